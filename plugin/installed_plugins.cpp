@@ -141,8 +141,12 @@ std::vector<InstalledPlugin> list_plugin_folders(const fs::path& config_home) {
                                                 return x.string() < y.string();
                                             });
     });
+    return make_installed_plugins(std::move(kept));
+}
+
+std::vector<InstalledPlugin> make_installed_plugins(std::vector<fs::path> folders) {
     std::vector<InstalledPlugin> list;
-    for (fs::path& path : kept) {
+    for (fs::path& path : folders) {
         InstalledPlugin plugin;
         plugin.loaded = load_plugin_folder(path);
         const auto* manifest = std::get_if<PluginManifest>(&plugin.loaded);

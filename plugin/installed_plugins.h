@@ -39,8 +39,11 @@ PluginOrProblems check_plugin_folder(const std::filesystem::path& folder);
 // resolves to a file inside the folder.
 std::optional<std::filesystem::path> find_readme(const std::filesystem::path& folder,
                                                  const PluginManifest* manifest);
-// Every plain, not hidden folder of `plugins`, in byte order of its path; empty when the
-// folder is missing or can't be listed.
+// One record per folder, in the order given: the folder, its checked manifest or the problems
+// (a manifest that loads with problems is not kept), its readme, signer and link.
+std::vector<InstalledPlugin> make_installed_plugins(std::vector<std::filesystem::path> folders);
+// Every plain, not hidden folder of `plugins`, in byte order of its path, through
+// make_installed_plugins; empty when the folder is missing or can't be listed.
 std::vector<InstalledPlugin> list_plugin_folders(const std::filesystem::path& config_home);
 
 }  // namespace tavrik

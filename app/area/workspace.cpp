@@ -102,7 +102,6 @@ void restore_workspace(App& app, const Workspace& workspace, double now) {
     app.vault_state.restoring = true;
     std::vector<std::vector<TabId>> tabs(workspace.groups.size());
     std::vector<std::optional<TabId>> current(workspace.groups.size());
-    std::vector<TabId> placed;
     for (std::size_t g = 0; g < workspace.groups.size(); ++g) {
         const session::TabGroup& saved = workspace.groups[g];
         const std::optional<std::size_t> active = session::chosen_tab(saved);
@@ -120,8 +119,7 @@ void restore_workspace(App& app, const Workspace& workspace, double now) {
                     continue;
                 }
             }
-            if (!tab || std::find(placed.begin(), placed.end(), *tab) != placed.end()) continue;
-            placed.push_back(*tab);
+            if (!tab || tab_in_use(tabs, *tab)) continue;
             tabs[g].push_back(*tab);
             if (active == p) current[g] = tab;
         }

@@ -93,7 +93,7 @@ void properties_panel(App& app, std::size_t note_index, double now) {
     }
     if (!cache.specs_built || cache.suggested != app.settings.suggested_properties) {
         cache.suggested = app.settings.suggested_properties;
-        cache.specs = cache.suggested;  // the vault keeps no property specs of its own in this build
+        cache.specs = offered_property_types({}, cache.suggested);  // the vault keeps no types of its own in this build
         cache.specs_built = true;
     }
     if (!cache.front) return;
@@ -101,6 +101,16 @@ void properties_panel(App& app, std::size_t note_index, double now) {
     std::vector<InspectorAction> actions =
         show_inspector(cache.inspector, kit, *cache.front, cache.specs, builtin_property_types());
     apply_property_actions(app, note_index, std::move(actions), now);
+}
+
+std::vector<PropertySpec> offered_property_types(const std::vector<PropertySpec>& own,
+                                                 const std::vector<PropertySpec>& further) {
+    std::vector<PropertySpec> out = own;
+    for (const PropertySpec& spec : further) {
+        const bool taken = std::any_of(own.begin(), own.end(), [&](const PropertySpec& o) { return same_spec_name(o.name, spec.name); });
+        if (!taken) out.push_back(spec);
+    }
+    return out;
 }
 
 }  // namespace tavrik

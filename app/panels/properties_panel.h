@@ -19,6 +19,11 @@ inline constexpr std::size_t kRemovedPropertiesKept = 16;
 
 PropertySpec property_spec_of(std::string_view name, std::string_view type);
 
+// The types offered for a vault's properties: the vault's own, in order, then those of
+// `further` whose name (A-Z folded) the vault's own don't have, in order.
+std::vector<PropertySpec> offered_property_types(const std::vector<PropertySpec>& own,
+                                                 const std::vector<PropertySpec>& further);
+
 void apply_property_actions(App& app, std::size_t note_index, std::vector<InspectorAction> actions, double now);
 
 // Draws the properties of the note at `note_index` in the current region through the inspector

@@ -12,15 +12,23 @@ std::vector<PluginManifest> plugin_manifests_of(std::vector<InstalledPlugin> plu
     return out;
 }
 
-bool hears_from(const std::vector<InstalledPlugin>& plugins, std::string_view sharing, std::string_view candidate,
-                const std::function<bool(std::string_view)>& holds_hear) {
-    for (const InstalledPlugin& p : plugins) {
-        const auto* manifest = std::get_if<PluginManifest>(&p.loaded);
-        if (!manifest || manifest->id != candidate) continue;
-        const bool listed = std::find(manifest->heard.begin(), manifest->heard.end(), sharing) != manifest->heard.end();
-        return listed && holds_hear(candidate);
+std::vector<std::string> plugins_hearing(std::string_view sender, const std::vector<std::string>& running,
+                                         const std::vector<InstalledPlugin>& plugins,
+                                         const std::function<bool(std::string_view)>& holds_hear) {
+    std::vector<std::string> out;
+    for (const std::string& id : running) {
+        if (id == sender) continue;
+        const PluginManifest* manifest = nullptr;
+        for (const InstalledPlugin& p : plugins) {
+            manifest = std::get_if<PluginManifest>(&p.loaded);
+            if (manifest && manifest->id == id) break;
+            manifest = nullptr;
+        }
+        if (!manifest || std::find(manifest->heard.begin(), manifest->heard.end(), sender) == manifest->heard.end())
+            continue;
+        if (holds_hear(id)) out.push_back(id);
     }
-    return false;
+    return out;
 }
 
 bool menu_item_applies(const PluginMenuTarget& item, std::string_view plugin, std::string_view zone,

@@ -21,10 +21,12 @@ namespace tavrik {
 // The manifests that passed their check, in list order.
 std::vector<PluginManifest> plugin_manifests_of(std::vector<InstalledPlugin> plugins);
 
-// The loaded plugin `candidate` lists `sharing` among the plugins it hears (exactly) and holds
-// the permission to hear plugins, as `holds_hear` answers for it.
-bool hears_from(const std::vector<InstalledPlugin>& plugins, std::string_view sharing, std::string_view candidate,
-                const std::function<bool(std::string_view)>& holds_hear);
+// Of the running plugins' ids, in order, those a share of `sender` goes to: not the sender, and
+// the first loaded plugin with that id lists the sender among those it hears (exactly) and
+// holds the permission to hear plugins, as `holds_hear` answers for it.
+std::vector<std::string> plugins_hearing(std::string_view sender, const std::vector<std::string>& running,
+                                         const std::vector<InstalledPlugin>& plugins,
+                                         const std::function<bool(std::string_view)>& holds_hear);
 
 // A plugin's item for a context menu.
 struct PluginMenuTarget {

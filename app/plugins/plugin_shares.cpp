@@ -13,10 +13,13 @@ std::size_t share_with_plugins(App& app, std::string_view plugin, std::string_vi
     auto holds_hear = [&](std::string_view candidate) {
         return plugin_has_permission(app, candidate, Permission::PluginsHear);
     };
+    std::vector<std::string> running;
+    for (const auto& entry : table.running_scripts) running.push_back(entry.first);
     std::size_t reached = 0;
-    for (auto& [id, running] : table.running_scripts) {
-        if (id == plugin || !hears_from(table.installed_plugins, plugin, id, holds_hear)) continue;
-        script::send_heard(running.handle, std::string(plugin), std::string(name), value);
+    for (const std::string& id : plugins_hearing(plugin, running, table.installed_plugins, holds_hear)) {
+        auto it = table.running_scripts.find(id);
+        if (it == table.running_scripts.end()) continue;
+        script::send_heard(it->second.handle, std::string(plugin), std::string(name), value);
         ++reached;
     }
     return reached;

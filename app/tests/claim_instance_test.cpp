@@ -188,6 +188,45 @@ TEST(InstanceLines, EscapingRoundTrips) {
     EXPECT_EQ(unescape_instance_line("x\\qy\\"), "xqy\\");
 }
 
+// Hands out a fixed text, then the end of the data.
+class TextReader final : public InstanceReader {
+public:
+    explicit TextReader(std::string text) : text_(std::move(text)) {}
+    std::optional<char> next_byte() override {
+        if (at_ == text_.size()) return std::nullopt;
+        return text_[at_++];
+    }
+
+private:
+    std::string text_;
+    std::size_t at_ = 0;
+};
+
+TEST(InstanceLines, LaunchArgumentsComeWholeOrNotAtAll) {
+    using Args = std::optional<std::vector<std::string>>;
+    const struct {
+        std::string wire;
+        std::size_t count;
+        Args args;
+    } cases[] = {
+        {"a\\nb\\\\c\\rd\\qe\n", 1, Args({"a\nb\\c\rdqe"})},
+        {"one\r\ntwo\nthree\n", 3, Args({"one", "two", "three"})},
+        // A backslash at the very end stays.
+        {"end\\\n", 1, Args({"end\\"})},
+        {"\n\n", 2, Args({"", ""})},
+        {"", 0, Args(std::vector<std::string>{})},
+        // Announced three, sent two: the hand-over fails as a whole.
+        {"one\ntwo\n", 3, std::nullopt},
+        // A last line without its line feed is not a line.
+        {"one\ntwo", 2, std::nullopt},
+        {"x\xff\n", 1, Args({"x\xef\xbf\xbd"})},
+    };
+    for (const auto& c : cases) {
+        TextReader reader(c.wire);
+        EXPECT_EQ(read_launch_arguments(reader, c.count), c.args) << c.wire;
+    }
+}
+
 TEST(InstanceRequest, CarriesTheArgumentsWithoutTheProgramAndTheFolder) {
     InstanceRequest request = build_instance_request();
     for (const std::string& arg : request.args) EXPECT_EQ(arg.find("claim_instance_test"), std::string::npos);

@@ -425,6 +425,21 @@ def follow_demo_links(w, failures):
     return added
 
 
+def follow_a_missing_link(w, failures):
+    """A link to a note that isn't there makes it, each part of its path a clean name: a
+    doubled "/" adds no empty folder."""
+    w.click(80, 158, pause=0.8)  # Welcome in the sidebar
+    w.click(600, 400, pause=0.4)
+    w.key("End", mods=("Control_L",))
+    w.key("Return")
+    w.type("[[Trips//Plan]]")
+    time.sleep(0.8)
+    w.click(390, 636, pause=1.0, mods=("Control_L",))
+    made = os.path.join(w.vault, "Trips", "Plan.md")
+    if not wait_for(lambda: os.path.isfile(made), 5.0):
+        failures.append(f"following [[Trips//Plan]] made no Trips/Plan.md: {sorted(os.listdir(w.vault))}")
+
+
 def main():
     if len(sys.argv) != 5:
         print(__doc__, file=sys.stderr)
@@ -458,6 +473,7 @@ def main():
         d.shot(os.path.join(png_folder, "wiring_demo.png"))
         hover_card_shows_the_note(d, os.path.join(png_folder, "wiring_hover_card.png"), failures)
         follow_demo_links(d, failures)
+        follow_a_missing_link(d, failures)
         problem = d.close()
         if problem:
             failures.append("the demo's window: " + problem)
@@ -476,7 +492,7 @@ def main():
         for f in failures:
             print(f"journey_wiring: {f}", file=sys.stderr)
     if not failures:
-        print("journey_wiring: renamed, moved, undone, themed and followed the demo's links")
+        print("journey_wiring: renamed, moved, undone, themed, followed the demo's links and made a linked note")
     return 1 if failures else 0
 
 

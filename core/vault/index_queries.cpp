@@ -230,6 +230,14 @@ std::string_view link_name_part(std::string_view target) {
     return mdtext::trim_white(target.substr(0, target.find_first_of("|#")));
 }
 
+std::vector<TextEdit> shift_edits(std::vector<TextEdit> edits, std::size_t offset) {
+    for (TextEdit& e : edits) {
+        e.start -= offset;
+        e.end -= offset;
+    }
+    return edits;
+}
+
 std::string apply_text_edits(std::string_view text, std::span<const TextEdit> edits) {
     std::string out;
     out.reserve(text.size());

@@ -77,6 +77,9 @@ std::optional<std::string> first_property_value(std::string_view text, std::span
 std::string_view link_name_part(std::string_view target);
 // The edits are ascending, do not overlap and lie on character boundaries.
 std::string apply_text_edits(std::string_view text, std::span<const TextEdit> edits);
+// The edits in order with start and end both moved back by `offset` (the start of the span the
+// edits are then applied to); the caller's offset lies at or before every edit.
+std::vector<TextEdit> shift_edits(std::vector<TextEdit> edits, std::size_t offset);
 // Only vault paths are looked at: a path outside the vault is not probed and gives false.
 bool is_file(Fs& fs, const std::filesystem::path& path);
 

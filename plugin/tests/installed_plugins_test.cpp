@@ -113,3 +113,21 @@ TEST(InstalledPlugins, AReadmeOutsideTheFolderIsNone) {
     m.readme = "notes.md";
     EXPECT_EQ(find_readme(home.root / "p", &m), fs::canonical(home.root / "p/notes.md"));
 }
+
+TEST(InstalledPlugins, EveryFolderHandedOverGetsARecordInItsOrder) {
+    Folder home;
+    home.write("plugins/me.plugin/plugin.toml", kWithFiles);  // loads, but names files that aren't there
+    home.write("plugins/a.b/plugin.toml", "id = \"a.b\"\nname = \"B\"\nversion = \"1.0.0\"\nauthor = \"Ada\"\n"
+                                          "license = \"MIT\"\n\n[spelling]\nwords = [\"tavrik\"]\n");
+    const std::vector<fs::path> folders = {home.root / "plugins/me.plugin", home.root / "plugins/a.b",
+                                           home.root / "plugins/gone"};
+    const std::vector<InstalledPlugin> list = make_installed_plugins(folders);
+    ASSERT_EQ(list.size(), 3u);
+    for (std::size_t i = 0; i < folders.size(); ++i) EXPECT_EQ(list[i].path, folders[i]);
+    EXPECT_FALSE(std::holds_alternative<PluginManifest>(list[0].loaded));
+    EXPECT_EQ(problems_of(list[0].loaded).front(), "\u201cmain.rn\u201d isn't in its folder");
+    ASSERT_TRUE(std::holds_alternative<PluginManifest>(list[1].loaded)) << problems_of(list[1].loaded).front();
+    EXPECT_EQ(std::get<PluginManifest>(list[1].loaded).id, "a.b");
+    EXPECT_FALSE(std::holds_alternative<PluginManifest>(list[2].loaded));
+    EXPECT_TRUE(make_installed_plugins({}).empty());
+}

@@ -1,6 +1,9 @@
 #include "app/area/editors/board_tab.h"
 
+#include <algorithm>
+
 #include "app/area/editors/editor_params.h"
+#include "app/commands/item_lists/plugin_places.h"
 #include "app/commands/runner/command_runner.h"
 #include "app/notes/documents/board_menu.h"
 #include "app/notes/documents/note_tabs.h"
@@ -76,7 +79,16 @@ void act_on_board_response(App& app, CommandGui& gui, std::size_t index, BoardRe
     }
     if (response.menu) {
         const auto& [x, y, target] = *response.menu;
-        open_board_menu(app, tab, target, x, y, now);
+        std::vector<MenuEntry> plugin_entries;
+        const auto board = std::find_if(app.boards.begin(), app.boards.end(), [&](const OpenBoard& b) { return b.tab_id == tab; });
+        if (board != app.boards.end()) {
+            const std::string_view zone = board_menu_zone(target);
+            BoardMenuItems items;
+            for (const ZoneEntry& entry : zone_entries(app))
+                if (entry.place == zone) items.push_back(entry);
+            plugin_entries = plugin_menu_entries(items, plugin_presence(app), board_menu_target_text(app, *board, target));
+        }
+        open_board_menu(app, tab, target, x, y, now, std::move(plugin_entries));
     }
 }
 

@@ -5,8 +5,25 @@
 
 #include "app/commands/item_lists/note_lists.h"
 #include "app/commands/item_lists/place_entries.h"
+#include "ui/views/property_types/property_inference.h"
 
 namespace tavrik {
+
+PlainData texts_answer(std::vector<std::string> texts) {
+    ValueList out;
+    out.reserve(texts.size());
+    for (std::string& text : texts) out.emplace_back(std::move(text));
+    return PlainData(std::move(out));
+}
+
+PlainData property_types_answer(const std::vector<Property>& properties, std::span<const PropertySpec> specs) {
+    ValueMap out;
+    for (const Property& property : properties) {
+        if (property.key.empty()) continue;
+        out[property.key] = Value(property_type_of(property.key, property.value, specs).word);
+    }
+    return PlainData(std::move(out));
+}
 
 script::AskAnswer handle_ask(const App& app, std::string_view plugin, const script::AppAsk& question) {
     if (const auto* place = std::get_if<script::ask::PlaceEntries>(&question)) {
@@ -15,8 +32,7 @@ script::AskAnswer handle_ask(const App& app, std::string_view plugin, const scri
     if (const auto* list = std::get_if<script::ask::ListNotes>(&question)) {
         Result<std::vector<std::string>> notes = notes_under_folder(app, list->folder);
         if (!notes) return script::answer::Failed{notes.error()};
-        ValueList texts(notes->begin(), notes->end());
-        return script::answer::Data{PlainData(std::move(texts))};
+        return script::answer::Data{texts_answer(std::move(*notes))};
     }
     return script::answer::Failed{"this question isn't answered in this build"};
 }

@@ -2,9 +2,15 @@
 // The application's answers to a plugin script's questions about its own place and about the
 // notes of a folder. Other questions are not answered here.
 
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/markdown/properties.h"
+#include "core/value/value.h"
 #include "script/runtime/host_request.h"
+#include "ui/views/property_types/property_spec.h"
 
 namespace tavrik {
 
@@ -13,6 +19,13 @@ struct App;
 // PlaceEntries: the entries in the asking plugin's own place (own_zone_entries). ListNotes: with
 // a vault open, the notes under the folder as a list of texts, or the error text. Any other
 // question fails with "this question isn't answered in this build".
+// Each text, in order, as a list of texts.
+PlainData texts_answer(std::vector<std::string> texts);
+
+// Each property's name and the type the properties inspector gives it: the spec of its name
+// (A-Z folded), else the type its name implies, else one guessed from its value.
+PlainData property_types_answer(const std::vector<Property>& properties, std::span<const PropertySpec> specs);
+
 script::AskAnswer handle_ask(const App& app, std::string_view plugin, const script::AppAsk& question);
 
 }  // namespace tavrik

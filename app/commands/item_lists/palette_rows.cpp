@@ -50,4 +50,18 @@ std::vector<PaletteCommandRow> palette_command_rows(const App& app) {
     return rows;
 }
 
+std::vector<std::optional<std::string>> panel_key_texts(const std::vector<PanelKind>& panels,
+                                                        const commands::KeyBindings& bindings) {
+    std::vector<std::optional<std::string>> out;
+    for (const PanelKind& panel : panels) {
+        const commands::Command command = commands::command_by_id(panel.command);
+        if (command == commands::no_command) {
+            out.push_back(std::nullopt);
+            continue;
+        }
+        out.push_back(chord_label(command_chord(bindings, panel.command, commands::default_chord(command))));
+    }
+    return out;
+}
+
 }  // namespace tavrik

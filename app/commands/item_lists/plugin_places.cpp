@@ -76,6 +76,15 @@ std::vector<MenuEntry> heading_menu_items(const std::vector<ZoneEntry>& entries,
     return out;
 }
 
+std::vector<MenuEntry> plugin_menu_entries(const BoardMenuItems& items, const PluginPresence& plugins,
+                                           std::string_view target) {
+    std::vector<MenuEntry> out;
+    for (const ZoneEntry& item : items) {
+        if (shown(plugins, item)) out.push_back(plugin_row(item, item.place, target));
+    }
+    return out;
+}
+
 std::vector<MenuEntry> section_item_menu_items(const std::vector<ZoneEntry>& entries, const PluginPresence& plugins,
                                                std::string_view plugin, std::string_view place,
                                                const std::vector<std::string>& allowed_keys, std::string_view item) {

@@ -54,6 +54,14 @@ std::vector<MenuEntry> section_item_menu_items(const std::vector<ZoneEntry>& ent
 std::vector<MenuEntry> button_menu_items(const std::vector<ZoneEntry>& entries, const PluginPresence& plugins,
                                          std::string_view plugin, std::string_view place);
 
+// The items plugins put into one of the board's menu zones: "board" (the canvas), "board-card"
+// or "board-arrow", in the order put.
+using BoardMenuItems = std::vector<ZoneEntry>;
+// Each item as a menu row showing its title and running its plugin's item for `target`, in
+// order; items of plugins held back are left out.
+std::vector<MenuEntry> plugin_menu_entries(const BoardMenuItems& items, const PluginPresence& plugins,
+                                           std::string_view target);
+
 // Appends `more` after `built`, with a separator between when both hold rows.
 void append_plugin_items(std::vector<MenuEntry>& built, std::vector<MenuEntry> more);
 

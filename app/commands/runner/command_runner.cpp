@@ -209,10 +209,8 @@ void delete_forever(App& app, const CommandGui& gui, double now) {
     std::vector<std::filesystem::path> items;
     if (gui.tree_has_focus && !app.sidebar_multi_selection.empty()) {
         // A selected folder's contents go with it, not again on their own.
-        const std::set<std::filesystem::path> selected(app.sidebar_multi_selection.begin(),
-                                                       app.sidebar_multi_selection.end());
-        for (const auto& path : app.sidebar_multi_selection)
-            if (outside_other_selected(selected, path) && !refuse_read_only(app, path, now)) items.push_back(path);
+        for (const auto& path : outermost_selected(app.sidebar_multi_selection))
+            if (!refuse_read_only(app, path, now)) items.push_back(path);
     } else if (auto target = command_target(app, gui, true, now)) {
         items.push_back(*target);
     }

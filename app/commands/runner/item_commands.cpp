@@ -8,10 +8,12 @@
 #include "app/notes/note_ops/follow_link.h"
 #include "app/notes/note_ops/new_files.h"
 #include "app/notes/note_ops/new_note.h"
+#include "app/notes/note_ops/picker_rows.h"
 #include "app/notes/note_ops/plain_export.h"
 #include "app/notes/disk_paths.h"
 #include "app/process/record/app.h"
 #include "app/notes/documents/note_tabs.h"
+#include "core/dates/dates.h"
 #include "core/vault/index_queries.h"
 #include "core/vault/note_path.h"
 #include "core/vault/text_file.h"
@@ -122,15 +124,7 @@ void pick_recently_deleted(App& app, bool forget, double now) {
         set_status_str(app, "Nothing's been deleted lately", now);
         return;
     }
-    std::vector<PickerItem> items;
-    for (const TrashItem& entry : trash) {
-        PickerItem item;
-        item.key = entry.name;
-        const auto slash = entry.origin.rfind('/');
-        item.title = slash == std::string::npos ? entry.origin : entry.origin.substr(slash + 1);
-        item.subtitle = entry.origin;
-        items.push_back(std::move(item));
-    }
+    std::vector<PickerItem> items = deleted_rows(trash, unix_now());
     if (forget)
         open_picker(app, "deleted-forget", "Delete from Recently deleted", "Find one to delete permanently…",
                     IconKind::Trash, std::move(items));
@@ -145,32 +139,16 @@ void pick_template(App& app, std::string_view purpose, std::string_view title, d
         set_status(app, "No templates yet: put notes in “" + templates_folder_setting(app.settings) + "”", now);
         return;
     }
-    std::vector<PickerItem> items;
-    for (const auto& path : templates) {
-        PickerItem item;
-        item.key = path.string();
-        item.title = display_name(app, path);
-        item.subtitle = relative_or_whole(app, path);
-        items.push_back(std::move(item));
-    }
+    const auto read = [&app](const std::filesystem::path& path) -> std::optional<std::string> {
+        FsResult<std::string> text = read_text_anywhere(app, path);
+        return text ? std::optional<std::string>(std::move(*text)) : std::nullopt;
+    };
+    std::vector<PickerItem> items = template_rows(templates, templates_folder_path(app).value_or(""), read);
     open_picker(app, purpose, "Templates", "Pick a template…", IconKind::File, std::move(items));
 }
 
 void pick_icon_pack(App& app) {
-    std::vector<PickerItem> items;
-    for (const IconPackOption& pack : app.icon_packs) {
-        PickerItem item;
-        item.key = pack.name;
-        item.title = pack.label.empty() ? pack.name : pack.label;
-        if (pack.name == "builtin")
-            item.subtitle = "tavrik's own";
-        else if (pack.name.find('/') != std::string::npos)
-            item.subtitle = "From a plugin";
-        else
-            item.subtitle = "icons/" + pack.name;
-        item.in_use = pack.name == app.settings.icon_pack;
-        items.push_back(std::move(item));
-    }
+    std::vector<PickerItem> items = icon_pack_rows(app.icon_packs, app.settings.icon_pack);
     open_picker(app, "icons", "Icon packs", "Pick an icon pack…", IconKind::Image, std::move(items));
 }
 

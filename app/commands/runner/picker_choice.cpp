@@ -32,11 +32,9 @@ std::optional<std::size_t> position(std::string_view key, std::size_t count) {
 void move_selection_to_folder(App& app, const std::vector<std::filesystem::path>& items,
                               const std::filesystem::path& folder, double now) {
     // A selected folder's contents move with it, not again on their own.
-    const std::set<std::filesystem::path> members(items.begin(), items.end());
     std::size_t moved = 0;
     std::size_t asked = 0;
-    for (const auto& item : items) {
-        if (!outside_other_selected(members, item)) continue;
+    for (const auto& item : outermost_selected(items)) {
         ++asked;
         if (!can_move_into(item, folder)) continue;
         FsResult<RewriteCounts> done = rename_entry(app, item, folder / item.filename(), now);

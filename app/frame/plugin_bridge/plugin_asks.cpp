@@ -11,6 +11,7 @@
 #include "app/notes/documents/reload_changed.h"
 #include "app/notes/documents/rename_entry.h"
 #include "app/notes/documents/trash_ops.h"
+#include "app/panels/properties_panel.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/script_start.h"
@@ -52,6 +53,17 @@ AskAnswer read_note(App& app, const ask::ReadNote& q) {
     std::optional<std::string> text = read_note_text(app, *path);
     if (!text) return answer::Failed{"there's no note " + curly_quoted(q.path)};
     return answer::Data{PlainData(std::move(*text))};
+}
+
+// The types of a note's properties; nothing for a note that isn't there.
+AskAnswer property_types(App& app, const ask::PropertyTypes& q) {
+    if (!app.vault_path) return no_vault();
+    std::optional<std::filesystem::path> path = plugin_note_path(app, q.text);
+    if (!path) return answer::Failed{curly_quoted(q.text) + " isn't a note path in the vault"};
+    std::optional<std::string> text = read_note_text(app, *path);
+    if (!text) return answer::Done{};
+    const std::vector<PropertySpec> specs = offered_property_types({}, app.settings.suggested_properties);
+    return answer::Data{property_types_answer(parse_properties(*text).properties, specs)};
 }
 
 AskAnswer write_note(App& app, std::string_view plugin, std::string_view as_written, const std::string& text,
@@ -211,6 +223,8 @@ AskAnswer answer_plugin_ask(App& app, std::string_view plugin, const script::App
             using Q = std::decay_t<decltype(q)>;
             if constexpr (std::is_same_v<Q, ask::ReadNote>) {
                 return read_note(app, q);
+            } else if constexpr (std::is_same_v<Q, ask::PropertyTypes>) {
+                return property_types(app, q);
             } else if constexpr (std::is_same_v<Q, ask::WriteNote>) {
                 return write_note(app, plugin, q.path, q.text, false, now);
             } else if constexpr (std::is_same_v<Q, ask::CreateNote>) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/plugins/plugin_surfaces.h"
+#include "app/commands/item_lists/palette_rows.h"
 #include "app/commands/runner/note_actions.h"
 #include "app/panels/history_panel.h"
 #include "app/panels/links_panel.h"
@@ -137,7 +138,7 @@ void run_panel_picker(App& app) {
     const KitContext kit{app.theme, app.face};
     const std::vector<PanelKind> kinds = panel_kinds(app);
     std::vector<std::string> details;
-    for (const PanelKind& k : kinds) details.push_back(command_shortcut(app, k.command).value_or(""));
+    for (std::optional<std::string>& key : panel_key_texts(kinds, app.settings.bindings)) details.push_back(key.value_or(""));
     const std::vector<std::string> pinned = app.settings.pinned_panels;
     const PanelPickerAnswer answer = panel_picker(state.panel_picker->anchor, kit, kinds, details, pinned, app.side_panel);
     if (const auto* open = std::get_if<panel_pick::Open>(&answer)) {

@@ -154,10 +154,27 @@ std::vector<MenuEntry> board_menu_entries(const App& app, const OpenBoard& board
     return arrow_entries(board, std::get<board_target::Arrow>(target).id);
 }
 
-void open_board_menu(App& app, TabId tab, const BoardMenuTarget& target, float x, float y, double now) {
+std::string_view board_menu_zone(const BoardMenuTarget& target) {
+    if (std::holds_alternative<board_target::Canvas>(target)) return "board";
+    if (std::holds_alternative<board_target::Card>(target)) return "board-card";
+    return "board-arrow";
+}
+
+std::string board_menu_target_text(const App& app, const OpenBoard& board, const BoardMenuTarget& target) {
+    const std::string path = board_vault_path(app, board.path);
+    if (const auto* card = std::get_if<board_target::Card>(&target)) return path + "#^" + card->id;
+    if (const auto* arrow = std::get_if<board_target::Arrow>(&target)) return path + "#^" + arrow->id;
+    return path;
+}
+
+void open_board_menu(App& app, TabId tab, const BoardMenuTarget& target, float x, float y, double now,
+                     std::vector<MenuEntry> plugin_entries) {
     OpenBoard* board = board_of_tab(app, tab);
     if (!board) return;
-    app.context_menu = ContextMenu{board_menu_entries(app, *board, target), x, y, now};
+    std::vector<MenuEntry> entries = board_menu_entries(app, *board, target);
+    if (!entries.empty() && !plugin_entries.empty()) entries.push_back(board_separator());
+    for (MenuEntry& e : plugin_entries) entries.push_back(std::move(e));
+    app.context_menu = ContextMenu{std::move(entries), x, y, now};
 }
 
 void run_board_menu_action(App& app, TabId tab, const BoardMenuAction& action, double now) {

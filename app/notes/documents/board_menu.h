@@ -23,11 +23,17 @@ std::string board_vault_path(const App& app, const std::filesystem::path& path);
 // "No color", then the six colour codes "1" to "6"; the one equal to `current` is checked.
 MenuChoices color_menu_entries(TabId board, const std::optional<std::string>& current);
 
-// The entries of the board's menu for a right-click on the target (plugins add nothing in
-// this build).
+// The entries of the board's own menu for a right-click on the target.
 std::vector<MenuEntry> board_menu_entries(const App& app, const OpenBoard& board, const BoardMenuTarget& target);
-// Opens the menu at the screen point, replacing any open one.
-void open_board_menu(App& app, TabId board, const BoardMenuTarget& target, float x, float y, double now);
+// The plugins' menu zone for the target: "board", "board-card" or "board-arrow".
+std::string_view board_menu_zone(const BoardMenuTarget& target);
+// What the plugins' items of a right-click are for: the board's vault path, with "#^" and the
+// card's or arrow's id.
+std::string board_menu_target_text(const App& app, const OpenBoard& board, const BoardMenuTarget& target);
+// Opens the menu at the screen point, replacing any open one; the plugins' entries follow the
+// board's own after a separator.
+void open_board_menu(App& app, TabId board, const BoardMenuTarget& target, float x, float y, double now,
+                     std::vector<MenuEntry> plugin_entries = {});
 
 void run_board_menu_action(App& app, TabId board, const BoardMenuAction& action, double now);
 

@@ -8,15 +8,31 @@
 namespace tavrik {
 namespace {
 
-std::uint32_t caret_colour(const std::string& text) {
-    const Color c = parse_hex_color(text).value_or(Color{0x80, 0x80, 0x80, 0xff});
-    return (std::uint32_t{c.r} << 24) | (std::uint32_t{c.g} << 16) | (std::uint32_t{c.b} << 8) | 0xffu;
+// Grey, for a caret whose colour doesn't read.
+constexpr std::uint32_t kCaretGrey = 0x808080ffu;
+
+std::uint32_t caret_colour(const std::string& text, std::uint32_t otherwise) {
+    const std::optional<Color> c = parse_hex_color(text);
+    if (!c) return otherwise;
+    return (std::uint32_t{c->r} << 24) | (std::uint32_t{c->g} << 16) | (std::uint32_t{c->b} << 8) | 0xffu;
 }
 
 }  // namespace
 
+std::vector<CaretMark> caret_marks(const std::vector<remote::PlacedCaret>& carets, std::uint32_t default_colour,
+                                   double now, std::chrono::steady_clock::time_point clock_now) {
+    std::vector<CaretMark> out;
+    out.reserve(carets.size());
+    for (const remote::PlacedCaret& c : carets) {
+        std::string label = c.name;
+        if (c.mine) label = c.device_name.empty() ? std::string("You, elsewhere") : "You · " + c.device_name;
+        const double age = c.received > clock_now ? 0.0 : std::chrono::duration<double>(clock_now - c.received).count();
+        out.push_back(CaretMark{std::move(label), c.anchor, c.head, now - age, caret_colour(c.color, default_colour)});
+    }
+    return out;
+}
+
 void sync_live_notes(App& app, RemoteVaultOps& remote, double now) {
-    const auto steady_now = std::chrono::steady_clock::now();
     for (OpenNote& note : app.notes) {
         const std::optional<std::string> inside = vault_path_of(app.fs->root(), note.path);
         // Opened once, and again under its new path after the note moved.
@@ -40,12 +56,7 @@ void sync_live_notes(App& app, RemoteVaultOps& remote, double now) {
             note.live_caret = caret;
             remote.set_caret(*inside, caret.first, caret.second);
         }
-        std::vector<RemoteCaret> carets;
-        for (const remote::PlacedCaret& c : got->carets) {
-            const double age = std::chrono::duration<double>(steady_now - c.received).count();
-            carets.push_back(RemoteCaret{c.name, c.anchor, c.head, now - age, caret_colour(c.color)});
-        }
-        set_remote_carets(note.editor, std::move(carets));
+        set_remote_carets(note.editor, caret_marks(got->carets, kCaretGrey, now));
     }
 }
 

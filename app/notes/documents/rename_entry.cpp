@@ -305,10 +305,7 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
             }
             const std::size_t from = edits.front().start;
             const std::size_t to = edits.back().end;
-            for (TextEdit& e : edits) {
-                e.start -= from;
-                e.end -= from;
-            }
+            edits = shift_edits(std::move(edits), from);
             const std::string span = apply_text_edits(std::string_view(text).substr(from, to - from), edits);
             const Rope& rope = tab->editor.doc.rope();
             const CharIdx start = rope.byte_to_char(ByteIdx{from});

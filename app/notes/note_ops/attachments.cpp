@@ -1,3 +1,4 @@
+#include "app/notes/note_ops/picker_rows.h"
 #include "app/notes/note_ops/attachments.h"
 
 #include <stb/stb_image.h>
@@ -467,15 +468,7 @@ void find_unused_attachments(App& app, double now) {
 }
 
 void pick_unused_attachments(App& app, std::vector<std::filesystem::path> files, double) {
-    std::vector<PickerItem> items;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        PickerItem item;
-        item.key = std::to_string(i);
-        item.title = files[i].filename().string();
-        if (app.vault_path && files[i].parent_path() != *app.vault_path)
-            item.subtitle = vault_path_of(*app.vault_path, files[i].parent_path()).value_or(files[i].parent_path().string());
-        items.push_back(std::move(item));
-    }
+    std::vector<PickerItem> items = unused_attachment_rows(files, app.vault_path);
     app.unused_attachments = std::move(files);
     open_picker(app, "unused", "Unused attachments", "Find one to open…", IconKind::Image, std::move(items));
 }

@@ -30,7 +30,7 @@ void follow_outside(App& app, const std::string& text, double now) {
 }
 
 void make_missing(App& app, const std::string& name, double now) {
-    std::optional<std::string> vault_path = missing_link_path(name);
+    std::optional<std::string> vault_path = link_target_path(name);
     if (!vault_path) return;
     const std::filesystem::path path = disk_path_of(*app.vault_path, *vault_path);
     if (is_board_path(path.generic_string())) return create_empty_board(app, path, now);
@@ -127,7 +127,7 @@ std::optional<DocumentOpener> document_kind_of(const App&, const std::filesystem
     return std::nullopt;
 }
 
-std::optional<std::string> missing_link_path(std::string_view name) {
+std::optional<std::string> link_target_path(std::string_view name) {
     std::string out;
     std::size_t start = 0;
     while (start <= name.size()) {

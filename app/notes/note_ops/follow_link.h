@@ -35,9 +35,10 @@ struct DocumentOpener {
 };
 std::optional<DocumentOpener> document_kind_of(const App& app, const std::filesystem::path& path);
 
-// The vault path a missing link names: each "/"-separated part cleaned as a file name, the
-// emptied ones dropped, so no part climbs out of the vault. None when nothing is left.
-std::optional<std::string> missing_link_path(std::string_view name);
+// The vault path a missing link names: each "/"-separated part cleaned as a file name; an
+// empty or emptied part adds no component ("a//b" is a/b), so no part climbs out of the
+// vault. None when nothing is left.
+std::optional<std::string> link_target_path(std::string_view name);
 
 // An address (Url) is taken as written; a note link (Note) as written in a wiki or Markdown
 // link: a name or path, then optionally "#heading" or "#^id", then optionally "|shown text".

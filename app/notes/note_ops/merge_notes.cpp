@@ -1,5 +1,7 @@
 #include "app/notes/note_ops/merge_notes.h"
 
+#include "app/notes/note_ops/picker_rows.h"
+
 #include <algorithm>
 
 #include "app/process/record/note_targets.h"
@@ -23,13 +25,6 @@
 
 namespace tavrik {
 namespace {
-
-std::string folder_text(const App& app, const std::filesystem::path& path) {
-    if (!app.vault_path) return {};
-    const auto folder = path.parent_path();
-    if (folder == *app.vault_path) return {};
-    return vault_path_of(*app.vault_path, folder).value_or(folder.string());
-}
 
 // Drops "<" followed by "/" or an ASCII letter, through the next ">".
 std::string without_tags(std::string_view text) {
@@ -75,10 +70,7 @@ void pick_merge_target(App& app, double now) {
         set_status_str(app, "There's no other note to merge it into", now);
         return;
     }
-    std::vector<PickerItem> items;
-    for (std::size_t i = 0; i < candidates.size(); ++i)
-        items.push_back(PickerItem{std::to_string(i), file_stem_text(candidates[i]), folder_text(app, candidates[i]),
-                                   std::nullopt, false});
+    std::vector<PickerItem> items = merge_rows(candidates, app.vault_path);
     app.merge_source = *source;
     app.merge_candidates = std::move(candidates);
     open_picker(app, "merge", "Merge “" + file_stem_text(*source) + "” into", "Find a note…", IconKind::File,

@@ -48,11 +48,6 @@ std::optional<std::string> template_folder_of_file(const App& app, const std::fi
     return template_folder(*text);
 }
 
-std::optional<std::filesystem::path> templates_folder_path(const App& app) {
-    if (!app.vault_path) return std::nullopt;
-    return disk_path_of(*app.vault_path, templates_folder_setting(app.settings));
-}
-
 void collect_folder_paths(const std::vector<VaultTreeNode>& nodes, std::vector<std::filesystem::path>& out) {
     for (const VaultTreeNode& node : nodes) {
         if (!node.is_folder()) continue;
@@ -62,6 +57,11 @@ void collect_folder_paths(const std::vector<VaultTreeNode>& nodes, std::vector<s
 }
 
 }  // namespace
+
+std::optional<std::filesystem::path> templates_folder_path(const App& app) {
+    if (!app.vault_path) return std::nullopt;
+    return disk_path_of(*app.vault_path, templates_folder_setting(app.settings));
+}
 
 std::string templates_folder_setting(const Settings& settings) {
     std::string_view folder = trim_chars(settings.templates_folder, " \t\r\n\f\v");

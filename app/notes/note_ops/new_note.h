@@ -21,6 +21,9 @@ struct Settings;
 // nothing is left.
 std::string templates_folder_setting(const Settings& settings);
 
+// The templates folder in the open vault; none without a vault.
+std::optional<std::filesystem::path> templates_folder_path(const App& app);
+
 // The notes of the vault tree inside the templates folder (component by component), in tree
 // order; empty without a vault.
 std::vector<std::filesystem::path> template_notes(const App& app);

@@ -32,11 +32,15 @@ std::pair<std::vector<std::filesystem::path>, std::vector<std::filesystem::path>
     return out;
 }
 
-bool outside_other_selected(const std::set<std::filesystem::path>& selected, const std::filesystem::path& path) {
-    for (const std::filesystem::path& member : selected) {
-        if (!vault::same_components(member, path) && vault::starts_with_components(path, member)) return false;
+std::vector<std::filesystem::path> outermost_selected(const std::vector<std::filesystem::path>& selected) {
+    std::vector<std::filesystem::path> out;
+    for (const std::filesystem::path& path : selected) {
+        const bool inside = std::any_of(selected.begin(), selected.end(), [&](const std::filesystem::path& member) {
+            return !vault::same_components(member, path) && vault::starts_with_components(path, member);
+        });
+        if (!inside) out.push_back(path);
     }
-    return true;
+    return out;
 }
 
 std::vector<NoteText> notes_for_rename(const App& app, const std::vector<std::filesystem::path>& paths) {

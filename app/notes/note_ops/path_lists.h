@@ -1,7 +1,7 @@
 #pragma once
 // Routines over lists of notes and paths that the note operations, the file-tree actions and
 // the tab-group layout call (the links after a move are rewritten by rewrite_links_to): the
-// daily notes that exist, dropped files split into plugin packages and the rest, the top-level members of a
+// daily notes that exist, dropped files split into plugin packages and the rest, the outermost members of a
 // selection, the outline's titles and the shares of a split scaled.
 
 #include <cstddef>
@@ -47,8 +47,9 @@ std::vector<DailyEntry> daily_note_entries(const std::vector<VaultFileEntry>& en
 std::pair<std::vector<std::filesystem::path>, std::vector<std::filesystem::path>> split_dropped_paths(
     std::vector<std::filesystem::path> paths);
 
-// False when the path lies under another member of the selection.
-bool outside_other_selected(const std::set<std::filesystem::path>& selected, const std::filesystem::path& path);
+// The selected paths, in order, that lie under no other selected path (components compared):
+// acting on a folder already acts on what it holds.
+std::vector<std::filesystem::path> outermost_selected(const std::vector<std::filesystem::path>& selected);
 
 // A heading's title: its line as a reader sees it (the Markdown marks of `parsed` left out, a
 // wiki link shown by its label), trimmed, the "#"s at both ends taken off, trimmed again.

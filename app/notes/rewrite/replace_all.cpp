@@ -308,11 +308,7 @@ void run_rewrite(App& app, const ReplaceAllDialog& d, double now) {
         if (open) {
             const std::size_t from = edits.front().start;
             const std::size_t to = edits.back().end;
-            std::vector<TextEdit> shifted = edits;
-            for (TextEdit& e : shifted) {
-                e.start -= from;
-                e.end -= from;
-            }
+            const std::vector<TextEdit> shifted = shift_edits(edits, from);
             const std::string span = apply_text_edits(std::string_view(*text).substr(from, to - from), shifted);
             Document& doc = app.notes[*open].editor.doc;
             const CharIdx a(utf8_char_count(std::string_view(*text).substr(0, from)));

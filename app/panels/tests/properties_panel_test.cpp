@@ -104,5 +104,21 @@ TEST(PropertiesPanel, DrawsTheNoteInFrontAndFollowsItsEdits) {
     EXPECT_TRUE(painted("phase"));
 }
 
+TEST(PropertiesPanel, OfferedTypesAreTheVaultsOwnThenTheOthersByNewName) {
+    using Specs = std::vector<PropertySpec>;
+    const auto spec = [](std::string name, std::string type) { return PropertySpec{std::move(name), std::move(type), {}}; };
+    const struct {
+        Specs own, further, offered;
+    } cases[] = {
+        {{}, {}, {}},
+        {{spec("status", "text")}, {spec("Status", "list"), spec("due", "date")}, {spec("status", "text"), spec("due", "date")}},
+        {{}, {spec("a", "text"), spec("A", "list")}, {spec("a", "text"), spec("A", "list")}},
+        {{spec("b", "number"), spec("a", "text")}, {}, {spec("b", "number"), spec("a", "text")}},
+        // Only A-Z folds: "É" and "é" are different names.
+        {{spec("\u00c9t\u00e9", "text")}, {spec("\u00e9t\u00e9", "date")}, {spec("\u00c9t\u00e9", "text"), spec("\u00e9t\u00e9", "date")}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(offered_property_types(c.own, c.further), c.offered) << c.own.size();
+}
+
 }  // namespace
 }  // namespace tavrik

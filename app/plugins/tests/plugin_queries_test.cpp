@@ -36,16 +36,28 @@ TEST(PluginRoutines, OnlyManifestsThatPassedTheirCheckRemainInOrder) {
     EXPECT_EQ(got[1].id, "x.two");
 }
 
-TEST(PluginRoutines, HearingNeedsTheListingAndThePermission) {
-    const std::vector<InstalledPlugin> plugins = {loaded("ann.listener", {"bob.sharer"}), loaded("cat.other"),
-                                                  failed("broken")};
-    auto holds = [](std::string_view) { return true; };
-    auto lacks = [](std::string_view) { return false; };
-    EXPECT_TRUE(hears_from(plugins, "bob.sharer", "ann.listener", holds));
-    EXPECT_FALSE(hears_from(plugins, "bob.sharer", "ann.listener", lacks));
-    EXPECT_FALSE(hears_from(plugins, "bob.sharer", "cat.other", holds));
-    EXPECT_FALSE(hears_from(plugins, "Bob.Sharer", "ann.listener", holds));
-    EXPECT_FALSE(hears_from(plugins, "bob.sharer", "nobody", holds));
+TEST(PluginRoutines, ASharesHearersListTheSenderAndHoldThePermission) {
+    using Ids = std::vector<std::string>;
+    const std::vector<InstalledPlugin> plugins = {
+        loaded("ann.listener", {"bob.sharer"}), loaded("cat.other"), failed("broken"),
+        loaded("bob.sharer", {"bob.sharer"}), loaded("dee.deaf", {"bob.sharer"}),
+        // A second copy of an id: the first in the list decides.
+        loaded("cat.other", {"bob.sharer"}), loaded("eve.case", {"Bob.Sharer"})};
+    auto holds = [](std::string_view id) { return id != "dee.deaf"; };
+    const struct {
+        std::string sender;
+        Ids running;
+        Ids heard;
+    } cases[] = {
+        {"bob.sharer", {"ann.listener", "bob.sharer", "cat.other", "dee.deaf", "eve.case"}, {"ann.listener"}},
+        // The sender never hears itself, though its manifest lists it.
+        {"bob.sharer", {"bob.sharer"}, {}},
+        // Only running plugins hear; ids are matched exactly.
+        {"bob.sharer", {"cat.other", "nobody"}, {}},
+        {"Bob.Sharer", {"ann.listener", "eve.case"}, {"eve.case"}},
+        {"bob.sharer", {}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plugins_hearing(c.sender, c.running, plugins, holds), c.heard) << c.sender;
 }
 
 TEST(PluginRoutines, MenuItemsApplyByPluginZoneAndTarget) {

@@ -1,6 +1,8 @@
 #include "app/plugins/views/view_requests.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/process/record/app.h"
 #include "editor/code/code_highlighter.h"
@@ -65,12 +67,17 @@ void pump_view_highlights(App& app) {
         store.highlight_jobs.push_back({request.key, std::move(request.language), std::move(request.text)});
     }
     store.highlight_requests.clear();
+    take_finished_highlights(store, highlighter);
+}
+
+void take_finished_highlights(PluginViews& store, CodeHighlighter& highlighter) {
     // The highlighter keeps working on a text only while it is asked for every frame.
+    std::vector<std::pair<std::uint64_t, HighlightSpans>> finished;
     for (auto it = store.highlight_jobs.begin(); it != store.highlight_jobs.end();) {
         const std::optional<Language> language = resolve_language(highlighter.registry(), it->language);
         HighlightSpans spans = language ? highlighter.request_highlight(it->key, *language, it->text) : nullptr;
         if (spans) {
-            store_view_highlight(store, it->key, std::move(spans));
+            finished.emplace_back(it->key, std::move(spans));
             it = store.highlight_jobs.erase(it);
             continue;
         }
@@ -81,6 +88,7 @@ void pump_view_highlights(App& app) {
         }
         ++it;
     }
+    for (auto& [key, spans] : finished) store_view_highlight(store, key, std::move(spans));
 }
 
 }  // namespace tavrik

@@ -14,6 +14,7 @@ namespace tavrik {
 
 struct App;
 struct PluginViews;
+class CodeHighlighter;
 
 // The window's store of plugin views, made on first use.
 PluginViews& plugin_views(App& app);
@@ -29,5 +30,8 @@ bool handle_view_request(App& app, std::string_view plugin, const script::HostRe
 
 // Hands the code parts' highlight requests to the highlighter and stores what it has finished.
 void pump_view_highlights(App& app);
+// Takes the jobs the highlighter has finished out of the store's list (the rest stay, in
+// order; a job it can't do is dropped and its code drawn plain) and stores their spans.
+void take_finished_highlights(PluginViews& store, CodeHighlighter& highlighter);
 
 }  // namespace tavrik

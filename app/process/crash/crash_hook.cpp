@@ -16,8 +16,11 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "app/process/crash/crash_reports.h"
 #include "app/process/logging/log.h"
@@ -154,22 +157,30 @@ void describe_signal(Text& what, int sig, const siginfo_t* info) {
     }
 }
 
-// The last lines of the newest log file (the greatest name beginning "tavrik").
+// The last lines of the newest log file.
 void write_log_tail(int out) {
     int dir = ::open(prepared.logs, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     char newest[256] = {};
     if (dir >= 0) {
         alignas(8) char entries[8192];
+        // One batch of names at a time, the newest so far first: a tie keeps the later.
+        // (A record takes at least 24 bytes.)
+        std::string_view names[sizeof entries / 24 + 2];
         for (;;) {
             long n = ::syscall(SYS_getdents64, dir, entries, sizeof entries);
             if (n <= 0) break;
-            for (long at = 0; at < n;) {
+            std::size_t count = 0;
+            if (newest[0] != '\0') names[count++] = newest;
+            for (long at = 0; at < n && count < std::size(names);) {
                 auto* e = reinterpret_cast<struct dirent64*>(entries + at);
                 at += e->d_reclen;
-                if (std::strncmp(e->d_name, "tavrik", 6) != 0) continue;
-                if (std::strcmp(e->d_name, newest) > 0 && std::strlen(e->d_name) < sizeof newest) {
-                    std::strcpy(newest, e->d_name);
-                }
+                const std::string_view name(e->d_name);
+                if (name.size() < sizeof newest) names[count++] = name;
+            }
+            const std::optional<std::size_t> best = newest_log_file(std::span<const std::string_view>(names, count));
+            if (best && names[*best].data() != newest) {
+                std::memcpy(newest, names[*best].data(), names[*best].size());
+                newest[names[*best].size()] = '\0';
             }
         }
         ::close(dir);
@@ -405,6 +416,15 @@ void install_panic_hook(const std::filesystem::path& config_home) {
     sigemptyset(&action.sa_mask);
     for (int sig : kSignals) ::sigaction(sig, &action, &prepared.previous[sig]);
     previous_terminate = std::set_terminate(on_terminate);
+}
+
+std::optional<std::size_t> newest_log_file(std::span<const std::string_view> names) {
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!names[i].starts_with("tavrik")) continue;
+        if (!best || names[i] >= names[*best]) best = i;
+    }
+    return best;
 }
 
 }  // namespace tavrik

@@ -8,10 +8,19 @@
 // tavrik::panic, with the thread's name); inside formula or diagram layout only a warning
 // under tavrik::math is given.
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
 
 namespace tavrik {
 
 void install_panic_hook(const std::filesystem::path& config_home);
+
+// Of the file names of one listing of the "logs" folder, in listing order, the place of the
+// greatest (by bytes; the later of equal ones) that begins "tavrik"; none when no name does.
+// Async-signal-safe: the crash report calls it.
+std::optional<std::size_t> newest_log_file(std::span<const std::string_view> names);
 
 }  // namespace tavrik

@@ -22,24 +22,13 @@ constexpr auto kConnectionTime = std::chrono::seconds(2);
 
 // Receives through a buffer; before every receive the socket's timeout is set to what is
 // left before the deadline, rounded up to a whole millisecond.
-class DeadlineReader {
+class DeadlineReader final : public InstanceReader {
 public:
     DeadlineReader(int fd, SteadyClock::time_point deadline) : fd_(fd), deadline_(deadline) {}
 
-    // One line without its LF (or CR LF); none at the end of the data, an error or the limit.
-    std::optional<std::string> line() {
-        std::string out;
-        for (;;) {
-            if (at_ == filled_ && !fill()) return std::nullopt;
-            while (at_ < filled_) {
-                char c = buffer_[at_++];
-                if (c == '\n') {
-                    if (!out.empty() && out.back() == '\r') out.pop_back();
-                    return out;
-                }
-                out += c;
-            }
-        }
+    std::optional<char> next_byte() override {
+        if (at_ == filled_ && !fill()) return std::nullopt;
+        return buffer_[at_++];
     }
 
 private:
@@ -139,23 +128,21 @@ void listen_loop(RunningInstance instance, Sender<InstanceRequest> sender, std::
 
 std::optional<InstanceRequest> read_instance_request(int connection, SteadyClock::time_point deadline, std::string_view token) {
     DeadlineReader reader(connection, deadline);
-    std::optional<std::string> protocol = reader.line();
+    std::optional<std::string> protocol = read_instance_line(reader);
     if (!protocol || *protocol != kProtocolLine) return std::nullopt;
-    std::optional<std::string> given = reader.line();
+    std::optional<std::string> given = read_instance_line(reader);
     if (!given || !same_token(*given, token)) return std::nullopt;
-    std::optional<std::string> folder = reader.line();
+    std::optional<std::string> folder = read_instance_line(reader);
     if (!folder) return std::nullopt;
-    std::optional<std::string> count_line = reader.line();
+    std::optional<std::string> count_line = read_instance_line(reader);
     if (!count_line) return std::nullopt;
     std::optional<std::size_t> count = count_of(*count_line);
     if (!count || *count > kMostRequestArgs) return std::nullopt;
     InstanceRequest request;
     request.working_dir = lossy_utf8(unescape_instance_line(*folder));
-    for (std::size_t i = 0; i < *count; ++i) {
-        std::optional<std::string> arg = reader.line();
-        if (!arg) return std::nullopt;
-        request.args.push_back(lossy_utf8(unescape_instance_line(*arg)));
-    }
+    std::optional<std::vector<std::string>> args = read_launch_arguments(reader, *count);
+    if (!args) return std::nullopt;
+    request.args = std::move(*args);
     return request;
 }
 

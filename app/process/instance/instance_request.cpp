@@ -59,4 +59,26 @@ std::string unescape_instance_line(std::string_view line) {
     return out;
 }
 
+std::optional<std::string> read_instance_line(InstanceReader& reader) {
+    std::string out;
+    while (std::optional<char> c = reader.next_byte()) {
+        if (*c == '\n') {
+            if (!out.empty() && out.back() == '\r') out.pop_back();
+            return out;
+        }
+        out += *c;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> read_launch_arguments(InstanceReader& reader, std::size_t count) {
+    std::vector<std::string> args;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::optional<std::string> line = read_instance_line(reader);
+        if (!line) return std::nullopt;
+        args.push_back(lossy_utf8(unescape_instance_line(*line)));
+    }
+    return args;
+}
+
 }  // namespace tavrik

@@ -4,6 +4,7 @@
 // aren't valid UTF-8 become U+FFFD). On the wire each is one line, escaped so that line
 // feeds, carriage returns and backslashes survive.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,5 +27,19 @@ std::string escape_instance_line(std::string_view text);
 // Left to right: \n, \r, and a backslash before any other character gives that character; a
 // backslash at the very end stays.
 std::string unescape_instance_line(std::string_view line);
+
+// Where a request's lines come from: the bytes of one connection, in order.
+class InstanceReader {
+public:
+    virtual ~InstanceReader() = default;
+    // The next byte; none at the end of the data, on a read error or past a limit.
+    virtual std::optional<char> next_byte() = 0;
+};
+
+// One line without its "\n" or "\r\n"; none when the data ends (or fails) before a "\n".
+std::optional<std::string> read_instance_line(InstanceReader& reader);
+// `count` lines, each unescaped and made text (U+FFFD for bytes that aren't UTF-8); none as a
+// whole when any line is missing.
+std::optional<std::vector<std::string>> read_launch_arguments(InstanceReader& reader, std::size_t count);
 
 }  // namespace tavrik

@@ -226,4 +226,10 @@ TabGroups restore_tab_groups(std::optional<std::string_view> layout,
     return out;
 }
 
+bool tab_in_use(const std::vector<std::vector<TabId>>& groups, TabId tab) {
+    for (const std::vector<TabId>& group : groups)
+        if (std::find(group.begin(), group.end(), tab) != group.end()) return true;
+    return false;
+}
+
 }  // namespace tavrik

@@ -122,6 +122,9 @@ std::optional<SplitNode> parse_layout(std::string_view text);
 // Leaves are written as their group's place in `order` (0 when absent).
 void write_layout(const SplitNode& node, const std::vector<GroupId>& order, std::string& out);
 
+// True when any of the groups' tab lists, searched as one sequence, holds the tab.
+bool tab_in_use(const std::vector<std::vector<TabId>>& groups, TabId tab);
+
 // The groups kept in a workspace: their tabs, current tabs and the focused place, with the
 // layout used only when it names exactly those groups.
 TabGroups restore_tab_groups(std::optional<std::string_view> layout,

@@ -29,6 +29,14 @@ std::string target_label(const App& app, const std::filesystem::path& folder) {
     return display_name(app, folder);
 }
 
+std::vector<VaultTreeNode> entries_without(const std::vector<VaultTreeNode>& entries, const std::filesystem::path& path) {
+    std::vector<VaultTreeNode> out;
+    for (const VaultTreeNode& entry : entries) {
+        if (!vault::same_components(entry.path, path)) out.push_back(VaultTreeNode{entry.name, entry.path, {}});
+    }
+    return out;
+}
+
 bool move_to_vault_top(App& app, const std::filesystem::path& item, const std::filesystem::path& folder, double now) {
     const std::optional<std::string> name = vault::last_name_of(item);
     if (!name || !can_move_into(item, folder)) return false;
@@ -56,10 +64,7 @@ void move_selection_to_vault_top(App& app, const std::vector<std::filesystem::pa
                                  const std::filesystem::path& folder, double now) {
     // A copy: the caller may pass the sidebar's selection itself, which each move re-points and
     // the end empties. A selected folder's contents move with it, not again on their own.
-    const std::set<std::filesystem::path> members(selected.begin(), selected.end());
-    std::vector<std::filesystem::path> items;
-    for (const std::filesystem::path& item : selected)
-        if (outside_other_selected(members, item)) items.push_back(item);
+    const std::vector<std::filesystem::path> items = outermost_selected(selected);
     if (items.size() == 1) {
         (void)move_to_vault_top(app, items.front(), folder, now);
         return;
@@ -94,10 +99,7 @@ void drop_beside(App& app, const std::filesystem::path& dragged, const std::file
         set_folder_order(order, root, folder, names);
         changed = true;
     }
-    std::vector<VaultTreeNode> others;
-    for (const VaultTreeNode& child : *children) {
-        if (!vault::same_components(child.path, item)) others.push_back(VaultTreeNode{child.name, child.path, {}});
-    }
+    const std::vector<VaultTreeNode> others = entries_without(*children, item);
     std::size_t position = others.size();
     for (std::size_t i = 0; i < others.size(); ++i) {
         if (vault::same_components(others[i].path, anchor)) {

@@ -6,9 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "core/vault/vault_tree.h"
+
 namespace tavrik {
 
 struct App;
+
+// The rows, in order, whose path differs from `path` (components compared), each copied
+// without its children.
+std::vector<VaultTreeNode> entries_without(const std::vector<VaultTreeNode>& entries, const std::filesystem::path& path);
 
 // "the top of the vault" for the vault's own folder, else the folder's display name.
 std::string target_label(const App& app, const std::filesystem::path& folder);

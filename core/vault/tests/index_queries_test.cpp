@@ -31,6 +31,24 @@ struct IndexedVault {
     }
 };
 
+TEST(IndexQueries, ShiftedEditsApplyToTheSpanTheyCover) {
+    const std::string text = "one two three four";
+    const std::vector<TextEdit> edits = {{4, 7, "2"}, {8, 13, ""}, {14, 14, "and "}};
+    const std::vector<TextEdit> shifted = shift_edits(edits, 4);
+    ASSERT_EQ(shifted.size(), 3u);
+    const std::size_t expected[][2] = {{0, 3}, {4, 9}, {10, 10}};
+    for (std::size_t i = 0; i < shifted.size(); ++i) {
+        EXPECT_EQ(shifted[i].start, expected[i][0]);
+        EXPECT_EQ(shifted[i].end, expected[i][1]);
+        EXPECT_EQ(shifted[i].replacement, edits[i].replacement);
+    }
+    // Applied to the span from the first edit's start, they give what the whole text gets there.
+    const std::string span = apply_text_edits(std::string_view(text).substr(4, 10), shifted);
+    EXPECT_EQ(text.substr(0, 4) + span + text.substr(14), apply_text_edits(text, edits));
+    EXPECT_TRUE(shift_edits({}, 9).empty());
+    EXPECT_EQ(shift_edits(edits, 0)[1].start, 8u);
+}
+
 TEST(IndexQueries, NotesWithTag) {
     IndexedVault v({{"a.md", "#proj"}, {"b.md", "#PROJ"}, {"c.md", "#proj/alpha #proj"}, {"d.md", "#projects"},
              {"e.md", "#other"}});

@@ -80,5 +80,19 @@ TEST(NoteLists, GatheredTextsTakeOpenTabsAndScriptQuestionsAreAnswered) {
     ASSERT_FALSE(notes_under_folder(closed, "").ok());
 }
 
+TEST(HostAsks, TextsAndPropertyTypesAnswerAsPlainData) {
+    EXPECT_EQ(texts_answer({"b", "a", "b"}), PlainData(ValueList{"b", "a", "b"}));
+    EXPECT_EQ(texts_answer({}), PlainData(ValueList{}));
+
+    const FrontMatter front = parse_properties(
+        "---\nStatus: done\ntags: [a]\ncount: 3\nwhen: 2024-01-05\nicon: star\nfree: words\n---\nBody\n");
+    const std::vector<PropertySpec> specs = {{"status", "list", {}}, {"count", "text", {}}};
+    const PlainData types = property_types_answer(front.properties, specs);
+    const ValueMap expected = {{"Status", Value("list")}, {"tags", Value("tags")},  {"count", Value("text")},
+                               {"when", Value("date")},   {"icon", Value("icon")},  {"free", Value("text")}};
+    EXPECT_EQ(types, PlainData(expected));
+    EXPECT_EQ(property_types_answer({}, specs), PlainData(ValueMap{}));
+}
+
 }  // namespace
 }  // namespace tavrik

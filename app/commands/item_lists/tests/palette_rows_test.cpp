@@ -75,5 +75,29 @@ TEST(PaletteRows, EveryCommandButThePalettesWithItsChord) {
     }
 }
 
+TEST(PaletteRows, PanelKeyTextsComeOnlyFromBuiltInCommands) {
+    const auto chord = [](std::string_view id) {
+        return commands::chord_text(*commands::default_chord(commands::command_by_id(id)));
+    };
+    ASSERT_TRUE(commands::default_chord(commands::command_by_id("toggle_outline")));
+    const commands::KeyChord ctrl_j = *commands::parse_chord("Ctrl+J");
+    PanelKind outline = builtin_panel_kinds()[2];
+    PanelKind history = builtin_panel_kinds()[3];
+    PanelKind links = builtin_panel_kinds()[1];
+    PanelKind plugin{"tasks.board", "Tasks", Icon{}, "panel.toggle.tasks.board", std::string("tasks")};
+    PanelKind unknown{"odd", "Odd", Icon{}, "", std::nullopt};
+    commands::KeyBindings bindings;
+    bindings[history.command] = ctrl_j;
+    bindings[links.command] = std::nullopt;
+    // A binding the user made for a plugin's command still gives its panel no key text.
+    bindings[plugin.command] = ctrl_j;
+    const std::vector<std::optional<std::string>> texts =
+        panel_key_texts({outline, history, links, plugin, unknown}, bindings);
+    const std::vector<std::optional<std::string>> expected = {chord("toggle_outline"), commands::chord_text(ctrl_j),
+                                                              std::nullopt, std::nullopt, std::nullopt};
+    EXPECT_EQ(texts, expected);
+    EXPECT_TRUE(panel_key_texts({}, bindings).empty());
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -99,5 +99,22 @@ TEST(PlaceEntries, BuiltInMenuTakesOnePluginsEntriesInOrder) {
     EXPECT_TRUE(zone_menu_items(menu, "c", "editor", "").empty());
 }
 
+TEST(PlaceEntries, BoardMenuItemsBecomeRowsThatRunTheirPluginsItem) {
+    const BoardMenuItems items = {entry("ann.cards", "pin", "board-card"), entry("bob.held", "x", "board-card"),
+                                  entry("ann.cards", "unpin", "board-card")};
+    const std::vector<MenuEntry> rows = plugin_menu_entries(items, holding_back({"bob.held"}), "Map.canvas#^c1");
+    std::vector<std::string> shown;
+    for (const MenuEntry& e : rows) {
+        const auto& row = std::get<MenuItem>(e.entry);
+        const auto& action = std::get<note_action::PluginItem>(std::get<ItemAction>(row.action));
+        EXPECT_EQ(row.label, "Title " + action.key);
+        EXPECT_EQ(row.icon, std::optional<std::string>("star"));
+        shown.push_back(action.plugin + ":" + action.key + "@" + action.place + ">" + action.target);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"ann.cards:pin@board-card>Map.canvas#^c1",
+                                               "ann.cards:unpin@board-card>Map.canvas#^c1"}));
+    EXPECT_TRUE(plugin_menu_entries({}, holding_back({}), "Map.canvas").empty());
+}
+
 }  // namespace
 }  // namespace tavrik

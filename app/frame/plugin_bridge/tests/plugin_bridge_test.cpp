@@ -113,6 +113,21 @@ std::string failure_of(const script::AskAnswer& answer) {
     return failed ? failed->reason : std::string();
 }
 
+TEST_F(PluginBridgeTest, ANotesPropertyTypesAreAnsweredAsTheInspectorGivesThem) {
+    install(manifest_of("a.reader", {Permission::NotesRead}));
+    FakeScript reader = run_fake("a.reader");
+    testing_app::write_file(vault / "Typed.md", "---\ntags: [a]\ncount: 3\nwhen: 2024-01-05\nfree: words\n---\nBody\n");
+    const script::AskAnswer answer = ask_once("a.reader", reader, ask::PropertyTypes{"Typed"});
+    const auto* types = std::get_if<script::answer::Data>(&answer);
+    ASSERT_NE(types, nullptr) << failure_of(answer);
+    const ValueMap expected = {{"tags", Value("tags")}, {"count", Value("number")}, {"when", Value("date")},
+                               {"free", Value("text")}};
+    EXPECT_EQ(types->value, PlainData(expected));
+    EXPECT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.reader", reader, ask::PropertyTypes{"Missing"})));
+    EXPECT_EQ(failure_of(ask_once("a.reader", reader, ask::PropertyTypes{"../outside"})),
+              "“../outside” isn't a note path in the vault");
+}
+
 TEST_F(PluginBridgeTest, NoteAsksAreAnsweredOnTheVaultAndRefusedWithoutTheirPermission) {
     install(manifest_of("a.reader", {Permission::NotesRead}));
     install(manifest_of("a.writer", {Permission::NotesRead, Permission::NotesWrite}));

@@ -284,6 +284,34 @@ TEST(BoardMenu, APluginsCardKindIsOfferedAndPlaced) {
     std::filesystem::remove_all(root, ec);
 }
 
+TEST(BoardMenu, PluginsEntriesFollowTheBoardsOwnInTheirZone) {
+    Fixture f;
+    const struct {
+        BoardMenuTarget target;
+        std::string_view zone;
+        std::string text;
+    } cases[] = {
+        {board_target::Canvas{{0, 0}}, "board", "plans/trip.canvas"},
+        {board_target::Card{"c1"}, "board-card", "plans/trip.canvas#^c1"},
+        {board_target::Arrow{"a1"}, "board-arrow", "plans/trip.canvas#^a1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(board_menu_zone(c.target), c.zone);
+        EXPECT_EQ(board_menu_target_text(f.app, f.app.boards[0], c.target), c.text);
+    }
+    MenuItem pin;
+    pin.label = "Pin it";
+    open_board_menu(f.app, f.tab, board_target::Canvas{{0, 0}}, 1, 2, 3.0, {MenuEntry{pin}});
+    ASSERT_TRUE(f.app.context_menu);
+    const std::vector<std::string> shown = labels(f.app.context_menu->entries);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[0], "Add a card");
+    EXPECT_EQ(std::vector<std::string>(shown.end() - 3, shown.end()), (std::vector<std::string>{"Export…", "-", "Pin it"}));
+    // Without plugin entries no separator is added.
+    open_board_menu(f.app, f.tab, board_target::Canvas{{0, 0}}, 1, 2, 3.0);
+    EXPECT_EQ(labels(f.app.context_menu->entries).back(), "Export…");
+}
+
 TEST(BoardMenu, OutsideTheVaultTheLinkHasNoPath) {
     Fixture f(false);
     run_board_menu_action(f.app, f.tab, board_action::CopyLink{"c1"}, 0);

@@ -183,6 +183,20 @@ TEST(FollowLink, NothingWithoutAVault) {
     EXPECT_TRUE(shell->calls().empty());
 }
 
+TEST(FollowLink, AMissingTargetBecomesCleanedPathParts) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"Projects/Plan", "Projects/Plan"},
+        {"Projects//Plan", "Projects/Plan"},
+        {"../../etc/passwd", "etc/passwd"},
+        {".hidden/x", "hidden/x"},
+        {"a: b?/c*d", "a b/c d"},
+        {"/", std::nullopt},
+        {"..", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [target, path] : cases) EXPECT_EQ(link_target_path(target), path) << target;
+}
+
 TEST(VaultLinkParts, ReadsNameAnchorAndShownText) {
     struct Case {
         std::string text, name;

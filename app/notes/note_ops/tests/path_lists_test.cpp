@@ -27,14 +27,17 @@ TEST(NoteRoutines, DroppedPathsSplitByThePackageExtensionExactly) {
 }
 
 TEST(NoteRoutines, ASelectedFoldersContentsAreNotHandledAgain) {
-    const std::set<fs::path> folder_and_note = {"/v/A", "/v/A/b.md"};
-    EXPECT_FALSE(outside_other_selected(folder_and_note, "/v/A/b.md"));
-    EXPECT_TRUE(outside_other_selected(folder_and_note, "/v/A"));
-    const std::set<fs::path> siblings = {"/v/A/b.md", "/v/A/c.md"};
-    EXPECT_TRUE(outside_other_selected(siblings, "/v/A/b.md"));
-    EXPECT_TRUE(outside_other_selected(siblings, "/v/A/c.md"));
-    // A name that only starts the same is not a parent.
-    EXPECT_TRUE(outside_other_selected({"/v/A"}, "/v/AB/c.md"));
+    const std::vector<std::pair<std::vector<fs::path>, std::vector<fs::path>>> cases = {
+        {{"/v/Notes", "/v/Notes/Sub/x.md"}, {"/v/Notes"}},
+        {{"/v/Notes/Sub/x.md", "/v/Notes"}, {"/v/Notes"}},
+        // A name that only starts the same is not a parent.
+        {{"/v/Notes", "/v/Notes2/x.md"}, {"/v/Notes", "/v/Notes2/x.md"}},
+        {{"/v/A/b.md", "/v/A/c.md"}, {"/v/A/b.md", "/v/A/c.md"}},
+        // Components are compared, so a trailing separator is the same folder.
+        {{"/v/A/", "/v/A/b.md"}, {"/v/A/"}},
+        {{}, {}},
+    };
+    for (const auto& [selected, kept] : cases) EXPECT_EQ(outermost_selected(selected), kept) << selected.size();
 }
 
 TEST(NoteRoutines, OutlineTitlesAreTheHeadingsAsShown) {

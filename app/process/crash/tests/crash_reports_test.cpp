@@ -99,6 +99,20 @@ void on_a_worker() {
     }).join();
 }
 
+TEST(CrashHook, TheNewestLogIsTheGreatestNameOfTavrik) {
+    using Names = std::vector<std::string_view>;
+    const std::vector<std::pair<Names, std::optional<std::size_t>>> cases = {
+        {{}, std::nullopt},
+        {{"other.log", "Tavrik.log", "tav"}, std::nullopt},
+        {{"tavrik.2025-01-30.log", "tavrik.2025-01-31.log", "zzz.log"}, 1},
+        {{"tavrik.2025-01-31.log", "tavrik.2025-01-30.log"}, 0},
+        // Bytes compare: "tavrik.log" sorts after the dated names.
+        {{"tavrik.2025-12-31.log", "tavrik.log"}, 1},
+        {{"tavrik.a", "tavrik.a"}, 1},
+    };
+    for (const auto& [names, newest] : cases) EXPECT_EQ(newest_log_file(names), newest) << names.size();
+}
+
 TEST(CrashHook, ASegfaultOnTheMainThreadLeavesAReport) {
     testing_app::TempHomes homes;
     stdfs::path home = homes.config_home();

@@ -277,5 +277,22 @@ TEST(LayoutText, RoundTripsThroughTheWriter) {
     EXPECT_EQ(again, text);
 }
 
+TEST(TabGroups, ATabIsInUseWhenAnyGroupListsIt) {
+    using Groups = std::vector<std::vector<TabId>>;
+    const struct {
+        Groups groups;
+        TabId tab;
+        bool in_use;
+    } cases[] = {
+        {{}, 1, false},
+        {{{}, {}}, 1, false},
+        {{{1, 2}, {3}}, 3, true},
+        {{{1, 2}, {3}}, 2, true},
+        {{{1, 2}, {3}}, 4, false},
+        {{{}, {}, {7}}, 7, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tab_in_use(c.groups, c.tab), c.in_use) << c.tab;
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -322,5 +322,33 @@ TEST(NewBoard, AFullFolderGetsNoBoardAndNoVaultNothing) {
     EXPECT_TRUE(none.boards.empty());
 }
 
+TEST(TreeMoves, EntriesWithoutLeaveOutEveryRowOfThePath) {
+    using Paths = std::vector<std::filesystem::path>;
+    const auto rows = [](const Paths& paths) {
+        std::vector<VaultTreeNode> out;
+        for (const auto& p : paths) out.push_back(VaultTreeNode{p.filename().string(), p, std::vector<VaultTreeNode>{}});
+        return out;
+    };
+    const struct {
+        Paths entries;
+        std::filesystem::path without;
+        Paths kept;
+    } cases[] = {
+        {{"/v/a.md", "/v/b.md", "/v/c.md"}, "/v/b.md", {"/v/a.md", "/v/c.md"}},
+        {{"/v/a.md", "/v/b.md", "/v/a.md"}, "/v/a.md", {"/v/b.md"}},
+        {{"/v/a.md", "/v/ab.md"}, "/v/a", {"/v/a.md", "/v/ab.md"}},
+        {{"/v/x/y.md"}, "/v/x/./y.md", {"/v/x/y.md"}},
+        {{}, "/v/a.md", {}},
+    };
+    for (const auto& c : cases) {
+        Paths kept;
+        for (const VaultTreeNode& row : entries_without(rows(c.entries), c.without)) {
+            EXPECT_FALSE(row.children);
+            kept.push_back(row.path);
+        }
+        EXPECT_EQ(kept, c.kept) << c.without;
+    }
+}
+
 }  // namespace
 }  // namespace tavrik
