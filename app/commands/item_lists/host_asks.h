@@ -1,6 +1,6 @@
 #pragma once
-// The application's answers to a plugin script's questions about its own place and about the
-// notes of a folder. Other questions are not answered here.
+// The application's answers to a plugin script's questions about its own place, the notes of a
+// folder, the notes having a property and hidden paths. Other questions are not answered here.
 
 #include <string_view>
 
@@ -11,7 +11,9 @@ namespace tavrik {
 struct App;
 
 // PlaceEntries: the entries in the asking plugin's own place (own_zone_entries). ListNotes: with
-// a vault open, the notes under the folder as a list of texts, or the error text. Any other
+// a vault open, the notes under the folder as a list of texts, or the error text.
+// NotesWithProperty: the vault paths of the notes having the property (with the value, when
+// given). IsHidden: whether the path is hidden or lies in a hidden folder. Any other
 // question fails with "this question isn't answered in this build".
 script::AskAnswer handle_ask(const App& app, std::string_view plugin, const script::AppAsk& question);
 
