@@ -52,9 +52,22 @@ std::optional<EnumValue> script_enum_value(const Context& context, const Value& 
 std::optional<std::string_view> enum_value_name(const Context& context, const Value& value) {
     std::optional<EnumValue> e = script_enum_value(context, value);
     if (!e) return std::nullopt;
-    const ScriptEnumInfo& info = script_enum_info(e->type);
-    if (info.texts.empty()) return std::nullopt;
-    return info.texts[e->variant];
+    const auto v = static_cast<std::uint8_t>(e->variant);
+    switch (e->type) {
+    case ScriptEnum::Event: return event_name(static_cast<Event>(v));
+    case ScriptEnum::Icon: return icon_id(static_cast<Icon>(v));
+    case ScriptEnum::Color: return color_key(static_cast<Color>(v));
+    case ScriptEnum::Tone: return tone_name(static_cast<Tone>(v));
+    case ScriptEnum::Side: return side_name(static_cast<Side>(v));
+    case ScriptEnum::Method: return method_name(static_cast<Method>(v));
+    case ScriptEnum::Command: return command_id(static_cast<Command>(v));
+    case ScriptEnum::Zone: return zone_name(static_cast<Zone>(v));
+    case ScriptEnum::KeySource: return key_source_name(static_cast<KeySource>(v));
+    case ScriptEnum::Key: return key_name(static_cast<Key>(v));
+    case ScriptEnum::IpcEvent:
+    case ScriptEnum::IpcClosed: return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 Result<void> install_script_enum(Module& module, ScriptEnum e) {

@@ -149,11 +149,6 @@ public:
         state_->arrived.wait_for(guard, timeout, [&] { return !state_->queue.empty() || state_->senders == 0; });
         return take_locked();
     }
-    bool senders_gone() const {
-        if (!state_) return true;
-        std::lock_guard guard(state_->lock);
-        return state_->senders == 0;
-    }
     explicit operator bool() const { return state_ != nullptr; }
 
 private:

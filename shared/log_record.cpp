@@ -48,6 +48,8 @@ std::vector<LogRecord> RecentLog::newest_of_plugin(std::string_view plugin, std:
 void RecentLog::forget_plugin(std::string_view plugin) {
     std::lock_guard guard(lock_);
     std::erase_if(records_, [&](const LogRecord& r) { return r.plugin && *r.plugin == plugin; });
+    // The numbering moves on too, so a reader that keeps the newest number sees the change.
+    ++next_serial_;
 }
 
 void capture_log_event(LogRecord record) { recent_log().add(std::move(record)); }

@@ -46,6 +46,8 @@ public:
     void read(const std::function<void(const std::deque<LogRecord>&)>& reader) const;
     // The newest `count` records of one plugin, oldest first.
     std::vector<LogRecord> newest_of_plugin(std::string_view plugin, std::size_t count) const;
+    // Drops the plugin's records, the others keeping their order; the next record's number
+    // skips one.
     void forget_plugin(std::string_view plugin);
 
 private:

@@ -1,5 +1,7 @@
 #include "app/desktop/service_word_checker.h"
 
+#include <chrono>
+
 namespace tavrik {
 
 SpellAnswer spell_answer(WordVerdict verdict) {
@@ -17,6 +19,12 @@ SpellAnswer ServiceWordChecker::check_word(std::string_view word) {
 
 std::uint64_t ServiceWordChecker::generation() const {
     return service_.generation();
+}
+
+std::optional<double> ServiceWordChecker::repaint_delay() const {
+    const std::optional<std::chrono::milliseconds> delay = service_.repaint_delay();
+    if (!delay) return std::nullopt;
+    return std::chrono::duration<double>(*delay).count();
 }
 
 }  // namespace tavrik

@@ -19,6 +19,7 @@ public:
     explicit ServiceWordChecker(SpellService& service) : service_(service) {}
     SpellAnswer check_word(std::string_view word) override;
     std::uint64_t generation() const override;
+    std::optional<double> repaint_delay() const override;
 
 private:
     SpellService& service_;

@@ -4,6 +4,7 @@
 
 #include "app/process/record/app.h"
 #include "core/history/line_diff.h"
+#include "core/history/version_list.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {
@@ -59,15 +60,22 @@ std::optional<HistoryViewState> load_note_versions(App& app, const HistoryStore&
             return state;
         }
     }
-    std::vector<VersionEntry> versions = store.list_versions(*inside);
     std::optional<HistoryViewState> state;
     if (auto found = kept.find(note.string()); found != kept.end()) {
         state = std::move(found->second);
         kept.erase(found);
     }
-    if (state && state->remote.empty() && state->view.versions == versions) return state;
+    // The files' lengths tell whether a listing could differ; the same lengths keep the list.
+    const std::uint64_t bytes = history_list_bytes(store, *inside);
+    if (state && state->remote.empty() && state->list_bytes == bytes) return state;
+    std::vector<VersionEntry> versions = store.list_versions(*inside);
+    if (state && state->remote.empty() && state->view.versions == versions) {
+        state->list_bytes = bytes;
+        return state;
+    }
     state.emplace();
     state->view.versions = std::move(versions);
+    state->list_bytes = bytes;
     return state;
 }
 

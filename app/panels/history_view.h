@@ -35,6 +35,8 @@ struct HistoryViewState {
     std::size_t shown = kVersionsFirstShown;
     // By position: the lines added and removed against the version before, blank ones left out.
     std::map<std::size_t, std::vector<DiffLine>> changes;
+    // The history files' total length when `view.versions` was listed; none before a listing.
+    std::optional<std::uint64_t> list_bytes;
 };
 
 // The states of the notes shown last, by note path, kept by the application record.

@@ -15,7 +15,7 @@
 #include "shared/hex.h"
 #include "plugin/net/session_registry.h"
 #include "plugin/plugin_folders.h"
-#include "plugin/store_file.h"
+#include "plugin/plugin_store.h"
 #include "script/api/install_api.h"
 #include "shared/semver.h"
 
@@ -57,7 +57,7 @@ void record_version(App& app, const PluginManifest& manifest) {
     }
     const std::string version = format_version(manifest.version);
     std::string previous = store.version != version ? store.version : std::string();
-    store.version = version;
+    set_store_version(store, version);
     Result<std::string> text = store_text(store);
     if (!text) return;
     std::error_code error;

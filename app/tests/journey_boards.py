@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A board in the real window: opened from the file tree, a card added with a double click and
 typed in, dragged, two cards joined by dragging from a card's edge, the arrow taken back with
-Ctrl+Z; the board file on disk is read after each autosave (the other program's key kept) and
-the screenshot shows the cards where the board puts them.
+Ctrl+Z, a box selection and Ctrl+A each deleted; the board file on disk is read after each
+autosave (the other program's key kept) and the screenshot shows the cards where the board
+puts them.
 
     journey_boards.py TAVRIK FIXTURE_VAULT PNG_FOLDER
 
@@ -133,12 +134,25 @@ def main():
         journey.check(undone, "Ctrl+Z did not take the arrow back on disk: %r" % board_on_disk(w))
         if undone:
             journey.check(any(n.get("text") == "Hello board" for n in undone["nodes"]), "undo took the card too")
+
+        # A box dragged over empty space selects the cards it meets; Delete takes only those.
+        drag(w, screen(-200, 150), screen(130, 330))
+        w.chord("Delete", 0.3)
+        boxed = wait_for_board(w, lambda b: not any(n.get("text") == "Hello board" for n in b.get("nodes", [])))
+        if journey.check(boxed, "the boxed card was not deleted: %r" % board_on_disk(w)):
+            journey.check({n["id"] for n in boxed["nodes"]} >= {"start", "goal"},
+                          "the box took cards outside it: %r" % boxed)
+        # Ctrl+A selects every card and arrow; Delete leaves the board empty.
+        w.chord("ctrl+a", 0.3)
+        w.chord("Delete", 0.3)
+        emptied = wait_for_board(w, lambda b: not b.get("nodes") and not b.get("edges"))
+        journey.check(emptied, "Ctrl+A and Delete did not empty the board: %r" % board_on_disk(w))
         status = w.close()
         journey.check(status == 0, "tavrik did not quit cleanly: %s %s" % (status, w.stderr_text()[-2000:]))
     finally:
         w.stop()
     return journey.finish("a board opened from the tree took a card, typing, a drag, an arrow and its undo, "
-                          "each on disk")
+                          "a box selection and select-all, each on disk")
 
 
 if __name__ == "__main__":

@@ -336,9 +336,7 @@ std::vector<LinePrefix> bar_lines(const Document& doc, bool drop_blank) {
     if (drop_blank && lines.size() > 1) {
         std::erase_if(lines, [&](LineIdx l) { return is_blank_text(line_text(doc.rope(), l)); });
     }
-    std::vector<LinePrefix> out;
-    for (LineIdx l : lines) out.push_back(line_prefix(line_text(doc.rope(), l)));
-    return out;
+    return line_prefixes(doc, lines, [](std::string_view text) { return line_prefix(text); });
 }
 
 }  // namespace
@@ -370,13 +368,13 @@ bool Document::numbered_list_active() const {
 }
 
 std::optional<unsigned> Document::heading_level() const {
-    auto lines = bar_lines(*this, false);
-    if (lines.empty() || !lines.front().heading) return std::nullopt;
-    unsigned level = lines.front().heading->level;
-    for (const auto& p : lines) {
-        if (!p.heading || p.heading->level != level) return std::nullopt;
-    }
-    return level;
+    std::vector<LineIdx> lines = selected_lines();
+    if (lines.empty()) return std::nullopt;
+    const std::optional<HeadingMarker> first = line_prefix(line_text(rope_, lines.front())).heading;
+    if (!first || first->level == 0) return std::nullopt;
+    lines.erase(lines.begin());
+    if (!same_heading_level(*this, lines, first->level)) return std::nullopt;
+    return first->level;
 }
 
 }  // namespace tavrik

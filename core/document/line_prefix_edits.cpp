@@ -1,5 +1,6 @@
 #include "core/document/line_prefix_edits.h"
 
+#include "core/document/edit_text.h"
 #include "core/markdown/line_scanners.h"
 
 namespace tavrik {
@@ -42,29 +43,10 @@ std::vector<TextChange> indent_changes(const Document& doc, const std::vector<Li
     return out;
 }
 
-std::optional<std::uint8_t> line_heading_level(std::string_view line) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    std::size_t i = 0;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    // Quote markers, each with an optional blank.
-    while (i < line.size() && line[i] == '>') {
-        ++i;
-        if (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    }
-    if (auto list = parse_list_prefix(line.substr(i)); list && list->marker != "> " ) {
-        i += list->content_start;
-    }
-    std::size_t n = 0;
-    while (i + n < line.size() && line[i + n] == '#') ++n;
-    if (n < 1 || n > 6) return std::nullopt;
-    if (i + n < line.size() && line[i + n] != ' ') return std::nullopt;
-    return static_cast<std::uint8_t>(n);
-}
-
 bool same_heading_level(const Document& doc, const std::vector<LineIdx>& lines, unsigned target) {
     for (LineIdx l : lines) {
-        const unsigned level = line_heading_level(doc.rope().line(l)).value_or(0);
-        if (level != target) return false;
+        const std::optional<HeadingMarker> heading = line_prefix(line_text(doc.rope(), l)).heading;
+        if (!heading || heading->level != target) return false;
     }
     return true;
 }

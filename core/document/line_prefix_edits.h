@@ -29,10 +29,6 @@ std::vector<TextChange> line_prefix_changes(const std::vector<PrefixedLine>& lin
 std::vector<TextChange> indent_changes(const Document& doc, const std::vector<LineIdx>& lines,
                                        std::string_view indentation);
 
-// The heading level a line's markup gives: after indentation, quote markers, a list marker
-// and a task box, one to six "#" and then a space or the end of the line.
-std::optional<std::uint8_t> line_heading_level(std::string_view line);
-
 // `line_prefix` is the note text model's reader of a line's leading markup.
 template <typename LinePrefixReader>
 auto line_prefixes(const Document& doc, const std::vector<LineIdx>& lines, LinePrefixReader line_prefix) {
@@ -45,6 +41,7 @@ auto line_prefixes(const Document& doc, const std::vector<LineIdx>& lines, LineP
     return out;
 }
 
+// True when every line's heading level (`line_prefix`) is `target`.
 bool same_heading_level(const Document& doc, const std::vector<LineIdx>& lines, unsigned target);
 
 }  // namespace tavrik

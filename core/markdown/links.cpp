@@ -280,18 +280,15 @@ std::vector<ByteRange> unlinked_mentions(std::string_view text, std::string_view
         pos = next;
     }
     if (found.empty()) return found;
-    const auto skip = skipped_ranges(text, body);
+    // Mentions in code, math, HTML or inside a link or picture are no mentions.
+    struct Mention {
+        std::size_t start, end;
+    };
+    std::vector<Mention> mentions;
+    mentions.reserve(found.size());
+    for (const ByteRange& m : found) mentions.push_back({m.first, m.second});
     std::vector<ByteRange> out;
-    for (const ByteRange& m : found) {
-        bool overlaps = false;
-        for (const ByteRange& r : skip) {
-            if (m.first < r.second && r.first < m.second) {
-                overlaps = true;
-                break;
-            }
-        }
-        if (!overlaps) out.push_back(m);
-    }
+    for (const Mention& m : rewrite_links(text, body, std::move(mentions))) out.emplace_back(m.start, m.end);
     return out;
 }
 

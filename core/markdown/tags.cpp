@@ -100,24 +100,6 @@ std::vector<std::string> tags_from_runs(std::string_view text,
     return tags;
 }
 
-std::vector<std::string> extract_tags(std::string_view text,
-                                      const std::optional<std::vector<std::string_view>>& front_lines,
-                                      const std::vector<ParsedLine>& parsed) {
-    std::vector<std::string> tags = front_matter_tags(front_lines);
-    if (may_hold_tag(text)) {
-        const auto ranges = markdown::split_lines(text);
-        for (std::size_t l = 0; l < parsed.size() && l < ranges.size(); ++l) {
-            if (parsed[l].kind == LineKind::FrontMatterLine) continue;
-            for (const StyleRun& r : parsed[l].runs) {
-                if (!(r.mask & TAG)) continue;
-                tags.emplace_back(strip_hashes(text.substr(ranges[l].start + r.start, r.end - r.start)));
-            }
-        }
-    }
-    remove_repeats(tags);
-    return tags;
-}
-
 bool is_valid_tag(std::string_view name) {
     if (name.empty()) return false;
     std::string text(1, '#');

@@ -33,10 +33,6 @@ std::vector<std::string> extract_tags(std::string_view text,
 std::vector<std::string> tags_from_runs(std::string_view text,
                                         const std::optional<std::vector<std::string_view>>& front_lines,
                                         const std::vector<std::pair<std::size_t, std::size_t>>& runs);
-// The same over a parse of the text already made (one record per line of the text).
-std::vector<std::string> extract_tags(std::string_view text,
-                                      const std::optional<std::vector<std::string_view>>& front_lines,
-                                      const std::vector<ParsedLine>& parsed);
 // False when no "#" in the text is followed by a character a tag name may begin with: then
 // no line of the body can carry a tag.
 bool may_hold_tag(std::string_view text);

@@ -64,7 +64,5 @@ double value_number(const Value& value);
 // by truth, texts by bytes; lists and maps are never the same value as anything.
 bool same_value(const Value& a, const Value& b);
 
-// Levels of nesting: 1 for a scalar or an empty list or map.
-std::size_t value_depth(const Value& value);
 
 }  // namespace tavrik

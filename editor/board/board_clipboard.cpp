@@ -10,6 +10,7 @@
 #include "core/board/canvas_write.h"
 #include "core/markdown/unicode_text.h"
 #include "editor/board/board_edits.h"
+#include "editor/queries/board_queries.h"
 
 namespace tavrik {
 namespace {
@@ -77,19 +78,9 @@ bool paste_cards(BoardView& view, Board pasted, float x, float y) {
 
 std::optional<std::string> copy_selection(const BoardView& view) {
     Board copied;
-    std::vector<std::string> ids;
-    for (const BoardNode& n : view.board.nodes) {
-        if (std::find(view.selection.begin(), view.selection.end(), n.id) == view.selection.end())
-            continue;
-        copied.nodes.push_back(n);
-        ids.push_back(n.id);
-    }
+    copied.nodes = copy_cards_with_ids(view.board.nodes, view.selection);
     if (copied.nodes.empty()) return std::nullopt;
-    for (const BoardEdge& e : view.board.edges) {
-        const bool from = std::find(ids.begin(), ids.end(), e.from_node) != ids.end();
-        const bool to = std::find(ids.begin(), ids.end(), e.to_node) != ids.end();
-        if (from && to) copied.edges.push_back(e);
-    }
+    copied.edges = copy_arrows_between(view.board.edges, copied.nodes);
     return write_canvas(copied);
 }
 

@@ -7,6 +7,7 @@
 #include "core/board/board_undo.h"
 #include "core/board/move_set.h"
 #include "core/markdown/unicode_text.h"
+#include "editor/queries/board_queries.h"
 
 namespace tavrik {
 namespace {
@@ -78,9 +79,7 @@ void board_redo(BoardView& view) {
 }
 
 void select_all(BoardView& view) {
-    view.selection.clear();
-    for (const BoardNode& n : view.board.nodes) view.selection.push_back(n.id);
-    for (const BoardEdge& e : view.board.edges) view.selection.push_back(e.id);
+    view.selection = all_item_ids(view.board.nodes, view.board.edges);
 }
 
 void prune_selection(BoardView& view) {
@@ -285,9 +284,7 @@ void move_selection(BoardView& view, float dx, float dy) {
 void begin_move_drag(BoardView& view, Point start) {
     BoardMoveDrag drag;
     drag.start = start;
-    for (const std::string& id : move_set(view))
-        if (const BoardNode* card = find_canvas_node(view.board.nodes, id))
-            drag.items.push_back({id, card->x, card->y});
+    drag.items = card_start_positions(move_set(view), view.board.nodes);
     view.drag = std::move(drag);
 }
 

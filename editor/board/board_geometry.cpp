@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/queries/board_queries.h"
+
 namespace tavrik {
 namespace {
 
@@ -245,13 +247,9 @@ RoutedArrow route_arrow(const ImRect& from, std::optional<BoardSide> from_side, 
         case RouteMethod::Curve: {
             const float l = std::clamp(0.4f * length_of(a - b), 24.0f * zoom, 160.0f * zoom);
             const ImVec2 c1 = a + da * l, c2 = b + db * l;
-            const float polygon = length_of(a - c1) + length_of(c1 - c2) + length_of(c2 - b);
-            const int n = static_cast<int>(std::clamp(polygon / 8.0f, 8.0f, 64.0f));
-            routed.points.reserve(static_cast<std::size_t>(n) + 1);
-            for (int i = 0; i <= n; ++i) {
-                const float t = static_cast<float>(i) / static_cast<float>(n), u = 1 - t;
-                routed.points.push_back(a * (u * u * u) + c1 * (3 * u * u * t) + c2 * (3 * u * t * t) + b * (t * t * t));
-            }
+            const Point p0{a.x, a.y}, p1{c1.x, c1.y}, p2{c2.x, c2.y}, p3{b.x, b.y};
+            const std::uint64_t n = cubic_sample_count(p0, p1, p2, p3);
+            for (const Point& p : sample_cubic(p0, p1, p2, p3, n, 0, n)) routed.points.emplace_back(p.x, p.y);
             break;
         }
         case RouteMethod::Square: {
@@ -319,11 +317,8 @@ void fit_all(BoardView& view) {
 }
 
 std::vector<std::string> cards_in_box(const std::vector<BoardNode>& cards, Point a, Point b) {
-    const float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
     std::vector<std::string> ids;
-    for (const BoardNode& c : cards) {
-        if (x0 <= c.x + c.width && c.x <= x1 && y0 <= c.y + c.height && c.y <= y1) ids.push_back(c.id);
-    }
+    for (const BoardNode* c : cards_in_rect(cards, drag_rect(a, b))) ids.push_back(c->id);
     return ids;
 }
 

@@ -13,6 +13,7 @@
 #include "editor/board/board_geometry.h"
 #include "editor/board/board_ui.h"
 #include "editor/board/picture_uri.h"
+#include "editor/queries/board_queries.h"
 #include "fs/fs.h"
 #include "fs/vault_path.h"
 #include "shared/ascii_trim.h"
@@ -51,13 +52,12 @@ std::string hex(Color32 c) {
 float opacity(Color32 c) { return c.a / 255.0f; }
 
 std::string points_text(const std::vector<ImVec2>& points) {
+    std::vector<Point> at;
+    at.reserve(points.size());
+    for (const ImVec2& p : points) at.push_back({p.x, p.y});
     std::string out;
-    for (const ImVec2& p : points) out += (out.empty() ? "" : " ") + one(p.x) + "," + one(p.y);
+    for (const std::string& text : point_texts(at)) out += (out.empty() ? "" : " ") + text;
     return out;
-}
-
-bool picked(const std::vector<std::string>& ids, const std::string& id) {
-    return ids.empty() || std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 ImVec2 unit(ImVec2 d) {
@@ -188,9 +188,7 @@ void write_arrowhead(std::string& out, Color32 colour, ImVec2 tip, ImVec2 direct
 std::string export_board_svg(const Board& board, const Theme& theme, Fs& fs,
                              const std::optional<std::filesystem::path>& vault_root,
                              const std::optional<std::filesystem::path>& board_folder, const SvgExportOptions& options) {
-    std::vector<const BoardNode*> cards;
-    for (const BoardNode& card : board.nodes)
-        if (picked(options.selected, card.id)) cards.push_back(&card);
+    const std::vector<const BoardNode*> cards = export_cards(board.nodes, options.selected);
     std::string out;
     if (cards.empty()) {
         write_svg_head(out, 0, 0, 0, 0, theme.bg, options.background);
@@ -220,10 +218,8 @@ std::string export_board_svg(const Board& board, const Theme& theme, Fs& fs,
                        {"start", 15, 600, named ? (c ? *c : theme.text_muted) : theme.text_faint}, card->x + 2, card->y - 6);
     }
 
-    std::vector<std::string> ids;
-    for (const BoardNode* c : cards) ids.push_back(c->id);
-    for (const BoardEdge& edge : board.edges) {
-        if (!options.selected.empty() && (!picked(ids, edge.from_node) || !picked(ids, edge.to_node))) continue;
+    for (const BoardEdge* drawn : export_arrows(board.edges, options.selected)) {
+        const BoardEdge& edge = *drawn;
         const BoardNode* from = find_canvas_node(board.nodes, edge.from_node);
         const BoardNode* to = find_canvas_node(board.nodes, edge.to_node);
         if (!from || !to) continue;
@@ -321,10 +317,8 @@ std::string export_board_svg(const Board& board, const Theme& theme, Fs& fs,
 std::string board_selection_canvas(const Board& board, const std::vector<std::string>& selected) {
     if (selected.empty()) return write_canvas(board);
     Board part;
-    for (const BoardNode& card : board.nodes)
-        if (picked(selected, card.id)) part.nodes.push_back(card);
-    for (const BoardEdge& edge : board.edges)
-        if (picked(selected, edge.from_node) && picked(selected, edge.to_node)) part.edges.push_back(edge);
+    part.nodes = copy_cards_with_ids(board.nodes, selected);
+    part.edges = copy_arrows_between(board.edges, selected);
     part.extra = board.extra;
     return write_canvas(part);
 }

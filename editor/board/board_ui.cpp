@@ -18,6 +18,7 @@
 #include "editor/frame/frame_stages.h"
 #include "editor/frame/editor_ui.h"
 #include "editor/layout/line_figures.h"
+#include "editor/queries/board_queries.h"
 #include "shared/ascii_trim.h"
 #include "shared/sip_hash.h"
 #include "ui/kit/basics/kit_context.h"
@@ -1083,11 +1084,9 @@ void evict_editors(BoardView& view, double now) {
         if (now - it->second.last_used >= 10.0 && view.editing_card != it->first) it = view.card_editors.erase(it);
         else ++it;
     }
-    while (view.card_editors.size() > 96) {
-        auto oldest = std::min_element(view.card_editors.begin(), view.card_editors.end(),
-                                       [](const auto& a, const auto& b) { return a.second.last_used < b.second.last_used; });
-        view.card_editors.erase(oldest);
-    }
+    // Over size: the newest editors stay, all of those sharing the oldest kept stamp too.
+    if (std::optional<double> keep = card_editor_keep_threshold(card_editor_stamps(view.card_editors)))
+        std::erase_if(view.card_editors, [&](const auto& entry) { return entry.second.last_used < *keep; });
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "editor/board/board_response.h"
 #include "editor/model/note_editor.h"
+#include "editor/queries/board_queries.h"
 #include "ui/kit/gui/input_event.h"
 
 namespace tavrik {
@@ -43,10 +44,7 @@ struct BoardRect {
 };
 
 // A card of a move drag and where it stood when the drag began.
-struct MovingCard {
-    std::string id;
-    float x = 0, y = 0;
-};
+using MovingCard = CardStart;
 struct BoardMoveDrag {
     std::vector<MovingCard> items;
     Point start;  // world point where the drag began

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/document/edit_text.h"
 #include "core/markdown/unicode_text.h"
 #include "core/document/typing_keys.h"
 #include "editor/model/line_layout.h"
 #include "editor/model/note_editor.h"
 #include "editor/parse/fold_regions.h"
+#include "editor/queries/text_utils.h"
 
 namespace tavrik {
 
@@ -207,7 +209,10 @@ std::vector<std::optional<CharIdx>> word_targets(const NoteEditor& editor, bool 
 CharIdx snap_past_hidden_tags(const Document& doc, CharIdx p, bool forward) {
     const Rope& r = doc.rope();
     LineIdx line = r.char_to_line(std::min(p, r.len_chars()));
-    auto hidden = line_hidden_ranges(r, line);
+    const std::string text = line_text(r, line);
+    if (text.find('<') == std::string::npos) return p;
+    const std::vector<StyleTagPair> pairs = find_style_tags(text);
+    const std::vector<CharSpan> hidden = document_hidden_tag_ranges(text, r.line_to_char(line), pairs);
     for (bool moved = true; moved;) {
         moved = false;
         for (const auto& [a, b] : hidden) {

@@ -8,6 +8,7 @@
 #include "core/vault/column_groups.h"
 #include "core/vault/note_path.h"
 #include "core/vault/text_file.h"
+#include "editor/queries/text_utils.h"
 #include "fs/vault_path.h"
 #include "plugin/manifest/file_kind.h"
 #include "shared/text_case.h"
@@ -100,15 +101,7 @@ EmbedContent code_listing_content(std::string_view text, std::string language) {
     }
     EmbedContent doc;
     doc.text = Rope(text);
-    const std::size_t count = doc.text.len_lines();
-    doc.lines.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        ParsedLine& line = doc.lines[i];
-        line.kind = LineKind::Code;
-        line.role = LineRole::of(RoleCode::FenceBody);
-        const std::size_t bytes = line_text(doc.text, LineIdx(i)).size();
-        line.runs.push_back({0, bytes, CODE});
-    }
+    doc.lines = code_parsed_lines(doc.text, LineIdx(0), LineIdx(doc.text.len_lines()));
     doc.language = std::move(language);
     return doc;
 }

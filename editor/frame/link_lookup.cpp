@@ -87,7 +87,7 @@ LightboxGallery gallery_request(const NoteEditor& e, LineIdx clicked) {
     return out;
 }
 
-DrawnBlocksView drawn_block_for(const NoteEditor& e, LineIdx line, const note_layout::DrawnSource& clicked) {
+DrawnBlocksView drawn_blocks_to_view(const NoteEditor& e, LineIdx line, const note_layout::DrawnSource& clicked) {
     std::vector<std::pair<std::string_view, LineIdx>> keys;
     keys.reserve(e.lists.drawn_blocks.size());
     for (const DrawnBlock& b : e.lists.drawn_blocks) keys.emplace_back(*b.language, b.first);
@@ -129,7 +129,7 @@ bool click_text_item(EditorFrame& f, PointerPoint p) {
     }
     // c. Drawn figures.
     if (auto drawn = hit_drawn_block_button(rows, L, p)) {
-        f.response.drawn_blocks = drawn_block_for(e, LineIdx(drawn->first), drawn->second);
+        f.response.drawn_blocks = drawn_blocks_to_view(e, LineIdx(drawn->first), drawn->second);
         return true;
     }
     // d. PDF page bars: the page shown is kept under the block's id.

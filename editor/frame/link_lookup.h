@@ -22,7 +22,7 @@ std::optional<CharIdx> footnote_jump(const NoteEditor& editor, CharIdx position)
 LightboxGallery gallery_request(const NoteEditor& editor, LineIdx line);
 
 // The drawn blocks to page through from a clicked figure.
-DrawnBlocksView drawn_block_for(const NoteEditor& editor, LineIdx line, const note_layout::DrawnSource& clicked);
+DrawnBlocksView drawn_blocks_to_view(const NoteEditor& editor, LineIdx line, const note_layout::DrawnSource& clicked);
 
 // A press on a fold toggle, task box, drawn figure, PDF bar, link, media control or embed;
 // true when one took it.

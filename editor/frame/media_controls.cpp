@@ -2,25 +2,15 @@
 
 #include <cmath>
 
-#include <fmt/format.h>
-
 #include "editor/layout/line_figures.h"
+#include "editor/queries/note_text.h"
 #include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
 
-std::string format_file_size(std::uint64_t bytes) {
-    constexpr std::uint64_t kib = 1024, mib = kib * 1024, gib = mib * 1024;
-    const double b = static_cast<double>(bytes);
-    if (bytes < kib) return fmt::format("{} bytes", bytes);
-    if (bytes < mib) return fmt::format("{:.0f} KB", b / static_cast<double>(kib));
-    if (bytes < gib) return fmt::format("{:.1f} MB", b / static_cast<double>(mib));
-    return fmt::format("{:.2f} GB", b / static_cast<double>(gib));
-}
-
 std::string video_subline(const note_layout::PlayerLayout& media) {
     if (!media.path) return "Not found";
-    if (media.size) return "Video, " + format_file_size(*media.size);
+    if (media.size) return "Video, " + note_size_text(*media.size);
     return "Video";
 }
 

@@ -22,9 +22,6 @@ namespace note_layout {
 class PictureSource;
 }
 
-// "{} bytes" below 1024, else whole KB, MB with one decimal or GB with two.
-std::string format_file_size(std::uint64_t bytes);
-
 // The line under a video block's title: "Not found", "Video, " and its size, or "Video".
 std::string video_subline(const note_layout::PlayerLayout& media);
 

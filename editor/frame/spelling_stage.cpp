@@ -1,12 +1,14 @@
 // Stage 21. Spelling: the visible lines of a writable note are checked when the params hold a
 // speller (editor/spelling), and their misspelt words kept as note positions for painting and
-// the context menu. Without a speller the map is emptied.
+// the context menu; while the speller still works on words, another frame is asked for.
+// Without a speller the map is emptied.
 
 #include "core/document/edit_text.h"
 #include "editor/frame/frame_stages.h"
 #include "editor/spelling/spell_pass.h"
 #include "editor/timing/edit_span.h"
 #include "editor/view/placed_walk.h"
+#include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
 
@@ -22,6 +24,7 @@ void spelling_stage(EditorFrame& f) {
     });
     const Rope& rope = e.doc.rope();
     spell_check_visible(e.spell_cache, *f.params.speller, rope, *e.parsed_lines, visible);
+    if (std::optional<double> again = f.params.speller->repaint_delay()) gui().request_repaint_after(*again);
     for (LineIdx line : visible) {
         if (line.value >= rope.len_lines()) continue;
         auto it = e.spell_cache.lines.find(line.value);

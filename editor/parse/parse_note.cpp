@@ -271,7 +271,7 @@ std::optional<std::vector<std::string>> editor_parse_tags(std::string_view text,
         return std::nullopt;
     const ParsedLines& lines = *editor.parsed_lines;
     if (lines.size() != markdown::split_lines(text).size()) return std::nullopt;
-    return extract_tags(text, front_matter_lines(text), lines);
+    return tag_list_of_note(text, lines, editor.doc.rope());
 }
 
 void parse_note(NoteEditor& e, const EditorParams& params) {

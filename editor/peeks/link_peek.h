@@ -110,17 +110,6 @@ public:
     virtual std::optional<PeekCardLayout> link_card(std::string_view target) = 0;
 };
 
-// Footnotes as a titled text; linked pictures and embeds are not previewed in this build.
-class TextPeekCards final : public PeekCards {
-public:
-    explicit TextPeekCards(const Theme& theme) : theme_(theme) {}
-    std::optional<PeekCardLayout> footnote_card(std::string_view label, const std::shared_ptr<const EmbedContent>& content) override;
-    std::optional<PeekCardLayout> link_card(std::string_view) override { return std::nullopt; }
-
-private:
-    const Theme& theme_;
-};
-
 // One frame of the peek stage after tracking: shows the card when due and handles its click.
 struct PeekFrameInput {
     std::uint64_t editor_id = 0;

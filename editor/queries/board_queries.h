@@ -14,9 +14,9 @@
 
 namespace tavrik {
 
-struct BoardRect {
+struct CornerRect {
     float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
-    friend bool operator==(const BoardRect&, const BoardRect&) = default;
+    friend bool operator==(const CornerRect&, const CornerRect&) = default;
 };
 
 namespace board_detail {
@@ -28,7 +28,7 @@ bool listed(const Ids& ids, const Id& id) {
 
 // Cards touching the rectangle, edges included.
 template <typename Card>
-std::vector<const Card*> cards_in_rect(const std::vector<Card>& cards, const BoardRect& r) {
+std::vector<const Card*> cards_in_rect(const std::vector<Card>& cards, const CornerRect& r) {
     std::vector<const Card*> out;
     for (const Card& c : cards) {
         if (c.x <= r.max_x && r.min_x <= c.x + c.width && r.min_y <= c.y + c.height && c.y <= r.max_y)
@@ -38,7 +38,7 @@ std::vector<const Card*> cards_in_rect(const std::vector<Card>& cards, const Boa
 }
 
 // The rectangle a drag spans from `a` to `b`, in either direction.
-inline BoardRect drag_rect(Point a, Point b) {
+inline CornerRect drag_rect(Point a, Point b) {
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 

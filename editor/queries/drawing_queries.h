@@ -87,8 +87,8 @@ std::vector<ElementStart> selected_element_starts(const std::vector<std::string>
 // Grows `start` by every element's box: its points for arrows, lines and strokes, else its
 // rectangle; a NaN side is ignored.
 template <typename Element>
-BoardRect elements_bounds(const std::vector<Element>& elements, BoardRect start) {
-    BoardRect r = start;
+CornerRect elements_bounds(const std::vector<Element>& elements, CornerRect start) {
+    CornerRect r = start;
     auto grow = [&r](float lo_x, float lo_y, float hi_x, float hi_y) {
         if (!std::isnan(lo_x)) r.min_x = std::isnan(r.min_x) ? lo_x : std::min(r.min_x, lo_x);
         if (!std::isnan(lo_y)) r.min_y = std::isnan(r.min_y) ? lo_y : std::min(r.min_y, lo_y);

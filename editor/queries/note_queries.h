@@ -74,27 +74,4 @@ struct DrawnBlockPick {
 std::optional<DrawnBlockPick> pick_drawn_blocks(
     const std::vector<std::pair<std::string_view, LineIdx>>& language_and_first_line, LineIdx clicked);
 
-// The viewer's list over drawn blocks (fields language, source, first_line) and a clicked
-// figure's record (fields language, source and the rest): one record per shown block with the
-// block's language and source shared and the rest from the clicked record, and the start.
-template <typename Block, typename Record>
-std::pair<std::vector<Record>, std::size_t> drawn_blocks_to_view(const std::vector<Block>& blocks,
-                                                                 LineIdx clicked,
-                                                                 const Record& record) {
-    std::vector<std::pair<std::string_view, LineIdx>> keys;
-    keys.reserve(blocks.size());
-    for (const Block& b : blocks) keys.emplace_back(std::string_view(*b.language), b.first_line);
-    auto pick = pick_drawn_blocks(keys, clicked);
-    if (!pick) return {{record}, 0};
-    std::vector<Record> out;
-    out.reserve(pick->blocks.size());
-    for (std::size_t i : pick->blocks) {
-        Record r = record;
-        r.language = blocks[i].language;
-        r.source = blocks[i].source;
-        out.push_back(std::move(r));
-    }
-    return {std::move(out), pick->start};
-}
-
 }  // namespace tavrik

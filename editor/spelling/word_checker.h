@@ -3,6 +3,7 @@
 // the editor knows no dictionaries.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace tavrik {
@@ -16,6 +17,9 @@ public:
     virtual SpellAnswer check_word(std::string_view word) = 0;
     // Changes whenever the dictionaries or the personal words change.
     virtual std::uint64_t generation() const = 0;
+    // Seconds after which the editor draws again to show answers still being worked out;
+    // none when nothing waits.
+    virtual std::optional<double> repaint_delay() const { return std::nullopt; }
 };
 
 }  // namespace tavrik

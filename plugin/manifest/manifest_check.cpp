@@ -13,6 +13,19 @@ namespace tavrik {
 
 namespace {
 
+// A permission that only a manifest's other sections ask for, listed by name.
+std::string implied_permission_problem(Permission p) {
+    switch (p) {
+    case Permission::PluginsHear:
+        return "“plugins.hear” isn't a permission to list: naming plugins in [plugins] hears asks for it";
+    case Permission::Markdown:
+        return "“markdown” isn't a permission to list: naming languages in [contributes] blocks asks for it";
+    case Permission::Net: return "“net” isn't a permission to list: naming hosts in [net] asks for it";
+    case Permission::Ipc: return "“ipc” isn't a permission to list: naming sockets in [ipc] asks for it";
+    default: return curly_quoted(std::string(permission_name(p))) + " isn't a permission to list";
+    }
+}
+
 void append(Problems& out, Problems more) {
     out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
@@ -45,12 +58,7 @@ ManifestOrProblems check_manifest(std::string_view text, const ReachRules& rules
     for (const auto& name : raw.permissions) {
         auto p = permission_by_name(name);
         if (!p) out.push_back("there's no permission " + curly_quoted(name));
-        else if (*p == Permission::PluginsHear)
-            out.push_back("“plugins.hear” isn't a permission to list: naming plugins in [plugins] hears asks for it");
-        else if (*p == Permission::Markdown)
-            out.push_back("“markdown” isn't a permission to list: naming languages in [contributes] blocks asks for it");
-        else if (*p == Permission::Net) out.push_back("“net” isn't a permission to list: naming hosts in [net] asks for it");
-        else if (*p == Permission::Ipc) out.push_back("“ipc” isn't a permission to list: naming sockets in [ipc] asks for it");
+        else if (is_implied_only(*p)) out.push_back(implied_permission_problem(*p));
         else set.insert(*p);
     }
     if (set.contains(Permission::KeysWhich) && !set.contains(Permission::Keys))

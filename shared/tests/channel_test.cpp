@@ -25,7 +25,6 @@ TEST(Channel, TellsNothingYetFromSenderGone) {
     EXPECT_EQ(*a.value, 1);
     EXPECT_EQ(*rx.try_recv().value, 2);
     EXPECT_EQ(rx.try_recv().status, RecvStatus::Disconnected);
-    EXPECT_TRUE(rx.senders_gone());
 }
 
 TEST(Channel, StaysConnectedWhileAnyCopyOfTheSenderLives) {

@@ -1,6 +1,6 @@
 #pragma once
-// The application's answers to a plugin script's questions about its own place and about the
-// notes of a folder. Other questions are not answered here.
+// The application's answers to a plugin script's questions about its own place, the notes of a
+// folder, the notes having a property and hidden paths. Other questions are not answered here.
 
 #include <span>
 #include <string>
@@ -17,7 +17,9 @@ namespace tavrik {
 struct App;
 
 // PlaceEntries: the entries in the asking plugin's own place (own_zone_entries). ListNotes: with
-// a vault open, the notes under the folder as a list of texts, or the error text. Any other
+// a vault open, the notes under the folder as a list of texts, or the error text.
+// NotesWithProperty: the vault paths of the notes having the property (with the value, when
+// given). IsHidden: whether the path is hidden or lies in a hidden folder. Any other
 // question fails with "this question isn't answered in this build".
 // Each text, in order, as a list of texts.
 PlainData texts_answer(std::vector<std::string> texts);

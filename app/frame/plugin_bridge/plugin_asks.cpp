@@ -16,6 +16,7 @@
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/script_start.h"
 #include "app/process/record/app.h"
+#include "editor/input/editor_commands.h"
 #include "editor/model/note_editor.h"
 #include "core/board/canvas_read.h"
 #include "core/vault/note_path.h"
@@ -254,8 +255,7 @@ AskAnswer answer_plugin_ask(App& app, std::string_view plugin, const script::App
                 return front_selection(app);
             } else if constexpr (std::is_same_v<Q, ask::SetSelection>) {
                 return change_front_note(app, plugin, "Moved the selection", [&](OpenNote& note) {
-                    Document& doc = note.editor.doc;
-                    doc.set_selection(Selection{capped(doc, q.start), capped(doc, q.end), std::nullopt});
+                    set_editor_selection(note.editor, capped(note.editor.doc, q.start), capped(note.editor.doc, q.end));
                 });
             } else if constexpr (std::is_same_v<Q, ask::EditorInsert>) {
                 return change_front_note(app, plugin, "Typed into the note in front",
@@ -268,9 +268,8 @@ AskAnswer answer_plugin_ask(App& app, std::string_view plugin, const script::App
                     if (doc.rope().slice(from, to) != q.text) (void)doc.replace_range(from, to, q.text);
                 });
             } else if constexpr (std::is_same_v<Q, ask::EditorSnippet>) {
-                return change_front_note(app, plugin, "Put a snippet into the note in front", [&](OpenNote& note) {
-                    push_editor_command(note.editor, EditorCommand::snippet(q.snippet, false));
-                });
+                return change_front_note(app, plugin, "Put a snippet into the note in front",
+                                         [&](OpenNote& note) { insert_snippet_ask(note.editor, q.snippet); });
             } else if constexpr (std::is_same_v<Q, ask::Paste>) {
                 std::optional<std::string> text = app.clipboard ? app.clipboard->text() : std::nullopt;
                 if (!text) return answer::Failed{"the clipboard holds no text"};

@@ -22,6 +22,7 @@
 #include "core/vault/note_path.h"
 #include "core/vault/vault_scan.h"
 #include "editor/input/table_hooks.h"
+#include "editor/parse/parse_note.h"
 #include "fs/vault_path.h"
 #include "shared/utf8.h"
 
@@ -223,7 +224,11 @@ std::optional<std::string> save_document(App& app, std::size_t index, bool force
         // A background write brings the index entry back with its result.
         if (indexed_now) {
             const std::vector<std::string> old_tags = note_tags(app.index, note.path);
-            update_note_entry(app.index, note.path, text);
+            // The editor's parse gives the tags when it is of this text.
+            if (std::optional<std::vector<std::string>> tags = editor_parse_tags(text, note.editor))
+                update_note_entry_tagged(app.index, note.path, text, std::move(*tags));
+            else
+                update_note_entry(app.index, note.path, text);
             if (note_tags(app.index, note.path) != old_tags) app.tags = tag_names_of(app.index);
         }
         // A background write brings the search entry back with its result too.

@@ -6,7 +6,6 @@
 
 #include "core/markdown/date_time_format.h"
 #include "core/document/line_prefix_edits.h"
-#include "core/markdown/log_buffer.h"
 #include "core/markdown/search_filter.h"
 #include "core/markdown/selection_clamp.h"
 
@@ -28,34 +27,6 @@ TEST_F(UtcZone, FormatDateTime) {
     EXPECT_EQ(format_date_time(-1e300, "%Y"), "");
     EXPECT_EQ(format_date_time(std::nan(""), "%Y"), "");
     EXPECT_EQ(format_date_time(86399.9, "%H:%M:%S"), "23:59:59");
-}
-
-struct Record {
-    std::optional<std::string> source;
-    std::uint64_t sequence = 0;
-    int id = 0;
-};
-
-TEST(LogBuffer, LimitOrderAndNumbering) {
-    LogBuffer<Record> buffer;
-    for (int i = 0; i < 5001; ++i) buffer.push(Record{std::nullopt, 0, i});
-    auto records = buffer.records();
-    ASSERT_EQ(records.size(), 5000u);
-    EXPECT_EQ(records.front().id, 1);
-    EXPECT_EQ(records.back().id, 5000);
-    for (std::size_t i = 1; i < records.size(); ++i) EXPECT_EQ(records[i].sequence, records[i - 1].sequence + 1);
-
-    LogBuffer<Record> b;
-    b.push({"b"});
-    b.push({"a"});
-    b.push({"b"});
-    b.push({});
-    EXPECT_EQ(b.sources(), (std::vector<std::string>{"a", "b"}));
-    b.remove_source("b");
-    b.push({"c"});
-    auto left = b.records();
-    ASSERT_EQ(left.size(), 3u);
-    EXPECT_EQ(left[2].sequence, 5u);
 }
 
 TEST(ClampSelections, LowersToTheText) {
@@ -103,8 +74,11 @@ TEST(LinePrefixEdits, HeadingLevels) {
     EXPECT_FALSE(same_heading_level(doc, lines({4}), 2));
     EXPECT_TRUE(same_heading_level(doc, lines({}), 2));
     EXPECT_TRUE(same_heading_level(doc, lines({5, 6}), 2));
-    auto read = line_prefixes(doc, lines({0, 3}), [](std::string_view t) { return line_heading_level(t); });
-    EXPECT_EQ(read, (std::vector<std::optional<std::uint8_t>>{2, std::nullopt}));
+    auto read = line_prefixes(doc, lines({0, 3, 5}), [](std::string_view t) {
+        auto h = line_prefix(t).heading;
+        return h ? std::optional<unsigned>(h->level) : std::nullopt;
+    });
+    EXPECT_EQ(read, (std::vector<std::optional<unsigned>>{2, std::nullopt, 2}));
 }
 
 struct Entry {

@@ -36,9 +36,3 @@ TEST(Value, MapKeysAreOrderedByBytes) {
     EXPECT_EQ(order, "a,ab,b,");
 }
 
-TEST(Value, DepthCountsLevels) {
-    EXPECT_EQ(value_depth(Value(1)), 1u);
-    Value v = 1;
-    for (int i = 0; i < 100; ++i) v = Value(ValueList{v});
-    EXPECT_EQ(value_depth(v), 101u);
-}

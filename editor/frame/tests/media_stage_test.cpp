@@ -15,23 +15,6 @@ namespace {
 using note_layout::PlacedLine;
 using note_layout::PlayerLayout;
 
-TEST(MediaControls, FileSizes) {
-    const std::pair<std::uint64_t, const char*> cases[] = {
-        {0, "0 bytes"},
-        {500, "500 bytes"},
-        {1023, "1023 bytes"},
-        {1024, "1 KB"},
-        {1536, "2 KB"},  // no decimals
-        {1024 * 1024 - 1, "1024 KB"},
-        {1024 * 1024, "1.0 MB"},
-        {5 * 1024 * 1024 + 1024 * 1024 / 2, "5.5 MB"},
-        {1024ull * 1024 * 1024 - 1, "1024.0 MB"},
-        {1024ull * 1024 * 1024, "1.00 GB"},
-        {3ull * 1024 * 1024 * 1024 + 1024ull * 1024 * 1024 / 4, "3.25 GB"},
-    };
-    for (const auto& [bytes, want] : cases) EXPECT_EQ(format_file_size(bytes), want) << bytes;
-}
-
 TEST(MediaControls, VideoSublineAndSoundCard) {
     PlayerLayout video{.title = "clip.mp4", .path = "media/clip.mp4", .size = 500, .video = true};
     EXPECT_EQ(video_subline(video), "Video, 500 bytes");

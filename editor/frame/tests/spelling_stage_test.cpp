@@ -15,7 +15,9 @@ public:
         return word == "wrng" ? SpellAnswer::Misspelt : SpellAnswer::Correct;
     }
     std::uint64_t generation() const override { return 1; }
+    std::optional<double> repaint_delay() const override { return waiting ? std::optional<double>(0.0) : std::nullopt; }
     int asked = 0;
+    bool waiting = false;
 };
 
 TEST(SpellingStage, MarksVisibleMisspeltWordsAsNotePositions) {
@@ -47,6 +49,20 @@ TEST(SpellingStage, WithoutASpellerOrOnAReadOnlyNoteTheMapIsEmptied) {
     f.params.speller = nullptr;
     f.frame();
     EXPECT_TRUE(f.editor.misspelling_map.empty());
+}
+
+TEST(SpellingStage, AnotherFrameIsAskedForWhileTheSpellerWorksOnWords) {
+    FrameFixture f("A wrng word\n");
+    OneWrongWord speller;
+    f.params.speller = &speller;
+    f.frame();
+    speller.waiting = true;
+    std::optional<double> after = f.frame().repaint_after;
+    ASSERT_TRUE(after);
+    EXPECT_EQ(*after, 0.0);
+    speller.waiting = false;
+    after = f.frame().repaint_after;
+    EXPECT_TRUE(!after || *after > 0.0) << *after;
 }
 
 }  // namespace

@@ -6,10 +6,47 @@
 #include "editor/embeds/embed_cache.h"
 #include "editor/model/note_editor.h"
 #include "editor/parse/parse_note.h"
+#include "ui/kit/basics/kit_text.h"
+#include "ui/kit/basics/raised.h"
+#include "ui/kit/widgets/kit_support.h"
 #include "ui/kit/widgets/tests/kit_fixture.h"
 
 namespace tavrik {
 namespace {
+
+// Cards for the tests: a footnote as a titled text; links get no card.
+class TextPeekCards final : public PeekCards {
+public:
+    explicit TextPeekCards(const Theme& theme) : theme_(theme) {}
+    std::optional<PeekCardLayout> footnote_card(std::string_view label, const std::shared_ptr<const EmbedContent>& content) override;
+    std::optional<PeekCardLayout> link_card(std::string_view) override { return std::nullopt; }
+
+private:
+    const Theme& theme_;
+};
+
+std::optional<PeekCardLayout> TextPeekCards::footnote_card(std::string_view label, const std::shared_ptr<const EmbedContent>& content) {
+    const std::string source = content ? content->text.to_string() : std::string();
+    const std::string* text = content ? &source : nullptr;
+    const float inner = peek_card_width - 28.0f;
+    const std::string title = "Footnote " + std::string(label);
+    GalleyPtr head = layout_plain_text(text ? title : std::string_view{}, theme_.text_muted, 12.5f, inner);
+    GalleyPtr body = layout_plain_text(text ? std::string_view(*text) : std::string_view(missing_footnote_text(label)),
+                                       theme_.text, 14.0f, inner);
+    const float head_h = text ? height_of(head) + 6.0f : 0.0f;
+    const ImVec2 size(peek_card_width, 14.0f + head_h + height_of(body) + 14.0f);
+    const Theme& theme = theme_;
+    PeekCardLayout out;
+    out.size = size;
+    out.paint = [head, body, head_h, size, &theme, has_title = text != nullptr](ImDrawList* dl, ImVec2 at) {
+        const ImRect card(at, ImVec2(at.x + size.x, at.y + size.y));
+        card_frame(theme, 0, theme.raised, 9.0f, 0.0f).paint(dl, card);
+        if (has_title) draw_text(dl, head, ImVec2(at.x + 14.0f, at.y + 14.0f), theme.text_muted);
+        draw_text(dl, body, ImVec2(at.x + 14.0f, at.y + 14.0f + head_h), theme.text);
+    };
+    return out;
+}
+
 
 NoteEditor parsed(const std::string& text) {
     NoteEditor e = new_note_editor(Document(text), 7);

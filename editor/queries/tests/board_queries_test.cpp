@@ -124,12 +124,12 @@ TEST(DrawingQueries, Bounds) {
         {"s", "freedraw", 10, 10, 999, 999, {{0, 0}, {5, -3}}, std::nullopt, false},
         {"l", "line", 0, 0, 7, 7, {}, std::nullopt, false},  // no points: its rectangle
     };
-    EXPECT_EQ(elements_bounds(std::vector<Element>{elements[0]}, {100, 0, 100, 0}), (BoardRect{60, 0, 100, 5}));
-    EXPECT_EQ(elements_bounds(std::vector<Element>{elements[1]}, {10, 10, 10, 10}), (BoardRect{10, 7, 15, 10}));
-    EXPECT_EQ(elements_bounds(elements, {50, 50, 50, 50}), (BoardRect{0, 0, 100, 50}));
+    EXPECT_EQ(elements_bounds(std::vector<Element>{elements[0]}, {100, 0, 100, 0}), (CornerRect{60, 0, 100, 5}));
+    EXPECT_EQ(elements_bounds(std::vector<Element>{elements[1]}, {10, 10, 10, 10}), (CornerRect{10, 7, 15, 10}));
+    EXPECT_EQ(elements_bounds(elements, {50, 50, 50, 50}), (CornerRect{0, 0, 100, 50}));
     const float nan = std::nanf("");
     Element odd{"q", "rectangle", nan, 1, 2, 2, {}, std::nullopt, false};
-    EXPECT_EQ(elements_bounds(std::vector<Element>{odd}, {0, 0, 0, 0}), (BoardRect{0, 0, 0, 3}));
+    EXPECT_EQ(elements_bounds(std::vector<Element>{odd}, {0, 0, 0, 0}), (CornerRect{0, 0, 0, 3}));
 }
 
 }  // namespace

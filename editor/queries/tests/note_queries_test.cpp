@@ -152,33 +152,16 @@ TEST(StyleTagStep, MovesAcrossHiddenTagsInLivePreview) {
     EXPECT_FALSE(step_over_style_tags(p.note(), true, CharIdx(78), false));  // no tags
 }
 
-struct Block {
-    std::shared_ptr<const std::string> language, source;
-    LineIdx first_line;
-};
-struct Record {
-    std::shared_ptr<const std::string> language, source;
-    float width = 0, zoom = 1;
-};
-
 TEST(DrawnBlocks, ViewerListLeavesOutMath) {
-    auto text = [](const char* s) { return std::make_shared<const std::string>(s); };
-    std::vector<Block> blocks{{text("mermaid"), text("a"), LineIdx(1)},
-                              {text("MaTh"), text("x^2"), LineIdx(5)},
-                              {text("mermaid"), text("b"), LineIdx(9)},
-                              {text("typst"), text("c"), LineIdx(20)}};
-    Record clicked{text("mermaid"), text("b"), 300, 2};
-    auto [list, start] = drawn_blocks_to_view(blocks, LineIdx(9), clicked);
-    ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(start, 1u);
-    EXPECT_EQ(list[2].source, blocks[3].source);  // shared, not copied
-    EXPECT_EQ(list[0].width, 300);
-
-    Record math{text("math"), text("x^2"), 100, 1};
-    auto [alone, at] = drawn_blocks_to_view(blocks, LineIdx(5), math);
-    ASSERT_EQ(alone.size(), 1u);
-    EXPECT_EQ(at, 0u);
-    EXPECT_EQ(*alone[0].source, "x^2");
+    const std::vector<std::pair<std::string_view, LineIdx>> blocks{
+        {"mermaid", LineIdx(1)}, {"MaTh", LineIdx(5)}, {"mermaid", LineIdx(9)}, {"typst", LineIdx(20)}};
+    std::optional<DrawnBlockPick> pick = pick_drawn_blocks(blocks, LineIdx(9));
+    ASSERT_TRUE(pick);
+    EXPECT_EQ(pick->blocks, (std::vector<std::size_t>{0, 2, 3}));
+    EXPECT_EQ(pick->start, 1u);
+    // A math block, or a line no block starts on, is shown alone.
+    EXPECT_FALSE(pick_drawn_blocks(blocks, LineIdx(5)));
+    EXPECT_FALSE(pick_drawn_blocks(blocks, LineIdx(2)));
 }
 
 }  // namespace

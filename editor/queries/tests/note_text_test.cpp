@@ -43,6 +43,7 @@ TEST(SizeText, Table) {
         {0, "0 bytes"},          {1023, "1023 bytes"},      {1024, "1 KB"},
         {1536, "2 KB"},          {1572864, "1.5 MB"},       {1073741824, "1.00 GB"},
         {1048575, "1024 KB"},    {UINT64_MAX, "17179869184.00 GB"},
+        {1048576, "1.0 MB"},     {1073741823, "1024.0 MB"}, {3489660928, "3.25 GB"},
     };
     for (auto [n, want] : cases) EXPECT_EQ(note_size_text(n), want) << n;
 }

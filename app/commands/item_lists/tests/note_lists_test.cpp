@@ -6,6 +6,7 @@
 
 #include "app/notes/documents/note_tabs.h"
 #include "app/commands/item_lists/host_asks.h"
+#include "core/vault/hidden_paths.h"
 #include "app/notes/note_ops/tests/ops_vault.h"
 #include "app/notes/rewrite/replace_all.h"
 #include "app/tests/app_test_util.h"
@@ -92,6 +93,37 @@ TEST(HostAsks, TextsAndPropertyTypesAnswerAsPlainData) {
                                {"when", Value("date")},   {"icon", Value("icon")},  {"free", Value("text")}};
     EXPECT_EQ(types, PlainData(expected));
     EXPECT_EQ(property_types_answer({}, specs), PlainData(ValueMap{}));
+}
+
+TEST(NoteLists, ScriptsAskWhichNotesHaveAPropertyAndWhatIsHidden) {
+    OpsVault v(Files{{"a.md", "---\nstatus: done\n---\nA\n"},
+                     {"Work/b.md", "---\nStatus: [open, done]\n---\n"},
+                     {"c.md", "---\nstatus: open\n---\n"},
+                     {"d.md", "plain\n"}});
+    using namespace script;
+    const auto data = [&](const App& app, AppAsk q) {
+        AskAnswer a = handle_ask(app, "p", q);
+        EXPECT_TRUE(std::holds_alternative<answer::Data>(a));
+        return std::holds_alternative<answer::Data>(a) ? std::get<answer::Data>(a).value : PlainData();
+    };
+    // Vault paths in path order, the key compared ignoring case.
+    EXPECT_EQ(data(v.app, ask::NotesWithProperty{"STATUS", std::nullopt}),
+              PlainData(ValueList{"Work/b.md", "a.md", "c.md"}));
+    EXPECT_EQ(data(v.app, ask::NotesWithProperty{"status", PlainData(std::string("done"))}),
+              PlainData(ValueList{"Work/b.md", "a.md"}));
+    EXPECT_EQ(data(v.app, ask::NotesWithProperty{"rating", std::nullopt}), PlainData(ValueList{}));
+
+    // A path in a hidden folder is hidden too; blanks and slashes around it don't count.
+    ASSERT_TRUE(mark_hidden(v.app.vault_state.hidden_paths, v.root, v.root / "Work", true));
+    struct Case { const char* path; bool hidden; };
+    for (const Case& c : {Case{"Work", true}, Case{" /Work/b.md/ ", true}, Case{"Work/none.md", true},
+                          Case{"a.md", false}, Case{"Workshop/x.md", false}, Case{"../x", false}, Case{"", false}}) {
+        EXPECT_EQ(data(v.app, ask::IsHidden{c.path}), PlainData(c.hidden)) << c.path;
+    }
+    App closed;
+    AskAnswer none = handle_ask(closed, "p", AppAsk(ask::IsHidden{"a.md"}));
+    ASSERT_TRUE(std::holds_alternative<answer::Failed>(none));
+    EXPECT_EQ(std::get<answer::Failed>(none).reason, "there's no vault open");
 }
 
 }  // namespace

@@ -426,9 +426,14 @@ TEST_F(PluginBridgeTest, EditorAsksTypeIntoAndSelectInTheNoteInFront) {
     EXPECT_EQ(text(), "# Hi\n\nHello #start\n!") << "a range past the end appends";
     ASSERT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.editor", editor, ask::EditorReplace{"Yo", 2, 4})));
     EXPECT_EQ(text(), "# Yo\n\nHello #start\n!");
+    // A snippet goes in at the selection, and one ending in "[[" opens the link menu.
+    ASSERT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.editor", editor, ask::SetSelection{0, 0})));
+    ASSERT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.editor", editor, ask::EditorSnippet{"see [["})));
+    EXPECT_EQ(text(), "see [[# Yo\n\nHello #start\n!");
+    EXPECT_NE(app->notes[*app->current_note].editor.link_menu.phase, LinkMenuPhase::Closed);
     app->notes[*app->current_note].read_only = true;
     EXPECT_EQ(failure_of(ask_once("a.editor", editor, ask::EditorInsert{"no"})), "the note in front is only shown, not edited");
-    EXPECT_EQ(text(), "# Yo\n\nHello #start\n!");
+    EXPECT_EQ(text(), "see [[# Yo\n\nHello #start\n!");
 }
 
 TEST(ItemOrder, TruncatesAndClampsToThirtyTwoBits) {
