@@ -323,7 +323,7 @@ Result<void> run_uninstall(const PluginCommand::Uninstall& c, const PluginTools&
     if (Result<void> removed = tools.delete_installed_plugin(*home, c.id, c.keep_data); !removed) return removed;
     grants.plugins.erase(c.id);
     grants.signers.erase(c.id);
-    grants.withheld.erase(c.id);
+    grants.held_back.erase(c.id);
     if (Result<void> saved = save_home_grants(*home, grants); !saved) return saved;
     print(stdout, "Removed " + c.id + (c.keep_data ? "; its data is kept" : " and its data") + "\n");
     return {};
