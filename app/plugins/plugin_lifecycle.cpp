@@ -17,9 +17,6 @@ namespace tavrik {
 
 namespace {
 
-// A plugin folder's name with the modification time of the folder, none when unreadable.
-using FolderStamp = std::pair<std::string, std::optional<std::int64_t>>;
-
 std::set<FolderStamp> folder_stamps(const std::vector<InstalledPlugin>& plugins) {
     std::set<FolderStamp> stamps;
     for (const InstalledPlugin& plugin : plugins) {
@@ -44,11 +41,13 @@ void refresh_plugins(App& app) {
     PluginTable& table = plugin_table(app);
     // A preview runs without a configuration home: only its own plugins are listed.
     if (!app.config_home && table.preview_plugins.empty()) return;
-    const std::set<FolderStamp> before = folder_stamps(table.installed_plugins);
     table.installed_plugins = app.config_home ? list_plugin_folders(*app.config_home) : std::vector<InstalledPlugin>{};
-    // A plugin added, removed or changed reads its secrets from the keychain again.
+    // A plugin added, removed or changed since the last refresh reads its secrets from the
+    // keychain again. The stamps are kept from then: read now, the old entries' folders would
+    // give the same times as the new ones.
+    const std::set<FolderStamp> before = std::exchange(table.folder_stamps, folder_stamps(table.installed_plugins));
+    const std::set<FolderStamp>& after = table.folder_stamps;
     if (app.keychain) {
-        const std::set<FolderStamp> after = folder_stamps(table.installed_plugins);
         std::set<std::string> changed;
         for (const FolderStamp& stamp : before)
             if (!after.contains(stamp)) changed.insert(stamp.first);

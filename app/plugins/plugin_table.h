@@ -56,6 +56,9 @@ struct TemplateNames {
     std::set<std::string, std::less<>> names;
 };
 
+// A plugin folder's name with the folder's modification time, none when unreadable.
+using FolderStamp = std::pair<std::string, std::optional<std::int64_t>>;
+
 struct PluginTable {
     // The plugins folder's entries in folder order, then the preview's plugins.
     std::vector<InstalledPlugin> installed_plugins;
@@ -64,6 +67,8 @@ struct PluginTable {
     // The preview was started with --trust: its plugins may reach the network, accounts, the
     // clipboard and links.
     bool preview_trust = false;
+    // The plugins folder's entries as the last refresh found them.
+    std::set<FolderStamp> folder_stamps;
     // The plugin table changed since the settings window's plugin pages were built.
     bool settings_pages_stale = false;
     // What the Plugins page read this frame.

@@ -92,6 +92,8 @@ std::vector<PluginManifest> allowed_plugin_manifests(App& app) {
 
 void queue_plugin_event(App& app, std::string_view plugin, PluginEvent event) {
     post_plugin_event(plugin_table(app).events, std::string(plugin), std::move(event));
+    // The pump hands it over in a frame: an idle window draws one.
+    if (app.waker) app.waker->wake();
 }
 
 void announce_held_back(App& app, const PluginManifest& manifest) {
@@ -146,7 +148,6 @@ void tell_setting_changed(App& app, std::string_view plugin, std::string_view ke
     PluginEvent changed = own_event(PluginOwnEvent::SettingChanged);
     changed.texts = {std::string(key)};
     queue_plugin_event(app, plugin, std::move(changed));
-    if (app.waker) app.waker->wake();
 }
 
 void start_plugin_script(App& app, const PluginManifest& manifest) {

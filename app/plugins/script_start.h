@@ -37,7 +37,8 @@ Result<void> allow_plugin_here(App& app, std::string_view plugin, bool allow);
 // A turned-on plugin's settings page stored a value: its script hears "plugin.setting_changed"
 // with the key (and reads the store again). Nothing for an invalid id or a plugin turned off.
 void tell_setting_changed(App& app, std::string_view plugin, std::string_view key);
-// Queues one of the plugin's own events; these come without subscribing.
+// Queues one of the plugin's own events, which come without subscribing, and wakes the window
+// so the pump hands it over.
 void queue_plugin_event(App& app, std::string_view plugin, PluginEvent event);
 
 // Queues "plugin.loaded", "plugin.ready" and "plugin.held_back", then starts the script when

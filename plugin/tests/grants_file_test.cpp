@@ -52,7 +52,7 @@ TEST(GrantsFile, WritesTheFixedLayoutByteForByte) {
     EXPECT_EQ(written(g), fixture);
 
     Grants back = parsed_grants(fixture);
-    EXPECT_TRUE(back.withheld.empty());
+    EXPECT_TRUE(back.held_back.empty());
     g.held_back.clear();
     EXPECT_EQ(back, g);
 }

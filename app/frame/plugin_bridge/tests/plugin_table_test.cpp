@@ -66,12 +66,12 @@ TEST_F(PluginTableTest, APreviewsPluginsTakeTheirIdsPlaceGrantedInMemoryLessWhat
     write_plugin("test.mine");
     approve("test.mine");
     const std::string grants_before = grants_file();
-    // The preview's copy of test.mine asks for the network too; a second preview folder is broken.
+    // The preview's copy of test.mine asks for more; a second preview folder is broken.
     const std::filesystem::path preview = homes.root / "preview" / "test.mine";
     testing_app::write_file(preview / "plugin.toml",
                             "id = \"test.mine\"\nname = \"Preview copy\"\nversion = \"1.0.0\"\nauthor = \"Tests\"\n"
                             "license = \"MIT\"\ndescription = \"A test plugin.\"\nmain = \"main.rn\"\n"
-                            "permissions = [\"commands\", \"net\", \"ipc\"]\n");
+                            "permissions = [\"commands\", \"clipboard.read\", \"links.open\"]\n");
     testing_app::write_file(preview / "main.rn", "pub fn load() {}\n");
     const std::filesystem::path broken = homes.root / "preview" / "broken";
     testing_app::write_file(broken / "plugin.toml", "id = \n");
@@ -81,7 +81,7 @@ TEST_F(PluginTableTest, APreviewsPluginsTakeTheirIdsPlaceGrantedInMemoryLessWhat
         bool trust;
         std::vector<Permission> held;
     };
-    for (const Case& c : {Case{false, {Permission::Net, Permission::Ipc}}, Case{true, {Permission::Ipc}}}) {
+    for (const Case& c : {Case{false, {Permission::ClipboardRead, Permission::LinksOpen}}, Case{true, {}}}) {
         PluginTable& table = plugin_table(*app);
         table.preview_plugins = read_preview_plugins({preview, broken});
         table.preview_trust = c.trust;
@@ -94,11 +94,12 @@ TEST_F(PluginTableTest, APreviewsPluginsTakeTheirIdsPlaceGrantedInMemoryLessWhat
             << "a broken preview folder is listed with its problems";
         std::optional<EffectiveGrant> grant = effective_grant(*app, *manifest);
         ASSERT_TRUE(grant);
-        EXPECT_TRUE(grant->permissions.contains(Permission::Net));
-        for (Permission p : {Permission::Net, Permission::Ipc, Permission::Commands})
+        EXPECT_TRUE(grant->permissions.contains(Permission::ClipboardRead));
+        EXPECT_TRUE(table.grants.held_back.at("test.mine").contains(Permission::Ipc)) << "a preview never gives ipc";
+        for (Permission p : {Permission::ClipboardRead, Permission::LinksOpen, Permission::Commands})
             EXPECT_EQ(grant->withheld.contains(p), std::find(c.held.begin(), c.held.end(), p) != c.held.end())
                 << permission_name(p) << " with trust " << c.trust;
-        EXPECT_EQ(static_cast<bool>(check_permission(*grant, Permission::Net)), c.trust);
+        EXPECT_EQ(static_cast<bool>(check_permission(*grant, Permission::LinksOpen)), c.trust);
     }
     // Nothing a preview does reaches the user's grants.toml.
     ASSERT_TRUE(set_plugin_turned_on(*app, "test.mine", false));
