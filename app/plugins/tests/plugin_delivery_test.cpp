@@ -29,7 +29,7 @@ ScriptEvent key_down() {
 EffectiveGrant grant_of(std::initializer_list<Permission> granted, std::initializer_list<Permission> withheld = {}) {
     EffectiveGrant g;
     for (Permission p : granted) g.permissions.insert(p);
-    for (Permission p : withheld) g.held_back.insert(p);
+    for (Permission p : withheld) g.withheld.insert(p);
     return g;
 }
 

@@ -37,7 +37,7 @@ TEST(PlaceEntries, HeldBackWhenTheGrantBothGivesAndWithholdsNotesOrEditor) {
         EffectiveGrant g;
         g.id = id;
         for (Permission p : given) g.permissions.insert(p);
-        for (Permission p : withheld) g.held_back.insert(p);
+        for (Permission p : withheld) g.withheld.insert(p);
         return g;
     };
     const std::vector<EffectiveGrant> loaded = {
