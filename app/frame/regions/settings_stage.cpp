@@ -219,8 +219,12 @@ bool open_settings_page(App& app, std::string_view page_path) {
 
 void settings_page_actions(App& app, const SettingsAction& action, double now) {
     using namespace settings_action;
-    if (std::holds_alternative<AllowPlugins>(action)) (void)vault_settings_action(app, action, now);
-    else if (vault_settings_action(app, action, now) || look_settings_action(app, action, now)) return;
+    // The vault's plugin flag is set there, and the running plugins are told below.
+    if (std::holds_alternative<AllowPlugins>(action)) {
+        (void)vault_settings_action(app, action, now);
+    } else if (vault_settings_action(app, action, now) || look_settings_action(app, action, now)) {
+        return;
+    }
     if (const auto* url = std::get_if<OpenUrl>(&action)) {
         // Only web and mail addresses leave for the desktop; any other scheme could start a program.
         if (!is_web_or_mail(url->url)) {
@@ -277,10 +281,11 @@ void settings_page_actions(App& app, const SettingsAction& action, double now) {
     } else if (const auto* reload = std::get_if<ReloadPlugin>(&action)) {
         restart_plugin(app, reload->plugin_id);
     } else if (std::holds_alternative<AllowPlugins>(action) || std::holds_alternative<AllowPluginHere>(action)) {
-        // The vault's own flag was set above; either way running plugins get their new grants.
+        // Either way the running plugins get their grants as the open vault now gives them.
         if (const auto* here = std::get_if<AllowPluginHere>(&action)) {
             if (Result<void> written = allow_plugin_here(app, here->plugin_id, here->allow); !written)
-                log_at(LogLevel::Warn, "tavrik_app", "Couldn't write down which plugins this vault allows: " + written.error());
+                log_at(LogLevel::Warn, "tavrik_app",
+                       "Couldn't write down which plugins this vault allows: " + written.error());
         } else {
             hand_plugins_their_grants(app);
         }

@@ -190,8 +190,22 @@ TEST_F(PluginTableTest, AllowingAPluginInAnEncryptedVaultWritesVaultsTomlAndLift
     auto sealed = create_vault_file(file, "pw", KdfParams{64, 1, 1, kKdfArgon2id});
     ASSERT_TRUE(sealed);
     open_vault(*app, file, std::make_shared<SealedFs>(*sealed), 1.0);
+    // A running script stood in for by its channels hears its new grant.
+    auto [request_tx, request_rx] = make_channel<script::HostRequest>();
+    auto [inbox_tx, inbox_rx] = make_channel<script::ScriptMessage>();
+    RunningScript running;
+    running.handle.requests = std::move(request_rx);
+    running.handle.inbox = std::move(inbox_tx);
+    running.handle.plugin = "a.reader";
+    running.events_key = "a.reader";
+    plugin_table(*app).running_scripts.insert_or_assign("a.reader", std::move(running));
+
     const std::string id = hex_encode(std::span<const std::uint8_t>(sealed_vault_id(**sealed)));
     settings_page_actions(*app, settings_action::AllowPluginHere{"a.reader", true}, 1.0);
+    bool granted = false;
+    for (auto got = inbox_rx.try_recv(); got.has_value(); got = inbox_rx.try_recv())
+        granted = granted || std::holds_alternative<script::msg::Grant>(*got.value);
+    EXPECT_TRUE(granted) << "the running script was not handed its grant";
     EXPECT_TRUE(vault_allows_plugin(load_vaults_list(vaults), id, "a.reader"));
     EXPECT_TRUE(vault_allows_plugin(plugin_table(*app).vaults, id, "a.reader"));
     settings_page_actions(*app, settings_action::AllowPluginHere{"a.reader", false}, 1.0);
