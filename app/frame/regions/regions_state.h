@@ -69,6 +69,8 @@ struct RegionsState {
     std::optional<int> settings_close_after;
     // The themes and icon packs on disk were read again for the settings window now open.
     bool settings_looks_read = false;
+    // The window had the focus at the last frame the settings window was shown.
+    bool settings_had_focus = true;
     // Looking for updates: when the next look is due and the look still reading.
     UpdateChecks update_checks;
 };

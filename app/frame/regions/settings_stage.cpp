@@ -320,6 +320,13 @@ void run_settings_stage(App& app, GuiContext& gui, double now) {
     RegionsState& state = regions_state(app);
     if (!app.settings_window_open) state.settings_looks_read = false;
     if (app.settings_window_open) {
+        // Coming back to the window, the plugin lists are read again: grants.toml may have
+        // changed meanwhile. A preview keeps what it was started with.
+        if (app.focused && !state.settings_had_focus && !app.preview_mode && state.settings_window) {
+            SpanGuard span("focus: settings lists");
+            refresh_plugins(app);
+        }
+        state.settings_had_focus = app.focused;
         update_plugin_pages(app, now);
         // The Appearance page lists what is on disk as the window opens.
         if (!state.settings_looks_read) {

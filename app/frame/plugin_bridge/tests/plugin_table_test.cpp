@@ -235,6 +235,22 @@ TEST_F(PluginTableTest, OnlyTurnedOnPluginsWithSettingsHavePagesAndTheOpenWindow
     EXPECT_EQ(window.plugin_count, 0u);
 }
 
+TEST_F(PluginTableTest, FocusingTheWindowWithSettingsOpenReadsGrantsTomlAgain) {
+    write_plugin("test.bar");
+    approve("test.bar");
+    ASSERT_TRUE(open_settings_page(*app, "plugin:test.bar"));
+    run_frame();
+    ASSERT_TRUE(plugin_enabled(plugin_table(*app).grants, "test.bar"));
+    WindowFacts away = focused_facts();
+    away.focused = false;
+    run_frame(away);
+    // Deleted while the window was in the background: the plugin asks again, and loses its page.
+    std::filesystem::remove(grants_toml_path(*app->config_home));
+    run_frame();
+    EXPECT_FALSE(plugin_table(*app).grants.plugins.contains("test.bar"));
+    for (const auto& page : regions_state(*app).settings_window->pages) EXPECT_NE(page->id(), "plugin:test.bar");
+}
+
 TEST_F(PluginTableTest, ScriptsRunTheirOwnCommandsAndTouchTheNoteInFrontOnlyWithTheEditor) {
     PluginTable& table = plugin_table(*app);
     auto install = [&](const std::string& id, std::initializer_list<Permission> permissions) {
