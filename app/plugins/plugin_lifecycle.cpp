@@ -89,12 +89,6 @@ std::vector<InstalledPlugin> read_preview_plugins(const std::vector<std::filesys
     return out;
 }
 
-void save_grants(App& app, double now) {
-    if (app.preview_mode || !app.config_home) return;
-    if (Result<void> saved = save_grants(grants_toml_path(*app.config_home), plugin_table(app).grants); !saved)
-        set_status(app, "Couldn't save what plugins may do: " + saved.error(), now);
-}
-
 void start_plugin_scripts(App& app) {
     for (const PluginManifest& manifest : allowed_plugin_manifests(app)) start_plugin_script(app, manifest);
 }

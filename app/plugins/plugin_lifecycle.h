@@ -19,9 +19,6 @@ struct App;
 void refresh_plugins(App& app);
 // The folders a preview was started with, each read as an installed plugin.
 std::vector<InstalledPlugin> read_preview_plugins(const std::vector<std::filesystem::path>& folders);
-// Writes the grants to grants.toml, atomically; never in a preview. A failure goes to the
-// status line.
-void save_grants(App& app, double now);
 // Plugins' looks are not in this build: logs that once.
 void apply_plugin_looks(App& app);
 // Starts each allowed plugin's script.

@@ -104,7 +104,6 @@ TEST_F(PluginTableTest, APreviewsPluginsTakeTheirIdsPlaceGrantedInMemoryLessWhat
     // Nothing a preview does reaches the user's grants.toml.
     ASSERT_TRUE(set_plugin_turned_on(*app, "test.mine", false));
     EXPECT_FALSE(plugin_enabled(plugin_table(*app).grants, "test.mine"));
-    save_grants(*app, 1.0);
     EXPECT_EQ(grants_file(), grants_before);
 }
 
