@@ -141,15 +141,15 @@ std::optional<Trust> pinned_signers(const Grants& grants, std::string_view id) {
 void forget_plugin_grants(Grants& grants, std::string_view id) {
     grants.signers.erase(std::string(id));
     grants.plugins.erase(std::string(id));
-    grants.withheld.erase(std::string(id));
+    grants.held_back.erase(std::string(id));
 }
 
-void withhold_in_preview(Grants& grants, const PluginManifest& m, const std::vector<Permission>& permissions) {
-    PermissionSet& set = grants.withheld[m.id];
+void hold_back_permissions(Grants& grants, const PluginManifest& m, const std::vector<Permission>& permissions) {
+    PermissionSet& set = grants.held_back[m.id];
     for (Permission p : permissions) set.insert(p);
 }
 
-std::optional<EffectiveGrant> effective_grant(const Grants& grants, const PluginManifest& m) {
+std::optional<EffectiveGrant> grant_for(const Grants& grants, const PluginManifest& m) {
     auto it = grants.plugins.find(m.id);
     if (it == grants.plugins.end()) return std::nullopt;
     const Grant& g = it->second;
@@ -157,11 +157,11 @@ std::optional<EffectiveGrant> effective_grant(const Grants& grants, const Plugin
     EffectiveGrant e;
     e.id = m.id;
     e.name = m.name;
-    auto withheld = grants.withheld.find(m.id);
+    auto withheld = grants.held_back.find(m.id);
     for (Permission p : m.permissions.members()) {
         if (!g.permissions.count(std::string(permission_name(p)))) continue;
         e.permissions.insert(p);
-        if (withheld != grants.withheld.end() && withheld->second.contains(p)) e.withheld.insert(p);
+        if (withheld != grants.held_back.end() && withheld->second.contains(p)) e.withheld.insert(p);
     }
     for (const SitePattern& s : m.sites)
         if (contains(g.hosts, s.text)) e.sites.push_back(s);

@@ -64,8 +64,11 @@ void set_plugin_enabled(Grants& grants, std::string_view id, bool enabled);
 void pin_signers(Grants& grants, std::string_view id, Trust trust);
 std::optional<Trust> pinned_signers(const Grants& grants, std::string_view id);
 void forget_plugin_grants(Grants& grants, std::string_view id);
-void withhold_in_preview(Grants& grants, const PluginManifest& manifest, const std::vector<Permission>& permissions);
-std::optional<EffectiveGrant> effective_grant(const Grants& grants, const PluginManifest& manifest);
+// Adds the permissions to the plugin's held-back set for this run; nothing else changes.
+void hold_back_permissions(Grants& grants, const PluginManifest& manifest, const std::vector<Permission>& permissions);
+// The plugin's grant as it applies to this manifest, its held-back permissions marked; none
+// when it has no grant, the grant is turned off or it asks for something not approved.
+std::optional<EffectiveGrant> grant_for(const Grants& grants, const PluginManifest& manifest);
 
 Result<void> check_permission(const EffectiveGrant& grant, Permission permission);
 Result<PluginUrl> check_site_access(const EffectiveGrant& grant, std::string_view url);

@@ -62,8 +62,9 @@ using Pinned = std::variant<OneKey, KeyList, Trust>;
 struct Grants {
     std::map<std::string, Grant> plugins;
     std::map<std::string, Pinned> signers;
-    // Refused while the plugin runs in a preview; never read from nor written to the file.
-    std::map<std::string, PermissionSet> withheld;
+    // Held back from the plugin for this run (a preview's rules); never read from nor written to
+    // the file.
+    std::map<std::string, PermissionSet> held_back;
     // The file was there but couldn't be read: saving keeps it aside. Never written.
     bool damaged = false;
     friend bool operator==(const Grants&, const Grants&) = default;

@@ -100,17 +100,33 @@ void remove_plugin_command(App& app, std::string_view plugin, std::string_view k
     remove_items_with_id(app.registry, plugin_command_id(plugin, key));
 }
 
+bool is_editor_command(std::optional<commands::Command> builtin, const ExtraCommand* extra) {
+    if (builtin && *builtin != commands::no_command && commands::command_scope(*builtin) == commands::CommandScope::Editor)
+        return true;
+    return extra && (extra->scope == 1 || extra->snippet);
+}
+
+Result<void> may_run_command(const EffectiveGrant& grant, std::string_view plugin, std::string_view command,
+                             std::optional<std::string> owner, bool acts_on_editor) {
+    script::CommandRun run;
+    run.command_id = std::string(command);
+    run.owner = std::move(owner);
+    run.effect = command_effect(command);
+    if (acts_on_editor && run.effect == script::CommandEffect::Other) run.effect = script::CommandEffect::ChangesNoteInFront;
+    return script::check_command_run(grant, script::default_permission_check(), plugin, run);
+}
+
 Result<void> run_command_for_plugin(App& app, std::string_view plugin, std::string_view command) {
     PluginTable& table = plugin_table(app);
     const PluginManifest* manifest = find_plugin_manifest(table, plugin);
     std::optional<EffectiveGrant> grant = manifest ? effective_grant(app, *manifest) : std::nullopt;
     if (!grant) return make_error(std::string("Refused: it isn't allowed to run"));
-    script::CommandRun run;
-    run.command_id = std::string(command);
-    for (const ExtraCommand& extra : app.registry.commands)
-        if (extra.id == command) run.owner = extra.plugin;
-    run.effect = command_effect(command);
-    if (Result<void> allowed = script::check_command_run(*grant, script::default_permission_check(), plugin, run);
+    const ExtraCommand* extra = nullptr;
+    for (const ExtraCommand& candidate : app.registry.commands)
+        if (candidate.id == command) extra = &candidate;
+    const commands::Command builtin = commands::command_by_id(command);
+    if (Result<void> allowed = may_run_command(*grant, plugin, command, extra ? extra->plugin : std::nullopt,
+                                               is_editor_command(builtin, extra));
         !allowed)
         return make_error("Refused: " + allowed.error());
     app.pending_commands.push_back(std::string(command));

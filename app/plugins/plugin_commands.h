@@ -6,7 +6,9 @@
 #include <string_view>
 #include <utility>
 
+#include "plugin/grants.h"
 #include "script/runtime/host_request.h"
+#include "ui/shell/commands/command_table.h"
 #include "script/runtime/host_requests.h"
 #include "shared/result.h"
 
@@ -29,6 +31,15 @@ Result<KeyChord> chord_check(std::string_view shortcut);
 std::pair<ExtraCommand, std::optional<std::string>> build_plugin_command(std::string_view plugin,
                                                                          std::string_view display_name,
                                                                          const script::req::AddCommand& command);
+
+// A built-in command whose scope is the editor, or an extra command set to act on the note in
+// front or typing a snippet into it.
+bool is_editor_command(std::optional<commands::Command> builtin, const ExtraCommand* extra);
+// Whether the plugin's script may run the command: `commands` is needed, another plugin's command
+// is refused, a command no script runs is refused, and acting on the note in front needs
+// `editor`, on other notes or the vault `notes.write`.
+Result<void> may_run_command(const EffectiveGrant& grant, std::string_view plugin, std::string_view command,
+                             std::optional<std::string> owner, bool acts_on_editor);
 
 Result<void> add_plugin_command(App& app, std::string_view plugin, const script::req::AddCommand& command);
 void remove_plugin_command(App& app, std::string_view plugin, std::string_view key);

@@ -1,5 +1,10 @@
 #include "app/plugins/plugin_lifecycle.h"
 
+#include <cstdint>
+#include <set>
+#include <system_error>
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "app/plugins/plugin_table.h"
@@ -12,6 +17,18 @@ namespace tavrik {
 
 namespace {
 
+std::set<FolderStamp> folder_stamps(const std::vector<InstalledPlugin>& plugins) {
+    std::set<FolderStamp> stamps;
+    for (const InstalledPlugin& plugin : plugins) {
+        std::error_code error;
+        const auto written = std::filesystem::last_write_time(plugin.path, error);
+        std::optional<std::int64_t> time;
+        if (!error) time = written.time_since_epoch().count();
+        stamps.emplace(plugin.path.filename().string(), time);
+    }
+    return stamps;
+}
+
 std::optional<PluginEventKind> event_kind_named(std::string_view name) {
     for (std::size_t i = 0; i < kSubscribableEvents; ++i)
         if (subscribable_event_name(i) == name) return static_cast<PluginEventKind>(i);
@@ -22,10 +39,54 @@ std::optional<PluginEventKind> event_kind_named(std::string_view name) {
 
 void refresh_plugins(App& app) {
     PluginTable& table = plugin_table(app);
-    if (!app.config_home) return;
-    table.installed_plugins = list_plugin_folders(*app.config_home);
-    table.grants = load_grants(grants_toml_path(*app.config_home));
-    table.vaults = load_vaults_list(vaults_toml_path(*app.config_home));
+    // A preview runs without a configuration home: only its own plugins are listed.
+    if (!app.config_home && table.preview_plugins.empty()) return;
+    table.installed_plugins = app.config_home ? list_plugin_folders(*app.config_home) : std::vector<InstalledPlugin>{};
+    // A plugin added, removed or changed since the last refresh reads its secrets from the
+    // keychain again. The stamps are kept from then: read now, the old entries' folders would
+    // give the same times as the new ones.
+    const std::set<FolderStamp> before = std::exchange(table.folder_stamps, folder_stamps(table.installed_plugins));
+    const std::set<FolderStamp>& after = table.folder_stamps;
+    if (app.keychain) {
+        std::set<std::string> changed;
+        for (const FolderStamp& stamp : before)
+            if (!after.contains(stamp)) changed.insert(stamp.first);
+        for (const FolderStamp& stamp : after)
+            if (!before.contains(stamp)) changed.insert(stamp.first);
+        for (const std::string& name : changed) app.keychain->forget_prefix(name + "/");
+    }
+    table.grants = app.config_home ? load_grants(grants_toml_path(*app.config_home)) : Grants{};
+    table.vaults = app.config_home ? load_vaults_list(vaults_toml_path(*app.config_home)) : VaultsList{};
+    // A preview's plugins take the place of installed ones with their ids, granted in memory
+    // only what they ask, less what a preview holds back.
+    for (const InstalledPlugin& preview : table.preview_plugins) {
+        if (const auto* manifest = std::get_if<PluginManifest>(&preview.loaded)) {
+            std::erase_if(table.installed_plugins, [&](const InstalledPlugin& p) {
+                const auto* other = std::get_if<PluginManifest>(&p.loaded);
+                return other && other->id == manifest->id;
+            });
+            grant_plugin(table.grants, *manifest);
+            std::vector<Permission> held{Permission::Ipc};
+            if (!table.preview_trust)
+                held.insert(held.end(), {Permission::Net, Permission::Accounts, Permission::ClipboardRead,
+                                         Permission::LinksOpen});
+            hold_back_permissions(table.grants, *manifest, held);
+        }
+        table.installed_plugins.push_back(preview);
+    }
+    table.settings_pages_stale = true;
+}
+
+std::vector<InstalledPlugin> read_preview_plugins(const std::vector<std::filesystem::path>& folders) {
+    std::vector<InstalledPlugin> out;
+    for (const std::filesystem::path& folder : folders) {
+        InstalledPlugin plugin;
+        plugin.path = folder;
+        plugin.loaded = check_plugin_folder(folder);
+        plugin.readme = find_readme(folder, std::get_if<PluginManifest>(&plugin.loaded));
+        out.push_back(std::move(plugin));
+    }
+    return out;
 }
 
 void start_plugin_scripts(App& app) {

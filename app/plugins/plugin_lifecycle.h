@@ -2,14 +2,23 @@
 // The plugins' part in the application's life: reading the installed plugins, starting their
 // scripts, handing them events each frame and stopping them at quit.
 
+#include <filesystem>
 #include <string_view>
+#include <vector>
+
+#include "plugin/installed_plugins.h"
 
 namespace tavrik {
 
 struct App;
 
-// Reads the plugins folder, grants and vault allowances.
+// Reads the plugins folder, grants and vault allowances again; a preview's plugins take the
+// place of installed ones with their ids, granted in memory what they ask less what a preview
+// holds back. The keychain forgets what it cached for plugins whose folders came, went or
+// changed, and the settings window's plugin pages are brought up to date.
 void refresh_plugins(App& app);
+// The folders a preview was started with, each read as an installed plugin.
+std::vector<InstalledPlugin> read_preview_plugins(const std::vector<std::filesystem::path>& folders);
 // Plugins' looks are not in this build: logs that once.
 void apply_plugin_looks(App& app);
 // Starts each allowed plugin's script.

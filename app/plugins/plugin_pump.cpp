@@ -222,6 +222,7 @@ void pump_scripts(App& app, double now) {
 
     // One request of each plugin in turn until the frame's share of time is spent.
     std::vector<std::size_t> taken(ids.size(), 0);
+    bool handled = false;  // what a request changed is drawn by the next frame
     for (bool any = true; any;) {
         any = false;
         for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -239,6 +240,7 @@ void pump_scripts(App& app, double now) {
             table.next_in_turn = ids[i];
             handle_one(app, ids[i], std::move(request), now);
             any = true;
+            handled = true;
         }
     }
     for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -248,7 +250,7 @@ void pump_scripts(App& app, double now) {
         waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(std::min(taken[i], waiting.size())));
         if (!waiting.empty()) left = true;
     }
-    if (left && app.waker) app.waker->wake();
+    if ((left || handled) && app.waker) app.waker->wake();
     pump_plugin_views(app, now);
 }
 

@@ -23,6 +23,7 @@
 #include "plugin/installed_plugins.h"
 #include "plugin/vaults_list.h"
 #include "script/surface_kind.h"
+#include "ui/pages/plugins/plugin_facts.h"
 #include "ui/shell/chrome/side_panel.h"
 #include "ui/shell/chrome/tool_items.h"
 #include "ui/shell/commands/plugin_section.h"
@@ -55,8 +56,23 @@ struct TemplateNames {
     std::set<std::string, std::less<>> names;
 };
 
+// A plugin folder's name with the folder's modification time, none when unreadable.
+using FolderStamp = std::pair<std::string, std::optional<std::int64_t>>;
+
 struct PluginTable {
+    // The plugins folder's entries in folder order, then the preview's plugins.
     std::vector<InstalledPlugin> installed_plugins;
+    // The folders a preview was started with, read once at start-up; empty outside a preview.
+    std::vector<InstalledPlugin> preview_plugins;
+    // The preview was started with --trust: its plugins may reach the network, accounts, the
+    // clipboard and links.
+    bool preview_trust = false;
+    // The plugins folder's entries as the last refresh found them.
+    std::set<FolderStamp> folder_stamps;
+    // The plugin table changed since the settings window's plugin pages were built.
+    bool settings_pages_stale = false;
+    // What the Plugins page read this frame.
+    PluginFacts page_facts;
     Grants grants;
     VaultsList vaults;
     EventHub events;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/plugins/plugin_delivery.h"
+#include "app/plugins/plugin_diagrams.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/plugin_templates.h"
 #include "app/plugins/plugin_surfaces.h"
@@ -13,7 +14,7 @@
 namespace tavrik {
 
 void forget_plugin_ui(App& app, std::string_view plugin) {
-    std::erase_if(app.registry.commands, [&](const ExtraCommand& c) { return c.plugin && *c.plugin == plugin; });
+    remove_plugin_commands(app.registry, plugin);
     std::erase_if(app.plugin_dialogs, [&](const PluginDialog& d) { return d.plugin == plugin; });
     forget_status_items(app.status_items, plugin);
     if (app.plugins) std::erase_if(app.plugins->formatting_bar_items, [&](const auto& it) { return it.first == plugin; });
@@ -26,6 +27,11 @@ void forget_plugin_ui(App& app, std::string_view plugin) {
     std::erase(table.title_plugins, std::string(plugin));
     if (auto inbox = table.events.inboxes.find(std::string(plugin)); inbox != table.events.inboxes.end())
         inbox->second.patterns.clear();
+}
+
+void forget_plugin_contributions(App& app, const PluginManifest& manifest) {
+    forget_plugin_ui(app, manifest.id);
+    forget_plugin_block_languages(app, manifest.id);
 }
 
 bool plugin_has_permission(App& app, std::string_view plugin, Permission permission) {

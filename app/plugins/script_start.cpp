@@ -13,7 +13,9 @@
 #include "fs/disk_fs.h"
 #include "fs/sealed_vault.h"
 #include "shared/hex.h"
+#include "plugin/manifest/plugin_id.h"
 #include "plugin/net/session_registry.h"
+#include "plugin/vaults_list.h"
 #include "plugin/plugin_folders.h"
 #include "plugin/plugin_store.h"
 #include "script/api/install_api.h"
@@ -74,7 +76,7 @@ void record_version(App& app, const PluginManifest& manifest) {
 
 std::optional<EffectiveGrant> effective_grant(App& app, const PluginManifest& manifest) {
     PluginTable& table = plugin_table(app);
-    std::optional<EffectiveGrant> grant = effective_grant(table.grants, manifest);
+    std::optional<EffectiveGrant> grant = grant_for(table.grants, manifest);
     if (!grant) return grant;
     if (!vault_lets_plugin_in(app, manifest.id))
         for (Permission p : kVaultKeeps) grant->withheld.insert(p);
@@ -90,6 +92,8 @@ std::vector<PluginManifest> allowed_plugin_manifests(App& app) {
 
 void queue_plugin_event(App& app, std::string_view plugin, PluginEvent event) {
     post_plugin_event(plugin_table(app).events, std::string(plugin), std::move(event));
+    // The pump hands it over in a frame: an idle window draws one.
+    if (app.waker) app.waker->wake();
 }
 
 void announce_held_back(App& app, const PluginManifest& manifest) {
@@ -106,6 +110,44 @@ void announce_held_back(App& app, const PluginManifest& manifest) {
     PluginEvent held = own_event(PluginOwnEvent::HeldBack);
     held.list = std::move(names);
     queue_plugin_event(app, manifest.id, std::move(held));
+}
+
+void hand_plugins_their_grants(App& app) {
+    PluginTable& table = plugin_table(app);
+    std::vector<PluginManifest> running;
+    for (const auto& [id, script] : table.running_scripts)
+        if (const PluginManifest* manifest = find_plugin_manifest(table, id)) running.push_back(*manifest);
+    for (const PluginManifest& manifest : running) {
+        std::optional<EffectiveGrant> grant = effective_grant(app, manifest);
+        auto found = table.running_scripts.find(manifest.id);
+        if (!grant || found == table.running_scripts.end()) continue;
+        (void)found->second.handle.inbox.send(script::msg::Grant{*grant});
+        announce_held_back(app, manifest);
+    }
+}
+
+Result<void> allow_plugin_here(App& app, std::string_view plugin, bool allow) {
+    if (!app.fs) return {};
+    std::shared_ptr<SealedVault> sealed = app.fs->as_sealed();
+    if (!sealed) return {};
+    PluginTable& table = plugin_table(app);
+    const VaultId id = sealed_vault_id(*sealed);
+    set_vault_plugin(table.vaults, hex_encode(std::span<const std::uint8_t>(id)), plugin, allow);
+    hand_plugins_their_grants(app);
+    if (!app.config_home) return {};
+    const std::filesystem::path path = vaults_toml_path(*app.config_home);
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    if (error) return make_error(error.message());
+    return write_file_atomic(path, vaults_list_text(table.vaults));
+}
+
+void tell_setting_changed(App& app, std::string_view plugin, std::string_view key) {
+    if (!check_plugin_id(plugin) || !plugin_enabled(plugin_table(app).grants, plugin)) return;
+    plugin_log(app, plugin, 2, "Told it its setting " + std::string(key) + " changed");
+    PluginEvent changed = own_event(PluginOwnEvent::SettingChanged);
+    changed.texts = {std::string(key)};
+    queue_plugin_event(app, plugin, std::move(changed));
 }
 
 void start_plugin_script(App& app, const PluginManifest& manifest) {
@@ -172,12 +214,20 @@ void restart_plugin_script(App& app, std::string_view plugin) {
 }
 
 Result<void> set_plugin_turned_on(App& app, std::string_view plugin, bool on) {
-    if (!app.config_home) return make_error(std::string("there's no configuration folder to keep it in"));
     PluginTable& table = plugin_table(app);
     set_plugin_enabled(table.grants, plugin, on);
-    if (Result<void> saved = save_grants(grants_toml_path(*app.config_home), table.grants); !saved) return saved;
+    table.settings_pages_stale = true;
+    // A preview keeps the change in memory: the user's grants.toml stays as it was.
+    if (!app.preview_mode) {
+        if (!app.config_home) return make_error(std::string("there's no configuration folder to keep it in"));
+        if (Result<void> saved = save_grants(grants_toml_path(*app.config_home), table.grants); !saved) return saved;
+    }
     if (!on) {
         stop_plugin_script(app, plugin);
+        if (const PluginManifest* manifest = find_plugin_manifest(table, plugin)) {
+            const PluginManifest copy = *manifest;
+            forget_plugin_contributions(app, copy);
+        }
     } else if (const PluginManifest* manifest = find_plugin_manifest(table, plugin)) {
         const PluginManifest copy = *manifest;
         start_plugin_script(app, copy);

@@ -27,7 +27,18 @@ std::vector<PluginManifest> allowed_plugin_manifests(App& app);
 // Queues "plugin.held_back" with the permissions the vault keeps from the plugin, and names
 // them in its log.
 void announce_held_back(App& app, const PluginManifest& manifest);
-// Queues one of the plugin's own events; these come without subscribing.
+// Sends each running script its grant as the open vault now gives it, and tells it what the
+// vault holds back.
+void hand_plugins_their_grants(App& app);
+// Lets the plugin near the open encrypted vault's notes, or takes that away, in the vaults
+// list, and writes vaults.toml atomically when there is a configuration home. Nothing for a
+// vault without an id.
+Result<void> allow_plugin_here(App& app, std::string_view plugin, bool allow);
+// A turned-on plugin's settings page stored a value: its script hears "plugin.setting_changed"
+// with the key (and reads the store again). Nothing for an invalid id or a plugin turned off.
+void tell_setting_changed(App& app, std::string_view plugin, std::string_view key);
+// Queues one of the plugin's own events, which come without subscribing, and wakes the window
+// so the pump hands it over.
 void queue_plugin_event(App& app, std::string_view plugin, PluginEvent event);
 
 // Queues "plugin.loaded", "plugin.ready" and "plugin.held_back", then starts the script when
@@ -40,7 +51,8 @@ void stop_plugin_script(App& app, std::string_view plugin);
 
 // Stops the plugin's script and starts it again from its folder as it is now.
 void restart_plugin_script(App& app, std::string_view plugin);
-// Turns the plugin on or off in grants.toml (written atomically) and starts or stops its script.
+// Turns the plugin on or off in grants.toml (written atomically; a preview keeps the change in
+// memory) and starts its script, or stops it and forgets everything it added.
 Result<void> set_plugin_turned_on(App& app, std::string_view plugin, bool on);
 
 // The newest write time (in nanoseconds since 1970) of the plugin's `.rn` files, or of every

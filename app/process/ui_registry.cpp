@@ -30,7 +30,19 @@ void register_view(UiRegistry& registry, std::string_view id, std::string_view t
 
 void remove_items_with_id(UiRegistry& registry, std::string_view id) {
     std::erase_if(registry.commands, [&](const ExtraCommand& c) { return c.id == id; });
-    std::erase_if(registry.developer_items, [&](const std::string& item) { return item == id; });
+    std::erase_if(registry.remembered_command_ids, [&](const std::string& item) { return item == id; });
+}
+
+void remove_plugin_commands(UiRegistry& registry, std::string_view plugin) {
+    std::vector<std::string> removed;
+    std::erase_if(registry.commands, [&](const ExtraCommand& c) {
+        if (!c.plugin || *c.plugin != plugin) return false;
+        removed.push_back(c.id);
+        return true;
+    });
+    std::erase_if(registry.remembered_command_ids, [&](const std::string& item) {
+        return std::find(removed.begin(), removed.end(), item) != removed.end();
+    });
 }
 
 std::optional<std::string> chord_taken_by(const KeyBindings& bindings, const std::vector<ExtraCommand>& commands,

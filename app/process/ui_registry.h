@@ -34,7 +34,8 @@ struct ExtraCommand {
 struct UiRegistry {
     std::vector<ExtraCommand> commands;  // in registration order
     std::vector<std::pair<std::string, std::string>> views;  // (id, title)
-    std::vector<std::string> developer_items;  // command ids
+    // Command ids kept beside the commands (developer items); removing a command takes its id out.
+    std::vector<std::string> remembered_command_ids;
 };
 
 // The user's key bindings: command id to a chord, or to none (the binding removes the chord).
@@ -46,6 +47,8 @@ void register_command(UiRegistry& registry, ExtraCommand command);
 void register_view(UiRegistry& registry, std::string_view id, std::string_view title);
 // Removes every extra command and developer item with this id.
 void remove_items_with_id(UiRegistry& registry, std::string_view id);
+// Removes every extra command the plugin contributed, each id also out of the remembered ones.
+void remove_plugin_commands(UiRegistry& registry, std::string_view plugin);
 
 // The chord an extra command runs under: a user binding decides; else the first command with
 // the id keeps its default chord, unless a plugin contributed it and another command takes it.

@@ -194,7 +194,7 @@ TEST_F(FrameKeys, AChordRecordedOnTheKeybindingsPageIsWrittenAndRuns) {
     settle();
     ASSERT_TRUE(open_settings_page(*app, "keybindings"));
     run_frame();
-    auto* page = dynamic_cast<KeybindingsPage*>(&regions_state(*app).settings_pages->open_page());
+    auto* page = dynamic_cast<KeybindingsPage*>(&regions_state(*app).settings_window->open_page());
     ASSERT_NE(page, nullptr);
     page->state().capturing = "quick_open";
     // While the page listens, the chord is the page's: it opens no palette.

@@ -139,8 +139,8 @@ TEST_F(SettingsStage, ThePluginsPageShowsWhatThePluginHostLists) {
     h.gui().log_painted_text = true;
     open_settings_window(*app);
     run_frame();
-    ASSERT_TRUE(regions_state(*app).settings_pages);
-    ASSERT_TRUE(split_page_path(*regions_state(*app).settings_pages, "plugins"));
+    ASSERT_TRUE(regions_state(*app).settings_window);
+    ASSERT_TRUE(split_page_path(*regions_state(*app).settings_window, "plugins"));
     run_frame();
     EXPECT_TRUE(h.painted_rect("None yet.")) << "the stand-in host lists no plugin";
     EXPECT_FALSE(h.painted_rect("Plugins isn't in this build."));
@@ -167,8 +167,8 @@ TEST_F(SettingsStage, TheEditorPageOffersTheComputersSpellingLanguages) {
     app->settings.spell_check = true;
     open_settings_window(*app);
     run_frame();
-    ASSERT_TRUE(regions_state(*app).settings_pages);
-    ASSERT_TRUE(split_page_path(*regions_state(*app).settings_pages, "editor"));
+    ASSERT_TRUE(regions_state(*app).settings_window);
+    ASSERT_TRUE(split_page_path(*regions_state(*app).settings_window, "editor"));
     run_frame();
     ASSERT_TRUE(app->spelling_language_list);
     EXPECT_EQ(app->spelling_language_list->size(), 2u);

@@ -49,6 +49,11 @@ Result<void> KeychainStore::remove(std::string_view key) {
     return removed;
 }
 
+void KeychainStore::forget_prefix(std::string_view prefix) {
+    std::lock_guard guard(cache_lock_);
+    std::erase_if(cache_, [&](const auto& entry) { return entry.first.starts_with(prefix); });
+}
+
 std::optional<std::string> KeychainStore::take_error() {
     std::lock_guard guard(error_lock_);
     return std::exchange(pending_error_, std::nullopt);

@@ -28,6 +28,8 @@ public:
     Result<void> remove(std::string_view key);
     // The pending message for the user, taken out.
     std::optional<std::string> take_error();
+    // Drops the cached entries whose name begins with `prefix`, so they are read afresh.
+    void forget_prefix(std::string_view prefix);
 
     explicit KeychainStore(Opener open) : open_(std::move(open)) {}
 

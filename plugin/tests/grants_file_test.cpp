@@ -46,14 +46,14 @@ TEST(GrantsFile, WritesTheFixedLayoutByteForByte) {
     g.signers["bob.tasks"] = KeyList{{key('b'), key('a')}};
     g.signers["carol.feeds"] = Trust{{key('c')}, std::nullopt};
     g.signers["dave.maps"] = Trust{{key('d'), key('e')}, Mark{3, key('f')}};
-    g.withheld["alice.clock"].insert(Permission::Net);
+    g.held_back["alice.clock"].insert(Permission::Net);
 
     const std::string fixture = read_data("grants_full.toml");
     EXPECT_EQ(written(g), fixture);
 
     Grants back = parsed_grants(fixture);
-    EXPECT_TRUE(back.withheld.empty());
-    g.withheld.clear();
+    EXPECT_TRUE(back.held_back.empty());
+    g.held_back.clear();
     EXPECT_EQ(back, g);
 }
 

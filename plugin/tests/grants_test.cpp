@@ -39,7 +39,7 @@ TEST(Grants, APluginWithoutAScriptNeedsNoApproval) {
     EXPECT_FALSE(pending_approval(g, looks));
     EXPECT_FALSE(full_approval(looks));
     grant_plugin(g, looks);
-    EXPECT_FALSE(effective_grant(g, looks));
+    EXPECT_FALSE(grant_for(g, looks));
 }
 
 TEST(Grants, FirstTimeAsksForEverything) {
@@ -70,7 +70,7 @@ TEST(Grants, OnlyNewAsksArePending) {
     g.plugins.at("a.clock").version = "0.1.0";
     set_plugin_enabled(g, "a.clock", false);
     EXPECT_FALSE(pending_approval(g, m));  // version and enabled are not looked at
-    EXPECT_FALSE(effective_grant(g, m));
+    EXPECT_FALSE(grant_for(g, m));
     set_plugin_enabled(g, "a.clock", true);
 
     // The heard plugin gains net, and a name that is no permission.
@@ -81,7 +81,7 @@ TEST(Grants, OnlyNewAsksArePending) {
     auto p = pending_approval(g, more);
     ASSERT_TRUE(p);
     EXPECT_EQ(*p, (PendingApproval{{Permission::Ui}, {"api.example.com:443"}, {}, {{"b.tasks", {Permission::Net}}}, false}));
-    EXPECT_FALSE(effective_grant(g, more));
+    EXPECT_FALSE(grant_for(g, more));
 
     grant_plugin(g, more);
     EXPECT_FALSE(pending_approval(g, more));
@@ -96,12 +96,12 @@ TEST(Grants, TheGrantInForceAndItsChecks) {
     m.sockets = {socket_of("run:app-*")};
     Grants g;
     grant_plugin(g, m);
-    withhold_in_preview(g, m, {Permission::Ipc, Permission::ClipboardRead});
+    hold_back_permissions(g, m, {Permission::Ipc, Permission::ClipboardRead});
     PluginManifest fewer = m;
     fewer.permissions = PermissionSet{};
     fewer.permissions.insert(Permission::Net);
     fewer.permissions.insert(Permission::Ipc);
-    auto e = effective_grant(g, fewer);  // asks less than the grant holds
+    auto e = grant_for(g, fewer);  // asks less than the grant holds
     ASSERT_TRUE(e);
     EXPECT_FALSE(e->permissions.contains(Permission::NotesRead));
     EXPECT_EQ(check_permission(*e, Permission::NotesRead).error(),
@@ -115,14 +115,14 @@ TEST(Grants, TheGrantInForceAndItsChecks) {
     EXPECT_EQ(check_socket_access(*e, "run:app-1").error(),
               "Clock can't talk to programs on this computer, through the sockets it names in a preview (tavrik preview --trust "
               "lets it)");
-    g.withheld.clear();
-    e = effective_grant(g, fewer);
+    g.held_back.clear();
+    e = grant_for(g, fewer);
     EXPECT_EQ(check_socket_access(*e, "RUN:app-1")->second, "app-1");
     EXPECT_EQ(check_socket_access(*e, "run:other").error(), "Clock: “run:other” isn't one of the sockets it names");
 
     PluginManifest no_net = manifest("a.clock", {Permission::NotesRead});
     g.plugins.at("a.clock").permissions = {"notes.read"};
-    auto without = effective_grant(g, no_net);
+    auto without = grant_for(g, no_net);
     ASSERT_TRUE(without);
     EXPECT_EQ(check_site_access(*without, "not even a url").error(),
               "Clock wasn't given permission to: connect to the internet, only to the sites it names");

@@ -187,7 +187,7 @@ void run_palette_outcome(App& app, const PaletteResult& outcome, double now) {
     } else if (const auto* made = std::get_if<palette_choice::CreateNote>(choice)) {
         create_note(app, made->name, now);
     } else if (const auto* command = std::get_if<palette_choice::RunCommand>(choice)) {
-        app.pending_commands.push_back(command->id);
+        run_command_remembered(app, command->id, now);
         run_pending_commands(app, now);
     } else if (const auto* picked = std::get_if<palette_choice::Picked>(choice)) {
         // The look shown by the picker stays.
@@ -211,7 +211,7 @@ void run_palette_stage(App& app, double now) {
         .index = app.index,
         .vault_folder = app.vault_path.value_or(std::filesystem::path()),
         .commands = command_list,
-        .recent_commands = {},
+        .recent_commands = app.recent_commands,
         .search = &app.search,
         .search_reading = !app.corpus_ready,
         .notes_stamp = app.index_generation,

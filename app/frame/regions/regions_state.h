@@ -65,10 +65,12 @@ struct RegionsState {
     std::optional<std::string> previewed_pack;
     // The settings window's pages while it is open, and a close waiting for a field to let go
     // of the keyboard (the frame number it was asked in).
-    std::unique_ptr<SettingsPages> settings_pages;
+    std::unique_ptr<SettingsPages> settings_window;
     std::optional<int> settings_close_after;
     // The themes and icon packs on disk were read again for the settings window now open.
     bool settings_looks_read = false;
+    // The window had the focus at the last frame the settings window was shown.
+    bool settings_had_focus = true;
     // Looking for updates: when the next look is due and the look still reading.
     UpdateChecks update_checks;
 };

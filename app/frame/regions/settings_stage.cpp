@@ -28,6 +28,8 @@
 #include "app/frame/plugin_bridge/plugin_packages.h"
 #include "app/notes/disk_paths.h"
 #include "app/plugins/package_review.h"
+#include "app/plugins/plugin_lifecycle.h"
+#include "app/plugins/plugin_pages.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/script_start.h"
 #include "core/daily/daily_note.h"
@@ -126,16 +128,36 @@ constexpr std::string_view kDailyTemplateText =
     "## Notes\n"
     "\n";
 
+// The settings window, made on fresh plugin lists the first time it is asked for.
 SettingsPages& settings_pages(App& app) {
     RegionsState& state = regions_state(app);
-    if (!state.settings_pages) state.settings_pages = std::make_unique<SettingsPages>(build_settings_pages({}, PageMakers{.plugins = make_plugins_page, .logs = make_logs_page}, app.dev_mode_applied));
-    return *state.settings_pages;
+    if (!state.settings_window) {
+        SpanGuard span("open_settings");
+        {
+            SpanGuard plugins("open_settings: plugins");
+            refresh_plugins(app);
+        }
+        SpanGuard pages("open_settings: pages");
+        state.settings_window = std::make_unique<SettingsPages>(
+            build_settings_pages(plugin_settings_pages(app, 0.0),
+                                 PageMakers{.plugins = make_plugins_page, .logs = make_logs_page}, app.dev_mode_applied));
+        plugin_table(app).settings_pages_stale = false;
+    }
+    return *state.settings_window;
+}
+
+// The plugin table changed while the window was open: its plugin pages follow.
+void update_plugin_pages(App& app, double now) {
+    PluginTable& table = plugin_table(app);
+    if (!table.settings_pages_stale || !regions_state(app).settings_window) return;
+    table.settings_pages_stale = false;
+    update_settings_pages(*regions_state(app).settings_window, plugin_settings_pages(app, now));
 }
 
 void close_settings_window(App& app) {
     app.settings_window_open = false;
     app.focus_editor_request = true;
-    regions_state(app).settings_pages.reset();
+    regions_state(app).settings_window.reset();
     app.focus_editor_request = true;
 }
 
@@ -200,7 +222,12 @@ bool open_settings_page(App& app, std::string_view page_path) {
 
 void settings_page_actions(App& app, const SettingsAction& action, double now) {
     using namespace settings_action;
-    if (vault_settings_action(app, action, now) || look_settings_action(app, action, now)) return;
+    // The vault's plugin flag is set there, and the running plugins are told below.
+    if (std::holds_alternative<AllowPlugins>(action)) {
+        (void)vault_settings_action(app, action, now);
+    } else if (vault_settings_action(app, action, now) || look_settings_action(app, action, now)) {
+        return;
+    }
     if (const auto* url = std::get_if<OpenUrl>(&action)) {
         // Only web and mail addresses leave for the desktop; any other scheme could start a program.
         if (!is_web_or_mail(url->url)) {
@@ -257,9 +284,16 @@ void settings_page_actions(App& app, const SettingsAction& action, double now) {
     } else if (const auto* reload = std::get_if<ReloadPlugin>(&action)) {
         restart_plugin(app, reload->plugin_id);
     } else if (std::holds_alternative<AllowPlugins>(action) || std::holds_alternative<AllowPluginHere>(action)) {
-        not_in_this_build(app, "Plugins", now);
-    } else if (std::holds_alternative<PluginSettingChanged>(action)) {
-        not_in_this_build(app, "Plugins", now);
+        // Either way the running plugins get their grants as the open vault now gives them.
+        if (const auto* here = std::get_if<AllowPluginHere>(&action)) {
+            if (Result<void> written = allow_plugin_here(app, here->plugin_id, here->allow); !written)
+                log_at(LogLevel::Warn, "tavrik_app",
+                       "Couldn't write down which plugins this vault allows: " + written.error());
+        } else {
+            hand_plugins_their_grants(app);
+        }
+    } else if (const auto* changed = std::get_if<PluginSettingChanged>(&action)) {
+        tell_setting_changed(app, changed->plugin_id, changed->key);
     } else if (std::holds_alternative<ReviewPlugin>(action) || std::holds_alternative<InstallPluginFile>(action)) {
         if (const auto* review = std::get_if<ReviewPlugin>(&action)) plugin_review_texts(app, review->plugin_id);
         else install_plugin_from_file(app, now);
@@ -295,6 +329,14 @@ void run_settings_stage(App& app, GuiContext& gui, double now) {
     RegionsState& state = regions_state(app);
     if (!app.settings_window_open) state.settings_looks_read = false;
     if (app.settings_window_open) {
+        // Coming back to the window, the plugin lists are read again: grants.toml may have
+        // changed meanwhile. A preview keeps what it was started with.
+        if (app.focused && !state.settings_had_focus && !app.preview_mode && state.settings_window) {
+            SpanGuard span("focus: settings lists");
+            refresh_plugins(app);
+        }
+        state.settings_had_focus = app.focused;
+        update_plugin_pages(app, now);
         // The Appearance page lists what is on disk as the window opens.
         if (!state.settings_looks_read) {
             reload_app_looks(app);

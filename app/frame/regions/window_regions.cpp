@@ -254,7 +254,7 @@ void status_stage(App& app, const WindowRegions& r, double now) {
     }
     const KitContext kit = kit_of(app);
     if (std::optional<std::string> command = note_status_badge(kit, r.status, info)) {
-        app.pending_commands.push_back(std::move(*command));
+        run_command_remembered(app, *command, now);
         run_pending_commands(app, now);
     }
     if (std::optional<NoticeWhat> picked = show_notices(app.notices, kit, r.status.Max.x - 12.0f, r.status.Min.y - 8.0f)) {
@@ -307,6 +307,13 @@ void run_window_command(App& app, std::string_view id, double now) {
         note_not_in_build("zooming the window");
         set_status_str(app, "Zooming isn't in this build", now);
     }
+}
+
+void run_command_remembered(App& app, std::string_view id, double now) {
+    std::erase(app.recent_commands, std::string(id));
+    app.recent_commands.insert(app.recent_commands.begin(), std::string(id));
+    if (app.recent_commands.size() > kRecentCommands) app.recent_commands.resize(kRecentCommands);
+    run_window_command(app, id, now);
 }
 
 void run_pending_commands(App& app, double now) {

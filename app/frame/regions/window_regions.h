@@ -38,6 +38,9 @@ void run_window_command(App& app, std::string_view id, double now);
 
 // Runs the command ids queued in `app.pending_commands`, in order, and empties the queue.
 void run_pending_commands(App& app, double now);
+inline constexpr std::size_t kRecentCommands = 8;
+// Runs a command the person picked and keeps it first among the recent commands.
+void run_command_remembered(App& app, std::string_view id, double now);
 
 // The shortcut of a command as the keymap writes it: the user's binding, else the default.
 std::optional<std::string> command_shortcut(const App& app, std::string_view command);

@@ -13,6 +13,7 @@
 #include "app/commands/looks/window_look.h"
 #include "app/area/onboarding.h"
 #include "app/plugins/plugin_lifecycle.h"
+#include "app/plugins/plugin_table.h"
 #include "app/launch/preview/fill_demo.h"
 #include "app/notes/release_notes.h"
 #include "app/notes/startup_notices.h"
@@ -149,6 +150,11 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
         record_startup_step_since("open the vault", opening);
     }
     TimingClock::time_point reading = TimingClock::now();
+    if (options.preview) {
+        PluginTable& plugins = plugin_table(*app);
+        plugins.preview_plugins = read_preview_plugins(options.plugins);
+        plugins.preview_trust = options.trust;
+    }
     refresh_plugins(*app);
     if (choice.file_to_open) app->pending_opens.push_back(*choice.file_to_open);
     record_startup_step_since("read plugins", reading);

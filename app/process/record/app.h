@@ -282,6 +282,8 @@ struct App {
     std::optional<std::string> side_panel;
     // Command ids asked for during the frame, run in order by run_pending_commands.
     std::vector<std::string> pending_commands;
+    // The commands the person ran last from the palette and the status bar, newest first, at most 8.
+    std::vector<std::string> recent_commands;
     // The status bar's items and live sources beside the editor's own figures.
     StatusItems status_items;
     // Plugin views: their descriptions, requests and the user's actions in them (made on first use).

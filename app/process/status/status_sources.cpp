@@ -31,7 +31,7 @@ void add_status_source(StatusItems& store, std::string_view plugin, StatusSource
 
 std::vector<BarStatusItem> status_items_for(const StatusItems& store, const StatusContext& context) {
     std::vector<BarStatusItem> out;
-    for (StatusItem& item : gather_status_items(store, context)) out.push_back(bar_item(std::move(item)));
+    for (StatusItem& item : collect_status_items(store, context)) out.push_back(bar_item(std::move(item)));
     return out;
 }
 

@@ -50,6 +50,21 @@ TEST(KeychainStore, OpensNothingUntilFirstUse) {
     EXPECT_EQ(k.opens.load(), 0);
 }
 
+TEST(KeychainStore, ForgettingAPrefixRereadsOnlyThoseEntries) {
+    Keychain k;
+    for (const char* key : {"ann.sync/token", "ann.sync/other", "ann.syncer/token", "bob.x/token"})
+        ASSERT_TRUE(k.store->set(key, "cached"));
+    // Another writer changes the backend behind the cache.
+    for (const char* key : {"ann.sync/token", "ann.syncer/token", "bob.x/token"})
+        ASSERT_TRUE(k.backend->inner.write(key, "fresh"));
+    k.store->forget_prefix("ann.sync/");
+    EXPECT_EQ(*k.store->get("ann.sync/token"), "fresh");
+    EXPECT_EQ(*k.store->get("ann.sync/other"), "cached");  // read again from the backend
+    EXPECT_EQ(*k.store->get("ann.syncer/token"), "cached");
+    EXPECT_EQ(*k.store->get("bob.x/token"), "cached");
+    EXPECT_EQ(k.backend->reads.load(), 2);
+}
+
 TEST(KeychainStore, RemembersReadsWritesAndDeletes) {
     Keychain k;
     EXPECT_EQ(*k.store->get("server/a"), std::nullopt);

@@ -33,7 +33,7 @@ void forget_status_items(StatusItems& store, std::string_view plugin) {
     std::erase_if(store.providers, [&](const StatusProvider& p) { return p.plugin == plugin; });
 }
 
-std::vector<StatusItem> gather_status_items(const StatusItems& store, const StatusContext& context) {
+std::vector<StatusItem> collect_status_items(const StatusItems& store, const StatusContext& context) {
     std::vector<StatusItem> out;
     out.reserve(store.plugin_items.size() + store.providers.size());
     for (const auto& entry : store.plugin_items) out.push_back(entry.second);

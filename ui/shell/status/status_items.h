@@ -64,7 +64,7 @@ void remove_status_item(StatusItems& store, std::string_view plugin, std::string
 // Removes every item and provider of the plugin.
 void forget_status_items(StatusItems& store, std::string_view plugin);
 // Plugin items then provider items, stably sorted by `order`.
-std::vector<StatusItem> gather_status_items(const StatusItems& store, const StatusContext& context);
+std::vector<StatusItem> collect_status_items(const StatusItems& store, const StatusContext& context);
 
 // An item's colour text: "#…" parsed as hex, anything else looked up as a theme colour.
 std::optional<Color32> status_item_color(const Theme& theme, std::string_view text);

@@ -133,8 +133,8 @@ struct PreviewScenes : ::testing::Test {
         app = make_app(h.gui(), options, false);
     }
     std::optional<std::string> settings_page() {
-        if (!app->settings_window_open || !app->regions || !app->regions->settings_pages) return std::nullopt;
-        return app->regions->settings_pages->open_page().id();
+        if (!app->settings_window_open || !app->regions || !app->regions->settings_window) return std::nullopt;
+        return app->regions->settings_window->open_page().id();
     }
 };
 

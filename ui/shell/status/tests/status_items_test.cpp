@@ -28,12 +28,12 @@ TEST(StatusItems, UpsertReplacesInPlaceAndKeysOnPluginAndId) {
     upsert_status_item(store, "a", item("a/x", 1, "first again"));
     ASSERT_EQ(store.plugin_items.size(), 3u);
     EXPECT_EQ(store.plugin_items[0].second.text, "first again");
-    EXPECT_EQ(texts(gather_status_items(store, {})),
+    EXPECT_EQ(texts(collect_status_items(store, {})),
               (std::vector<std::string>{"first again", "second", "other plugin"}));
     // A new order moves it in the gathered list, not in the store.
     upsert_status_item(store, "a", item("a/x", 9, "moved"));
     EXPECT_EQ(store.plugin_items[0].second.text, "moved");
-    EXPECT_EQ(texts(gather_status_items(store, {})).back(), "moved");
+    EXPECT_EQ(texts(collect_status_items(store, {})).back(), "moved");
     remove_status_item(store, "a", "a/none");
     EXPECT_EQ(store.plugin_items.size(), 3u);
     remove_status_item(store, "a", "a/x");
@@ -55,12 +55,12 @@ TEST(StatusItems, GatherSortsStablyPluginItemsBeforeProviders) {
     store.providers.push_back({"q", [](const StatusContext&) -> std::optional<StatusItem> { return std::nullopt; }});
     StatusContext context;
     context.words = 7;
-    EXPECT_EQ(texts(gather_status_items(store, context)),
+    EXPECT_EQ(texts(collect_status_items(store, context)),
               (std::vector<std::string>{"min", "minus-plugin", "minus-provider7", "five-a", "five-c", "max"}));
     forget_status_items(store, "q");
     EXPECT_TRUE(store.providers.empty());
     forget_status_items(store, "p");
-    EXPECT_TRUE(gather_status_items(store, context).empty());
+    EXPECT_TRUE(collect_status_items(store, context).empty());
 }
 
 TEST(StatusItems, ColourTextIsHexOrAThemeKey) {

@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""A plugin's switches and settings page in Settings, in the real window. "Sync" is installed in a
+temporary XDG_CONFIG_HOME and approved in its grants.toml; its script puts a magenta item on the
+status bar and, when one of its settings changes, writes the value it reads into a note of the
+vault ("Setting seen.md"). The person opens Settings, turns Sync off on the Plugins page (its status item and its
+settings page go, grants.toml keeps it off), turns it on again (the item comes back), opens Sync's
+own page and turns its "Loud sync" switch on: the plugin hears it and the note holds the new
+value. grants.toml is read with tomllib after each step. Quitting exits 0.
+
+    journey_plugin_settings.py TAVRIK FIXTURE_VAULT PNG_OUT
+
+Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, where that fails.
+"""
+
+import os
+import sys
+import tomllib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_driver as wd  # noqa: E402
+
+MANIFEST = """id = "test.sync"
+name = "Sync"
+version = "1.0.0"
+author = "Tests"
+license = "MIT"
+description = "A plugin with a settings page."
+main = "main.rn"
+permissions = ["ui", "notes.read", "notes.write"]
+
+[[settings]]
+key = "loud"
+type = "switch"
+label = "Loud sync"
+description = "Says more when it syncs."
+default = false
+"""
+
+SCRIPT = """use tavrik::{notes, settings, status};
+
+pub fn load() {
+    status::add("sync").set(#{ text: "Synced by Sync", color: "#ff00ff", side: "left" });
+}
+
+pub fn setting_changed(key) {
+    let value = settings::get(key).unwrap_or(false);
+    notes::write("Setting seen.md", `${key} = ${value}\\n`);
+}
+"""
+
+PERMISSIONS = ["ui", "notes.read", "notes.write"]
+
+# Where the settings window puts its parts in the 1180 x 760 window.
+PLUGINS_PAGE = (251, 431)
+SYNC_SWITCH = (950, 604)  # the Plugins page's row of Sync
+SYNC_PAGE = (245, 552)  # under PLUGINS in the window's list of pages
+SYNC_PAGE_LIST = (200, 540, 376, 566)
+LOUD_SWITCH = (950, 196)
+
+
+def install(w):
+    with open(os.path.join(w.vault, "Setting seen.md"), "w", encoding="utf-8") as f:
+        f.write("nothing yet\n")
+    plugins = os.path.join(w.config, "tavrik", "plugins")
+    folder = os.path.join(plugins, "test.sync")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "plugin.toml"), "w", encoding="utf-8") as f:
+        f.write(MANIFEST)
+    with open(os.path.join(folder, "main.rn"), "w", encoding="utf-8") as f:
+        f.write(SCRIPT)
+    with open(os.path.join(plugins, "grants.toml"), "w", encoding="utf-8") as f:
+        f.write('[plugins."test.sync"]\nversion = "1.0.0"\nenabled = true\n'
+                'permissions = ["ui", "notes.read", "notes.write"]\n')
+
+
+def magenta(px):
+    """Magenta text, also under the settings window's dimming of the window behind it."""
+    r, g, b = px
+    return r - g > 70 and b - g > 70 and abs(r - b) < 50
+
+
+def status_item_shown(w, shot=None):
+    shot = shot or w.grab()
+    return any(magenta(shot.pixel(x, y)) for y in range(w.height - 30, w.height) for x in range(0, w.width // 2, 2))
+
+
+def read_grants(w):
+    try:
+        with open(os.path.join(w.config, "tavrik", "plugins", "grants.toml"), "rb") as f:
+            return tomllib.load(f)
+    except (OSError, tomllib.TOMLDecodeError):
+        return None
+
+
+def sync_grant(w):
+    grants = read_grants(w) or {}
+    return grants.get("plugins", {}).get("test.sync")
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    tavrik, fixture, png_out = sys.argv[1:]
+    journey = wd.Journey("journey_plugin_settings")
+    w = journey.start(tavrik, fixture, settings={"welcome_seen": "true"}, prepare=install)
+    if not w:
+        return journey.finish("")
+    with w:
+        journey.check(wd.wait_for(lambda: status_item_shown(w), 10.0, 0.3), "Sync's magenta status item never showed")
+
+        w.chord("ctrl+comma", 1.0)
+        w.click(*PLUGINS_PAGE, pause=0.8)
+        pages_before = w.settled().colours_in(*SYNC_PAGE_LIST)
+        journey.check(len(pages_before) > 4, "the settings window lists no page under PLUGINS for Sync")
+
+        # Off on the Plugins page: the script stops, its item and page go, and grants.toml says so.
+        w.click(*SYNC_SWITCH, pause=0.8)
+        journey.check(wd.wait_for(lambda: (sync_grant(w) or {}).get("enabled") is False, 5.0),
+                      f"turning Sync off was not kept in grants.toml: {sync_grant(w)!r}")
+        journey.check(wd.wait_for(lambda: not status_item_shown(w), 5.0, 0.3),
+                      "Sync's status item stayed after it was turned off")
+        off = w.settled()
+        journey.check(len(off.colours_in(*SYNC_PAGE_LIST)) <= 4, "Sync's settings page stayed after it was turned off")
+        journey.check(not status_item_shown(w, off), "the screenshot still shows Sync's status item")
+
+        # On again: the script starts and sets its item again; nothing it was granted was lost.
+        w.click(*SYNC_SWITCH, pause=0.8)
+        journey.check(wd.wait_for(lambda: (sync_grant(w) or {}).get("enabled") is True, 5.0),
+                      f"turning Sync on again was not kept in grants.toml: {sync_grant(w)!r}")
+        # The person's pointer drifts over the note meanwhile.
+        drift = iter(range(10**6))
+
+        def item_back():
+            w.move_to(w.width // 2 + next(drift) % 7, w.height - 80)
+            return status_item_shown(w)
+
+        journey.check(wd.wait_for(item_back, 10.0, 0.4), "Sync's status item did not come back when it was turned on")
+        grant = sync_grant(w) or {}
+        journey.check(sorted(grant.get("permissions", [])) == sorted(PERMISSIONS) and grant.get("version") == "1.0.0",
+                      f"grants.toml lost what Sync was granted: {grant!r}")
+
+        # Its own page: the switch stores the value, and the plugin hears it and writes it down.
+        w.click(*SYNC_PAGE, pause=0.8)
+        w.click(*LOUD_SWITCH, pause=0.8)
+        seen = w.path("Setting seen.md")
+        journey.check(wd.wait_for(lambda: (wd.read_text(seen) or "").strip() == "loud = true", 10.0),
+                      f"the plugin did not write the setting it was told of: {wd.read_text(seen)!r}")
+        store = os.path.join(w.config, "tavrik", "plugin-data", "test.sync", "store.toml")
+        try:
+            with open(store, "rb") as f:
+                stored = tomllib.load(f)
+        except (OSError, tomllib.TOMLDecodeError) as e:
+            stored = {"unreadable": str(e)}
+        journey.check(stored.get("settings", {}).get("loud") is True, f"store.toml does not hold the setting: {stored!r}")
+        journey.check(any("Told it its setting loud changed" in line for line in w.log_text().splitlines()),
+                      "the log does not say Sync was told of its setting")
+        w.screenshot(png_out)
+        if os.environ.get("JOURNEY_DEBUG"):
+            print(w.log_text()[-4000:])
+        status = w.close()
+        journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
+    return journey.finish("a plugin turned off in Settings lost its status item and page, came back when turned on, "
+                          "and heard its own page's switch, writing the value into a note")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
