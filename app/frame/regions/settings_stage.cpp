@@ -31,6 +31,7 @@
 #include "fs/vault_path.h"
 #include "ui/shell/commands/command_table.h"
 #include "ui/kit/gui/gui_context.h"
+#include "ui/looks/studio/theme_studio.h"
 #include "ui/pages/logs/logs_page.h"
 #include "ui/kit/paint/icon_names.h"
 #include "ui/pages/plugins/plugins_page.h"
@@ -124,7 +125,7 @@ constexpr std::string_view kDailyTemplateText =
 
 SettingsPages& settings_pages(App& app) {
     RegionsState& state = regions_state(app);
-    if (!state.settings_pages) state.settings_pages = std::make_unique<SettingsPages>(build_settings_pages({}, PageMakers{.plugins = make_plugins_page, .logs = make_logs_page}, app.dev_mode_applied));
+    if (!state.settings_pages) state.settings_pages = std::make_unique<SettingsPages>(build_settings_pages({}, PageMakers{.studio = make_studio_page, .plugins = make_plugins_page, .logs = make_logs_page}, app.dev_mode_applied));
     return *state.settings_pages;
 }
 
@@ -296,6 +297,8 @@ void run_settings_stage(App& app, GuiContext& gui, double now) {
         context.dev_run = app.dev_mode_applied;
         context.version = std::string(kVersion);
         context.icon_packs = app.icon_packs;
+        context.icon_packs_note = app.icon_pack_problems.value_or(std::string());
+        context.theme_unsaved = app.theme_unsaved;
         if (!app.spelling_language_list) {
             if (std::optional<SpellingLanguages> listed = spelling_languages()) {
                 app.spelling_language_list = std::move(*listed);

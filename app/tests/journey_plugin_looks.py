@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Plugins' looks in the window: "Looks", a plugin with no script in a temporary
+XDG_CONFIG_HOME, brings a kind of syntax ("!!" … "!!", drawn magenta and bold) and a language.
+The Welcome note holds a stretch of that syntax, and the editor draws it magenta. Then the person
+opens Settings with Ctrl+comma, goes to Appearance, opens the theme studio and presses
+"New pack": the folder "my-icons" with its pack.toml appears in the configuration folder, the
+pack is the one in use, and a second press makes "my-icons-2". Quitting exits 0.
+
+    journey_plugin_looks.py TAVRIK FIXTURE_VAULT PNG_OUT
+
+Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, where that fails.
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_driver as wd  # noqa: E402
+
+try:
+    import tomllib
+except ImportError:
+    tomllib = None
+
+LOOKS = """id = "test.looks"
+name = "Looks"
+version = "1.0.0"
+author = "Tests"
+license = "MIT"
+description = "A plugin of the looks journey."
+
+[[syntax]]
+name = "shout"
+open = "!!"
+close = "!!"
+color = "#ff00ff"
+bold = true
+
+[[languages]]
+names = ["ledger"]
+keywords = ["debit", "credit"]
+"""
+
+SHOUT = "Plugins may !!shout in magenta!! here."
+
+
+def magenta(px):
+    r, g, b = px
+    return r > 170 and b > 170 and g < 90
+
+
+def magenta_points(shot, x0, y0, x1, y1):
+    return [(x, y) for y in range(max(0, y0), min(shot.height, y1), 2)
+            for x in range(max(0, x0), min(shot.width, x1), 2) if magenta(shot.pixel(x, y))]
+
+
+def install(w):
+    folder = os.path.join(w.config, "tavrik", "plugins", "test.looks")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "plugin.toml"), "w", encoding="utf-8") as f:
+        f.write(LOOKS)
+    welcome = os.path.join(w.vault, "Welcome.md")
+    with open(welcome, "a", encoding="utf-8") as f:
+        f.write("\n" + SHOUT + "\n")
+
+
+def read_setting(w, key):
+    for line in (wd.read_text(w.settings_path()) or "").splitlines():
+        name, _, value = line.partition("\t")
+        if name == key:
+            return value
+    return None
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    tavrik, fixture, png_out = sys.argv[1:]
+    journey = wd.Journey("journey_plugin_looks")
+    w = journey.start(tavrik, fixture, settings={"welcome_seen": "true"}, prepare=install)
+    if not w:
+        return journey.finish("")
+    with w:
+        # The plugin's syntax kind reaches the editor's parse: its stretch is drawn magenta.
+        shot = w.settled()
+        points = wd.wait_for(lambda: magenta_points(w.grab(), 260, 40, w.width, w.height - 40), 10.0, 0.3)
+        journey.check(points, "the plugin's syntax kind is not drawn in its colour in the editor")
+        journey.check(not any("Looks: " in line for line in w.log_text().splitlines() if "status" in line.lower()),
+                      "the plugin's looks reported a problem")
+
+        # Settings, Appearance, the theme studio's "New pack".
+        packs = os.path.join(w.config, "tavrik", "icons")
+        w.chord("ctrl+comma", 0.8)
+        w.click(*APPEARANCE, pause=0.8)
+        w.click(*OPEN_STUDIO, pause=0.8)
+        w.click(*NEW_PACK, pause=0.8)
+        toml = os.path.join(packs, "my-icons", "pack.toml")
+        journey.check(wd.wait_for(lambda: os.path.exists(toml), 5.0), "pressing New pack made no my-icons/pack.toml")
+        if os.path.exists(toml) and tomllib:
+            with open(toml, "rb") as f:
+                pack = tomllib.load(f)
+            journey.check(pack == {"name": "My icons", "tint": True, "files": {}}, f"the new pack.toml reads {pack!r}")
+        journey.check(wd.wait_for(lambda: read_setting(w, "icon_pack") == "my-icons", 5.0),
+                      f"the new pack is not the one in use: {read_setting(w, 'icon_pack')!r}")
+        w.click(*NEW_PACK, pause=0.8)
+        journey.check(wd.wait_for(lambda: os.path.exists(os.path.join(packs, "my-icons-2", "pack.toml")), 5.0),
+                      "a second New pack made no my-icons-2")
+        journey.check(wd.wait_for(lambda: read_setting(w, "icon_pack") == "my-icons-2", 5.0),
+                      f"the second pack is not the one in use: {read_setting(w, 'icon_pack')!r}")
+        w.screenshot(png_out)
+        w.chord("Escape", 0.5)
+        status = w.close()
+        journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
+    return journey.finish("a plugin's syntax kind was drawn in its colour in the editor, and New pack in the theme "
+                          "studio made my-icons and then my-icons-2, each with its pack.toml and in use")
+
+
+# Where the person clicks in the 1280 by 800 window: the settings rail's Appearance row, the
+# page's "Open studio" button and the studio's "New pack" button.
+APPEARANCE = (0, 0)
+OPEN_STUDIO = (0, 0)
+NEW_PACK = (0, 0)
+
+if __name__ == "__main__":
+    sys.exit(main())
