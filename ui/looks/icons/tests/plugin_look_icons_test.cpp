@@ -36,7 +36,7 @@ TEST(PluginLookIcons, RegistersFileIconsUnderThePluginIdAndReportsTheRest) {
     manifest.name = "Look Test";
     manifest.icons = {{"star", "icons/star.svg", true},   {"missing", "nope.svg", true}, {"drawn", std::nullopt, true},
                       {"linked", "linked.svg", true},     {"broken", "broken.svg", false}};
-    manifest.icons.push_back({"up", "../outside.svg", true});
+    manifest.icons.push_back({"up", "../../outside.svg", true});
     PluginManifest plain;
     plain.id = "look.plain";
     plain.name = "Plain";
@@ -60,7 +60,7 @@ TEST(PluginLookIcons, RegistersFileIconsUnderThePluginIdAndReportsTheRest) {
                   "Look Test: icon \u201cmissing\u201d: there's no nope.svg",
                   "Look Test: icon \u201clinked\u201d: linked.svg isn't in its folder",
                   "Look Test: icon \u201cbroken\u201d: the image for \u201clook.test.broken\u201d isn't an SVG or PNG that can be read",
-                  "Look Test: icon \u201cup\u201d: ../outside.svg isn't in its folder"}));
+                  "Look Test: icon \u201cup\u201d: ../../outside.svg isn't in its folder"}));
 
     // The next load drops what the last one registered: a plugin gone leaves no picture behind.
     const PluginIconsLoaded second = load_plugin_icons({}, first.names);
