@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Plugins' looks in the window: "Looks", a plugin with no script in a temporary
-XDG_CONFIG_HOME, brings a kind of syntax ("!!" … "!!", drawn magenta and bold) and a language.
-The Welcome note holds a stretch of that syntax, and the editor draws it magenta. Then the person
+XDG_CONFIG_HOME, brings a kind of syntax ("!!" … "!!", drawn magenta and bold) and a language
+("ledger"). The Welcome note holds a stretch of that syntax, and the editor draws it magenta;
+below it a ledger block's keywords are highlighted and the same words in a "plain" block are
+not. Then the person
 opens Settings with Ctrl+comma, goes to Appearance, opens the theme studio and presses
 "New pack": the folder "my-icons" with its pack.toml appears in the configuration folder, the
 pack is the one in use, and a second press makes "my-icons-2". Quitting exits 0.
@@ -43,6 +45,8 @@ keywords = ["debit", "credit"]
 """
 
 SHOUT = "Plugins may !!shout in magenta!! here."
+# The same words in a block of the plugin's language and in one of a language nobody brings.
+LEDGER = "```ledger\ndebit credit debit\n```\n\n```plain\ndebit credit debit\n```\n"
 
 
 def magenta(px):
@@ -55,6 +59,24 @@ def magenta_points(shot, x0, y0, x1, y1):
             for x in range(max(0, x0), min(shot.width, x1), 2) if magenta(shot.pixel(x, y))]
 
 
+def keyword_purple(px):
+    r, g, b = px
+    return b > 120 and b - g > 40 and r < b - 20
+
+
+def text_bands(shot, x0, y0, x1, y1):
+    """The runs of rows holding bright text between y0 and y1, top to bottom."""
+    rows = [y for y in range(y0, min(shot.height, y1))
+            if any(max(shot.pixel(x, y)) > 120 for x in range(x0, x1, 2))]
+    bands = []
+    for y in rows:
+        if bands and y == bands[-1][1] + 1:
+            bands[-1][1] = y
+        else:
+            bands.append([y, y])
+    return bands
+
+
 def install(w):
     folder = os.path.join(w.config, "tavrik", "plugins", "test.looks")
     os.makedirs(folder)
@@ -62,7 +84,7 @@ def install(w):
         f.write(LOOKS)
     welcome = os.path.join(w.vault, "Welcome.md")
     with open(welcome, "a", encoding="utf-8") as f:
-        f.write("\n" + SHOUT + "\n")
+        f.write("\n" + SHOUT + "\n\n" + LEDGER)
 
 
 def read_setting(w, key):
@@ -87,6 +109,17 @@ def main():
         w.settled()
         points = wd.wait_for(lambda: magenta_points(w.grab(), 260, 40, w.width, w.height - 40), 10.0, 0.3)
         journey.check(points, "the plugin's syntax kind is not drawn in its colour in the editor")
+        # Its language reaches the code highlighter: the ledger block's keywords take the
+        # theme's keyword colour, while the same words in the other block stay plain.
+        if points:
+            shot = w.settled()
+            below = max(y for _, y in points) + 12
+            purple = [(x, y) for y in range(below, w.height - 40) for x in range(340, 700, 2)
+                      if keyword_purple(shot.pixel(x, y))]
+            bands = text_bands(shot, 350, below, 700, w.height - 40)
+            journey.check(purple, "the plugin's language did not highlight the keywords of its code block")
+            journey.check(len(bands) >= 2 and not any(bands[-1][0] <= y <= bands[-1][1] for _, y in purple),
+                          f"the block of a language nobody brings was highlighted too: {bands!r}")
 
         # Settings, Appearance, the theme studio's "New pack".
         packs = os.path.join(w.config, "tavrik", "icons")
@@ -119,7 +152,8 @@ def main():
         w.chord("Escape", 0.5)
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
-    return journey.finish("a plugin's syntax kind was drawn in its colour in the editor, and New pack in the theme "
+    return journey.finish("a plugin's syntax kind was drawn in its colour in the editor and its language highlighted "
+                          "a code block, and New pack in the theme "
                           "studio made my-icons and then my-icons-2, each with its pack.toml and in use")
 
 
