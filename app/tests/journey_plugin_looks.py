@@ -3,7 +3,8 @@
 XDG_CONFIG_HOME, brings a kind of syntax ("!!" … "!!", drawn magenta and bold) and a language
 ("ledger"). The Welcome note holds a stretch of that syntax, and the editor draws it magenta;
 below it a ledger block's keywords are highlighted and the same words in a "plain" block are
-not. Then the person
+not. Its drawing library's stamp is offered in the drawing editor and, picked, is written into
+the drawing. Then the person
 opens Settings with Ctrl+comma, goes to Appearance, opens the theme studio and presses
 "New pack": the folder "my-icons" with its pack.toml appears in the configuration folder, the
 pack is the one in use, and a second press makes "my-icons-2". Quitting exits 0.
@@ -13,6 +14,7 @@ pack is the one in use, and a second press makes "my-icons-2". Quitting exits 0.
 Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, where that fails.
 """
 
+import json
 import os
 import sys
 import time
@@ -42,7 +44,15 @@ bold = true
 [[languages]]
 names = ["ledger"]
 keywords = ["debit", "credit"]
+
+[[stamps]]
+file = "libs/shapes.excalidrawlib"
 """
+
+# The plugin's drawing library: one stamp, a 123 by 45 rectangle.
+SHAPES = ('{"type":"excalidrawlib","version":2,"libraryItems":[{"name":"Wide box","elements":'
+          '[{"type":"rectangle","id":"lib-box","x":0,"y":0,"width":123,"height":45}]}]}')
+SKETCH = '{"type":"excalidraw","version":2,"elements":[],"appState":{},"files":{}}'
 
 SHOUT = "Plugins may !!shout in magenta!! here."
 # The same words in a block of the plugin's language and in one of a language nobody brings.
@@ -82,6 +92,11 @@ def install(w):
     os.makedirs(folder)
     with open(os.path.join(folder, "plugin.toml"), "w", encoding="utf-8") as f:
         f.write(LOOKS)
+    os.makedirs(os.path.join(folder, "libs"))
+    with open(os.path.join(folder, "libs", "shapes.excalidrawlib"), "w", encoding="utf-8") as f:
+        f.write(SHAPES)
+    with open(os.path.join(w.vault, "Sketch.excalidraw"), "w", encoding="utf-8") as f:
+        f.write(SKETCH)
     welcome = os.path.join(w.vault, "Welcome.md")
     with open(welcome, "a", encoding="utf-8") as f:
         f.write("\n" + SHOUT + "\n\n" + LEDGER)
@@ -121,6 +136,23 @@ def main():
             journey.check(len(bands) >= 2 and not any(bands[-1][0] <= y <= bands[-1][1] for _, y in purple),
                           f"the block of a language nobody brings was highlighted too: {bands!r}")
 
+        # The plugin's library reaches the drawing editor: its stamp is offered under the
+        # plugin's name and, picked, lands in the drawing's file.
+        sketch = w.path("Sketch.excalidraw")
+        w.click(*SKETCH_ROW, pause=1.0)
+        w.click(*STAMPS_BUTTON, pause=0.8)
+        w.click(*FIRST_STAMP, pause=0.8)
+
+        def stamped():
+            try:
+                drawing = json.loads(wd.read_text(sketch) or "")
+            except ValueError:
+                return None
+            return [e for e in drawing.get("elements", []) if e.get("type") == "rectangle" and e.get("width") == 123
+                    and e.get("height") == 45 and e.get("id") != "lib-box"]
+
+        journey.check(wd.wait_for(stamped, 10.0, 0.3), f"the plugin's stamp did not land in the drawing: {wd.read_text(sketch)!r}")
+
         # Settings, Appearance, the theme studio's "New pack".
         packs = os.path.join(w.config, "tavrik", "icons")
         w.chord("ctrl+comma", 0.8)
@@ -153,13 +185,17 @@ def main():
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
     return journey.finish("a plugin's syntax kind was drawn in its colour in the editor and its language highlighted "
-                          "a code block, and New pack in the theme "
+                          "a code block, its stamp was placed in a drawing, and New pack in the theme "
                           "studio made my-icons and then my-icons-2, each with its pack.toml and in use")
 
 
-# Where the person points in the 1180 by 760 window: the settings rail's Appearance row, the
+# Where the person points in the 1180 by 760 window: the drawing's row in the tree, its stamps
+# button and first stamp; the settings rail's Appearance row, the
 # middle of the page (to scroll it), the page's "Open studio" button once scrolled to the foot,
 # the studio's Icons tab and its "New pack" button.
+SKETCH_ROW = (69, 214)  # the tree: Projects, attachment, Café, Sketch, Welcome
+STAMPS_BUTTON = (893, 107)  # the drawing's tool bar, after its ten tools
+FIRST_STAMP = (1061, 212)  # the stamps panel's first row, under the plugin's name
 APPEARANCE = (264, 193)
 PAGE_MIDDLE = (680, 500)
 OPEN_STUDIO = (909, 492)
