@@ -10,7 +10,8 @@ struct App;
 
 // Reads the plugins folder, grants and vault allowances.
 void refresh_plugins(App& app);
-// Plugins' looks are not in this build: logs that once.
+// Puts the active plugins' looks in place: spelling, math macros, syntax kinds, languages,
+// icons and drawing stamps (app/frame/plugin_bridge/plugin_looks.h).
 void apply_plugin_looks(App& app);
 // Starts each allowed plugin's script.
 void start_plugin_scripts(App& app);

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/plugins/plugin_diagrams.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_pump.h"
 #include "app/plugins/plugin_queries.h"
 #include "app/plugins/plugin_table.h"
@@ -164,6 +165,7 @@ void restart_plugin_script(App& app, std::string_view plugin) {
     stop_plugin_script(app, id);
     PluginTable& table = plugin_table(app);
     if (app.config_home) table.installed_plugins = list_plugin_folders(*app.config_home);
+    apply_plugin_looks(app);
     if (const PluginManifest* manifest = find_plugin_manifest(table, id)) {
         const PluginManifest copy = *manifest;
         start_plugin_script(app, copy);
@@ -176,6 +178,7 @@ Result<void> set_plugin_turned_on(App& app, std::string_view plugin, bool on) {
     PluginTable& table = plugin_table(app);
     set_plugin_enabled(table.grants, plugin, on);
     if (Result<void> saved = save_grants(grants_toml_path(*app.config_home), table.grants); !saved) return saved;
+    apply_plugin_looks(app);
     if (!on) {
         stop_plugin_script(app, plugin);
     } else if (const PluginManifest* manifest = find_plugin_manifest(table, plugin)) {

@@ -10,7 +10,9 @@
 #include "app/frame/plugin_bridge/plugin_looks.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_table.h"
+#include "app/plugins/script_start.h"
 #include "app/process/record/app.h"
+#include "app/tests/app_test_util.h"
 #include "core/markdown/rules.h"
 #include "editor/code/language_registry.h"
 #include "editor/drawing/drawing_ui.h"
@@ -221,6 +223,26 @@ TEST(PluginLooks, AppliedLooksFollowTheActivePluginsAndAnUnchangedRunRedoesNothi
     const std::string before = looks_fingerprint(looks);
     looks[0].manifest.math.macros["half"] = "\\frac{#1}{3}";
     EXPECT_NE(looks_fingerprint(looks), before);
+}
+
+TEST(PluginLooks, TurningAPluginOffOnItsPageTakesItsLooksAwayAtOnce) {
+    testing_app::TempHomes homes;
+    App app;
+    app.config_home = homes.config / "tavrik";
+    std::filesystem::create_directories(*app.config_home / "plugins");
+    PluginManifest manifest;
+    manifest.id = "p.looks";
+    manifest.name = "Looks";
+    manifest.syntax = {syntax("shout", "!!", "!!")};
+    PluginTable& table = plugin_table(app);
+    table.installed_plugins.push_back(InstalledPlugin{*app.config_home / "plugins" / "p.looks", manifest, {}, {}, {}});
+    table.grants.plugins["p.looks"].enabled = true;
+    apply_plugin_looks(app);
+    ASSERT_EQ(rule_names(table.looks.parse_options), std::vector<std::string>{"p.looks/shout"});
+    ASSERT_TRUE(set_plugin_turned_on(app, "p.looks", false));
+    EXPECT_TRUE(table.looks.parse_options.syntax_rules.empty());
+    ASSERT_TRUE(set_plugin_turned_on(app, "p.looks", true));
+    EXPECT_EQ(rule_names(table.looks.parse_options), std::vector<std::string>{"p.looks/shout"});
 }
 
 }  // namespace
