@@ -43,4 +43,7 @@ std::optional<std::filesystem::path> find_readme(const std::filesystem::path& fo
 // folder is missing or can't be listed.
 std::vector<InstalledPlugin> list_plugin_folders(const std::filesystem::path& config_home);
 
+// The word list beside a dictionary's .aff file: its stem with ".dic" (".DIC" after ".AFF").
+std::string dictionary_words(const std::string& aff);
+
 }  // namespace tavrik

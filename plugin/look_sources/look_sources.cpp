@@ -20,18 +20,12 @@ Result<std::filesystem::path> file_in_plugin_folder(const std::filesystem::path&
 
 namespace {
 
-// The word list the spell service reads beside a dictionary's .aff file.
-std::string words_beside(const std::string& aff) {
-    if (aff.size() < 4) return aff + ".dic";
-    return aff.substr(0, aff.size() - 4) + (aff.ends_with(".AFF") ? ".DIC" : ".dic");
-}
-
 // A dictionary the service may read: its .aff inside the folder, and its word list too when
 // there is one (a missing one the service reports itself).
 Result<std::string> dictionary_inside(const std::filesystem::path& folder, const std::string& aff) {
     Result<std::filesystem::path> file = file_in_plugin_folder(folder, aff);
     if (!file) return std::move(file).take_error();
-    const std::string words = words_beside(aff);
+    const std::string words = dictionary_words(aff);
     if (Result<std::filesystem::path> beside = file_in_plugin_folder(folder, words);
         !beside && beside.error() != "there's no " + words)
         return std::move(beside).take_error();
