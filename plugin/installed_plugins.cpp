@@ -25,13 +25,6 @@ bool is_folder(const fs::path& path) {
     return fs::is_directory(path, ec);
 }
 
-// The word list beside a dictionary's .aff file.
-std::string dictionary_words(const std::string& aff) {
-    std::string stem = aff.size() >= 4 ? aff.substr(0, aff.size() - 4) : std::string();
-    if (aff.size() >= 4 && aff.ends_with(".AFF")) return stem + ".DIC";
-    return stem + ".dic";
-}
-
 std::vector<std::string> named_file_problems(const fs::path& folder, const PluginManifest& m) {
     std::vector<std::string> problems;
     auto missing = [&](const std::string& name) { return !is_file(folder / fs::path(name)); };
@@ -81,6 +74,12 @@ bool lies_inside(const fs::path& outer, const fs::path& inner) {
 }
 
 }  // namespace
+
+std::string dictionary_words(const std::string& aff) {
+    std::string stem = aff.size() >= 4 ? aff.substr(0, aff.size() - 4) : std::string();
+    if (aff.size() >= 4 && aff.ends_with(".AFF")) return stem + ".DIC";
+    return stem + ".dic";
+}
 
 LoadedPluginOrProblems load_installed_plugin(const fs::path& folder) {
     auto text = read_disk_file(folder / "plugin.toml");

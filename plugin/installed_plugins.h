@@ -46,4 +46,7 @@ std::vector<InstalledPlugin> make_installed_plugins(std::vector<std::filesystem:
 // make_installed_plugins; empty when the folder is missing or can't be listed.
 std::vector<InstalledPlugin> list_plugin_folders(const std::filesystem::path& config_home);
 
+// The word list beside a dictionary's .aff file: its stem with ".dic" (".DIC" after ".AFF").
+std::string dictionary_words(const std::string& aff);
+
 }  // namespace tavrik

@@ -146,14 +146,4 @@ void search_candidates(const SearchIndex& search, std::optional<std::string_view
     }
 }
 
-std::optional<std::string> icon_pack_problems_text(const IconPack& pack) {
-    if (pack.problems.empty()) return std::nullopt;
-    std::string text = "Icon pack \u201c" + pack.name + "\u201d: ";
-    for (std::size_t i = 0; i < pack.problems.size(); ++i) {
-        if (i > 0) text += "; ";
-        text += pack.problems[i];
-    }
-    return text;
-}
-
 }  // namespace tavrik

@@ -22,7 +22,6 @@
 
 namespace tavrik {
 
-struct IconPack;
 class SearchIndex;
 struct VaultIndex;
 
@@ -52,8 +51,5 @@ void collect_boards_in_tree(const std::vector<VaultTreeNode>& nodes, std::vector
 // Adds to `out` the paths of the entries whose trigram bits allow the query: every entry for
 // no query or one shorter than 3 bytes. A note holding the query always passes.
 void search_candidates(const SearchIndex& search, std::optional<std::string_view> query, std::set<std::string>& out);
-
-// "Icon pack “{name}”: {problems joined with "; "}"; none without problems.
-std::optional<std::string> icon_pack_problems_text(const IconPack& pack);
 
 }  // namespace tavrik

@@ -19,7 +19,8 @@ struct App;
 void refresh_plugins(App& app);
 // The folders a preview was started with, each read as an installed plugin.
 std::vector<InstalledPlugin> read_preview_plugins(const std::vector<std::filesystem::path>& folders);
-// Plugins' looks are not in this build: logs that once.
+// Puts the active plugins' looks in place: spelling, math macros, syntax kinds, languages,
+// icons and drawing stamps (app/frame/plugin_bridge/plugin_looks.h).
 void apply_plugin_looks(App& app);
 // Starts each allowed plugin's script.
 void start_plugin_scripts(App& app);

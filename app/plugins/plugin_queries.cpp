@@ -42,9 +42,9 @@ bool pump_watches(const InstalledPlugin& plugin, const std::set<std::string>& ru
     return plugin.link_target.has_value() || running.contains(plugin.path.filename().string());
 }
 
-void stamps_of_plugin(std::vector<std::pair<std::string, std::string>> items, std::string_view plugin,
-                      std::vector<StampEntry>& stamps) {
-    for (auto& [first, second] : items) stamps.push_back({std::move(first), std::string(plugin), std::move(second)});
+void stamps_of_plugin(std::vector<DrawingLibraryItem> items, std::string_view plugin,
+                      std::vector<PluginStamp>& stamps) {
+    for (DrawingLibraryItem& item : items) stamps.push_back({std::move(item), std::string(plugin)});
 }
 
 bool held_back_hearer(const PluginManifest& manifest, std::string_view approved, bool running, const Grants& grants) {

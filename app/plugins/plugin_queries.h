@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/plugins/plugin_looks_state.h"
 #include "app/process/area_state/plugin_dialogs.h"
 #include "core/value/value.h"
 #include "plugin/grants.h"
@@ -56,14 +57,8 @@ inline constexpr std::size_t kPluginDialogsWaiting = 3;
 // How many of the queued dialogs the plugin opened.
 std::size_t plugin_dialog_count(const std::deque<PluginDialog>& queue, std::string_view plugin);
 
-struct StampEntry {
-    std::string first;
-    std::string plugin;
-    std::string second;
-    friend bool operator==(const StampEntry&, const StampEntry&) = default;
-};
-// One entry per (first, second) item, in order, each marked with the plugin's id.
-void stamps_of_plugin(std::vector<std::pair<std::string, std::string>> items, std::string_view plugin,
-                      std::vector<StampEntry>& stamps);
+// Appends one stamp per library item, in order, each marked with the plugin's name.
+void stamps_of_plugin(std::vector<DrawingLibraryItem> items, std::string_view plugin,
+                      std::vector<PluginStamp>& stamps);
 
 }  // namespace tavrik

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/plugins/plugin_diagrams.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_pump.h"
 #include "app/plugins/plugin_queries.h"
 #include "app/plugins/plugin_table.h"
@@ -206,6 +207,7 @@ void restart_plugin_script(App& app, std::string_view plugin) {
     stop_plugin_script(app, id);
     PluginTable& table = plugin_table(app);
     if (app.config_home) table.installed_plugins = list_plugin_folders(*app.config_home);
+    apply_plugin_looks(app);
     if (const PluginManifest* manifest = find_plugin_manifest(table, id)) {
         const PluginManifest copy = *manifest;
         start_plugin_script(app, copy);
@@ -222,6 +224,7 @@ Result<void> set_plugin_turned_on(App& app, std::string_view plugin, bool on) {
         if (!app.config_home) return make_error(std::string("there's no configuration folder to keep it in"));
         if (Result<void> saved = save_grants(grants_toml_path(*app.config_home), table.grants); !saved) return saved;
     }
+    apply_plugin_looks(app);
     if (!on) {
         stop_plugin_script(app, plugin);
         if (const PluginManifest* manifest = find_plugin_manifest(table, plugin)) {

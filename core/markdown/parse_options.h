@@ -16,10 +16,14 @@ struct SyntaxEntry {
     std::shared_ptr<const SyntaxStyle> style;
 };
 
-struct ParseOptions {
+// The inline syntax rules in the order they apply, each with its name and style, and the
+// generation every change raises, so holders of parsed text know to parse again.
+struct SyntaxRuleRegistry {
     std::vector<SyntaxEntry> syntax_rules;
-    // Raised by every registration, so holders of parsed text know to parse again.
     std::uint64_t syntax_generation = 0;
+};
+
+struct ParseOptions : SyntaxRuleRegistry {
     bool math_syntax = true;
     bool dollar_math = true;
 };

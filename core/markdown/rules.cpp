@@ -225,19 +225,27 @@ void apply_syntax_rules(const ParseOptions& options, RuleLine line,
                      [](const InlineMark& a, const InlineMark& b) { return a.start < b.start; });
 }
 
-void register_syntax_rule(ParseOptions& options, std::shared_ptr<const SyntaxRule> rule) {
+void register_syntax_rule(SyntaxRuleRegistry& registry, std::shared_ptr<const SyntaxRule> rule) {
     SyntaxEntry entry;
     entry.name = std::make_shared<const std::string>(rule->name());
     entry.style = std::make_shared<const SyntaxStyle>(rule->style());
     entry.rule = std::move(rule);
-    auto it = std::find_if(options.syntax_rules.begin(), options.syntax_rules.end(),
+    auto it = std::find_if(registry.syntax_rules.begin(), registry.syntax_rules.end(),
                            [&](const SyntaxEntry& e) { return e.name && *e.name == *entry.name; });
-    if (it != options.syntax_rules.end()) {
+    if (it != registry.syntax_rules.end()) {
         *it = std::move(entry);
     } else {
-        options.syntax_rules.push_back(std::move(entry));
+        registry.syntax_rules.push_back(std::move(entry));
     }
-    ++options.syntax_generation;
+    ++registry.syntax_generation;
+}
+
+bool remove_plugin_syntax_rules(SyntaxRuleRegistry& registry) {
+    const auto removed = std::erase_if(registry.syntax_rules, [](const SyntaxEntry& e) {
+        return e.name && e.name->find('/') != std::string::npos;
+    });
+    if (removed > 0) ++registry.syntax_generation;
+    return removed > 0;
 }
 
 std::optional<std::pair<std::string, std::string>> lookup_column_reference(

@@ -48,7 +48,11 @@ void highlight_rule(RuleLine line);
 void apply_syntax_rules(const ParseOptions& options, RuleLine line,
                         std::vector<InlineMark>& inline_marks);
 
-void register_syntax_rule(ParseOptions& options, std::shared_ptr<const SyntaxRule> rule);
+// Puts the rule in the place of the one of the same name, or appends it; raises the generation.
+void register_syntax_rule(SyntaxRuleRegistry& registry, std::shared_ptr<const SyntaxRule> rule);
+// Drops every plugin rule (a name holding "/"; built-in names hold none), keeping the others in
+// order; the generation goes up when any went. True when any went.
+bool remove_plugin_syntax_rules(SyntaxRuleRegistry& registry);
 
 // Normalised label -> (destination, title), from the definitions of a whole note.
 using ReferenceMap = std::unordered_map<std::string, std::pair<std::string, std::string>>;

@@ -6,7 +6,7 @@ namespace tavrik {
 
 using namespace mdtext;
 
-SyntaxStyle MarkerSyntaxRule::style() const {
+SyntaxStyle PluginSyntaxRule::style() const {
     SyntaxStyle s;
     s.color = spec_.color;
     s.background = spec_.background;
@@ -18,7 +18,7 @@ SyntaxStyle MarkerSyntaxRule::style() const {
     return s;
 }
 
-void MarkerSyntaxRule::find_spans(std::string_view text, std::vector<SyntaxSpan>& spans) const {
+void PluginSyntaxRule::find_spans(std::string_view text, std::vector<SyntaxSpan>& spans) const {
     const std::string& open = spec_.open;
     const std::string& close = spec_.close;
     if (open.empty() || close.empty()) return;

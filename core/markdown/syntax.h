@@ -58,9 +58,9 @@ struct SyntaxSpec {
 };
 
 // The rule built from a manifest entry: plain byte matching, no escapes.
-class MarkerSyntaxRule final : public SyntaxRule {
+class PluginSyntaxRule final : public SyntaxRule {
 public:
-    explicit MarkerSyntaxRule(SyntaxSpec spec) : spec_(std::move(spec)) {}
+    explicit PluginSyntaxRule(SyntaxSpec spec) : spec_(std::move(spec)) {}
     std::string name() const override { return spec_.name; }
     SyntaxStyle style() const override;
     void find_spans(std::string_view text, std::vector<SyntaxSpan>& spans) const override;

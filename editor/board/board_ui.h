@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@
 #include "ui/shell/commands/command_registry.h"
 
 namespace tavrik {
+
+struct Stamp;
 
 // A button a plugin puts into the board's tray.
 struct TrayItem {
@@ -47,6 +50,8 @@ struct BoardParams {
     // Draws a plugin's view of its card into the screen rectangle given (the card shrunk by 12
     // world units a side), after every other card; the board clips it to the card.
     std::function<void(const BoardNode&, const ImRect&)> draw_plugin_card;
+    // Drawings only: the stamps plugins' libraries bring; none: no stamps.
+    std::shared_ptr<const std::vector<Stamp>> stamps;
 };
 
 BoardResponse board_ui(BoardView& view, const ImRect& rect, const BoardParams& params);

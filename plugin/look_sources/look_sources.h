@@ -10,6 +10,7 @@
 
 #include "plugin/grants.h"
 #include "plugin/installed_plugins.h"
+#include "shared/result.h"
 
 namespace tavrik {
 
@@ -29,6 +30,11 @@ struct PluginLooks {
     PluginManifest manifest;
 };
 
+// The canonical path of a file a manifest entry names when it lies inside the plugin's folder,
+// links followed: "there's no {}" when nothing is there, "{} isn't in its folder" otherwise, or
+// the system's error when the folder itself can't be resolved.
+Result<std::filesystem::path> file_in_plugin_folder(const std::filesystem::path& folder, std::string_view entry);
+
 // Its manifest loaded, and no grant or an enabled one: a plugin without a grant counts.
 bool counts_for_looks(const InstalledPlugin& plugin, const Grants& grants);
 
@@ -43,7 +49,8 @@ std::vector<std::pair<std::string, std::string>> plugin_math_macros(const std::v
 
 // Puts the spelling service in step with `sources`: each plugin's words under its id and its
 // dictionaries with their files joined to its folder; a plugin the service held that is no
-// longer among them is dropped.
-void reload_spelling(SpellService& speller, const std::vector<PluginSpellingSource>& sources);
+// longer among them is dropped. A dictionary (or the word list beside it) that leads outside
+// its plugin's folder is left out, with a "{plugin}: spelling: {}" problem for each.
+std::vector<std::string> reload_spelling(SpellService& speller, const std::vector<PluginSpellingSource>& sources);
 
 }  // namespace tavrik

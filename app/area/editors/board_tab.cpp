@@ -9,6 +9,7 @@
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/note_ops/follow_link.h"
 #include "app/plugins/board_card_kind.h"
+#include "app/plugins/plugin_table.h"
 #include "app/process/record/app.h"
 #include "fs/vault_path.h"
 
@@ -41,6 +42,7 @@ BoardParams board_params(App& app, const std::filesystem::path& file) {
     params.draw_plugin_card = [&app, file](const BoardNode& card, const ImRect& area) {
         board_card_view(app, file, card, area);
     };
+    if (app.plugins) params.stamps = app.plugins->looks.drawing_stamps;
     return params;
 }
 

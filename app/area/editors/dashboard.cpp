@@ -84,7 +84,7 @@ std::shared_ptr<const SyntaxRule> demo_syntax_rule(std::string_view id, std::str
     spec.open = std::string(open);
     spec.close = std::string(close);
     spec.background = std::string(look);
-    return std::make_shared<MarkerSyntaxRule>(std::move(spec));
+    return std::make_shared<PluginSyntaxRule>(std::move(spec));
 }
 
 std::vector<std::string> demo_status_choices(std::span<const std::string_view> texts) {

@@ -55,7 +55,10 @@ EditorParams file_editor_params(App& app, const std::filesystem::path& file, boo
     app.note_pictures.set_note(note_folder(file), app.vault_path);
     p.pictures = &app.note_pictures;
     if (app.highlighter) p.highlighter = app.highlighter.get();
-    if (app.plugins) p.app_math_macros = app.plugins->looks.math_macro_text;
+    if (app.plugins) {
+        p.app_math_macros = app.plugins->looks.math_macro_text;
+        p.parse_options = &app.plugins->looks.parse_options;
+    }
     if (speller && s.spell_check && !read_only) p.speller = speller;
     p.key_map = &s.bindings;
     p.font_size = s.font_size;

@@ -56,7 +56,8 @@ bool follow_spelling(App& app, double now) {
         app.spell_languages = languages;
         app.spell_failure_told = false;
         app.spell_checker = std::make_shared<ServiceWordChecker>(*app.speller);
-        reload_spelling(*app.speller, plugin_table(app).looks.plugin_spelling);
+        for (const std::string& problem : reload_spelling(*app.speller, plugin_table(app).looks.plugin_spelling))
+            set_status(app, problem, now);
     }
     if (!app.speller) return false;
     const bool changed = app.speller->install_dictionaries();

@@ -5,7 +5,6 @@
 
 #include "app/process/logging/log.h"
 #include "app/desktop/system_look.h"
-#include "app/panels/panel_rules.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_table.h"
 #include "app/process/record/app_settings.h"
@@ -34,6 +33,7 @@ bool theme_exists(std::string_view id, const std::optional<std::filesystem::path
 void apply_icon_pack_setting(App& app) {
     reload_app_looks(app);
     app.theme.icons = load_icon_pack_by_id(app.config_home, plugin_icon_folders(app), app.settings.icon_pack);
+    app.icon_pack_problems = icon_pack_problems_text(app.theme.icons);
     app.applied_icon_pack = app.settings.icon_pack;
 }
 
@@ -42,6 +42,16 @@ float two_decimals(float v) { return static_cast<float>(std::round(static_cast<d
 bool studio_open(const App& app) { return app.theme_studio || app.icon_studio; }
 
 }  // namespace
+
+std::optional<std::string> icon_pack_problems_text(const IconPack& pack) {
+    if (pack.problems.empty()) return std::nullopt;
+    std::string text = "Icon pack \u201c" + pack.name + "\u201d: ";
+    for (std::size_t i = 0; i < pack.problems.size(); ++i) {
+        if (i > 0) text += "; ";
+        text += pack.problems[i];
+    }
+    return text;
+}
 
 Theme put_in_effect(App& app, ImGuiStyle& style, Theme theme) {
     Looks looks;
@@ -143,8 +153,8 @@ void apply_theme(App& app, ImGuiStyle& style, double now) {
     OpenedTheme opened = read_theme_file(id, app.config_home);
     if (opened.problem) set_status(app, std::move(*opened.problem), now);
     opened.theme.icons = load_icon_pack_by_id(app.config_home, plugin_icon_folders(app), app.settings.icon_pack);
-    if (std::optional<std::string> problems = icon_pack_problems_text(opened.theme.icons))
-        set_status(app, std::move(*problems), now);
+    app.icon_pack_problems = icon_pack_problems_text(opened.theme.icons);
+    if (app.icon_pack_problems) set_status(app, *app.icon_pack_problems, now);
     (void)put_in_effect(app, style, std::move(opened.theme));
     app.theme_name = id;
     app.applied_icon_pack = app.settings.icon_pack;

@@ -56,6 +56,9 @@ private:
     std::optional<std::filesystem::path> vault_root_;
 };
 
+// "Icon pack “{name}”: {problems joined with "; "}"; none without problems.
+std::optional<std::string> icon_pack_problems_text(const IconPack& pack);
+
 // The theme id the settings want now: `light_theme` when `mode` is light, or "system" with a
 // light system look; else `dark_theme`. A system that states no look counts as dark.
 std::string wanted_theme(const Settings& settings, std::optional<bool> system_light);

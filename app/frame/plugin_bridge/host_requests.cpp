@@ -253,8 +253,4 @@ Result<void> stop_plugin(App& app, std::string_view plugin) {
     return {};
 }
 
-Result<void> load_plugin_stamps(App& app, const InstalledPlugin& plugin) {
-    return app.dialog_hosts.plugins->load_plugin_stamps(app, plugin);
-}
-
 }  // namespace tavrik

@@ -1,9 +1,18 @@
 #include "app/frame/plugin_bridge/plugin_looks.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/plugins/plugin_lifecycle.h"
+#include "app/plugins/plugin_queries.h"
 #include "app/plugins/plugin_table.h"
 #include "app/process/record/app.h"
+#include "core/markdown/rules.h"
+#include "editor/code/code_highlighter.h"
+#include "editor/drawing/drawing_ui.h"
+#include "fs/disk_fs.h"
 #include "shared/ascii_trim.h"
+#include "shared/utf8.h"
 #include "ui/kit/gui/gui_context.h"
 #include "ui/looks/icons/plugin_look_icons.h"
 
@@ -31,6 +40,9 @@ void print_list(std::string& out, const std::vector<std::string>& texts) {
     out += ']';
 }
 void print_flag(std::string& out, bool flag) { out += flag ? 'T' : 'F'; }
+
+// The frame's clock, or 0 outside a window (tests).
+double gui_time() { return gui_if_any() ? gui().time() : 0.0; }
 
 bool macro_name_letters_only(std::string_view name) {
     if (name.empty()) return false;
@@ -100,6 +112,60 @@ std::string math_macro_text(const std::vector<std::pair<std::string, std::string
     return out;
 }
 
+std::vector<std::string> install_syntax_and_languages(const std::vector<PluginLooks>& looks, SyntaxRuleRegistry& syntax,
+                                                      LanguageRegistry* languages) {
+    remove_plugin_syntax_rules(syntax);
+    if (languages) clear_plugin_languages(*languages);
+    std::vector<std::string> messages;
+    for (const PluginLooks& plugin : looks) {
+        const PluginManifest& m = plugin.manifest;
+        for (SyntaxSpec spec : m.syntax) {
+            spec.name = m.id + "/" + spec.name;
+            if (spec.color) spec.color = qualify_item_name(m, *spec.color);
+            if (spec.background) spec.background = qualify_item_name(m, *spec.background);
+            register_syntax_rule(syntax, std::make_shared<PluginSyntaxRule>(std::move(spec)));
+        }
+        if (!languages) continue;
+        for (const LanguageSpec& language : m.languages) {
+            if (language.like) {
+                if (Result<void> added = register_language_alias(*languages, m.id, language.names, *language.like); !added)
+                    messages.push_back(m.name + ": " + added.error());
+            } else if (Result<Language> added = register_plugin_language(*languages, m.id, language); !added) {
+                messages.push_back(m.name + ": " + added.error());
+            }
+        }
+    }
+    return messages;
+}
+
+PluginStampsRead read_plugin_stamps(const std::vector<PluginLooks>& looks) {
+    PluginStampsRead out;
+    for (const PluginLooks& plugin : looks) {
+        const PluginManifest& m = plugin.manifest;
+        if (m.stamps.empty()) continue;
+        std::error_code error;
+        (void)std::filesystem::canonical(plugin.folder, error);
+        if (error) continue;
+        for (const StampSpec& entry : m.stamps) {
+            Result<std::vector<DrawingLibraryItem>> items = [&]() -> Result<std::vector<DrawingLibraryItem>> {
+                Result<std::filesystem::path> file = file_in_plugin_folder(plugin.folder, entry.file);
+                if (!file) return std::move(file).take_error();
+                std::error_code size_error;
+                if (const std::uintmax_t size = std::filesystem::file_size(*file, size_error);
+                    !size_error && size > kMaxStampLibraryBytes)
+                    return make_error(entry.file + " is over " + std::to_string(kMaxStampLibraryBytes >> 20) + " MB");
+                FsResult<std::string> text = read_disk_file(*file, kMaxStampLibraryBytes);
+                if (!text) return make_error(entry.file + ": " + text.error());
+                if (!is_utf8(*text)) return make_error(entry.file + ": it isn't UTF-8 text");
+                return read_drawing_library(*text);
+            }();
+            if (items) stamps_of_plugin(std::move(*items), m.name, out.stamps);
+            else out.problems.push_back(m.name + ": stamps: " + items.error());
+        }
+    }
+    return out;
+}
+
 void rebuild_math_macros(App& app) {
     PluginLooksState& looks = plugin_table(app).looks;
     looks.math_macro_text = math_macro_text(looks.plugin_macros);
@@ -107,7 +173,27 @@ void rebuild_math_macros(App& app) {
 
 void reload_spelling(App& app) {
     if (!app.speller) return;
-    reload_spelling(*app.speller, plugin_table(app).looks.plugin_spelling);
+    for (const std::string& problem : reload_spelling(*app.speller, plugin_table(app).looks.plugin_spelling))
+        set_status(app, problem, gui_time());
+}
+
+void load_plugin_icons(App& app) {
+    PluginTable& table = plugin_table(app);
+    PluginIconsLoaded loaded =
+        load_plugin_icons(plugin_look_manifests(table.installed_plugins, table.grants), table.looks.plugin_icon_names);
+    table.looks.plugin_icon_names = std::move(loaded.names);
+    for (const std::string& problem : loaded.problems) set_status(app, problem, gui_time());
+}
+
+void load_plugin_stamps(App& app) {
+    PluginTable& table = plugin_table(app);
+    PluginStampsRead read = read_plugin_stamps(plugin_look_manifests(table.installed_plugins, table.grants));
+    auto listed = std::make_shared<std::vector<Stamp>>();
+    listed->reserve(read.stamps.size());
+    for (const PluginStamp& stamp : read.stamps) listed->push_back({stamp.item.name, stamp.plugin, stamp.item.elements});
+    table.looks.plugin_stamps = std::move(read.stamps);
+    table.looks.drawing_stamps = std::move(listed);
+    for (const std::string& problem : read.problems) set_status(app, problem, gui_time());
 }
 
 void apply_plugin_looks(App& app) {
@@ -127,9 +213,13 @@ void apply_plugin_looks(App& app) {
         for (const PluginLooks& plugin : active) manifests.push_back(&plugin.manifest);
         table.looks.plugin_macros = plugin_math_macros(manifests);
         rebuild_math_macros(app);
+        LanguageRegistry* languages = app.highlighter ? &app.highlighter->registry() : nullptr;
+        for (const std::string& message : install_syntax_and_languages(active, table.looks.parse_options, languages))
+            set_status(app, message, gui_time());
     }
 
-    for (const std::string& problem : load_plugin_icons(active)) set_status(app, problem, gui().time());
+    load_plugin_icons(app);
+    load_plugin_stamps(app);
 }
 
 }  // namespace tavrik

@@ -37,6 +37,7 @@
 #include "fs/vault_path.h"
 #include "ui/shell/commands/command_table.h"
 #include "ui/kit/gui/gui_context.h"
+#include "ui/looks/studio/theme_studio.h"
 #include "ui/pages/logs/logs_page.h"
 #include "ui/kit/paint/icon_names.h"
 #include "ui/pages/plugins/plugins_page.h"
@@ -140,7 +141,9 @@ SettingsPages& settings_pages(App& app) {
         SpanGuard pages("open_settings: pages");
         state.settings_window = std::make_unique<SettingsPages>(
             build_settings_pages(plugin_settings_pages(app, 0.0),
-                                 PageMakers{.plugins = make_plugins_page, .logs = make_logs_page}, app.dev_mode_applied));
+                                 PageMakers{.studio = make_studio_page, .plugins = make_plugins_page,
+                                            .logs = make_logs_page},
+                                 app.dev_mode_applied));
         plugin_table(app).settings_pages_stale = false;
     }
     return *state.settings_window;
@@ -348,6 +351,8 @@ void run_settings_stage(App& app, GuiContext& gui, double now) {
         context.dev_run = app.dev_mode_applied;
         context.version = std::string(kVersion);
         context.icon_packs = app.icon_packs;
+        context.icon_packs_note = app.icon_pack_problems.value_or(std::string());
+        context.theme_unsaved = app.theme_unsaved;
         if (!app.spelling_language_list) {
             if (std::optional<SpellingLanguages> listed = spelling_languages()) {
                 app.spelling_language_list = std::move(*listed);

@@ -136,13 +136,5 @@ TEST(PanelOps, TheSearchPrefilterNeverDropsANoteHoldingTheQuery) {
     EXPECT_FALSE(candidates("dogs").count("c.md"));
 }
 
-TEST(PanelOps, IconPackProblemsAreOneLine) {
-    IconPack pack;
-    pack.name = "mine";
-    EXPECT_FALSE(icon_pack_problems_text(pack));
-    pack.problems = {"x.svg is empty", "y.png is too big"};
-    EXPECT_EQ(icon_pack_problems_text(pack), "Icon pack \u201cmine\u201d: x.svg is empty; y.png is too big");
-}
-
 }  // namespace
 }  // namespace tavrik

@@ -79,11 +79,13 @@ TEST(PluginRoutines, ThePumpWatchesLinkedAndRunningPlugins) {
 }
 
 TEST(PluginRoutines, StampsCarryTheirPlugin) {
-    std::vector<StampEntry> stamps = {{"old", "p.zero", "x"}};
-    stamps_of_plugin({}, "p.one", stamps);
+    std::vector<PluginStamp> stamps = {{DrawingLibraryItem{"old", {}}, "Zero"}};
+    stamps_of_plugin({}, "One", stamps);
     EXPECT_EQ(stamps.size(), 1u);
-    stamps_of_plugin({{"arrow", "{}"}, {"box", "[]"}}, "p.one", stamps);
-    EXPECT_EQ(stamps, (std::vector<StampEntry>{{"old", "p.zero", "x"}, {"arrow", "p.one", "{}"}, {"box", "p.one", "[]"}}));
+    stamps_of_plugin({DrawingLibraryItem{"arrow", {}}, DrawingLibraryItem{"box", {}}}, "One", stamps);
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (const PluginStamp& s : stamps) seen.emplace_back(s.item.name, s.plugin);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{{"old", "Zero"}, {"arrow", "One"}, {"box", "One"}}));
 }
 
 // Once "bob.sharer" may read notes, "ann.listener", which hears it, has to be reviewed again;
@@ -181,9 +183,6 @@ TEST_F(AppFixture, WhatThePluginHostDoesNotCarryOutSaysItIsNotInThisBuild) {
     ASSERT_FALSE(asked);
     EXPECT_EQ(asked.error(), "Plugins aren't in this build");
     EXPECT_TRUE(stop_plugin(*app, "a.one")) << "stopping a plugin that isn't running does nothing";
-    Result<void> stamps = load_plugin_stamps(*app, loaded("a.one"));
-    ASSERT_FALSE(stamps);
-    EXPECT_EQ(stamps.error(), "Drawing stamps of plugins aren't in this build");
     EXPECT_TRUE(app->plugin_dialogs.empty());
 }
 

@@ -86,10 +86,6 @@ Result<void> PluginHost::stop_plugin(App&, std::string_view) {
     return missing("plugins", "Plugins aren't in this build");
 }
 
-Result<void> PluginHost::load_plugin_stamps(App&, const InstalledPlugin&) {
-    return missing("drawing stamps of plugins", "Drawing stamps of plugins aren't in this build");
-}
-
 std::shared_ptr<VaultWorkers> vault_workers_not_in_build() { return std::make_shared<VaultWorkersStandIn>(); }
 std::shared_ptr<PluginHost> plugin_host_not_in_build() { return std::make_shared<PluginHostStandIn>(); }
 std::shared_ptr<ServerHost> server_host_not_in_build() { return std::make_shared<ServerHostStandIn>(); }

@@ -24,7 +24,6 @@ namespace tavrik {
 struct App;
 struct PanelKind;
 struct PluginFacts;
-struct InstalledPlugin;
 
 // Encrypted single-file vaults: the one-shot workers that open, make and re-key them. Each
 // worker reports through the one vault-open receiver, which the host holds.
@@ -65,8 +64,6 @@ public:
     // Hands the plugin "plugin.unloading" after what is queued for it, stops its script and
     // forgets what it added.
     virtual Result<void> stop_plugin(App& app, std::string_view plugin);
-    // Reads the drawing libraries the plugin names into the drawing editor's stamps.
-    virtual Result<void> load_plugin_stamps(App& app, const InstalledPlugin& plugin);
 };
 
 // Vault servers: the Connect dialog's workers, which report through the one connect receiver

@@ -42,7 +42,11 @@ public:
         return Reload::Replaced;
     }
 
-    BoardResponse show(const ImRect& rect, const BoardParams&) override {
+    BoardResponse show(const ImRect& rect, const BoardParams& params) override {
+        if (params.stamps != stamps_) {
+            stamps_ = params.stamps;
+            extras_.stamps = stamps_ ? *stamps_ : std::vector<Stamp>();
+        }
         const KitContext kit{theme_, face_};
         drawing_ui(view_, rect, kit, extras_);
         return {};
@@ -71,7 +75,8 @@ private:
     DrawingView view_;
     const Theme& theme_;
     const FontFace& face_;
-    DrawingToolbarExtras extras_;  // plugin buttons and stamps: none until plugins run
+    DrawingToolbarExtras extras_;  // plugin buttons and stamps
+    std::shared_ptr<const std::vector<Stamp>> stamps_;  // the plugins' stamps last copied into extras_
     std::optional<std::pair<std::string, std::string>> notice_;
 };
 

@@ -244,6 +244,8 @@ struct App {
     Theme theme;
     std::string theme_name;
     std::string applied_icon_pack = "builtin";
+    // What went wrong reading the pack in use, for the settings pages; none when it read cleanly.
+    std::optional<std::string> icon_pack_problems;
     // The theme studio holds colour edits that are not saved.
     bool theme_unsaved = false;
     // The theme and icon-pack editors are open; the look then stays as they set it.

@@ -383,7 +383,7 @@ TEST(ParseMarkdown, PluginRulesAddMarks) {
     spec.name = "plugin/x";
     spec.open = "{{";
     spec.close = "}}";
-    register_syntax_rule(options, std::make_shared<MarkerSyntaxRule>(spec));
+    register_syntax_rule(options, std::make_shared<PluginSyntaxRule>(spec));
     Parsed p("a {{b}} `{{c}}`", options);
     ASSERT_EQ(p.lines[0].inline_marks.size(), 1u);
     EXPECT_EQ(*p.lines[0].inline_marks[0].target, "plugin/x");

@@ -160,7 +160,7 @@ std::shared_ptr<const SyntaxRule> marker_rule(std::string name, std::string open
     spec.open = std::move(open);
     spec.close = std::move(close);
     spec.color = "red";
-    return std::make_shared<MarkerSyntaxRule>(spec);
+    return std::make_shared<PluginSyntaxRule>(spec);
 }
 
 TEST(SyntaxRule, FindSpans) {
@@ -185,6 +185,19 @@ TEST(SyntaxRule, FindSpans) {
     EXPECT_EQ(style.color, "red");
     EXPECT_FALSE(style.background);
     EXPECT_FALSE(style.bold || style.italic || style.underline || style.strike || style.mono);
+}
+
+TEST(SyntaxRules, RemovingPluginRulesKeepsTheOthersInOrderAndCountsOnlyARealChange) {
+    SyntaxRuleRegistry registry;
+    for (const char* name : {"a", "p.one/x", "b", "p.two/y", "c"}) register_syntax_rule(registry, marker_rule(name, "{", "}"));
+    const std::uint64_t before = registry.syntax_generation;
+    EXPECT_TRUE(remove_plugin_syntax_rules(registry));
+    std::vector<std::string> left;
+    for (const SyntaxEntry& e : registry.syntax_rules) left.push_back(*e.name);
+    EXPECT_EQ(left, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(registry.syntax_generation, before + 1);
+    EXPECT_FALSE(remove_plugin_syntax_rules(registry)) << "nothing left to remove";
+    EXPECT_EQ(registry.syntax_generation, before + 1);
 }
 
 TEST(SyntaxRules, RegisterAndApply) {

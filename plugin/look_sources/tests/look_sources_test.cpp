@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "shared/private_temp_dir.h"
 #include "spell/spell_service.h"
 
 namespace tavrik {
@@ -68,7 +71,46 @@ TEST(LookSources, MathMacrosKeepEveryDefinitionInManifestOrder) {
               (Pairs{{"N", "\\mathbb{N}"}, {"R", "\\mathbb{R}"}, {"R", "\\mathrm{R}"}}));
 }
 
-TEST(LookSources, ReloadingSpellingRegistersEachPluginAndDropsTheOnesGone) {
+// A plugins folder on disk with a file and a link outside it.
+struct PluginFolders : testing::Test {
+    std::filesystem::path root = private_temp_dir("look-sources").value();
+    std::filesystem::path plugin = root / "a.dicts";
+    void SetUp() override {
+        std::filesystem::create_directories(plugin / "dict");
+        for (const char* name : {"dict/cy.aff", "dict/cy.dic", "en.aff", "en.dic", "../outside.aff", "../outside.dic"})
+            std::ofstream(plugin / name) << "x";
+        std::filesystem::create_symlink(root / "outside.aff", plugin / "linked.aff");
+        std::ofstream(plugin / "own.aff") << "x";
+        std::filesystem::create_symlink(root / "outside.dic", plugin / "own.dic");
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+};
+
+TEST_F(PluginFolders, FilesAreFoundOnlyInsideThePluginsFolderLinksFollowed) {
+    const std::filesystem::path canonical_plugin = std::filesystem::canonical(plugin);
+    struct Case {
+        std::string entry, error;  // empty error: found
+    };
+    for (const Case& c : std::vector<Case>{{"dict/cy.aff", ""},
+                                           {"./dict/../en.aff", ""},
+                                           {"../outside.aff", "../outside.aff isn't in its folder"},
+                                           {"linked.aff", "linked.aff isn't in its folder"},
+                                           {root.string() + "/outside.aff", root.string() + "/outside.aff isn't in its folder"},
+                                           {".", ". isn't in its folder"},
+                                           {"missing.aff", "there's no missing.aff"}}) {
+        Result<std::filesystem::path> file = file_in_plugin_folder(plugin, c.entry);
+        if (c.error.empty()) {
+            ASSERT_TRUE(file) << c.entry << ": " << file.error();
+            EXPECT_EQ(file->parent_path().string().rfind(canonical_plugin.string(), 0), 0u) << c.entry;
+        } else {
+            ASSERT_FALSE(file) << c.entry;
+            EXPECT_EQ(file.error(), c.error);
+        }
+    }
+    EXPECT_FALSE(file_in_plugin_folder(root / "no-such-plugin", "en.aff"));
+}
+
+TEST_F(PluginFolders, ReloadingSpellingRegistersEachPluginAndDropsTheOnesGone) {
     std::vector<std::vector<std::string>> loaded;
     SpellService speller = new_spell_service(MainSpellerFailed{"none"}, [&](const std::vector<std::string>& aff_paths) {
         loaded.push_back(aff_paths);
@@ -76,13 +118,19 @@ TEST(LookSources, ReloadingSpellingRegistersEachPluginAndDropsTheOnesGone) {
     });
     speller.set_plugin_spelling("gone.plugin", {"old"}, {});
 
-    reload_spelling(speller, {{"a.dicts", "/plugins/a.dicts", {"wenmo"}, {"dict/cy.aff", "en.aff"}},
-                              {"b.words", "/plugins/b.words", {"tavrik"}, {}}});
+    const std::vector<std::string> problems = reload_spelling(
+        speller, {{"a.dicts", plugin, {"wenmo"}, {"dict/cy.aff", "../outside.aff", "linked.aff", "own.aff", "en.aff"}},
+                  {"b.words", root / "b.words", {"tavrik"}, {}}});
     EXPECT_EQ(speller.plugin_spelling_ids(), (std::vector<std::string>{"a.dicts", "b.words"}));
+    const std::string real = std::filesystem::canonical(plugin).string();
     ASSERT_EQ(loaded.size(), 1u);  // words alone start no dictionary loader
-    EXPECT_EQ(loaded[0], (std::vector<std::string>{"/plugins/a.dicts/dict/cy.aff", "/plugins/a.dicts/en.aff"}));
+    EXPECT_EQ(loaded[0], (std::vector<std::string>{real + "/dict/cy.aff", real + "/en.aff"}));
+    // A dictionary outside, through "..", a link to it, or a word list beside it that is a link out.
+    EXPECT_EQ(problems, (std::vector<std::string>{"a.dicts: spelling: ../outside.aff isn't in its folder",
+                                                  "a.dicts: spelling: linked.aff isn't in its folder",
+                                                  "a.dicts: spelling: own.dic isn't in its folder"}));
 
-    reload_spelling(speller, {{"b.words", "/plugins/b.words", {"tavrik"}, {}}});
+    EXPECT_TRUE(reload_spelling(speller, {{"b.words", root / "b.words", {"tavrik"}, {}}}).empty());
     EXPECT_EQ(speller.plugin_spelling_ids(), (std::vector<std::string>{"b.words"}));
     reload_spelling(speller, {});
     EXPECT_TRUE(speller.plugin_spelling_ids().empty());

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "shared/overloaded.h"
+#include "core/view_data/drawing.h"
 #include "ui/looks/icons/plugin_icons.h"
 #include "ui/looks/onboarding/script_drawing.h"
 #include "ui/views/view_parts/icon_drawing.h"
@@ -11,52 +11,84 @@
 namespace tavrik {
 namespace {
 
-ImVec2 at(Point2 p) { return ImVec2(p.x, p.y); }
+namespace vd = view_data;
 
-std::vector<ImVec2> points_of(const std::vector<Point2>& points) {
+ImVec2 at(vd::ViewPoint p) { return ImVec2(p.x, p.y); }
+
+std::vector<ImVec2> points_of(const std::vector<vd::ViewPoint>& points) {
     std::vector<ImVec2> out;
     out.reserve(points.size());
     for (const auto& p : points) out.push_back(at(p));
     return out;
 }
 
-namespace drawn = icon_drawing;
-
-Motion painter_motion(const drawn::Motion& motion) {
-    Motion out;
-    out.period = motion.period;
-    out.delay = motion.delay;
-    std::visit(Overloaded{
-                   [&](const drawn::motion::Spin& m) { out.kind = Motion::Kind::Spin, out.origin = at(m.origin); },
-                   [&](const drawn::motion::Sway& m) { out.kind = Motion::Kind::Sway, out.origin = at(m.origin), out.angle = m.angle; },
-                   [&](const drawn::motion::Pulse& m) { out.kind = Motion::Kind::Pulse, out.origin = at(m.origin), out.amount = m.amount; },
-                   [&](const drawn::motion::Bob& m) { out.kind = Motion::Kind::Bob, out.offset = at(m.by); },
-                   [&](const drawn::motion::Drift& m) { out.kind = Motion::Kind::Drift, out.offset = at(m.by); },
-                   [&](const drawn::motion::Fade& m) { out.kind = Motion::Kind::Fade, out.low = m.low; },
-                   [&](const drawn::motion::Blink&) { out.kind = Motion::Kind::Blink; },
-                   [&](const drawn::Keys& k) {
-                       out.kind = Motion::Kind::Keys;
-                       out.origin = at(k.origin);
-                       out.keys = std::make_shared<const drawn::Keys>(k);
-                   },
-               },
-               motion.kind);
+std::vector<TrackKey> track_of(const std::vector<vd::MotionKey>& keys) {
+    std::vector<TrackKey> out;
+    out.reserve(keys.size());
+    for (const vd::MotionKey& k : keys) out.push_back({k.time, k.x, k.ease});
     return out;
 }
 
-Shape painter_shape(const drawn::Shape& shape) {
+// The tracks of a keys motion, as the painter's poses take them.
+icon_drawing::Keys keys_of(const vd::Motion& motion) {
+    icon_drawing::Keys keys;
+    keys.origin = {motion.origin_x, motion.origin_y};
+    for (const vd::MotionKey& k : motion.keys.shift) keys.shift.push_back({k.time, k.x, k.y, k.ease});
+    keys.turn = track_of(motion.keys.turn);
+    keys.grow = track_of(motion.keys.grow);
+    keys.alpha = track_of(motion.keys.alpha);
+    keys.trace = track_of(motion.keys.trace);
+    switch (motion.keys.repeat) {
+        case vd::MotionRepeat::Once: keys.repeat = icon_drawing::Repeat::Once; break;
+        case vd::MotionRepeat::Loop: keys.repeat = icon_drawing::Repeat::Loop; break;
+        case vd::MotionRepeat::Bounce: keys.repeat = icon_drawing::Repeat::Bounce; break;
+    }
+    return keys;
+}
+
+Motion painter_motion(const vd::Motion& motion) {
+    Motion out;
+    out.period = motion.period;
+    out.delay = motion.delay;
+    out.origin = ImVec2(motion.origin_x, motion.origin_y);
+    out.angle = motion.angle;
+    out.amount = motion.amount;
+    out.offset = ImVec2(motion.by_x, motion.by_y);
+    out.low = motion.low;
+    switch (motion.kind) {
+        case vd::MotionKind::Spin: out.kind = Motion::Kind::Spin; break;
+        case vd::MotionKind::Sway: out.kind = Motion::Kind::Sway; break;
+        case vd::MotionKind::Pulse: out.kind = Motion::Kind::Pulse; break;
+        case vd::MotionKind::Bob: out.kind = Motion::Kind::Bob; break;
+        case vd::MotionKind::Drift: out.kind = Motion::Kind::Drift; break;
+        case vd::MotionKind::Fade: out.kind = Motion::Kind::Fade; break;
+        case vd::MotionKind::Blink: out.kind = Motion::Kind::Blink; break;
+        case vd::MotionKind::Keys:
+            out.kind = Motion::Kind::Keys;
+            out.keys = std::make_shared<const icon_drawing::Keys>(keys_of(motion));
+            break;
+    }
+    return out;
+}
+
+Shape painter_shape(const vd::Shape& shape) {
     Shape out;
     out.width = shape.width;
-    out.geometry = std::visit(
-        Overloaded{
-            [](const drawn::shape::Line& s) -> ShapeGeometry { return script_shape::Line{at(s.from), at(s.to)}; },
-            [](const drawn::shape::Path& s) -> ShapeGeometry { return script_shape::Path{points_of(s.points), s.closed}; },
-            [](const drawn::shape::Polygon& s) -> ShapeGeometry { return script_shape::Polygon{points_of(s.points)}; },
-            [](const drawn::shape::Circle& s) -> ShapeGeometry { return script_shape::Circle{at(s.center), s.radius, s.fill}; },
-            [](const drawn::shape::Rect& s) -> ShapeGeometry { return script_shape::Rect{at(s.min), at(s.max), s.corner, s.fill}; },
-            [](const drawn::shape::Arc& s) -> ShapeGeometry { return script_shape::Arc{at(s.center), s.radius, s.start, s.sweep}; },
-        },
-        shape.kind);
+    auto point = [&](std::size_t i) { return i < shape.points.size() ? at(shape.points[i]) : ImVec2(8, 8); };
+    switch (shape.kind) {
+        case vd::ShapeKind::Line: out.geometry = script_shape::Line{point(0), point(1)}; break;
+        case vd::ShapeKind::Path: out.geometry = script_shape::Path{points_of(shape.points), shape.closed}; break;
+        case vd::ShapeKind::Polygon: out.geometry = script_shape::Polygon{points_of(shape.points)}; break;
+        case vd::ShapeKind::Circle:
+        case vd::ShapeKind::Dot:
+            out.geometry = script_shape::Circle{point(0), shape.radius, shape.kind == vd::ShapeKind::Dot};
+            break;
+        case vd::ShapeKind::Rect:
+        case vd::ShapeKind::FillRect:
+            out.geometry = script_shape::Rect{point(0), point(1), shape.corner, shape.kind == vd::ShapeKind::FillRect};
+            break;
+        case vd::ShapeKind::Arc: out.geometry = script_shape::Arc{point(0), shape.radius, shape.start, shape.sweep}; break;
+    }
     if (shape.motion) out.motion = painter_motion(*shape.motion);
     return out;
 }
@@ -80,10 +112,11 @@ private:
 }  // namespace
 
 Result<Icon> register_drawn_icon(std::string_view name, const PlainData& drawing, Icon fallback) {
-    auto shapes = icon_drawing::parse_drawing(drawing);
+    Result<std::vector<view_data::Shape>> shapes = view_data::parse_drawing(drawing);
     if (!shapes) return std::move(shapes).take_error();
     std::vector<Shape> painted;
-    for (const icon_drawing::Shape& shape : *shapes) painted.push_back(painter_shape(shape));
+    painted.reserve(shapes->size());
+    for (const view_data::Shape& shape : *shapes) painted.push_back(painter_shape(shape));
     return register_script_icon(name, std::make_shared<const DrawnIcon>(std::move(painted)), fallback);
 }
 

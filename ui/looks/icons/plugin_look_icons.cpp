@@ -10,52 +10,48 @@
 namespace tavrik {
 namespace {
 
-// The icon's file when it stays inside the plugin's folder once links are followed.
-std::optional<std::filesystem::path> file_inside(const std::filesystem::path& folder, const std::string& file) {
-    std::error_code ec;
-    const std::filesystem::path root = std::filesystem::weakly_canonical(folder, ec);
-    if (ec) return std::nullopt;
-    const std::filesystem::path path = std::filesystem::weakly_canonical(folder / file, ec);
-    if (ec) return std::nullopt;
-    const std::filesystem::path rel = path.lexically_relative(root);
-    if (rel.empty() || rel.is_absolute() || *rel.begin() == "..") return std::nullopt;
-    return path;
+// The bytes of an icon's file inside the plugin's folder, at most the size limit.
+Result<std::string> icon_file_bytes(const std::filesystem::path& folder, const std::string& file) {
+    Result<std::filesystem::path> path = file_in_plugin_folder(folder, file);
+    if (!path) return std::move(path).take_error();
+    std::error_code size_error;
+    if (const std::uintmax_t size = std::filesystem::file_size(*path, size_error); !size_error && size > kMaxPluginIconBytes)
+        return make_error("its image is over " + std::to_string(kMaxPluginIconBytes / 1024) + " KB");
+    FsResult<std::string> bytes = read_disk_file(*path, kMaxPluginIconBytes);
+    if (!bytes) return make_error(bytes.error());
+    return std::move(*bytes);
 }
 
 }  // namespace
 
-std::vector<std::string> load_plugin_icons(const std::vector<PluginLooks>& looks) {
-    std::vector<std::string> problems;
+PluginIconsLoaded load_plugin_icons(const std::vector<PluginLooks>& looks, const std::vector<std::string>& previous) {
+    for (const std::string& name : previous) forget_icon_picture(name);
+    PluginIconsLoaded out;
     const Icon fallback = builtin_icon("plugin").value_or(Icon());
     for (const PluginLooks& plugin : looks) {
         const PluginManifest& manifest = plugin.manifest;
-        if (manifest.icons.empty()) continue;
         note_icon_owner(manifest.id, manifest.name);
         for (const IconSpec& icon : manifest.icons) {
-            if (!icon.file) continue;
             const std::string name = manifest.id + "." + icon.name;
             const std::string lead = manifest.name + ": icon \u201c" + icon.name + "\u201d: ";
-            const std::optional<std::filesystem::path> path = file_inside(plugin.folder, *icon.file);
-            if (!path) {
-                problems.push_back(lead + "\u201c" + *icon.file + "\u201d isn't a file inside the plugin's folder");
+            if (!icon.file) {
+                if (Result<std::uint32_t> named = register_icon_name(name, fallback); !named)
+                    out.problems.push_back(lead + named.error());
                 continue;
             }
-            std::error_code size_error;
-            if (const std::uintmax_t size = std::filesystem::file_size(*path, size_error);
-                !size_error && size > kMaxPluginIconBytes) {
-                problems.push_back(lead + "its image is over " + std::to_string(kMaxPluginIconBytes / 1024) + " KB");
-                continue;
-            }
-            FsResult<std::string> bytes = read_disk_file(*path);
+            Result<std::string> bytes = icon_file_bytes(plugin.folder, *icon.file);
             if (!bytes) {
-                problems.push_back(lead + bytes.error());
+                out.problems.push_back(lead + bytes.error());
                 continue;
             }
-            Result<Icon> loaded = load_icon_image(name, *bytes, icon.tint, fallback);
-            if (!loaded) problems.push_back(lead + loaded.error());
+            if (Result<Icon> loaded = load_icon_image(name, *bytes, icon.tint, fallback); !loaded) {
+                out.problems.push_back(lead + loaded.error());
+                continue;
+            }
+            out.names.push_back(name);
         }
     }
-    return problems;
+    return out;
 }
 
 }  // namespace tavrik

@@ -12,10 +12,16 @@ namespace tavrik {
 // An icon file over this size is not read.
 inline constexpr std::uintmax_t kMaxPluginIconBytes = 262'144;
 
-// For each plugin in order: notes its name as the owner of its icons and registers every icon
-// with a file under the plugin id, "." and the icon's name, falling back to the built-in
-// `plugin` icon. An icon without a file is drawn by the plugin's script, which registers it
-// itself. Gives one problem text per icon that could not be loaded; the rest still load.
-std::vector<std::string> load_plugin_icons(const std::vector<PluginLooks>& looks);
+struct PluginIconsLoaded {
+    std::vector<std::string> names;     // registered from files, to unregister at the next load
+    std::vector<std::string> problems;  // "{plugin}: icon “{}”: {}", one per icon left out
+};
+
+// Unregisters the file icons of the last load (`previous`), then for each plugin in order notes
+// its name as the source of its icons and registers every icon under the plugin id, "." and the
+// icon's name, with the built-in `plugin` icon as fallback: from its file when it names one
+// inside the plugin's folder (links followed), else as a name whose picture the plugin's script
+// gives. An icon that can't be loaded is reported and left out; the rest still load.
+PluginIconsLoaded load_plugin_icons(const std::vector<PluginLooks>& looks, const std::vector<std::string>& previous);
 
 }  // namespace tavrik

@@ -1,6 +1,7 @@
 // The theme studio's asks: a colour, a theme saved under a name, the edits dropped.
 #include "app/commands/looks/look_settings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -115,6 +116,56 @@ TEST_F(LookSettings, NewPacksTakeTheNextFreeNameAndStartWithTheirPackToml) {
                             "assert d == {'name': 'My icons', 'tint': True, 'files': {}}, d\" '" +
                             toml.string() + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << "python3 with tomllib must read the pack";
+}
+
+TEST_F(LookSettings, TwoNewPacksInARowAreMyIconsThenMyIcons2WithTheGoldenPackToml) {
+    app.config_home = homes.root / "home";
+    EXPECT_TRUE(look_settings_action(app, NewIconPack{}, 1.0));
+    EXPECT_EQ(app.settings.icon_pack, "my-icons");
+    EXPECT_TRUE(look_settings_action(app, NewIconPack{}, 2.0));
+    EXPECT_EQ(app.settings.icon_pack, "my-icons-2") << "the setting names the second";
+    const stdfs::path toml = *app.config_home / "icons" / "my-icons-2" / "pack.toml";
+    std::ifstream in(toml);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    std::string names;
+    for (const Icon icon : ALL_ICONS) names += (names.empty() ? "" : ", ") + std::string(icon_name(icon));
+    ASSERT_TRUE(names.starts_with("plus, minus, ")) << names;
+    const std::string golden =
+        "# tavrik icon pack. Each icon is <name>.svg or <name>.png, named after the\n"
+        "# icon it replaces; the rest stay built in. Build it in Settings \u2192 Theme studio.\n"
+        "# Names: " + names + "\n"
+        "# Others give files, folders and plugins' icons their own: file-pdf.svg for\n"
+        "# .pdf files, folder-daily.svg for a folder called Daily, or a plugin's icon name.\n"
+        "\n"
+        "name = \"My icons\"\n"
+        "# Tint icons with the theme's colors. Set to false for full-color icons.\n"
+        "tint = true\n"
+        "\n"
+        "# Kinds of file, by extension: the icon each shows with (a built-in one's\n"
+        "# name, as above, or one of this pack's images) and a color for it.\n"
+        "# Built in, code is file-code, scripts file-shell, data file-data, text\n"
+        "# file-text and archives file-archive.\n"
+        "[files]\n"
+        "# py = { icon = \"file-code\", color = \"#3572a5\" }\n"
+        "# sh = \"file-shell\"\n"
+        "# rs = { color = \"#dea584\" }\n";
+    EXPECT_EQ(text, golden);
+    EXPECT_EQ(std::count(names.begin(), names.end(), ',') + 1, 109);
+    const std::string cmd = "python3 -c \"import sys, tomllib; d = tomllib.load(open(sys.argv[1], 'rb')); "
+                            "assert d == {'name': 'My icons', 'tint': True, 'files': {}}, d\" '" +
+                            toml.string() + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << "python3 with tomllib must read the pack";
+}
+
+TEST_F(LookSettings, APackThatCantBeWrittenIsNotPutInUse) {
+    app.config_home = homes.root / "home";
+    stdfs::create_directories(*app.config_home);
+    std::ofstream(*app.config_home / "icons") << "a file where the packs folder goes";
+    app.settings.icon_pack = "builtin";
+    EXPECT_TRUE(look_settings_action(app, NewIconPack{}, 1.0));
+    EXPECT_EQ(app.settings.icon_pack, "builtin");
+    EXPECT_TRUE(app.status.text.value_or("").starts_with("Couldn't start an icon pack: ")) << app.status.text.value_or("");
 }
 
 TEST_F(LookSettings, PicturesGoIntoThePackInUse) {

@@ -112,6 +112,21 @@ TEST_F(LookFixture, AnIconPackWithProblemsSaysSoWhenApplied) {
     EXPECT_EQ(app.applied_icon_pack, "bad");
     EXPECT_TRUE(app.status.text.value_or("").starts_with("Icon pack \u201cbad\u201d: pack.toml: "))
         << app.status.text.value_or("");
+    EXPECT_EQ(app.icon_pack_problems, app.status.text) << "the settings pages show the same text";
+
+    // Switching the pack alone (the frame's follower) clears it; the built-in pack has none.
+    app.settings.icon_pack = "builtin";
+    keep_look_current(app, style, 1.0);
+    EXPECT_EQ(app.applied_icon_pack, "builtin");
+    EXPECT_EQ(app.icon_pack_problems, std::nullopt);
+}
+
+TEST(IconPackProblems, AreOneLineWithThePacksName) {
+    IconPack pack;
+    pack.name = "mine";
+    EXPECT_FALSE(icon_pack_problems_text(pack));
+    pack.problems = {"x.svg is empty", "y.png is too big"};
+    EXPECT_EQ(icon_pack_problems_text(pack), "Icon pack \u201cmine\u201d: x.svg is empty; y.png is too big");
 }
 
 TEST_F(LookFixture, AThemeFileEditedOutsideShowsWhenTheWindowGainsFocus) {

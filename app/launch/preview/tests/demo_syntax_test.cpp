@@ -41,7 +41,7 @@ TEST(TodaySyntax, ShowsTheLocalDate) {
 }
 
 TEST(DemoSyntax, TheMentionMarkerFindsNames) {
-    MarkerSyntaxRule rule(mention_syntax_spec());
+    PluginSyntaxRule rule(mention_syntax_spec());
     EXPECT_EQ(rule.name(), "demo/mention");
     std::vector<SyntaxSpan> spans;
     rule.find_spans("lent by @[Mira Okafor], thanks", spans);

@@ -106,7 +106,7 @@ TEST(PluginIcons, ScriptDrawingsAreCheckedThenStored) {
     Result<Icon> refused = register_drawn_icon("demo.outside", outside, Icon(IconKind::Plugin));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(),
-              "a shape is outside the icon's 16 by 16 box, or isn't numbers: Line { from: [2.0, 2.0], to: [30.0, 14.0] }");
+              "a shape is outside the icon's 16 by 16 box, or isn't numbers: line");
     EXPECT_EQ(icon_from_name("demo.outside"), std::nullopt);  // nothing registered
 
     const PlainData spinning = ValueList{ValueMap{{"kind", "circle"},

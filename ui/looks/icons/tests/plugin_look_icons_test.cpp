@@ -36,21 +36,36 @@ TEST(PluginLookIcons, RegistersFileIconsUnderThePluginIdAndReportsTheRest) {
     manifest.name = "Look Test";
     manifest.icons = {{"star", "icons/star.svg", true},   {"missing", "nope.svg", true}, {"drawn", std::nullopt, true},
                       {"linked", "linked.svg", true},     {"broken", "broken.svg", false}};
+    manifest.icons.push_back({"up", "../../outside.svg", true});
     PluginManifest plain;
     plain.id = "look.plain";
-    const std::vector<std::string> problems = load_plugin_icons({{folder, manifest}, {root / "plain", plain}});
+    plain.name = "Plain";
+    const PluginIconsLoaded first = load_plugin_icons({{folder, manifest}, {root / "plain", plain}}, {});
 
     const std::optional<Icon> star = icon_from_name("look.test.star");
     ASSERT_TRUE(star);
     EXPECT_TRUE(custom_icon_picture_exists(star->custom));
     EXPECT_EQ(icon_owner_name("look.test.star"), std::optional<std::string>("Look Test"));
-    EXPECT_FALSE(icon_from_name("look.test.drawn"));  // its script registers it
+    EXPECT_EQ(icon_owner_name("look.plain.any"), std::optional<std::string>("Plain"));
+    // An icon without a file is a name showing the plugin icon until its script draws it.
+    const std::optional<Icon> drawn = icon_from_name("look.test.drawn");
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(custom_icon_fallback(drawn->custom), builtin_icon("plugin"));
+    EXPECT_FALSE(custom_icon_picture_exists(drawn->custom));
     EXPECT_FALSE(icon_from_name("look.test.linked"));  // a link out of the folder is not followed
-    ASSERT_EQ(problems.size(), 3u);
-    EXPECT_TRUE(problems[0].starts_with("Look Test: icon \u201cmissing\u201d: ")) << problems[0];
-    EXPECT_EQ(problems[1], "Look Test: icon \u201clinked\u201d: \u201clinked.svg\u201d isn't a file inside the plugin's folder");
-    EXPECT_EQ(problems[2],
-              "Look Test: icon \u201cbroken\u201d: the image for \u201clook.test.broken\u201d isn't an SVG or PNG that can be read");
+    EXPECT_FALSE(icon_from_name("look.test.up"));
+    EXPECT_EQ(first.names, std::vector<std::string>{"look.test.star"});
+    EXPECT_EQ(first.problems,
+              (std::vector<std::string>{
+                  "Look Test: icon \u201cmissing\u201d: there's no nope.svg",
+                  "Look Test: icon \u201clinked\u201d: linked.svg isn't in its folder",
+                  "Look Test: icon \u201cbroken\u201d: the image for \u201clook.test.broken\u201d isn't an SVG or PNG that can be read",
+                  "Look Test: icon \u201cup\u201d: ../../outside.svg isn't in its folder"}));
+
+    // The next load drops what the last one registered: a plugin gone leaves no picture behind.
+    const PluginIconsLoaded second = load_plugin_icons({}, first.names);
+    EXPECT_TRUE(second.names.empty());
+    EXPECT_FALSE(custom_icon_picture_exists(star->custom));
     fs::remove_all(root);
 }
 
@@ -67,10 +82,11 @@ TEST(PluginLookIcons, AnIconFileOverTheSizeLimitIsNotRead) {
     manifest.id = "size.test";
     manifest.name = "Sizes";
     manifest.icons = {{"fits", "fits.svg", true}, {"big", "big.svg", true}};
-    const std::vector<std::string> problems = load_plugin_icons({{folder, manifest}});
+    const PluginIconsLoaded loaded = load_plugin_icons({{folder, manifest}}, {});
     EXPECT_TRUE(icon_from_name("size.test.fits"));
     EXPECT_FALSE(icon_from_name("size.test.big"));
-    EXPECT_EQ(problems, (std::vector<std::string>{"Sizes: icon \u201cbig\u201d: its image is over 256 KB"}));
+    EXPECT_EQ(loaded.names, std::vector<std::string>{"size.test.fits"});
+    EXPECT_EQ(loaded.problems, (std::vector<std::string>{"Sizes: icon \u201cbig\u201d: its image is over 256 KB"}));
     fs::remove_all(folder);
 }
 
