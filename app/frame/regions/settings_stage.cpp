@@ -266,8 +266,6 @@ void settings_page_actions(App& app, const SettingsAction& action, double now) {
             return;
         }
         not_in_this_build(app, "Plugins", now);
-    } else if (std::holds_alternative<ChangePassphrase>(action) || std::holds_alternative<RememberVault>(action)) {
-        not_in_this_build(app, "Encrypted and remote vaults", now);
     } else {
         note_not_in_build("this settings action");
         set_status_str(app, "That isn't in this build yet", now);
@@ -293,6 +291,7 @@ void run_settings_stage(App& app, GuiContext& gui, double now) {
         std::vector<SettingsAction> gathered;
         PageContext context{app.settings, gathered, app.theme, app.face};
         context.vault_folder = app.vault_path;
+        context.vault = open_vault_flags(app);
         context.dev_run = app.dev_mode_applied;
         context.version = std::string(kVersion);
         context.icon_packs = app.icon_packs;
