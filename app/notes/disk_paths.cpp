@@ -1,5 +1,7 @@
 #include "app/notes/disk_paths.h"
 
+#include <sys/stat.h>
+
 #include "app/notes/documents/note_tabs.h"
 #include "app/process/record/app.h"
 #include "fs/fs.h"
