@@ -30,6 +30,7 @@
 #include "core/vault/manual_order.h"
 #include "fs/disk_fs.h"
 #include "fs/state_writes.h"
+#include "ui/kit/fonts/font_set.h"
 #include "ui/kit/harness/harness.h"
 #include "ui/views/images/file_previews.h"
 
@@ -183,6 +184,14 @@ TEST_F(AppFixture, HeldBackInputAsksForAnotherFrame) {
     run_frame();
     ASSERT_TRUE(h.last_output().repaint_after.has_value());
     EXPECT_EQ(*h.last_output().repaint_after, 0.0);
+}
+
+TEST_F(AppFixture, TheFirstFrameStartsReadingTheInstalledFontFamilies) {
+    build();
+    run_frame();
+    // The settings' font choices list them once the loader is done.
+    for (int i = 0; i < 500 && !font_list_ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(font_list_ready());
 }
 
 TEST_F(AppFixture, ASectionHeadingIsHeldOnlyWhileAContextMenuIsOpen) {

@@ -30,6 +30,7 @@
 #include "core/vault/vault_tree.h"
 #include "fs/vault_path.h"
 #include "ui/shell/commands/command_table.h"
+#include "ui/kit/fonts/font_set.h"
 #include "ui/kit/gui/gui_context.h"
 #include "ui/pages/logs/logs_page.h"
 #include "ui/kit/paint/icon_names.h"
@@ -295,6 +296,8 @@ void run_settings_stage(App& app, GuiContext& gui, double now) {
         context.dev_run = app.dev_mode_applied;
         context.version = std::string(kVersion);
         context.icon_packs = app.icon_packs;
+        for (FontFamilyEntry& family : font_family_list())
+            context.font_families.push_back(FontOffer{std::move(family.name), family.monospaced});
         if (!app.spelling_language_list) {
             if (std::optional<SpellingLanguages> listed = spelling_languages()) {
                 app.spelling_language_list = std::move(*listed);
