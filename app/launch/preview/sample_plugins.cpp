@@ -77,7 +77,7 @@ void log_sample_lines() {
 }
 
 void add_sample_status_item(StatusItems& store) {
-    add_goal_status(store.providers, "demo");
+    add_goal_status(store, "demo");
     StatusItem synced = plain_status_item("sync", "Synced");
     synced.color = "success";
     synced.icon = builtin_icon("check");
