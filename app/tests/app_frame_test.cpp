@@ -191,7 +191,8 @@ TEST_F(AppFixture, TheFirstFrameStartsReadingTheInstalledFontFamilies) {
     run_frame();
     // The settings' font choices list them once the loader is done.
     for (int i = 0; i < 500 && !font_list_ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(font_list_ready());
+    ASSERT_TRUE(font_list_ready());
+    EXPECT_FALSE(font_family_list().empty());
 }
 
 TEST_F(AppFixture, ASectionHeadingIsHeldOnlyWhileAContextMenuIsOpen) {
