@@ -2,8 +2,9 @@
 """An encrypted vault from the real window: "New encrypted vault" with a passphrase, a note
 typed and saved, the window closed; the vault file on disk holds none of the note's words. A
 second window unlocks it with "Open an encrypted vault" and the passphrase, shows the note as it
-was written, and changes the passphrase from the General page of Settings. A third window
-unlocks it with the new passphrase and shows the note again.
+was written, and on the General page of Settings turns on "Open without asking on this
+computer" and changes the passphrase. A third window unlocks it with the new passphrase and
+shows the note again.
 
 The system's file dialog is zenity: a stand-in zenity first on PATH answers with the vault's
 path, as a person picking that file would.
@@ -79,12 +80,20 @@ def unlock(journey, w, passphrase, written, png):
 
 
 def change_passphrase(journey, w, vault_file):
-    """Settings, General, "Passphrase": the new one twice, "Change it"; the vault file is
-    written again under it."""
+    """Settings, General: "Open without asking on this computer" turns on and keeps the key in
+    the vault file; then "Passphrase": the new one twice, "Change it"; the vault file is written
+    again under it."""
     cx, cy = w.width // 2, w.height // 2
-    sealed = open(vault_file, "rb").read()
     w.click(178, 60, pause=1.0)                    # the sidebar's settings button
     w.click(264, 161, pause=0.8)                   # "General"
+    sealed = open(vault_file, "rb").read()
+    before = w.settled()
+    w.click(935, 324, pause=0.8)                   # the "Open without asking" switch
+    switch = (915, 312, 957, 336)
+    journey.check(w.settled().differs(before, *switch, step=1) > 20, "the keep switch didn't turn on")
+    journey.check(wd.wait_for(lambda: open(vault_file, "rb").read() != sealed, 10.0, 0.2),
+                  "keeping the key on this computer didn't write the vault again")
+    sealed = open(vault_file, "rb").read()
     before = w.grab()
     w.click(909, 260)                              # the "Passphrase" row's "Change…"
     if not journey.check(w.wait_for_change(before, 5.0), "the General page offers no passphrase change"):
