@@ -23,16 +23,6 @@ bool path_exists(Fs* fs, const std::filesystem::path& path);
 // (saved) first.
 void open_or_focus(App& app, const std::filesystem::path& path, std::string title, double now);
 
-// The hash part of a preview folder's name: SipHash-1-3 (zero keys) of the screen's debugging
-// text ("None" or "Some(Name)"), the byte 0xFF and the 32-bit call number, least significant
-// byte first.
-std::uint64_t preview_folder_hash(std::optional<std::string_view> screen, std::uint32_t call);
-
-// A fresh folder "tavrik-preview-{pid}-{hex hash}" for a preview run, made inside a private
-// folder of this user's (mode 0700, an unguessable name), never in the shared temporary folder
-// itself, so nobody can plant the folder or a link in its place. Each call gives a new folder.
-Result<std::filesystem::path> preview_folder(std::optional<std::string_view> screen);
-
 // The first free name in the folder: "{base}.{ext}", else "{base} N.{ext}" for the first free N
 // from 1 to 999; none when all 1000 are taken.
 std::optional<std::filesystem::path> free_numbered_path(Fs* fs, const std::filesystem::path& folder, std::string_view base,

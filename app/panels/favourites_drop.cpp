@@ -46,10 +46,6 @@ std::optional<std::string> dragged_text(const App& app, const commands::DraggedI
 
 }  // namespace
 
-std::string favourite_key(std::size_t index, std::string_view path) {
-    return std::to_string(index) + ":" + std::string(path);
-}
-
 std::optional<std::size_t> favourite_key_matches(const Favourites& favourites, std::string_view key) {
     const std::size_t colon = key.find(':');
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;

@@ -21,8 +21,6 @@ struct FavouriteDrop {
     bool after = false;
 };
 
-// "{index}:{vault path}".
-std::string favourite_key(std::size_t index, std::string_view path);
 // The index a key names while the entry there still has its path.
 std::optional<std::size_t> favourite_key_matches(const Favourites& favourites, std::string_view key);
 

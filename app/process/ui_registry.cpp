@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/views/graph/graph_view.h"
+
 namespace tavrik {
 
 ExtraCommand extra_command_from_strs(std::string_view id, std::string_view group, std::string_view title) {
@@ -76,7 +78,7 @@ void register_builtin_commands(UiRegistry& registry) {
     register_command(registry, extra_command_from_strs("board.new", "Canvas", "New canvas"));
     register_command(registry, extra_command_from_strs("drawing.new", "Drawing", "New drawing"));
     register_view(registry, kGraphViewId, "Graph");
-    register_command(registry, extra_command_from_strs(std::string("view.open.") + std::string(kGraphViewId), "Open", "Graph"));
+    register_command(registry, extra_command_from_strs(view_open_command(kGraphViewId), "Open", "Graph"));
 }
 
 }  // namespace tavrik

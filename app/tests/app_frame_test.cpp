@@ -20,6 +20,7 @@
 #include "app/tests/app_test_util.h"
 #include "app/tests/fake_remote_vault.h"
 #include "app/vaults/remote/remote_vaults.h"
+#include "ui/shell/sidebar/section_header.h"
 #include "ui/shell/sidebar/vault_texts.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/process/timing_seam.h"
@@ -29,6 +30,7 @@
 #include "core/vault/manual_order.h"
 #include "fs/disk_fs.h"
 #include "fs/state_writes.h"
+#include "ui/kit/fonts/font_set.h"
 #include "ui/kit/harness/harness.h"
 #include "ui/views/images/file_previews.h"
 
@@ -182,6 +184,27 @@ TEST_F(AppFixture, HeldBackInputAsksForAnotherFrame) {
     run_frame();
     ASSERT_TRUE(h.last_output().repaint_after.has_value());
     EXPECT_EQ(*h.last_output().repaint_after, 0.0);
+}
+
+TEST_F(AppFixture, TheFirstFrameStartsReadingTheInstalledFontFamilies) {
+    build();
+    run_frame();
+    // The settings' font choices list them once the loader is done.
+    for (int i = 0; i < 500 && !font_list_ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(font_list_ready());
+    EXPECT_FALSE(font_family_list().empty());
+}
+
+TEST_F(AppFixture, ASectionHeadingIsHeldOnlyWhileAContextMenuIsOpen) {
+    build();
+    run_frame();
+    set_held_heading("notes");
+    app->context_menu = ContextMenu{{}, 10.0f, 10.0f, 0.0};
+    run_frame();
+    EXPECT_EQ(held_heading(), std::optional<std::string>("notes"));
+    app->context_menu.reset();
+    run_frame();
+    EXPECT_EQ(held_heading(), std::nullopt);
 }
 
 TEST_F(AppFixture, ACloseRequestWithNothingUnsavedGoesAhead) {

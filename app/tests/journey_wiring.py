@@ -3,7 +3,8 @@
 window carries the app mark as its icon and the title bar's buttons each draw their own icon; Undo after autosaves takes back the typing itself;
 renaming a note from the file tree's menu, with the Rename note command and with F2, renaming a
 folder, "Move to…" and dragging in the tree keep the links in other notes (on disk); a theme
-picked on the Appearance page applies, and so does an icon pack found on disk; and the demo
+picked on the Appearance page applies, and so does an icon pack found on disk; the Editor page
+offers the font families installed on the computer; and the demo
 vault's links show the note they name in their hover card and open it. Each window starts under a virtual X server on a copy of a vault, gets real key presses and clicks through
 XTEST, and the files on disk are read.
 
@@ -393,6 +394,21 @@ def pick_icon_pack(w, png, failures):
         failures.append("the title bar's icons didn't change with the Blocks icon pack")
 
 
+def pick_system_font(w, failures):
+    """Settings, Editor, "Text font": the list holds the families installed on this computer;
+    the one found by its name is kept in the settings."""
+    w.click(178, 60, pause=1.0)
+    w.click(247, 261, pause=0.8)  # "Editor"
+    w.click(847, 264, pause=0.8)  # the "Text font" list
+    w.type("dejavu sans")
+    time.sleep(0.5)
+    w.key("Return")
+    settings = os.path.join(w.config, "tavrik", "settings")
+    if not wait_for(lambda: "text_font\tDejaVu Sans\n" in (read(settings) or "")):
+        failures.append("the Editor page's font list didn't offer DejaVu Sans, an installed family")
+    w.click(964, 116, pause=0.5)  # the settings window's close button
+
+
 def hover_card_shows_the_note(w, png, failures):
     """Resting on a link brings up its card with the linked note's text under the title."""
     x, y = 440, 295  # [[Ideas]] on Welcome
@@ -462,6 +478,7 @@ def main():
         pick_theme(w, os.path.join(png_folder, "wiring_theme.png"), failures)
         w.click(964, 116, pause=0.5)  # the settings window's close button
         pick_icon_pack(w, os.path.join(png_folder, "wiring_icon_pack.png"), failures)
+        pick_system_font(w, failures)
         problem = w.close()
         if problem:
             failures.append("the fixture's window: " + problem)

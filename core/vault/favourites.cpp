@@ -97,4 +97,8 @@ Favourites parse_favourites(std::string_view bytes) {
     return favourites;
 }
 
+std::string favourite_key(std::size_t index, std::string_view path) {
+    return std::to_string(index) + ":" + std::string(path);
+}
+
 }  // namespace tavrik

@@ -32,6 +32,9 @@ bool forget_favourites_under(Favourites& favourites, std::string_view vault_path
 // The entry at from ends at index to; the others keep their relative order.
 bool move_favourite(Favourites& favourites, std::size_t from, std::size_t to);
 
+// The sidebar row key of the favourite at index: "{index}:{vault path}".
+std::string favourite_key(std::size_t index, std::string_view path);
+
 std::string encode_favourites(const Favourites& favourites);
 
 // Never fails: a damaged list keeps what decoded before the damage; empty and repeated

@@ -347,11 +347,6 @@ void property_menu_popup(Pass& pass) {
 
 bool name_allowed(std::string_view name) { return is_new_property_key(name, {}); }
 
-bool type_matches(std::string_view search, const PropertyType& type) {
-    const std::string_view trimmed = mdtext::trim_white(search);
-    return kind_matches(lower_text(trimmed), property_kind_entry(type));
-}
-
 Id inspector_row_id(std::string_view key) { return id_with(make_id("inspector-row"), key); }
 
 std::vector<InspectorAction> show_inspector(InspectorState& state, const KitContext& kit, const FrontMatter& note,

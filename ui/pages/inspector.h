@@ -66,8 +66,6 @@ using InspectorAction = std::variant<inspector_action::Removed, inspector_action
 
 // Not empty, no ":", and not starting with a double quote, "#", a single quote or "-".
 bool name_allowed(std::string_view name);
-// The search (trimmed, lower-cased) is empty or in the type's lower-cased label or its word.
-bool type_matches(std::string_view search, const PropertyType& type);
 // The id base of a property's row: "inspector-row" and the key.
 Id inspector_row_id(std::string_view key);
 

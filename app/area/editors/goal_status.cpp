@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/process/status/status_sources.h"
 #include "ui/kit/paint/icon_names.h"
 
 namespace tavrik {
@@ -15,8 +16,6 @@ std::optional<StatusItem> demo_goal_item(const StatusContext& context) {
     return item;
 }
 
-void add_goal_status(std::vector<StatusProvider>& providers, std::string_view plugin) {
-    providers.push_back({std::string(plugin), demo_goal_item});
-}
+void add_goal_status(StatusItems& store, std::string_view plugin) { add_status_source(store, plugin, demo_goal_item); }
 
 }  // namespace tavrik

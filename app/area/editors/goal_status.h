@@ -14,7 +14,7 @@ inline constexpr std::size_t kDemoWordGoal = 500;
 // None for a note without words; else "{words} / 500 words", with no cap at the goal.
 std::optional<StatusItem> demo_goal_item(const StatusContext& context);
 
-// Appends the goal's provider under the plugin id.
-void add_goal_status(std::vector<StatusProvider>& providers, std::string_view plugin);
+// Adds the goal as a live status source under the plugin id.
+void add_goal_status(StatusItems& store, std::string_view plugin);
 
 }  // namespace tavrik

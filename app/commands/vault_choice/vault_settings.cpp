@@ -8,6 +8,7 @@
 #include "app/process/vault/vault_notice.h"
 #include "app/commands/vault_choice/vault_pickers.h"
 #include "fs/sealed_vault.h"
+#include "ui/pages/settings_pages/settings_page.h"
 
 namespace tavrik {
 namespace {
@@ -25,6 +26,16 @@ std::optional<std::filesystem::path> pick_one_file(App& app, std::string title, 
 std::shared_ptr<SealedVault> open_sealed(const App& app) { return app.fs ? app.fs->as_sealed() : nullptr; }
 
 }  // namespace
+
+VaultFlags open_vault_flags(const App& app) {
+    VaultFlags flags;
+    if (std::shared_ptr<SealedVault> sealed = open_sealed(app)) {
+        flags.encrypted = true;
+        flags.plugins_allowed = plugins_may_have_vault(*sealed);
+        flags.opens_without_asking = has_kept_key(*sealed);
+    }
+    return flags;
+}
 
 bool vault_settings_action(App& app, const SettingsAction& action, double now) {
     using namespace settings_action;

@@ -8,8 +8,12 @@
 namespace tavrik {
 
 struct App;
+struct VaultFlags;
 
 // False for the asks it leaves to the caller.
 bool vault_settings_action(App& app, const SettingsAction& action, double now);
+
+// What the General page shows of the open vault: set only for an encrypted one.
+VaultFlags open_vault_flags(const App& app);
 
 }  // namespace tavrik

@@ -36,6 +36,7 @@
 #include "core/vault/vault_tree.h"
 #include "fs/vault_path.h"
 #include "ui/shell/commands/command_table.h"
+#include "ui/kit/fonts/font_set.h"
 #include "ui/kit/gui/gui_context.h"
 #include "ui/looks/studio/theme_studio.h"
 #include "ui/pages/logs/logs_page.h"
@@ -313,8 +314,6 @@ void settings_page_actions(App& app, const SettingsAction& action, double now) {
         }
     } else if (std::holds_alternative<LinkPluginFolder>(action)) {
         link_plugin_folder(app, now);
-    } else if (std::holds_alternative<ChangePassphrase>(action) || std::holds_alternative<RememberVault>(action)) {
-        not_in_this_build(app, "Encrypted and remote vaults", now);
     } else {
         note_not_in_build("this settings action");
         set_status_str(app, "That isn't in this build yet", now);
@@ -348,11 +347,14 @@ void run_settings_stage(App& app, GuiContext& gui, double now) {
         std::vector<SettingsAction> gathered;
         PageContext context{app.settings, gathered, app.theme, app.face};
         context.vault_folder = app.vault_path;
+        context.vault = open_vault_flags(app);
         context.dev_run = app.dev_mode_applied;
         context.version = std::string(kVersion);
         context.icon_packs = app.icon_packs;
         context.icon_packs_note = app.icon_pack_problems.value_or(std::string());
         context.theme_unsaved = app.theme_unsaved;
+        for (FontFamilyEntry& family : font_family_list())
+            context.font_families.push_back(FontOffer{std::move(family.name), family.monospaced});
         if (!app.spelling_language_list) {
             if (std::optional<SpellingLanguages> listed = spelling_languages()) {
                 app.spelling_language_list = std::move(*listed);

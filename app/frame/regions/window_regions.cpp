@@ -44,6 +44,7 @@
 #include "ui/kit/gui/gui_context.h"
 #include "ui/shell/notices/notice_cards.h"
 #include "ui/kit/paint/layers.h"
+#include "ui/shell/sidebar/section_header.h"
 #include "ui/shell/sidebar/sidebar_panel.h"
 #include "ui/shell/sidebar/tree_rows.h"
 #include "ui/shell/status/status_bar.h"
@@ -117,6 +118,8 @@ void start_tree_rename(const App& app, SidebarState& sidebar, const std::filesys
 
 void sidebar_stage(App& app, const WindowRegions& r, double now) {
     SpanGuard span("show_sidebar");
+    // A heading keeps its buttons shown only while the menu opened from it is open.
+    if (!app.context_menu) clear_held_heading();
     if (!r.sidebar) return;
     SidebarState& sidebar = regions_state(app).sidebar;
     sidebar.width = app.sidebar_width;

@@ -13,6 +13,8 @@
 #include "app/process/timing_seam.h"
 #include "app/process/version.h"
 #include "perf/threshold.h"
+#include "ui/kit/fonts/font_set.h"
+#include "ui/kit/fonts/system_fonts.h"
 #include "shared/alloc_counts.h"
 
 namespace tavrik {
@@ -90,10 +92,14 @@ void end_frame_stage(App& app, const FrameStart& started, std::optional<double> 
             record_startup_step_since("wait to draw", *built);
         push_startup_step("first frame", ms);
         // A new build that drew its first frame is kept: the record goes here, on the UI
-        // thread, and what the update left behind is tidied off it. The diagram renderer, the
-        // font loader and the dictionary list are not in this build.
+        // thread, and what the update left behind is tidied off it. The diagram renderer and
+        // the dictionary list are not started here.
         if (!app.preview_mode && app.config_home)
             spawn_staged_update_check(make_update_final(*app.config_home, kVersion));
+        // The installed font families, for the settings' font choices.
+        start_font_loader(system_font_database(), [waker = app.waker] {
+            if (waker) waker->wake();
+        });
         const double launch_ms = ms_since(launch_instant());
         push_startup_step("launch to first frame", launch_ms);
         const std::string steps = startup_steps_text(startup_steps());

@@ -24,6 +24,7 @@
 #include "core/markdown/unicode_text.h"
 #include "shared/utf8.h"
 #include "ui/shell/notices/notice.h"
+#include "ui/views/graph/graph_view.h"
 
 namespace tavrik {
 namespace {
@@ -133,8 +134,8 @@ void open_sample_dashboard(App& app, double now) {
     register_chart_icon();
     register_view_kind(app.view_kinds, kSampleDashboardView, "Sample dashboard",
                        [](std::string_view) { return std::make_unique<SampleDashboard>(); });
-    register_command(app.registry, extra_command_from_strs("view.open." + std::string(kSampleDashboardView), "Open",
-                                                           "Sample dashboard"));
+    register_command(app.registry,
+                     extra_command_from_strs(view_open_command(kSampleDashboardView), "Open", "Sample dashboard"));
     open_plugin_view(app, kSampleDashboardView, now);
     add_zone_entry(app, title_bar_entry("titlebar/left", "today", "Today's note", "calendar"));
     add_zone_entry(app, title_bar_entry("titlebar/right", "sync", "Sync now", "clock"));

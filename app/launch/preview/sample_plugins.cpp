@@ -76,12 +76,8 @@ void log_sample_lines() {
               {{"message", "Couldn't save the note: the disk is full"}, {"path", "Daily/2026-09-12.md"}});
 }
 
-std::optional<StatusItem> GoalStatusItem::operator()(const StatusContext& context) const {
-    return demo_goal_item(context);
-}
-
 void add_sample_status_item(StatusItems& store) {
-    add_status_source(store, "demo", GoalStatusItem{});
+    add_goal_status(store, "demo");
     StatusItem synced = plain_status_item("sync", "Synced");
     synced.color = "success";
     synced.icon = builtin_icon("check");

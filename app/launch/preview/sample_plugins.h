@@ -26,11 +26,6 @@ PluginManifest sample_sync_manifest();
 std::vector<InstalledPlugin> sample_plugins();
 // Three extra commands of the plugin "demo" in the group "Demo", replacing any of the same id.
 void register_sample_commands(UiRegistry& registry);
-// The demo's live status-bar source: "{words} / 500 words" for a note with words, nothing for
-// an empty one. Keeps no state.
-struct GoalStatusItem {
-    std::optional<StatusItem> operator()(const StatusContext& context) const;
-};
 // The demo's two status items: the goal as a live source, then the fixed "Synced" item,
 // replacing an earlier item of "demo" with its key.
 void add_sample_status_item(StatusItems& store);

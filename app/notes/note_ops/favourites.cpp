@@ -86,7 +86,7 @@ void build_favourites_section(App& app) {
     for (std::size_t i = 0; i < favourites.size(); ++i) {
         const std::filesystem::path path = disk_path_of(root, favourites[i]);
         app.favourite_paths.insert(path);
-        const std::string key = std::to_string(i) + ":" + favourites[i];
+        const std::string key = favourite_key(i, favourites[i]);
         if (const VaultTreeNode* node = find_tree_node(app.tree.nodes, path)) {
             section.items.push_back(favourite_rows(app, root, key, *node));
             continue;

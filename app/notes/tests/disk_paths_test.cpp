@@ -1,4 +1,4 @@
-// Paths inside and outside the vault, read-only pages, and the folders of a preview run.
+// Paths inside and outside the vault, and read-only pages.
 #include "app/notes/disk_paths.h"
 
 #include <gtest/gtest.h>
@@ -22,63 +22,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 using testing_app::read_file;
-
-// Values of PYTHONHASHSEED=0 python3 -c 'print(hash(b"…") % 2**64)': CPython hashes bytes with
-// SipHash-1-3 under zero keys.
-TEST(PreviewFolder, ItsHashIsSipHash13WithZeroKeys) {
-    EXPECT_EQ(preview_folder_hash(std::nullopt, 0), 1069834272160176901ull);   // b"None\xff\0\0\0\0"
-    EXPECT_EQ(preview_folder_hash("Notes", 7), 5763904673709506605ull);       // b"Some(Notes)\xff\x07\0\0\0"
-}
-
-TEST(PreviewFolder, EachCallGivesAFreshPrivateFolder) {
-    Result<stdfs::path> one = preview_folder("Notes");
-    Result<stdfs::path> two = preview_folder("Notes");
-    ASSERT_TRUE(one) << one.error();
-    ASSERT_TRUE(two) << two.error();
-    EXPECT_NE(*one, *two);
-    for (const stdfs::path& folder : {*one, *two}) {
-        const std::string name = folder.filename().string();
-        EXPECT_TRUE(name.starts_with("tavrik-preview-" + std::to_string(::getpid()) + "-")) << name;
-        struct stat st{};
-        ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
-        EXPECT_TRUE(S_ISDIR(st.st_mode));
-        ASSERT_EQ(::lstat(folder.parent_path().c_str(), &st), 0);
-        EXPECT_TRUE(S_ISDIR(st.st_mode));
-        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder.parent_path();
-        EXPECT_EQ(st.st_uid, ::getuid());
-        stdfs::remove_all(folder.parent_path());
-    }
-}
-
-TEST(PreviewFolder, ALinkPlantedUnderThePredictableNameIsNeverFollowed) {
-    // Another user plants every name the next calls could predict in the shared folders.
-    const stdfs::path victim = testing_app::make_temp_dir("tavrik-victim");
-    std::vector<stdfs::path> planted;
-    const char* bases[] = {"/tmp", std::getenv("XDG_RUNTIME_DIR")};
-    for (const char* base : bases) {
-        if (base == nullptr || !stdfs::is_directory(base)) continue;
-        for (std::uint32_t call = 0; call < 64; ++call) {
-            char name[64];
-            std::snprintf(name, sizeof name, "tavrik-preview-%ld-%llx", static_cast<long>(::getpid()),
-                          static_cast<unsigned long long>(preview_folder_hash("Notes", call)));
-            const stdfs::path link = stdfs::path(base) / name;
-            std::error_code ec;
-            stdfs::create_directory_symlink(victim, link, ec);
-            if (!ec) planted.push_back(link);
-        }
-    }
-    ASSERT_FALSE(planted.empty());
-    Result<stdfs::path> folder = preview_folder("Notes");
-    ASSERT_TRUE(folder) << folder.error();
-    testing_app::write_file(*folder / "Welcome.md", "hello\n");
-    EXPECT_TRUE(stdfs::is_empty(victim));
-    EXPECT_FALSE(stdfs::is_symlink(*folder));
-    EXPECT_FALSE(stdfs::is_symlink(folder->parent_path()));
-    for (const stdfs::path& link : planted) EXPECT_NE(stdfs::weakly_canonical(*folder), link);
-    for (const stdfs::path& link : planted) stdfs::remove(link);
-    stdfs::remove_all(folder->parent_path());
-    stdfs::remove_all(victim);
-}
 
 TEST(FileOps, PathsInsideTheVaultGoThroughItsFileSystem) {
     MemFs fs("/v");

@@ -8,6 +8,7 @@
 #include "shared/ascii_upper.h"
 #include "ui/looks/icons/icon_pack_folders.h"
 #include "ui/kit/paint/icon_names.h"
+#include "ui/kit/paint/icon_pictures.h"
 #include "ui/kit/theme/theme_file.h"
 #include "ui/kit/widgets/buttons.h"
 #include "ui/kit/widgets/color_picker.h"
@@ -364,14 +365,9 @@ void icons_tab(StudioState& state, PageContext& context) {
     }
     vertical_gap(12.0f);
 
-    // The grid: every built-in icon, then the registered custom ones.
+    // The grid: every built-in icon, then the custom ones that have a picture.
     std::vector<Icon> icons(ALL_ICONS.begin(), ALL_ICONS.end());
-    for (std::size_t i = 0; i < custom_icon_count(); ++i) {
-        Icon c;
-        c.number = builtin_icon_count;
-        c.custom = static_cast<std::uint32_t>(i);
-        icons.push_back(c);
-    }
+    for (Icon c : custom_icons(t.icons)) icons.push_back(c);
     const std::size_t n = std::max<std::size_t>(1, static_cast<std::size_t>(std::floor((W + 8.0f) / 88.0f)));
     const float cw = (W - static_cast<float>(n - 1) * 8.0f) / static_cast<float>(n);
     for (std::size_t first = 0; first < icons.size(); first += n) {

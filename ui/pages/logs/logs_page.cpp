@@ -137,6 +137,8 @@ std::vector<LogRecord> collect_log_lines(const std::deque<LogRecord>& records, s
 
 Icon LogsPage::icon() const { return builtin_icon_or_none("list"); }
 
+void LogsPage::open_sub(std::string_view sub) { logs_open_sub_view(state, sub); }
+
 namespace {
 
 void log_view(LogsPageState& state, const RecentLog& log, PageContext& context) {

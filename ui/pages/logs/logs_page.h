@@ -68,7 +68,7 @@ public:
     std::string title() const override { return developer_ ? "Logs & performance" : "Logs"; }
     Icon icon() const override;
     void ui(PageContext& context) override;
-    void open_sub(std::string_view sub) override { logs_open_sub_view(state, sub); }
+    void open_sub(std::string_view sub) override;
 
     LogsPageState state;
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "shared/ascii_upper.h"
+#include "ui/kit/text_pieces/list_matchers.h"
 
 namespace tavrik {
 
@@ -11,12 +12,10 @@ std::vector<ComponentLicenceFile> licence_sections(const OpenSourceComponent& co
                                                    std::string_view display_licence) {
     std::vector<std::string> ids;
     for (std::string_view id : licence_ids(display_licence)) ids.push_back(ascii_uppercase(id));
+    const std::vector<std::string_view> words(ids.begin(), ids.end());
     std::vector<ComponentLicenceFile> matching;
     for (const ComponentLicenceFile& file : component.licence_files) {
-        const std::string name = ascii_uppercase(file.file_name);
-        if (std::any_of(ids.begin(), ids.end(), [&](const std::string& id) { return name.find(id) != std::string::npos; })) {
-            matching.push_back(file);
-        }
+        if (is_licence_file(file.file_name, words)) matching.push_back(file);
     }
     if (matching.empty()) matching.assign(component.licence_files.begin(), component.licence_files.end());
     return matching;

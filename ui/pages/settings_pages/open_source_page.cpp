@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "core/markdown/unicode_text.h"
 #include "shared/text_case.h"
@@ -150,6 +149,7 @@ OpenSourcePage::OpenSourcePage(std::span<const OpenSourceComponent> components) 
     } else {
         for (const OpenSourceComponent& c : components_) labels_.push_back(licence_display(c.licence));
     }
+    tally_ = licence_tally(components_);
 }
 
 Icon OpenSourcePage::icon() const { return builtin_icon_or_none("info"); }
@@ -179,14 +179,9 @@ void OpenSourcePage::ui(PageContext& context) {
     allocate_rect(w, 24.0f);
 
     // The tally, heading, bar and legend.
-    std::map<std::string, std::size_t> counts;
     std::size_t kinds[3] = {0, 0, 0};
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        ++counts[labels_[i]];
-        ++kinds[static_cast<std::size_t>(components_[i].kind) % 3];
-    }
-    std::vector<std::pair<std::string, std::size_t>> tally(counts.begin(), counts.end());
-    std::stable_sort(tally.begin(), tally.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    for (const OpenSourceComponent& c : components_) ++kinds[static_cast<std::size_t>(c.kind) % 3];
+    const std::vector<std::pair<std::string, std::size_t>>& tally = tally_;
     const float sample = text_width(kit, "Apache-2.0", 12.5f, 520.0f);
     auto chip_width = [&](std::string_view licence, std::size_t count) { return legend_entry_width(kit, licence, count); };
     if (legend_width_ != w || legend_sample_ != sample) {

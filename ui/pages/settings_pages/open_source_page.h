@@ -63,6 +63,8 @@ public:
 private:
     std::span<const OpenSourceComponent> components_;
     std::vector<std::string> labels_;
+    // Components per display licence, worked out once.
+    std::vector<std::pair<std::string, std::size_t>> tally_;
     float legend_width_ = -1.0f;
     float legend_sample_ = -1.0f;
     std::vector<std::string> legend_named_;

@@ -276,30 +276,4 @@ GripResult settings_grip(const ImRect& r, ImVec2 smallest, ImVec2 largest) {
     return out;
 }
 
-void logs_subpath_hook(LogsViewState& logs, std::string_view subpath) {
-    if (subpath == "performance") {
-        logs.performance = true;
-        return;
-    }
-    logs.source_filter = std::string(subpath);
-    logs.source_choice = 0;
-    logs.follow = true;
-}
-
-bool log_line_filter(const LogFilter& filter, const LogLineFacts& line) {
-    if (filter.level_mode == 1 && line.level >= 2) return false;
-    if (filter.level_mode != 0 && filter.level_mode != 1 && line.level != 0) return false;
-    if (filter.source_choice == 1 && line.source) return false;
-    if (filter.source_choice >= 2) {
-        const std::size_t i = filter.source_choice - 2;
-        if (i >= filter.sources.size() || !line.source || *line.source != filter.sources[i]) return false;
-    }
-    if (filter.query.empty()) return true;
-    if (lower_text(line.message).find(filter.query) != std::string::npos) return true;
-    for (const std::string& field : line.fields) {
-        if (lower_text(field).find(filter.query) != std::string::npos) return true;
-    }
-    return false;
-}
-
 }  // namespace tavrik

@@ -94,27 +94,4 @@ struct GripResult {
 ImVec2 grip_size(GripDirection direction, const ImRect& window, ImVec2 pointer, ImVec2 smallest, ImVec2 largest);
 GripResult settings_grip(const ImRect& window, ImVec2 smallest, ImVec2 largest);
 
-// The Logs page's share of the sub-path and its filter, as plain records.
-struct LogsViewState {
-    bool performance = false;
-    std::string source_filter;
-    std::size_t source_choice = 0;
-    bool follow = true;
-};
-void logs_subpath_hook(LogsViewState& logs, std::string_view subpath);
-
-struct LogFilter {
-    int level_mode = 0;
-    std::size_t source_choice = 0;
-    std::vector<std::string> sources;
-    std::string query;  // lower case
-};
-struct LogLineFacts {
-    int level = 0;
-    std::optional<std::string> source;
-    std::string message;
-    std::vector<std::string> fields;
-};
-bool log_line_filter(const LogFilter& filter, const LogLineFacts& line);
-
 }  // namespace tavrik

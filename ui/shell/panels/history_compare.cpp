@@ -11,6 +11,7 @@
 #include "ui/kit/widgets/hover_card.h"
 #include "ui/kit/widgets/kit_support.h"
 #include "ui/kit/widgets/labels.h"
+#include "ui/kit/widgets/list_builders.h"
 #include "ui/kit/widgets/overlays.h"
 
 namespace tavrik {
@@ -18,7 +19,6 @@ namespace tavrik {
 namespace {
 
 constexpr float kRowHeight = 26.0f;
-constexpr std::size_t kContext = 3;
 constexpr std::size_t kShortestFold = 4;
 
 std::string_view without_line_end(std::string_view text) {
@@ -136,15 +136,11 @@ void text_body(const KitContext& kit, const ImRect& body, Id id, const CompareDa
 
 std::vector<CompareRow> build_compare_rows(const std::vector<DiffLine>& lines, const OpenedRuns& opened) {
     const std::size_t n = lines.size();
-    // changed_before[i]: changed lines among the first i.
-    std::vector<std::size_t> changed_before(n + 1, 0);
-    for (std::size_t i = 0; i < n; ++i)
-        changed_before[i + 1] = changed_before[i] + (lines[i].kind != DiffLineKind::Unchanged ? 1 : 0);
-    const auto near_change = [&](std::size_t i) {
-        const std::size_t from = i > kContext ? i - kContext : 0;
-        const std::size_t to = std::min(n, i + kContext + 1);
-        return changed_before[to] > changed_before[from];
-    };
+    std::vector<bool> changed(n);
+    for (std::size_t i = 0; i < n; ++i) changed[i] = lines[i].kind != DiffLineKind::Unchanged;
+    // Lines within three of a change are shown; longer unchanged runs fold.
+    const std::vector<bool> near = diff_context_lines(changed, 0, n);
+    const auto near_change = [&](std::size_t i) { return near[i]; };
     std::vector<std::optional<std::size_t>> old_numbers(n), new_numbers(n);
     std::size_t old_counter = 0, new_counter = 0;
     for (std::size_t i = 0; i < n; ++i) {

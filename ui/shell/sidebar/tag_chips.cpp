@@ -61,6 +61,7 @@ void rebuild_tag_cache(TagCache& cache, std::span<const TagCount> tags, std::uin
         }
         members[g].push_back(i);
     }
+    std::vector<std::pair<std::string, std::size_t>> group_counts;
     for (std::vector<std::size_t>& group : members) {
         const bool nested = std::any_of(group.begin(), group.end(), [&](std::size_t i) {
             return tags[i].name.find('/') != std::string::npos;
@@ -76,10 +77,12 @@ void rebuild_tag_cache(TagCache& cache, std::span<const TagCount> tags, std::uin
         if (count == 0)
             for (std::size_t i : group) count += tags[i].notes;
         card.label = "#" + card.name;
-        card.count = std::to_string(count);
+        group_counts.emplace_back(card.name, count);
         card.members = std::move(group);
         cache.groups.push_back(std::move(card));
     }
+    const std::vector<std::string> counts = count_texts(group_counts);
+    for (std::size_t g = 0; g < cache.groups.size(); ++g) cache.groups[g].count = counts[g];
     std::vector<std::size_t> all(tags.size());
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
     cache.all_chips = chips_at(all, cache.displays);

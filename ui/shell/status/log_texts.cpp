@@ -32,21 +32,4 @@ std::string times_summary(const RunStats& stats) {
     return word + " · " + one_decimal(stats.total_ms) + " ms in all · at most " + one_decimal(stats.longest_ms) + " ms";
 }
 
-std::string format_log_fields(std::span<const std::pair<std::string, std::string>> fields) {
-    if (fields.empty()) return {};
-    std::string out = " (";
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) out += ", ";
-        out += fields[i].first + " " + fields[i].second;
-    }
-    return out + ")";
-}
-
-std::string log_source_name(std::span<const PluginLogName> plugins, std::string_view source) {
-    for (const PluginLogName& p : plugins) {
-        if (p.id == source) return p.name;
-    }
-    return std::string(source);
-}
-
 }  // namespace tavrik

@@ -24,16 +24,7 @@ struct RunStats {
     double longest_ms = 0.0;
 };
 
-// A plugin as the log pages know it: its id and its manifest's name.
-struct PluginLogName {
-    std::string id;
-    std::string name;
-};
-
 std::string timing_summary(const TimingStats& stats);
 std::string times_summary(const RunStats& stats);
-// " (name value, name value)", or empty for no fields.
-std::string format_log_fields(std::span<const std::pair<std::string, std::string>> fields);
-std::string log_source_name(std::span<const PluginLogName> plugins, std::string_view source);
 
 }  // namespace tavrik

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "ui/kit/widgets/list_builders.h"
 #include "ui/views/images/pdf_helper_protocol.h"
 
 extern char** environ;
@@ -146,8 +147,11 @@ std::optional<HelperOpened> PdfHelper::open(std::uint32_t slot, std::string_view
         done += take;
     }
     out.kind = HelperOpened::Kind::Ok;
+    // The helper sends each page's extent already turned; an empty or unreadable one becomes A4.
+    std::vector<PdfPageBox> boxes(count);
+    for (std::uint32_t i = 0; i < count; ++i) boxes[i].box = {0.0f, 0.0f, raw[2 * i], raw[2 * i + 1]};
     out.sizes.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) out.sizes.push_back({raw[2 * i], raw[2 * i + 1]});
+    for (const auto& [width, height] : pdf_page_sizes(boxes)) out.sizes.push_back({width, height});
     return out;
 }
 

@@ -22,12 +22,12 @@ TEST(GoalStatus, CountsWordsTowardTheGoalWithoutACap) {
         EXPECT_EQ(item->icon, builtin_icon("bulb"));
         EXPECT_FALSE(item->command);
     }
-    std::vector<StatusProvider> providers;
-    add_goal_status(providers, "demo");
-    ASSERT_EQ(providers.size(), 1u);
-    EXPECT_EQ(providers[0].plugin, "demo");
+    StatusItems store;
+    add_goal_status(store, "demo");
+    ASSERT_EQ(store.providers.size(), 1u);
+    EXPECT_EQ(store.providers[0].plugin, "demo");
     context.words = 3;
-    EXPECT_EQ(providers[0].provide(context)->text, "3 / 500 words");
+    EXPECT_EQ(store.providers[0].provide(context)->text, "3 / 500 words");
 }
 
 }  // namespace

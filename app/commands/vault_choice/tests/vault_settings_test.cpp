@@ -8,11 +8,15 @@
 #include "app/tests/app_test_util.h"
 #include "app/tests/cheap_kdf.h"
 #include "app/process/vault/tests/shown_notices.h"
+#include "app/process/vault/kept_key.h"
 #include "app/process/vault/sealed_ops.h"
+#include "core/secrets/keychain_store.h"
+#include "core/secrets/secret_store.h"
 #include "core/vault/state_writer.h"
 #include "fs/disk_fs.h"
 #include "fs/sealed_fs.h"
 #include "fs/sealed_vault.h"
+#include "ui/pages/settings_pages/settings_page.h"
 
 namespace tavrik {
 namespace {
@@ -40,6 +44,9 @@ TEST_F(VaultSettings, AFolderVaultHasNoPassphraseAndNoPluginFlag) {
     EXPECT_FALSE(app.pending_dialog);
     EXPECT_TRUE(testing_app::shown_notices(app).empty());
     EXPECT_FALSE(vault_settings_action(app, settings_action::Close{}, 1.0));  // left to the caller
+    // The General page shows no passphrase or vault switches for it.
+    const VaultFlags flags = open_vault_flags(app);
+    EXPECT_FALSE(flags.encrypted || flags.plugins_allowed || flags.opens_without_asking);
 }
 
 TEST_F(VaultSettings, AnEncryptedVaultChangesItsPassphraseAndPluginFlag) {
@@ -48,6 +55,9 @@ TEST_F(VaultSettings, AnEncryptedVaultChangesItsPassphraseAndPluginFlag) {
     ASSERT_TRUE(vault);
     app.vault_path = file;
     app.fs = std::make_shared<SealedFs>(*vault);
+    EXPECT_TRUE(open_vault_flags(app).encrypted);
+    EXPECT_FALSE(open_vault_flags(app).plugins_allowed);
+    app.pending_dialog = dialog_kind::AddPastedFiles{};  // taken over by the passphrase dialog
     EXPECT_TRUE(vault_settings_action(app, settings_action::ChangePassphrase{}, 1.0));
     ASSERT_TRUE(app.pending_dialog);
     EXPECT_TRUE(std::holds_alternative<dialog_kind::ChangePassphrase>(*app.pending_dialog));
@@ -55,6 +65,19 @@ TEST_F(VaultSettings, AnEncryptedVaultChangesItsPassphraseAndPluginFlag) {
     EXPECT_FALSE(plugins_may_have_vault(**vault));
     EXPECT_TRUE(vault_settings_action(app, settings_action::AllowPlugins{true}, 1.0));
     EXPECT_TRUE(plugins_may_have_vault(**vault));
+    EXPECT_TRUE(open_vault_flags(app).plugins_allowed);  // the switch shows it in the next frame
+    EXPECT_TRUE(testing_app::shown_notices(app).empty());
+
+    // "Open without asking" keeps the key in the keychain and forgets it again.
+    auto secrets = std::make_shared<MemorySecretStore>();
+    app.keychain = KeychainStore::make([secrets] { return KeychainBackend{secrets, std::nullopt}; });
+    const std::string account = kept_key_account(sealed_vault_id(**vault));
+    EXPECT_TRUE(vault_settings_action(app, settings_action::RememberVault{true}, 1.0));
+    EXPECT_TRUE(open_vault_flags(app).opens_without_asking);
+    EXPECT_TRUE(secrets->read(account).value().has_value());
+    EXPECT_TRUE(vault_settings_action(app, settings_action::RememberVault{false}, 1.0));
+    EXPECT_FALSE(open_vault_flags(app).opens_without_asking);
+    EXPECT_FALSE(secrets->read(account).value().has_value());
     EXPECT_TRUE(testing_app::shown_notices(app).empty());
 }
 

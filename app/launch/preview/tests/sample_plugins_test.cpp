@@ -102,10 +102,6 @@ TEST(SamplePlugins, StatusBarShowsTheGoalForANoteWithWordsAndSyncedAlways) {
         EXPECT_EQ(items[0].icon, builtin_icon("check"));
         EXPECT_EQ(items[0].hint, std::optional<std::string>("Up to date on your other devices"));
     }
-    // The goal keeps no state: the same request gets the same item.
-    StatusContext context;
-    context.words = 40;
-    EXPECT_EQ(GoalStatusItem{}(context)->text, GoalStatusItem{}(context)->text);
 }
 
 TEST(SamplePlugins, SyncedReplacesAnEarlierDemoItemWithItsKey) {

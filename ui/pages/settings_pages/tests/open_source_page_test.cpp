@@ -33,6 +33,26 @@ TEST(Licences, ShownAsThePlainestChoiceAndTalliedSo) {
     EXPECT_EQ(kinds_phrase(5, 0, 0), "5 LIBRARIES");
 }
 
+TEST(Licences, AWorksTextsAreItsLicenceFilesAndThoseNamingTheLicence) {
+    const ComponentLicenceFile files[] = {
+        {"LICENSE-MIT", "mit"}, {"LICENSE-APACHE", "apache"}, {"NOTICE", "notice"}, {"COPYING.txt", "copying"},
+        {"README.md", "readme"}, {"licence.md", "licence"},
+    };
+    const OpenSourceComponent work{"w", "", "MIT OR Apache-2.0", "", "", "", files, ComponentKind::Library};
+    auto names = [&](std::string_view shown) {
+        std::vector<std::string_view> out;
+        for (const ComponentLicenceFile& f : licence_sections(work, shown)) out.push_back(f.file_name);
+        return out;
+    };
+    // The files named as licence files stay beside the one naming the licence shown.
+    EXPECT_EQ(names("MIT"), (std::vector<std::string_view>{"LICENSE-MIT", "NOTICE", "COPYING.txt", "licence.md"}));
+    EXPECT_EQ(names("Apache-2.0"), (std::vector<std::string_view>{"NOTICE", "COPYING.txt", "licence.md"}));
+    // Nothing qualifies: every file is shown.
+    const ComponentLicenceFile loose[] = {{"README.md", "readme"}, {"AUTHORS", "authors"}};
+    const OpenSourceComponent other{"o", "", "Zlib", "", "", "", loose, ComponentKind::Library};
+    EXPECT_EQ(licence_sections(other, "Zlib").size(), 2u);
+}
+
 TEST(Licences, LegendKeepsCopyleftAndFoldsTheRest) {
     std::vector<std::pair<std::string, std::size_t>> tally;
     std::vector<float> widths;

@@ -164,42 +164,5 @@ TEST(PageHelpers, DailyTemplateStaysInTheVault) {
     EXPECT_EQ(daily_template_path(vault, "   "), std::nullopt);
 }
 
-TEST(PageHelpers, LogsHooks) {
-    LogsViewState logs;
-    logs.source_choice = 3;
-    logs.follow = false;
-    logs_subpath_hook(logs, "performance");
-    EXPECT_TRUE(logs.performance);
-    EXPECT_EQ(logs.source_choice, 3u);
-    logs_subpath_hook(logs, "tavrik::plugins");
-    EXPECT_EQ(logs.source_filter, "tavrik::plugins");
-    EXPECT_EQ(logs.source_choice, 0u);
-    EXPECT_TRUE(logs.follow);
-
-    LogFilter f;
-    f.sources = {"a", "b"};
-    const LogLineFacts error{0, "a", "Disk Full", {"path=/X"}};
-    const LogLineFacts info{2, std::nullopt, "hello", {}};
-    EXPECT_TRUE(log_line_filter(f, info));
-    f.level_mode = 1;
-    EXPECT_FALSE(log_line_filter(f, info));
-    f.level_mode = 2;
-    EXPECT_TRUE(log_line_filter(f, error));
-    f.level_mode = 0;
-    f.source_choice = 1;
-    EXPECT_TRUE(log_line_filter(f, info));
-    EXPECT_FALSE(log_line_filter(f, error));
-    f.source_choice = 2;
-    EXPECT_TRUE(log_line_filter(f, error));
-    f.source_choice = 3;
-    EXPECT_FALSE(log_line_filter(f, error));
-    f.source_choice = 0;
-    f.query = "disk";
-    EXPECT_TRUE(log_line_filter(f, error));
-    f.query = "path=/x";
-    EXPECT_TRUE(log_line_filter(f, error));
-    EXPECT_FALSE(log_line_filter(f, info));
-}
-
 }  // namespace
 }  // namespace tavrik

@@ -63,15 +63,5 @@ TEST(LogTexts, Summaries) {
     EXPECT_EQ(times_summary({2, 3.0, 2.5}), "2 times · 3.0 ms in all · at most 2.5 ms");
 }
 
-TEST(LogTexts, FieldsAndSources) {
-    EXPECT_EQ(format_log_fields({}), "");
-    std::vector<std::pair<std::string, std::string>> fields{{"path", "a.md"}, {"bytes", "12"}};
-    EXPECT_EQ(format_log_fields(fields), " (path a.md, bytes 12)");
-    std::vector<PluginLogName> plugins{{"clock", "Clock"}, {"clock", "Second"}};
-    EXPECT_EQ(log_source_name(plugins, "clock"), "Clock");
-    EXPECT_EQ(log_source_name(plugins, "Clock"), "Clock");
-    EXPECT_EQ(log_source_name(plugins, "other"), "other");
-}
-
 }  // namespace
 }  // namespace tavrik
