@@ -141,15 +141,4 @@ void ask_to_remove_plugin(App& app, std::string_view key) {
     app.pending_dialog = std::move(question);
 }
 
-const PluginFacts& plugin_page_facts(App& app) {
-    // Rebuilt for each frame the page draws; the UI thread is the only reader.
-    static PluginFacts facts;
-    const PluginTable& table = plugin_table(app);
-    facts.installed = table.installed_plugins;
-    facts.grants = table.grants;
-    facts.vaults = table.vaults;
-    facts.developer_view = app.dev_mode_applied;
-    return facts;
-}
-
 }  // namespace tavrik

@@ -9,7 +9,6 @@
 namespace tavrik {
 
 struct App;
-struct PluginFacts;
 
 // Stops the plugin, closes its tabs, deletes its folder (a linked folder: the link only) and,
 // unless `keep_data`, its data folder and the secrets its store lists; then forgets its grants,
@@ -27,7 +26,5 @@ void link_plugin_folder(App& app, double now);
 // The removal question for the installed plugin under this folder name.
 void ask_to_remove_plugin(App& app, std::string_view key);
 
-// The installed plugins, grants and vault allowances as the plugin pages read them this frame.
-const PluginFacts& plugin_page_facts(App& app);
 
 }  // namespace tavrik
