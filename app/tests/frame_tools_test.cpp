@@ -118,7 +118,6 @@ public:
     }
     Result<void> install_previewed_plugin(App&, std::shared_ptr<dialog_kind::PluginPreview>) override { return {}; }
     Result<void> remove_plugin(App&, std::string_view, bool) override { return {}; }
-    void send_dialog_answer(App&, std::string_view, std::string_view, std::size_t) override {}
     std::vector<PanelKind> registered_panels() override {
         PanelKind tasks{"tasks", "Tasks", Icon{}, "plugin.tasks.toggle", std::string("tasks-plugin")};
         // A plugin can't take the place of one of the application's panels.

@@ -138,7 +138,6 @@ struct ListingPluginHost final : PluginHost {
         return make_error(std::string("no"));
     }
     Result<void> remove_plugin(App&, std::string_view, bool) override { return make_error(std::string("no")); }
-    void send_dialog_answer(App&, std::string_view, std::string_view, std::size_t) override {}
     const PluginFacts* plugin_facts() override { return &facts; }
 };
 

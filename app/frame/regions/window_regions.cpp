@@ -82,6 +82,7 @@ void title_stage(App& app, const WindowRegions& r, WindowChrome& chrome, double 
         if (std::optional<std::string> chord = command_shortcut(app, panel.command)) item.label += " (" + *chord + ")";
         item.icon = panel.icon;
         item.on = shown == panel.id;
+        if (panel.badge) item.badge = static_cast<unsigned>(std::min<std::uint64_t>(*panel.badge, 99'999));
         view.tools.push_back(std::move(item));
     }
     // The picker's button is marked while the panel shown has no button of its own.

@@ -98,9 +98,6 @@ public:
     Result<void> remove_plugin(App& app, std::string_view plugin, bool keep_data) override {
         return wrapped_->remove_plugin(app, plugin, keep_data);
     }
-    void send_dialog_answer(App& app, std::string_view plugin, std::string_view key, std::size_t button) override {
-        wrapped_->send_dialog_answer(app, plugin, key, button);
-    }
     Result<void> queue_view_action(App& app, std::string_view plugin, std::string_view target,
                                    const Value& action) override {
         return wrapped_->queue_view_action(app, plugin, target, action);

@@ -23,7 +23,6 @@ public:
     }
     Result<void> install_previewed_plugin(App&, std::shared_ptr<dialog_kind::PluginPreview>) override { return {}; }
     Result<void> remove_plugin(App&, std::string_view, bool) override { return {}; }
-    void send_dialog_answer(App&, std::string_view, std::string_view, std::size_t) override {}
     Result<void> queue_view_action(App&, std::string_view plugin, std::string_view target,
                                    const Value& action) override {
         if (heard.size() == room) return make_error("the script stopped");

@@ -63,9 +63,6 @@ public:
         calls_.log.push_back("remove " + std::string(plugin) + (keep_data ? " keeping data" : " with data"));
         return {};
     }
-    void send_dialog_answer(App&, std::string_view plugin, std::string_view key, std::size_t button) override {
-        calls_.log.push_back("answer " + std::string(plugin) + " " + std::string(key) + " " + std::to_string(button));
-    }
 
 private:
     Calls& calls_;
