@@ -69,25 +69,23 @@ def install(w):
         f.write(GRANT)
 
 
-def saturated(px):
+def bright_colour(px):
     r, g, b = px
-    return max(r, g, b) - min(r, g, b) > 70
+    return max(r, g, b) > 180 and max(r, g, b) - min(r, g, b) > 70
 
 
-def dialog_buttons(before, after, w):
-    """The primary button's centre: the strongly coloured pixels that the dialog brought into its
-    lower half, and the row they stand in."""
-    changed = [(x, y) for y in range(w.height // 3, w.height - 40, 2) for x in range(w.width // 4, w.width * 3 // 4, 2)
-               if before.pixel(x, y) != after.pixel(x, y)]
-    if not changed:
+def main_button(before, after, w):
+    """The dialog's main button, the lowest brightly coloured thing it brings: its centre and its
+    left edge."""
+    found = [(x, y) for y in range(40, w.height - 40, 2) for x in range(w.width // 4, w.width * 3 // 4, 2)
+             if bright_colour(after.pixel(x, y)) and not bright_colour(before.pixel(x, y))]
+    if len(found) < 20:
         return None
-    top = min(y for _, y in changed)
-    bottom = max(y for _, y in changed)
-    coloured = [(x, y) for x, y in changed if y > (top + bottom) // 2 and saturated(after.pixel(x, y))]
-    if not coloured:
-        return None
-    xs = sorted(x for x, _ in coloured)
-    ys = sorted(y for _, y in coloured)
+    # The buttons stand lowest in the card; the icon above has the same colour.
+    lowest = max(y for _, y in found)
+    found = [(x, y) for x, y in found if y >= lowest - 30]
+    xs = sorted(x for x, _ in found)
+    ys = sorted(y for _, y in found)
     return (xs[0] + xs[-1]) // 2, (ys[0] + ys[-1]) // 2, xs[0]
 
 
@@ -109,18 +107,17 @@ def main():
         return journey.finish("")
     with w:
         answer = w.path("Answer.md")
-        started = wd.wait_for(lambda: "plugin=test.ask" in w.log_text() or "test.ask" in w.log_text(), 10.0)
-        journey.check(started, "the Ask plugin's script did not start")
+        plugin_lines = lambda: [line for line in w.log_text().splitlines() if "test.ask" in line]  # noqa: E731
         w.click(int(w.width * 0.6), int(w.height * 0.8))
         before = w.settled()
 
         # The chord runs the plugin's command; its dialog comes over the window.
         w.chord("ctrl+alt+j", 0.4)
-        shown = wd.wait_for(lambda: dialog_buttons(before, w.grab(), w), 10.0, 0.3)
-        journey.check(shown, "the plugin's dialog did not show")
+        shown = wd.wait_for(lambda: main_button(before, w.grab(), w), 10.0, 0.3)
+        journey.check(shown, f"the plugin's dialog did not show; its log: {plugin_lines()[-8:]}")
         if shown:
             after = w.settled()
-            shown = dialog_buttons(before, after, w) or shown
+            shown = main_button(before, after, w) or shown
             x, y, left = shown
             w.click(x, y, pause=0.6)
             journey.check(wd.wait_for(lambda: wd.note_body(wd.read_text(answer) or "").strip() == "Keep", 10.0),
@@ -131,7 +128,7 @@ def main():
             # Again, and this time the other button, left of the main one.
             w.settled()
             w.chord("ctrl+alt+j", 0.4)
-            again = wd.wait_for(lambda: dialog_buttons(before, w.grab(), w), 10.0, 0.3)
+            again = wd.wait_for(lambda: main_button(before, w.grab(), w), 10.0, 0.3)
             journey.check(again, "the plugin's dialog did not show a second time")
             if again:
                 w.settled()

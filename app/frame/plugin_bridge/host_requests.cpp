@@ -81,11 +81,18 @@ void post_plugin_notice(App& app, std::string_view plugin, const std::string& te
 
 Result<void> open_link(App& app, std::string_view plugin, const std::string& url) {
     if (!plugin_has_permission(app, plugin, Permission::LinksOpen)) return {};
-    // Only web and mail addresses open straight from a plugin; another scheme could start any
-    // program that claims it.
-    if (!is_web_or_mail(url)) return make_error("Didn't open " + url + ": plugins open only web and mail addresses");
-    plugin_log(app, plugin, 2, "Opened " + address_place(url));
-    return shell_of(app).open_url(url);
+    if (is_web_or_mail(url)) {
+        plugin_log(app, plugin, 2, "Opened " + address_place(url));
+        return shell_of(app).open_url(url);
+    }
+    // Files go through their own program check, never as an address.
+    if (!has_url_scheme(url) || url_scheme(url) == "file")
+        return make_error("Didn't open " + url + ": plugins open only addresses");
+    // Another scheme starts whatever program claims it: the person is asked first.
+    if (app.pending_dialog) return make_error("Didn't open " + url + ": another question is open");
+    plugin_log(app, plugin, 2, "Asked to open " + url);
+    app.pending_dialog = dialog_kind::OpenOutside{url, false};
+    return {};
 }
 
 Result<void> set_status_item(App& app, std::string_view plugin, const req::SetStatusItem& set) {
