@@ -28,7 +28,7 @@ std::vector<PluginManifest> allowed_plugin_manifests(App& app);
 // them in its log.
 void announce_held_back(App& app, const PluginManifest& manifest);
 // Queues one of the plugin's own events; these come without subscribing.
-void queue_plugin_event(App& app, std::string_view plugin, PluginEvent event);
+void queue_plugin_event(App& app, std::string_view plugin, AppEvent event);
 
 // Queues "plugin.loaded", "plugin.ready" and "plugin.held_back", then starts the script when
 // there is a configuration home, an effective grant and an installed entry. A script already

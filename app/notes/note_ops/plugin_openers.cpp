@@ -45,10 +45,6 @@ std::optional<PluginOpener> chosen_opener(const App& app, const std::filesystem:
     return openers[*at];
 }
 
-std::string file_kind_of(const std::filesystem::path& path) {
-    return file_kind_key_lower(lossy_utf8(path.generic_string()));
-}
-
 void open_code_file(App& app, const std::filesystem::path& path, const PluginOpener& opener, double now) {
     if (opener.view != "code") return;
     open_document(app, path, true, OpenOptions{std::nullopt, opener.read_only}, now);
@@ -60,8 +56,11 @@ void open_card_link(App& app, const CardLink& link, double now) {
     const std::optional<std::string> inside = normalize_vault_path(*link.file);
     const std::optional<std::filesystem::path> path =
         inside && !inside->empty() ? vault_abs_path(app, *inside) : std::nullopt;
-    const std::optional<std::string> kept = path ? vault_path_in(app, *path) : std::nullopt;
-    if (!path || !kept || !app.fs || !app.fs->exists(*kept)) {
+    if (!path) {
+        set_status(app, "“" + *link.file + "” isn't in this vault", now);
+        return;
+    }
+    if (!app.fs || !app.fs->exists(*inside)) {
         set_status(app, "“" + file_stem_text(std::filesystem::path(*link.file)) + "” isn't in this vault any more", now);
         return;
     }

@@ -30,16 +30,13 @@ std::vector<PluginOpener> plugin_openers(const App& app, const std::filesystem::
 // else the first; none when no plugin opens it.
 std::optional<PluginOpener> chosen_opener(const App& app, const std::filesystem::path& path);
 
-// The file's kind key (its extension, or a recognised whole name) in lower case; empty when it
-// has neither.
-std::string file_kind_of(const std::filesystem::path& path);
-
 // With an opener whose view is "code": the file in a kept tab as code, read-only when the
 // opener says so. Any other view is left to the caller.
 void open_code_file(App& app, const std::filesystem::path& path, const PluginOpener& opener, double now);
 
 // A link card's address is followed as from a note; a file card's file opens in a tab (a note
-// or a board) or by its kind; a file no longer there is said on the status line.
+// or a board) or by its kind. A path out of the vault opens nothing, and a file no longer there
+// is said on the status line.
 void open_card_link(App& app, const CardLink& link, double now);
 
 }  // namespace tavrik
