@@ -93,17 +93,22 @@ void take_state_write_failures_of(App& app, double now) {
 void take_link_titles(App& app, double now) {
     LinkTitles& titles = app.link_titles;
     std::vector<LinkTitleRequest> due;
-    std::erase_if(titles.title_requests, [&](DueTitleRequest& waiting) {
+    std::erase_if(titles.title_waiters, [&](DueTitleRequest& waiting) {
         if (waiting.due > now) return false;
         due.push_back(std::move(waiting.request));
         return true;
     });
     for (LinkTitleRequest& request : due) send_to_title_fetcher(app, std::move(request));
-    if (!titles.title_rx) return;
-    for (;;) {
-        Received<LinkTitleAnswer> got = titles.title_rx->try_recv();
-        if (!got.has_value()) break;
-        LinkTitleAnswer& answer = *got.value;
+    std::vector<LinkTitleAnswer> answers = std::move(titles.plugin_answers);
+    titles.plugin_answers.clear();
+    if (titles.title_rx) {
+        for (;;) {
+            Received<LinkTitleAnswer> got = titles.title_rx->try_recv();
+            if (!got.has_value()) break;
+            answers.push_back(std::move(*got.value));
+        }
+    }
+    for (LinkTitleAnswer& answer : answers) {
         if (answer.error) {
             set_status(app, "Couldn't get the page's title: " + *answer.error, now);
         } else if (answer.title) {

@@ -8,6 +8,7 @@
 #include "app/notes/note_ops/path_lists.h"
 #include "app/panels/dropped_files.h"
 #include "app/process/record/app.h"
+#include "app/process/record/note_targets.h"
 #include "app/process/vault/rescan.h"
 #include "core/markdown/file_kinds.h"
 #include "core/vault/note_path.h"
@@ -79,11 +80,8 @@ void add_to_folder(App& app, const std::vector<std::filesystem::path>& files, co
 }  // namespace
 
 OpenBoard* board_in_front(App& app) {
-    const EditorGroup& group = focused_group(app.groups);
-    if (!group.current) return nullptr;
-    for (OpenBoard& board : app.boards)
-        if (board.tab_id == *group.current && board.editor) return &board;
-    return nullptr;
+    const std::optional<std::size_t> front = active_tab_index(app);
+    return front && app.boards[*front].editor ? &app.boards[*front] : nullptr;
 }
 
 

@@ -64,4 +64,12 @@ std::size_t plugin_dialog_count(const std::deque<PluginDialog>& queue, std::stri
         std::count_if(queue.begin(), queue.end(), [&](const PluginDialog& e) { return e.plugin == plugin; }));
 }
 
+void close_plugin_dialog(std::deque<PluginDialog>& queue, std::string_view plugin, std::uint64_t number) {
+    std::erase_if(queue, [&](const PluginDialog& e) { return e.plugin == plugin && e.number == number; });
+}
+
+void forget_plugin_dialogs(std::deque<PluginDialog>& queue, std::string_view plugin) {
+    std::erase_if(queue, [&](const PluginDialog& e) { return e.plugin == plugin; });
+}
+
 }  // namespace tavrik

@@ -56,6 +56,10 @@ void extend_target_fields(PlainData& target, std::vector<std::pair<std::string, 
 inline constexpr std::size_t kPluginDialogsWaiting = 3;
 // How many of the queued dialogs the plugin opened.
 std::size_t plugin_dialog_count(const std::deque<PluginDialog>& queue, std::string_view plugin);
+// Takes out the plugin's dialogs with that number; other plugins' and the order stay.
+void close_plugin_dialog(std::deque<PluginDialog>& queue, std::string_view plugin, std::uint64_t number);
+// Takes out every dialog of the plugin (stopped or removed).
+void forget_plugin_dialogs(std::deque<PluginDialog>& queue, std::string_view plugin);
 
 // Appends one stamp per library item, in order, each marked with the plugin's name.
 void stamps_of_plugin(std::vector<DrawingLibraryItem> items, std::string_view plugin,

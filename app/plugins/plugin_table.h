@@ -59,6 +59,13 @@ struct TemplateNames {
 // A plugin folder's name with the folder's modification time, none when unreadable.
 using FolderStamp = std::pair<std::string, std::optional<std::int64_t>>;
 
+// A kind of card a plugin shows for vault items, on the places its script named.
+struct VaultCard {
+    std::string plugin;
+    std::string key;
+    std::vector<std::string> shows_on;  // "note", "file", "folder"
+};
+
 struct PluginTable {
     // The plugins folder's entries in folder order, then the preview's plugins.
     std::vector<InstalledPlugin> installed_plugins;
@@ -104,6 +111,10 @@ struct PluginTable {
     std::map<std::string, std::shared_ptr<std::atomic<std::uint64_t>>, std::less<>> block_generations;
     // The kinds of board card plugins registered, in the order they were added.
     std::vector<BoardCardKind> board_card_kinds;
+    // The cards plugins show for vault items, in the order they were added.
+    std::vector<VaultCard> vault_cards;
+    // Per plugin, the math macros its script defined: name to text.
+    std::map<std::string, std::map<std::string, std::string>, std::less<>> math_macros;
     PluginLooksState looks;
     // The plugin the pump handed requests to last, so a frame's budget goes round in turn.
     std::string next_in_turn;

@@ -4,6 +4,7 @@
 
 #include "app/plugins/plugin_delivery.h"
 #include "app/plugins/plugin_diagrams.h"
+#include "app/plugins/plugin_queries.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/plugin_templates.h"
 #include "app/plugins/plugin_surfaces.h"
@@ -15,7 +16,7 @@ namespace tavrik {
 
 void forget_plugin_ui(App& app, std::string_view plugin) {
     remove_plugin_commands(app.registry, plugin);
-    std::erase_if(app.plugin_dialogs, [&](const PluginDialog& d) { return d.plugin == plugin; });
+    forget_plugin_dialogs(app.plugin_dialogs, plugin);
     forget_status_items(app.status_items, plugin);
     if (app.plugins) std::erase_if(app.plugins->formatting_bar_items, [&](const auto& it) { return it.first == plugin; });
     forget_place_items(app, plugin);
@@ -23,6 +24,7 @@ void forget_plugin_ui(App& app, std::string_view plugin) {
     forget_plugin_surfaces(app, plugin);
     PluginTable& table = plugin_table(app);
     std::erase_if(table.board_card_kinds, [&](const BoardCardKind& k) { return k.plugin == plugin; });
+    std::erase_if(table.vault_cards, [&](const VaultCard& c) { return c.plugin == plugin; });
     if (table.key_taker && *table.key_taker == plugin) table.key_taker.reset();
     std::erase(table.title_plugins, std::string(plugin));
     if (auto inbox = table.events.inboxes.find(std::string(plugin)); inbox != table.events.inboxes.end())

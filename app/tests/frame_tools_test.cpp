@@ -113,7 +113,6 @@ TEST_F(FrameTools, WithoutAPluginHostThereAreNoPluginPanels) {
 class PanelHost final : public PluginHost {
 public:
     int shown = 0;
-    void send_dialog_answer(App&, std::string_view, std::string_view, std::size_t) override {}
     std::vector<PanelKind> registered_panels() override {
         PanelKind tasks{"tasks", "Tasks", Icon{}, "plugin.tasks.toggle", std::string("tasks-plugin")};
         // A plugin can't take the place of one of the application's panels.

@@ -131,7 +131,6 @@ TEST_F(SettingsStage, TheDailyTemplateIsMadeOnceThenOpened) {
 // A plugin host that lists one installed plugin; everything else as the stand-in.
 struct ListingPluginHost final : PluginHost {
     PluginFacts facts;
-    void send_dialog_answer(App&, std::string_view, std::string_view, std::size_t) override {}
     const PluginFacts* plugin_facts() override { return &facts; }
 };
 

@@ -8,6 +8,7 @@
 #include "app/notes/documents/board_menu.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/note_ops/follow_link.h"
+#include "app/notes/note_ops/plugin_openers.h"
 #include "app/plugins/board_card_kind.h"
 #include "app/plugins/plugin_table.h"
 #include "app/process/record/app.h"
@@ -70,15 +71,7 @@ void act_on_board_response(App& app, CommandGui& gui, std::size_t index, BoardRe
             add_link_line(app, *note, response.append_to_note->second, now);
         }
     }
-    // Tray items come from plugins, which have no host in this build: a click reaches nobody.
-    if (response.open) {
-        const CardLink& link = *response.open;
-        if (link.file) {
-            if (std::optional<std::filesystem::path> file = card_file(app, *link.file, now)) open_vault_file(app, *file, now);
-        } else if (link.url) {
-            follow_link(app, LinkTarget::Url(*link.url), now);
-        }
-    }
+    if (response.open) open_card_link(app, *response.open, now);
     if (response.menu) {
         const auto& [x, y, target] = *response.menu;
         std::vector<MenuEntry> plugin_entries;

@@ -69,14 +69,17 @@ bool exists_in_vault(const App& app, const std::filesystem::path& path) {
     return vault_path && app.fs->exists(*vault_path);
 }
 
-// The sidebar's item while it still exists (with `tree_only`, only while the file tree holds
-// the keys), else the focused document; none when an open read-only tab shows it.
-std::optional<std::filesystem::path> command_target(App& app, const CommandGui& gui, bool tree_only, double now) {
+// The file "Rename note", "Delete note" and "Delete note permanently…" act on: the sidebar's item
+// while it still exists (for deleting, only while the file tree holds the keys), else the
+// focused document. Renaming and moving to the trash have none, after "This is only to read",
+// when an open read-only tab shows it.
+std::optional<std::filesystem::path> file_command_target(App& app, const CommandGui& gui, Command command, double now) {
+    const bool tree_only = command != Command::RenameNote;
     std::optional<std::filesystem::path> target;
     if (app.sidebar_selection && (!tree_only || gui.tree_has_focus) && exists_in_vault(app, *app.sidebar_selection))
         target = app.sidebar_selection;
     if (!target) target = focused_path(app);
-    if (target && refuse_read_only(app, *target, now)) return std::nullopt;
+    if (target && command != Command::NoteDeleteForever && refuse_read_only(app, *target, now)) return std::nullopt;
     return target;
 }
 
@@ -211,14 +214,14 @@ void delete_forever(App& app, const CommandGui& gui, double now) {
         // A selected folder's contents go with it, not again on their own.
         for (const auto& path : outermost_selected(app.sidebar_multi_selection))
             if (!refuse_read_only(app, path, now)) items.push_back(path);
-    } else if (auto target = command_target(app, gui, true, now)) {
+    } else if (auto target = file_command_target(app, gui, Command::NoteDeleteForever, now)) {
         items.push_back(*target);
     }
     if (!items.empty()) app.pending_dialog = dialog_kind::DeletePermanently{std::move(items)};
 }
 
 void rename_target(App& app, const CommandGui& gui, double now) {
-    auto target = command_target(app, gui, false, now);
+    auto target = file_command_target(app, gui, Command::RenameNote, now);
     if (!target) return;
     // A folder note stands for its folder, except at the vault's top.
     if (app.fs && app.vault_path) {
@@ -228,7 +231,7 @@ void rename_target(App& app, const CommandGui& gui, double now) {
             if (folder_note && *folder_note == *target) target = folder;
         }
     }
-    reveal_in_sidebar(app, *target);
+    start_sidebar_rename(app, *target);
 }
 
 void close_all_note_tabs(App& app, double now) {
@@ -338,7 +341,7 @@ void run_command(App& app, CommandGui& gui, Command command, double now) {
     case Command::NoteFavourites: pick_favourite(app, now); return;
     case Command::NoteInsertWaypoint: add_waypoint(app, now); return;
     case Command::TrashNote:
-        if (auto target = command_target(app, gui, true, now)) app.pending_dialog = dialog_kind::MoveToTrash{*target};
+        if (auto target = file_command_target(app, gui, Command::TrashNote, now)) app.pending_dialog = dialog_kind::MoveToTrash{*target};
         return;
     case Command::NoteDeleteForever: delete_forever(app, gui, now); return;
     case Command::TemplateInsert: {

@@ -17,7 +17,7 @@ namespace tavrik {
 namespace {
 
 bool path_exists(const App& app, const std::filesystem::path& path) {
-    if (std::optional<std::string> inside = vault_path_in(app, path)) return app.fs->exists(*inside);
+    if (std::optional<std::string> inside = path_in_vault(app, path)) return app.fs->exists(*inside);
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
@@ -28,7 +28,7 @@ void new_folder(App& app, const std::filesystem::path& parent, double now) {
     std::filesystem::path folder = parent / "New folder";
     for (int n = 2; path_exists(app, folder); ++n) folder = parent / ("New folder " + std::to_string(n));
     std::optional<std::string> error;
-    if (std::optional<std::string> inside = vault_path_in(app, folder)) {
+    if (std::optional<std::string> inside = path_in_vault(app, folder)) {
         if (FsResult<void> made = app.fs->create_dir(*inside); !made) error = made.error();
     } else {
         std::error_code ec;

@@ -12,6 +12,7 @@
 #include "app/frame/overlays/board_export_dialog.h"
 #include "app/frame/overlays/version_compare.h"
 #include "app/frame/overlays/frame_timings.h"
+#include "app/frame/overlays/plugin_dialog_overlay.h"
 #include "app/frame/overlays/new_vault_dialog.h"
 #include "app/frame/plugin_bridge/plugin_packages.h"
 #include "app/frame/overlays/version_compare.h"
@@ -140,31 +141,6 @@ bool show_pending_dialog(App& app, const KitContext& kit, WindowFrame* frame, do
     return true;
 }
 
-void show_plugin_dialogs(App& app, const KitContext& kit) {
-    if (app.pending_dialog || app.plugin_dialogs.empty()) return;
-    SpanGuard span("plugin dialogs");
-    const PluginDialog& entry = app.plugin_dialogs.front();
-    DialogSpec spec;
-    spec.icon = IconKind::Plugin;
-    spec.title = entry.title;
-    spec.body = entry.message;
-    for (std::size_t i = 0; i < entry.buttons.size(); ++i) {
-        const auto style = i == 0 ? static_cast<ButtonStyle>(entry.first_style) : ButtonStyle::Plain;
-        spec.buttons.push_back({entry.buttons[i], style});
-    }
-    for (const std::string& line : entry.lines) spec.rows.push_back({IconKind::Info, line, {}, 0});
-    spec.line = entry.detail;
-    spec.note = "From " + (entry.plugin_name.empty() ? entry.plugin : entry.plugin_name) + ", a plugin";
-    spec.enter_answers = !spec.buttons.empty() && spec.buttons[0].style != ButtonStyle::Danger;
-    std::vector<DialogItem> items;
-    const std::optional<std::size_t> answer = dialog_host(kit, dialog_view_of(spec, items));
-    if (!answer) return;
-    const PluginDialog answered = std::move(app.plugin_dialogs.front());
-    app.plugin_dialogs.pop_front();
-    app.dialog_hosts.plugins->send_dialog_answer(app, answered.plugin, answered.key, *answer);
-    app.focus_editor_request = true;
-}
-
 void show_overlays(App& app, const KitContext& kit, WindowFrame* frame, double now) {
     SpanGuard span("show_overlays");
     show_version_compare(app, kit, now);
@@ -176,7 +152,7 @@ void show_overlays(App& app, const KitContext& kit, WindowFrame* frame, double n
     const bool had_dialog = app.pending_dialog.has_value();
     show_pending_dialog(app, kit, frame, now);
     // A dialog answered in this frame still holds the plugins' dialogs back until the next.
-    if (!had_dialog) show_plugin_dialogs(app, kit);
+    if (!had_dialog) show_plugin_dialogs(app, kit, now);
     frame_timings_window(app, kit, now);
 }
 

@@ -16,7 +16,5 @@ void show_overlays(App& app, const KitContext& kit, WindowFrame* frame, double n
 
 // The pending dialog alone; true when it was answered in this frame.
 bool show_pending_dialog(App& app, const KitContext& kit, WindowFrame* frame, double now);
-// The oldest plugin dialog; only when no pending dialog is open.
-void show_plugin_dialogs(App& app, const KitContext& kit);
 
 }  // namespace tavrik

@@ -81,7 +81,7 @@ Result<void> board_may_change(const Board& board, const std::filesystem::path& p
 }
 
 std::string board_shown_path(const App& app, const std::filesystem::path& path) {
-    std::optional<std::string> inside = vault_path_in(app, path);
+    std::optional<std::string> inside = path_in_vault(app, path);
     return inside ? *inside : path_component_text(path.filename());
 }
 

@@ -41,7 +41,7 @@ std::string no_drawing_named(const std::filesystem::path& path) {
 }
 
 std::string drawing_shown_path(const App& app, const std::filesystem::path& path) {
-    std::optional<std::string> inside = vault_path_in(app, path);
+    std::optional<std::string> inside = path_in_vault(app, path);
     return inside ? *inside : path_component_text(path.filename());
 }
 
@@ -202,7 +202,7 @@ Result<Drawing> script_drawing_from_file(const App& app, const std::filesystem::
 
 bool drawing_exists(const App& app, const std::filesystem::path& path) {
     if (plugin_open_drawing(app, path)) return true;
-    std::optional<std::string> inside = vault_path_in(app, path);
+    std::optional<std::string> inside = path_in_vault(app, path);
     return inside && app.fs && app.fs->exists(*inside);
 }
 

@@ -5,9 +5,14 @@
 
 #include "app/commands/runner/note_commands.h"
 #include "app/frame/plugin_bridge/board_asks.h"
+#include "app/frame/plugin_bridge/file_pickers.h"
 #include "app/frame/plugin_bridge/own_files.h"
+#include "app/frame/plugin_bridge/plugin_dialog_queue.h"
+#include "app/frame/plugin_bridge/plugin_looks.h"
 #include "app/frame/plugin_bridge/plugin_asks.h"
 #include "app/frame/plugin_bridge/plugin_sounds.h"
+#include "app/frame/plugin_bridge/script_requests.h"
+#include "app/notes/documents/link_titles.h"
 #include "app/notes/note_ops/template_jobs.h"
 #include "app/plugins/plugin_diagrams.h"
 #include "app/plugins/plugin_commands.h"
@@ -44,10 +49,10 @@ std::string address_place(std::string_view url) {
 }
 
 void answer_ask(App& app, std::string_view plugin, const req::Ask& ask, double now) {
-    script::AskAnswer answer = [&] {
-        if (std::optional<script::AskAnswer> refused = refuse_request(app, plugin, ask.question)) return *refused;
-        return answer_plugin_ask(app, plugin, ask.question, now);
-    }();
+    std::optional<script::AskAnswer> refused = refuse_request(app, plugin, ask.question);
+    // The pickers wait for the user on a worker of their own, which answers the script.
+    if (!refused && start_picker_ask(app, plugin, ask.question, ask.serial)) return;
+    script::AskAnswer answer = refused ? std::move(*refused) : answer_plugin_ask(app, plugin, ask.question, now);
     PluginTable& table = plugin_table(app);
     // A script stopped while its ask waited gets no answer.
     if (auto running = table.running_scripts.find(plugin); running != table.running_scripts.end())
@@ -76,11 +81,18 @@ void post_plugin_notice(App& app, std::string_view plugin, const std::string& te
 
 Result<void> open_link(App& app, std::string_view plugin, const std::string& url) {
     if (!plugin_has_permission(app, plugin, Permission::LinksOpen)) return {};
-    // Only web and mail addresses open straight from a plugin; another scheme could start any
-    // program that claims it.
-    if (!is_web_or_mail(url)) return make_error("Didn't open " + url + ": plugins open only web and mail addresses");
-    plugin_log(app, plugin, 2, "Opened " + address_place(url));
-    return shell_of(app).open_url(url);
+    if (is_web_or_mail(url)) {
+        plugin_log(app, plugin, 2, "Opened " + address_place(url));
+        return shell_of(app).open_url(url);
+    }
+    // Files go through their own program check, never as an address.
+    if (!has_url_scheme(url) || url_scheme(url) == "file")
+        return make_error("Didn't open " + url + ": plugins open only addresses");
+    // Another scheme starts whatever program claims it: the person is asked first.
+    if (app.pending_dialog) return make_error("Didn't open " + url + ": another question is open");
+    plugin_log(app, plugin, 2, "Asked to open " + url);
+    app.pending_dialog = dialog_kind::OpenOutside{url, false};
+    return {};
 }
 
 Result<void> set_status_item(App& app, std::string_view plugin, const req::SetStatusItem& set) {
@@ -146,6 +158,11 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                 plugin_log(app, plugin, 0, r.text);
             } else if constexpr (std::is_same_v<R, req::Stopped>) {
                 if (table.running_scripts.contains(plugin)) stop_plugin_for(app, plugin, r.reason, now);
+                // A stopped script's math macros go with it.
+                if (auto had = table.math_macros.find(plugin); had != table.math_macros.end()) {
+                    table.math_macros.erase(had);
+                    rebuild_math_macros(app);
+                }
             } else if constexpr (std::is_same_v<R, req::AddBlockLanguage>) {
                 plugin_log(app, plugin, 3, "Draws ```" + r.language + " blocks");
                 add_plugin_block_language(app, plugin, r.language);
@@ -186,10 +203,9 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
             } else if constexpr (std::is_same_v<R, req::ShareEmit>) {
                 share_with_plugins(app, plugin, r.name, r.value);
             } else if constexpr (std::is_same_v<R, req::OpenDialog>) {
-                if (plugin_dialog_count(app.plugin_dialogs, plugin) >= kPluginDialogsWaiting)
-                    return make_error("It already has " + std::to_string(kPluginDialogsWaiting) + " dialogs waiting");
-                if (!plugin_has_permission(app, plugin, Permission::Ui)) return make_error(std::string("It may not show dialogs"));
-                return app.dialog_hosts.plugins->carry_out_request(app, plugin, request, now);
+                return queue_plugin_dialog(app, plugin, r, now);
+            } else if constexpr (std::is_same_v<R, req::CloseDialog>) {
+                close_plugin_dialog(app.plugin_dialogs, plugin, r.dialog);
             } else if constexpr (std::is_same_v<R, req::AddSurface> || std::is_same_v<R, req::RemoveSurface>) {
                 if constexpr (std::is_same_v<R, req::AddSurface>) {
                     if (plugin_has_permission(app, plugin, Permission::Ui))
@@ -239,9 +255,20 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                                                                 resolve_plugin_icon(plugin, r.icon.value_or("plugin"))});
             } else if constexpr (std::is_same_v<R, req::RemoveBoardCardKind>) {
                 unregister_board_card_kind(app, plugin, r.key);
+            } else if constexpr (std::is_same_v<R, req::AddCardKind>) {
+                add_vault_card(app, plugin, r);
+            } else if constexpr (std::is_same_v<R, req::RemoveCardKind>) {
+                remove_vault_card(app, plugin, r.key);
+            } else if constexpr (std::is_same_v<R, req::SetBadge>) {
+                set_plugin_panel_badge(app, plugin, r);
+            } else if constexpr (std::is_same_v<R, req::SetMathMacro>) {
+                define_script_math_macro(app, plugin, r);
+            } else if constexpr (std::is_same_v<R, req::LinkTitle>) {
+                if (r.serial >= 0) take_plugin_link_title(app, plugin, static_cast<std::uint64_t>(r.serial), r.title);
             } else {
-                // Views, places, items, icons, boards and dialogs: the plugin host's.
-                return app.dialog_hosts.plugins->carry_out_request(app, plugin, request, now);
+                // Views, refreshes and suggestions went to handle_view_request above.
+                static_assert(std::is_same_v<R, req::ShowView> || std::is_same_v<R, req::RefreshView> ||
+                              std::is_same_v<R, req::FieldSuggestions>);
             }
             return {};
         },

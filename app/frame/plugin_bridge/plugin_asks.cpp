@@ -43,7 +43,7 @@ std::optional<std::filesystem::path> plugin_note_path(const App& app, std::strin
 AskAnswer no_vault() { return answer::Failed{"no vault is open"}; }
 
 bool note_exists(App& app, const std::filesystem::path& path) {
-    std::optional<std::string> inside = vault_path_in(app, path);
+    std::optional<std::string> inside = path_in_vault(app, path);
     return inside && app.fs && app.fs->exists(*inside);
 }
 
@@ -80,10 +80,10 @@ AskAnswer write_note(App& app, std::string_view plugin, std::string_view as_writ
     // A tab showing the note, read-only or not, takes the new text from the file.
     reload_changed_documents(app, false, now);
     if (create) {
-        if (std::optional<std::string> inside = vault_path_in(app, *path)) emit_event(app, "note.created", *inside);
+        if (std::optional<std::string> inside = path_in_vault(app, *path)) emit_event(app, "note.created", *inside);
         plugin_log(app, plugin, 2, "Created " + std::string(as_written));
     } else {
-        if (std::optional<std::string> inside = vault_path_in(app, *path)) emit_event(app, "note.saved", *inside);
+        if (std::optional<std::string> inside = path_in_vault(app, *path)) emit_event(app, "note.saved", *inside);
         plugin_log(app, plugin, 2, "Changed " + std::string(as_written));
     }
     return answer::Done{};
@@ -243,7 +243,7 @@ AskAnswer answer_plugin_ask(App& app, std::string_view plugin, const script::App
             } else if constexpr (std::is_same_v<Q, ask::EditorPath>) {
                 const OpenNote* note = front_note(app);
                 if (!note) return answer::Failed{"there's no note in front"};
-                std::optional<std::string> inside = vault_path_in(app, note->path);
+                std::optional<std::string> inside = path_in_vault(app, note->path);
                 return answer::Data{PlainData(inside ? *inside : note->path.string())};
             } else if constexpr (std::is_same_v<Q, ask::EditorText>) {
                 const OpenNote* note = front_note(app);

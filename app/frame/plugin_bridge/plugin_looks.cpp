@@ -168,7 +168,10 @@ PluginStampsRead read_plugin_stamps(const std::vector<PluginLooks>& looks) {
 
 void rebuild_math_macros(App& app) {
     PluginLooksState& looks = plugin_table(app).looks;
-    looks.math_macro_text = math_macro_text(looks.plugin_macros);
+    std::vector<std::pair<std::string, std::string>> macros = looks.plugin_macros;
+    for (const auto& [plugin, defined] : plugin_table(app).math_macros)
+        for (const auto& [name, body] : defined) macros.emplace_back(name, body);
+    looks.math_macro_text = math_macro_text(macros);
 }
 
 void reload_spelling(App& app) {

@@ -50,6 +50,9 @@
 #include "ui/shell/status/status_bar.h"
 #include "remote/remote_vault.h"
 #include "remote/server_address.h"
+#include "app/plugins/plugin_table.h"
+#include "app/plugins/views/view_requests.h"
+#include "ui/views/view_parts/plugin_views.h"
 
 namespace tavrik {
 namespace {
@@ -83,6 +86,7 @@ void title_stage(App& app, const WindowRegions& r, WindowChrome& chrome, double 
         if (std::optional<std::string> chord = command_shortcut(app, panel.command)) item.label += " (" + *chord + ")";
         item.icon = panel.icon;
         item.on = shown == panel.id;
+        if (panel.badge) item.badge = static_cast<unsigned>(std::min<std::uint64_t>(*panel.badge, 99'999));
         view.tools.push_back(std::move(item));
     }
     // The picker's button is marked while the panel shown has no button of its own.
@@ -144,6 +148,12 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     ctx.no_overlay_open = !overlay_open(app);
     ctx.favourites_section = favourites_section_for_sidebar(app, sidebar.expanded_groups);
     ctx.plugin_sections = plugin_sidebar_sections(app);
+    if (app.plugins) {
+        for (const VaultCard& card : app.plugins->vault_cards) ctx.plugin_cards.push_back({card.plugin, card.shows_on, card.key});
+        ctx.draw_plugin_card = [&app](const PluginCardContribution& card, const std::filesystem::path& path) {
+            show_plugin_card(plugin_views(app), kit_of(app), PluginViewKey{card.plugin, "card/" + card.key, path}, std::nullopt);
+        };
+    }
     for (const std::filesystem::path& favourite : app.favourite_paths) ctx.favourites.insert(favourite.string());
     std::vector<SidebarAction> actions;
     // The tree's keys are taken inside the panel, only while the tree has the keyboard.

@@ -17,7 +17,7 @@
 namespace tavrik {
 namespace {
 
-bool overlay_open(const App& app) {
+bool overlay_holds_keys(const App& app) {
     return app.settings_window_open || app.pending_dialog || app.context_menu || app.replace_all || app.board_export ||
            (app.regions && app.regions->sidebar.rename_target);
 }
@@ -31,8 +31,8 @@ bool board_in_front_focused(const App& app) {
     return false;
 }
 
-PluginEvent key_event(const PluginKey& key, std::string_view place) {
-    PluginEvent event;
+AppEvent key_event(const PluginKey& key, std::string_view place) {
+    AppEvent event;
     event.kind = key.pressed ? PluginEventKind::KeyDown : PluginEventKind::KeyUp;
     event.texts = {std::string(place), key.name};
     event.fields = {{"shift", Value(key.shift)}, {"ctrl", Value(key.ctrl)},       {"alt", Value(key.alt)},
@@ -59,7 +59,7 @@ void hear_keys(App& app, GuiContext& gui) {
     if (pressed) app.last_press_frame = app.frame_number;
     PluginViews& views = plugin_views(app);
     views.frame = app.frame_number;
-    if (!app.plugins || overlay_open(app) || typing_a_secret()) return;
+    if (!app.plugins || overlay_holds_keys(app) || typing_a_secret()) return;
     PluginTable& table = *app.plugins;
     const bool heard = name_matches_patterns(table.events, "key.down") || name_matches_patterns(table.events, "key.up");
     const bool taken = table.key_taker && table.running_scripts.contains(*table.key_taker);

@@ -88,9 +88,6 @@ public:
     DemoPanelHost(std::shared_ptr<PluginHost> wrapped, std::vector<std::string_view> ids)
         : wrapped_(std::move(wrapped)), ids_(std::move(ids)) {}
 
-    void send_dialog_answer(App& app, std::string_view plugin, std::string_view key, std::size_t button) override {
-        wrapped_->send_dialog_answer(app, plugin, key, button);
-    }
     Result<void> queue_view_action(App& app, std::string_view plugin, std::string_view target,
                                    const Value& action) override {
         return wrapped_->queue_view_action(app, plugin, target, action);

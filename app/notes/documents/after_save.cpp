@@ -12,7 +12,7 @@ namespace tavrik {
 
 void after_note_saved(App& app, const std::filesystem::path& path) {
     if (!is_note_path(path.native())) return;
-    if (std::optional<std::string> inside = vault_path_in(app, path)) {
+    if (std::optional<std::string> inside = path_in_vault(app, path)) {
         if (app.embeds) invalidate_embeds(*app.embeds, path);
         emit_event(app, "note.saved", *inside);
     }
@@ -20,7 +20,7 @@ void after_note_saved(App& app, const std::filesystem::path& path) {
 
 void waypoints_after_save(App& app, const std::filesystem::path& path, const std::optional<std::string>& old_title,
                           double now) {
-    if (!vault_path_in(app, path)) return;
+    if (!path_in_vault(app, path)) return;
     std::vector<std::string> failed;
     if (note_title(app.index, path) != old_title) {
         failed = update_waypoints(app, std::nullopt);

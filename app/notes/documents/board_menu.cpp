@@ -128,7 +128,7 @@ std::vector<MenuEntry> arrow_entries(const OpenBoard& board, const std::string& 
 }  // namespace
 
 std::string board_vault_path(const App& app, const std::filesystem::path& path) {
-    return vault_path_in(app, path).value_or("");
+    return path_in_vault(app, path).value_or("");
 }
 
 MenuChoices color_menu_entries(TabId board, const std::optional<std::string>& current) {
@@ -277,7 +277,7 @@ void add_link_line(App& app, const std::filesystem::path& note, std::string_view
     body.append(text);
     body += '\n';
     if (FsResult<void> written = write_file(app, note, body); !written) return failed(written.error());
-    if (vault_path_in(app, note)) update_note_entry(app.index, note, body);
+    if (path_in_vault(app, note)) update_note_entry(app.index, note, body);
 }
 
 }  // namespace tavrik

@@ -5,15 +5,20 @@
 #include "core/vault/text_file.h"
 #include "fs/disk_fs.h"
 #include "fs/vault_path.h"
+#include "plugin/manifest/file_kind.h"
 #include "shared/utf8.h"
 
 #include <fstream>
 
 namespace tavrik {
 
-std::optional<std::string> vault_path_in(const App& app, const std::filesystem::path& path) {
+std::optional<std::string> path_in_vault(const App& app, const std::filesystem::path& path) {
     if (!app.fs || !app.vault_path) return std::nullopt;
     return vault_path_of(*app.vault_path, path);
+}
+
+std::string file_kind_of(const std::filesystem::path& path) {
+    return file_kind_key_lower(lossy_utf8(path.generic_string()));
 }
 
 std::optional<std::filesystem::path> vault_abs_path(const App& app, std::string_view vault_path) {
@@ -22,7 +27,7 @@ std::optional<std::filesystem::path> vault_abs_path(const App& app, std::string_
 }
 
 std::optional<FileStamp> modified_time(const App& app, const std::filesystem::path& path) {
-    if (std::optional<std::string> inside = vault_path_in(app, path)) {
+    if (std::optional<std::string> inside = path_in_vault(app, path)) {
         FsResult<FsMeta> meta = app.fs->metadata(*inside);
         if (!meta) return std::nullopt;
         return stamp_of(*meta);
@@ -31,13 +36,13 @@ std::optional<FileStamp> modified_time(const App& app, const std::filesystem::pa
 }
 
 FsResult<std::string> read_text_anywhere(const App& app, const std::filesystem::path& path) {
-    if (std::optional<std::string> inside = vault_path_in(app, path)) return read_text(*app.fs, *inside);
+    if (std::optional<std::string> inside = path_in_vault(app, path)) return read_text(*app.fs, *inside);
     return read_text_file(path);
 }
 
 FsResult<std::string> read_text_head(const App& app, const std::filesystem::path& path, std::uint64_t max_bytes) {
     std::unique_ptr<std::istream> stream;
-    if (std::optional<std::string> inside = vault_path_in(app, path)) {
+    if (std::optional<std::string> inside = path_in_vault(app, path)) {
         FsResult<std::unique_ptr<std::istream>> opened = app.fs->open_read(*inside);
         if (!opened) return std::move(opened).take_fs_error();
         stream = std::move(*opened);
@@ -59,7 +64,7 @@ FsResult<std::string> read_text_head(const App& app, const std::filesystem::path
 }
 
 FsResult<void> write_file(const App& app, const std::filesystem::path& path, std::string_view bytes) {
-    if (std::optional<std::string> inside = vault_path_in(app, path))
+    if (std::optional<std::string> inside = path_in_vault(app, path))
         return write_vault_file(*app.fs, *inside, bytes);
     // Outside the vault: after the queued state writes settle, so none lands after this one;
     // a writer that doesn't settle in time leaves the change unsaved instead of hanging.

@@ -27,9 +27,12 @@ FsResult<void> write_file(const App& app, const std::filesystem::path& path, std
 // is not a plain vault path (no "..", no absolute paths).
 std::optional<std::filesystem::path> vault_abs_path(const App& app, std::string_view vault_path);
 // The vault path of a disk path inside the open vault.
-std::optional<std::string> vault_path_in(const App& app, const std::filesystem::path& path);
+std::optional<std::string> path_in_vault(const App& app, const std::filesystem::path& path);
 // The open tab's text when a note tab has the path, else the file's; none when unreadable.
 std::optional<std::string> read_note_text(const App& app, const std::filesystem::path& path);
+// The file's kind key (its extension, or a recognised whole name) in lower case, invalid
+// sequences replaced; empty when it has neither.
+std::string file_kind_of(const std::filesystem::path& path);
 // The file stem as text, invalid sequences replaced; empty without one.
 std::string file_stem_text(const std::filesystem::path& path);
 

@@ -1,10 +1,14 @@
 #include "app/notes/documents/link_titles.h"
 
+#include <algorithm>
+
+#include "app/plugins/plugin_table.h"
 #include "app/process/record/app.h"
 #include "app/process/repaint_waker.h"
 #include "core/markdown/unicode_text.h"
 #include "script/services/page_fetch.h"
 #include "shared/fetch_pool.h"
+#include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
 namespace {
@@ -51,8 +55,31 @@ std::function<void(LinkTitleRequest)> built_in_fetcher(App& app) {
 }  // namespace
 
 void offer_link_to_plugins(App& app, TabId tab, CharIdx position, std::string url, bool asked) {
-    // No plugin can give titles in this build: straight to the built-in fetcher.
-    send_to_title_fetcher(app, LinkTitleRequest{std::move(url), tab, position, asked});
+    LinkTitleRequest request{std::move(url), tab, position, asked};
+    // The first plugin that offered titles and runs is asked; the built-in fetcher gets the
+    // address when none is, or when the plugin doesn't answer in time.
+    if (app.plugins) {
+        for (const std::string& plugin : app.plugins->title_plugins) {
+            auto running = app.plugins->running_scripts.find(plugin);
+            if (running == app.plugins->running_scripts.end()) continue;
+            LinkTitles& titles = app.link_titles;
+            const std::uint64_t serial = titles.next_title_serial++;
+            running->second.handle.inbox.send(script::ScriptMessage(script::msg::NameLink{request.url, serial}));
+            titles.title_waiters.push_back(DueTitleRequest{std::move(request), gui().time() + kPluginTitleWait, serial, plugin});
+            return;
+        }
+    }
+    send_to_title_fetcher(app, std::move(request));
+}
+
+void take_plugin_link_title(App& app, std::string_view plugin, std::uint64_t serial, std::optional<std::string> title) {
+    std::vector<DueTitleRequest>& waiting = app.link_titles.title_waiters;
+    auto waiter = std::find_if(waiting.begin(), waiting.end(),
+                               [&](const DueTitleRequest& w) { return w.serial == serial && w.plugin == plugin; });
+    if (waiter == waiting.end()) return;
+    app.link_titles.plugin_answers.push_back(LinkTitleAnswer{std::move(waiter->request), std::move(title), std::nullopt});
+    waiting.erase(waiter);
+    if (app.waker) app.waker->wake();
 }
 
 void send_to_title_fetcher(App& app, LinkTitleRequest request) {

@@ -40,8 +40,8 @@ std::string file_name_from_title(std::string_view title) {
 }
 
 FsResult<void> move_path(const App& app, const std::filesystem::path& from, const std::filesystem::path& to) {
-    std::optional<std::string> old_inside = vault_path_in(app, from);
-    std::optional<std::string> new_inside = vault_path_in(app, to);
+    std::optional<std::string> old_inside = path_in_vault(app, from);
+    std::optional<std::string> new_inside = path_in_vault(app, to);
     if (old_inside && new_inside) return app.fs->rename_new(*old_inside, *new_inside);
     if (old_inside || new_inside) {
         if (!app.fs->is_on_disk()) return fs_other("can't move files into or out of this vault");

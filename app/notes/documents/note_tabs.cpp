@@ -139,7 +139,7 @@ void open_note(App& app, const std::filesystem::path& path, bool permanent, cons
     const TabId tab = app.next_tab_id++;
     Document doc(*text);
     if (markdown) {
-        if (std::optional<std::string> inside = vault_path_in(app, path)) {
+        if (std::optional<std::string> inside = path_in_vault(app, path)) {
             std::optional<std::string> damaged;
             if (std::optional<nlohmann::json> kept = read_kept_undo(*app.fs, *inside, *text, &damaged)) restore_undo(doc, *kept);
             if (damaged)
@@ -155,7 +155,7 @@ void open_note(App& app, const std::filesystem::path& path, bool permanent, cons
     OpenNote note;
     note.editor = new_note_editor(std::move(doc), note_editor_id(tab));
     if (too_large) set_code_language(note.editor, "txt");
-    else if (!markdown) set_code_language(note.editor, options.language ? options.language : file_kind_key_lower(path.generic_string()));
+    else if (!markdown) set_code_language(note.editor, options.language ? options.language : file_kind_of(path));
     note.file_stamp = stamp;
     note.path = path;
     note.title = tab_title(path);

@@ -105,7 +105,7 @@ void take_write_results(App& app, double now) {
             continue;
         }
         std::optional<std::optional<std::string>> old_title;
-        if (result.entry && vault_path_in(app, result.path)) {
+        if (result.entry && path_in_vault(app, result.path)) {
             const std::vector<std::string> old_tags = note_tags(app.index, result.path);
             old_title = note_title(app.index, result.path);
             index_insert(app.index, result.path, std::move(*result.entry));

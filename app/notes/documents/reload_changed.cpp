@@ -91,8 +91,8 @@ void reload_changed_documents(App& app, bool force, double now) {
     for (const auto& [path, title] : notes) {
         std::optional<FileStamp> stamp = modified_time(app, path);
         // The index leaves a note too large to edit out, as the scan does.
-        if (app.embeds && vault_path_in(app, path)) invalidate_embeds(*app.embeds, path);
-        if (vault_path_in(app, path) && stamp && stamp->size <= kNoteSizeLimit) {
+        if (app.embeds && path_in_vault(app, path)) invalidate_embeds(*app.embeds, path);
+        if (path_in_vault(app, path) && stamp && stamp->size <= kNoteSizeLimit) {
             FsResult<std::string> text = read_text_anywhere(app, path);
             update_note_entry(app.index, path, text ? *text : std::string());
         }

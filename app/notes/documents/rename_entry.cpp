@@ -97,7 +97,7 @@ std::string resolvable(const NoteLink& link, std::string_view target) {
 }
 
 bool still_there(const App& app, const std::filesystem::path& path) {
-    if (std::optional<std::string> inside = vault_path_in(app, path); inside && app.fs) return app.fs->exists(*inside);
+    if (std::optional<std::string> inside = path_in_vault(app, path); inside && app.fs) return app.fs->exists(*inside);
     std::error_code ec;
     return std::filesystem::exists(path, ec);
 }
@@ -320,7 +320,7 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
                 if (!unwritable) counts.failed.push_back(name);
                 continue;
             }
-            if (vault_path_in(app, location)) update_note_entry(app.index, location, changed);
+            if (path_in_vault(app, location)) update_note_entry(app.index, location, changed);
         }
         counts.links += edits.size();
         counts.notes += 1;
@@ -350,8 +350,8 @@ FsResult<RewriteCounts> rename_entry(App& app, const std::filesystem::path& old_
 
     if (FsResult<void> moved = move_path(app, old_path, new_path); !moved) return std::move(moved).take_fs_error();
 
-    const std::optional<std::string> old_inside = vault_path_in(app, old_path);
-    const std::optional<std::string> new_inside = vault_path_in(app, new_path);
+    const std::optional<std::string> old_inside = path_in_vault(app, old_path);
+    const std::optional<std::string> new_inside = path_in_vault(app, new_path);
     // Notes the index knew at or under the old path, for their versions and kept undo.
     std::vector<std::filesystem::path> moved_notes;
     for (const auto& [path, id] : app.index.paths) {
@@ -362,8 +362,8 @@ FsResult<RewriteCounts> rename_entry(App& app, const std::filesystem::path& old_
         std::optional<HistoryStore> store;
         if (!app.device_id.empty()) store.emplace(HistoryStore::open(app.fs, app.device_id));
         for (const std::filesystem::path& note : moved_notes) {
-            std::optional<std::string> from = vault_path_in(app, note);
-            std::optional<std::string> to = vault_path_in(app, *repoint(note));
+            std::optional<std::string> from = path_in_vault(app, note);
+            std::optional<std::string> to = path_in_vault(app, *repoint(note));
             if (!from || !to) continue;
             if (store) (void)store->record_move(*from, *to, unix_now());
             move_kept_undo(app, *from, *to);

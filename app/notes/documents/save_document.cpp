@@ -111,8 +111,8 @@ void rename_to_title(App& app, OpenNote& note, std::string_view text, bool force
         target.clear();
     }
     if (target.empty()) return;
-    const std::optional<std::string> old_inside = vault_path_in(app, old_path);
-    const std::optional<std::string> new_inside = vault_path_in(app, target);
+    const std::optional<std::string> old_inside = path_in_vault(app, old_path);
+    const std::optional<std::string> new_inside = path_in_vault(app, target);
     if (has_history && old_inside && new_inside) {
         HistoryStore store = HistoryStore::open(app.fs, app.device_id);
         (void)store.record_move(*old_inside, *new_inside, unix_now());
@@ -156,7 +156,7 @@ std::optional<std::string> save_document(App& app, std::size_t index, bool force
     set_automatic_properties(app, note);
     const auto shared_text = std::make_shared<const std::string>(note.editor.doc.rope().to_string());
     const std::string& text = *shared_text;
-    const std::optional<std::string> inside = vault_path_in(app, note.path);
+    const std::optional<std::string> inside = path_in_vault(app, note.path);
 
     if (inside) {
         // The text's fingerprint and the file's JSON are made on the writer thread.

@@ -94,7 +94,7 @@ TrashOutcome delete_to_trash(App& app, const std::filesystem::path& path, bool p
     }
 
     TrashOutcome outcome;
-    const std::optional<std::string> inside = vault_path_in(app, path);
+    const std::optional<std::string> inside = path_in_vault(app, path);
     if (!inside) {
         if (!app.recycle_bin) app.recycle_bin = system_recycle_bin();
         Result<void> trashed = app.recycle_bin->trash(path);

@@ -20,8 +20,8 @@ void duplicate_note(App& app, const std::filesystem::path& path, double now) {
     if (stem.empty() || !path.has_parent_path() || !app.fs) return;
     const std::filesystem::path copy = free_path_in(*app.fs, path.parent_path(), stem + " copy");
     std::optional<std::filesystem::path> made;
-    if (vault_path_in(app, path) && vault_path_in(app, copy)) {
-        FsResult<std::string> bytes = app.fs->read(*vault_path_in(app, path));
+    if (path_in_vault(app, path) && path_in_vault(app, copy)) {
+        FsResult<std::string> bytes = app.fs->read(*path_in_vault(app, path));
         if (!bytes) {
             set_status(app, "Couldn't duplicate: " + bytes.error(), now);
             return;

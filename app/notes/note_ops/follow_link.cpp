@@ -7,6 +7,7 @@
 #include "app/notes/documents/note_tabs.h"
 #include "app/process/logging/not_in_build.h"
 #include "app/notes/note_ops/new_files.h"
+#include "app/notes/note_ops/plugin_openers.h"
 #include "app/process/record/note_targets.h"
 #include "app/process/record/app.h"
 #include "app/desktop/shell.h"
@@ -71,7 +72,9 @@ void follow_vault(App& app, const std::string& text, double now) {
         return;
     }
     if (is_drawing_path(path)) return open_document(app, path, true, {}, now);
-    if (std::optional<DocumentOpener> opener = document_kind_of(app, path)) {
+    if (std::optional<PluginOpener> opener = chosen_opener(app, path)) {
+        // A plugin's own view of a file has no tab kind in this build; the code view opens here.
+        if (opener->view == "code") return open_code_file(app, path, *opener, now);
         note_not_in_build("Plugin file views");
         return;
     }
@@ -119,12 +122,6 @@ VaultLinkParts vault_link_parts(std::string_view text) {
     }
     parts.heading = std::move(heading);
     return parts;
-}
-
-std::optional<DocumentOpener> document_kind_of(const App&, const std::filesystem::path&) {
-    // Openers come from plugins' "[[opens]]" entries (the open-with setting picks among them);
-    // no plugin runs in this build.
-    return std::nullopt;
 }
 
 std::optional<std::string> link_target_path(std::string_view name) {

@@ -26,15 +26,6 @@ VaultLinkParts vault_link_parts(std::string_view text);
 // The part before the first "|" or "#", trimmed of white space.
 std::string link_base_name(std::string_view text);
 
-// The opener chosen for a file that is not a note, board, drawing or picture: the open-with
-// setting's, else a plugin's. Plugins have no host in this build, so there is none.
-struct DocumentOpener {
-    std::string plugin;
-    std::string kind;
-    bool read_only = false;
-};
-std::optional<DocumentOpener> document_kind_of(const App& app, const std::filesystem::path& path);
-
 // The vault path a missing link names: each "/"-separated part cleaned as a file name; an
 // empty or emptied part adds no component ("a//b" is a/b), so no part climbs out of the
 // vault. None when nothing is left.

@@ -34,7 +34,7 @@ std::string extension_text(const std::filesystem::path& path) {
 }  // namespace
 
 std::optional<std::string> create_dir_all_anywhere(const App& app, const std::filesystem::path& folder) {
-    if (std::optional<std::string> inside = vault_path_in(app, folder)) {
+    if (std::optional<std::string> inside = path_in_vault(app, folder)) {
         if (inside->empty()) return std::nullopt;
         FsResult<void> made = app.fs->create_dir_all(*inside);
         if (!made) return made.error();
@@ -51,7 +51,7 @@ std::filesystem::path free_attachment_path(const App& app, const std::filesystem
                                            std::string_view base, std::string_view ext) {
     for (int n = 1;; ++n) {
         std::filesystem::path candidate = folder / name_for(base, ext, n);
-        std::optional<std::string> inside = vault_path_in(app, candidate);
+        std::optional<std::string> inside = path_in_vault(app, candidate);
         if (!inside) return candidate;
         if (!app.fs->exists(*inside)) return candidate;
     }
@@ -59,21 +59,21 @@ std::filesystem::path free_attachment_path(const App& app, const std::filesystem
 
 FsResult<void> make_parent_folder(const App& app, const std::filesystem::path& path) {
     if (app.vault_path && app.fs && path.parent_path() == *app.vault_path) return {};
-    std::optional<std::string> inside = vault_path_in(app, path.parent_path());
+    std::optional<std::string> inside = path_in_vault(app, path.parent_path());
     if (!inside) return fs_other(curly_quoted(path.parent_path().string()) + " isn't a place in this vault");
     if (inside->empty()) return {};
     return app.fs->create_dir_all(*inside);
 }
 
 FsResult<void> write_new_file(const App& app, const std::filesystem::path& path, std::string_view bytes) {
-    std::optional<std::string> inside = vault_path_in(app, path);
+    std::optional<std::string> inside = path_in_vault(app, path);
     if (!inside) return fs_other(curly_quoted(path.string()) + " isn't a place in this vault");
     return app.fs->create_new(*inside, bytes);
 }
 
 FsResult<std::filesystem::path> create_with_free_name(const App& app, const std::filesystem::path& path,
                                                       std::string_view bytes) {
-    if (!vault_path_in(app, path)) {
+    if (!path_in_vault(app, path)) {
         // Outside the vault: the disk's own exclusive create, with the same free-name steps.
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);

@@ -176,7 +176,7 @@ std::vector<std::pair<std::filesystem::path, std::string>> replace_candidates(co
         for (const auto& [key, text] : app.search.mentions(find)) found[*key] = *text;
     }
     for (const OpenNote& note : app.notes) {
-        if (vault_path_in(app, note.path)) found[note.path] = note.editor.doc.rope().to_string();
+        if (path_in_vault(app, note.path)) found[note.path] = note.editor.doc.rope().to_string();
     }
     return {found.begin(), found.end()};
 }
@@ -317,9 +317,9 @@ void run_rewrite(App& app, const ReplaceAllDialog& d, double now) {
                 ++failed;
                 continue;
             }
-            if (vault_path_in(app, path)) update_note_entry(app.index, path, new_text);
+            if (path_in_vault(app, path)) update_note_entry(app.index, path, new_text);
         } else {
-            std::optional<std::string> inside = vault_path_in(app, path);
+            std::optional<std::string> inside = path_in_vault(app, path);
             if (inside && store) (void)store->save_version(*inside, *text, unix_now(), true);
             if (!write_file(app, path, new_text)) {
                 ++failed;

@@ -18,7 +18,6 @@ class RecordingPlugins final : public PluginHost {
 public:
     std::vector<Heard> heard;
     std::size_t room = 100;
-    void send_dialog_answer(App&, std::string_view, std::string_view, std::size_t) override {}
     Result<void> queue_view_action(App&, std::string_view plugin, std::string_view target,
                                    const Value& action) override {
         if (heard.size() == room) return make_error("the script stopped");

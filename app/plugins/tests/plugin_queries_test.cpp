@@ -133,18 +133,6 @@ TEST(PluginRoutines, DialogsAreCountedPerPluginOverTheWholeQueue) {
     EXPECT_TRUE(plugin_dialog_count(queue, "b.two") < kPluginDialogsWaiting);
 }
 
-// A plugin host that says what it was asked to do.
-class RecordingHost final : public PluginHost {
-public:
-    std::vector<std::string> carried;
-    void send_dialog_answer(App&, std::string_view, std::string_view, std::size_t) override {}
-    Result<void> carry_out_request(App& app, std::string_view plugin, const script::HostRequest&, double) override {
-        carried.emplace_back(plugin);
-        app.plugin_dialogs.push_back(PluginDialog{.plugin = std::string(plugin)});
-        return {};
-    }
-};
-
 // Installs the plugin with its permissions granted.
 void install(App& app, std::string_view id, std::initializer_list<Permission> permissions) {
     PluginManifest manifest;
@@ -156,32 +144,9 @@ void install(App& app, std::string_view id, std::initializer_list<Permission> pe
     grant_plugin(table.grants, manifest);
 }
 
-TEST_F(AppFixture, APluginsFourthWaitingDialogIsNotOpened) {
-    build();
-    auto host = std::make_shared<RecordingHost>();
-    app->dialog_hosts.plugins = host;
-    install(*app, "a.one", {Permission::Ui});
-    install(*app, "b.two", {Permission::Ui});
-    install(*app, "c.three", {Permission::ClipboardWrite});
-    const script::HostRequest dialog = script::req::OpenDialog{};
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(handle_host_request(*app, "a.one", dialog, 1.0));
-    Result<void> fourth = handle_host_request(*app, "a.one", dialog, 1.0);
-    ASSERT_FALSE(fourth);
-    EXPECT_EQ(fourth.error(), "It already has 3 dialogs waiting");
-    EXPECT_TRUE(handle_host_request(*app, "b.two", dialog, 1.0)) << "another plugin's still opens";
-    EXPECT_EQ(host->carried, (std::vector<std::string>{"a.one", "a.one", "a.one", "b.two"}));
-    // Without `ui` no dialog opens; other requests are not held back by it.
-    EXPECT_FALSE(handle_host_request(*app, "c.three", dialog, 1.0));
-    EXPECT_TRUE(handle_host_request(*app, "c.three", script::req::CopyText{"x"}, 1.0));
-    EXPECT_EQ(host->carried.size(), 4u);
-}
-
-TEST_F(AppFixture, WhatThePluginHostDoesNotCarryOutSaysItIsNotInThisBuild) {
+TEST_F(AppFixture, StoppingAPluginThatIsNotRunningDoesNothing) {
     build();
     install(*app, "a.one", {Permission::Ui});
-    Result<void> asked = handle_host_request(*app, "a.one", script::req::SetMathMacro{"k", "x"}, 1.0);
-    ASSERT_FALSE(asked);
-    EXPECT_EQ(asked.error(), "Plugins aren't in this build");
     EXPECT_TRUE(stop_plugin(*app, "a.one")) << "stopping a plugin that isn't running does nothing";
     EXPECT_TRUE(app->plugin_dialogs.empty());
 }

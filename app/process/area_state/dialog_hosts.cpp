@@ -27,9 +27,6 @@ public:
 
 class PluginHostStandIn final : public PluginHost {
 public:
-    void send_dialog_answer(App&, std::string_view, std::string_view, std::size_t) override {
-        note_not_in_build("plugins");
-    }
     std::vector<PanelKind> registered_panels() override {
         note_not_in_build("plugin panels");
         return {};
@@ -77,10 +74,6 @@ Result<void> PluginHost::show_panel(App&, const PanelKind&, const ImRect&) {
 const PluginFacts* PluginHost::plugin_facts() { return nullptr; }
 
 bool PluginHost::holds(App&, std::string_view, Permission) { return false; }
-
-Result<void> PluginHost::carry_out_request(App&, std::string_view, const script::HostRequest&, double) {
-    return missing("plugins", "Plugins aren't in this build");
-}
 
 Result<void> PluginHost::stop_plugin(App&, std::string_view) {
     return missing("plugins", "Plugins aren't in this build");

@@ -43,8 +43,6 @@ public:
 class PluginHost {
 public:
     virtual ~PluginHost() = default;
-    // Sends the answer to a dialog the plugin's script opened; a stopped script drops it.
-    virtual void send_dialog_answer(App& app, std::string_view plugin, std::string_view key, std::size_t button) = 0;
     // Queues an action of one of the plugin's views (a lanes board's move, tick, click or add)
     // for its script, under the view part's target name.
     virtual Result<void> queue_view_action(App& app, std::string_view plugin, std::string_view target,
@@ -58,9 +56,6 @@ public:
     // Whether the running plugin's grant for the open vault holds the permission; nothing is
     // held by default.
     virtual bool holds(App& app, std::string_view plugin, Permission permission);
-    // Carries out one request of a plugin's script that the bridge let through.
-    virtual Result<void> carry_out_request(App& app, std::string_view plugin, const script::HostRequest& request,
-                                           double now);
     // Hands the plugin "plugin.unloading" after what is queued for it, stops its script and
     // forgets what it added.
     virtual Result<void> stop_plugin(App& app, std::string_view plugin);

@@ -2,6 +2,7 @@
 // The link-title service's state: requests for the title of a web address put into a note,
 // and the channel on which the built-in fetcher answers.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,12 +34,17 @@ struct LinkTitleAnswer {
 struct DueTitleRequest {
     LinkTitleRequest request;
     double due = 0.0;
+    std::uint64_t serial = 0;  // the number the plugin answers with
+    std::string plugin;        // the plugin asked
 };
 
 struct LinkTitles {
     // The built-in fetcher; made on first use unless a test put its own here.
     std::function<void(LinkTitleRequest)> fetch;
-    std::vector<DueTitleRequest> title_requests;
+    std::vector<DueTitleRequest> title_waiters;  // the waiters for plugins' titles
+    std::uint64_t next_title_serial = 1;
+    // Titles plugins gave, put into their notes by the frame loop like the fetcher's.
+    std::vector<LinkTitleAnswer> plugin_answers;
     // The built-in fetcher's answers, taken in by the frame loop.
     std::optional<Receiver<LinkTitleAnswer>> title_rx;
 };

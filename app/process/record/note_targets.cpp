@@ -11,6 +11,15 @@
 
 namespace tavrik {
 
+std::optional<std::size_t> active_tab_index(const App& app) {
+    if (app.groups.groups.empty()) return std::nullopt;
+    const EditorGroup& group = focused_group(app.groups);
+    if (!group.current) return std::nullopt;
+    for (std::size_t i = 0; i < app.boards.size(); ++i)
+        if (app.boards[i].tab_id == *group.current) return i;
+    return std::nullopt;
+}
+
 std::optional<std::filesystem::path> focused_path(const App& app) {
     if (app.groups.groups.empty()) return std::nullopt;
     const EditorGroup& group = focused_group(app.groups);

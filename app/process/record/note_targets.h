@@ -20,6 +20,9 @@ struct App;
 // The path of the document shown in the focused tab group: a note, board or drawing; none
 // for a plugin view, an empty group or a tab id found nowhere.
 std::optional<std::filesystem::path> focused_path(const App& app);
+// The position in app.boards of the board the focused group shows; none when the tab in front
+// is no board.
+std::optional<std::size_t> active_tab_index(const App& app);
 
 // The name shown for a vault item: a folder's folder-note title, else its name; a file that
 // is not a note by its whole name; a note by its title, else its name without the extension.

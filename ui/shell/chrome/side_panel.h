@@ -25,6 +25,7 @@ struct PanelKind {
     Icon icon;
     std::string command;  // the id of the command that shows or hides it
     std::optional<std::string> plugin;
+    std::optional<std::uint64_t> badge;  // a plugin panel's count, shown on its button
 };
 
 // A side-panel record of the application's own (no plugin), toggled by the command.

@@ -221,8 +221,14 @@ std::optional<std::filesystem::path> item_card(const ItemCardInputs& in, const S
         const ImRect r = allocate_rect(w, 28.0f);
         if (kit_button(kit, r, region_id("unhide"), Icon{}, "Show in sidebar", Tone::Plain).clicked) unhide = *found;
     }
+    // The cards plugins show on items of this kind, each drawn by its plugin's view.
+    if (ctx.draw_plugin_card) {
+        const char* kind = in.item.is_folder() ? "folder" : is_note_path(in.item.path.native()) ? "note" : "file";
+        for (const PluginCardContribution& card : ctx.plugin_cards)
+            if (std::find(card.kinds.begin(), card.kinds.end(), kind) != card.kinds.end())
+                ctx.draw_plugin_card(card, in.item.path);
+    }
     ImGui::PopStyleVar();
-    // Plugin cards are drawn by plugin views, which this build does not have.
     return unhide;
 }
 

@@ -137,6 +137,7 @@ struct PluginSectionAction {
 struct PluginCardContribution {
     std::string plugin;
     std::vector<std::string> kinds;
+    std::string key;  // the card's key in its plugin
 };
 
 // Named stages of the frame's timing; the application hands in its span recorder.
@@ -164,6 +165,8 @@ struct SidebarContext {
     std::vector<commands::PluginSection> plugin_sections;
     std::vector<PluginSectionAction> section_actions;
     std::vector<PluginCardContribution> plugin_cards;
+    // Draws a plugin's card for the item, below the item card's own facts.
+    std::function<void(const PluginCardContribution&, const std::filesystem::path&)> draw_plugin_card;
     std::map<std::string, std::string> openers;  // file kind name -> opener's display name
     // For the vault switcher.
     std::vector<std::filesystem::path> recent_vaults;

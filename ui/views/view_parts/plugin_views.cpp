@@ -261,7 +261,7 @@ void store_view_highlight(PluginViews& store, std::uint64_t key, CodeSpansPtr sp
 
 void set_view_suggestions(PluginViews& store, std::string_view plugin, std::string_view view,
                           std::string_view target, std::string query, std::vector<ListItem> items) {
-    if (items.size() > kMaxSuggestions) items.resize(kMaxSuggestions);
+    if (items.size() > kMaxViewSuggestions) items.resize(kMaxViewSuggestions);
     store.suggestions[{std::string(plugin), std::string(view), std::string(target)}] =
         SuggestionAnswer{std::move(query), std::move(items)};
 }

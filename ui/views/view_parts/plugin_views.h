@@ -27,7 +27,7 @@ inline constexpr std::size_t kMaxCardViews = 64;
 inline constexpr std::size_t kMaxViewsPerFile = 4;
 inline constexpr std::size_t kMaxViewHighlights = 64;
 inline constexpr std::size_t kMaxHighlightJobs = 64;
-inline constexpr std::size_t kMaxSuggestions = 50;
+inline constexpr std::size_t kMaxViewSuggestions = 50;
 inline constexpr std::string_view kSettingsViewId = "@settings";
 
 // One view: the plugin, the view id and, for views shown per file, the file.

@@ -953,7 +953,10 @@ TEST_F(PluginBridgeTest, OneWayRequestsNeedTheirPermissionAndTheRightKindOfAddre
         {"a.none", req::OpenLink{"https://example.org/x"}, {}, std::nullopt},
         {"a.gone", req::OpenLink{"https://example.org/x"}, {}, std::nullopt},
         {"a.all", req::OpenLink{"https://example.org/x"}, {{"url", "https://example.org/x"}}, std::nullopt},
-        {"a.all", req::OpenLink{"ms-settings:privacy"}, {{"url", "https://example.org/x"}}, std::nullopt, true},
+        // Another scheme waits for the person's yes in the OpenOutside question.
+        {"a.all", req::OpenLink{"ms-settings:privacy"}, {{"url", "https://example.org/x"}}, std::nullopt},
+        {"a.all", req::OpenLink{"zoommtg:join"}, {{"url", "https://example.org/x"}}, std::nullopt, true},
+        {"a.all", req::OpenLink{"no scheme here"}, {{"url", "https://example.org/x"}}, std::nullopt, true},
         {"a.all", req::OpenLink{"file:///etc/passwd"}, {{"url", "https://example.org/x"}}, std::nullopt, true},
         {"a.all", req::SignIn{"Mail", "javascript:alert(1)"}, {{"url", "https://example.org/x"}}, std::nullopt, true},
         {"a.all", req::SignIn{"Mail", "https://id.example/login"},
@@ -969,6 +972,10 @@ TEST_F(PluginBridgeTest, OneWayRequestsNeedTheirPermissionAndTheRightKindOfAddre
         EXPECT_EQ(shell->calls(), row.calls) << row.plugin << " kind " << row.request.index();
         EXPECT_EQ(clipboard->text(), row.clipboard);
     }
+    const auto* asked = app->pending_dialog ? std::get_if<dialog_kind::OpenOutside>(&*app->pending_dialog) : nullptr;
+    ASSERT_TRUE(asked) << "the other scheme asks the person";
+    EXPECT_EQ(asked->text, "ms-settings:privacy");
+    app->pending_dialog.reset();
 
     run_frame();
     const std::size_t before = app->notices.listed.size();

@@ -48,9 +48,6 @@ private:
 class FakePlugins final : public PluginHost {
 public:
     explicit FakePlugins(Calls& calls) : calls_(calls) {}
-    void send_dialog_answer(App&, std::string_view plugin, std::string_view key, std::size_t button) override {
-        calls_.log.push_back("answer " + std::string(plugin) + " " + std::string(key) + " " + std::to_string(button));
-    }
 
 private:
     Calls& calls_;

@@ -98,6 +98,24 @@ TEST_F(ItemCardTest, FileCardNamesThePluginThatOpensIt) {
     EXPECT_TRUE(painted("Click to open it here, in Terminal."));
 }
 
+TEST_F(ItemCardTest, PluginCardsShowOnTheKindsOfItemTheirPluginNamed) {
+    std::vector<std::string> drawn;
+    ctx.plugin_cards = {{"a.one", {"note"}, "words"}, {"b.two", {"file", "folder"}, "size"}};
+    ctx.draw_plugin_card = [&](const PluginCardContribution& card, const std::filesystem::path& path) {
+        drawn.push_back(card.plugin + "/" + card.key + " " + path.generic_string());
+    };
+    VaultTreeNode note{"Plan", "/v/Plan.md", std::nullopt};
+    VaultTreeNode file{"run.sh", "/v/run.sh", std::nullopt};
+    VaultTreeNode folder{"Projects", "/v/Projects", std::vector<VaultTreeNode>{}};
+    CardFacts facts;
+    facts.note = NoteDates{};
+    for (const VaultTreeNode* item : {&note, &file, &folder}) {
+        facts.path = item->path;
+        draw(*item, &facts);
+    }
+    EXPECT_EQ(drawn, (std::vector<std::string>{"a.one/words /v/Plan.md", "b.two/size /v/run.sh", "b.two/size /v/Projects"}));
+}
+
 TEST(PicturePreview, KeepsAspectWithin170) {
     auto size = [](ImVec2 v) { return std::make_pair(v.x, v.y); };
     EXPECT_EQ(size(picture_preview_size(200.0f, 400, 200)), std::make_pair(200.0f, 100.0f));
