@@ -146,7 +146,7 @@ Result<void> allow_plugin_here(App& app, std::string_view plugin, bool allow) {
 void tell_setting_changed(App& app, std::string_view plugin, std::string_view key) {
     if (!check_plugin_id(plugin) || !plugin_enabled(plugin_table(app).grants, plugin)) return;
     plugin_log(app, plugin, 2, "Told it its setting " + std::string(key) + " changed");
-    PluginEvent changed = own_event(PluginOwnEvent::SettingChanged);
+    AppEvent changed = own_event(PluginOwnEvent::SettingChanged);
     changed.texts = {std::string(key)};
     queue_plugin_event(app, plugin, std::move(changed));
 }
