@@ -106,7 +106,7 @@ BENCHMARK(BM_ReloadCheck50Tabs)->Unit(benchmark::kMicrosecond);
 void BM_LayoutEightGroups(benchmark::State& state) {
     TabGroups groups;
     groups.groups[0].tabs = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-    for (TabId t = 2; t <= 8; ++t) split_tab_group(groups, groups.focused, static_cast<int>(t % 4), t);
+    for (TabId t = 2; t <= 8; ++t) split_off_tab(groups, groups.focused, static_cast<int>(t % 4), t);
     for (auto _ : state) {
         auto [rects, dividers] = group_rects(groups, ImRect(0, 0, 1920, 1080));
         benchmark::DoNotOptimize(rects.data());
@@ -187,9 +187,9 @@ struct FourPanes {
             open_document(app, root / name, true, {}, 0.0);
         }
         const GroupId first = app.groups.focused;
-        const auto right = split_tab_group(app.groups, first, 1, app.notes[1].tab_id);
-        split_tab_group(app.groups, first, 3, app.notes[2].tab_id);
-        if (right) split_tab_group(app.groups, *right, 3, app.notes[3].tab_id);
+        const auto right = split_off_tab(app.groups, first, 1, app.notes[1].tab_id);
+        split_off_tab(app.groups, first, 3, app.notes[2].tab_id);
+        if (right) split_off_tab(app.groups, *right, 3, app.notes[3].tab_id);
         NoteMenuFacts facts;
         facts.has_selection = true;
         app.context_menu = ContextMenu{note_context_menu(facts), 600, 400, 0.0};

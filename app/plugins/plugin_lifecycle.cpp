@@ -99,7 +99,7 @@ void emit_event(App& app, std::string_view name, std::string_view payload) {
     if (app.event_observer) app.event_observer(name, payload);
     std::optional<PluginEventKind> kind = event_kind_named(name);
     if (!kind || !app.plugins) return;
-    AppEvent event;
+    PluginEvent event;
     event.kind = *kind;
     if (*kind == PluginEventKind::NoteRenamed) {
         const nlohmann::json moved = nlohmann::json::parse(payload, nullptr, false);
@@ -115,7 +115,7 @@ void emit_event(App& app, std::string_view name, std::string_view payload) {
 void tell_plugins_unloading(App& app) {
     if (!app.plugins) return;
     for (const PluginManifest& manifest : allowed_plugin_manifests(app)) {
-        AppEvent unloading;
+        PluginEvent unloading;
         unloading.kind = PluginEventKind::Plugin;
         unloading.own = PluginOwnEvent::Unloading;
         queue_plugin_event(app, manifest.id, std::move(unloading));

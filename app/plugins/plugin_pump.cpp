@@ -109,7 +109,7 @@ void handle_one(App& app, const std::string& plugin, script::HostRequest request
 
 }  // namespace
 
-script::ScriptEvent script_event_of(const AppEvent& event, const std::optional<std::filesystem::path>& vault) {
+script::ScriptEvent script_event_of(const PluginEvent& event, const std::optional<std::filesystem::path>& vault) {
     script::ScriptEvent out;
     const std::string first = event.texts.empty() ? std::string() : event.texts.front();
     auto in_vault = [&](const std::string& path) { return vault ? *vault / path : std::filesystem::path(path); };
@@ -166,7 +166,7 @@ std::uint64_t deliver_plugin_events(App& app, RunningScript& running, const std:
     if (inbox == table.events.inboxes.end()) return 0;
     std::vector<script::ScriptEvent> events;
     events.reserve(inbox->second.events.size());
-    for (const AppEvent& event : inbox->second.events) events.push_back(script_event_of(event, app.vault_path));
+    for (const PluginEvent& event : inbox->second.events) events.push_back(script_event_of(event, app.vault_path));
     inbox->second.events.clear();
     const std::uint64_t dropped = inbox->second.dropped;
     inbox->second.dropped = 0;

@@ -24,7 +24,7 @@ inline constexpr std::uint64_t kMaxWaitingBytes = 64ull << 20;
 inline constexpr const char* kFloodReason = "it asked for more than tavrik can keep up with";
 
 // The script's view of one queued event (paths inside the vault made whole).
-script::ScriptEvent script_event_of(const AppEvent& event, const std::optional<std::filesystem::path>& vault);
+script::ScriptEvent script_event_of(const PluginEvent& event, const std::optional<std::filesystem::path>& vault);
 // Sends every event queued for the plugin that its grant lets it hear, in order; the queue is
 // emptied. The count of events the queue dropped, which it sets back to 0.
 std::uint64_t deliver_plugin_events(App& app, RunningScript& running, const std::optional<EffectiveGrant>& grant);

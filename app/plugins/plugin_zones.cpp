@@ -28,10 +28,10 @@ std::optional<ZoneOfPlace> zone_of_place(std::string_view place) {
 void tell_zone_owner(App& app, std::string_view place) {
     std::optional<ZoneOfPlace> zone = zone_of_place(place);
     if (!zone || zone->owner.empty()) return;
-    AppEvent changed;
+    PluginEvent changed;
     changed.kind = PluginEventKind::ZoneChanged;
     changed.texts = {zone->owner + "/" + zone->key};
-    event_hearers(plugin_table(app).events, zone->owner, std::move(changed));
+    post_event_to_plugin(plugin_table(app).events, zone->owner, std::move(changed));
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ constexpr Permission kVaultKeeps[] = {Permission::NotesRead, Permission::NotesWr
                                       Permission::FilesWrite, Permission::Editor, Permission::Keys,
                                       Permission::ClipboardRead};
 
-AppEvent own_event(PluginOwnEvent own) {
-    AppEvent event;
+PluginEvent own_event(PluginOwnEvent own) {
+    PluginEvent event;
     event.kind = PluginEventKind::Plugin;
     event.own = own;
     return event;
@@ -67,7 +67,7 @@ void record_version(App& app, const PluginManifest& manifest) {
     std::filesystem::create_directories(path.parent_path(), error);
     if (error || !write_file_atomic(path, *text)) return;
     if (!previous.empty()) {
-        AppEvent updated = own_event(PluginOwnEvent::Updated);
+        PluginEvent updated = own_event(PluginOwnEvent::Updated);
         updated.texts = {std::move(previous), version};
         queue_plugin_event(app, manifest.id, std::move(updated));
     }
@@ -91,7 +91,7 @@ std::vector<PluginManifest> allowed_plugin_manifests(App& app) {
     return out;
 }
 
-void queue_plugin_event(App& app, std::string_view plugin, AppEvent event) {
+void queue_plugin_event(App& app, std::string_view plugin, PluginEvent event) {
     post_plugin_event(plugin_table(app).events, std::string(plugin), std::move(event));
     // The pump hands it over in a frame: an idle window draws one.
     if (app.waker) app.waker->wake();
@@ -108,7 +108,7 @@ void announce_held_back(App& app, const PluginManifest& manifest) {
         for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
         plugin_log(app, manifest.id, 2, "This vault keeps " + joined + " from it");
     }
-    AppEvent held = own_event(PluginOwnEvent::HeldBack);
+    PluginEvent held = own_event(PluginOwnEvent::HeldBack);
     held.list = std::move(names);
     queue_plugin_event(app, manifest.id, std::move(held));
 }
@@ -146,7 +146,7 @@ Result<void> allow_plugin_here(App& app, std::string_view plugin, bool allow) {
 void tell_setting_changed(App& app, std::string_view plugin, std::string_view key) {
     if (!check_plugin_id(plugin) || !plugin_enabled(plugin_table(app).grants, plugin)) return;
     plugin_log(app, plugin, 2, "Told it its setting " + std::string(key) + " changed");
-    AppEvent changed = own_event(PluginOwnEvent::SettingChanged);
+    PluginEvent changed = own_event(PluginOwnEvent::SettingChanged);
     changed.texts = {std::string(key)};
     queue_plugin_event(app, plugin, std::move(changed));
 }

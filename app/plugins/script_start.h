@@ -39,7 +39,7 @@ Result<void> allow_plugin_here(App& app, std::string_view plugin, bool allow);
 void tell_setting_changed(App& app, std::string_view plugin, std::string_view key);
 // Queues one of the plugin's own events, which come without subscribing, and wakes the window
 // so the pump hands it over.
-void queue_plugin_event(App& app, std::string_view plugin, AppEvent event);
+void queue_plugin_event(App& app, std::string_view plugin, PluginEvent event);
 
 // Queues "plugin.loaded", "plugin.ready" and "plugin.held_back", then starts the script when
 // there is a configuration home, an effective grant and an installed entry. A script already

@@ -51,7 +51,7 @@ bool any_pattern_matches(const PluginInbox& inbox, std::string_view name) {
 
 std::string_view subscribable_event_name(std::size_t number) { return event_table()[number].name; }
 
-std::string_view event_name(const AppEvent& event) {
+std::string_view event_name(const PluginEvent& event) {
     if (event.is_own()) return kOwnNames[static_cast<std::size_t>(event.own)];
     return event_table()[static_cast<std::size_t>(event.kind)].name;
 }
@@ -97,7 +97,7 @@ void unsubscribe_event(EventHub& hub, const std::string& plugin_id, const std::s
     if (it != hub.inboxes.end()) it->second.patterns.erase(pattern);
 }
 
-void push_event(PluginInbox& inbox, AppEvent event) {
+void push_event(PluginInbox& inbox, PluginEvent event) {
     if (inbox.events.size() >= kInboxLimit) {
         for (auto it = inbox.events.begin(); it != inbox.events.end(); ++it) {
             if (!it->is_own()) {
@@ -110,17 +110,17 @@ void push_event(PluginInbox& inbox, AppEvent event) {
     inbox.events.push_back(std::move(event));
 }
 
-void post_plugin_event(EventHub& hub, const std::string& plugin_id, AppEvent event) {
+void post_plugin_event(EventHub& hub, const std::string& plugin_id, PluginEvent event) {
     push_event(hub.inboxes[plugin_id], std::move(event));
 }
 
-void event_hearers(EventHub& hub, const std::string& plugin_id, AppEvent event) {
+void post_event_to_plugin(EventHub& hub, const std::string& plugin_id, PluginEvent event) {
     auto it = hub.inboxes.find(plugin_id);
     if (it == hub.inboxes.end() || !any_pattern_matches(it->second, event_name(event))) return;
     push_event(it->second, std::move(event));
 }
 
-void broadcast_event(EventHub& hub, AppEvent event) {
+void broadcast_event(EventHub& hub, PluginEvent event) {
     const std::string name(event_name(event));
     // Index-based, over the listeners there were when the broadcast began: a listener that
     // registers another grows the vector (which may move it), and the newcomer waits for

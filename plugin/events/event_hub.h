@@ -35,7 +35,7 @@ inline constexpr std::size_t kSubscribableEvents = 21;
 inline constexpr std::size_t kInboxLimit = 512;
 
 // An event with its payload; the emitting parts of the application fill the payload.
-struct AppEvent {
+struct PluginEvent {
     PluginEventKind kind = PluginEventKind::AppReady;
     PluginOwnEvent own = PluginOwnEvent::Loaded;  // when kind is Plugin
     std::vector<std::string> texts;
@@ -45,16 +45,16 @@ struct AppEvent {
     bool is_own() const { return kind == PluginEventKind::Plugin; }
 };
 
-std::string_view event_name(const AppEvent& event);
+std::string_view event_name(const PluginEvent& event);
 std::string_view subscribable_event_name(std::size_t number);
 
 struct PluginInbox {
-    std::deque<AppEvent> events;
+    std::deque<PluginEvent> events;
     std::set<std::string> patterns;
     std::uint64_t dropped = 0;
 };
 
-using EventListener = std::function<void(const AppEvent&)>;
+using EventListener = std::function<void(const PluginEvent&)>;
 
 struct EventHub {
     std::vector<std::pair<std::string, EventListener>> listeners;
@@ -68,14 +68,14 @@ std::optional<Permission> event_by_name(std::string_view name);
 Result<void> subscribe_event(EventHub& hub, const std::string& plugin_id, const std::string& pattern,
                              const PermissionSet& held);
 void unsubscribe_event(EventHub& hub, const std::string& plugin_id, const std::string& pattern);
-void post_plugin_event(EventHub& hub, const std::string& plugin_id, AppEvent event);
+void post_plugin_event(EventHub& hub, const std::string& plugin_id, PluginEvent event);
 // Offers the event to one plugin: queued when its subscriptions take the event's name in.
-void event_hearers(EventHub& hub, const std::string& plugin_id, AppEvent event);
+void post_event_to_plugin(EventHub& hub, const std::string& plugin_id, PluginEvent event);
 // Listeners first, in registration order, then every inbox with a matching pattern. A
 // listener may register listeners or broadcast again: neither disturbs this delivery.
-void broadcast_event(EventHub& hub, AppEvent event);
+void broadcast_event(EventHub& hub, PluginEvent event);
 bool name_matches_patterns(const EventHub& hub, std::string_view name);
 // Bounded append: past the limit the oldest ordinary event makes room; own events stay.
-void push_event(PluginInbox& inbox, AppEvent event);
+void push_event(PluginInbox& inbox, PluginEvent event);
 
 }  // namespace tavrik

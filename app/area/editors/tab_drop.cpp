@@ -35,7 +35,7 @@ void drop_tab_on_group(App& app, TabId tab, GroupId group, DropZone zone, double
     if (!find_group(app.groups, group)) return;
     if (zone == DropZone::Middle) {
         move_tab_to_group(app.groups, tab, group, std::nullopt);
-    } else if (!split_tab_group(app.groups, group, static_cast<int>(zone), tab)) {
+    } else if (!split_off_tab(app.groups, group, static_cast<int>(zone), tab)) {
         set_status_str(app, kSplitRefused, now);
         return;
     }

@@ -231,7 +231,7 @@ void rename_target(App& app, const CommandGui& gui, double now) {
             if (folder_note && *folder_note == *target) target = folder;
         }
     }
-    start_sidebar_rename(app, *target);
+    reveal_in_sidebar(app, *target);
 }
 
 void close_all_note_tabs(App& app, double now) {

@@ -82,7 +82,7 @@ void move_tab_to_next_group(App& app, TabId tab, double now) {
 void split_with_tab(App& app, TabId tab, bool down, double now) {
     const std::optional<GroupId> own = group_of_tab(app.groups, tab);
     if (!own) return;
-    if (!split_tab_group(app.groups, *own, down ? 3 : 1, tab)) {
+    if (!split_off_tab(app.groups, *own, down ? 3 : 1, tab)) {
         set_status_str(app, "A split needs a note on each side: open another one first", now);
         return;
     }
@@ -147,7 +147,7 @@ void run_item_action(App& app, CommandGui& gui, const ItemAction& action, double
             [&](const na::ToggleHiddenItems&) { toggle_hidden_items(app, now); },
             [&](const na::NewFolderHere& a) { new_folder(app, a.folder, now); },
             [&](const na::SortByNameAgain& a) { sort_by_name_again(app, a.path, now); },
-            [&](const na::Rename& a) { start_sidebar_rename(app, a.path); },
+            [&](const na::Rename& a) { reveal_in_sidebar(app, a.path); },
             [&](const na::Duplicate& a) { duplicate_note(app, a.path, now); },
             [&](const na::CopyPath& a) { copy_note_path(app, a.path, now); },
             [&](const na::ShowInFolder& a) { show_in_folder(app, a.path, now); },

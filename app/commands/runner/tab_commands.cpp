@@ -40,7 +40,7 @@ void split_focused_group(App& app, bool down, double now) {
     const EditorGroup& group = focused_group(app.groups);
     if (!group.current) return;
     const TabId tab = *group.current;
-    if (!split_tab_group(app.groups, group.id, down ? 3 : 1, tab)) {
+    if (!split_off_tab(app.groups, group.id, down ? 3 : 1, tab)) {
         set_status_str(app, "A split needs a note on each side: open another one first", now);
         return;
     }

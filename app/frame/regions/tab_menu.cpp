@@ -47,7 +47,7 @@ std::vector<MenuEntry> menu_of(const std::vector<TabMenuEntry>& entries, TabId t
 void split_tab(App& app, TabId tab, bool down, double now) {
     const std::optional<GroupId> group = group_of_tab(app.groups, tab);
     if (!group) return;
-    if (!split_tab_group(app.groups, *group, down ? 3 : 1, tab)) {
+    if (!split_off_tab(app.groups, *group, down ? 3 : 1, tab)) {
         set_status_str(app, "A split needs a note on each side: open another one first", now);
         return;
     }

@@ -31,8 +31,8 @@ bool board_in_front_focused(const App& app) {
     return false;
 }
 
-AppEvent key_event(const PluginKey& key, std::string_view place) {
-    AppEvent event;
+PluginEvent key_event(const PluginKey& key, std::string_view place) {
+    PluginEvent event;
     event.kind = key.pressed ? PluginEventKind::KeyDown : PluginEventKind::KeyUp;
     event.texts = {std::string(place), key.name};
     event.fields = {{"shift", Value(key.shift)}, {"ctrl", Value(key.ctrl)},       {"alt", Value(key.alt)},

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     (void)app.fs->write("b.md", "beta words on the right\n");
     open_document(app, root / "a.md", true, {}, 0.0);
     open_document(app, root / "b.md", true, {}, 0.0);
-    split_tab_group(app.groups, app.groups.focused, 1, app.notes[1].tab_id);
+    split_off_tab(app.groups, app.groups.focused, 1, app.notes[1].tab_id);
     place_tab(app, app.notes[1].tab_id, 0.0);
     NoteMenuFacts facts;
     facts.note = app.notes[0].tab_id;

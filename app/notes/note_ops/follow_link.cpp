@@ -72,7 +72,7 @@ void follow_vault(App& app, const std::string& text, double now) {
         return;
     }
     if (is_drawing_path(path)) return open_document(app, path, true, {}, now);
-    if (std::optional<PluginOpener> opener = chosen_opener(app, path)) {
+    if (std::optional<PluginOpener> opener = document_kind_of(app, path)) {
         // A plugin's own view of a file has no tab kind in this build; the code view opens here.
         if (opener->view == "code") return open_code_file(app, path, *opener, now);
         note_not_in_build("Plugin file views");

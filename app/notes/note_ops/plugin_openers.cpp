@@ -33,7 +33,7 @@ std::vector<PluginOpener> plugin_openers(const App& app, const std::filesystem::
     return out;
 }
 
-std::optional<PluginOpener> chosen_opener(const App& app, const std::filesystem::path& path) {
+std::optional<PluginOpener> document_kind_of(const App& app, const std::filesystem::path& path) {
     std::vector<PluginOpener> openers = plugin_openers(app, path);
     std::vector<std::string> plugins;
     for (const PluginOpener& o : openers) plugins.push_back(o.plugin);

@@ -28,7 +28,7 @@ std::vector<PluginOpener> plugin_openers(const App& app, const std::filesystem::
 
 // The opener a file opens with: the open-with setting's choice for its kind ("app": none),
 // else the first; none when no plugin opens it.
-std::optional<PluginOpener> chosen_opener(const App& app, const std::filesystem::path& path);
+std::optional<PluginOpener> document_kind_of(const App& app, const std::filesystem::path& path);
 
 // With an opener whose view is "code": the file in a kept tab as code, read-only when the
 // opener says so. Any other view is left to the caller.

@@ -130,7 +130,7 @@ void merge_groups(TabGroups& groups) {
     groups.focused = groups.groups.front().id;
 }
 
-std::optional<GroupId> split_tab_group(TabGroups& groups, GroupId beside, int direction, TabId tab) {
+std::optional<GroupId> split_off_tab(TabGroups& groups, GroupId beside, int direction, TabId tab) {
     std::optional<GroupId> holder = group_of_tab(groups, tab);
     if (!holder) return std::nullopt;
     EditorGroup* next_to = find_group(groups, beside);

@@ -102,7 +102,7 @@ void move_tab_to_group(TabGroups& groups, TabId tab, GroupId group, std::optiona
 // Every tab into one group (leaf order), keeping the focused group's id and current tab.
 void merge_groups(TabGroups& groups);
 // Moves the tab into a new group beside `beside`; direction 0 left, 1 right, 2 up, 3 down.
-std::optional<GroupId> split_tab_group(TabGroups& groups, GroupId beside, int direction, TabId tab);
+std::optional<GroupId> split_off_tab(TabGroups& groups, GroupId beside, int direction, TabId tab);
 
 // Tree operations.
 bool insert_split_leaf(SplitNode& node, GroupId beside, GroupId added, SplitAxis axis, bool after);

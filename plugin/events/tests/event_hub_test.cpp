@@ -6,15 +6,15 @@ using namespace tavrik;
 
 namespace {
 
-AppEvent ev(PluginEventKind kind, std::string text = {}) {
-    AppEvent e;
+PluginEvent ev(PluginEventKind kind, std::string text = {}) {
+    PluginEvent e;
     e.kind = kind;
     if (!text.empty()) e.texts.push_back(std::move(text));
     return e;
 }
 
-AppEvent own(PluginOwnEvent o) {
-    AppEvent e;
+PluginEvent own(PluginOwnEvent o) {
+    PluginEvent e;
     e.kind = PluginEventKind::Plugin;
     e.own = o;
     return e;
@@ -95,7 +95,7 @@ TEST(EventHub, BroadcastReachesListenersThenInboxesInIdOrder) {
     ASSERT_TRUE(subscribe_event(hub, "z.z", "note.saved", notes).ok());
     ASSERT_TRUE(subscribe_event(hub, "a.a", "note.*", notes).ok());
     std::vector<std::string> heard;
-    hub.listeners.push_back({"note.*", [&](const AppEvent& e) { heard.push_back(e.texts[0]); }});
+    hub.listeners.push_back({"note.*", [&](const PluginEvent& e) { heard.push_back(e.texts[0]); }});
     EXPECT_TRUE(name_matches_patterns(hub, "note.saved"));
     EXPECT_FALSE(name_matches_patterns(hub, "theme.changed"));
     broadcast_event(hub, ev(PluginEventKind::NoteSaved, "x.md"));
@@ -104,7 +104,7 @@ TEST(EventHub, BroadcastReachesListenersThenInboxesInIdOrder) {
     EXPECT_EQ(hub.inboxes["z.z"].events.size(), 1u);
     EXPECT_EQ(hub.inboxes["z.z"].events[0].texts[0], "x.md");
 
-    event_hearers(hub, "z.z", ev(PluginEventKind::NoteOpened, "y"));  // not subscribed: dropped
+    post_event_to_plugin(hub, "z.z", ev(PluginEventKind::NoteOpened, "y"));  // not subscribed: dropped
     EXPECT_EQ(hub.inboxes["z.z"].events.size(), 1u);
     post_plugin_event(hub, "new.one", own(PluginOwnEvent::Loaded));
     EXPECT_EQ(hub.inboxes["new.one"].events.size(), 1u);
@@ -113,12 +113,12 @@ TEST(EventHub, BroadcastReachesListenersThenInboxesInIdOrder) {
 TEST(EventHub, ListenersMayAddListenersAndBroadcastDuringABroadcast) {
     EventHub hub;
     int inner = 0, added_calls = 0;
-    hub.listeners.push_back({"theme.changed", [&](const AppEvent&) {
+    hub.listeners.push_back({"theme.changed", [&](const PluginEvent&) {
                                  for (int i = 0; i < 100; ++i)
-                                     hub.listeners.push_back({"theme.changed", [&](const AppEvent&) { ++added_calls; }});
+                                     hub.listeners.push_back({"theme.changed", [&](const PluginEvent&) { ++added_calls; }});
                              }});
-    hub.listeners.push_back({"command.ran", [&](const AppEvent&) { ++inner; }});
-    hub.listeners.push_back({"theme.changed", [&](const AppEvent&) {
+    hub.listeners.push_back({"command.ran", [&](const PluginEvent&) { ++inner; }});
+    hub.listeners.push_back({"theme.changed", [&](const PluginEvent&) {
                                  ASSERT_TRUE(subscribe_event(hub, "late.plugin", "theme.changed", {}).ok());
                                  broadcast_event(hub, ev(PluginEventKind::CommandRan, "c"));
                              }});

@@ -45,7 +45,7 @@ struct Area : testing_app::TempVault {
     void two_panes() {
         open_document(app, note("a.md", "alpha words\n"), true, {}, 0);
         open_document(app, note("b.md", "beta words\n"), true, {}, 0);
-        ASSERT_TRUE(split_tab_group(app.groups, app.groups.groups[0].id, 1, app.notes[1].tab_id));
+        ASSERT_TRUE(split_off_tab(app.groups, app.groups.groups[0].id, 1, app.notes[1].tab_id));
         place_tab(app, app.notes[1].tab_id, 0);
     }
     // A tab being dragged, as a tab strip leaves it in the toolkit's memory, with the button held

@@ -164,7 +164,7 @@ TEST_F(PluginTableTest, ASettingChangeReachesOnlyATurnedOnPluginWithAValidId) {
         std::vector<std::string> keys;
         auto inbox = plugin_table(*app).events.inboxes.find(id);
         if (inbox == plugin_table(*app).events.inboxes.end()) return keys;
-        for (const AppEvent& event : inbox->second.events)
+        for (const PluginEvent& event : inbox->second.events)
             if (event.own == PluginOwnEvent::SettingChanged) keys.push_back(event.texts.at(0));
         return keys;
     };

@@ -201,16 +201,16 @@ TEST(TabGroups, SplittingOffTabs) {
     groups.groups[0].tabs = {1, 2, 3};
     groups.groups[0].current = 2;
     // Beside a missing group, or the only tab of a group beside itself: nothing.
-    EXPECT_FALSE(split_tab_group(groups, 99, 1, 2));
-    EXPECT_FALSE(split_tab_group(groups, 0, 1, 42));
-    std::optional<GroupId> right = split_tab_group(groups, 0, 1, 2);
+    EXPECT_FALSE(split_off_tab(groups, 99, 1, 2));
+    EXPECT_FALSE(split_off_tab(groups, 0, 1, 42));
+    std::optional<GroupId> right = split_off_tab(groups, 0, 1, 2);
     ASSERT_TRUE(right);
     EXPECT_EQ(groups.focused, *right);
     EXPECT_EQ(groups.groups[0].tabs, (std::vector<TabId>{1, 3}));
     EXPECT_EQ(groups.groups[0].current, 3u);
-    EXPECT_FALSE(split_tab_group(groups, *right, 0, 2));
+    EXPECT_FALSE(split_off_tab(groups, *right, 0, 2));
     // Moving the last tab of a group beside another removes the emptied group; ids keep growing.
-    std::optional<GroupId> below = split_tab_group(groups, 0, 3, 2);
+    std::optional<GroupId> below = split_off_tab(groups, 0, 3, 2);
     ASSERT_TRUE(below);
     EXPECT_GT(*below, *right);
     EXPECT_FALSE(find_group(groups, *right));

@@ -64,9 +64,9 @@ TEST(PluginOpeners, ComeFromTheEntriesThatTakeTheFileInPluginAndManifestOrder) {
     EXPECT_EQ(file_kind_of(v.root / "README"), "readme");
 
     // The open-with setting picks among them; "app" keeps the file with tavrik.
-    EXPECT_EQ(chosen_opener(v.app, v.root / "Projects/tool.py")->label, "As code");
+    EXPECT_EQ(document_kind_of(v.app, v.root / "Projects/tool.py")->label, "As code");
     v.app.settings.open_with["code"] = "app";
-    EXPECT_FALSE(chosen_opener(v.app, v.root / "Projects/tool.py"));
+    EXPECT_FALSE(document_kind_of(v.app, v.root / "Projects/tool.py"));
 }
 
 TEST(PluginOpeners, AFollowedLinkOpensTheFileAsCodeReadOnlyWhenTheOpenerSays) {

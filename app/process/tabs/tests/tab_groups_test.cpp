@@ -113,13 +113,13 @@ TEST(TabGroups, MovingSplittingAndMerging) {
     TabGroups s;
     s.groups[0].tabs = {1, 2, 3};
     s.groups[0].current = 2;
-    EXPECT_FALSE(split_tab_group(s, 9, 1, 2));
-    EXPECT_FALSE(split_tab_group(s, 0, 1, 42));
-    std::optional<GroupId> down = split_tab_group(s, 0, 3, 2);
+    EXPECT_FALSE(split_off_tab(s, 9, 1, 2));
+    EXPECT_FALSE(split_off_tab(s, 0, 1, 42));
+    std::optional<GroupId> down = split_off_tab(s, 0, 3, 2);
     ASSERT_EQ(down, 1u);
     EXPECT_EQ(s.focused, 1u);
     EXPECT_EQ(text_of(s.root, {0, 1}), "c(0.5000 g0,0.5000 g1)");
-    EXPECT_FALSE(split_tab_group(s, 1, 0, 2));  // the only tab beside its own group
+    EXPECT_FALSE(split_off_tab(s, 1, 0, 2));  // the only tab beside its own group
 }
 
 TEST(TabGroups, LayoutGivesWholeUnitsAndOneUnitDividers) {
@@ -267,7 +267,7 @@ TEST(RestoreTabGroups, UsesOnlyALayoutNamingTheKeptGroups) {
 
 TEST(LayoutText, RoundTripsThroughTheWriter) {
     TabGroups g = three_in_a_row();
-    split_tab_group(g, 1, 3, 10);
+    split_off_tab(g, 1, 3, 10);
     std::string text;
     write_layout(g.root, group_ids_in_order(g), text);
     std::optional<SplitNode> back = parse_layout(text);
