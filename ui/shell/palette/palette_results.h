@@ -76,7 +76,9 @@ std::string_view palette_rest(std::string_view query, PaletteMode mode);
 std::string palette_query_for_mode(std::string_view query, PaletteMode target);
 
 // This frame's rows. Notes and Tags rows come from the state's cache while the query and both
-// stamps are unchanged; text hits are searched again only when the rest changed.
+// stamps are unchanged; text hits are searched again only when the rest changed. A query over
+// many notes is scored a slice per frame: until it is complete the rows are the best so far and
+// the cache's `scoring` is set.
 const std::vector<PaletteItem>& palette_results(PaletteState& state, const PaletteSources& sources);
 
 // Picker items that match the query: title matches first, then those matching by subtitle and

@@ -254,6 +254,45 @@ TEST_F(PaletteResultsTest, QueriesTypedInTurnListWhatAFullRescoreLists) {
     }
 }
 
+// A vault too large to score in one frame: each frame scores a slice and shows the best so far,
+// and the last frame's rows are those of one full scoring, also when a key comes mid-way.
+TEST_F(PaletteResultsTest, AQueryOverManyNotesIsScoredAcrossFramesAndEndsAsOneFullScore) {
+    for (int i = 0; i < 50'000; ++i) add("F" + std::to_string(i % 9) + "/Note " + std::to_string(i) + ".md");
+    std::vector<std::size_t> all(notes.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    auto full = [&](const std::string& query) {
+        PaletteState fresh;
+        return palette_top_notes(all, query, fresh, sources());
+    };
+    // The note rows once every candidate is scored (the "create" row is another test's).
+    auto until_done = [&](int& frames) {
+        std::vector<PaletteItem> rows;
+        for (frames = 1; frames < 100; ++frames) {
+            rows = palette_results(state, sources());
+            if (!state.results.scoring) break;
+            EXPECT_LE(rows.size(), 11u);
+        }
+        std::erase_if(rows, [](const PaletteItem& r) { return !std::holds_alternative<palette_row::Note>(r); });
+        return rows;
+    };
+    state.query = "note 4";
+    int frames = 0;
+    EXPECT_EQ(until_done(frames), full("note 4"));
+    EXPECT_GT(frames, 1);
+    // Cached once complete: the next frame scores nothing.
+    (void)palette_results(state, sources());
+    EXPECT_FALSE(state.results.scoring);
+
+    state = PaletteState{};
+    state.query = "note 1";
+    (void)palette_results(state, sources());
+    ASSERT_TRUE(state.results.scoring);
+    state.query = "note 12";
+    EXPECT_EQ(until_done(frames), full("note 12"));
+    state.query = "note 1";  // back to a query whose run never finished: scored again, fully
+    EXPECT_EQ(until_done(frames), full("note 1"));
+}
+
 TEST_F(PaletteResultsTest, TextSearchRunsOnceForTheSameRest) {
     SearchIndex idx;
     idx.update_note("/v/a.md", "first line\nthe needle is here\n", false);
