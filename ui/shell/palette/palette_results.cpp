@@ -63,7 +63,7 @@ const PreparedNote& prepared_note(PreparedNotesCache& cache, const PaletteSource
 constexpr std::size_t kept_matches = 8;
 constexpr std::size_t kept_rows = 8;
 // Candidates one frame scores: a vault of this many notes or fewer is scored in one frame.
-constexpr std::size_t scored_per_frame = 20'000;
+constexpr std::size_t scored_per_frame = 10'000;
 
 bool better(const std::pair<int, std::size_t>& a, const std::pair<int, std::size_t>& b) {
     return a.first != b.first ? a.first > b.first : a.second < b.second;

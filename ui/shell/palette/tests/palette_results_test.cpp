@@ -257,7 +257,7 @@ TEST_F(PaletteResultsTest, QueriesTypedInTurnListWhatAFullRescoreLists) {
 // A vault too large to score in one frame: each frame scores a slice and shows the best so far,
 // and the last frame's rows are those of one full scoring, also when a key comes mid-way.
 TEST_F(PaletteResultsTest, AQueryOverManyNotesIsScoredAcrossFramesAndEndsAsOneFullScore) {
-    for (int i = 0; i < 50'000; ++i) add("F" + std::to_string(i % 9) + "/Note " + std::to_string(i) + ".md");
+    for (int i = 0; i < 25'000; ++i) add("F" + std::to_string(i % 9) + "/Note " + std::to_string(i) + ".md");
     std::vector<std::size_t> all(notes.size());
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
     auto full = [&](const std::string& query) {
