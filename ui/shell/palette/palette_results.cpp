@@ -98,16 +98,6 @@ std::vector<PaletteItem> rows_of(const std::vector<std::pair<int, std::size_t>>&
     return rows;
 }
 
-// The ten best of the candidates, as palette_top_notes, in one go.
-std::vector<PaletteItem> top_notes(std::span<const std::size_t> candidates, std::string_view query,
-                                   PaletteState& state, const PaletteSources& s) {
-    ready_prepared(state, s);
-    NoteScoring scoring(query, s.recent_notes, s.vault_folder, s.index);
-    std::vector<std::pair<int, std::size_t>> best;
-    score_slice(candidates, 0, candidates.size(), scoring, state, s, best, nullptr);
-    return rows_of(best, s);
-}
-
 // Whether every character of `inner` occurs in `outer` in the same order.
 bool holds_in_order(std::u32string_view outer, std::u32string_view inner) {
     std::size_t at = 0;
@@ -271,11 +261,6 @@ palette_row::Note palette_note_entry(const PaletteNote& note, const PaletteSourc
     NoteRowTexts texts = note_row_texts(path, s.vault_folder, s.index);
     const std::optional<Color32> colour = index_colour(s.index, path);
     return {path, std::move(texts.title), std::move(texts.subtitle), colour, note_tags(s.index, path)};
-}
-
-std::vector<PaletteItem> palette_top_notes(std::span<const std::size_t> candidates, std::string_view query,
-                                           PaletteState& state, const PaletteSources& s) {
-    return top_notes(candidates, query, state, s);
 }
 
 std::vector<PaletteItem> palette_top_hits(std::string_view rest, const PaletteSources& s) {

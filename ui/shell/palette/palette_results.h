@@ -36,10 +36,6 @@ struct PaletteSources {
 // A note as the palette shows it: its path, title and folder, its colour property read as a
 // colour word or hex (none when neither reads it) and its tags.
 palette_row::Note palette_note_entry(const PaletteNote& note, const PaletteSources& sources);
-// The ten best of the candidates (indices into the sources' notes) by palette_score, ties in
-// tree order, each made by palette_note_entry. Uses the state's prepared-notes cache.
-std::vector<PaletteItem> palette_top_notes(std::span<const std::size_t> candidates, std::string_view query,
-                                           PaletteState& state, const PaletteSources& sources);
 // A candidate of the palette's note list: its path, a one-byte flag and an optional excerpt
 // (a text and byte ranges [start, end) in it).
 struct PaletteExcerpt {

@@ -205,15 +205,6 @@ void prepare_note(PreparedNote& out, const PaletteNote& note,
     }
 }
 
-std::vector<PreparedNote> prepare_notes(std::span<const PaletteNote> notes,
-                                        const std::filesystem::path& vault_folder,
-                                        const VaultIndex& index) {
-    std::vector<PreparedNote> out(notes.size());
-    for (std::size_t i = 0; i < notes.size(); ++i)
-        prepare_note(out[i], notes[i], vault_folder, index);
-    return out;
-}
-
 std::optional<int> palette_score(NoteScoring& s, const PaletteNote& note,
                                  const PreparedNote& prepared) {
     if (s.query_empty) {

@@ -72,14 +72,11 @@ struct PaletteNote {
     std::string tree_name;
 };
 std::optional<int> palette_score(NoteScoring& scoring, const PaletteNote& note);
-// The same with the note's candidate text prepared beforehand (see prepare_notes).
+// The same with the note's candidate text prepared beforehand (see prepare_note).
 std::optional<int> palette_score(NoteScoring& scoring, const PaletteNote& note,
                                  const PreparedNote& prepared);
 void prepare_note(PreparedNote& out, const PaletteNote& note, const std::filesystem::path& vault_folder,
                   const VaultIndex& index);
-std::vector<PreparedNote> prepare_notes(std::span<const PaletteNote> notes,
-                                        const std::filesystem::path& vault_folder,
-                                        const VaultIndex& index);
 
 // A command as the palette lists it.
 struct PaletteCommandEntry {

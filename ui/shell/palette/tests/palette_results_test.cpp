@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/search/search_index.h"
 #include "core/vault/vault_index.h"
 #include "ui/shell/palette/palette_results.h"
@@ -166,22 +168,6 @@ TEST_F(PaletteResultsTest, NoteListCandidatesKeepTheirFlagAndExcerptAndGainRange
     EXPECT_TRUE(palette_note_entries({}, "x", index).empty());
 }
 
-TEST_F(PaletteResultsTest, TopNotesRankOnlyTheCandidatesAndKeepTen) {
-    for (int i = 0; i < 14; ++i) add("n" + std::to_string(i) + ".md");
-    auto names = [](const std::vector<PaletteItem>& rows) {
-        Titles out;
-        for (const PaletteItem& r : rows) out.push_back(std::get<palette_row::Note>(r).title);
-        return out;
-    };
-    const std::vector<std::size_t> some = {12, 3, 7};
-    EXPECT_EQ(names(palette_top_notes(some, "", state, sources())), (Titles{"n3", "n7", "n12"}));
-    EXPECT_EQ(names(palette_top_notes(some, "n7", state, sources())), (Titles{"n7"}));
-    std::vector<std::size_t> all(notes.size());
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-    EXPECT_EQ(palette_top_notes(all, "", state, sources()).size(), 10u);
-    EXPECT_TRUE(palette_top_notes({}, "n", state, sources()).empty());
-}
-
 TEST_F(PaletteResultsTest, TagsFilterByTagInAnyCaseAndRankByTheRest) {
     add("plan.md", {"Work"});
     add("review.md", {"work"});
@@ -258,11 +244,17 @@ TEST_F(PaletteResultsTest, QueriesTypedInTurnListWhatAFullRescoreLists) {
 // and the last frame's rows are those of one full scoring, also when a key comes mid-way.
 TEST_F(PaletteResultsTest, AQueryOverManyNotesIsScoredAcrossFramesAndEndsAsOneFullScore) {
     for (int i = 0; i < 25'000; ++i) add("F" + std::to_string(i % 9) + "/Note " + std::to_string(i) + ".md");
-    std::vector<std::size_t> all(notes.size());
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    // Every note scored at once, best first, ties in tree order.
     auto full = [&](const std::string& query) {
-        PaletteState fresh;
-        return palette_top_notes(all, query, fresh, sources());
+        NoteScoring scoring(query, recent, folder, index);
+        std::vector<std::pair<int, std::size_t>> scored;
+        for (std::size_t i = 0; i < notes.size(); ++i)
+            if (auto score = palette_score(scoring, notes[i])) scored.emplace_back(-*score, i);
+        std::sort(scored.begin(), scored.end());
+        std::vector<PaletteItem> rows;
+        for (std::size_t k = 0; k < std::min<std::size_t>(10, scored.size()); ++k)
+            rows.emplace_back(palette_note_entry(notes[scored[k].second], sources()));
+        return rows;
     };
     // The note rows once every candidate is scored (the "create" row is another test's).
     auto until_done = [&](int& frames) {
