@@ -45,11 +45,17 @@ Vault& vault() {
     return v;
 }
 
+std::vector<PreparedNote> prepared_of(const Vault& v) {
+    std::vector<PreparedNote> out(v.notes.size());
+    for (std::size_t i = 0; i < out.size(); ++i) prepare_note(out[i], v.notes[i], "/vault", v.index);
+    return out;
+}
+
 // Every note scored for a fresh query, as typing one more character does (the notes' candidate
 // texts are made once while the notes stay the same).
 void BM_ScoreNotesPerKeystroke(benchmark::State& state) {
     Vault& v = vault();
-    const std::vector<PreparedNote> prepared = prepare_notes(v.notes, "/vault", v.index);
+    const std::vector<PreparedNote> prepared = prepared_of(v);
     const char* queries[] = {"m", "me", "mee", "meet", "meeti", "plan 12", "f3/rev", "über"};
     std::size_t q = 0;
     for (auto _ : state) {
@@ -66,7 +72,7 @@ BENCHMARK(BM_ScoreNotesPerKeystroke)->Unit(benchmark::kMillisecond);
 // The candidate texts of every note, made again when the notes change.
 void BM_PrepareNoteCandidates(benchmark::State& state) {
     Vault& v = vault();
-    for (auto _ : state) benchmark::DoNotOptimize(prepare_notes(v.notes, "/vault", v.index).size());
+    for (auto _ : state) benchmark::DoNotOptimize(prepared_of(v).size());
 }
 BENCHMARK(BM_PrepareNoteCandidates)->Unit(benchmark::kMillisecond);
 

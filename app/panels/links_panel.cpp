@@ -73,7 +73,7 @@ std::string text_of(const App& app, const std::filesystem::path& path) {
 
 bool resolves_to(const App& app, const std::filesystem::path& from, std::string_view target,
                  const std::filesystem::path& note) {
-    const std::filesystem::path* found = resolve_link(app.links, link_folder_of(app.links, from), target);
+    const std::string* found = resolve_link(app.links, link_folder_of(app.links, from), target);
     return found && vault::same_components(*found, note);
 }
 

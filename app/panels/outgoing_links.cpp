@@ -16,10 +16,11 @@ std::vector<OutgoingLinkRow> outgoing_link_rows(const LinkLookup& lookup, const 
     for (const NoteLink& link : links) {
         OutgoingLinkRow row;
         row.link = link;
-        if (const std::filesystem::path* found = resolve_link(lookup, folder, link.target)) {
+        if (const std::string* found = resolve_link(lookup, folder, link.target)) {
             row.target = *found;
-            const std::string name = found->has_filename() ? path_component_text(found->filename()) : std::string();
-            if (is_note_path(found->native())) {
+            const std::filesystem::path file(*found);
+            const std::string name = file.has_filename() ? path_component_text(file.filename()) : std::string();
+            if (is_note_path(*found)) {
                 row.label = note_title(index, *found).value_or(std::string(file_stem_of(name)));
                 if (std::optional<std::string> colour = note_color(index, *found)) row.color = color_from_name_or_hex(*colour);
             } else {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/tests/app_fixture.h"
+#include "core/vault/vault_index.h"
 #include "core/vault/vault_tree.h"
 
 namespace tavrik {
@@ -53,6 +54,23 @@ TEST_F(LargeVaultStart, TheStartupJobLeavesTheNotesToTheBackgroundScan) {
     EXPECT_TRUE(app->scan_rx);
     settle();
     EXPECT_EQ(app->index.entries.size(), all);
+}
+
+// A returning start: the opening takes the start-up job's index and tree as they are, and a
+// note changed after the job read it is read again on a worker.
+using WarmStart = AppFixture;
+TEST_F(WarmStart, TakesTheStartupIndexAndSeesANoteChangedSince) {
+    startup_index_job(vault);
+    testing_app::write_file(vault / "Welcome.md", "# Welcome\n\nHello #start and #fresh\n");
+    build();
+    EXPECT_EQ(notes_in_tree(app->tree), 2u);
+    EXPECT_FALSE(note_has_tag(app->index, vault / "Welcome.md", "fresh")) << "the job's entry, read before the change";
+    EXPECT_TRUE(note_has_tag(app->index, vault / "Projects" / "Plan.md", "work"));
+    EXPECT_TRUE(app->scan_rx) << "what changed since is looked for on a worker";
+    settle();
+    EXPECT_TRUE(note_has_tag(app->index, vault / "Welcome.md", "fresh"));
+    const std::set<std::string> tags(app->tags.begin(), app->tags.end());
+    EXPECT_TRUE(tags.count("fresh") && tags.count("work")) << tags.size() << " tags";
 }
 
 TEST_F(LargeVaultStart, TheFirstFrameAsksForNoFontItDoesNotDraw) {

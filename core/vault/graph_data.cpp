@@ -25,9 +25,9 @@ GraphData graph_data(const VaultIndex& index, const LinkLookup& lookup) {
         if (links.empty()) continue;
         const std::filesystem::path folder = link_folder_of(lookup, note);
         for (const std::string& target : links) {
-            const std::filesystem::path* to = resolve_link(lookup, folder, target);
+            const std::string* to = resolve_link(lookup, folder, target);
             if (!to) continue;
-            auto it = position.find(std::string_view(to->native()));
+            auto it = position.find(std::string_view(*to));
             if (it == position.end()) continue;
             const auto a = static_cast<std::uint32_t>(i);
             const std::uint32_t b = it->second;

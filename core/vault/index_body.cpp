@@ -72,8 +72,11 @@ std::optional<std::pair<std::string, NoteEntry>> read_entry(BodyReader& in,
     NoteEntry entry;
     entry.stamp = FileStamp{*modified, *size};
     entry.has_waypoint = (*flags & kHasWaypoint) != 0;
+    // Each tag and link takes a byte at least, so a damaged count reserves no more than is left.
+    auto room = [&](std::uint64_t count) { return static_cast<std::size_t>(std::min<std::uint64_t>(count, in.body.size() - in.pos)); };
     auto tags = in.number();
     if (!tags) return std::nullopt;
+    entry.tags.reserve(room(*tags));
     for (std::uint64_t i = 0; i < *tags; ++i) {
         auto tag = table_text();
         if (!tag) return std::nullopt;
@@ -81,6 +84,7 @@ std::optional<std::pair<std::string, NoteEntry>> read_entry(BodyReader& in,
     }
     auto links = in.number();
     if (!links) return std::nullopt;
+    entry.links.reserve(room(*links));
     for (std::uint64_t i = 0; i < *links; ++i) {
         auto link = in.text();
         if (!link) return std::nullopt;

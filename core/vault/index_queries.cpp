@@ -112,8 +112,8 @@ std::vector<std::filesystem::path> backlinks(const VaultIndex& index, const Link
         std::filesystem::path folder = link_folder_of(lookup, note);
         for (const std::string& link : entry.links) {
             if (!link_target_mentions(link, key)) continue;
-            const std::filesystem::path* hit = resolve_link(lookup, folder, link);
-            if (hit && same_path(hit->native(), target.native())) return true;
+            const std::string* hit = resolve_link(lookup, folder, link);
+            if (hit && same_path(*hit, target.native())) return true;
         }
         return false;
     });

@@ -31,7 +31,7 @@ std::string joined_normal(const std::filesystem::path& base, std::string_view ca
     return out;
 }
 
-const std::filesystem::path* find_in(const std::unordered_map<std::string, const std::filesystem::path*>& map,
+const std::string* find_in(const std::unordered_map<std::string, const std::string*>& map,
                                      const std::string& key) {
     auto it = map.find(key);
     return it == map.end() ? nullptr : it->second;
@@ -40,6 +40,31 @@ const std::filesystem::path* find_in(const std::unordered_map<std::string, const
 std::string after_last_slash(const std::string& text) {
     auto slash = text.rfind('/');
     return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+// Fills the link tables from the tree, depth first in node order; the first node met keeps
+// every key.
+void add_tree_files(const std::vector<VaultTreeNode>& nodes, LinkLookup& lookup) {
+    for (const VaultTreeNode& node : nodes) {
+        if (node.children) {
+            add_tree_files(*node.children, lookup);
+            continue;
+        }
+        const std::string* file = &*lookup.files.insert(node.path.native()).first;
+        if (is_note_path(node.path.native())) {
+            if (auto rel = vault::strip_root(node.path, lookup.root)) {
+                std::string key = vault::lossy_utf8(rel->native());
+                if (auto ext = note_path_extension(key)) key.resize(key.size() - ext->size() - 1);
+                for (char& c : key) {
+                    if (c == '\\') c = '/';
+                }
+                lookup.note_paths.emplace(lower_text(key), file);
+            }
+            lookup.note_names.emplace(lower_text(node.name), file);
+        } else {
+            lookup.file_names.emplace(lower_text(node.name), file);
+        }
+    }
 }
 
 }  // namespace
@@ -62,11 +87,11 @@ LinkLookup& LinkLookup::operator=(const LinkLookup& other) {
 LinkLookup build_link_lookup(const std::filesystem::path& root, const std::vector<VaultTreeNode>& tree) {
     LinkLookup lookup;
     lookup.root = root;
-    add_tree_to_link_lookup(tree, lookup);
+    add_tree_files(tree, lookup);
     return lookup;
 }
 
-const std::filesystem::path* resolve_link(const LinkLookup& lookup, const std::filesystem::path& folder,
+const std::string* resolve_link(const LinkLookup& lookup, const std::filesystem::path& folder,
                                           std::string_view target) {
     std::size_t cut = target.find_first_of("|#");
     std::string s = percent_decode(target.substr(0, cut));

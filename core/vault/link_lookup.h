@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/vault/path_compare.h"
@@ -16,7 +17,8 @@
 namespace tavrik {
 
 // The maps point into `files`, whose entries stay put while the lookup lives and when it is
-// moved; a copy points into its own.
+// moved; a copy points into its own. Files are kept as path texts: a std::filesystem::path
+// holds its components too, several times the text's heap.
 struct LinkLookup {
     LinkLookup() = default;
     LinkLookup(LinkLookup&&) = default;
@@ -25,21 +27,23 @@ struct LinkLookup {
     LinkLookup& operator=(const LinkLookup& other);
 
     std::filesystem::path root;
-    PathSet files;  // every file of the tree; folders are not in it
+    // Every file of the tree by its disk path's text; folders are not in it.
+    std::unordered_set<std::string, PathHash, PathEqual> files;
     // Path below root without its last extension, "/"-joined and lower-cased -> note.
-    std::unordered_map<std::string, const std::filesystem::path*> note_paths;
+    std::unordered_map<std::string, const std::string*> note_paths;
     // Lower-cased note name -> note; the first met in tree order keeps a name.
-    std::unordered_map<std::string, const std::filesystem::path*> note_names;
+    std::unordered_map<std::string, const std::string*> note_names;
     // Lower-cased tree name of every other file (boards and drawings without extension).
-    std::unordered_map<std::string, const std::filesystem::path*> file_names;
+    std::unordered_map<std::string, const std::string*> file_names;
 };
 
 LinkLookup build_link_lookup(const std::filesystem::path& root, const std::vector<VaultTreeNode>& tree);
 
 // The file that target (as written between the brackets, heading and alias included) names
 // from a note in folder: paths as written next to the note, then from the root (each also with
-// ".md"), then names case-insensitively. The result points into the lookup; null for none.
-const std::filesystem::path* resolve_link(const LinkLookup& lookup, const std::filesystem::path& folder,
+// ".md"), then names case-insensitively. The result (a disk path's text) points into the
+// lookup; null for none.
+const std::string* resolve_link(const LinkLookup& lookup, const std::filesystem::path& folder,
                                           std::string_view target);
 
 // The folder links of a note are resolved from: its parent, or the root when it has none.

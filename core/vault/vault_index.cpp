@@ -280,14 +280,17 @@ bool note_has_waypoint(const VaultIndex& index, const std::filesystem::path& pat
     return entry && entry->has_waypoint;
 }
 
-bool note_has_tag(const VaultIndex& index, const std::filesystem::path& path, std::string_view tag) {
-    const NoteEntry* entry = find_entry(index, path);
-    if (!entry) return false;
+bool entry_has_tag(const NoteEntry& entry, std::string_view tag) {
     std::string query = tag_key(tag);
-    for (const std::string& own : entry->tags) {
+    for (const std::string& own : entry.tags) {
         if (tag_key_matches(lower_text(own), query)) return true;
     }
     return false;
+}
+
+bool note_has_tag(const VaultIndex& index, const std::filesystem::path& path, std::string_view tag) {
+    const NoteEntry* entry = find_entry(index, path);
+    return entry && entry_has_tag(*entry, tag);
 }
 
 }  // namespace tavrik

@@ -92,6 +92,7 @@ const std::vector<std::string>& note_tags(const VaultIndex& index, const std::fi
 const std::vector<std::string>& indexed_links(const VaultIndex& index, const std::filesystem::path& path);
 bool note_has_waypoint(const VaultIndex& index, const std::filesystem::path& path);
 // The note carries the tag or a tag nested under it ("project/alpha" carries "project").
+bool entry_has_tag(const NoteEntry& entry, std::string_view tag);
 bool note_has_tag(const VaultIndex& index, const std::filesystem::path& path, std::string_view tag);
 
 // Tag bookkeeping shared with the index file loader.

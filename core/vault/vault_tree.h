@@ -99,31 +99,4 @@ std::optional<std::string> last_name_of(const std::filesystem::path& path);
 
 }  // namespace vault
 
-// Fills the link tables of a lookup from the tree, depth first in node order; the first node
-// met keeps every key. The lookup needs `root`, a node-based set `files` and the maps
-// `note_paths`, `note_names` and `file_names` from text to a disk path kept in `files`.
-template <typename Lookup>
-void add_tree_to_link_lookup(const std::vector<VaultTreeNode>& nodes, Lookup& lookup) {
-    for (const VaultTreeNode& node : nodes) {
-        if (node.children) {
-            add_tree_to_link_lookup(*node.children, lookup);
-            continue;
-        }
-        const std::filesystem::path* file = &*lookup.files.insert(node.path).first;
-        if (is_note_path(node.path.native())) {
-            if (auto rel = vault::strip_root(node.path, lookup.root)) {
-                std::string key = vault::lossy_utf8(rel->native());
-                if (auto ext = note_path_extension(key)) key.resize(key.size() - ext->size() - 1);
-                for (char& c : key) {
-                    if (c == '\\') c = '/';
-                }
-                lookup.note_paths.emplace(lower_text(key), file);
-            }
-            lookup.note_names.emplace(lower_text(node.name), file);
-        } else {
-            lookup.file_names.emplace(lower_text(node.name), file);
-        }
-    }
-}
-
 }  // namespace tavrik

@@ -194,7 +194,7 @@ EmbedLayout layout_embedded_note(const LayoutContext& ctx, std::string_view titl
 
 EmbedLayout layout_embed(const LayoutContext& ctx, const Embed& embed, float top, float inset) {
     const std::string title = title_of(embed);
-    const std::filesystem::path* resolved = nullptr;
+    const std::string* resolved = nullptr;
     if (ctx.links && !ctx.link_folder.empty()) resolved = resolve_link(*ctx.links, ctx.link_folder, embed.target);
     if (!resolved) return title_only(ctx, title, embed.target, "file", top, inset, false);
     const std::filesystem::path path = *resolved;

@@ -137,7 +137,7 @@ std::optional<std::string> media_vault_path(const LayoutContext& ctx, std::strin
     // Web addresses are not vault files, whatever their last component is called.
     if (!ctx.links || ctx.link_folder.empty() || target.find("://") != std::string_view::npos)
         return std::nullopt;
-    const std::filesystem::path* resolved = resolve_link(*ctx.links, ctx.link_folder, target);
+    const std::string* resolved = resolve_link(*ctx.links, ctx.link_folder, target);
     if (!resolved) return std::nullopt;
     auto vault = vault_path_of(ctx.links->root, *resolved);
     if (!vault) return std::nullopt;

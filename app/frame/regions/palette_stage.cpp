@@ -38,7 +38,7 @@ const std::vector<PaletteNote>& palette_notes(App& app) {
     if (state.palette_notes_of != app.index_generation) {
         state.palette_notes.clear();
         for (const VaultTreeNode* node : note_nodes(app.tree.nodes)) {
-            if (is_note_path(node->path.native())) state.palette_notes.push_back({node->path, node->name});
+            if (is_note_path(node->path.native())) state.palette_notes.push_back({node->path.native(), node->name});
         }
         state.palette_notes_of = app.index_generation;
     }

@@ -266,7 +266,7 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
             // An outside address is never a vault file, whatever name it ends in.
             if (link.kind != LinkKind::Wiki && has_url_scheme(link.target)) continue;
             const std::string written = resolvable(link, link.target);
-            const std::filesystem::path* resolved = resolve_link(app.links, folder, written);
+            const std::string* resolved = resolve_link(app.links, folder, written);
             if (!resolved) continue;
             std::optional<std::filesystem::path> moved = repoint(*resolved);
             if (!moved) {
@@ -274,10 +274,10 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
                 // The note moved, what it links to did not: a target written from the old folder
                 // may name something else, or nothing, from the new one.
                 const std::filesystem::path here = link_folder_of(app.links, location);
-                if (const std::filesystem::path* again = resolve_link(app.links, here, written); again && *again == *resolved)
+                if (const std::string* again = resolve_link(app.links, here, written); again && *again == *resolved)
                     continue;
                 std::optional<std::string> fresh = fresh_target(app, link, *resolved, *resolved, location);
-                const std::filesystem::path* check =
+                const std::string* check =
                     fresh ? resolve_link(app.links, here, resolvable(link, *fresh)) : nullptr;
                 if (!check || *check != *resolved) {
                     unwritable = true;

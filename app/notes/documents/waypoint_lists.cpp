@@ -26,7 +26,7 @@ std::string waypoint_list_for(const App& app, const std::filesystem::path& note)
     context.note_path = note;
     context.resolve_link = [&app](const std::filesystem::path& folder,
                                   std::string_view target) -> std::optional<std::filesystem::path> {
-        if (const std::filesystem::path* found = resolve_link(app.links, folder, target)) return *found;
+        if (const std::string* found = resolve_link(app.links, folder, target)) return *found;
         return std::nullopt;
     };
     context.note_title = [&app](const std::filesystem::path& path) { return note_title(app.index, path); };

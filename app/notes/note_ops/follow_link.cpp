@@ -54,7 +54,7 @@ void follow_vault(App& app, const std::string& text, double now) {
     const std::filesystem::path folder = app.current_note
                                              ? link_folder_of(app.links, app.notes[*app.current_note].path)
                                              : *app.vault_path;
-    const std::filesystem::path* found = resolve_link(app.links, folder, text);
+    const std::string* found = resolve_link(app.links, folder, text);
     if (!found) return make_missing(app, parts.name, now);
     const std::filesystem::path path = *found;
     if (is_board_path(path.generic_string())) {

@@ -27,7 +27,7 @@ public:
     PlainExportResolver(const LinkLookup& lookup, std::filesystem::path folder) : lookup_(lookup), folder_(std::move(folder)) {}
 
     std::optional<std::string> resolve(std::string_view note_part) const override {
-        const std::filesystem::path* found = resolve_link(lookup_, folder_, note_part);
+        const std::string* found = resolve_link(lookup_, folder_, note_part);
         if (!found) return std::nullopt;
         return relative_path(vault_text(lookup_.root, folder_), vault_text(lookup_.root, *found));
     }

@@ -110,7 +110,7 @@ std::optional<std::string> PageResolver::drawn_block(std::string_view language, 
 
 std::optional<std::filesystem::path> PageResolver::resolve(std::string_view target) const {
     const std::filesystem::path folder = note_.has_parent_path() ? note_.parent_path() : lookup_.root;
-    if (const std::filesystem::path* found = resolve_link(lookup_, folder, target)) return *found;
+    if (const std::string* found = resolve_link(lookup_, folder, target)) return *found;
     const std::filesystem::path whole(target);
     if (whole.is_absolute()) return whole;
     return std::nullopt;

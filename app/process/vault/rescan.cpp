@@ -64,12 +64,17 @@ void rescan_vault(App& app, std::optional<VaultTree> tree, std::optional<LinkLoo
         mark_links_panel_stale(app);
     }
     // With no index yet (a first start) a large vault shows its tree at once: its notes are
-    // read on a worker and taken in by a later frame.
-    const bool in_background = app.index.entries.empty() && app.fs->is_on_disk() &&
-                               note_nodes(app.tree.nodes).size() >= kBackgroundFirstScanNotes;
+    // read on a worker and taken in by a later frame. A tree handed in comes with an index the
+    // start-up job read against it moments ago: what changed since is looked for on a worker too.
+    const bool scanned = tree.has_value() && !app.index.entries.empty();
+    const bool in_background = app.fs->is_on_disk() &&
+                               (scanned || (app.index.entries.empty() &&
+                                            note_nodes(app.tree.nodes).size() >= kBackgroundFirstScanNotes));
     if (!in_background) {
         SpanGuard span("rescan: tags");
         scan_vault(app.index, *app.fs, app.tree.nodes);
+        app.tags = tag_names_of(app.index);
+    } else if (scanned) {
         app.tags = tag_names_of(app.index);
     }
     app.index_generation += 1;

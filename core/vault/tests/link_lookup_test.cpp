@@ -21,8 +21,8 @@ struct LinkVault {
     }
 
     std::string resolve(const char* folder, std::string_view target) const {
-        const std::filesystem::path* hit = resolve_link(lookup, folder, target);
-        return hit ? hit->string() : "none";
+        const std::string* hit = resolve_link(lookup, folder, target);
+        return hit ? *hit : "none";
     }
 };
 
@@ -110,12 +110,12 @@ TEST(LinkLookup, ACopyOutlivesTheLookupItCameFrom) {
     assigned = original->lookup;
     original.reset();
     for (const LinkLookup* lookup : {&copied, &assigned}) {
-        const std::filesystem::path* note = resolve_link(*lookup, "/v/q", "note");
+        const std::string* note = resolve_link(*lookup, "/v/q", "note");
         ASSERT_NE(note, nullptr);
         EXPECT_EQ(*note, "/v/a/Note.md");
         // By name: the answer is the copy's own entry.
         EXPECT_EQ(note, &*lookup->files.find(*note));
-        const std::filesystem::path* board = resolve_link(*lookup, "/v/q", "board");
+        const std::string* board = resolve_link(*lookup, "/v/q", "board");
         ASSERT_NE(board, nullptr);
         EXPECT_EQ(board, &*lookup->files.find(std::filesystem::path("/v/Board.canvas")));
     }

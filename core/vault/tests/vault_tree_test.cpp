@@ -6,6 +6,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "core/vault/link_lookup.h"
 #include "core/vault/tests/test_fs.h"
 #include "fs/disk_fs.h"
 
@@ -131,33 +132,20 @@ TEST(VaultTree, WalksAndLookups) {
     EXPECT_EQ(tree_folder_children(tree.nodes, "/v", "/elsewhere"), nullptr);
 }
 
-struct PathHash {
-    std::size_t operator()(const std::filesystem::path& p) const { return std::filesystem::hash_value(p); }
-};
-
-struct TestLookup {
-    std::filesystem::path root;
-    std::unordered_set<std::filesystem::path, PathHash> files;
-    std::unordered_map<std::string, const std::filesystem::path*> note_paths;
-    std::unordered_map<std::string, const std::filesystem::path*> note_names;
-    std::unordered_map<std::string, const std::filesystem::path*> file_names;
-};
-
 TEST(VaultTree, LinkLookupTables) {
     KnobFs fs;
     put(fs, {"A/Note.md", "Note.md", "A/Pic.PNG", "Board.canvas", "\xC3\x89t\xC3\xA9.md", "x.y.md"});
     VaultTree tree = read_vault_tree(fs);
-    TestLookup lookup{"/v", {}, {}, {}, {}};
-    add_tree_to_link_lookup(tree.nodes, lookup);
+    const LinkLookup lookup = build_link_lookup("/v", tree.nodes);
 
     EXPECT_EQ(lookup.files.size(), 6u);
-    EXPECT_EQ(*lookup.note_names.at("note"), std::filesystem::path("/v/A/Note.md"));  // folder first
-    EXPECT_EQ(*lookup.note_paths.at("a/note"), std::filesystem::path("/v/A/Note.md"));
-    EXPECT_EQ(*lookup.note_paths.at("note"), std::filesystem::path("/v/Note.md"));
-    EXPECT_EQ(*lookup.note_paths.at("x.y"), std::filesystem::path("/v/x.y.md"));
-    EXPECT_EQ(*lookup.note_paths.at("\xC3\xA9t\xC3\xA9"), std::filesystem::path("/v/\xC3\x89t\xC3\xA9.md"));
-    EXPECT_EQ(*lookup.file_names.at("pic.png"), std::filesystem::path("/v/A/Pic.PNG"));
-    EXPECT_EQ(*lookup.file_names.at("board"), std::filesystem::path("/v/Board.canvas"));
+    EXPECT_EQ(*lookup.note_names.at("note"), "/v/A/Note.md");  // folder first
+    EXPECT_EQ(*lookup.note_paths.at("a/note"), "/v/A/Note.md");
+    EXPECT_EQ(*lookup.note_paths.at("note"), "/v/Note.md");
+    EXPECT_EQ(*lookup.note_paths.at("x.y"), "/v/x.y.md");
+    EXPECT_EQ(*lookup.note_paths.at("\xC3\xA9t\xC3\xA9"), "/v/\xC3\x89t\xC3\xA9.md");
+    EXPECT_EQ(*lookup.file_names.at("pic.png"), "/v/A/Pic.PNG");
+    EXPECT_EQ(*lookup.file_names.at("board"), "/v/Board.canvas");
     EXPECT_EQ(lookup.note_names.count("x.y"), 1u);
 }
 

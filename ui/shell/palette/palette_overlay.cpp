@@ -109,6 +109,7 @@ PaletteResult palette_overlay(PaletteState& state, const PaletteSources& sources
     if (e < 1.0f) g.request_repaint();
 
     const std::vector<PaletteItem> rows = palette_results(state, sources);
+    if (state.results.scoring) g.request_repaint();
     const std::string picker_id = state.picker ? state.picker->id : std::string();
 
     const SelectionStep step = step_selection(state.selected, rows.size());

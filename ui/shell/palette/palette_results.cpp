@@ -39,43 +39,62 @@ char mode_prefix(PaletteMode mode) {
     return 0;
 }
 
-const std::vector<PreparedNote>& prepared_notes(PaletteState& state, const PaletteSources& s) {
+// The candidate texts are made for each note when it is first scored, so a palette opened on
+// a large vault prepares no more notes in a frame than it scores.
+void ready_prepared(PaletteState& state, const PaletteSources& s) {
     PreparedNotesCache& cache = state.prepared;
-    if (!cache.valid || cache.notes_stamp != s.notes_stamp ||
-        cache.notes.size() != s.notes.size()) {
-        cache.notes = prepare_notes(s.notes, s.vault_folder, s.index);
+    if (!cache.valid || cache.notes_stamp != s.notes_stamp || cache.notes.size() != s.notes.size()) {
+        cache.notes.assign(s.notes.size(), PreparedNote{});
+        cache.made.assign(s.notes.size(), 0);
         cache.matches.clear();
         cache.notes_stamp = s.notes_stamp;
         cache.valid = true;
     }
-    return cache.notes;
+}
+
+const PreparedNote& prepared_note(PreparedNotesCache& cache, const PaletteSources& s, std::size_t i) {
+    if (!cache.made[i]) {
+        prepare_note(cache.notes[i], s.notes[i], s.vault_folder, s.index);
+        cache.made[i] = 1;
+    }
+    return cache.notes[i];
 }
 
 constexpr std::size_t kept_matches = 8;
 constexpr std::size_t kept_rows = 8;
+// Candidates one frame scores: a vault of this many notes or fewer is scored in one frame.
+constexpr std::size_t scored_per_frame = 10'000;
 
-// The ten best of the candidates, as palette_top_notes; `matched`, when given, receives every
-// candidate that has a score, in the candidates' order.
-std::vector<PaletteItem> top_notes(std::span<const std::size_t> candidates, std::string_view query,
-                                   PaletteState& state, const PaletteSources& s,
-                                   std::vector<std::size_t>* matched) {
-    const std::vector<PreparedNote>& prepared = prepared_notes(state, s);
-    NoteScoring scoring(query, s.recent_notes, s.vault_folder, s.index);
-    std::vector<std::pair<int, std::size_t>> scored;
-    for (std::size_t i : candidates)
-        if (auto score = palette_score(scoring, s.notes[i], prepared[i]))
-            scored.emplace_back(*score, i);
-    if (matched) {
-        matched->reserve(scored.size());
-        for (const auto& entry : scored) matched->push_back(entry.second);
+bool better(const std::pair<int, std::size_t>& a, const std::pair<int, std::size_t>& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+}
+
+// Scores candidates [from, to) of the list into `best` (kept to the ten best, best first) and,
+// when given, every match into `matched`.
+void score_slice(std::span<const std::size_t> candidates, std::size_t from, std::size_t to, NoteScoring& scoring,
+                 PaletteState& state, const PaletteSources& s, std::vector<std::pair<int, std::size_t>>& best,
+                 std::vector<std::size_t>* matched) {
+    for (std::size_t k = from; k < to; ++k) {
+        const std::size_t i = candidates[k];
+        if (auto score = palette_score(scoring, s.notes[i], prepared_note(state.prepared, s, i))) {
+            best.emplace_back(*score, i);
+            if (matched) matched->push_back(i);
+            // Trimmed now and then, so `best` stays small while the order of the ten is exact.
+            if (best.size() >= 4 * max_rows) {
+                std::partial_sort(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(max_rows), best.end(), better);
+                best.resize(max_rows);
+            }
+        }
     }
-    const std::size_t n = std::min(max_rows, scored.size());
-    std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(n), scored.end(),
-                      [](const auto& a, const auto& b) {
-                          return a.first != b.first ? a.first > b.first : a.second < b.second;
-                      });
+    const std::size_t n = std::min(max_rows, best.size());
+    std::partial_sort(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(n), best.end(), better);
+    best.resize(n);
+}
+
+std::vector<PaletteItem> rows_of(const std::vector<std::pair<int, std::size_t>>& best, const PaletteSources& s) {
     std::vector<PaletteItem> rows;
-    for (std::size_t i = 0; i < n; ++i) rows.emplace_back(palette_note_entry(s.notes[scored[i].second], s));
+    rows.reserve(best.size() + 1);
+    for (const auto& entry : best) rows.emplace_back(palette_note_entry(s.notes[entry.second], s));
     return rows;
 }
 
@@ -87,36 +106,33 @@ bool holds_in_order(std::u32string_view outer, std::u32string_view inner) {
     return at == inner.size();
 }
 
-std::vector<PaletteItem> notes_rows(std::string_view rest, PaletteState& state,
-                                    const PaletteSources& s) {
-    (void)prepared_notes(state, s);
+// A Notes query's run: a note scores only when the query's characters occur in its text in
+// order, so the notes an earlier query held in order matched are the only ones it can match.
+void start_notes_run(PaletteScoringRun& run, std::string_view rest, PaletteState& state, const PaletteSources& s) {
     PreparedNotesCache& cache = state.prepared;
-    std::u32string chars;
-    append_lower_chars(chars, rest, true);
-    // A note scores only when the query's characters occur in its text in order, so the notes
-    // an earlier query held in order matched are the only ones this query can match.
+    append_lower_chars(run.chars, rest, true);
     const QueryNoteMatches* narrowest = nullptr;
-    if (!chars.empty())
+    if (!run.chars.empty())
         for (const QueryNoteMatches& m : cache.matches)
-            if (holds_in_order(chars, m.chars) && (!narrowest || m.notes.size() < narrowest->notes.size()))
+            if (holds_in_order(run.chars, m.chars) && (!narrowest || m.notes.size() < narrowest->notes.size()))
                 narrowest = &m;
-    std::vector<std::size_t> all;
-    std::span<const std::size_t> candidates;
     if (narrowest) {
-        candidates = narrowest->notes;
+        run.candidates = narrowest->notes;
     } else {
-        all.resize(s.notes.size());
-        for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-        candidates = all;
+        run.candidates.resize(s.notes.size());
+        for (std::size_t i = 0; i < run.candidates.size(); ++i) run.candidates[i] = i;
     }
-    const bool remember = !chars.empty() && (!narrowest || narrowest->chars != chars);
-    std::vector<std::size_t> matched;
-    std::vector<PaletteItem> rows = top_notes(candidates, rest, state, s, remember ? &matched : nullptr);
-    if (remember) {
-        if (cache.matches.size() >= kept_matches) cache.matches.erase(cache.matches.begin());
-        cache.matches.push_back({std::move(chars), std::move(matched)});
-    }
-    if (!rest.empty()) {
+    run.scoring_query = std::string(rest);
+    run.remember = !run.chars.empty() && (!narrowest || narrowest->chars != run.chars);
+    run.offers_create = true;
+}
+
+// The rows of a run so far: its best notes, then for a Notes query naming no note exactly a
+// row that creates it.
+std::vector<PaletteItem> run_rows(const PaletteScoringRun& run, const PaletteSources& s) {
+    std::vector<PaletteItem> rows = rows_of(run.best, s);
+    const std::string_view rest = run.scoring_query;
+    if (run.offers_create && !rest.empty()) {
         const bool named = std::any_of(rows.begin(), rows.end(), [&](const PaletteItem& r) {
             return mdtext::equals_ignore_ascii_case(std::get<palette_row::Note>(r).title, rest);
         });
@@ -125,16 +141,29 @@ std::vector<PaletteItem> notes_rows(std::string_view rest, PaletteState& state,
     return rows;
 }
 
-std::vector<PaletteItem> tags_rows(std::string_view query, PaletteState& state,
-                                   const PaletteSources& s) {
+// Scores the next slice of the run; true once every candidate is scored.
+bool step_run(PaletteScoringRun& run, PaletteState& state, const PaletteSources& s) {
+    NoteScoring scoring(run.scoring_query, s.recent_notes, s.vault_folder, s.index);
+    const std::size_t to = std::min(run.candidates.size(), run.next + scored_per_frame);
+    score_slice(run.candidates, run.next, to, scoring, state, s, run.best, run.remember ? &run.matched : nullptr);
+    run.next = to;
+    if (run.next < run.candidates.size()) return false;
+    if (run.remember) {
+        PreparedNotesCache& cache = state.prepared;
+        if (cache.matches.size() >= kept_matches) cache.matches.erase(cache.matches.begin());
+        cache.matches.push_back({std::move(run.chars), std::move(run.matched)});
+    }
+    return true;
+}
+
+void start_tags_run(PaletteScoringRun& run, std::string_view query, const PaletteSources& s) {
     std::string_view after = query.substr(1);
     const std::size_t space = after.find(' ');
     const std::string_view word = after.substr(0, space);
     std::string_view scoring_query =
         space == std::string_view::npos ? std::string_view() : trim_query(after.substr(space));
-    std::vector<std::size_t> candidates;
     if (word.empty()) {
-        for (std::size_t i = 0; i < s.notes.size(); ++i) candidates.push_back(i);
+        for (std::size_t i = 0; i < s.notes.size(); ++i) run.candidates.push_back(i);
         scoring_query = {};
     } else {
         std::string tag(word);
@@ -145,9 +174,11 @@ std::vector<PaletteItem> tags_rows(std::string_view query, PaletteState& state,
                 break;
             }
         for (std::size_t i = 0; i < s.notes.size(); ++i)
-            if (note_has_tag(s.index, s.notes[i].path, tag)) candidates.push_back(i);
+            if (const NoteEntry* entry = find_entry(s.index, std::string_view(s.notes[i].path));
+                entry && entry_has_tag(*entry, tag))
+                run.candidates.push_back(i);
     }
-    return palette_top_notes(candidates, scoring_query, state, s);
+    run.scoring_query = std::string(scoring_query);
 }
 
 std::vector<PaletteItem> command_rows(std::string_view rest, const PaletteSources& s) {
@@ -226,15 +257,10 @@ std::vector<PaletteShownNote> palette_note_entries(std::span<const PaletteNoteCa
 }
 
 palette_row::Note palette_note_entry(const PaletteNote& note, const PaletteSources& s) {
-    NoteRowTexts texts = note_row_texts(note.path, s.vault_folder, s.index);
-    const std::optional<Color32> colour = index_colour(s.index, note.path);
-    return {note.path, std::move(texts.title), std::move(texts.subtitle), colour,
-            note_tags(s.index, note.path)};
-}
-
-std::vector<PaletteItem> palette_top_notes(std::span<const std::size_t> candidates, std::string_view query,
-                                           PaletteState& state, const PaletteSources& s) {
-    return top_notes(candidates, query, state, s, nullptr);
+    const std::filesystem::path path(note.path);
+    NoteRowTexts texts = note_row_texts(path, s.vault_folder, s.index);
+    const std::optional<Color32> colour = index_colour(s.index, path);
+    return {path, std::move(texts.title), std::move(texts.subtitle), colour, note_tags(s.index, path)};
 }
 
 std::vector<PaletteItem> palette_top_hits(std::string_view rest, const PaletteSources& s) {
@@ -329,6 +355,7 @@ std::vector<PaletteItem> picker_results(const PalettePicker& picker, std::string
 
 const std::vector<PaletteItem>& palette_results(PaletteState& state, const PaletteSources& s) {
     PaletteResultCache& cache = state.results;
+    cache.scoring = false;
     if (state.picker) {
         cache.valid = false;
         cache.rows = picker_results(*state.picker, state.query);
@@ -357,24 +384,47 @@ const std::vector<PaletteItem>& palette_results(PaletteState& state, const Palet
         cache.rows = text.hits;
         return cache.rows;
     }
-    if (cache.valid && cache.query == state.query && cache.notes_stamp == s.notes_stamp &&
-        cache.recent_stamp == s.recent_stamp)
-        return cache.rows;
-    std::vector<PaletteItem> rows;
-    const auto kept = std::find_if(cache.earlier.begin(), cache.earlier.end(), [&](const PaletteQueryRows& e) {
-        return e.query == state.query && e.notes_stamp == s.notes_stamp && e.recent_stamp == s.recent_stamp;
-    });
-    if (kept != cache.earlier.end()) {
-        rows = std::move(kept->rows);
-        cache.earlier.erase(kept);
-    } else {
-        rows = mode == PaletteMode::Tags ? tags_rows(state.query, state, s) : notes_rows(rest, state, s);
+    const bool same_stamps = cache.notes_stamp == s.notes_stamp && cache.recent_stamp == s.recent_stamp;
+    if (cache.valid && cache.query == state.query && same_stamps) return cache.rows;
+    PaletteScoringRun& run = cache.run;
+    const bool going_on = run.active && run.query == state.query && run.notes_stamp == s.notes_stamp &&
+                          run.recent_stamp == s.recent_stamp;
+    if (!going_on) {
+        // The rows of the query before, when complete, are kept for going back to it.
+        if (cache.valid) {
+            if (cache.earlier.size() >= kept_rows) cache.earlier.erase(cache.earlier.begin());
+            cache.earlier.push_back({std::move(cache.query), cache.notes_stamp, cache.recent_stamp, std::move(cache.rows)});
+            cache.valid = false;
+        }
+        const auto kept = std::find_if(cache.earlier.begin(), cache.earlier.end(), [&](const PaletteQueryRows& e) {
+            return e.query == state.query && e.notes_stamp == s.notes_stamp && e.recent_stamp == s.recent_stamp;
+        });
+        if (kept != cache.earlier.end()) {
+            cache.rows = std::move(kept->rows);
+            cache.earlier.erase(kept);
+            run = PaletteScoringRun{};
+            cache.scoring = false;
+            cache.valid = true;
+            cache.query = state.query;
+            cache.notes_stamp = s.notes_stamp;
+            cache.recent_stamp = s.recent_stamp;
+            return cache.rows;
+        }
+        run = PaletteScoringRun{};
+        run.active = true;
+        run.query = state.query;
+        run.notes_stamp = s.notes_stamp;
+        run.recent_stamp = s.recent_stamp;
+        ready_prepared(state, s);
+        if (mode == PaletteMode::Tags) start_tags_run(run, state.query, s);
+        else start_notes_run(run, rest, state, s);
     }
-    if (cache.valid) {
-        if (cache.earlier.size() >= kept_rows) cache.earlier.erase(cache.earlier.begin());
-        cache.earlier.push_back({std::move(cache.query), cache.notes_stamp, cache.recent_stamp, std::move(cache.rows)});
-    }
-    cache.rows = std::move(rows);
+    ready_prepared(state, s);
+    const bool done = step_run(run, state, s);
+    cache.rows = run_rows(run, s);
+    cache.scoring = !done;
+    if (!done) return cache.rows;
+    run = PaletteScoringRun{};
     cache.valid = true;
     cache.query = state.query;
     cache.notes_stamp = s.notes_stamp;

@@ -36,10 +36,6 @@ struct PaletteSources {
 // A note as the palette shows it: its path, title and folder, its colour property read as a
 // colour word or hex (none when neither reads it) and its tags.
 palette_row::Note palette_note_entry(const PaletteNote& note, const PaletteSources& sources);
-// The ten best of the candidates (indices into the sources' notes) by palette_score, ties in
-// tree order, each made by palette_note_entry. Uses the state's prepared-notes cache.
-std::vector<PaletteItem> palette_top_notes(std::span<const std::size_t> candidates, std::string_view query,
-                                           PaletteState& state, const PaletteSources& sources);
 // A candidate of the palette's note list: its path, a one-byte flag and an optional excerpt
 // (a text and byte ranges [start, end) in it).
 struct PaletteExcerpt {
@@ -76,7 +72,9 @@ std::string_view palette_rest(std::string_view query, PaletteMode mode);
 std::string palette_query_for_mode(std::string_view query, PaletteMode target);
 
 // This frame's rows. Notes and Tags rows come from the state's cache while the query and both
-// stamps are unchanged; text hits are searched again only when the rest changed.
+// stamps are unchanged; text hits are searched again only when the rest changed. A query over
+// many notes is scored a slice per frame: until it is complete the rows are the best so far and
+// the cache's `scoring` is set.
 const std::vector<PaletteItem>& palette_results(PaletteState& state, const PaletteSources& sources);
 
 // Picker items that match the query: title matches first, then those matching by subtitle and

@@ -135,12 +135,11 @@ NoteLabel careful_label(const std::filesystem::path& path,
     return out;
 }
 
-LabelView label_view(const std::filesystem::path& path, const std::filesystem::path& vault_folder,
-                     const VaultIndex& index) {
+LabelView label_view(std::string_view path, const std::filesystem::path& vault_folder, const VaultIndex& index) {
     LabelView v;
-    const std::optional<std::string_view> rel = plainly_below(path.native(), vault_folder.native());
+    const std::optional<std::string_view> rel = plainly_below(path, vault_folder.native());
     if (!rel) {
-        v.fallback = careful_label(path, vault_folder, index);
+        v.fallback = careful_label(std::filesystem::path(path), vault_folder, index);
         v.name = v.fallback.name;
         if (v.fallback.folder) v.folder = *v.fallback.folder;
         return v;
@@ -164,7 +163,7 @@ LabelView label_view(const std::filesystem::path& path, const std::filesystem::p
 
 NoteLabel note_label_parts(const std::filesystem::path& path,
                            const std::filesystem::path& vault_folder, const VaultIndex& index) {
-    const LabelView v = label_view(path, vault_folder, index);
+    const LabelView v = label_view(path.native(), vault_folder, index);
     NoteLabel out;
     out.name = std::string(v.name);
     if (v.folder) out.folder = std::string(*v.folder);
@@ -206,20 +205,11 @@ void prepare_note(PreparedNote& out, const PaletteNote& note,
     }
 }
 
-std::vector<PreparedNote> prepare_notes(std::span<const PaletteNote> notes,
-                                        const std::filesystem::path& vault_folder,
-                                        const VaultIndex& index) {
-    std::vector<PreparedNote> out(notes.size());
-    for (std::size_t i = 0; i < notes.size(); ++i)
-        prepare_note(out[i], notes[i], vault_folder, index);
-    return out;
-}
-
 std::optional<int> palette_score(NoteScoring& s, const PaletteNote& note,
                                  const PreparedNote& prepared) {
     if (s.query_empty) {
         for (std::size_t i = 0; i < s.recent.size(); ++i)
-            if (same_path(s.recent[i].native(), note.path.native()))
+            if (same_path(s.recent[i].native(), note.path))
                 return 1000 - 10 * static_cast<int>(i);
         return 0;
     }

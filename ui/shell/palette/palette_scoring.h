@@ -65,18 +65,18 @@ struct NoteScoring {
     PreparedNote prepared_buffer;
 };
 
-// A note of the vault tree: its path and the tree's name for it.
+// A note of the vault tree: its disk path's text (a std::filesystem::path would hold its
+// components too, for every note of the vault) and the tree's name for it.
 struct PaletteNote {
-    std::filesystem::path path;
+    std::string path;
     std::string tree_name;
 };
 std::optional<int> palette_score(NoteScoring& scoring, const PaletteNote& note);
-// The same with the note's candidate text prepared beforehand (see prepare_notes).
+// The same with the note's candidate text prepared beforehand (see prepare_note).
 std::optional<int> palette_score(NoteScoring& scoring, const PaletteNote& note,
                                  const PreparedNote& prepared);
-std::vector<PreparedNote> prepare_notes(std::span<const PaletteNote> notes,
-                                        const std::filesystem::path& vault_folder,
-                                        const VaultIndex& index);
+void prepare_note(PreparedNote& out, const PaletteNote& note, const std::filesystem::path& vault_folder,
+                  const VaultIndex& index);
 
 // A command as the palette lists it.
 struct PaletteCommandEntry {

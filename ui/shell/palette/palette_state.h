@@ -154,8 +154,28 @@ struct PaletteQueryRows {
     std::vector<PaletteItem> rows;
 };
 
+// A query's notes scored a slice per frame, so a frame's cost does not grow with the vault: the
+// best rows so far show until every candidate is scored.
+struct PaletteScoringRun {
+    bool active = false;
+    std::string query;
+    std::uint64_t notes_stamp = 0;
+    std::uint64_t recent_stamp = 0;
+    std::string scoring_query;        // the text the candidates are scored against
+    std::u32string chars;             // its characters, lower-cased, white space removed
+    bool remember = false;            // its matches go into the prepared cache once complete
+    bool offers_create = false;       // a Notes query: a "create" row follows the notes
+    std::vector<std::size_t> candidates;
+    std::size_t next = 0;             // candidates before this one are scored
+    std::vector<std::pair<int, std::size_t>> best;  // (score, note), best first, at most ten
+    std::vector<std::size_t> matched;  // every scored candidate that matched, in order
+};
+
 struct PaletteResultCache {
     bool valid = false;
+    // Rows shown are of a run not finished yet; another frame goes on scoring.
+    bool scoring = false;
+    PaletteScoringRun run;
     std::string query;
     std::uint64_t notes_stamp = 0;
     std::uint64_t recent_stamp = 0;
@@ -184,6 +204,7 @@ struct PreparedNotesCache {
     bool valid = false;
     std::uint64_t notes_stamp = 0;
     std::vector<PreparedNote> notes;
+    std::vector<char> made;  // per note: its candidate text is in `notes`, made when first scored
     std::vector<QueryNoteMatches> matches;  // the latest last
 };
 

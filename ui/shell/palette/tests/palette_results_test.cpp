@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/search/search_index.h"
 #include "core/vault/vault_index.h"
 #include "ui/shell/palette/palette_results.h"
@@ -166,22 +168,6 @@ TEST_F(PaletteResultsTest, NoteListCandidatesKeepTheirFlagAndExcerptAndGainRange
     EXPECT_TRUE(palette_note_entries({}, "x", index).empty());
 }
 
-TEST_F(PaletteResultsTest, TopNotesRankOnlyTheCandidatesAndKeepTen) {
-    for (int i = 0; i < 14; ++i) add("n" + std::to_string(i) + ".md");
-    auto names = [](const std::vector<PaletteItem>& rows) {
-        Titles out;
-        for (const PaletteItem& r : rows) out.push_back(std::get<palette_row::Note>(r).title);
-        return out;
-    };
-    const std::vector<std::size_t> some = {12, 3, 7};
-    EXPECT_EQ(names(palette_top_notes(some, "", state, sources())), (Titles{"n3", "n7", "n12"}));
-    EXPECT_EQ(names(palette_top_notes(some, "n7", state, sources())), (Titles{"n7"}));
-    std::vector<std::size_t> all(notes.size());
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-    EXPECT_EQ(palette_top_notes(all, "", state, sources()).size(), 10u);
-    EXPECT_TRUE(palette_top_notes({}, "n", state, sources()).empty());
-}
-
 TEST_F(PaletteResultsTest, TagsFilterByTagInAnyCaseAndRankByTheRest) {
     add("plan.md", {"Work"});
     add("review.md", {"work"});
@@ -252,6 +238,51 @@ TEST_F(PaletteResultsTest, QueriesTypedInTurnListWhatAFullRescoreLists) {
             EXPECT_EQ(typed, rescored) << "query \"" << query << "\" of a sequence starting \"" << sequence.front() << '"';
         }
     }
+}
+
+// A vault too large to score in one frame: each frame scores a slice and shows the best so far,
+// and the last frame's rows are those of one full scoring, also when a key comes mid-way.
+TEST_F(PaletteResultsTest, AQueryOverManyNotesIsScoredAcrossFramesAndEndsAsOneFullScore) {
+    for (int i = 0; i < 25'000; ++i) add("F" + std::to_string(i % 9) + "/Note " + std::to_string(i) + ".md");
+    // Every note scored at once, best first, ties in tree order.
+    auto full = [&](const std::string& query) {
+        NoteScoring scoring(query, recent, folder, index);
+        std::vector<std::pair<int, std::size_t>> scored;
+        for (std::size_t i = 0; i < notes.size(); ++i)
+            if (auto score = palette_score(scoring, notes[i])) scored.emplace_back(-*score, i);
+        std::sort(scored.begin(), scored.end());
+        std::vector<PaletteItem> rows;
+        for (std::size_t k = 0; k < std::min<std::size_t>(10, scored.size()); ++k)
+            rows.emplace_back(palette_note_entry(notes[scored[k].second], sources()));
+        return rows;
+    };
+    // The note rows once every candidate is scored (the "create" row is another test's).
+    auto until_done = [&](int& frames) {
+        std::vector<PaletteItem> rows;
+        for (frames = 1; frames < 100; ++frames) {
+            rows = palette_results(state, sources());
+            if (!state.results.scoring) break;
+            EXPECT_LE(rows.size(), 11u);
+        }
+        std::erase_if(rows, [](const PaletteItem& r) { return !std::holds_alternative<palette_row::Note>(r); });
+        return rows;
+    };
+    state.query = "note 4";
+    int frames = 0;
+    EXPECT_EQ(until_done(frames), full("note 4"));
+    EXPECT_GT(frames, 1);
+    // Cached once complete: the next frame scores nothing.
+    (void)palette_results(state, sources());
+    EXPECT_FALSE(state.results.scoring);
+
+    state = PaletteState{};
+    state.query = "note 1";
+    (void)palette_results(state, sources());
+    ASSERT_TRUE(state.results.scoring);
+    state.query = "note 12";
+    EXPECT_EQ(until_done(frames), full("note 12"));
+    state.query = "note 1";  // back to a query whose run never finished: scored again, fully
+    EXPECT_EQ(until_done(frames), full("note 1"));
 }
 
 TEST_F(PaletteResultsTest, TextSearchRunsOnceForTheSameRest) {

@@ -22,7 +22,7 @@ struct Vault {
         entry.color = std::move(color);
         const std::string path = "/v/" + name + ".md";
         index_insert(index, path, std::move(entry));
-        const std::filesystem::path* kept = &*lookup.files.insert(path).first;
+        const std::string* kept = &*lookup.files.insert(path).first;
         lookup.note_names[name] = kept;
         lookup.note_paths[name] = kept;
     }
