@@ -13,6 +13,7 @@
 #include "app/plugins/plugin_ui.h"
 #include "app/process/record/app.h"
 #include "app/tests/app_fixture.h"
+#include "app/tests/plugin_manifest_fixture.h"
 #include "app/vaults/tree/sidebar_menus.h"
 #include "shared/semver.h"
 
@@ -47,12 +48,7 @@ struct PluginSectionsTest : AppFixture {
     }
 
     void install(const std::string& id, std::initializer_list<Permission> permissions) {
-        PluginManifest m;
-        m.id = id;
-        m.name = "Plugin " + id;
-        m.version = *parse_version("1.0.0");
-        m.main = "main.rn";
-        for (Permission p : permissions) m.permissions.insert(p);
+        const PluginManifest m = test_plugin_manifest(id, permissions);
         PluginTable& table = plugin_table(*app);
         table.installed_plugins.push_back(InstalledPlugin{.path = homes.root / "plugins" / id, .loaded = m});
         grant_plugin(table.grants, m);

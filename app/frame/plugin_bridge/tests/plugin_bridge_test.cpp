@@ -29,6 +29,7 @@
 #include "app/desktop/clipboard.h"
 #include "app/desktop/shell.h"
 #include "app/tests/app_fixture.h"
+#include "app/tests/plugin_manifest_fixture.h"
 #include "app/vaults/opening/open_vault.h"
 #include "fs/sealed_fs.h"
 #include "fs/sealed_vault.h"
@@ -42,16 +43,6 @@ namespace {
 
 namespace req = script::req;
 namespace ask = script::ask;
-
-PluginManifest manifest_of(const std::string& id, std::initializer_list<Permission> permissions) {
-    PluginManifest m;
-    m.id = id;
-    m.name = "Plugin " + id;
-    m.version = *parse_version("1.0.0");
-    m.main = "main.rn";
-    for (Permission p : permissions) m.permissions.insert(p);
-    return m;
-}
 
 // A script the test plays: what it would queue goes in through `requests`, what the app
 // sends back comes out of `inbox` and `answers`.
@@ -114,7 +105,7 @@ std::string failure_of(const script::AskAnswer& answer) {
 }
 
 TEST_F(PluginBridgeTest, ANotesPropertyTypesAreAnsweredAsTheInspectorGivesThem) {
-    install(manifest_of("a.reader", {Permission::NotesRead}));
+    install(test_plugin_manifest("a.reader", {Permission::NotesRead}));
     FakeScript reader = run_fake("a.reader");
     testing_app::write_file(vault / "Typed.md", "---\ntags: [a]\ncount: 3\nwhen: 2024-01-05\nfree: words\n---\nBody\n");
     const script::AskAnswer answer = ask_once("a.reader", reader, ask::PropertyTypes{"Typed"});
@@ -129,8 +120,8 @@ TEST_F(PluginBridgeTest, ANotesPropertyTypesAreAnsweredAsTheInspectorGivesThem) 
 }
 
 TEST_F(PluginBridgeTest, NoteAsksAreAnsweredOnTheVaultAndRefusedWithoutTheirPermission) {
-    install(manifest_of("a.reader", {Permission::NotesRead}));
-    install(manifest_of("a.writer", {Permission::NotesRead, Permission::NotesWrite}));
+    install(test_plugin_manifest("a.reader", {Permission::NotesRead}));
+    install(test_plugin_manifest("a.writer", {Permission::NotesRead, Permission::NotesWrite}));
     FakeScript reader = run_fake("a.reader");
     FakeScript writer = run_fake("a.writer");
     FakeScript stranger = run_fake("a.stranger");
@@ -175,8 +166,8 @@ TEST_F(PluginBridgeTest, NoteAsksAreAnsweredOnTheVaultAndRefusedWithoutTheirPerm
 }
 
 TEST_F(PluginBridgeTest, AFloodIsStoppedWhileAnotherPluginsAsksAreAnsweredInOrder) {
-    install(manifest_of("a.flood", {}));
-    install(manifest_of("b.calm", {Permission::NotesRead}));
+    install(test_plugin_manifest("a.flood", {}));
+    install(test_plugin_manifest("b.calm", {Permission::NotesRead}));
     FakeScript flood = run_fake("a.flood");
     FakeScript calm = run_fake("b.calm");
     for (std::uint64_t i = 0; i <= kMaxWaitingRequests; ++i) (void)flood.requests.send(req::LogLine{"again"});
@@ -200,7 +191,7 @@ TEST_F(PluginBridgeTest, AFloodIsStoppedWhileAnotherPluginsAsksAreAnsweredInOrde
 }
 
 TEST_F(PluginBridgeTest, StoppedScriptsLeaveTheTableAndTheirCommands) {
-    install(manifest_of("a.tasks", {Permission::Commands}));
+    install(test_plugin_manifest("a.tasks", {Permission::Commands}));
     FakeScript script = run_fake("a.tasks");
     req::AddCommand add;
     add.key = "gather";
@@ -224,7 +215,7 @@ TEST_F(PluginBridgeTest, StoppedScriptsLeaveTheTableAndTheirCommands) {
 }
 
 TEST_F(PluginBridgeTest, CommandShortcutsBecomeChordsOnlyWhenTheyHoldCtrlOrAlt) {
-    install(manifest_of("a.keys", {Permission::Commands}));
+    install(test_plugin_manifest("a.keys", {Permission::Commands}));
     FakeScript script = run_fake("a.keys");
     struct Row {
         const char* shortcut;
@@ -282,7 +273,7 @@ TEST_F(PluginBridgeTest, CommandShortcutsBecomeChordsOnlyWhenTheyHoldCtrlOrAlt) 
 }
 
 TEST_F(PluginBridgeTest, StatusItemsAreReadFromTheScriptsValueKeptInPlaceAndForgotten) {
-    PluginManifest manifest = manifest_of("a.status", {Permission::Ui});
+    PluginManifest manifest = test_plugin_manifest("a.status", {Permission::Ui});
     manifest.colors.push_back(ColorSpec{"accent", "Accent", std::nullopt, std::nullopt, std::nullopt});
     install(manifest);
     FakeScript script = run_fake("a.status");
@@ -326,7 +317,7 @@ TEST_F(PluginBridgeTest, StatusItemsAreReadFromTheScriptsValueKeptInPlaceAndForg
 }
 
 TEST_F(PluginBridgeTest, ToolButtonsJoinTheFormattingBarByZoneAndOrder) {
-    install(manifest_of("a.tools", {Permission::Ui}));
+    install(test_plugin_manifest("a.tools", {Permission::Ui}));
     FakeScript script = run_fake("a.tools");
     const auto set = [&](const char* key, ValueMap object) {
         return handle_host_request(*app, "a.tools", req::SetToolButton{key, PlainData(std::move(object))}, 1.0);
@@ -369,7 +360,7 @@ TEST_F(PluginBridgeTest, ToolButtonsJoinTheFormattingBarByZoneAndOrder) {
 }
 
 TEST_F(PluginBridgeTest, ScriptsSupplyOnlyTheIconsTheirManifestLeavesThem) {
-    PluginManifest manifest = manifest_of("a.icons", {Permission::Ui});
+    PluginManifest manifest = test_plugin_manifest("a.icons", {Permission::Ui});
     manifest.icons.push_back(IconSpec{"star", std::nullopt, true});
     manifest.icons.push_back(IconSpec{"filed", std::string("filed.svg"), true});
     install(manifest);
@@ -400,8 +391,8 @@ TEST_F(PluginBridgeTest, ScriptsSupplyOnlyTheIconsTheirManifestLeavesThem) {
 }
 
 TEST_F(PluginBridgeTest, EditorAsksTypeIntoAndSelectInTheNoteInFront) {
-    install(manifest_of("a.editor", {Permission::Editor}));
-    install(manifest_of("a.reader", {Permission::NotesRead}));
+    install(test_plugin_manifest("a.editor", {Permission::Editor}));
+    install(test_plugin_manifest("a.reader", {Permission::NotesRead}));
     FakeScript editor = run_fake("a.editor");
     FakeScript reader = run_fake("a.reader");
     open_document(*app, vault / "Welcome.md", true, OpenOptions{}, 0.0);
@@ -449,9 +440,9 @@ TEST(ItemOrder, TruncatesAndClampsToThirtyTwoBits) {
 }
 
 TEST_F(PluginBridgeTest, ZonesTakeOtherPluginsItemsAndRunThemThroughTheirScripts) {
-    install(manifest_of("a.owner", {Permission::Ui}));
-    install(manifest_of("a.guest", {Permission::Ui}));
-    install(manifest_of("a.quiet", {}));
+    install(test_plugin_manifest("a.owner", {Permission::Ui}));
+    install(test_plugin_manifest("a.guest", {Permission::Ui}));
+    install(test_plugin_manifest("a.quiet", {}));
     FakeScript owner = run_fake("a.owner");
     FakeScript guest = run_fake("a.guest");
     PluginTable& table = plugin_table(*app);
@@ -501,7 +492,7 @@ TEST_F(PluginBridgeTest, ZonesTakeOtherPluginsItemsAndRunThemThroughTheirScripts
 }
 
 TEST_F(PluginBridgeTest, PlaceItemsShowInTheSidebarsMenusAndAPickReachesTheScript) {
-    install(manifest_of("a.menu", {Permission::Ui}));
+    install(test_plugin_manifest("a.menu", {Permission::Ui}));
     FakeScript script = run_fake("a.menu");
     req::PutEntry put{"heading/favourites", "pin", "Pin all", std::nullopt, std::nullopt, std::nullopt, ""};
     ASSERT_TRUE(handle_host_request(*app, "a.menu", put, 1.0));
@@ -523,8 +514,8 @@ TEST_F(PluginBridgeTest, PlaceItemsShowInTheSidebarsMenusAndAPickReachesTheScrip
 }
 
 TEST_F(PluginBridgeTest, KeysGoToPluginsThatHearThemWithWhereTheyWentAndOnlyTheirNamesWhenAllowed) {
-    install(manifest_of("a.which", {Permission::Keys, Permission::KeysWhich}));
-    install(manifest_of("a.blind", {Permission::Keys}));
+    install(test_plugin_manifest("a.which", {Permission::Keys, Permission::KeysWhich}));
+    install(test_plugin_manifest("a.blind", {Permission::Keys}));
     FakeScript which = run_fake("a.which");
     FakeScript blind = run_fake("a.blind");
     for (const char* id : {"a.which", "a.blind"}) ASSERT_TRUE(handle_host_request(*app, id, req::Subscribe{"key.down"}, 1.0));
@@ -551,7 +542,7 @@ TEST_F(PluginBridgeTest, KeysGoToPluginsThatHearThemWithWhereTheyWentAndOnlyThei
 }
 
 TEST_F(PluginBridgeTest, APluginThatTookTheKeysKeepsTheTypingFromTheEditor) {
-    install(manifest_of("a.taker", {Permission::Keys, Permission::KeysWhich, Permission::KeysTake}));
+    install(test_plugin_manifest("a.taker", {Permission::Keys, Permission::KeysWhich, Permission::KeysTake}));
     FakeScript taker = run_fake("a.taker");
     open_document(*app, vault / "Welcome.md", true, OpenOptions{}, 0.0);
     settle();
@@ -588,7 +579,7 @@ TEST(KeyPlace, FollowsWhereTheKeyboardIsInOrder) {
 }
 
 TEST_F(PluginBridgeTest, PanelsAreRegisteredOnceWithTheirToggleAndGoWithTheScript) {
-    install(manifest_of("a.panel", {Permission::Ui}));
+    install(test_plugin_manifest("a.panel", {Permission::Ui}));
     FakeScript script = run_fake("a.panel");
     const req::AddSurface add{"side", "Side", std::nullopt, false, script::SurfaceKind::Panel};
     ASSERT_TRUE(handle_host_request(*app, "a.panel", add, 1.0));
@@ -628,8 +619,8 @@ TEST_F(PluginBridgeTest, PanelsAreRegisteredOnceWithTheirToggleAndGoWithTheScrip
 // Card kinds need ui and notes.read; a card of one on an open board is drawn by asking its
 // plugin's script with the card as scripts see it, and the kinds go with the script.
 TEST_F(PluginBridgeTest, BoardCardKindsAreKeptPerPluginAndTheirCardsAskedOfTheScript) {
-    install(manifest_of("a.cards", {Permission::Ui, Permission::NotesRead}));
-    install(manifest_of("a.blind", {Permission::Ui}));
+    install(test_plugin_manifest("a.cards", {Permission::Ui, Permission::NotesRead}));
+    install(test_plugin_manifest("a.blind", {Permission::Ui}));
     FakeScript script = run_fake("a.cards");
     const auto kind = [](std::string key, std::string title) {
         return req::AddBoardCardKind{std::move(key), std::move(title), std::nullopt, 240, 160, PlainData(ValueMap{})};
@@ -677,7 +668,7 @@ TEST_F(PluginBridgeTest, BoardCardKindsAreKeptPerPluginAndTheirCardsAskedOfTheSc
 }
 
 TEST_F(PluginBridgeTest, ViewsAskedForReachTheirScriptsOnceTypingPauses) {
-    install(manifest_of("a.view", {Permission::Ui, Permission::NotesRead}));
+    install(test_plugin_manifest("a.view", {Permission::Ui, Permission::NotesRead}));
     FakeScript script = run_fake("a.view");
     open_document(*app, vault / "Welcome.md", true, OpenOptions{}, 0.0);
     const std::filesystem::path note = app->notes[*app->current_note].path;
@@ -716,9 +707,9 @@ TEST_F(PluginBridgeTest, ViewsAskedForReachTheirScriptsOnceTypingPauses) {
 }
 
 TEST_F(PluginBridgeTest, ScriptsRunOnlyTheCommandsTheirGrantCovers) {
-    install(manifest_of("a.none", {}));
-    install(manifest_of("a.cmds", {Permission::Commands}));
-    install(manifest_of("a.writer", {Permission::Commands, Permission::NotesWrite}));
+    install(test_plugin_manifest("a.none", {}));
+    install(test_plugin_manifest("a.cmds", {Permission::Commands}));
+    install(test_plugin_manifest("a.writer", {Permission::Commands, Permission::NotesWrite}));
     struct Row {
         const char* plugin;
         const char* command;
@@ -739,7 +730,7 @@ TEST_F(PluginBridgeTest, ScriptsRunOnlyTheCommandsTheirGrantCovers) {
 }
 
 TEST_F(PluginBridgeTest, AnInstalledPluginsScriptStartsWritesItsFileAndOpensItInATab) {
-    const PluginManifest manifest = manifest_of("test.hello", {Permission::Ui});
+    const PluginManifest manifest = test_plugin_manifest("test.hello", {Permission::Ui});
     const std::filesystem::path folder = *app->config_home / "plugins" / "test.hello";
     testing_app::write_file(folder / "plugin.toml",
                             "id = \"test.hello\"\nname = \"Hello\"\nversion = \"1.0.0\"\nauthor = \"Tests\"\n"
@@ -779,14 +770,14 @@ TEST_F(PluginBridgeTest, AnInstalledPluginsScriptStartsWritesItsFileAndOpensItIn
 }
 
 TEST_F(PluginBridgeTest, SharesReachOnlyRunningPluginsThatHearTheSharerAndMayHear) {
-    install(manifest_of("a.sharer", {Permission::PluginsShare}));
-    PluginManifest hearer = manifest_of("b.hearer", {Permission::PluginsHear});
+    install(test_plugin_manifest("a.sharer", {Permission::PluginsShare}));
+    PluginManifest hearer = test_plugin_manifest("b.hearer", {Permission::PluginsHear});
     hearer.heard = {"a.sharer"};
     install(hearer);
-    PluginManifest deaf = manifest_of("c.deaf", {});
+    PluginManifest deaf = test_plugin_manifest("c.deaf", {});
     deaf.heard = {"a.sharer"};
     install(deaf);
-    install(manifest_of("d.other", {Permission::PluginsHear}));
+    install(test_plugin_manifest("d.other", {Permission::PluginsHear}));
     FakeScript sharer = run_fake("a.sharer");
     std::map<std::string, FakeScript> listeners;
     for (const char* id : {"b.hearer", "c.deaf", "d.other"}) listeners.emplace(id, run_fake(id));
@@ -864,10 +855,10 @@ TEST_F(PluginBridgeTest, PluginSoundsFollowThePermissionTheSettingAndThePluginsF
     std::vector<std::string> lines;
     plugin_table(*app).log_observer = [&](std::string_view, int, std::string_view text) { lines.emplace_back(text); };
     const std::filesystem::path folder = homes.root / "plugins" / "a.sounds";
-    PluginManifest sounds = manifest_of("a.sounds", {Permission::Sound});
+    PluginManifest sounds = test_plugin_manifest("a.sounds", {Permission::Sound});
     sounds.sounds = {{"outside", "../secret.wav"}, {"missing", "gone.wav"}, {"huge", "huge.wav"}};
     install(sounds);
-    install(manifest_of("a.mute", {}));
+    install(test_plugin_manifest("a.mute", {}));
     testing_app::write_file(homes.root / "plugins" / "secret.wav", "RIFF");
     std::filesystem::create_directories(folder);
     {
@@ -914,7 +905,7 @@ TEST_F(PluginBridgeTest, AnEncryptedVaultHoldsNotesBackUnlessItLetsThePluginIn) 
     auto sealed = create_vault_file(file, "pw", KdfParams{64, 1, 1, kKdfArgon2id});
     ASSERT_TRUE(sealed);
     open_vault(*app, file, std::make_shared<SealedFs>(*sealed), 1.0);
-    const PluginManifest manifest = manifest_of("a.reader", {Permission::NotesRead, Permission::Net});
+    const PluginManifest manifest = test_plugin_manifest("a.reader", {Permission::NotesRead, Permission::Net});
     install(manifest);
     std::vector<std::string> lines;
     plugin_table(*app).log_observer = [&](std::string_view, int, std::string_view text) { lines.emplace_back(text); };
@@ -939,9 +930,9 @@ TEST_F(PluginBridgeTest, OneWayRequestsNeedTheirPermissionAndTheRightKindOfAddre
     app->shell = shell;
     auto clipboard = std::make_shared<MemoryClipboard>();
     app->clipboard = clipboard;
-    install(manifest_of("a.all", {Permission::Notify, Permission::ClipboardWrite, Permission::LinksOpen,
+    install(test_plugin_manifest("a.all", {Permission::Notify, Permission::ClipboardWrite, Permission::LinksOpen,
                                   Permission::Accounts, Permission::Net}));
-    install(manifest_of("a.none", {}));
+    install(test_plugin_manifest("a.none", {}));
     struct Row {
         std::string plugin;
         script::HostRequest request;

@@ -15,6 +15,7 @@
 #include "app/plugins/plugin_table.h"
 #include "app/process/file_dialogs.h"
 #include "app/tests/app_fixture.h"
+#include "app/tests/plugin_manifest_fixture.h"
 #include "shared/semver.h"
 #include "ui/shell/chrome/side_panel.h"
 
@@ -23,16 +24,6 @@ namespace {
 
 namespace req = script::req;
 namespace ask = script::ask;
-
-PluginManifest dialog_plugin(const std::string& id, std::initializer_list<Permission> permissions) {
-    PluginManifest m;
-    m.id = id;
-    m.name = "Plugin " + id;
-    m.version = *parse_version("1.0.0");
-    m.main = "main.rn";
-    for (Permission p : permissions) m.permissions.insert(p);
-    return m;
-}
 
 struct StoodInScript {
     Receiver<script::ScriptMessage> inbox;
@@ -96,9 +87,9 @@ std::vector<std::uint64_t> numbers_of(const App& app, std::string_view plugin) {
 }
 
 TEST_F(DialogBridgeTest, DialogsWaitThreeAPluginAndCloseByTheirOwnNumber) {
-    install(dialog_plugin("a.one", {Permission::Ui}));
-    install(dialog_plugin("b.two", {Permission::Ui}));
-    install(dialog_plugin("c.three", {Permission::ClipboardWrite}));
+    install(test_plugin_manifest("a.one", {Permission::Ui}));
+    install(test_plugin_manifest("b.two", {Permission::Ui}));
+    install(test_plugin_manifest("c.three", {Permission::ClipboardWrite}));
     for (std::uint64_t n : {7, 8, 9}) EXPECT_TRUE(handle_host_request(*app, "a.one", dialog_numbered(n), 2.0));
     Result<void> fourth = handle_host_request(*app, "a.one", dialog_numbered(10), 2.0);
     ASSERT_FALSE(fourth);
@@ -121,7 +112,7 @@ TEST_F(DialogBridgeTest, DialogsWaitThreeAPluginAndCloseByTheirOwnNumber) {
 }
 
 TEST_F(DialogBridgeTest, AnswersReachTheScriptWithTheButtonAndAPromptsText) {
-    install(dialog_plugin("a.one", {Permission::Ui}));
+    install(test_plugin_manifest("a.one", {Permission::Ui}));
     StoodInScript script = run("a.one");
     ASSERT_TRUE(handle_host_request(*app, "a.one", dialog_numbered(3, "draft"), 1.0));
     ASSERT_TRUE(handle_host_request(*app, "a.one", dialog_numbered(4), 1.0));
@@ -164,8 +155,8 @@ TEST_F(DialogBridgeTest, AnswersReachTheScriptWithTheButtonAndAPromptsText) {
 }
 
 TEST_F(DialogBridgeTest, VaultCardsNeedUiAndNotesReadAndMoveToTheEndWhenAddedAgain) {
-    install(dialog_plugin("a.one", {Permission::Ui, Permission::NotesRead}));
-    install(dialog_plugin("b.two", {Permission::Ui}));
+    install(test_plugin_manifest("a.one", {Permission::Ui, Permission::NotesRead}));
+    install(test_plugin_manifest("b.two", {Permission::Ui}));
     const auto keys = [&] {
         std::vector<std::string> out;
         for (const VaultCard& c : plugin_table(*app).vault_cards) out.push_back(c.plugin + "/" + c.key);
@@ -184,7 +175,7 @@ TEST_F(DialogBridgeTest, VaultCardsNeedUiAndNotesReadAndMoveToTheEndWhenAddedAga
 }
 
 TEST_F(DialogBridgeTest, PanelBadgesShowOnlyACountAboveZero) {
-    install(dialog_plugin("a.one", {Permission::Ui}));
+    install(test_plugin_manifest("a.one", {Permission::Ui}));
     PluginTable& table = plugin_table(*app);
     table.panels.push_back(PanelKind{.id = "a.one/inbox", .label = "Inbox", .plugin = std::string("a.one")});
     struct Case {
@@ -203,7 +194,7 @@ TEST_F(DialogBridgeTest, PanelBadgesShowOnlyACountAboveZero) {
 }
 
 TEST_F(DialogBridgeTest, AScriptDefinesSixtyFourMacrosAndTheyGoWithItsScript) {
-    install(dialog_plugin("a.one", {}));
+    install(test_plugin_manifest("a.one", {}));
     PluginTable& table = plugin_table(*app);
     std::vector<std::string> warned;
     table.log_observer = [&](std::string_view, int level, std::string_view text) {
@@ -228,7 +219,7 @@ TEST_F(DialogBridgeTest, AScriptDefinesSixtyFourMacrosAndTheyGoWithItsScript) {
 }
 
 TEST_F(DialogBridgeTest, LinkTitlesAreAskedOfTheFirstRunningPluginThatOfferedThem) {
-    install(dialog_plugin("a.one", {Permission::Net}));
+    install(test_plugin_manifest("a.one", {Permission::Net}));
     StoodInScript script = run("a.one");
     EXPECT_TRUE(handle_host_request(*app, "a.one", req::NameLinks{}, 1.0));
     std::vector<LinkTitleRequest> fetched;
@@ -303,8 +294,8 @@ TEST(FilePickers, PickAndSaveAnswerThePathTheFileNameOrNothing) {
 }
 
 TEST_F(DialogBridgeTest, APickerAsksAnswerFromItsWorkerWhileTheUiThreadGoesOn) {
-    install(dialog_plugin("a.one", {Permission::FilesPick}));
-    install(dialog_plugin("b.two", {}));
+    install(test_plugin_manifest("a.one", {Permission::FilesPick}));
+    install(test_plugin_manifest("b.two", {}));
     StoodInScript script = run("a.one");
     StoodInScript refused = run("b.two");
     auto dialogs = std::make_shared<ScriptedDialogs>();
