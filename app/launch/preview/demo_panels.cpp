@@ -88,10 +88,6 @@ public:
     DemoPanelHost(std::shared_ptr<PluginHost> wrapped, std::vector<std::string_view> ids)
         : wrapped_(std::move(wrapped)), ids_(std::move(ids)) {}
 
-    Result<void> queue_view_action(App& app, std::string_view plugin, std::string_view target,
-                                   const Value& action) override {
-        return wrapped_->queue_view_action(app, plugin, target, action);
-    }
     std::vector<PanelKind> registered_panels() override {
         std::vector<PanelKind> kinds = wrapped_->registered_panels();
         for (PanelKind& k : demo_panel_kinds(ids_)) kinds.push_back(std::move(k));

@@ -61,10 +61,6 @@ public:
 
 }  // namespace
 
-Result<void> PluginHost::queue_view_action(App&, std::string_view, std::string_view, const Value&) {
-    return missing("plugins", "Plugins aren't in this build");
-}
-
 std::vector<PanelKind> PluginHost::registered_panels() { return {}; }
 
 Result<void> PluginHost::show_panel(App&, const PanelKind&, const ImRect&) {

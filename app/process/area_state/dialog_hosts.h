@@ -43,10 +43,6 @@ public:
 class PluginHost {
 public:
     virtual ~PluginHost() = default;
-    // Queues an action of one of the plugin's views (a lanes board's move, tick, click or add)
-    // for its script, under the view part's target name.
-    virtual Result<void> queue_view_action(App& app, std::string_view plugin, std::string_view target,
-                                           const Value& action);
     // The side panels running plugins registered, in the order they came; none by default.
     virtual std::vector<PanelKind> registered_panels();
     // Draws a plugin's registered panel into `area`; an error the panel shows when it can't.

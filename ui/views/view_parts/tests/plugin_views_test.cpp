@@ -305,6 +305,33 @@ TEST_F(PluginViewFrames, SuggestionQueriesWaitForAPause) {
     EXPECT_FALSE(view_suggestions(store, "p", "find", "city")) << "a used answer is dropped";
 }
 
+// A lanes board's click reaches the script as a value of the view under the part's target; a
+// board without a target has nobody to hear it.
+TEST_F(PluginViewFrames, ALanesClickIsAValueUnderItsTarget) {
+    for (const std::optional<std::string> target : {std::optional<std::string>("tasks"), std::optional<std::string>()}) {
+        store.values.clear();
+        put_plugin_view(store, view_key("lanes"), std::nullopt,
+                        ViewPart{view_part::Lanes{.lanes = {Lane{"Doing", {LaneCard{"write the plan"}}}},
+                                                  .adds = std::nullopt, .target = target}});
+        frame([&] { show_plugin_view(store, kit, view_key("lanes"), std::nullopt); });
+        const ImVec2 card = h.painted_rect("write the plan").value_or(ImRect()).GetCenter();
+        h.pointer_move(card);
+        frame([&] { show_plugin_view(store, kit, view_key("lanes"), std::nullopt); });
+        h.pointer_press(card);
+        frame([&] { show_plugin_view(store, kit, view_key("lanes"), std::nullopt); });
+        h.pointer_release(card);
+        frame([&] { show_plugin_view(store, kit, view_key("lanes"), std::nullopt); });
+        if (!target) {
+            EXPECT_TRUE(store.values.empty());
+            continue;
+        }
+        ASSERT_EQ(store.values.size(), 1u);
+        EXPECT_EQ(store.values[0].change.target, "tasks");
+        const ValueMap click = {{"action", "click"}, {"lane", PlainData(std::int64_t{0})}, {"card", PlainData(std::int64_t{0})}};
+        EXPECT_EQ(store.values[0].change.value, PlainData(click));
+    }
+}
+
 // A typed secret leaves the field's memory when it is sent, and a forgotten view leaves none.
 TEST_F(PluginViewFrames, SecretsAreTakenOutOfTheFieldAndForgotten) {
     put_plugin_view(store, view_key("login"), std::nullopt,
