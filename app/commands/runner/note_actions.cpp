@@ -17,6 +17,7 @@
 #include "app/process/record/note_targets.h"
 #include "app/notes/note_ops/personal_dictionary.h"
 #include "app/notes/note_ops/plain_export.h"
+#include "app/notes/note_ops/plugin_openers.h"
 #include "app/plugins/plugin_zones.h"
 #include "app/notes/note_ops/waypoints.h"
 #include "app/notes/note_ops/web_export.h"
@@ -107,8 +108,14 @@ void run_item_action(App& app, CommandGui& gui, const ItemAction& action, double
             [&](const na::ExportPage& a) { export_web_page(app, a.path, false, now); },
             [&](const na::ExportMarkdown& a) { export_plain_markdown(app, a.path, now); },
             [&](const na::OpenWith& a) {
-                // Plugins offer no openers in this build, so a named opener is never found.
-                if (!a.opener) open_with_system(app, a.path, now);
+                if (!a.opener) return open_with_system(app, a.path, now);
+                for (const PluginOpener& opener : plugin_openers(app, a.path)) {
+                    if (opener.label != *a.opener) continue;
+                    if (opener.view == "code") return open_code_file(app, a.path, opener, now);
+                    note_not_in_build("Plugin file views");
+                    return set_status_str(app, "Plugin file views aren't in this build", now);
+                }
+                set_status_str(app, "No plugin opens that file that way any more", now);
             },
             [&](const na::Print& a) { export_web_page(app, a.path, true, now); },
             [&](const na::CreateFolderNote& a) { create_folder_note(app, a.folder, now); },

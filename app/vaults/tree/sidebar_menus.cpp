@@ -10,6 +10,7 @@
 #include "app/process/logging/not_in_build.h"
 #include "app/notes/note_ops/favourites.h"
 #include "app/notes/note_ops/new_note.h"
+#include "app/notes/note_ops/plugin_openers.h"
 #include "app/process/record/note_targets.h"
 #include "app/panels/favourites_drop.h"
 #include "app/plugins/plugin_sections.h"
@@ -106,7 +107,11 @@ std::vector<MenuEntry> item_menu_entries(const App& app, const Path& path, bool 
 
     if (file && !note) {
         out.push_back(tree_item("Open", na::OpenFile{path}, "reveal"));
-        // Plugins offer no openers in this build, so "Open in …" rows never show.
+        const std::vector<PluginOpener> openers = plugin_openers(app, path);
+        for (const PluginOpener& opener : openers)
+            out.push_back(tree_item("Open in " + opener.label, na::OpenWith{path, opener.label}, "file-code"));
+        if (!openers.empty())
+            out.push_back(tree_item("Open in this computer's app", na::OpenWith{path, std::nullopt}, "reveal"));
     }
     if (note) out.push_back(tree_item("Open in new tab", na::OpenInNewTab{path}, "plus"));
     if (file) out.push_back(tree_separator());

@@ -6,6 +6,7 @@
 
 #include "app/commands/runner/note_actions.h"
 #include "app/notes/documents/tests/temp_vault.h"
+#include "app/plugins/plugin_table.h"
 #include "app/process/file_dialogs.h"
 #include "app/commands/vault_choice/vault_folders.h"
 #include "app/vaults/tree/tree_rename.h"
@@ -116,6 +117,33 @@ TEST(SidebarMenus, ItemMenusOfferWhatEachKindOfItemCanDo) {
     // The folder Plain has no order of its own.
     const auto plain = labels(item_menu_entries(v.app, v.root / "Plain", true, v.input.chord_of));
     EXPECT_EQ(std::find(plain.begin(), plain.end(), "Sort by name again"), plain.end());
+}
+
+// A file a plugin opens gets one "Open in …" row per opener and the computer's own app; the
+// opener's row opens the file with that opener.
+TEST(SidebarMenus, PluginOpenersOfferTheirRowsAndOpenTheFile) {
+    SidebarVault v;
+    v.note("tool.py", "print(1)\n");
+    v.note("Report.pdf", "%PDF");
+    v.rescan();
+    PluginManifest manifest;
+    manifest.id = "a.code";
+    manifest.name = "Code";
+    manifest.opens = {OpensSpec{{"code"}, {}, "code", std::string("Code view"), true}};
+    plugin_table(v.app).installed_plugins.push_back(InstalledPlugin{.path = "/plugins/a.code", .loaded = manifest});
+
+    const auto tool = item_menu_entries(v.app, v.root / "tool.py", false, v.input.chord_of);
+    const std::vector<std::string> rows = labels(tool);
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 4),
+              (std::vector<std::string>{"Open", "Open in Code view", "Open in this computer's app", "-"}));
+    const auto pdf = labels(item_menu_entries(v.app, v.root / "Report.pdf", false, v.input.chord_of));
+    EXPECT_EQ(std::find(pdf.begin(), pdf.end(), "Open in this computer's app"), pdf.end()) << "no opener takes a PDF";
+
+    run_item_action(v.app, std::get<ItemAction>(find_item(tool, "Open in Code view")->action), 1.0);
+    ASSERT_TRUE(v.app.current_note);
+    EXPECT_EQ(v.app.notes[*v.app.current_note].path, v.root / "tool.py");
+    EXPECT_TRUE(v.app.notes[*v.app.current_note].read_only) << "the opener only shows the file";
 }
 
 TEST(SidebarMenus, ANoteOfAnEncryptedVaultOffersACopyInsteadOfItsPath) {
