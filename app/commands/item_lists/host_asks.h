@@ -24,8 +24,9 @@ struct App;
 // Each text, in order, as a list of texts.
 PlainData texts_answer(std::vector<std::string> texts);
 
-// Each property's name and the type the properties inspector gives it: the spec of its name
-// (A-Z folded), else the type its name implies, else one guessed from its value.
+// Each property's name and the type the properties inspector gives it: the type its property
+// declaration gives (names compared with A-Z folded), else the type its name implies, else one
+// guessed from its value.
 PlainData property_types_answer(const std::vector<Property>& properties, std::span<const PropertySpec> specs);
 
 script::AskAnswer handle_ask(const App& app, std::string_view plugin, const script::AppAsk& question);

@@ -16,6 +16,7 @@
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_table.h"
 #include "app/tests/app_fixture.h"
+#include "app/tests/plugin_manifest_fixture.h"
 #include "core/secrets/keychain_store.h"
 #include "core/zip/zip_reader.h"
 #include "core/zip/zip_writer.h"
@@ -319,12 +320,10 @@ TEST_F(PluginPackagesTest, AnApprovalOfWhatIsNoLongerAskedGrantsNothing) {
 
 TEST_F(PluginPackagesTest, AllowingAPluginStopsTheRunningOnesThatWouldHearMoreOfIt) {
     PluginTable& table = plugin_table(*app);
-    auto manifest = [](std::string id, std::initializer_list<Permission> permissions, std::vector<std::string> heard) {
-        PluginManifest m;
-        m.id = m.name = std::move(id);
-        m.version = parse_version("1.0.0").value();
-        m.main = "main.rn";
-        for (Permission p : permissions) m.permissions.insert(p);
+    auto manifest = [](const std::string& id, std::initializer_list<Permission> permissions,
+                       std::vector<std::string> heard) {
+        PluginManifest m = test_plugin_manifest(id, permissions);
+        m.name = id;
         m.heard = std::move(heard);
         return m;
     };

@@ -17,6 +17,7 @@
 #include "app/plugins/plugin_ui.h"
 #include "app/plugins/script_start.h"
 #include "app/tests/app_fixture.h"
+#include "app/tests/plugin_manifest_fixture.h"
 #include "app/vaults/opening/open_vault.h"
 #include "fs/sealed_fs.h"
 #include "fs/sealed_vault.h"
@@ -253,12 +254,8 @@ TEST_F(PluginTableTest, FocusingTheWindowWithSettingsOpenReadsGrantsTomlAgain) {
 TEST_F(PluginTableTest, ScriptsRunTheirOwnCommandsAndTouchTheNoteInFrontOnlyWithTheEditor) {
     PluginTable& table = plugin_table(*app);
     auto install = [&](const std::string& id, std::initializer_list<Permission> permissions) {
-        PluginManifest m;
-        m.id = id;
+        PluginManifest m = test_plugin_manifest(id, permissions);
         m.name = id;
-        m.version = *parse_version("1.0.0");
-        m.main = "main.rn";
-        for (Permission p : permissions) m.permissions.insert(p);
         InstalledPlugin installed;
         installed.path = homes.root / "plugins" / id;
         installed.loaded = m;
