@@ -268,10 +268,4 @@ FsResult<void> MemFs::remove(std::string_view path) {
     });
 }
 
-void MemFs::set_offline(std::string_view path, bool offline) {
-    std::unique_lock guard(lock_);
-    if (offline) state_.offline.emplace(path);
-    else state_.offline.erase(std::string(path));
-}
-
 }  // namespace tavrik

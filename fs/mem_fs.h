@@ -48,10 +48,6 @@ public:
     FsResult<void> flush() override { return {}; }
     RemoteVaultOps* as_remote() override { return nullptr; }
 
-    // Whether the file's content is present locally; in memory it always is, unless a
-    // test marks it otherwise.
-    void set_offline(std::string_view path, bool offline);
-
 private:
     friend struct MemFsTestAccess;
 

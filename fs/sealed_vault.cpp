@@ -214,10 +214,6 @@ Result<void> seal_vault(SealedVault& v) {
     return {};
 }
 
-std::vector<RecoveredName> take_recovered_names(SealedVault& v) {
-    return v.with_head<std::vector<RecoveredName>>([&] { return std::exchange(v.recovered_, {}); }, {});
-}
-
 bool has_kept_key(SealedVault& v) {
     return v.with_head<bool>([&] { return !all_zero(v.head_.kept_key_slot); }, false);
 }

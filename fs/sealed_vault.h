@@ -24,9 +24,9 @@ public:
     const std::filesystem::path& path() const { return path_; }
     MemFs& tree() { return *tree_; }
     void mark_dirty() { dirty_.store(true, std::memory_order_seq_cst); }
-    bool is_dirty() const { return dirty_.load(); }
 
 private:
+    friend struct SealedVaultTestAccess;
     friend Result<void> seal_vault(SealedVault& vault);
     friend bool has_kept_key(SealedVault& vault);
     friend Result<VaultKey> keep_key_here(SealedVault& vault);
@@ -37,7 +37,6 @@ private:
     friend Result<void> set_writer_id(SealedVault& vault, const std::array<std::uint8_t, 16>& id);
     friend std::uint64_t seal_counter(SealedVault& vault);
     friend VaultId sealed_vault_id(SealedVault& vault);
-    friend std::vector<RecoveredName> take_recovered_names(SealedVault& vault);
     friend Result<std::shared_ptr<SealedVault>> unseal_vault(std::filesystem::path path, std::string_view file,
                                                              const VaultHead& head, VaultKey& data_key);
 
@@ -56,7 +55,9 @@ private:
     // file with the same seal counter still differs here.
     BodyNonce file_nonce_{};
     std::optional<std::filesystem::path> conflict_copy_;
-    std::vector<RecoveredName> recovered_;  // not yet taken
+    // The entries whose names were not vault paths when the vault was opened, with the names
+    // they are kept under (in "recovered/", where the file tree shows them).
+    std::vector<RecoveredName> recovered_;
     // Seals run one at a time, so a flush that arrives while a seal runs gets a real result.
     std::mutex seal_lock_;
     std::atomic<bool> dirty_{false};
@@ -81,10 +82,6 @@ Result<void> set_plugins_may_have_vault(SealedVault& vault, bool allowed);
 Result<void> set_writer_id(SealedVault& vault, const std::array<std::uint8_t, 16>& id);
 std::uint64_t seal_counter(SealedVault& vault);
 VaultId sealed_vault_id(SealedVault& vault);
-
-// The entries whose names were not vault paths when the vault was opened, with the names
-// they are kept under; given once, then empty.
-std::vector<RecoveredName> take_recovered_names(SealedVault& vault);
 
 // The free name beside the vault file for this computer's copy after a conflict.
 std::filesystem::path conflict_copy_path(const std::filesystem::path& vault_file);

@@ -2,6 +2,7 @@
 // input, and the writer accepts every stream.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,16 @@
 #include "core/commonmark/html_writer.h"
 
 namespace cm = tavrik::commonmark;
+
+namespace {
+
+// Text the parser borrowed points into the input; text it made has its own bytes.
+bool borrows_from(std::string_view src, const cm::Str& text) {
+    std::less_equal<const char*> le;
+    return le(src.data(), text.data()) && le(text.data() + text.size(), src.data() + src.size());
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
@@ -48,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (e.kind == cm::EventKind::Start) parents.push_back(e.range);
         }
         // Borrowed inline text is exactly its source.
-        if (e.kind == cm::EventKind::Text && !e.text.is_owned() && e.text.view() != "" &&
+        if (e.kind == cm::EventKind::Text && borrows_from(text, e.text) && e.text.view() != "" &&
             e.text.view().back() != '\n' &&
             e.text.view() != text.substr(e.range.start, e.range.end - e.range.start))
             __builtin_trap();

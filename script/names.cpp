@@ -14,7 +14,7 @@ static_assert(name_tables::kEventVariants.size() == 27 && name_tables::kIconVari
 static_assert(name_tables::kClosedNames.size() == name_tables::kIpcClosedVariants.size());
 static_assert(key_is_letter(Key::A) && key_is_digit(Key::Num9) && !key_is_letter(Key::F1));
 
-std::string zone_place_key(Zone zone) { return std::string(zone_place_key_view(zone)); }
+std::string zone_place_key(Zone zone) { return std::string(name_tables::kZonePlaceKeys[static_cast<std::size_t>(zone)]); }
 
 KeySource key_source_for_place(std::string_view place) {
     for (std::size_t i = 0; i < name_tables::kKeySourceNames.size(); ++i) {

@@ -535,9 +535,6 @@ constexpr std::string_view key_name(Key v) { return name_tables::kKeyNames[stati
 constexpr std::string_view closed_name(IpcClosed v) { return name_tables::kClosedNames[static_cast<std::size_t>(v)]; }
 
 // The place key zones::add sends for a zone ("tray" for BoardTray, "header/notes" ...).
-constexpr std::string_view zone_place_key_view(Zone v) {
-    return name_tables::kZonePlaceKeys[static_cast<std::size_t>(v)];
-}
 std::string zone_place_key(Zone zone);
 
 // The key with exactly this name ("arrow-down", "5", "q"); nothing for any other text.

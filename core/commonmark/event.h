@@ -57,7 +57,6 @@ public:
     bool empty() const { return view_.empty(); }
     std::size_t size() const { return view_.size(); }
     const char* data() const { return view_.data(); }
-    bool is_owned() const { return owned_ != nullptr; }
 
     friend bool operator==(const Str& a, const Str& b) { return a.view_ == b.view_; }
     friend bool operator==(const Str& a, std::string_view b) { return a.view_ == b; }

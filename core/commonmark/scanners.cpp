@@ -62,6 +62,8 @@ bool is_unicode_punct(char32_t c) {
 
 namespace {
 
+bool is_line_end(char c) { return c == '\n' || c == '\r'; }
+
 bool ieq_prefix(std::string_view s, std::size_t pos, std::string_view word) {
     if (pos + word.size() > s.size()) return false;
     for (std::size_t i = 0; i < word.size(); ++i) {

@@ -24,9 +24,6 @@ inline void count_work(std::size_t) {}
 inline bool is_space_or_tab(char c) {
     return c == ' ' || c == '\t';
 }
-inline bool is_line_end(char c) {
-    return c == '\n' || c == '\r';
-}
 inline bool is_ascii_alpha(char c) {
     return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
 }

@@ -160,11 +160,8 @@ public:
     // The history: undo steps oldest first; the step a redo brings back is last.
     const std::vector<UndoStep>& undo_stack() const { return undo_stack_; }
     const std::vector<UndoStep>& redo_stack() const { return redo_stack_; }
-    // Change text of every step on the undo stack.
-    std::size_t undo_bytes() const { return undo_bytes_; }
     // Lets the next apply_edit join the newest step whatever its kind and age.
     void set_join_next_edit(bool join) { join_next_edit_ = join; }
-    bool joins_next_edit() const { return join_next_edit_; }
     // Drops the step the last undo put on the redo stack (an undo that must leave no trace).
     void drop_newest_redo() {
         if (!redo_stack_.empty()) redo_stack_.pop_back();
@@ -177,6 +174,8 @@ public:
     void restore_history(std::vector<UndoStep> undo, std::vector<UndoStep> redo, std::size_t undo_bytes);
 
 private:
+    friend struct DocumentTestAccess;
+
     Selection clamped(Selection s) const;
 
     Rope rope_;
@@ -188,7 +187,7 @@ private:
 
     std::vector<UndoStep> undo_stack_;
     std::vector<UndoStep> redo_stack_;
-    std::size_t undo_bytes_ = 0;
+    std::size_t undo_bytes_ = 0;  // change text of every step on the undo stack
     bool join_next_edit_ = false;
 
     // Cached parse, keyed by change_counter_, of the text parse_rope_ held; later edits are

@@ -86,7 +86,6 @@ public:
     // The entry of a key, its stamp raised to the current frame; null when absent.
     const HighlightEntry* touch(std::uint64_t key);
     const HighlightEntry* entry(std::uint64_t key) const;
-    std::size_t cache_size() const { return cache_.size(); }
     std::uint64_t frame() const { return frame_; }
 
     LanguageRegistry& registry() { return registry_; }
@@ -97,6 +96,8 @@ public:
     void stop_worker();
 
 private:
+    friend struct CodeHighlighterTestAccess;
+
     void trim_cache();
 
     Sender<HighlightRequest> requests_;

@@ -2,20 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <thread>
 
-namespace tavrik {
+#include "fs/tests/mem_fs_access.h"
 
-struct MemFsTestAccess {
-    // Runs a write that faults halfway, as a programming error would.
-    static FsResult<void> fault_inside_write(MemFs& fs) {
-        return fs.with_write([](MemFs::State& s) -> FsResult<void> {
-            s.files["half"] = "written";
-            throw std::runtime_error("fault");
-        });
-    }
-};
+namespace tavrik {
 
 namespace {
 
@@ -159,7 +150,7 @@ TEST(MemFs, BodyRoundTripAndStreams) {
     EXPECT_EQ(got, "X");
     EXPECT_FALSE(fs->open_read("a"));
 
-    fs->set_offline("a/x.md", true);
+    MemFsTestAccess::set_offline(*fs, "a/x.md", true);
     EXPECT_TRUE(fs->metadata("a/x.md")->offline);
 }
 

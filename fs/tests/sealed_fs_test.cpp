@@ -17,6 +17,17 @@
 #include "fs/prefix_varint.h"
 
 namespace tavrik {
+
+struct SealedVaultTestAccess {
+    // Whether changes wait for the next seal.
+    static bool is_dirty(const SealedVault& vault) { return vault.dirty_.load(); }
+    // The entries renamed on opening, given once.
+    static std::vector<RecoveredName> take_recovered_names(SealedVault& vault) {
+        std::lock_guard guard(vault.lock_);
+        return std::exchange(vault.recovered_, {});
+    }
+};
+
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -60,16 +71,16 @@ protected:
 };
 
 TEST_F(SealedFsTest, ChangesMarkDirtyAndFlushSeals) {
-    EXPECT_FALSE(vault_->is_dirty());
+    EXPECT_FALSE(SealedVaultTestAccess::is_dirty(*vault_));
     EXPECT_EQ(fs_->as_sealed(), vault_);
     EXPECT_FALSE(fs_->is_on_disk());
     EXPECT_FALSE(fs_->disk_path("a.md"));
     EXPECT_EQ(fs_->root(), path_);
 
     ASSERT_TRUE(fs_->write("notes/a.md", "alpha"));
-    EXPECT_TRUE(vault_->is_dirty());
+    EXPECT_TRUE(SealedVaultTestAccess::is_dirty(*vault_));
     ASSERT_TRUE(fs_->flush());
-    EXPECT_FALSE(vault_->is_dirty());
+    EXPECT_FALSE(SealedVaultTestAccess::is_dirty(*vault_));
     EXPECT_EQ(seal_counter(*vault_), 2u);
 
     // Nothing changed: the second flush writes nothing.
@@ -80,7 +91,7 @@ TEST_F(SealedFsTest, ChangesMarkDirtyAndFlushSeals) {
     // A failed change does not mark the vault dirty.
     EXPECT_FALSE(fs_->create_dir("notes"));
     EXPECT_FALSE(fs_->remove("nothing-here"));
-    EXPECT_FALSE(vault_->is_dirty());
+    EXPECT_FALSE(SealedVaultTestAccess::is_dirty(*vault_));
 
     auto opened = open_with(path_, "pw");
     ASSERT_TRUE(opened) << opened.error();
@@ -166,7 +177,7 @@ TEST_F(SealedFsTest, WriterIdReachesTheNextSeal) {
     std::array<std::uint8_t, 16> id{};
     id.fill(7);
     ASSERT_TRUE(set_writer_id(*vault_, id));
-    EXPECT_FALSE(vault_->is_dirty());
+    EXPECT_FALSE(SealedVaultTestAccess::is_dirty(*vault_));
     ASSERT_TRUE(fs_->write("x.md", "x"));
     ASSERT_TRUE(fs_->flush());
     EXPECT_EQ(parse_vault_head(slurp(path_)).value().writer_id, id);
@@ -193,7 +204,7 @@ TEST_F(SealedFsTest, ConflictKeepsLaterEdits) {
     EXPECT_EQ(slurp(path_), foreign);
     EXPECT_EQ(open_with(copy, "pw").value()->tree().read("a.md").value(), "first");
     EXPECT_EQ(seal_counter(*vault_), 1u);
-    EXPECT_TRUE(vault_->is_dirty());
+    EXPECT_TRUE(SealedVaultTestAccess::is_dirty(*vault_));
 
     ASSERT_TRUE(fs_->write("a.md", "second"));
     auto later = fs_->flush();
@@ -209,7 +220,7 @@ TEST_F(SealedFsTest, ConflictKeepsLaterEdits) {
     stdfs::remove(path_);
     ASSERT_TRUE(fs_->flush());
     EXPECT_EQ(open_with(path_, "pw").value()->tree().read("a.md").value(), "second");
-    EXPECT_FALSE(vault_->is_dirty());
+    EXPECT_FALSE(SealedVaultTestAccess::is_dirty(*vault_));
 }
 
 // Another device sealed the same vault as often as this one did, so the counters agree; its
@@ -266,20 +277,20 @@ TEST_F(SealedFsTest, OddNamesInTheBodyDoNotLockTheVault) {
     ASSERT_TRUE(opened) << opened.error();
     SealedFs fs(*opened);
     EXPECT_EQ(fs.read("ok.md").value(), "fine");
-    const auto recovered = take_recovered_names(**opened);
+    const auto recovered = SealedVaultTestAccess::take_recovered_names(**opened);
     ASSERT_EQ(recovered.size(), odd.size());
     for (std::size_t i = 0; i < odd.size(); ++i) {
         EXPECT_EQ(recovered[i].original, odd[i]);
         EXPECT_TRUE(recovered[i].path.starts_with("recovered/")) << recovered[i].path;
         EXPECT_EQ(fs.read(recovered[i].path).value(), "content of " + odd[i]);
     }
-    EXPECT_TRUE(take_recovered_names(**opened).empty());  // reported once
+    EXPECT_TRUE(SealedVaultTestAccess::take_recovered_names(**opened).empty());  // reported once
 
     ASSERT_TRUE(fs.write("ok.md", "changed"));
     ASSERT_TRUE(fs.flush());
     auto again = open_with(odd_path, "pw");
     ASSERT_TRUE(again) << again.error();
-    EXPECT_TRUE(take_recovered_names(**again).empty());  // written back under the safe names
+    EXPECT_TRUE(SealedVaultTestAccess::take_recovered_names(**again).empty());  // written back under the safe names
     EXPECT_EQ((*again)->tree().read("recovered/a_b.md").value(), "content of a\\b.md");
 }
 
@@ -373,7 +384,7 @@ TEST_F(SealedFsTest, RacingFlushesAllSeeTheFailure) {
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(successes.load(), 0);
-    EXPECT_TRUE(vault_->is_dirty());
+    EXPECT_TRUE(SealedVaultTestAccess::is_dirty(*vault_));
     auto r = fs_->flush();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().rfind("the vault couldn't be written: ", 0), 0u) << r.error();

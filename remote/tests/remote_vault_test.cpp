@@ -628,8 +628,10 @@ TEST_F(RemoteVault, AFolderDeletedHereWhileSomeoneAddedToItIsKept) {
     ASSERT_TRUE(wait_until([&] { return read(mirror / "Trip" / "Day one.md") == "one"; }));
 
     server.must({{"cmd", "fault"}, {"match", "/nodes/trip"}, {"kind", "hold"}});
-    ASSERT_TRUE((*fs)->remove("Trip/Day one.md").ok());
+    // One call deletes the folder with its note, as the file tree does, so the sync thread
+    // can't send the note's deletion on its own first.
     ASSERT_TRUE((*fs)->remove("Trip").ok());
+    ASSERT_FALSE(std::filesystem::exists(mirror / "Trip" / "Day one.md"));
     ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "held"}})["held"] == 1; }));
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", "day2"}, {"parent", "trip"}, {"name", "Day two.md"},
                  {"kind", "page"}, {"text", "two"}, {"as", "bob"}});

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -18,6 +19,12 @@ using cm::TagKind;
 namespace {
 
 using cm::test::all;
+
+// Text the parser borrowed points into the source; text it made has its own bytes.
+bool borrows_from(std::string_view src, const cm::Str& text) {
+    std::less_equal<const char*> le;
+    return le(src.data(), text.data()) && le(text.data() + text.size(), src.data() + src.size());
+}
 
 std::string slice(const std::string& src, const cm::Event& e) {
     return src.substr(e.range.start, e.range.end - e.range.start);
@@ -167,7 +174,7 @@ TEST(CommonMarkParser, DocumentEventsNestAndEndsRepeatTheirStart) {
             // Leaf events come in source order.
             EXPECT_GE(e.range.start, last_leaf_start) << slice(src, e);
             last_leaf_start = e.range.start;
-            if (e.kind == EventKind::Text && !e.text.is_owned()) {
+            if (e.kind == EventKind::Text && borrows_from(src, e.text)) {
                 // Borrowed text is its own source (code lines add their "\n").
                 std::string_view t = e.text.view();
                 if (t.size() == e.range.end - e.range.start + 1 && t.back() == '\n')

@@ -6,6 +6,16 @@
 
 #include "core/document/document.h"
 
+namespace tavrik {
+
+// The history's bookkeeping, which only the tests read.
+struct DocumentTestAccess {
+    static std::size_t undo_bytes(const Document& doc) { return doc.undo_bytes_; }
+    static bool joins_next_edit(const Document& doc) { return doc.join_next_edit_; }
+};
+
+}  // namespace tavrik
+
 namespace tavrik::test {
 
 struct ManualClock {

@@ -31,7 +31,7 @@ TEST(DocumentNew, LineEndingLinesAndCaret) {
         EXPECT_EQ(doc.change_counter(), 0u);
         EXPECT_TRUE(doc.undo_stack().empty());
         EXPECT_TRUE(doc.redo_stack().empty());
-        EXPECT_FALSE(doc.joins_next_edit());
+        EXPECT_FALSE(DocumentTestAccess::joins_next_edit(doc));
     }
     Document doc("a\r\nb");
     EXPECT_EQ(doc.line_start(LineIdx(1)).value, 3u);
@@ -323,14 +323,14 @@ TEST_F(EditCommits, UndoAndRedoKeepByteTotals) {
     type(doc, "hello");
     clock.advance(2s);
     type(doc, " world", StepKind::other);
-    EXPECT_EQ(doc.undo_bytes(), 11u);
+    EXPECT_EQ(DocumentTestAccess::undo_bytes(doc), 11u);
     doc.undo();
-    EXPECT_EQ(doc.undo_bytes(), 5u);
+    EXPECT_EQ(DocumentTestAccess::undo_bytes(doc), 5u);
     doc.undo();
-    EXPECT_EQ(doc.undo_bytes(), 0u);
+    EXPECT_EQ(DocumentTestAccess::undo_bytes(doc), 0u);
     doc.redo();
     doc.redo();
-    EXPECT_EQ(doc.undo_bytes(), 11u);
+    EXPECT_EQ(DocumentTestAccess::undo_bytes(doc), 11u);
     EXPECT_EQ(doc.rope().to_string(), "hello world");
 }
 
@@ -340,7 +340,7 @@ TEST_F(EditCommits, JoinFlagJoinsAnyKindOnce) {
     doc.set_join_next_edit(true);
     type(doc, "\n", StepKind::other);
     EXPECT_EQ(doc.undo_stack().size(), 1u);
-    EXPECT_FALSE(doc.joins_next_edit());
+    EXPECT_FALSE(DocumentTestAccess::joins_next_edit(doc));
     clock.advance(10s);
     type(doc, "b", StepKind::other);
     EXPECT_EQ(doc.undo_stack().size(), 2u);
@@ -358,7 +358,7 @@ TEST_F(EditCommits, EmptyEditChangesNothingButClearsTheFlag) {
     auto counter = doc.change_counter();
     doc.apply_edit({}, {caret(0)}, StepKind::other);
     EXPECT_EQ(ranges(doc.selections()), (Ranges{{3, 3}}));
-    EXPECT_FALSE(doc.joins_next_edit());
+    EXPECT_FALSE(DocumentTestAccess::joins_next_edit(doc));
     EXPECT_EQ(doc.change_counter(), counter);
     EXPECT_EQ(doc.undo_stack().size(), 1u);
 }
@@ -376,18 +376,18 @@ TEST_F(EditCommits, StepLimitDropsTheOldest) {
     }
     ASSERT_EQ(doc.undo_stack().size(), 1000u);
     EXPECT_EQ(doc.undo_stack().front().txns[0].changes[0].text, "b");  // step 0 ("a") is gone
-    EXPECT_EQ(doc.undo_bytes(), 1000u);  // one byte typed, nothing removed, per step
+    EXPECT_EQ(DocumentTestAccess::undo_bytes(doc), 1000u);  // one byte typed, nothing removed, per step
 }
 
 TEST_F(EditCommits, ByteLimitKeepsTheNewestStep) {
     std::string big(20 * 1024 * 1024, 'x');
     type(doc, big, StepKind::other);
     ASSERT_EQ(doc.undo_stack().size(), 1u);
-    EXPECT_EQ(doc.undo_bytes(), big.size());
+    EXPECT_EQ(DocumentTestAccess::undo_bytes(doc), big.size());
     type(doc, "y", StepKind::other);
     ASSERT_EQ(doc.undo_stack().size(), 1u);
     EXPECT_EQ(doc.undo_stack()[0].txns[0].changes[0].text, "y");
-    EXPECT_EQ(doc.undo_bytes(), 1u);
+    EXPECT_EQ(DocumentTestAccess::undo_bytes(doc), 1u);
 }
 
 // Random multi-selection edits of every kind, some joined: undoing each step must bring back

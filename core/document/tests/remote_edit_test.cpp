@@ -41,7 +41,7 @@ TEST_F(RemoteEdits, EditsThatChangeNothingChangeNothing) {
     ASSERT_TRUE(doc.apply_remote_edits({edit(3, 3, ""), edit(5, 2, "")}).ok());
     EXPECT_EQ(doc.change_counter(), counter);
     EXPECT_EQ(doc.undo_to_json(), history);
-    EXPECT_TRUE(doc.joins_next_edit());
+    EXPECT_TRUE(DocumentTestAccess::joins_next_edit(doc));
     EXPECT_EQ(doc.redo_stack().size(), 1u);
 }
 
@@ -124,7 +124,7 @@ TEST_F(RemoteEdits, CollisionDropsThatStepAndOlder) {
     ASSERT_TRUE(doc.apply_remote_edits({edit(9, 13, "")}).ok());
     EXPECT_EQ(doc.rope().to_string(), "first helRD world\nsecond line end");
     ASSERT_EQ(doc.undo_stack().size(), 1u);
-    EXPECT_EQ(doc.undo_bytes(), end_bytes);
+    EXPECT_EQ(DocumentTestAccess::undo_bytes(doc), end_bytes);
     ASSERT_TRUE(doc.undo());
     EXPECT_EQ(doc.rope().to_string(), "first helRD world\nsecond line");
     EXPECT_FALSE(doc.undo());
@@ -170,7 +170,7 @@ TEST_F(RemoteEdits, ClearsRedoAndTheJoinFlag) {
     doc.set_join_next_edit(true);
     ASSERT_TRUE(doc.apply_remote_edits({edit(20, 20, "far away")}).ok());
     EXPECT_TRUE(doc.redo_stack().empty());
-    EXPECT_FALSE(doc.joins_next_edit());
+    EXPECT_FALSE(DocumentTestAccess::joins_next_edit(doc));
 }
 
 TEST_F(RemoteEdits, RefusesBadBatchesWhole) {

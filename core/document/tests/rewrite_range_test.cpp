@@ -115,7 +115,7 @@ TEST(RewriteRange, JoinsTypingAndTheFlaggedNextEdit) {
     doc.set_join_next_edit(true);
     rewrite_range(doc, CharIdx(0), CharIdx(4), "xBcd", StepKind::other, at(4));
     EXPECT_EQ(doc.undo_stack().size(), 2u);
-    EXPECT_FALSE(doc.joins_next_edit());
+    EXPECT_FALSE(DocumentTestAccess::joins_next_edit(doc));
     ASSERT_TRUE(doc.undo());
     EXPECT_EQ(doc.rope().to_string(), "abcd");
 }
@@ -135,7 +135,7 @@ TEST(RewriteRange, NothingToChangeStillConsumesTheJoinFlag) {
     ASSERT_TRUE(doc.undo());
     doc.set_join_next_edit(true);
     rewrite_range(doc, CharIdx(0), CharIdx(3), "abc", StepKind::other, at(2));
-    EXPECT_FALSE(doc.joins_next_edit());
+    EXPECT_FALSE(DocumentTestAccess::joins_next_edit(doc));
     EXPECT_EQ(doc.redo_stack().size(), 1u);
     EXPECT_EQ(doc.selections()[0].head, CharIdx(2));
 }

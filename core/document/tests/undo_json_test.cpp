@@ -71,7 +71,7 @@ TEST(UndoJson, RoundTripKeepsStepsAndSetsTheRestoreTime) {
 
     expect_same_history(again.undo_stack(), doc.undo_stack());
     expect_same_history(again.redo_stack(), doc.redo_stack());
-    EXPECT_EQ(again.undo_bytes(), doc.undo_bytes());
+    EXPECT_EQ(DocumentTestAccess::undo_bytes(again), DocumentTestAccess::undo_bytes(doc));
     for (const auto* stack : {&again.undo_stack(), &again.redo_stack()}) {
         for (const auto& step : *stack) {
             EXPECT_EQ(step.time, later.t - 1800ms);

@@ -15,6 +15,7 @@
 #include "fs/disk_fs.h"
 #include "shared/text_case.h"
 #include "fs/mem_fs.h"
+#include "fs/tests/mem_fs_access.h"
 #include "core/vault/text_file.h"
 #include "shared/tests/bounded_child.h"
 
@@ -240,7 +241,7 @@ TEST(VaultScan, BackgroundRescanKeepsChangesMadeMeanwhile) {
     fs.put("fresh.md", "fresh");
     ASSERT_TRUE(fs.mem.remove("gone.md").ok());
     fs.put("cloud.md", "cloud changed");
-    fs.mem.set_offline("cloud.md", true);
+    MemFsTestAccess::set_offline(fs.mem, "cloud.md", true);
     StampSnapshot snapshot = index_stamps(index);
     EXPECT_EQ(snapshot.size(), 4u);
 

@@ -13,6 +13,11 @@
 #include "plugin/manifest_reader/raw_manifest.h"
 
 namespace tavrik {
+
+struct CodeHighlighterTestAccess {
+    static std::size_t cache_size(const CodeHighlighter& h) { return h.cache_.size(); }
+};
+
 namespace {
 
 // A grammar that colours every text whole as a keyword, but only once the test lets it: each
@@ -171,7 +176,7 @@ TEST(Highlighter, EvictionKeepsRecentlyUsed) {
         f.h->take_highlight_results();  // frame 1: all ready, stamped 0
         f.h->take_highlight_results();  // frame 2 (trim keeps entries asked in frame 1: none yet)
         // Everything above 128 that was not used in the previous frame goes.
-        EXPECT_EQ(f.h->cache_size(), 128u);
+        EXPECT_EQ(CodeHighlighterTestAccess::cache_size(*f.h), 128u);
         f.h->take_highlight_results();
         for (int i = 0; i < 300; ++i) f.h->request_highlight(1000 + i, rust, text("u" + std::to_string(i)));
         f.wait_results(600);
@@ -179,7 +184,7 @@ TEST(Highlighter, EvictionKeepsRecentlyUsed) {
         for (int i = 0; i < recent; ++i) f.h->cached_highlight(1000 + i);
         f.h->take_highlight_results();
         const std::size_t kept = recent == 300 ? 300u : 128u;
-        EXPECT_EQ(f.h->cache_size(), kept) << recent;
+        EXPECT_EQ(CodeHighlighterTestAccess::cache_size(*f.h), kept) << recent;
         for (int i = 0; i < recent; ++i) EXPECT_TRUE(f.h->entry(1000 + i)) << i;
     }
 }
