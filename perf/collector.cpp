@@ -68,11 +68,6 @@ void collect_frame(FrameRecord record) {
 std::mutex& watchdog_mutex() { return watchdog_lock; }
 WatchdogState& watchdog_state() { return shared_watchdog; }
 
-WatchdogState watchdog_snapshot() {
-    std::lock_guard lock(watchdog_lock);
-    return shared_watchdog;
-}
-
 void watch_this_thread() { watched = true; }
 
 FrameStart begin_frame() {

@@ -103,7 +103,6 @@ struct WatchdogState {
 // The process's one WatchdogState and its mutex.
 std::mutex& watchdog_mutex();
 WatchdogState& watchdog_state();  // only under watchdog_mutex()
-WatchdogState watchdog_snapshot();
 
 void watch_this_thread();
 FrameStart begin_frame();

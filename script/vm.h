@@ -26,8 +26,6 @@ enum class ErrorKind : std::uint8_t {
     Method, Pattern, Panic, Host,
 };
 
-const char* error_kind_name(ErrorKind kind);
-
 struct VmError {
     ErrorKind kind = ErrorKind::Panic;
     std::string text;

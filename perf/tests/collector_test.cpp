@@ -10,6 +10,11 @@
 namespace tavrik {
 namespace {
 
+WatchdogState watchdog_snapshot() {
+    std::lock_guard lock(watchdog_mutex());
+    return watchdog_state();
+}
+
 using testing::advance_ms;
 using testing::FakeClock;
 using testing::on_fresh_thread;

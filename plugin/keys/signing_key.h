@@ -24,7 +24,6 @@ public:
 
     std::string secret_hex() const;
     std::string public_hex() const;
-    const std::array<std::uint8_t, 32>& public_key() const { return public_; }
     // The 64-byte Ed25519 signature of a message.
     std::array<std::uint8_t, 64> sign(std::string_view message) const;
 

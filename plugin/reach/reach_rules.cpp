@@ -7,22 +7,6 @@ namespace tavrik {
 
 namespace {
 
-class UncheckedReachRules final : public ReachRules {
-public:
-    PatternsOrProblems<SitePattern> parse_site_pattern(const std::vector<std::string>& hosts) const override {
-        if (hosts.empty()) return std::vector<SitePattern>{};
-        return std::vector<std::string>{"hosts in [net] can't be checked in this build"};
-    }
-    PatternsOrProblems<SocketPattern> parse_socket_pattern(const std::vector<std::string>& sockets) const override {
-        if (sockets.empty()) return std::vector<SocketPattern>{};
-        return std::vector<std::string>{"sockets in [ipc] can't be checked in this build"};
-    }
-    Result<SitePattern> check_url_against_sites(const std::vector<SitePattern>&, std::string_view) const override {
-        return make_error("addresses can't be checked in this build");
-    }
-    bool is_local_host(std::string_view) const override { return false; }
-};
-
 class NetReachRules final : public ReachRules {
 public:
     PatternsOrProblems<SitePattern> parse_site_pattern(const std::vector<std::string>& hosts) const override {
@@ -46,11 +30,6 @@ public:
 
 const ReachRules& net_reach_rules() {
     static const NetReachRules rules;
-    return rules;
-}
-
-const ReachRules& unchecked_reach_rules() {
-    static const UncheckedReachRules rules;
     return rules;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // What the manifest check asks of the plugin packages' reach rules: parsing the [net]
 // sites and [ipc] sockets, admitting an address to the sites, and the local-host test.
-// net_reach_rules() answers with the rules of plugin/net; unchecked_reach_rules() answers
-// every non-empty list with one problem saying it can't be checked, and keeps nothing.
+// net_reach_rules() answers with the rules of plugin/net.
 // Also the plugin's own path tests.
 
 #include <optional>
@@ -30,9 +29,6 @@ public:
 
 // The rules of plugin/net's sites and sockets.
 const ReachRules& net_reach_rules();
-
-// A stand-in that checks nothing.
-const ReachRules& unchecked_reach_rules();
 
 // A relative path inside the plugin's folder: not empty, steps between single "/" that
 // are neither empty nor "." nor "..", no ":" or "\", and no control characters (a NUL

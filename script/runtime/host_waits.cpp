@@ -42,7 +42,7 @@ std::optional<Handler> take_request(ScriptHost& host, std::uint64_t id) {
                            [&](const PendingRequest& r) { return r.id == id; });
     if (it == host.pending_requests.end()) return std::nullopt;
     Handler handler = std::move(it->handler);
-    host.pending_requests.erase(it);
+    remove_request_entries(host.pending_requests, id);
     return handler;
 }
 

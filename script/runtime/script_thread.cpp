@@ -42,17 +42,7 @@ void send_message(const ScriptHandle& h, M message) {
 
 }  // namespace
 
-void TimingTable::add(std::string_view name, double ms) {
-    for (NamedTiming& t : rows) {
-        if (t.name == name) {
-            t.count += 1;
-            t.total_ms += ms;
-            t.largest_ms = std::max(t.largest_ms, ms);
-            return;
-        }
-    }
-    if (rows.size() < kMaxNamedTimings) rows.push_back({std::string(name), 1, ms, ms});
-}
+void TimingTable::add(std::string_view name, double ms) { record_script_timing(rows, name, ms); }
 
 std::string script_thread_name(std::string_view plugin_id) { return "plugin " + std::string(plugin_id); }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/secrets/secret_store.h"
+#include "perf/script_timing.h"
 #include "plugin/grants.h"
 #include "plugin/manifest/plugin_manifest.h"
 #include "script/runtime/host_request.h"
@@ -56,13 +57,8 @@ struct SlowestCall {
 };
 
 // A named timing a script recorded with Timer::stop.
-struct NamedTiming {
-    std::string name;
-    std::uint64_t count = 0;
-    double total_ms = 0;
-    double largest_ms = 0;
-};
-inline constexpr std::size_t kMaxNamedTimings = 64;
+using NamedTiming = ScriptTiming;
+inline constexpr std::size_t kMaxNamedTimings = kScriptTimingNames;
 
 // A script's named timings, in the order first recorded.
 struct TimingTable {

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "script/run_script.h"
+#include "script/tests/error_kinds.h"
 
 namespace tavrik::script {
 namespace {

@@ -251,6 +251,32 @@ follows = "d"
     EXPECT_EQ(problems(h + "permissions = [\"net\"]\n[net]\nhosts = [\"x.com\"]\n").size(), 1u);
 }
 
+namespace {
+
+// Rules that check nothing: every non-empty list gets one problem saying so.
+class UncheckedReachRules final : public ReachRules {
+public:
+    PatternsOrProblems<SitePattern> parse_site_pattern(const std::vector<std::string>& hosts) const override {
+        if (hosts.empty()) return std::vector<SitePattern>{};
+        return std::vector<std::string>{"hosts in [net] can't be checked in this build"};
+    }
+    PatternsOrProblems<SocketPattern> parse_socket_pattern(const std::vector<std::string>& sockets) const override {
+        if (sockets.empty()) return std::vector<SocketPattern>{};
+        return std::vector<std::string>{"sockets in [ipc] can't be checked in this build"};
+    }
+    Result<SitePattern> check_url_against_sites(const std::vector<SitePattern>&, std::string_view) const override {
+        return make_error("addresses can't be checked in this build");
+    }
+    bool is_local_host(std::string_view) const override { return false; }
+};
+
+const ReachRules& unchecked_reach_rules() {
+    static const UncheckedReachRules rules;
+    return rules;
+}
+
+}  // namespace
+
 TEST(ManifestCheck, StubReachRulesSayTheyCannotCheck) {
     auto r = check_manifest(kHead + "[net]\nhosts = [\"example.com\"]\n", unchecked_reach_rules());
     auto* p = std::get_if<std::vector<std::string>>(&r);

@@ -322,7 +322,7 @@ TEST(HostFacts, SocketsAndTimings) {
     ASSERT_EQ(entries.size(), 64u);
     EXPECT_EQ(entries[0].count, 2u);
     EXPECT_EQ(entries[0].total_ms, 6);
-    EXPECT_EQ(entries[0].largest_ms, 5);
+    EXPECT_EQ(entries[0].longest_ms, 5);
     host.timings->poisoned = true;  // figures a fault left half-written take nothing more
     record_timing(host, "t0", 9);
     EXPECT_EQ(entries[0].count, 2u);
