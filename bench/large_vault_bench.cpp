@@ -96,11 +96,12 @@ struct Settled {
     }
 };
 
-// Milliseconds of the named start-up step in this thread's record, summed.
-double step_ms(std::string_view name) {
+// Milliseconds of the named start-up step in this thread's record from step `first` on, summed.
+double step_ms(std::string_view name, std::size_t first) {
     double ms = 0;
-    for (const StartupStep& step : startup_steps()) {
-        if (step.name == name) ms += step.ms;
+    const std::vector<StartupStep> steps = startup_steps();
+    for (std::size_t i = first; i < steps.size(); ++i) {
+        if (steps[i].name == name) ms += steps[i].ms;
     }
     return ms;
 }
@@ -145,15 +146,15 @@ void BM_BuildAndOpenWarm(benchmark::State& state) {
         state.PauseTiming();
         reset_startup_index_for_tests();
         store_startup_index(warm);
-        clear_startup_steps_for_tests();
+        const std::size_t steps_before = startup_steps().size();
         auto h = std::make_unique<Harness>(HarnessOptions{.screen_size = {1180, 760}});
         const std::uint64_t allocated_before = thread_alloc_counts().allocations;
         state.ResumeTiming();
         std::unique_ptr<App> app = make_app(h->gui(), options);
         state.PauseTiming();
         allocations += static_cast<double>(thread_alloc_counts().allocations - allocated_before);
-        set_up += step_ms("set tavrik up");
-        open += step_ms("open the vault");
+        set_up += step_ms("set tavrik up", steps_before);
+        open += step_ms("open the vault", steps_before);
         const auto frame_start = std::chrono::steady_clock::now();
         run_frame(*h, *app);
         first_frame += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frame_start).count();

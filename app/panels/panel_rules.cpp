@@ -12,65 +12,6 @@
 #include "ui/kit/paint/icon_pack.h"
 
 namespace tavrik {
-namespace {
-
-bool is_fence(std::string_view line) {
-    const std::string_view t = vault::trim_blanks(line);
-    return t == "---" || t == "...";
-}
-
-// The lines of the text, each with its own line ending.
-std::vector<std::string_view> lines_with_endings(std::string_view text) {
-    std::vector<std::string_view> out;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t lf = text.find('\n', at);
-        const std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
-        out.push_back(text.substr(at, end - at));
-        at = end;
-    }
-    return out;
-}
-
-std::string_view without_ending(std::string_view line) {
-    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-}
-
-bool key_listed(std::string_view line, const std::vector<std::string>& keys) {
-    const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) return false;
-    const std::string_view key = vault::trim_blanks(line.substr(0, colon));
-    return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return vault::equals_ascii_nocase(k, key); });
-}
-
-}  // namespace
-
-std::string strip_front_matter_keys(std::string_view text, const std::vector<std::string>& keys) {
-    if (keys.empty() || text.substr(0, 3) != "---") return std::string(text);
-    std::string out;
-    out.reserve(text.size());
-    bool inside = true;
-    bool first = true;
-    for (std::string_view line : lines_with_endings(text)) {
-        if (first) {
-            first = false;
-            out += line;
-            continue;
-        }
-        if (inside) {
-            if (is_fence(without_ending(line))) {
-                inside = false;
-            } else if (key_listed(without_ending(line), keys)) {
-                continue;
-            }
-        }
-        out += line;
-    }
-    return out;
-}
-
 PlainData property_to_data(const PropertyValue& value) {
     if (const auto* text = std::get_if<PropertyValue::Text>(&value.value)) return PlainData(text->text);
     if (const auto* list = std::get_if<PropertyValue::List>(&value.value)) {

@@ -1,8 +1,7 @@
 #pragma once
-// Small rules the panels, the version history and the board editor lean on: which heading is a
-// note's title, which front-matter lines a comparison leaves out, how folders are listed with
-// their breadcrumbs, which plugin owns a board card, which notes a search may hit, and how a
-// few values become plain data.
+// Small rules the panels and the board editor lean on: which heading is a note's title, how
+// folders are listed with their breadcrumbs, which plugin owns a board card, which notes a
+// search may hit, and how a few values become plain data.
 
 #include <cstddef>
 #include <filesystem>
@@ -24,10 +23,6 @@ namespace tavrik {
 
 class SearchIndex;
 struct VaultIndex;
-
-// The text less the front-matter lines whose key (before the first ":", trimmed) is one of
-// `keys`, ASCII case ignored; every other line, its own line ending included, stays.
-std::string strip_front_matter_keys(std::string_view text, const std::vector<std::string>& keys);
 
 // A text stays text, a list a list of texts; anything else the empty text.
 PlainData property_to_data(const PropertyValue& value);

@@ -7,7 +7,6 @@ namespace {
 
 std::mutex observer_lock;
 SpanObserver observer;
-thread_local std::size_t steps_cleared_at = 0;
 
 void tell(std::string_view name, bool opened) {
     SpanObserver copy;
@@ -36,11 +35,8 @@ void record_startup_step_since(std::string_view name, TimingClock::time_point st
 
 std::vector<StartupStep> startup_steps() {
     const StartupSteps& all = perf_state().startup;
-    std::size_t from = std::min(steps_cleared_at, all.size());
-    return {all.begin() + static_cast<std::ptrdiff_t>(from), all.end()};
+    return {all.begin(), all.end()};
 }
-
-void clear_startup_steps_for_tests() { steps_cleared_at = perf_state().startup.size(); }
 
 void fix_launch_instant() { (void)launch_instant(); }
 

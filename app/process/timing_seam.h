@@ -34,9 +34,8 @@ void set_span_observer(SpanObserver observer);
 
 // The step's name is a static text.
 void record_startup_step_since(std::string_view name, TimingClock::time_point start);
-// This thread's start-up steps since the last clear_startup_steps_for_tests.
+// This thread's start-up steps, in the order they were recorded.
 std::vector<StartupStep> startup_steps();
-void clear_startup_steps_for_tests();
 
 // The launch instant: fixed by the first call.
 void fix_launch_instant();

@@ -23,10 +23,11 @@ struct AppFixture : ::testing::Test {
     std::filesystem::path vault = homes.root / "vault";
     Harness h;
     std::unique_ptr<App> app;
+    std::size_t steps_before = 0;  // this thread's start-up steps recorded before the test
 
     void SetUp() override {
         reset_startup_index_for_tests();
-        clear_startup_steps_for_tests();
+        steps_before = startup_steps().size();
         testing_app::write_file(vault / "Welcome.md", "# Welcome\n\nHello #start\n");
         testing_app::write_file(vault / "Projects" / "Plan.md", "# Plan\n\n- [ ] one #work\n");
     }

@@ -33,6 +33,7 @@
 #include "ui/kit/fonts/font_set.h"
 #include "ui/kit/harness/harness.h"
 #include "ui/views/images/file_previews.h"
+#include "app/tests/log_capture.h"
 
 namespace tavrik {
 namespace {
@@ -54,7 +55,8 @@ const std::vector<std::string> kFrameSpans = {
 TEST_F(AppFixture, BuildsWithTheStepsInOrderAndOpensTheVault) {
     build();
     std::vector<std::string> names;
-    for (const StartupStep& s : startup_steps()) names.emplace_back(s.name);
+    const std::vector<StartupStep> steps = startup_steps();
+    for (std::size_t i = steps_before; i < steps.size(); ++i) names.emplace_back(steps[i].name);
     EXPECT_EQ(names, (std::vector<std::string>{"set tavrik up", "open the vault", "read plugins", "start plugins"}));
     ASSERT_TRUE(app->vault_path);
     EXPECT_EQ(*app->vault_path, vault);

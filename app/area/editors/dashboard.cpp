@@ -83,7 +83,9 @@ std::shared_ptr<const SyntaxRule> demo_syntax_rule(std::string_view id, std::str
     spec.name = std::string(id);
     spec.open = std::string(open);
     spec.close = std::string(close);
+    spec.color = "accent";
     spec.background = std::string(look);
+    spec.bold = true;
     return std::make_shared<PluginSyntaxRule>(std::move(spec));
 }
 

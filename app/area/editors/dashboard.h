@@ -19,7 +19,8 @@ struct AreaViewContext;
 
 void show_dashboard(const KitContext& kit, AreaViewContext& ctx);
 
-// An inline syntax drawn in a theme colour between an opening and a closing text.
+// An inline syntax between an opening and a closing text, bold in the accent colour on the
+// theme colour `look`.
 std::shared_ptr<const SyntaxRule> demo_syntax_rule(std::string_view id, std::string_view open, std::string_view close,
                                                    std::string_view look);
 std::vector<std::string> demo_status_choices(std::span<const std::string_view> texts);

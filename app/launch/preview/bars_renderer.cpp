@@ -139,4 +139,8 @@ Result<std::string> render_bars(std::string_view source, const DiagramRequest& r
 
 bool BarsRenderer::accepts(std::string_view language) const { return mdtext::equals_ignore_ascii_case(language, "bars"); }
 
+Result<std::string> BarsRenderer::render(std::string_view source, const DiagramRequest& request) const {
+    return render_bars(source, request);
+}
+
 }  // namespace tavrik

@@ -34,9 +34,7 @@ class BarsRenderer final : public DiagramRenderer {
 public:
     std::string name() const override { return "demo/bars"; }
     bool accepts(std::string_view language) const override;
-    Result<std::string> render(std::string_view source, const DiagramRequest& request) const override {
-        return render_bars(source, request);
-    }
+    Result<std::string> render(std::string_view source, const DiagramRequest& request) const override;
 };
 
 }  // namespace tavrik

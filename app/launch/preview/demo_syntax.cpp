@@ -24,17 +24,6 @@ void TodaySyntax::find_spans(std::string_view text, std::vector<SyntaxSpan>& spa
 
 std::string today_text(std::int64_t unix_seconds) { return format_unix_time(unix_seconds, "%Y-%m-%d"); }
 
-SyntaxSpec mention_syntax_spec() {
-    SyntaxSpec spec;
-    spec.name = "demo/mention";
-    spec.open = "@[";
-    spec.close = "]";
-    spec.color = "accent";
-    spec.background = "accent_soft";
-    spec.bold = true;
-    return spec;
-}
-
 LanguageSpec ledger_language() {
     LanguageSpec spec;
     spec.names = {"ledger"};

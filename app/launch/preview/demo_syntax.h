@@ -1,7 +1,7 @@
 #pragma once
 // What the demo adds to the editor the way a plugin would, under the plugin id "demo": the
-// "{{today}}" placeholder shown as the day's date, the "ledger" code language, and the mention
-// marker syntax "@[name]".
+// "{{today}}" placeholder shown as the day's date and the "ledger" code language (its mention
+// marker "@[name]" is the dashboard's `demo_syntax_rule`).
 
 #include <cstdint>
 #include <string>
@@ -26,9 +26,6 @@ public:
 
 // What a placeholder shows: the local date of that time, "%Y-%m-%d".
 std::string today_text(std::int64_t unix_seconds);
-
-// "@[" name "]" in the accent colour on its soft background, bold.
-SyntaxSpec mention_syntax_spec();
 
 // The sample code language "ledger".
 LanguageSpec ledger_language();

@@ -14,11 +14,19 @@
 #include "app/launch/preview/bars_renderer.h"
 #include "app/launch/preview/chart_icon.h"
 #include "app/launch/preview/demo_panels.h"
+#include "app/launch/preview/demo_syntax.h"
 #include "app/launch/preview/sample_dashboard.h"
 #include "app/launch/preview/sample_plugins.h"
 #include "app/launch/preview/sample_update.h"
 #include "app/process/record/app.h"
 #include "app/frame/regions/settings_stage.h"
+#include "app/frame/regions/regions_state.h"
+#include "app/area/editors/dashboard.h"
+#include "app/plugins/plugin_sections.h"
+#include "app/plugins/plugin_table.h"
+#include "editor/code/code_highlighter.h"
+#include "editor/code/language_registry.h"
+#include "core/markdown/rules.h"
 #include "app/commands/item_lists/plugin_places.h"
 #include "core/history/history_store.h"
 #include "core/markdown/unicode_text.h"
@@ -121,6 +129,24 @@ void register_demo_panels(App& app, std::vector<std::string_view> ids) {
     app.dialog_hosts.plugins = demo_panel_host(app.dialog_hosts.plugins, std::move(ids));
 }
 
+// The demo's inline syntaxes (the "@[name]" mention marker, then the "{{today}}" placeholder)
+// and its "ledger" code language, as a plugin named "demo" would add them.
+void register_demo_syntax(App& app) {
+    SyntaxRuleRegistry& rules = plugin_table(app).looks.parse_options;
+    register_syntax_rule(rules, demo_syntax_rule("demo/mention", "@[", "]", "accent_soft"));
+    register_syntax_rule(rules, std::make_shared<TodaySyntax>());
+    // A name another language holds already is refused; the sample goes without it then.
+    if (app.highlighter) (void)register_plugin_language(app.highlighter->registry(), kDemoPlugin, ledger_language());
+}
+
+// The "Pinned" sidebar section: the written files under "Notes", shown open, and "Settings".
+void add_pinned_section(App& app, const WrittenFiles& written) {
+    constexpr std::string_view kPinned = "demo.pinned";
+    if (!insert_sidebar_section(app, kPinned, "Pinned")) return;
+    (void)commands::set_section_items(plugin_table(app).sidebar_sections, kPinned, pinned_section_items(written));
+    regions_state(app).sidebar.expanded_groups.insert(std::string(kPinned) + "/notes");
+}
+
 // The approval prompt of the sample sync plugin's first run, as a plugin never approved gets
 // it: what it asks beyond an empty grant, and who vouches for it.
 void ask_to_run_sample_plugin(App& app) {
@@ -198,8 +224,10 @@ void fill_demo(App& app, const std::optional<PreviewScene>& scene, const Written
             app.side_panel = "properties";
             return;
         case SceneKind::Markdown:
+            register_demo_syntax(app);
             register_demo_panels(app, {"demo.info"});
             app.side_panel = "demo.info";
+            add_pinned_section(app, written);
             open_every(app, written, now);
             return;
         case SceneKind::Math:

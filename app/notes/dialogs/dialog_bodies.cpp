@@ -5,6 +5,7 @@
 
 #include "app/process/area_state/first_shown.h"
 #include "core/markdown/properties.h"
+#include "core/vault/note_path.h"
 #include "ui/kit/gui/gui_context.h"
 #include "ui/kit/paint/icon_names.h"
 #include "ui/kit/widgets/charts.h"
@@ -18,6 +19,37 @@ namespace tavrik {
 namespace {
 
 void gap(float height) { allocate_rect(available_width(), height); }
+
+bool is_fence(std::string_view line) {
+    const std::string_view t = vault::trim_blanks(line);
+    return t == "---" || t == "...";
+}
+
+// The lines of the text, each with its own line ending.
+std::vector<std::string_view> lines_with_endings(std::string_view text) {
+    std::vector<std::string_view> out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t lf = text.find('\n', at);
+        const std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
+        out.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return out;
+}
+
+std::string_view without_ending(std::string_view line) {
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+bool key_listed(std::string_view line, const std::vector<std::string>& keys) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return false;
+    const std::string_view key = vault::trim_blanks(line.substr(0, colon));
+    return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return vault::equals_ascii_nocase(k, key); });
+}
 
 // A secret field 30 high without icon or clear button; the first one of a body asks for the
 // keyboard focus once.
@@ -140,16 +172,32 @@ float unlocking_fraction(double t) { return static_cast<float>(0.5 - 0.5 * std::
 
 void unlocking_body(const KitContext& kit, double t) { progress_bar(kit, unlocking_fraction(t), kit.theme.accent); }
 
-std::string split_front_matter(std::string_view text, const std::vector<std::string>& names) {
-    if (names.empty()) return std::string(text);
-    FrontMatter fm = parse_properties(text);
-    if (fm.span.end == 0 || fm.unclosed) return std::string(text);
-    std::vector<Property> kept;
-    for (Property& p : fm.properties) {
-        if (std::find(names.begin(), names.end(), p.key) == names.end()) kept.push_back(std::move(p));
+std::string strip_front_matter_keys(std::string_view text, const std::vector<std::string>& keys) {
+    if (keys.empty() || text.substr(0, 3) != "---") return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    bool inside = true;
+    bool first = true;
+    for (std::string_view line : lines_with_endings(text)) {
+        if (first) {
+            first = false;
+            out += line;
+            continue;
+        }
+        if (inside) {
+            if (is_fence(without_ending(line))) {
+                inside = false;
+            } else if (key_listed(without_ending(line), keys)) {
+                continue;
+            }
+        }
+        out += line;
     }
-    if (kept.size() == fm.properties.size()) return std::string(text);
-    return format_properties(kept) + std::string(text.substr(fm.span.end));
+    return out;
+}
+
+std::string split_front_matter(std::string_view text, const std::vector<std::string>& names) {
+    return strip_front_matter_keys(text, names);
 }
 
 std::optional<std::string> read_version_body(VersionsView& view, const HistoryStore& store, std::size_t position,

@@ -188,15 +188,12 @@ void repoint_state_files(App& app, const std::filesystem::path& old_path, const 
 }
 
 // Collapsed folders and the sidebar's selection follow the move.
-void repoint_sidebar(App& app, const Repoint& repoint) {
+void repoint_sidebar(App& app, const std::filesystem::path& old_path, const std::filesystem::path& new_path,
+                     const Repoint& repoint) {
     if (app.vault_path) {
         std::set<std::string> collapsed;
-        for (const std::string& folder : app.sidebar_collapsed) {
-            std::optional<std::string> moved;
-            if (std::optional<std::filesystem::path> disk = repoint(disk_path_of(*app.vault_path, folder)))
-                moved = vault_path_of(*app.vault_path, *disk);
-            collapsed.insert(moved.value_or(folder));
-        }
+        for (const std::string& folder : app.sidebar_collapsed)
+            collapsed.insert(repoint_path(old_path, new_path, app, disk_path_of(*app.vault_path, folder)).value_or(folder));
         app.sidebar_collapsed = std::move(collapsed);
     }
     if (app.sidebar_selection) {
@@ -218,6 +215,14 @@ Repoint repoint_through(std::filesystem::path from, std::filesystem::path to) {
         if (!rest) return std::nullopt;
         return rest->empty() ? to : to / *rest;
     };
+}
+
+std::optional<std::string> repoint_path(const std::filesystem::path& from, const std::filesystem::path& to,
+                                        const App& app, const std::filesystem::path& path) {
+    const std::optional<std::filesystem::path> moved = repoint_through(from, to)(path);
+    if (!moved || !app.vault_path || !vault::strip_root(*moved, *app.vault_path)) return std::nullopt;
+    if (std::optional<std::string> inside = vault_path_of(*app.vault_path, *moved)) return inside;
+    return moved->string();
 }
 
 RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, const Repoint& repoint,
@@ -397,7 +402,7 @@ FsResult<RewriteCounts> rename_entry(App& app, const std::filesystem::path& old_
     if (repoint_settings(app, repoint)) save_app_settings(app);
     repoint_state_files(app, old_path, new_path, repoint);
     repoint_board_files_on_disk(app, repoint);
-    repoint_sidebar(app, repoint);
+    repoint_sidebar(app, old_path, new_path, repoint);
     rescan_vault_and_workspace(app);
     if (!counts.failed.empty()) set_status(app, links_not_updated(counts.failed), now);
     return counts;

@@ -23,6 +23,12 @@ using Repoint = std::function<std::optional<std::filesystem::path>(const std::fi
 // becomes `to` joined with the rest.
 Repoint repoint_through(std::filesystem::path from, std::filesystem::path to);
 
+// Where `path` is now after `from` became `to`: its vault path when it lies in the open vault,
+// its own text when no vault path can be formed; none when it was not under `from` or lands
+// outside the open vault.
+std::optional<std::string> repoint_path(const std::filesystem::path& from, const std::filesystem::path& to,
+                                        const App& app, const std::filesystem::path& path);
+
 struct RewriteCounts {
     std::uint64_t links = 0;
     std::uint64_t notes = 0;

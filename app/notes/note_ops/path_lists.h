@@ -66,11 +66,4 @@ struct NoteText {
 // left out.
 std::vector<NoteText> notes_for_rename(const App& app, const std::vector<std::filesystem::path>& paths);
 
-// Each share times a over b.
-template <typename Child>
-std::vector<std::pair<Child, float>> scale_shares(std::vector<std::pair<Child, float>> children, float a, float b) {
-    for (auto& [child, share] : children) share = (share * a) / b;
-    return children;
-}
-
 }  // namespace tavrik

@@ -37,32 +37,6 @@ TEST(PanelOps, TheTitleIsAHashSpaceHeadingAmongTheBodysFirstFiveLines) {
     for (const Case& c : cases) EXPECT_EQ(first_heading(c.text), c.expected) << c.text;
 }
 
-TEST(PanelOps, StrippingPropertiesLeavesOnlyTheNamedKeysOut) {
-    const std::string note =
-        "---\n"
-        "Updated: 2024-01-01\n"
-        "updatedby: me\n"
-        "tags:\n"
-        "  - a\n"
-        "UPDATED : again\r\n"
-        "---\n"
-        "updated: in the body stays\n";
-    EXPECT_EQ(strip_front_matter_keys(note, {"updated"}),
-              "---\n"
-              "updatedby: me\n"
-              "tags:\n"
-              "  - a\n"
-              "---\n"
-              "updated: in the body stays\n");
-    // A list key's items stay even when the key goes.
-    EXPECT_EQ(strip_front_matter_keys(note, {"Tags"}),
-              "---\nUpdated: 2024-01-01\nupdatedby: me\n  - a\nUPDATED : again\r\n---\nupdated: in the body stays\n");
-    EXPECT_EQ(strip_front_matter_keys(note, {}), note);
-    EXPECT_EQ(strip_front_matter_keys("updated: x\n", {"updated"}), "updated: x\n");
-    // An unclosed front matter: every line is inside it.
-    EXPECT_EQ(strip_front_matter_keys("---\nupdated: 1\nkeep", {"updated"}), "---\nkeep");
-}
-
 TEST(PanelOps, APluginCardNamesItsOwnerBeforeTheFirstSlash) {
     using nlohmann::json;
     EXPECT_EQ(card_of_plugin_data(json::parse(R"({"tavrik":{"card":"kanban/task/big"}})")),

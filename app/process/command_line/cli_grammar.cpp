@@ -290,7 +290,19 @@ Converted<PreviewScreen> screen_from(const std::string& name, const Matches& m) 
     return screen;
 }
 
-Converted<SignersCommand> signers_from(const Matches& m) {
+template <typename T, typename U>
+bool take(Converted<U> from, T& into, ConversionError& error) {
+    if (auto* e = std::get_if<ConversionError>(&from)) {
+        error = std::move(*e);
+        return false;
+    }
+    into = std::move(std::get<U>(from));
+    return true;
+}
+
+}  // namespace
+
+Converted<SignersCommand> signers_from_matches(const Matches& m) {
     if (!m.subcommand_name || !m.subcommand) return missing_subcommand();
     const std::string& name = *m.subcommand_name;
     const Matches& s = *m.subcommand;
@@ -304,18 +316,6 @@ Converted<SignersCommand> signers_from(const Matches& m) {
     }
     return invalid_subcommand(name);
 }
-
-template <typename T, typename U>
-bool take(Converted<U> from, T& into, ConversionError& error) {
-    if (auto* e = std::get_if<ConversionError>(&from)) {
-        error = std::move(*e);
-        return false;
-    }
-    into = std::move(std::get<U>(from));
-    return true;
-}
-
-}  // namespace
 
 CommandSpec add_signers_subcommands(CommandSpec signers) {
     signers.subcommands.push_back(command("list", "The keys that may sign its updates", {folder_arg()}));
@@ -376,8 +376,6 @@ const CommandSpec& own_options_command() {
     return spec;
 }
 
-Converted<SignersCommand> signers_from_matches(const Matches& matches) { return signers_from(matches); }
-
 Converted<PluginCommand> plugin_command_from_matches(const Matches& m) {
     if (!m.subcommand_name || !m.subcommand) return missing_subcommand();
     const std::string& name = *m.subcommand_name;
@@ -397,7 +395,7 @@ Converted<PluginCommand> plugin_command_from_matches(const Matches& m) {
     if (name == "signers") {
         SignersCommand signers;
         ConversionError error;
-        if (!take(signers_from(s), signers, error)) return error;
+        if (!take(signers_from_matches(s), signers, error)) return error;
         return PluginCommand{PluginCommand::Signers{std::move(signers)}};
     }
     if (name == "dev") return PluginCommand{PluginCommand::Dev{path_of(s, "folder")}};

@@ -25,9 +25,6 @@ constexpr std::size_t kPluginMessageChars = 2000;
 constexpr std::size_t kMostEarlyLines = 10000;
 
 std::atomic<LogLevel> threshold{LogLevel::Info};
-std::atomic<bool> capturing{false};
-std::mutex captured_lock;
-std::string captured;
 
 struct Outputs {
     std::mutex lock;
@@ -71,10 +68,6 @@ void emit(LogLevel level, std::string_view target, const std::vector<LogField>& 
     if (!log_enabled(level)) return;
     const SystemClock::time_point now = SystemClock::now();
     LogRecord record = log_record_from_fields(static_cast<std::uint8_t>(level), target, unix_seconds(now), fields);
-    if (capturing.load(std::memory_order_relaxed)) {
-        std::lock_guard guard(captured_lock);
-        captured += std::string(level_word(record.level)) + " " + record.target + ": " + record.message + "\n";
-    }
     std::string line = log_line(record);
     {
         Outputs& o = outputs();
@@ -191,17 +184,6 @@ void flush_early_log() {
         if (o.to_stderr) write_stderr(line);
     }
     o.early.clear();
-}
-
-void capture_log_for_tests(bool on) {
-    capturing.store(on, std::memory_order_relaxed);
-    std::lock_guard guard(captured_lock);
-    captured.clear();
-}
-
-std::string take_captured_log() {
-    std::lock_guard guard(captured_lock);
-    return std::exchange(captured, std::string());
 }
 
 }  // namespace tavrik

@@ -35,10 +35,6 @@ void log_plugin_message(std::string_view plugin, int level_code, std::string_vie
 // Events logged before logging starts are kept and written when it starts.
 void flush_early_log();
 
-// Tests: the events logged since the last call, as "LEVEL target: message" lines.
-void capture_log_for_tests(bool on);
-std::string take_captured_log();
-
 // The line form of files and standard error.
 std::string log_line(const LogRecord& record);
 

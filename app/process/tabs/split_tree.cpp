@@ -88,10 +88,13 @@ void tidy_split(SplitNode& node) {
         tidy_split(child.node);
         if (!child.node.is_leaf() && child.node.axis == node.axis && !child.node.children.empty()) {
             const float sum = weight_sum(child.node.children);
-            for (SplitChild& grandchild : child.node.children) {
-                const float w = sum > 0.0f ? child.weight * grandchild.weight / sum : child.weight;
-                flat.push_back({std::move(grandchild.node), w});
-            }
+            std::vector<std::pair<SplitNode, float>> shares;
+            shares.reserve(child.node.children.size());
+            for (SplitChild& grandchild : child.node.children)
+                shares.emplace_back(std::move(grandchild.node), sum > 0.0f ? grandchild.weight : 1.0f);
+            // Without a positive sum every grandchild keeps the folded child's whole weight.
+            for (auto& [grand, weight] : scale_shares(std::move(shares), child.weight, sum > 0.0f ? sum : 1.0f))
+                flat.push_back({std::move(grand), weight});
         } else {
             flat.push_back(std::move(child));
         }

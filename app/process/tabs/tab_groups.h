@@ -108,8 +108,15 @@ std::optional<GroupId> split_off_tab(TabGroups& groups, GroupId beside, int dire
 bool insert_split_leaf(SplitNode& node, GroupId beside, GroupId added, SplitAxis axis, bool after);
 // Removes the group's leaf; the neighbour that took its weight names the group returned.
 std::optional<GroupId> remove_split_leaf(SplitNode& node, GroupId group);
-// Folds splits into parents of the same axis and replaces one-child splits by the child.
+// Folds splits into parents of the same axis (their children's weights scaled by the folded
+// child's weight over their sum) and replaces one-child splits by the child.
 void tidy_split(SplitNode& node);
+// Each share times a over b, computed as (share × a) ÷ b.
+template <typename Child>
+std::vector<std::pair<Child, float>> scale_shares(std::vector<std::pair<Child, float>> children, float a, float b) {
+    for (auto& [child, share] : children) share = (share * a) / b;
+    return children;
+}
 
 void layout_split(const SplitNode& node, const ImRect& rect, std::vector<std::size_t>& path,
                   std::vector<GroupRect>& rects, std::vector<Divider>& dividers);

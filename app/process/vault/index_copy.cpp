@@ -125,19 +125,6 @@ EncodedIndexFile encode_index_file(const VaultIndex& index, std::string_view roo
     return out;
 }
 
-std::string index_to_bytes(const VaultIndex& index, std::string_view root_text) {
-    IndexEntriesBody body = encode_index_entries(index);
-    IndexInput input;
-    input.root = std::string(root_text);
-    IndexSection section;
-    section.bytes = std::move(body.bytes);
-    section.strings = std::move(body.strings);
-    section.id = kIndexEntriesRecord;
-    section.version = kIndexEntriesVersion;
-    input.sections.push_back(std::move(section));
-    return encode_index(std::move(input)).bytes;
-}
-
 void save_index(App& app) {
     // A preview's vault is a throwaway folder: its index stays in memory, and nothing lands in
     // the configuration home.

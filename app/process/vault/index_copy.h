@@ -63,8 +63,6 @@ std::vector<DecodedPictureSize> picture_sizes_from_bytes(std::string_view bytes,
 // The search filters an index file kept, by full path; none for other roots or damaged bytes.
 std::unordered_map<std::string, StoredFilter> stored_filters_from_bytes(std::string_view bytes,
                                                                         std::string_view root_text);
-// The bytes of the index file for this vault (bodies inside the file).
-std::string index_to_bytes(const VaultIndex& index, std::string_view root_text);
 
 // Writes the open vault's index file when the index or its picture sizes changed since; never
 // in a preview.

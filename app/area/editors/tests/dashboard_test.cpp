@@ -112,6 +112,11 @@ TEST(Dashboard, DemoPieces) {
     ASSERT_EQ(spans.size(), 1u);
     EXPECT_EQ(spans[0].content_start, 6u);
     EXPECT_EQ(spans[0].content_end, 9u);
+    const SyntaxStyle style = rule->style();
+    EXPECT_EQ(style.color, std::optional<std::string>("accent"));
+    EXPECT_EQ(style.background, std::optional<std::string>("accent_soft"));
+    EXPECT_TRUE(style.bold);
+    EXPECT_FALSE(style.italic || style.underline || style.strike || style.mono);
     const std::string_view texts[] = {"draft", "review", "done"};
     EXPECT_EQ(demo_status_choices(texts), (std::vector<std::string>{"draft", "review", "done"}));
 }

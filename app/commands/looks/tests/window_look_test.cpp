@@ -14,6 +14,7 @@
 #include "app/process/record/app.h"
 #include "app/tests/app_test_util.h"
 #include "ui/looks/applied_looks.h"
+#include "app/tests/log_capture.h"
 
 namespace tavrik {
 namespace {

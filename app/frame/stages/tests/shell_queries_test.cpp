@@ -221,17 +221,6 @@ TEST(TabGroups, SplittingOffTabs) {
     EXPECT_LT(placements[0].rect.Max.y, placements[1].rect.Min.y);
 }
 
-TEST(RepointPath, FollowsARenameComponentByComponent) {
-    App app;
-    app.vault_path = std::filesystem::path("/v");
-    EXPECT_EQ(repoint_path("/v/a", "/v/b", app, "/v/a/c.md"), "b/c.md");
-    EXPECT_EQ(repoint_path("/v/a", "/v/b", app, "/v/a"), "b");
-    EXPECT_EQ(repoint_path("/v/a", "/v/b", app, "/v/ab/c.md"), std::nullopt);
-    EXPECT_EQ(repoint_path("/v/a", "/elsewhere/a", app, "/v/a/c.md"), std::nullopt);
-    App no_vault;
-    EXPECT_EQ(repoint_path("/v/a", "/v/b", no_vault, "/v/a/c.md"), std::nullopt);
-}
-
 TEST(SecondStart, TheVaultArgumentIsResolvedAgainstTheStartsFolder) {
     TempHomes homes;
     std::filesystem::create_directories(homes.root / "v");

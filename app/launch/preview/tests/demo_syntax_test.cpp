@@ -40,17 +40,6 @@ TEST(TodaySyntax, ShowsTheLocalDate) {
     EXPECT_TRUE(text == "2027-01-14" || text == "2027-01-15") << text;  // depends on the time zone
 }
 
-TEST(DemoSyntax, TheMentionMarkerFindsNames) {
-    PluginSyntaxRule rule(mention_syntax_spec());
-    EXPECT_EQ(rule.name(), "demo/mention");
-    std::vector<SyntaxSpan> spans;
-    rule.find_spans("lent by @[Mira Okafor], thanks", spans);
-    ASSERT_EQ(spans.size(), 1u);
-    EXPECT_EQ(spans[0], (SyntaxSpan{8, 22, 10, 21}));
-    EXPECT_TRUE(rule.style().bold);
-    EXPECT_EQ(rule.style().background, std::optional<std::string>("accent_soft"));
-}
-
 // The sample's own ledger block: comment, keyword, call, type, string and block comment.
 TEST(DemoSyntax, TheLedgerLanguageColoursTheSampleBlock) {
     const PluginLanguage ledger = make_plugin_language(ledger_language());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "app/process/area_state/view_context.h"
 #include "app/launch/preview/sample_dashboard.h"
@@ -25,6 +26,11 @@
 #include "app/process/ui_registry.h"
 #include "app/process/status/status_sources.h"
 #include "ui/shell/chrome/side_panel.h"
+#include "app/plugins/plugin_sections.h"
+#include "app/plugins/plugin_table.h"
+#include "core/markdown/parse.h"
+#include "editor/code/code_highlighter.h"
+#include "editor/code/language_registry.h"
 
 namespace tavrik {
 namespace {
@@ -219,6 +225,43 @@ TEST_F(PreviewScenes, TemplatePutsTheMeetingTemplateIntoStandupAndAsksItsQuestio
     EXPECT_TRUE(std::holds_alternative<template_target::OpenTab>(app->template_jobs[0].target));
     ASSERT_TRUE(app->pending_dialog);
     EXPECT_TRUE(std::holds_alternative<dialog_kind::TemplateAsk>(*app->pending_dialog));
+}
+
+// The Markdown scene adds the demo's syntaxes and language the way a plugin would, and its
+// Pinned section lists the files it wrote, shown open.
+TEST_F(PreviewScenes, MarkdownAddsTheDemoSyntaxesItsLanguageAndThePinnedSection) {
+    build(scene(SceneKind::Markdown));
+    ASSERT_TRUE(app->plugins);
+    std::vector<std::string> rules;
+    for (const SyntaxEntry& entry : app->plugins->looks.parse_options.syntax_rules) rules.push_back(*entry.name);
+    EXPECT_EQ(rules, (std::vector<std::string>{"demo/mention", "demo/today"}));
+    const std::vector<ParsedLine> parsed = parse_markdown("Lent by @[Mira] on {{today}}", app->plugins->looks.parse_options);
+    ASSERT_EQ(parsed.size(), 1u);
+    std::vector<std::tuple<std::string, std::size_t, std::size_t>> marked;
+    for (const InlineMark& mark : parsed[0].inline_marks)
+        if (mark.target) marked.emplace_back(*mark.target, mark.start, mark.end);
+    EXPECT_EQ(marked, (std::vector<std::tuple<std::string, std::size_t, std::size_t>>{{"demo/mention", 8, 15},
+                                                                                    {"demo/today", 19, 28}}));
+
+    ASSERT_TRUE(app->highlighter);
+    EXPECT_TRUE(resolve_language(app->highlighter->registry(), "ledger"));
+
+    const std::vector<commands::PluginSection>& sections = plugin_sidebar_sections(*app);
+    ASSERT_EQ(sections.size(), 1u);
+    EXPECT_EQ(sections[0].id, "demo.pinned");
+    EXPECT_EQ(sections[0].title, "Pinned");
+    ASSERT_EQ(sections[0].items.size(), 2u);
+    const commands::SectionItem& notes = sections[0].items[0];
+    ASSERT_TRUE(notes.children);
+    EXPECT_FALSE(notes.children->empty());
+    EXPECT_EQ(notes.detail, std::to_string(notes.children->size()));
+    EXPECT_EQ(notes.children->size(), app->notes.size());
+    for (const commands::SectionItem& child : *notes.children)
+        EXPECT_TRUE(std::filesystem::exists(child.key)) << child.key;
+    EXPECT_EQ(sections[0].items[1].target.text, "settings");
+    ASSERT_TRUE(app->regions);
+    EXPECT_TRUE(app->regions->sidebar.expanded_groups.contains("demo.pinned/notes"));
+    EXPECT_EQ(app->side_panel, "demo.info");
 }
 
 TEST_F(PreviewScenes, ReleaseNotesOpenAsAPageAndDrawingOpensBothFiles) {

@@ -9,6 +9,7 @@
 #include "app/process/status/status_sources.h"
 #include "plugin/net/session_registry.h"
 #include "ui/kit/paint/icon_names.h"
+#include "app/tests/log_capture.h"
 
 namespace tavrik {
 namespace {

@@ -175,11 +175,32 @@ TEST(ReadVersionBody, ReadsOnceAndLeavesOutNamedProperties) {
     EXPECT_EQ(view.cache.size(), 2u);
 }
 
-TEST(SplitFrontMatter, KeepsTextsWithoutTheProperties) {
-    EXPECT_EQ(split_front_matter("no front matter", {"a"}), "no front matter");
-    EXPECT_EQ(split_front_matter("---\na: 1\n---\nx", {}), "---\na: 1\n---\nx");
-    EXPECT_EQ(split_front_matter("---\na: 1\nb: 2\n---\nx", {"a"}), "---\nb: 2\n---\nx");
-    EXPECT_EQ(split_front_matter("---\na: 1\n---\nx", {"a"}), "x");
+TEST(FrontMatterKeys, OnlyTheNamedKeysLinesAreLeftOut) {
+    const std::string note =
+        "---\n"
+        "Updated: 2024-01-01\n"
+        "updatedby: me\n"
+        "tags:\n"
+        "  - a\n"
+        "UPDATED : again\r\n"
+        "---\n"
+        "updated: in the body stays\n";
+    EXPECT_EQ(strip_front_matter_keys(note, {"updated"}),
+              "---\n"
+              "updatedby: me\n"
+              "tags:\n"
+              "  - a\n"
+              "---\n"
+              "updated: in the body stays\n");
+    // A list key's items stay even when the key goes.
+    EXPECT_EQ(strip_front_matter_keys(note, {"Tags"}),
+              "---\nUpdated: 2024-01-01\nupdatedby: me\n  - a\nUPDATED : again\r\n---\nupdated: in the body stays\n");
+    EXPECT_EQ(strip_front_matter_keys(note, {}), note);
+    EXPECT_EQ(strip_front_matter_keys("updated: x\n", {"updated"}), "updated: x\n");
+    // An unclosed front matter: every line is inside it.
+    EXPECT_EQ(strip_front_matter_keys("---\nupdated: 1\nkeep", {"updated"}), "---\nkeep");
+    // Versions are compared through the same rule: an emptied block stays as its fences.
+    EXPECT_EQ(split_front_matter("---\na: 1\n---\nx", {"a"}), "---\n---\nx");
 }
 
 }  // namespace

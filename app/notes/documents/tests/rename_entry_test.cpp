@@ -132,6 +132,17 @@ TEST(RenameEntry, OpenTabsAreEditedInPlaceAndReadOnlyOnesReported) {
 }
 
 
+TEST(RepointPath, FollowsARenameComponentByComponent) {
+    App app;
+    app.vault_path = std::filesystem::path("/v");
+    EXPECT_EQ(repoint_path("/v/a", "/v/b", app, "/v/a/c.md"), "b/c.md");
+    EXPECT_EQ(repoint_path("/v/a", "/v/b", app, "/v/a"), "b");
+    EXPECT_EQ(repoint_path("/v/a", "/v/b", app, "/v/ab/c.md"), std::nullopt);
+    EXPECT_EQ(repoint_path("/v/a", "/elsewhere/a", app, "/v/a/c.md"), std::nullopt);
+    App no_vault;
+    EXPECT_EQ(repoint_path("/v/a", "/v/b", no_vault, "/v/a/c.md"), std::nullopt);
+}
+
 TEST(RenameEntry, SettingsBoardsAndTheSidebarFollowAFolder) {
     LinkVault v;
     Settings& s = v.app.settings;

@@ -62,13 +62,6 @@ TEST(NoteRoutines, OutlineTitlesAreTheHeadingsAsShown) {
               (std::vector<OutlineHeading>{{"One", 0, 1}, {"Two", 2, 2}}));
 }
 
-TEST(NoteRoutines, SharesScaleByAOverB) {
-    const std::vector<std::pair<int, float>> scaled = scale_shares<int>({{1, 0.5f}, {2, 0.25f}}, 3.0f, 4.0f);
-    EXPECT_FLOAT_EQ(scaled[0].second, 0.375f);
-    EXPECT_FLOAT_EQ(scaled[1].second, 0.1875f);
-    EXPECT_EQ(scaled[1].first, 2);
-}
-
 TEST(NoteRoutines, DailyNotesOutsideTheFolderOrPatternAreLeftOut) {
     const std::vector<DailyEntry> got =
         daily_note_entries({{"Daily/2024-03-05.md", 1}, {"Other/2024-03-06.md", 0}, {"Daily/notes.md", 0},

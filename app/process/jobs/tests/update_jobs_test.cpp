@@ -7,6 +7,7 @@
 
 #include "app/process/jobs/update_jobs.h"
 #include "app/process/logging/log.h"
+#include "app/tests/log_capture.h"
 
 namespace tavrik {
 namespace {

@@ -86,6 +86,13 @@ TEST(TabGroups, InsertingAndTidyingLeaves) {
     SplitNode lone = split(SplitAxis::Column, {leaf(4)});
     tidy_split(lone);
     EXPECT_EQ(lone, SplitNode::leaf(4));
+    // Folded children whose weights sum to nothing each keep the folded child's weight.
+    SplitNode weightless = split(SplitAxis::Row, {leaf(0, 1.0f), {split(SplitAxis::Row, {leaf(1, 0.0f), leaf(2, 0.0f)}), 2.0f}});
+    tidy_split(weightless);
+    EXPECT_EQ(weightless, split(SplitAxis::Row, {leaf(0, 1.0f), leaf(1, 2.0f), leaf(2, 2.0f)}));
+
+    const std::vector<std::pair<int, float>> scaled = scale_shares<int>({{1, 0.5f}, {2, 0.25f}}, 3.0f, 4.0f);
+    EXPECT_EQ(scaled, (std::vector<std::pair<int, float>>{{1, 0.375f}, {2, 0.1875f}}));
 }
 
 TEST(TabGroups, MovingSplittingAndMerging) {

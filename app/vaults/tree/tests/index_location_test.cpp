@@ -46,7 +46,7 @@ TEST(IndexLocation, ReadingBackRemovesAStaleTwinAndTrustsOnlyItsOwnRoot) {
     entry.title = "A";
     index_insert(index, vault / "a.md", std::move(entry));
     const std::string root_text = vault.string();
-    testing_app::write_file(file, index_to_bytes(index, root_text));
+    testing_app::write_file(file, encode_index_file(index, root_text, {}).bytes);
     const stdfs::path twin = stdfs::path(file).replace_extension();
     testing_app::write_file(twin, "left over");
 
