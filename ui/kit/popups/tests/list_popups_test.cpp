@@ -3,6 +3,7 @@
 #include "ui/kit/fonts/font_face.h"
 #include "ui/kit/harness/harness.h"
 #include "ui/kit/popups/list_popups.h"
+#include "ui/kit/widgets/option_lists.h"
 #include "ui/kit/theme/theme.h"
 
 namespace tavrik {
