@@ -102,7 +102,7 @@ TEST(PluginDelivery, KeyRecordsLeaveOutLoneModifiersAndCommandChords) {
         EXPECT_FALSE(plugin_key_record(InputEvent::key_event(k, false), false));
     }
     EXPECT_FALSE(plugin_key_record(InputEvent::typed("a"), true));
-    std::optional<PluginKey> a = plugin_key_record(InputEvent::key_event(Key::A, true, Modifiers{.shift = true}), true);
+    std::optional<PluginKey> a = plugin_key_record(InputEvent::key_event(Key::A, true, Modifiers::shift_only()), true);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->name, "a");
     EXPECT_TRUE(a->shift);

@@ -15,7 +15,7 @@ TEST(ConsumeKey, TakesOnePressWithExactlyTheModifiersAndLeavesTheRest) {
     h.frame([&] {
         GuiContext& g = gui();
         EXPECT_FALSE(g.consume_key(Key::ArrowDown));
-        EXPECT_FALSE(g.consume_key(Key::ArrowUp, Modifiers{.shift = true}));
+        EXPECT_FALSE(g.consume_key(Key::ArrowUp, Modifiers::shift_only()));
         EXPECT_TRUE(g.consume_key(Key::ArrowUp));
         ASSERT_EQ(g.events().size(), 3u);
         EXPECT_TRUE(g.events()[0].is_key_press(Key::ArrowUp));

@@ -160,7 +160,7 @@ TEST(Harness, FocusMovesWithTabAndRespectsLocks) {
     h.key(Key::Tab);
     h.frame(body);
     EXPECT_TRUE(h.gui().has_focus(b));
-    h.key(Key::Tab, Modifiers{.shift = true});
+    h.key(Key::Tab, Modifiers::shift_only());
     h.frame(body);
     EXPECT_TRUE(h.gui().has_focus(a));
 

@@ -87,7 +87,7 @@ TEST_F(ListRowsTest, StepSelectionKeys) {
     run(Key::ArrowDown, {}, 2, 5);
     EXPECT_EQ(s.index, 3u);
     EXPECT_TRUE(s.moved);
-    run(Key::ArrowDown, Modifiers{.shift = true}, 2, 5);
+    run(Key::ArrowDown, Modifiers::shift_only(), 2, 5);
     EXPECT_EQ(s.index, 2u);
     EXPECT_FALSE(s.arrow);
     run(Key::ArrowUp, {}, 0, 0);
@@ -102,7 +102,7 @@ TEST_F(ListRowsTest, StepSelectionTakesItsKeysFromLaterWidgets) {
     bool down_seen = false, shifted_seen = false;
     h.key(Key::ArrowDown);
     h.key(Key::Escape);
-    h.key(Key::Enter, Modifiers{.shift = true});
+    h.key(Key::Enter, Modifiers::shift_only());
     frame([&] {
         first = step_selection(1, 5);
         second = step_selection(first.index, 5);

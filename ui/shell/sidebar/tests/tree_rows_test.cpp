@@ -142,7 +142,7 @@ TEST_F(TreeRowsTest, ClicksOpenSelectAndExpand) {
     state.selected = path("Daily");
     state.multi.clear();
     actions.clear();
-    click("beta", PointerButton::Primary, Modifiers{.shift = true});
+    click("beta", PointerButton::Primary, Modifiers::shift_only());
     EXPECT_EQ(state.multi.size(), 6u);  // Daily, Pictures, Projects, Archive, alpha, beta
     EXPECT_EQ(state.selected, path("Daily"));
     EXPECT_TRUE(actions.empty());
@@ -164,7 +164,7 @@ TEST_F(TreeRowsTest, ClicksOpenSelectAndExpand) {
 }
 
 TEST_F(TreeRowsTest, ShiftWithoutSelectionIsAPlainClick) {
-    click("readme", PointerButton::Primary, Modifiers{.shift = true});
+    click("readme", PointerButton::Primary, Modifiers::shift_only());
     EXPECT_TRUE(state.multi.empty());
     EXPECT_EQ(state.selected, path("readme.md"));
 }
