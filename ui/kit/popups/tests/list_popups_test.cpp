@@ -137,6 +137,32 @@ TEST_F(ListPopupsTest, SearchListWithNoMatchKeepsItsHeight) {
     EXPECT_FALSE(answer);
 }
 
+TEST_F(ListPopupsTest, SearchListFiltersTextTypedInThePassItself) {
+    std::vector<DropdownOption> options = fonts(5);
+    options[3].label = "Mono";
+    std::string query;
+    // The opener filtered before the field saw this pass's typing.
+    const std::vector<std::size_t> stale = filter_options(options, query);
+    bool first = true;
+    auto body = [&] {
+        search_list_body(kit, {.field_id = make_id("p"),
+                               .query = query,
+                               .hint = "Search",
+                               .focus_request = first,
+                               .options = options,
+                               .matches = stale,
+                               .list_height = 150.0f});
+        first = false;
+    };
+    frame(body);
+    frame(body);
+    h.type("mon");
+    frame(body);
+    EXPECT_EQ(query, "mon");
+    EXPECT_TRUE(h.painted_rect("Mono"));
+    EXPECT_FALSE(h.painted_rect("Font 0"));
+}
+
 TEST_F(ListPopupsTest, Suggestions) {
     std::vector<Suggestion> s = {PlainSuggestion{"alpha", "a", "star"}, CardSuggestion{},
                                  PlainSuggestion{"beta", {}, {}}};
