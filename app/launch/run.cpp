@@ -28,6 +28,7 @@
 #include "perf/watchdog.h"
 #include "ui/kit/fonts/font_cache.h"
 #include "ui/kit/paint/icon_texture.h"
+#include "ui/looks/applied_looks.h"
 #include "ui/looks/icons/icon_painter.h"
 #include "ui/views/images/motion_clocks.h"
 #include "ui/views/svg_motion/svg_motion.h"
@@ -173,7 +174,11 @@ int run(RunOptions options) {
     // The font files fontconfig named last time, so the window's fonts need not ask it again.
     if (home) read_font_cache(*home / "fonts");
     WindowOptions window = window_options(multi_name(), settings.see_through_window);
-    if (settings.see_through_window) see_through_flag().set(true);
+    // The clear colour and the looks' translucency both follow a window made see-through here.
+    if (settings.see_through_window) {
+        see_through_flag().set(true);
+        set_window_made_see_through(true);
+    }
     TimingClock::time_point marking = TimingClock::now();
     // Drawn off this thread while the window opens; the first frames hand it to the window.
     start_window_mark();

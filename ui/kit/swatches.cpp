@@ -75,10 +75,6 @@ SwatchColor mean_colour(const PictureCluster& k) {
 
 float srgb_byte_to_linear(std::uint8_t v) { return linear()[v]; }
 
-Oklab oklab_of(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    return oklab_linear(linear()[r], linear()[g], linear()[b]);
-}
-
 Swatches extract_swatches(std::span<const std::uint8_t> rgba) {
     const std::size_t pixels = rgba.size() / 4;
     const std::size_t step = pixels < kSamplesAimedAt ? 1 : pixels / kSamplesAimedAt;

@@ -46,7 +46,6 @@ std::vector<ColourSwatch> swatch_colors(std::span<const PictureCluster> clusters
 // none qualifies.
 std::optional<SwatchColor> accent_swatch(std::span<const PictureCluster> clusters, std::uint64_t total,
                                          std::optional<SwatchColor> start);
-Oklab oklab_of(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 // Oklab of linear-light red, green and blue.
 Oklab oklab_linear(float r, float g, float b);
 // An 8-bit sRGB channel in linear light.

@@ -48,7 +48,7 @@ void open_last(App& app, const WrittenFiles& written, double now) {
 }
 
 void post_sample_notices(App& app) {
-    const NoticeSender& sender = app.notices.sender;
+    const NoticeSender sender = notice_center_handle(app.notices);
     post_notice(sender, Notice::info("Pulling the latest changes from the server.").with_heading("Syncing"));
     post_notice(sender, Notice::success("Published 3 notes.").with_action("Open settings", "settings"));
     post_notice(sender, Notice::warning("Couldn't reach the sync server; trying again in a minute."));

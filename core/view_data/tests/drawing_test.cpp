@@ -103,6 +103,31 @@ TEST(Motions, KeysReadTheirTracksAndPeriod) {
     EXPECT_TRUE(check_motion(*m));
 }
 
+TEST(Motions, KeysRefuseMalformedKeysAndUnknownEases) {
+    auto keys = [](std::string_view track, Value list) {
+        return parse_motion(Value(object({{"kind", "keys"}, {std::string(track), std::move(list)}})));
+    };
+    const Result<Motion> step = keys("turn", Value(ValueList{Value(ValueList{Value(1), Value(5), "step"})}));
+    ASSERT_TRUE(step) << step.error();
+    EXPECT_FLOAT_EQ(step->keys.turn[0].x, 5.0f);
+    EXPECT_EQ(step->keys.turn[0].ease, Ease::Step);
+
+    const std::string shape = "keys' turn is a list of [time, an angle] or [time, an angle, ease]";
+    for (const Value& bad : {Value(3), Value(ValueList{Value(3)}), Value(ValueList{Value(ValueList{Value(1)})}),
+                             Value(ValueList{Value(ValueList{Value(1), Value(2), "out", Value(4)})}),
+                             Value(ValueList{Value(ValueList{"a", Value(2)})})}) {
+        const Result<Motion> read = keys("turn", bad);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error(), shape);
+    }
+    const Result<Motion> named = keys("turn", Value(ValueList{Value(ValueList{Value(1), Value(2), "wobble"})}));
+    ASSERT_FALSE(named);
+    EXPECT_EQ(named.error(), "there's no ease called \u201cwobble\u201d: " + ease_names_text());
+    const Result<Motion> half_point = keys("shift", Value(ValueList{Value(ValueList{Value(0.5), Value(ValueList{Value(1)})})}));
+    ASSERT_FALSE(half_point);
+    EXPECT_EQ(half_point.error(), "keys' shift is a list of [time, [x, y]] or [time, [x, y], ease]");
+}
+
 TEST(Drawings, ReadCheckedAndRefusedWhole) {
     ValueList line{Value(object({{"kind", "line"}, {"from", point(2, 2)}, {"to", point(14, 14)}}))};
     Result<std::vector<Shape>> read = parse_drawing(Value(line));

@@ -26,13 +26,4 @@ FontFace default_ui_face() {
     };
 }
 
-FontFace default_mono_face() {
-    return FontFace{
-        .regular = std::string(family_monospace),
-        .italic = std::string(family_monospace_italic),
-        .bold = std::string(family_monospace_bold),
-        .bold_italic = std::string(family_monospace_bold_italic),
-    };
-}
-
 }  // namespace tavrik

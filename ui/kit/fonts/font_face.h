@@ -26,6 +26,5 @@ FamilyChoice pick_font_family(const FontFace& face, float weight, bool italic);
 
 // The default faces built from the registry's standard families.
 FontFace default_ui_face();
-FontFace default_mono_face();
 
 }  // namespace tavrik

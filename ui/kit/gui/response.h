@@ -36,11 +36,6 @@ struct Response {
     bool has_focus = false;
     bool gained_focus = false;
     bool changed = false;
-
-    Response& mark_changed() {
-        changed = true;
-        return *this;
-    }
 };
 
 Response interact(const ImRect& rect, Id id, Sense sense);

@@ -1,7 +1,7 @@
 #pragma once
-// The bodies drawn inside small list popups: a plain dropdown list, a searchable list and a
-// plugin field's suggestions. Each answers with the index of the row taken, or nothing. The
-// options are the kit's (a hint is the row's second line; a separator stands above).
+// The body of a plugin field's suggestion popup: plain rows and cards the plugin view draws,
+// answering with the index of the row taken, or nothing. The dropdowns' bodies are the kit's
+// (ui/kit/widgets/option_lists.h).
 
 #include <cstddef>
 #include <functional>
@@ -15,33 +15,9 @@
 #include "ui/kit/gui/id.h"
 #include "ui/kit/basics/kit_context.h"
 #include "ui/kit/paint/icon.h"
-#include "ui/kit/widgets/dropdown.h"
+#include "ui/kit/widgets/option_lists.h"
 
 namespace tavrik {
-
-std::optional<std::size_t> dropdown_list_body(const KitContext& kit,
-                                              std::span<const DropdownOption> options,
-                                              std::optional<std::size_t> current, bool icon_column);
-
-// The options whose lower-cased label contains the trimmed, lower-cased query; all for an empty
-// query.
-std::vector<std::size_t> filter_options(std::span<const DropdownOption> options,
-                                        std::string_view query);
-
-struct SearchListParams {
-    Id field_id = 0;  // the find field is made from this id and "field"
-    std::string& query;
-    std::string_view hint;
-    bool focus_request = false;  // the popup has just opened
-    std::span<const DropdownOption> options;
-    std::span<const std::size_t> matches;
-    float list_height = 0.0f;
-    std::optional<std::size_t> current;
-    bool icon_column = false;
-};
-std::optional<std::size_t> search_list_body(const KitContext& kit, const SearchListParams& params);
-// Where the rows start scrolled when the popup opens on the match at position k.
-float search_list_first_scroll(std::optional<std::size_t> current_position);
 
 struct PlainSuggestion {
     std::string label;

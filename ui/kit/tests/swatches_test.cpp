@@ -110,8 +110,8 @@ TEST(PictureSwatches, OklabAgreesWithCulori) {
     float l, a, b;
     while (std::fscanf(pipe, "%f %f %f", &l, &a, &b) == 3) {
         ASSERT_LT(i, colours.size());
-        const Oklab ours = oklab_of(static_cast<std::uint8_t>(colours[i][0]), static_cast<std::uint8_t>(colours[i][1]),
-                                    static_cast<std::uint8_t>(colours[i][2]));
+        auto channel = [&](int k) { return srgb_byte_to_linear(static_cast<std::uint8_t>(colours[i][k])); };
+        const Oklab ours = oklab_linear(channel(0), channel(1), channel(2));
         EXPECT_NEAR(ours.l, l, 2e-4f) << i;
         EXPECT_NEAR(ours.a, a, 2e-4f) << i;
         EXPECT_NEAR(ours.b, b, 2e-4f) << i;

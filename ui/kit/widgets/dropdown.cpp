@@ -7,6 +7,7 @@
 #include "ui/kit/widgets/labels.h"
 #include "ui/kit/widgets/list_builders.h"
 #include "ui/kit/widgets/list_rows.h"
+#include "ui/kit/widgets/option_lists.h"
 #include "ui/kit/widgets/text_fields.h"
 #include "ui/kit/widgets/widget_geometry.h"
 
@@ -45,17 +46,6 @@ bool left_behind(const Response& card, const ImRect& anchor) {
 // Closes the list on a press outside the card and the button, or on Escape.
 void close_when_left(bool& open, const Response& card, const ImRect& button) {
     if (left_behind(card, button)) open = false;
-}
-
-ListRow option_row(const KitContext& kit, const DropdownOption& o, bool any_icon, bool selected,
-                   bool with_hint) {
-    ListRow row{.kit = kit, .label = o.label};
-    row.leading = o.icon.present() ? Leading::of_icon(o.icon) : (any_icon ? Leading::blank() : Leading{});
-    if (o.detail) row.detail = RowText{*o.detail, std::nullopt};
-    if (with_hint && o.hint) row.subline = *o.hint;
-    row.selected = selected;
-    row.highlight_style = 1;
-    return row;
 }
 
 ImRect screen_rect() {
@@ -172,13 +162,7 @@ std::optional<std::size_t> dropdown_popup(const KitContext& kit, const ImRect& r
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
         ImGui::BeginChild(id_with(list_id, "scroll"), ImVec2(width - 12.0f, place.inner_height), false,
                           ImGuiWindowFlags_NoBackground);
-        for (std::size_t i = 0; i < options.size(); ++i) {
-            if (i > 0 && options[i].separator_above) inset_divider(kit, 8.0f);
-            ImGui::PushID(static_cast<int>(i));
-            auto [row, trailing] = menu_row(option_row(kit, options[i], any_icon, i == selected, true));
-            ImGui::PopID();
-            if (row.clicked) picked = i;
-        }
+        picked = dropdown_list_body(kit, options, selected, any_icon);
         ImGui::EndChild();
         ImGui::PopStyleVar();
     });
@@ -195,22 +179,10 @@ std::optional<std::size_t> search_dropdown(const KitContext& kit, const ImRect& 
     ButtonState button = dropdown_button(kit, rect, id, options, selected);
     if (!button.open) return std::nullopt;
     GuiContext& g = gui();
-    const Theme& t = kit.theme;
     const Id query_id = id_with(id, "query");
     std::string query;
     if (!button.opening)
         if (const std::string* kept = g.memory().get<std::string>(query_id)) query = *kept;
-
-    auto matching = [&](std::string_view q) {
-        std::string needle(q);
-        while (!needle.empty() && std::isspace(static_cast<unsigned char>(needle.front()))) needle.erase(0, 1);
-        while (!needle.empty() && std::isspace(static_cast<unsigned char>(needle.back()))) needle.pop_back();
-        needle = lower_text(needle);
-        std::vector<std::size_t> out;
-        for (std::size_t i = 0; i < options.size(); ++i)
-            if (list_filter_matches(needle, options[i].label)) out.push_back(i);
-        return out;
-    };
 
     const float width = std::max(rect.GetWidth(), 280.0f);
     const float list_h = static_cast<float>(std::min<std::size_t>(std::max<std::size_t>(options.size(), 1), 12)) * 30.0f;
@@ -222,47 +194,17 @@ std::optional<std::size_t> search_dropdown(const KitContext& kit, const ImRect& 
 
     std::optional<std::size_t> picked;
     const Id list_id = id_with(id, "list");
-    const Id field_id = id_with(list_id, "field");
     Response card = floating_card({list_id, place.pos, ImVec2(width, place.height)}, kit, 10.0f, 6.0f, [&] {
-        if (button.opening) g.request_focus(field_id);
-        EditResponse field = text_input({.icon = kit_icons::search, .kit = kit, .id = field_id,
-                                         .buffer = query, .placeholder = placeholder, .height = 30.0f});
-        const std::vector<std::size_t> matches = matching(query);
-        if (enter_submitted(field) && !matches.empty()) picked = matches.front();
-        ImGui::Dummy(ImVec2(0, 6));
-        const float inner = width - 12.0f;
-        if (matches.empty()) {
-            Response none = allocate_hover(inner, list_h);
-            GalleyPtr text = face_text(kit, "None has that name.", 13.0f, 450.0f, t.text_faint, inner - 24.0f);
-            draw_text(region_painter(), text,
-                      {none.rect.Min.x + 12.0f, none.rect.Min.y + 15.0f - height_of(text) / 2}, t.text_faint);
-            return;
-        }
-        const float rows_h = std::min(list_h, static_cast<float>(matches.size()) * 30.0f);
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-        ImGui::BeginChild(id_with(id, "rows"), ImVec2(inner, rows_h), false, ImGuiWindowFlags_NoBackground);
-        if (button.opening) {
-            auto at = std::find(matches.begin(), matches.end(), selected);
-            if (at != matches.end()) {
-                const auto p = static_cast<float>(at - matches.begin());
-                ImGui::SetScrollY(std::max(p - 6.0f, 0.0f) * 30.0f);
-            }
-        }
-        ImGuiListClipper clipper;
-        clipper.Begin(static_cast<int>(matches.size()), 30.0f);
-        while (clipper.Step()) {
-            for (int k = clipper.DisplayStart; k < clipper.DisplayEnd; ++k) {
-                const std::size_t i = matches[static_cast<std::size_t>(k)];
-                ImGui::PushID(static_cast<int>(i));
-                auto [row, trailing] = menu_row(option_row(kit, options[i], any_icon, i == selected, false));
-                ImGui::PopID();
-                if (row.clicked) picked = i;
-            }
-        }
-        ImGui::EndChild();
-        ImGui::PopStyleVar();
-        const float space = std::max(list_h - static_cast<float>(matches.size()) * 30.0f, 0.0f);
-        if (space > 0.0f) ImGui::Dummy(ImVec2(0, std::round(space * 32.0f) / 32.0f));
+        const std::vector<std::size_t> matches = filter_options(options, query);
+        picked = search_list_body(kit, {.field_id = list_id,
+                                        .query = query,
+                                        .hint = placeholder,
+                                        .focus_request = button.opening,
+                                        .options = options,
+                                        .matches = matches,
+                                        .list_height = list_h,
+                                        .current = selected,
+                                        .icon_column = any_icon});
     });
     g.memory().insert<std::string>(query_id, query);
     close_when_left(button.open, card, rect);

@@ -65,12 +65,18 @@ std::string_view key_label(std::string_view key_name) {
     return key_name;
 }
 
+namespace {
+
+GalleyPtr cap_label(const KitContext& kit, std::string_view key) {
+    return face_text(kit, key_label(key), 12.5f, 560.0f, Color32::placeholder(), 180.0f);
+}
+
+}  // namespace
+
 std::vector<float> key_label_widths(const KitContext& kit, std::span<const std::string_view> keys) {
     std::vector<float> widths;
     widths.reserve(keys.size());
-    for (std::string_view key : keys)
-        widths.push_back(
-            width_of(face_text(kit, key_label(key), 12.5f, 560.0f, Color32::placeholder(), 180.0f)));
+    for (std::string_view key : keys) widths.push_back(width_of(cap_label(kit, key)));
     return widths;
 }
 
@@ -79,12 +85,9 @@ Response keycap_chord(const KitContext& kit, Id id, std::string_view chord, bool
     const Theme& t = kit.theme;
     const Color32 ink = active ? t.accent : (muted ? t.text_faint : t.heading);
     const auto keys = split_chord(chord);
-    std::vector<GalleyPtr> labels;
+    const std::vector<float> widths = key_label_widths(kit, keys);
     float total = 0.0f;
-    for (std::string_view key : keys) {
-        labels.push_back(face_text(kit, key_label(key), 12.5f, 560.0f, ink, 180.0f));
-        total += std::max(width_of(labels.back()) + 16.0f, 26.0f);
-    }
+    for (float w : widths) total += std::max(w + 16.0f, 26.0f);
     if (!keys.empty()) total += 4.0f * static_cast<float>(keys.size() - 1);
     ImRect area(right_x - total - 3.0f, cy - 16.0f, right_x + 3.0f, cy + 16.0f);
     area.ClipWithFull(region_clip());
@@ -101,8 +104,10 @@ Response keycap_chord(const KitContext& kit, Id id, std::string_view chord, bool
     }
     ImDrawList* dl = region_painter();
     float x = right_x - total;
-    for (const GalleyPtr& label : labels) {
-        const float w = std::max(width_of(label) + 16.0f, 26.0f);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        // Laid out as key_label_widths measured it, painted in the ink.
+        const GalleyPtr label = cap_label(kit, keys[i]);
+        const float w = std::max(widths[i] + 16.0f, 26.0f);
         const ImRect cap(x, cy - 13.0f, x + w, cy + 13.0f);
         if (muted && !r.hovered) {
             outline(dl, cap, 6.0f, 1.0f, t.border);

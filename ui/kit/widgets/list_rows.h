@@ -37,7 +37,6 @@ struct Leading {
     Icon icon = {};
     Color32 dot = {};
     static Leading of_icon(Icon i) { return {LeadingKind::Icon, i, {}}; }
-    static Leading of_dot(Color32 c) { return {LeadingKind::Dot, {}, c}; }
     static Leading ring() { return {LeadingKind::Ring, {}, {}}; }
     static Leading blank() { return {LeadingKind::Blank, {}, {}}; }
 };

@@ -14,7 +14,9 @@
 #include "ui/kit/widgets/color_picker.h"
 #include "ui/kit/widgets/dropdown.h"
 #include "ui/kit/widgets/kit_support.h"
+#include "ui/kit/text_pieces/one_line_text.h"
 #include "ui/kit/widgets/labels.h"
+#include "ui/kit/widgets/lanes_frame.h"
 #include "ui/kit/widgets/text_fields.h"
 
 namespace tavrik {
@@ -94,21 +96,52 @@ struct StudioPiece {
     Color32 colour;
     std::optional<Color32> background = {};
     bool underline = false;
-    float size = 13.0f;
+    bool mono = false;  // the monospace face at 11.5; else the UI face at 13
 };
 
-// Pieces laid out on one row from x, the row cut where it passes the width.
+// The runs drawn as one row from x, vertically centred on cy, cut with "…" where it passes the width.
+void one_line_runs(const KitContext& kit, ImDrawList* dl, std::span<const TextRun> runs, float x, float cy,
+                   float width) {
+    GalleyPtr g = one_line_rich_text(runs, std::max(width, 1.0f));
+    draw_text(dl, g, {x, cy - height_of(g) / 2}, kit.theme.text);
+}
+
 void one_line(const KitContext& kit, ImDrawList* dl, std::span<const StudioPiece> pieces, float x, float cy, float width) {
-    const float end = x + width;
+    const FamilyChoice ui = pick_font_family(kit.face, 450.0f, false);
+    std::vector<TextRun> runs;
+    runs.reserve(pieces.size());
     for (const StudioPiece& p : pieces) {
-        if (x >= end) break;
-        GalleyPtr g = face_text(kit, p.text, p.size, 450.0f, p.colour, end - x);
-        const float w = width_of(g), h = height_of(g);
-        if (p.background) fill(dl, ImRect(x - 1, cy - h / 2, x + w + 1, cy + h / 2), 3.0f, *p.background);
-        draw_text(dl, g, {x, cy - h / 2}, p.colour);
-        if (p.underline) line(dl, {x, cy + h / 2 - 1}, {x + w, cy + h / 2 - 1}, 1.0f, p.colour.scaled(0.4f));
-        x += w;
+        TextFormat f;
+        if (p.mono) {
+            f = studio_sample_sections(std::array{std::pair{ByteRange{0, p.text.size()}, p.colour}}).front().format;
+        } else {
+            f.family = ui.family;
+            f.slanted = ui.slanted;
+            f.size = 13.0f;
+            f.color = p.colour;
+            if (kit.face.has_wght) f.weight = 450.0f;
+            if (kit.face.has_opsz) f.opsz = f.size;
+        }
+        if (p.background) f.background = *p.background;
+        if (p.underline) f.underline = TextStroke{1.0f, p.colour.scaled(0.4f)};
+        runs.push_back({std::string(p.text), std::move(f)});
     }
+    one_line_runs(kit, dl, runs, x, cy, width);
+}
+
+// A line of code in the monospace face, one colour per piece.
+void code_line(const KitContext& kit, ImDrawList* dl, std::span<const std::pair<std::string_view, Color32>> pieces,
+               float x, float cy, float width) {
+    std::string text;
+    std::vector<std::pair<ByteRange, Color32>> ranges;
+    for (const auto& [piece, colour] : pieces) {
+        ranges.push_back({ByteRange{text.size(), text.size() + piece.size()}, colour});
+        text += piece;
+    }
+    std::vector<TextRun> runs;
+    for (LayoutSection& section : studio_sample_sections(ranges))
+        runs.push_back({text.substr(section.byte_start, section.byte_end - section.byte_start), std::move(section.format)});
+    one_line_runs(kit, dl, runs, x, cy, width);
 }
 
 void preview(const KitContext& kit) {
@@ -153,7 +186,7 @@ void preview(const KitContext& kit) {
                            {", pack ", t.text},
                            {"snacks", t.text, t.highlight_bg},
                            {" and run ", t.text},
-                           {"tide --today", t.code_text, t.code_bg, false, 11.5f}};
+                           {"tide --today", t.code_text, t.code_bg, false, true}};
     one_line(kit, dl, first, C, B + 42.0f + 9.0f, CW);
     const StudioPiece second[] = {{"Leave by nine, ", t.text_muted},
                             {"back by dinner", t.text, t.selection},
@@ -161,19 +194,19 @@ void preview(const KitContext& kit) {
     one_line(kit, dl, second, C, B + 64.0f + 9.0f, CW);
     const ImRect code(C, B + 92.0f, C + CW, B + 120.0f);
     fill(dl, code, 6.0f, t.code_bg);
-    const StudioPiece code_pieces[] = {{"fn ", t.syntax_keyword, {}, false, 11.5f},
-                                 {"pack", t.syntax_function, {}, false, 11.5f},
-                                 {"(", t.syntax_punctuation, {}, false, 11.5f},
-                                 {"bag", t.syntax_property, {}, false, 11.5f},
-                                 {": ", t.syntax_punctuation, {}, false, 11.5f},
-                                 {"Bag", t.syntax_type, {}, false, 11.5f},
-                                 {") { ", t.syntax_punctuation, {}, false, 11.5f},
-                                 {"\"snacks\"", t.syntax_string, {}, false, 11.5f},
-                                 {", ", t.syntax_punctuation, {}, false, 11.5f},
-                                 {"3", t.syntax_number, {}, false, 11.5f},
-                                 {" }  ", t.syntax_punctuation, {}, false, 11.5f},
-                                 {"// soon", t.syntax_comment, {}, false, 11.5f}};
-    one_line(kit, dl, code_pieces, code.Min.x + 10.0f, code.GetCenter().y, CW - 20.0f);
+    const std::pair<std::string_view, Color32> code_pieces[] = {{"fn ", t.syntax_keyword},
+                                 {"pack", t.syntax_function},
+                                 {"(", t.syntax_punctuation},
+                                 {"bag", t.syntax_property},
+                                 {": ", t.syntax_punctuation},
+                                 {"Bag", t.syntax_type},
+                                 {") { ", t.syntax_punctuation},
+                                 {"\"snacks\"", t.syntax_string},
+                                 {", ", t.syntax_punctuation},
+                                 {"3", t.syntax_number},
+                                 {" }  ", t.syntax_punctuation},
+                                 {"// soon", t.syntax_comment}};
+    code_line(kit, dl, code_pieces, code.Min.x + 10.0f, code.GetCenter().y, CW - 20.0f);
     const ImRect callout(C, code.Max.y + 10.0f, C + CW, code.Max.y + 40.0f);
     fill(dl, callout, 6.0f, t.callout_tip.scaled(0.12f));
     dl->AddRectFilled(callout.Min, {callout.Min.x + 3.0f, callout.Max.y}, t.callout_tip.to_imgui(), 6.0f,

@@ -92,12 +92,12 @@ RowRects row_painter(const KitContext& kit, Id id, const RowLook& look) {
         const Icon chevron{look.expander == Expander::Expanded ? icon_chevron_down : icon_chevron_right, 0};
         kit_icon(t, dl, chevron, centred({x0 + 5.0f, cy}, 12, 12), t.text_faint);
     }
-    float right = out.inner.Max.x - (look.star != StarMark::None ? 22.0f : 0.0f);
     if (look.hidden) {
-        kit_icon(t, dl, builtin_icon("eye-off").value_or(Icon{}), centred({right - 14.0f, cy}, 14, 14),
+        const float star_edge = out.inner.Max.x - (look.star != StarMark::None ? 22.0f : 0.0f);
+        kit_icon(t, dl, builtin_icon("eye-off").value_or(Icon{}), centred({star_edge - 14.0f, cy}, 14, 14),
                  t.text_faint);
-        right -= 22.0f;
     }
+    const float right = row_right_limit(look, out.inner.Max.x);
     out.label = ImRect(x0 + 7.0f, top, std::max(right, x0 + 7.0f), bottom);
     if (look.label) {
         ListRow row{.icon_tint = c.icon,

@@ -118,8 +118,6 @@ std::size_t animation_frame_index(MotionTables& tables, MotionMode mode, ClockNo
     return std::min(static_cast<std::size_t>(index), n - 1);
 }
 
-double motion_clock_now(std::uint64_t id) { return motion_clock(motion_tables(), motion_mode(), gui_now(), id); }
-
 PlayClock hover_play_clock_now(std::uint64_t id, bool hovered) {
     return hover_play_clock(motion_tables(), motion_mode(), gui_now(), id, hovered, gui_repaint);
 }

@@ -67,7 +67,6 @@ std::size_t animation_frame_index(MotionTables& tables, MotionMode mode, ClockNo
 constexpr std::uint64_t icon_motion_id(std::uint32_t icon) { return (std::uint64_t{0x1c0} << 32) | icon; }
 
 // The same on the process's tables, mode and GUI clock, pointer and repaints.
-double motion_clock_now(std::uint64_t id);
 PlayClock hover_play_clock_now(std::uint64_t id, bool hovered);
 std::size_t animation_frame_index_now(std::uint64_t id, const ImRect& rect, std::size_t n, bool loop, double duration);
 

@@ -43,18 +43,6 @@ std::optional<EnterMotion::Kind> way_in(std::string_view name) {
 
 Ease default_ease(EnterMotion::Kind kind) { return kind == EnterMotion::Kind::Pop ? Ease::Back : Ease::Out; }
 
-Result<Ease> key_ease(const ValueList& list) {
-    if (list.size() == 2) return Ease::Out;
-    const std::string* name = list[2].as_text();
-    std::string_view text = name ? std::string_view(*name) : std::string_view();
-    if (auto ease = ease_by_name(text)) return *ease;
-    return no_ease(text);
-}
-
-Error key_shape(std::string_view track, std::string_view what) {
-    return make_error(fmt::format("keys' {} is a list of [time, {}] or [time, {}, ease]", track, what, what));
-}
-
 // The number of keys at or before t, by bisection.
 template <typename K>
 std::size_t keys_at_or_before(const std::vector<K>& track, float t) {
@@ -74,7 +62,6 @@ float local_progress(const K& a, const K& b, float t) {
 }
 
 }  // namespace
-
 
 Result<std::optional<EnterMotion>> parse_enter(const ValueMap& part) {
     std::optional<float> stagger;
@@ -116,27 +103,6 @@ Result<std::optional<EnterMotion>> parse_enter(const ValueMap& part) {
     if (auto span = number_of(enter_field(*object, "span")))
         motion.span = std::max(static_cast<float>(clamp_low_nan(*span, 0.0, 2.0)), 0.05f);
     return std::optional<EnterMotion>{motion};
-}
-
-Result<TrackKey> read_key(const PlainData& element, std::string_view track, std::string_view what) {
-    const ValueList* list = element.as_list();
-    if (list == nullptr || list->size() < 2 || list->size() > 3 || !(*list)[0].is_number() || !(*list)[1].is_number())
-        return key_shape(track, what);
-    auto ease = key_ease(*list);
-    if (!ease) return std::move(ease).take_error();
-    return TrackKey{static_cast<float>(value_number((*list)[0])), static_cast<float>(value_number((*list)[1])), *ease};
-}
-
-Result<PairTrackKey> read_pair_key(const PlainData& element, std::string_view track, std::string_view what) {
-    const ValueList* list = element.as_list();
-    if (list == nullptr || list->size() < 2 || list->size() > 3 || !(*list)[0].is_number()) return key_shape(track, what);
-    const ValueList* point = (*list)[1].as_list();
-    if (point == nullptr || point->size() != 2 || !(*point)[0].is_number() || !(*point)[1].is_number())
-        return key_shape(track, what);
-    auto ease = key_ease(*list);
-    if (!ease) return std::move(ease).take_error();
-    return PairTrackKey{static_cast<float>(value_number((*list)[0])), static_cast<float>(value_number((*point)[0])),
-                   static_cast<float>(value_number((*point)[1])), *ease};
 }
 
 std::optional<float> keyframe_value(const std::vector<TrackKey>& track, float t) {

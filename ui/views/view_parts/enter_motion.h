@@ -47,12 +47,6 @@ struct Point2 {
     friend bool operator==(const Point2&, const Point2&) = default;
 };
 
-// One element of a track's list: [time, value] or [time, value, ease]. `what` says what a
-// value is ("an angle"), for the error sentence.
-Result<TrackKey> read_key(const PlainData& element, std::string_view track, std::string_view what);
-// The same for a track of points: [time, [x, y]] or [time, [x, y], ease].
-Result<PairTrackKey> read_pair_key(const PlainData& element, std::string_view track, std::string_view what);
-
 // A track's value at time t; nothing for an empty track.
 std::optional<float> keyframe_value(const std::vector<TrackKey>& track, float t);
 std::optional<Point2> keyframe_value(const std::vector<PairTrackKey>& track, float t);

@@ -474,7 +474,8 @@ void suggest_input(const KitContext& kit, std::string_view plugin, Id id, std::s
     ViewFieldTexts& fields = state.fields ? *state.fields : throwaway;
     ViewFieldTexts::Field& field = fields.fields[id];
     const std::string before = field.text;
-    EditResponse r = text_input({.kit = kit, .id = id, .buffer = field.text, .placeholder = hint});
+    bool submitted = false;
+    EditResponse r = view_input_field(kit, id, field.text, hint, submitted);
     if (r.has_focus) state.focused = true;
     if (field.text != before) {
         field.changed = state.now;
@@ -530,7 +531,7 @@ void suggest_input(const KitContext& kit, std::string_view plugin, Id id, std::s
     } else {
         field.popup_hovered = false;
     }
-    if (!value && enter_submitted(r) && !query.empty()) value = PlainData(query);
+    if (!value && submitted && !query.empty()) value = PlainData(query);
     if (value) {
         state.values.push_back({std::string(target), std::move(*value)});
         state.used.emplace_back(target);

@@ -3,6 +3,7 @@
 #include "ui/kit/fonts/font_face.h"
 #include "ui/kit/harness/harness.h"
 #include "ui/kit/popups/list_popups.h"
+#include "ui/kit/widgets/option_lists.h"
 #include "ui/kit/theme/theme.h"
 
 namespace tavrik {
@@ -134,6 +135,32 @@ TEST_F(ListPopupsTest, SearchListWithNoMatchKeepsItsHeight) {
     h.key(Key::Enter);
     frame([&] { body({}); });
     EXPECT_FALSE(answer);
+}
+
+TEST_F(ListPopupsTest, SearchListFiltersTextTypedInThePassItself) {
+    std::vector<DropdownOption> options = fonts(5);
+    options[3].label = "Mono";
+    std::string query;
+    // The opener filtered before the field saw this pass's typing.
+    const std::vector<std::size_t> stale = filter_options(options, query);
+    bool first = true;
+    auto body = [&] {
+        search_list_body(kit, {.field_id = make_id("p"),
+                               .query = query,
+                               .hint = "Search",
+                               .focus_request = first,
+                               .options = options,
+                               .matches = stale,
+                               .list_height = 150.0f});
+        first = false;
+    };
+    frame(body);
+    frame(body);
+    h.type("mon");
+    frame(body);
+    EXPECT_EQ(query, "mon");
+    EXPECT_TRUE(h.painted_rect("Mono"));
+    EXPECT_FALSE(h.painted_rect("Font 0"));
 }
 
 TEST_F(ListPopupsTest, Suggestions) {

@@ -116,30 +116,6 @@ TEST(ParseEnter, Refusals) {
     for (const auto& c : cases) EXPECT_EQ(error_of(c.part), c.error);
 }
 
-TEST(Keyframes, ReadingKeys) {
-    auto key = read_key(ValueList{1, 5}, "turn", "an angle");
-    ASSERT_TRUE(key);
-    EXPECT_EQ(*key, (TrackKey{1, 5, Ease::Out}));
-    key = read_key(ValueList{1, 5, "step"}, "turn", "an angle");
-    ASSERT_TRUE(key);
-    EXPECT_EQ(key->ease, Ease::Step);
-    const std::string shape = "keys' turn is a list of [time, an angle] or [time, an angle, ease]";
-    for (const PlainData& bad : {PlainData(ValueList{1}), PlainData(ValueList{1, 2, "out", 4}), PlainData(3),
-                                 PlainData(ValueList{"a", 2})}) {
-        auto read = read_key(bad, "turn", "an angle");
-        ASSERT_FALSE(read);
-        EXPECT_EQ(read.error(), shape);
-    }
-    auto named = read_key(ValueList{1, 2, "wobble"}, "turn", "an angle");
-    ASSERT_FALSE(named);
-    EXPECT_EQ(named.error(), "there's no ease called \u201cwobble\u201d: " + ease_names_text());
-
-    auto pair = read_pair_key(ValueList{0.5, ValueList{1, 2}}, "move", "[x, y]");
-    ASSERT_TRUE(pair);
-    EXPECT_EQ(*pair, (PairTrackKey{0.5f, 1, 2, Ease::Out}));
-    EXPECT_FALSE(read_pair_key(ValueList{0.5, ValueList{1}}, "move", "[x, y]"));
-}
-
 TEST(Keyframes, Evaluating) {
     const std::vector<TrackKey> track = {{0, 0, Ease::Step}, {1, 10, Ease::Linear}};
     const struct {
