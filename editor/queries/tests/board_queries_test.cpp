@@ -96,8 +96,8 @@ struct Element {
     std::string id, type;
     float x = 0, y = 0, width = 0, height = 0;
     std::vector<Pt> points;
-    std::optional<std::string> container_id;
-    bool is_deleted = false;
+    std::optional<std::string> containerId;
+    bool isDeleted = false;
 };
 
 TEST(DrawingQueries, SelectionAndCopies) {
