@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "ui/kit/gui/input_event.h"
@@ -23,6 +25,12 @@ namespace board_detail {
 template <typename Ids, typename Id>
 bool listed(const Ids& ids, const Id& id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+// A card's kind is its type word, or a board's card kinds (`node_type_word` names them).
+template <typename Card>
+bool is_text_card(const Card& c) {
+    if constexpr (std::is_convertible_v<decltype(c.kind), std::string_view>) return c.kind == "text";
+    else return node_type_word(c.kind) == "text";
 }
 }  // namespace board_detail
 
@@ -59,7 +67,7 @@ std::vector<std::string> text_card_ids_where(const std::vector<Card>& cards,
                                              const std::function<bool(const Card&)>& test) {
     std::vector<std::string> out;
     for (const Card& c : cards) {
-        if (c.kind == "text" && test(c)) out.push_back(c.id);
+        if (board_detail::is_text_card(c) && test(c)) out.push_back(c.id);
     }
     return out;
 }

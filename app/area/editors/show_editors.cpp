@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/area/editors/board_tab.h"
-#include "app/area/editors/drawing_tray.h"
+#include "app/area/editors/plugin_trays.h"
 #include "app/area/editors/set_context_menu.h"
 #include "app/commands/item_lists/plugin_places.h"
 #include "app/area/editors/editor_params.h"

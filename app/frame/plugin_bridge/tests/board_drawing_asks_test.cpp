@@ -10,7 +10,7 @@
 #include "app/frame/plugin_bridge/document_paths.h"
 #include "app/frame/plugin_bridge/drawing_asks.h"
 #include "app/frame/plugin_bridge/plugin_asks.h"
-#include "app/area/editors/drawing_tray.h"
+#include "app/area/editors/plugin_trays.h"
 #include "app/plugins/plugin_table.h"
 #include "app/tests/plugin_manifest_fixture.h"
 #include "plugin/grants.h"
@@ -439,8 +439,9 @@ TEST_F(BoardDrawingAsksTest, APickSelectsInTheOpenDrawingAndAChangeKeepsWhatIsSt
     EXPECT_NE(ask_failure(ask_app(ask::PickDrawing{"Sketch.png", {}})), "") << "a picture is no drawing";
 }
 
-// The drawing tray shows what plugins with the editor grant put in "drawing-tray", and a press
-// tells the plugin that put it there which drawing and which elements.
+// The drawing tray shows what plugins with the editor grant put in "drawing-tray", the board
+// tray what any plugin put in "tray"; a press tells the plugin that put the button there what
+// is selected (and, in a drawing, which drawing).
 TEST_F(BoardDrawingAsksTest, TheDrawingTrayShowsEditorPluginsButtonsAndAPressReachesThePlugin) {
     PluginTable& table = plugin_table(*app);
     for (const PluginManifest& manifest : {test_plugin_manifest("p.draws", {Permission::Editor, Permission::Ui}),
@@ -461,6 +462,9 @@ TEST_F(BoardDrawingAsksTest, TheDrawingTrayShowsEditorPluginsButtonsAndAPressRea
     std::vector<std::string> keys;
     for (const TrayItem& item : drawing_tray_items(*app)) keys.push_back(item.owner + "/" + item.key + " " + item.hint);
     EXPECT_EQ(keys, (std::vector<std::string>{"p.draws/tidy Tidy up", "p.draws/count Count"}));
+    keys.clear();
+    for (const TrayItem& item : board_tray_items(*app)) keys.push_back(item.owner + "/" + item.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"p.draws/board"})) << "the board's tray has its own place";
 
     open_vault_file(*app, vault / "Sketch.excalidraw", 1.0);
     ASSERT_EQ(app->drawings.size(), 1u);
@@ -488,6 +492,21 @@ TEST_F(BoardDrawingAsksTest, TheDrawingTrayShowsEditorPluginsButtonsAndAPressRea
     value["path"] = Value(std::string("Sketch.excalidraw"));
     value["selected"] = Value(ValueList{Value(std::string("r1"))});
     EXPECT_EQ(told[0].value, PlainData(std::move(value)));
+
+    open_vault_file(*app, vault / "Plans.canvas", 1.0);
+    ASSERT_EQ(app->boards.size(), 1u);
+    app->boards[0].editor->select_all();
+    press_board_tray_item(*app, app->boards[0], TrayClick{"p.draws", "tidy", false});  // a drawing's button
+    press_board_tray_item(*app, app->boards[0], TrayClick{"p.draws", "board", false});
+    told.clear();
+    for (auto got = inbox_rx.try_recv(); got.has_value(); got = inbox_rx.try_recv())
+        if (auto* menu = std::get_if<script::msg::Menu>(&*got.value)) told.push_back(*menu);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].place, "tray");
+    EXPECT_EQ(told[0].key, "board");
+    ValueMap board_value;
+    board_value["selected"] = Value(ValueList{Value(std::string("a")), Value(std::string("b")), Value(std::string("e1"))});
+    EXPECT_EQ(told[0].value, PlainData(std::move(board_value)));
 }
 
 }  // namespace
