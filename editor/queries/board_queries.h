@@ -26,12 +26,6 @@ template <typename Ids, typename Id>
 bool listed(const Ids& ids, const Id& id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
-// A card's kind is its type word, or a board's card kinds (`node_type_word` names them).
-template <typename Card>
-bool is_text_card(const Card& c) {
-    if constexpr (std::is_convertible_v<decltype(c.kind), std::string_view>) return c.kind == "text";
-    else return node_type_word(c.kind) == "text";
-}
 }  // namespace board_detail
 
 // Cards touching the rectangle, edges included.
@@ -67,7 +61,11 @@ std::vector<std::string> text_card_ids_where(const std::vector<Card>& cards,
                                              const std::function<bool(const Card&)>& test) {
     std::vector<std::string> out;
     for (const Card& c : cards) {
-        if (board_detail::is_text_card(c) && test(c)) out.push_back(c.id);
+        // A card's kind is its type word, or one of a board's card kinds (`node_type_word`).
+        bool text = false;
+        if constexpr (std::is_convertible_v<decltype(c.kind), std::string_view>) text = c.kind == "text";
+        else text = node_type_word(c.kind) == "text";
+        if (text && test(c)) out.push_back(c.id);
     }
     return out;
 }

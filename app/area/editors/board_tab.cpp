@@ -77,9 +77,10 @@ void act_on_board_response(App& app, CommandGui& gui, std::size_t index, BoardRe
         }
     }
     if (response.open) open_card_link(app, *response.open, now);
-    if (response.tray_click && !response.tray_click->secondary) {
-        press_board_tray_item(app, app.boards[index], *response.tray_click);
-    } else if (response.tray_click) {
+    const auto shown = std::find_if(app.boards.begin(), app.boards.end(), [&](const OpenBoard& b) { return b.tab_id == tab; });
+    if (response.tray_click && !response.tray_click->secondary && shown != app.boards.end()) {
+        press_board_tray_item(app, *shown, *response.tray_click);
+    } else if (response.tray_click && response.tray_click->secondary) {
         // A tray button's own menu: what its plugin put into "button/tray/{key}".
         const std::string place = "button/" + std::string(kBoardTrayPlace) + "/" + response.tray_click->key;
         std::vector<MenuEntry> entries =

@@ -307,7 +307,9 @@ TEST(PluginSettingSuggestions, AskOncePerPausedTextAndOfferOnlyTheMatchingAnswer
                          {ListItem{.text = "work"}, ListItem{.text = "world"}});
     set_view_suggestions(*views, "org.other", kSettingsViewId, "tags", "wor", {ListItem{.text = "theirs"}});
     EXPECT_EQ(field_suggestions(*page, "tags", "wor", 2.1).texts, (std::vector<std::string>{"work", "world"}));
-    EXPECT_TRUE(field_suggestions(*page, "names", "wor", 2.1).texts.empty()) << "another field's answer is its own";
+    (void)field_suggestions(*page, "names", "wor", 2.1);
+    EXPECT_TRUE(field_suggestions(*page, "names", "wor", 2.5).texts.empty()) << "another field's answer is its own";
+    EXPECT_EQ(views->queries.size(), 2u) << "the other field asks for itself";
     EXPECT_TRUE(field_suggestions(*page, "tags", "", 2.2).texts.empty());
 
     suggestions_used(*page, "tags");
