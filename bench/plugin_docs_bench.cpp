@@ -1,6 +1,7 @@
 // Boards and drawings changed by plugin scripts: a card added to a closed 5,000-card board and
 // to the same board open in a tab (target: 20 ms or less, as it stalls a frame), and a
-// 20,000-element drawing written whole.
+// 20,000-element drawing written whole. Also the plugins' looks put in place again with 30
+// plugins installed and nothing changed, as every install, removal and reload does.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include "app/frame/stages/update.h"
 #include "app/launch/startup/app_new.h"
 #include "app/notes/documents/note_tabs.h"
+#include "app/plugins/plugin_lifecycle.h"
+#include "app/plugins/plugin_table.h"
 #include "bench/bench_vault.h"
 #include "ui/kit/harness/harness.h"
 
@@ -83,6 +86,25 @@ void BM_DrawingOf20000ElementsWritten(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawingOf20000ElementsWritten)->Unit(benchmark::kMillisecond);
+
+void BM_LooksOfThirtyPluginsAppliedUnchanged(benchmark::State& state) {
+    BenchVault vault{"plugin-looks-bench"};
+    App app;
+    PluginTable& table = plugin_table(app);
+    for (int i = 0; i < 30; ++i) {
+        PluginManifest manifest;
+        manifest.id = "bench.looks" + std::to_string(i);
+        manifest.name = "Looks " + std::to_string(i);
+        manifest.math.macros = {{"RR", "\\mathbb{R}"}, {"pair", "\\langle #1, #2 \\rangle"}};
+        manifest.spelling.words = {"tavrik", "plugin" + std::to_string(i)};
+        const std::filesystem::path folder = vault.folder / manifest.id;
+        std::filesystem::create_directories(folder);
+        table.installed_plugins.push_back(InstalledPlugin{folder, manifest, {}, {}, {}});
+    }
+    apply_plugin_looks(app);  // the first run installs; the measured ones find nothing changed
+    for (auto _ : state) apply_plugin_looks(app);
+}
+BENCHMARK(BM_LooksOfThirtyPluginsAppliedUnchanged)->Unit(benchmark::kMillisecond);
 
 }  // namespace plugin_docs_bench
 }  // namespace

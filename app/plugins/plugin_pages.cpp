@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "app/plugins/plugin_table.h"
+#include "app/plugins/views/view_requests.h"
 #include "app/process/record/app.h"
 #include "app/process/vault/secret_store_choice.h"
 #include "fs/sealed_vault.h"
@@ -38,8 +39,10 @@ std::vector<std::unique_ptr<SettingsPage>> plugin_settings_pages(App& app, doubl
                                      [](const PluginManifest* m) { return has_secret_setting(*m); });
     std::shared_ptr<SecretStore> store = !app.preview_mode && secrets ? secret_store(app, now)
                                                                       : std::make_shared<MemorySecretStore>();
+    (void)plugin_views(app);  // the pages' suggestions arrive in the views' store
     for (const PluginManifest* manifest : with_page)
-        pages.push_back(new_plugin_settings_page(*manifest, store_toml_path(*app.config_home, manifest->id), store, nullptr));
+        pages.push_back(
+            new_plugin_settings_page(*manifest, store_toml_path(*app.config_home, manifest->id), store, app.plugin_views));
     return pages;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -139,8 +140,14 @@ script::ScriptEvent script_event_of(const PluginEvent& event, const std::optiona
     case PluginEventKind::HiddenChanged: out.path = in_vault(first); break;
     case PluginEventKind::ThemeChanged:
     case PluginEventKind::CommandRan:
-    case PluginEventKind::SoundEnded:
-    case PluginEventKind::SoundWants: out.id = first; break;
+    case PluginEventKind::SoundEnded: out.id = first; break;
+    case PluginEventKind::SoundWants: {
+        out.id = first;
+        auto ms = event.fields.find("ms");
+        const std::int64_t* buffered = ms == event.fields.end() ? nullptr : ms->second.as_integer();
+        if (buffered && *buffered > 0) out.ms = static_cast<std::uint32_t>(std::min<std::int64_t>(*buffered, UINT32_MAX));
+        break;
+    }
     case PluginEventKind::ZoneChanged: out.zone = first; break;
     case PluginEventKind::KeyDown:
     case PluginEventKind::KeyUp: {

@@ -267,7 +267,7 @@ void set_arrow_ends(BoardView& view, const std::string& arrow_id, bool from_arro
 }
 
 std::vector<std::string> move_set(const BoardView& view) {
-    return grow_selection_by_groups(view.board.nodes, view.selection);
+    return grow_selection_by_groups(view.board.nodes, existing_card_ids(view.selection, view.board.nodes));
 }
 
 void move_selection(BoardView& view, float dx, float dy) {

@@ -1150,11 +1150,7 @@ BoardResponse board_ui(BoardView& view, const ImRect& rect, const BoardParams& p
     GuiContext& g = gui();
     // 1: plugin cards.
     view.plugin_cards.clear();
-    if (params.is_plugin_card) {
-        for (const BoardNode& card : view.board.nodes) {
-            if (is_text(card) && params.is_plugin_card(card)) view.plugin_cards.push_back(card.id);
-        }
-    }
+    if (params.is_plugin_card) view.plugin_cards = text_card_ids_where<BoardNode>(view.board.nodes, params.is_plugin_card);
     // 2-3: the first fit, the area and the input.
     view.view_rect = rect;
     if (!view.fitted) {

@@ -7,6 +7,7 @@
 #include "core/excalidraw/drawing_file.h"
 #include "core/excalidraw/element_copy.h"
 #include "core/excalidraw/element_edits.h"
+#include "editor/queries/drawing_queries.h"
 
 namespace tavrik {
 namespace {
@@ -112,14 +113,8 @@ void drag_started(DrawingView& view, const DragInput& in) {
             }
             drawing_undo_point(view);
             g::Move move{{}, p};
-            for (const std::string& sel : view.selection) {
-                for (std::size_t i = 0; i < elements.size(); ++i) {
-                    if (elements[i].id == sel) {
-                        move.elements.push_back({i, elements[i].x, elements[i].y});
-                        break;
-                    }
-                }
-            }
+            for (const ElementStart& start : selected_element_starts(view.selection, elements))
+                move.elements.push_back({start.index, start.x, start.y});
             view.gesture = std::move(move);
             return;
         }
@@ -372,21 +367,16 @@ bool delete_selection(DrawingView& view) {
 bool duplicate_selection(DrawingView& view) {
     if (view.selection.empty() || !drawing_undo_point(view)) return false;
     std::vector<DrawingElement> copies = copy_elements(selected_elements_to_duplicate(view.drawing.elements, view.selection));
-    view.selection.clear();
     for (DrawingElement& c : copies) {
         c.x += 10;
         c.y += 10;
-        if (!c.containerId) view.selection.push_back(c.id);
     }
+    view.selection = top_level_element_ids(copies);
     for (DrawingElement& c : copies) view.drawing.elements.push_back(std::move(c));
     return changed(view);
 }
 
-void select_all_elements(DrawingView& view) {
-    view.selection.clear();
-    for (const DrawingElement& e : view.drawing.elements)
-        if (!e.isDeleted && !e.containerId) view.selection.push_back(e.id);
-}
+void select_all_elements(DrawingView& view) { view.selection = live_element_ids(view.drawing.elements); }
 
 bool apply_style(DrawingView& view, const DrawingStyle& style) {
     view.style = style;

@@ -6,6 +6,7 @@
 
 #include "core/excalidraw/drawing_file.h"
 #include "core/excalidraw/element_edits.h"
+#include "editor/queries/drawing_queries.h"
 
 namespace tavrik {
 namespace {
@@ -118,7 +119,8 @@ void reload_drawing(DrawingView& view, Drawing drawing) {
     }
     if (typing && !find_element(drawing, typing->id)) drawing.elements.push_back(std::move(*typing));
     view.drawing = std::move(drawing);
-    view.selection.clear();
+    // What is still there stays selected, so a plugin's change keeps the person's pick.
+    view.selection = existing_element_ids(view.selection, view.drawing.elements);
     view.gesture.reset();
 }
 

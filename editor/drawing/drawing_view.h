@@ -112,9 +112,11 @@ void drop_undo_point(DrawingView& view);
 // True when the drawing changed.
 bool drawing_undo(DrawingView& view);
 bool drawing_redo(DrawingView& view);
-// Puts a drawing read again from disk in place, keeping the text being typed. One undo step
-// takes back the other writer's change.
+// Puts a drawing read again (from disk, or changed by a plugin) in place, keeping the text
+// being typed and the selected elements that are still there. One undo step takes back the
+// other writer's change.
 void reload_drawing(DrawingView& view, Drawing drawing);
+// A plugin's pick: the elements with those ids become the selection.
 void set_drawing_selection(DrawingView& view, const std::vector<std::string>& ids);
 
 // The topmost live, unlocked element under the world point; a bound text answers for its

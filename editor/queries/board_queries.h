@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "ui/kit/gui/input_event.h"
@@ -59,7 +61,11 @@ std::vector<std::string> text_card_ids_where(const std::vector<Card>& cards,
                                              const std::function<bool(const Card&)>& test) {
     std::vector<std::string> out;
     for (const Card& c : cards) {
-        if (c.kind == "text" && test(c)) out.push_back(c.id);
+        // A card's kind is its type word, or one of a board's card kinds (`node_type_word`).
+        bool text = false;
+        if constexpr (std::is_convertible_v<decltype(c.kind), std::string_view>) text = c.kind == "text";
+        else text = node_type_word(c.kind) == "text";
+        if (text && test(c)) out.push_back(c.id);
     }
     return out;
 }

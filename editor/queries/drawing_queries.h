@@ -1,7 +1,8 @@
 #pragma once
 // Questions the drawing editor asks of a drawing's elements. Elements are records with `id`,
 // `type`, `x`, `y`, `width`, `height` (either may be negative), `points` (relative to x and
-// y), `container_id` (optional) and `is_deleted`; ids compare as exact byte strings.
+// y), `containerId` (optional) and `isDeleted`, as a drawing's elements have them; ids
+// compare as exact byte strings.
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,7 @@ template <typename Element>
 std::vector<std::string> live_element_ids(const std::vector<Element>& elements) {
     std::vector<std::string> out;
     for (const Element& e : elements) {
-        if (!e.is_deleted && !e.container_id) out.push_back(e.id);
+        if (!e.isDeleted && !e.containerId) out.push_back(e.id);
     }
     return out;
 }
@@ -27,7 +28,7 @@ template <typename Element>
 std::vector<std::string> top_level_element_ids(const std::vector<Element>& elements) {
     std::vector<std::string> out;
     for (const Element& e : elements) {
-        if (!e.container_id) out.push_back(e.id);
+        if (!e.containerId) out.push_back(e.id);
     }
     return out;
 }
@@ -39,7 +40,7 @@ std::vector<std::string> existing_element_ids(const std::vector<std::string>& id
     std::vector<std::string> out;
     for (const std::string& id : ids) {
         if (std::any_of(elements.begin(), elements.end(),
-                        [&](const Element& e) { return !e.is_deleted && e.id == id; }))
+                        [&](const Element& e) { return !e.isDeleted && e.id == id; }))
             out.push_back(id);
     }
     return out;
@@ -51,8 +52,8 @@ std::vector<Element> copy_selected_elements(const std::vector<Element>& elements
                                             const std::vector<std::string>& ids) {
     std::vector<Element> out;
     for (const Element& e : elements) {
-        if (e.is_deleted) continue;
-        if (board_detail::listed(ids, e.id) || (e.container_id && board_detail::listed(ids, *e.container_id)))
+        if (e.isDeleted) continue;
+        if (board_detail::listed(ids, e.id) || (e.containerId && board_detail::listed(ids, *e.containerId)))
             out.push_back(e);
     }
     return out;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/area/editors/editor_params.h"
+#include "app/area/editors/plugin_trays.h"
+#include "app/area/editors/set_context_menu.h"
 #include "app/commands/item_lists/plugin_places.h"
 #include "app/commands/runner/command_runner.h"
 #include "app/notes/documents/board_menu.h"
@@ -12,6 +14,7 @@
 #include "app/plugins/board_card_kind.h"
 #include "app/plugins/plugin_table.h"
 #include "app/process/record/app.h"
+#include "ui/kit/widgets/kit_support.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {
@@ -54,7 +57,9 @@ void board_tab_ui(App& app, CommandGui& gui, std::size_t index, const ImRect& ar
         editor.focus_canvas();
         app.focus_editor_request = false;
     }
-    act_on_board_response(app, gui, index, editor.show(area, board_params(app, app.boards[index].path)), now);
+    BoardParams params = board_params(app, app.boards[index].path);
+    params.tray_items = board_tray_items(app);
+    act_on_board_response(app, gui, index, editor.show(area, params), now);
 }
 
 void act_on_board_response(App& app, CommandGui& gui, std::size_t index, BoardResponse response, double now) {
@@ -72,6 +77,17 @@ void act_on_board_response(App& app, CommandGui& gui, std::size_t index, BoardRe
         }
     }
     if (response.open) open_card_link(app, *response.open, now);
+    const auto shown = std::find_if(app.boards.begin(), app.boards.end(), [&](const OpenBoard& b) { return b.tab_id == tab; });
+    if (response.tray_click && !response.tray_click->secondary && shown != app.boards.end()) {
+        press_board_tray_item(app, *shown, *response.tray_click);
+    } else if (response.tray_click && response.tray_click->secondary) {
+        // A tray button's own menu: what its plugin put into "button/tray/{key}".
+        const std::string place = "button/" + std::string(kBoardTrayPlace) + "/" + response.tray_click->key;
+        std::vector<MenuEntry> entries =
+            button_menu_items(zone_entries(app), plugin_presence(app), response.tray_click->owner, place);
+        const std::optional<ImVec2> at = pointer_position();
+        if (!entries.empty() && at) set_context_menu(app, std::move(entries), at->x, at->y, now);
+    }
     if (response.menu) {
         const auto& [x, y, target] = *response.menu;
         std::vector<MenuEntry> plugin_entries;

@@ -5,6 +5,9 @@
 #include <memory>
 
 #include "app/area/editors/board_tab.h"
+#include "app/area/editors/plugin_trays.h"
+#include "app/area/editors/set_context_menu.h"
+#include "app/commands/item_lists/plugin_places.h"
 #include "app/area/editors/editor_params.h"
 #include "app/process/area_state/first_shown.h"
 #include "app/area/editors/note_response.h"
@@ -92,8 +95,19 @@ void show_drawing_pane(App& app, std::size_t index, const ImRect& rect, bool foc
         drawing.editor->focus_canvas();
         app.focus_editor_request = false;
     }
-    // Drawing tray items come from plugins, which have no host in this build.
-    (void)drawing.editor->show(rect, board_params(app, drawing.path));
+    BoardParams params = board_params(app, drawing.path);
+    params.tray_items = drawing_tray_items(app);
+    const BoardResponse response = drawing.editor->show(rect, params);
+    if (response.tray_click && !response.tray_click->secondary) {
+        press_drawing_tray_item(app, drawing, *response.tray_click);
+    } else if (response.tray_click) {
+        // A tray button's own menu: what its plugin put into "button/drawing-tray/{key}".
+        const std::string place = "button/" + std::string(kDrawingTrayPlace) + "/" + response.tray_click->key;
+        std::vector<MenuEntry> entries =
+            button_menu_items(zone_entries(app), plugin_presence(app), response.tray_click->owner, place);
+        const ImVec2 at = pointer_position().value_or(rect.GetCenter());
+        if (!entries.empty()) set_context_menu(app, std::move(entries), at.x, at.y, now);
+    }
     if (auto notice = drawing.editor->take_notice()) post_warning(app, std::move(notice->first), std::move(notice->second), now);
 }
 

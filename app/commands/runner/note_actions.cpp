@@ -9,7 +9,6 @@
 #include "app/notes/documents/link_titles.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/process/vault/hidden_items.h"
-#include "app/process/logging/not_in_build.h"
 #include "app/notes/note_ops/duplicate_note.h"
 #include "app/notes/note_ops/merge_notes.h"
 #include "app/notes/note_ops/new_files.h"
@@ -111,9 +110,7 @@ void run_item_action(App& app, CommandGui& gui, const ItemAction& action, double
                 if (!a.opener) return open_with_system(app, a.path, now);
                 for (const PluginOpener& opener : plugin_openers(app, a.path)) {
                     if (opener.label != *a.opener) continue;
-                    if (opener.view == "code") return open_code_file(app, a.path, opener, now);
-                    note_not_in_build("Plugin file views");
-                    return set_status_str(app, "Plugin file views aren't in this build", now);
+                    return open_code_file(app, a.path, opener, now);
                 }
                 set_status_str(app, "No plugin opens that file that way any more", now);
             },

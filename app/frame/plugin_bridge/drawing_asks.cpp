@@ -215,6 +215,15 @@ script::AskAnswer write_drawing_for_plugin(App& app, std::string_view plugin, co
     return commit_drawing(app, plugin, path, *found, after);
 }
 
+script::AskAnswer pick_in_drawing(App& app, std::string_view path_text, const std::vector<std::string>& ids) {
+    Result<std::filesystem::path> path = plugin_drawing_path(app, path_text);
+    if (!path) return answer::Failed{path.error()};
+    OpenDrawing* open = plugin_open_drawing(app, *path);
+    if (!open) return answer::Failed{curly_quoted(path_text) + " isn't open, so nothing in it can be picked"};
+    open->editor->select_by_ids(ids);
+    return answer::Done{};
+}
+
 script::AskAnswer handle_drawing_ask(App& app, std::string_view plugin, const std::filesystem::path& path,
                                      const script::DrawingChange& asked, std::uint64_t now_ms) {
     std::vector<DrawingElement> added;

@@ -51,6 +51,9 @@ bool drawing_exists(const App& app, const std::filesystem::path& path);
 
 script::AskAnswer write_drawing_for_plugin(App& app, std::string_view plugin, const std::filesystem::path& path,
                                            ScriptDrawing content);
+// `drawings::pick`: the open drawing tab on the path selects the elements with those ids;
+// "“…” isn't open, so nothing in it can be picked" when no tab shows it.
+script::AskAnswer pick_in_drawing(App& app, std::string_view path_text, const std::vector<std::string>& ids);
 script::AskAnswer handle_drawing_ask(App& app, std::string_view plugin, const std::filesystem::path& path,
                                      const script::DrawingChange& change, std::uint64_t now_ms);
 

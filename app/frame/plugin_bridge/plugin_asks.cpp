@@ -156,6 +156,8 @@ AskAnswer board_ask(App& app, std::string_view plugin, const script::AppAsk& que
                 } else {
                     return handle_drawing_ask(app, plugin, *path, q.change, system_clock_ms());
                 }
+            } else if constexpr (std::is_same_v<Q, ask::PickDrawing>) {
+                return pick_in_drawing(app, q.path, q.ids);
             } else {
                 return handle_ask(app, plugin, question);
             }

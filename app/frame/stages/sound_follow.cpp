@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "app/area/editors/media_actions.h"
+#include "app/plugins/plugin_table.h"
 #include "app/process/record/app.h"
 #include "fs/vault_path.h"
+#include "plugin/events/event_hub.h"
+#include "plugin/manifest/plugin_id.h"
 #include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
@@ -15,8 +18,19 @@ void follow_sound(App& app) {
     sound.plugin_volume->store(std::clamp(app.settings.sound_volume, 0.0f, 1.0f));
     if (!app.settings.play_sounds)
         for (VoiceEntry& entry : sound.voices) entry.stop->store(true);
-    // Plugin scripts don't run in this build, so there is no plugin to tell of its sounds.
-    (void)take_sound_events(sound);
+    for (SoundEvent& taken : take_sound_events(sound)) {
+        if (!check_plugin_id(taken.plugin)) continue;
+        PluginEvent event;
+        event.texts = {std::to_string(taken.sound)};
+        if (taken.kind == SoundEvent::Kind::Wants) {
+            event.kind = PluginEventKind::SoundWants;
+            event.fields["ms"] = Value(static_cast<std::int64_t>(taken.buffered_ms));
+        } else {
+            event.kind = PluginEventKind::SoundEnded;
+        }
+        // Only the plugin that started the sound hears of it, and only while it listens.
+        post_event_to_plugin(plugin_table(app).events, taken.plugin, std::move(event));
+    }
 }
 
 namespace {

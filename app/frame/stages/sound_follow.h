@@ -1,6 +1,7 @@
 #pragma once
 // The frame's sound stages: the plugin volume and the sounds setting put into effect, the
-// sound events taken, and the media player moved on (stopped when its note has no tab left).
+// sound events handed to the plugins that started the sounds ("sound.wants", "sound.ended"),
+// and the media player moved on (stopped when its note has no tab left).
 
 namespace tavrik {
 

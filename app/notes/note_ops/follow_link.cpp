@@ -5,7 +5,6 @@
 #include "app/notes/documents/go_to_heading.h"
 #include "app/notes/documents/note_names.h"
 #include "app/notes/documents/note_tabs.h"
-#include "app/process/logging/not_in_build.h"
 #include "app/notes/note_ops/new_files.h"
 #include "app/notes/note_ops/plugin_openers.h"
 #include "app/process/record/note_targets.h"
@@ -72,12 +71,8 @@ void follow_vault(App& app, const std::string& text, double now) {
         return;
     }
     if (is_drawing_path(path)) return open_document(app, path, true, {}, now);
-    if (std::optional<PluginOpener> opener = document_kind_of(app, path)) {
-        // A plugin's own view of a file has no tab kind in this build; the code view opens here.
-        if (opener->view == "code") return open_code_file(app, path, *opener, now);
-        note_not_in_build("Plugin file views");
-        return;
-    }
+    // The manifest check admits only the code view, so an opener's file opens as code.
+    if (std::optional<PluginOpener> opener = document_kind_of(app, path)) return open_code_file(app, path, *opener, now);
     const bool note = is_note_path(path.generic_string());
     if (!note && is_program_file(path)) {
         app.pending_dialog = dialog_kind::OpenOutside{path.string(), true};

@@ -96,6 +96,8 @@ public:
     virtual void bring_to_front() {}
     virtual void send_to_back() {}
     virtual void select_all() {}
+    // The items with those ids become the selection (a plugin's pick).
+    virtual void select_by_ids(const std::vector<std::string>&) {}
     // Centres the view on the card and selects it alone; false when there is no such card.
     virtual bool reveal_card(std::string_view) { return false; }
     virtual void show_everything() {}

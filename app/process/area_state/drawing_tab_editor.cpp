@@ -47,9 +47,17 @@ public:
             stamps_ = params.stamps;
             extras_.stamps = stamps_ ? *stamps_ : std::vector<Stamp>();
         }
+        extras_.buttons.clear();
+        for (const TrayItem& item : params.tray_items)
+            extras_.buttons.push_back(DrawingToolButton{item.owner, item.key, item.hint, item.icon});
         const KitContext kit{theme_, face_};
-        drawing_ui(view_, rect, kit, extras_);
-        return {};
+        const DrawingResponse drawn = drawing_ui(view_, rect, kit, extras_);
+        BoardResponse response;
+        if (drawn.extra_button && drawn.extra_button->first < extras_.buttons.size()) {
+            const DrawingToolButton& button = extras_.buttons[drawn.extra_button->first];
+            response.tray_click = TrayClick{button.plugin, button.key, drawn.extra_button->second};
+        }
+        return response;
     }
 
     void focus_canvas() override { gui().request_focus(view_.canvas_id); }
@@ -61,6 +69,7 @@ public:
 
     std::vector<std::string> selection() const override { return view_.selection; }
     void select_all() override { select_all_elements(view_); }
+    void select_by_ids(const std::vector<std::string>& ids) override { set_drawing_selection(view_, ids); }
     void delete_selection() override { tavrik::delete_selection(view_); }
     void duplicate_selection() override { tavrik::duplicate_selection(view_); }
 
@@ -75,7 +84,7 @@ private:
     DrawingView view_;
     const Theme& theme_;
     const FontFace& face_;
-    DrawingToolbarExtras extras_;  // plugin buttons and stamps
+    DrawingToolbarExtras extras_;  // the plugins' tray buttons of this frame, and their stamps
     std::shared_ptr<const std::vector<Stamp>> stamps_;  // the plugins' stamps last copied into extras_
     std::optional<std::pair<std::string, std::string>> notice_;
 };

@@ -249,6 +249,17 @@ TEST(DrawingGestures, ReloadKeepsTheTypedTextAndIsOneUndoStep) {
     EXPECT_EQ(view.edits, 0u);
 }
 
+TEST(DrawingGestures, ReloadKeepsTheSelectedElementsThatAreStillThere) {
+    DrawingView view = blank_view();
+    view.drawing.elements = {box("a", 0, 0, 5, 5), box("b", 10, 0, 5, 5), box("c", 20, 0, 5, 5)};
+    view.selection = {"c", "b", "a"};
+    Drawing other;
+    other.elements = {box("a", 0, 0, 5, 5), box("c", 20, 0, 5, 5), box("b", 10, 0, 5, 5)};
+    other.elements[2].isDeleted = true;  // b was deleted, and a deleted element can't stay picked
+    reload_drawing(view, other);
+    EXPECT_EQ(view.selection, (std::vector<std::string>{"c", "a"}));
+}
+
 TEST(DrawingGestures, ReadOnlyViewsRefuseEveryChange) {
     DrawingView view = blank_view();
     view.drawing.elements = {box("r", 0, 0, 100, 40)};

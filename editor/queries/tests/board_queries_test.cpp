@@ -1,5 +1,6 @@
 #include "editor/queries/board_queries.h"
 #include "editor/queries/drawing_queries.h"
+#include "core/board/board.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,22 @@ TEST(BoardQueries, SampleCubic) {
     EXPECT_EQ(point_texts({{12.5f, 3}, {-0.04f, 1e6f}}), (Ids{"12.5,3.0", "-0.0,1000000.0"}));
 }
 
+TEST(BoardQueries, ABoardsTextCardsAreKnownByTheirKind) {
+    std::vector<BoardNode> nodes(4);
+    nodes[0].id = "t";
+    nodes[0].kind = TextCard{"plain"};
+    nodes[1].id = "g";
+    nodes[1].kind = GroupCard{};
+    nodes[2].id = "p";
+    nodes[2].kind = TextCard{"drawn by a plugin"};
+    nodes[3].id = "o";
+    nodes[3].kind = OtherCard{"note"};
+    const auto all = [](const BoardNode&) { return true; };
+    EXPECT_EQ(text_card_ids_where<BoardNode>(nodes, all), (Ids{"t", "p"}));
+    EXPECT_EQ(text_card_ids_where<BoardNode>(nodes, [](const BoardNode& n) { return n.id == "p"; }), (Ids{"p"}));
+    EXPECT_EQ(existing_card_ids({"o", "gone", "t"}, nodes), (Ids{"o", "t"}));
+}
+
 struct Pt {
     float x = 0, y = 0;
 };
@@ -96,8 +113,8 @@ struct Element {
     std::string id, type;
     float x = 0, y = 0, width = 0, height = 0;
     std::vector<Pt> points;
-    std::optional<std::string> container_id;
-    bool is_deleted = false;
+    std::optional<std::string> containerId;
+    bool isDeleted = false;
 };
 
 TEST(DrawingQueries, SelectionAndCopies) {

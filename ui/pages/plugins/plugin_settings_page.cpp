@@ -8,11 +8,13 @@
 
 #include "fs/disk_fs.h"
 #include "plugin/plugin_store.h"
+#include "shared/ascii_trim.h"
 #include "shared/color.h"
 #include "shared/number.h"
 #include "shared/text_case.h"
 #include "ui/kit/paint/icon_names.h"
 #include "ui/pages/plugins/detail_section.h"
+#include "ui/views/view_parts/show_view_part.h"
 #include "ui/kit/widgets/buttons.h"
 #include "ui/kit/widgets/chips_field.h"
 #include "ui/kit/widgets/color_picker.h"
@@ -26,7 +28,6 @@
 namespace tavrik {
 namespace {
 
-constexpr std::string_view kSettingsSource = "@settings";
 
 bool secret_text(const PluginSetting& setting) {
     const auto* text = std::get_if<TextSetting>(&setting.kind);
@@ -236,22 +237,18 @@ std::optional<Value> SettingEditor::list(const ListSetting& l) {
     }
     const Id add = id_with(id, "add");
     std::optional<std::string> added = add_item_field(kit, add, l.placeholder.empty() ? "Add\u2026" : l.placeholder);
-    if (setting.suggest && page.suggestions) {
+    if (setting.suggest && page.views) {
         const std::string* typed = gui().memory().get<std::string>(add);
-        const std::optional<SuggestionEntry> entry =
-            page.suggestions->lookup(page.plugin_id, kSettingsSource, setting.key);
-        if (typed && !typed->empty() && (!entry || entry->query != *typed))
-            page.suggestions->record_query(page.plugin_id, kSettingsSource, setting.key, *typed);
-        if (entry && typed && !typed->empty()) {
-            for (const std::string& answer : entry->answers) {
-                ImGui::PushID(answer.c_str());
-                if (muted_row(kit, answer).clicked) added = answer;
-                ImGui::PopID();
-            }
+        const FieldSuggestions offers = field_suggestions(page, setting.key, typed ? *typed : std::string_view(), ImGui::GetTime());
+        if (offers.waiting) gui().request_repaint_after(kSuggestPause);
+        for (const std::string& answer : offers.texts) {
+            ImGui::PushID(answer.c_str());
+            if (muted_row(kit, answer).clicked) added = answer;
+            ImGui::PopID();
         }
     }
     if (!added) return std::nullopt;
-    if (page.suggestions) page.suggestions->take(page.plugin_id, kSettingsSource, setting.key);
+    suggestions_used(page, setting.key);
     values.emplace_back(*added);
     return Value(std::move(values));
 }
@@ -289,7 +286,7 @@ void PluginSettingsPage::ui(PageContext& context) { plugin_settings_form(*this, 
 std::unique_ptr<PluginSettingsPage> new_plugin_settings_page(const PluginManifest& manifest,
                                                              std::filesystem::path store_path,
                                                              std::shared_ptr<SecretStore> keychain,
-                                                             std::shared_ptr<SuggestionTable> suggestions) {
+                                                             std::shared_ptr<PluginViews> views) {
     auto page = std::make_unique<PluginSettingsPage>();
     page->page_id = "plugin:" + manifest.id;
     page->plugin_id = manifest.id;
@@ -297,7 +294,7 @@ std::unique_ptr<PluginSettingsPage> new_plugin_settings_page(const PluginManifes
     page->settings = manifest.settings;
     page->store_path = std::move(store_path);
     page->keychain = SecretHandle{manifest.id, std::move(keychain)};
-    page->suggestions = std::move(suggestions);
+    page->views = std::move(views);
     page->file_time = modified_time(page->store_path);
     Result<std::optional<Store>> read = read_store_file(page->store_path);
     // A file that exists but can't be read is kept from being overwritten, as a broken one is.
@@ -451,6 +448,37 @@ void plugin_settings_form(PluginSettingsPage& page, PageContext& context) {
     if (button_row(kit, builtin_icon_or_none("reset"), "Defaults",
                    "Puts every setting back as the plugin ships it, secret ones included.", "Reset"))
         reset_plugin_settings(page, context);
+}
+
+FieldSuggestions field_suggestions(PluginSettingsPage& page, std::string_view key, std::string_view typed, double now) {
+    FieldSuggestions out;
+    if (!page.views) return out;
+    PluginSettingsPage::Suggesting& field = page.suggesting[std::string(key)];
+    const std::string query(trim_ascii_space(typed));
+    if (query != field.typed) {
+        field.typed = query;
+        field.since = now;
+    }
+    if (query.empty()) return out;
+    if (query != field.asked) {
+        if (now - field.since < kSuggestPause) {
+            out.waiting = true;
+            return out;
+        }
+        push_suggestion_query(*page.views, PluginViewKey{page.plugin_id, std::string(kSettingsViewId), std::nullopt},
+                              std::string(key), query);
+        field.asked = query;
+    }
+    const std::optional<SuggestionAnswer> answer = view_suggestions(*page.views, page.plugin_id, kSettingsViewId, key);
+    if (answer && answer->query == query)
+        for (const ListItem& item : answer->items) out.texts.push_back(item.text);
+    return out;
+}
+
+void suggestions_used(PluginSettingsPage& page, std::string_view key) {
+    if (!page.views) return;
+    take_view_suggestions(*page.views, page.plugin_id, kSettingsViewId, key);
+    if (auto field = page.suggesting.find(key); field != page.suggesting.end()) field->second = {};
 }
 
 }  // namespace tavrik

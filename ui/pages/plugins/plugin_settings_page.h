@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,8 +22,8 @@
 #include "plugin/plugin_secrets.h"
 #include "plugin/store_file.h"
 #include "ui/kit/gui/id.h"
-#include "ui/pages/plugins/suggestion_table.h"
 #include "ui/pages/settings_pages/settings_page.h"
+#include "ui/views/view_parts/plugin_views.h"
 
 namespace tavrik {
 
@@ -43,7 +44,15 @@ public:
     std::optional<std::string> notice;      // the last storing error
     std::optional<std::uint64_t> file_time;  // nanoseconds; none when the file wasn't there
     SecretHandle keychain;
-    std::shared_ptr<SuggestionTable> suggestions;  // none: list fields offer no suggestions
+    // The plugin views' store, where the plugin's suggestions for its "@settings" fields
+    // arrive; none: list fields offer no suggestions.
+    std::shared_ptr<PluginViews> views;
+    struct Suggesting {
+        std::string typed;  // trimmed
+        double since = 0;   // when it was last changed
+        std::string asked;  // the text the plugin was last asked about
+    };
+    std::map<std::string, Suggesting, std::less<>> suggesting;  // by setting key
 };
 
 // Reads the store file: a missing file gives an empty store; one that can't be read or
@@ -51,7 +60,18 @@ public:
 std::unique_ptr<PluginSettingsPage> new_plugin_settings_page(const PluginManifest& manifest,
                                                              std::filesystem::path store_path,
                                                              std::shared_ptr<SecretStore> keychain,
-                                                             std::shared_ptr<SuggestionTable> suggestions);
+                                                             std::shared_ptr<PluginViews> views);
+
+// A suggesting list field's offers for what is typed in it: once typing has paused for
+// kSuggestPause the plugin is asked about the text (once per text, as the view "@settings"
+// with the setting key as target), and what it answered for exactly that text is offered.
+struct FieldSuggestions {
+    std::vector<std::string> texts;
+    bool waiting = false;  // a text waits for the pause to end before it is asked about
+};
+FieldSuggestions field_suggestions(PluginSettingsPage& page, std::string_view key, std::string_view typed, double now);
+// An item was added to the field: its offers are put away.
+void suggestions_used(PluginSettingsPage& page, std::string_view key);
 
 // What the editor shows: for a secret text "saved" while its name is listed, else the empty
 // text; otherwise the stored value when it still fits, else the default.

@@ -187,6 +187,12 @@ void plugin_view(PluginsPageState& state, PageContext& context, const InstalledP
 
 Icon PluginsPage::icon() const { return builtin_icon_or_none("plugin"); }
 
+void PluginsPage::ui(PageContext& context) { plugins_page_view(state, context); }
+void PluginsPage::leave() { close_plugin_view(state); }
+void PluginsPage::open_sub(std::string_view sub) { select_plugin(state, sub); }
+std::optional<std::string> PluginsPage::sub_title() const { return plugin_view_title(state); }
+void PluginsPage::back() { close_plugin_view(state); }
+
 std::unique_ptr<SettingsPage> make_plugins_page() { return std::make_unique<PluginsPage>(); }
 
 void select_plugin(PluginsPageState& state, std::string_view key) {

@@ -51,12 +51,12 @@ public:
     std::string id() const override { return "plugins"; }
     std::string title() const override { return "Plugins"; }
     Icon icon() const override;
-    void ui(PageContext& context) override { plugins_page_view(state, context); }
-    void leave() override { close_plugin_view(state); }
-    void open_sub(std::string_view sub) override { select_plugin(state, sub); }
+    void ui(PageContext& context) override;
+    void leave() override;
+    void open_sub(std::string_view sub) override;
     std::optional<std::string> subpath() const override { return state.selected; }
-    std::optional<std::string> sub_title() const override { return plugin_view_title(state); }
-    void back() override { close_plugin_view(state); }
+    std::optional<std::string> sub_title() const override;
+    void back() override;
 
     PluginsPageState state;
 };

@@ -10,6 +10,10 @@
 #include "app/frame/plugin_bridge/document_paths.h"
 #include "app/frame/plugin_bridge/drawing_asks.h"
 #include "app/frame/plugin_bridge/plugin_asks.h"
+#include "app/area/editors/plugin_trays.h"
+#include "app/plugins/plugin_table.h"
+#include "app/tests/plugin_manifest_fixture.h"
+#include "plugin/grants.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/plugins/board_card_kind.h"
 #include "app/tests/app_fixture.h"
@@ -417,6 +421,92 @@ TEST_F(BoardDrawingAsksTest, AnOpenDrawingTakesTheChangeAndLeavesTheFile) {
     EXPECT_NE(app->drawings[0].editor->write_text().find("\"new\""), std::string::npos);
     const PlainData read = *ask_data(ask_app(ask::ReadDrawing{"Sketch"}));
     EXPECT_EQ(read.as_map()->at("elements").as_list()->size(), 2u);
+}
+
+TEST_F(BoardDrawingAsksTest, APickSelectsInTheOpenDrawingAndAChangeKeepsWhatIsStillThere) {
+    EXPECT_EQ(ask_failure(ask_app(ask::PickDrawing{"Sketch", {"r1"}})), "“Sketch” isn't open, so nothing in it can be picked");
+    open_vault_file(*app, vault / "Sketch.excalidraw", 1.0);
+    ASSERT_EQ(app->drawings.size(), 1u);
+    BoardEditor& editor = *app->drawings[0].editor;
+    ASSERT_TRUE(std::holds_alternative<answer::Done>(ask_app(ask::PickDrawing{"./Sketch", {"r1"}})));
+    EXPECT_EQ(editor.selection(), (std::vector<std::string>{"r1"}));
+
+    ASSERT_TRUE(ask_data(drawing("Sketch", dc::AddElements{R"({"type":"ellipse","id":"e2"})"})));
+    EXPECT_EQ(editor.selection(), (std::vector<std::string>{"r1"})) << "adding elements keeps the pick";
+    ASSERT_TRUE(std::holds_alternative<answer::Done>(ask_app(ask::PickDrawing{"Sketch", {"e2", "r1"}})));
+    ASSERT_TRUE(std::holds_alternative<answer::Done>(drawing("Sketch", dc::RemoveElements{{"r1"}})));
+    EXPECT_EQ(editor.selection(), (std::vector<std::string>{"e2"})) << "a removed element leaves the selection";
+    EXPECT_NE(ask_failure(ask_app(ask::PickDrawing{"Sketch.png", {}})), "") << "a picture is no drawing";
+}
+
+// The drawing tray shows what plugins with the editor grant put in "drawing-tray", the board
+// tray what any plugin put in "tray"; a press tells the plugin that put the button there what
+// is selected (and, in a drawing, which drawing).
+TEST_F(BoardDrawingAsksTest, TheDrawingTrayShowsEditorPluginsButtonsAndAPressReachesThePlugin) {
+    PluginTable& table = plugin_table(*app);
+    for (const PluginManifest& manifest : {test_plugin_manifest("p.draws", {Permission::Editor, Permission::Ui}),
+                                           test_plugin_manifest("p.looks", {Permission::Ui})}) {
+        InstalledPlugin installed;
+        installed.path = homes.root / "plugins" / manifest.id;
+        installed.loaded = manifest;
+        table.installed_plugins.push_back(std::move(installed));
+        grant_plugin(table.grants, manifest);
+    }
+    table.place_items = {
+        {"p.draws", "tidy", "Tidy up", "drawing-tray", std::nullopt, std::nullopt},
+        {"p.looks", "peek", "Peek", "drawing-tray", std::nullopt, std::nullopt},  // no editor grant
+        {"p.draws", "board", "On boards", "tray", std::nullopt, std::nullopt},
+        {"p.draws", "caps", "Wrong case", "Drawing-tray", std::nullopt, std::nullopt},
+        {"p.draws", "count", "Count", "drawing-tray", std::nullopt, std::nullopt},
+    };
+    std::vector<std::string> keys;
+    for (const TrayItem& item : drawing_tray_items(*app)) keys.push_back(item.owner + "/" + item.key + " " + item.hint);
+    EXPECT_EQ(keys, (std::vector<std::string>{"p.draws/tidy Tidy up", "p.draws/count Count"}));
+    keys.clear();
+    for (const TrayItem& item : board_tray_items(*app)) keys.push_back(item.owner + "/" + item.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"p.draws/board"})) << "the board's tray has its own place";
+
+    open_vault_file(*app, vault / "Sketch.excalidraw", 1.0);
+    ASSERT_EQ(app->drawings.size(), 1u);
+    app->drawings[0].editor->select_all();
+    press_drawing_tray_item(*app, app->drawings[0], TrayClick{"p.draws", "tidy", false});  // not running: nothing
+
+    auto [request_tx, request_rx] = make_channel<script::HostRequest>();
+    auto [inbox_tx, inbox_rx] = make_channel<script::ScriptMessage>();
+    RunningScript running;
+    running.handle.requests = std::move(request_rx);
+    running.handle.inbox = std::move(inbox_tx);
+    running.handle.plugin = "p.draws";
+    running.events_key = "p.draws";
+    table.running_scripts.insert_or_assign("p.draws", std::move(running));
+    press_drawing_tray_item(*app, app->drawings[0], TrayClick{"p.draws", "gone", false});  // no such button
+    press_drawing_tray_item(*app, app->drawings[0], TrayClick{"p.draws", "tidy", false});
+
+    std::vector<script::msg::Menu> told;
+    for (auto got = inbox_rx.try_recv(); got.has_value(); got = inbox_rx.try_recv())
+        if (auto* menu = std::get_if<script::msg::Menu>(&*got.value)) told.push_back(*menu);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].place, "drawing-tray");
+    EXPECT_EQ(told[0].key, "tidy");
+    ValueMap value;
+    value["path"] = Value(std::string("Sketch.excalidraw"));
+    value["selected"] = Value(ValueList{Value(std::string("r1"))});
+    EXPECT_EQ(told[0].value, PlainData(std::move(value)));
+
+    open_vault_file(*app, vault / "Plans.canvas", 1.0);
+    ASSERT_EQ(app->boards.size(), 1u);
+    app->boards[0].editor->select_all();
+    press_board_tray_item(*app, app->boards[0], TrayClick{"p.draws", "tidy", false});  // a drawing's button
+    press_board_tray_item(*app, app->boards[0], TrayClick{"p.draws", "board", false});
+    told.clear();
+    for (auto got = inbox_rx.try_recv(); got.has_value(); got = inbox_rx.try_recv())
+        if (auto* menu = std::get_if<script::msg::Menu>(&*got.value)) told.push_back(*menu);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].place, "tray");
+    EXPECT_EQ(told[0].key, "board");
+    ValueMap board_value;
+    board_value["selected"] = Value(ValueList{Value(std::string("a")), Value(std::string("b")), Value(std::string("e1"))});
+    EXPECT_EQ(told[0].value, PlainData(std::move(board_value)));
 }
 
 }  // namespace

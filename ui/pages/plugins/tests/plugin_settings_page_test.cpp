@@ -270,3 +270,65 @@ TEST_F(PluginSettingsTest, TurningASwitchStoresItAndShowsWhatItGates) {
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+std::vector<std::string> texts_of(const std::vector<PluginViewQuery>& queries) {
+    std::vector<std::string> out;
+    for (const PluginViewQuery& q : queries) out.push_back(q.key.plugin + " " + q.key.id + " " + q.target + " " + q.text);
+    return out;
+}
+
+// A suggesting list field asks its plugin once typing pauses, once per text, and offers only
+// what the plugin answered for the text now typed.
+TEST(PluginSettingSuggestions, AskOncePerPausedTextAndOfferOnlyTheMatchingAnswer) {
+    auto views = std::make_shared<PluginViews>();
+    PluginManifest manifest;
+    manifest.id = "org.tags";
+    manifest.name = "Tags";
+    const fs::path dir = *private_temp_dir("tavrik-plugin-suggest");
+    std::unique_ptr<PluginSettingsPage> page =
+        new_plugin_settings_page(manifest, fs::path(dir) / "store.toml", std::make_shared<MemorySecretStore>(), views);
+
+    EXPECT_TRUE(field_suggestions(*page, "tags", "  wo", 1.0).waiting);
+    EXPECT_TRUE(field_suggestions(*page, "tags", "wo ", 1.1).waiting) << "the same text, trimmed: still pausing";
+    EXPECT_TRUE(views->queries.empty());
+    EXPECT_TRUE(field_suggestions(*page, "tags", "wor", 1.2).waiting) << "typing again starts the pause over";
+    FieldSuggestions offers = field_suggestions(*page, "tags", "wor", 1.5);
+    EXPECT_FALSE(offers.waiting);
+    EXPECT_TRUE(offers.texts.empty());
+    (void)field_suggestions(*page, "tags", "wor", 1.9);
+    EXPECT_EQ(texts_of(views->queries), (std::vector<std::string>{"org.tags @settings tags wor"}));
+
+    set_view_suggestions(*views, "org.tags", kSettingsViewId, "tags", "wo", {ListItem{.text = "stale"}});
+    EXPECT_TRUE(field_suggestions(*page, "tags", "wor", 2.0).texts.empty()) << "an answer for another text";
+    set_view_suggestions(*views, "org.tags", kSettingsViewId, "tags", "wor",
+                         {ListItem{.text = "work"}, ListItem{.text = "world"}});
+    set_view_suggestions(*views, "org.other", kSettingsViewId, "tags", "wor", {ListItem{.text = "theirs"}});
+    EXPECT_EQ(field_suggestions(*page, "tags", "wor", 2.1).texts, (std::vector<std::string>{"work", "world"}));
+    (void)field_suggestions(*page, "names", "wor", 2.1);
+    EXPECT_TRUE(field_suggestions(*page, "names", "wor", 2.5).texts.empty()) << "another field's answer is its own";
+    EXPECT_EQ(views->queries.size(), 2u) << "the other field asks for itself";
+    EXPECT_TRUE(field_suggestions(*page, "tags", "", 2.2).texts.empty());
+
+    suggestions_used(*page, "tags");
+    EXPECT_FALSE(view_suggestions(*views, "org.tags", kSettingsViewId, "tags"));
+    fs::remove_all(dir);
+}
+
+TEST(PluginSettingSuggestions, APageWithoutTheViewsStoreOffersNothing) {
+    PluginManifest manifest;
+    manifest.id = "org.tags";
+    const fs::path dir = *private_temp_dir("tavrik-plugin-suggest");
+    std::unique_ptr<PluginSettingsPage> page =
+        new_plugin_settings_page(manifest, fs::path(dir) / "store.toml", std::make_shared<MemorySecretStore>(), nullptr);
+    const FieldSuggestions offers = field_suggestions(*page, "tags", "wor", 5.0);
+    EXPECT_FALSE(offers.waiting);
+    EXPECT_TRUE(offers.texts.empty());
+    suggestions_used(*page, "tags");
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tavrik
