@@ -35,8 +35,9 @@ struct PluginMenuTarget {
     std::string zone;
     std::string target;
 };
-// The item is the wanted plugin's for the zone, for one of the targets when a list is given,
-// and its plugin does not hold the editor grant.
+// The item is the wanted plugin's for the zone, for one of the targets when a list is given
+// (an empty list takes none), and its plugin is not held back from the open vault's notes or
+// editor. The sidebar's section-item menus gather their plugin entries with it.
 bool menu_item_applies(const PluginMenuTarget& item, std::string_view plugin, std::string_view zone,
                        const std::optional<std::vector<std::string>>& targets, bool plugin_has_editor_grant);
 

@@ -7,12 +7,8 @@
 namespace tavrik {
 namespace {
 
-PluginMenuItem menu_item(const ZoneEntry& entry, std::string_view place, std::string_view target) {
-    MenuItem row;
-    row.label = entry.title;
-    row.icon = entry.icon;
-    row.action = NoteAction(ItemAction(note_action::PluginItem{entry.plugin, std::string(place), entry.key, std::string(target)}));
-    return PluginMenuItem{entry.plugin, std::string(place), MenuEntry{std::move(row)}};
+PluginMenuItem menu_item(const ZoneEntry& entry, std::string_view place, const PlainData& value) {
+    return PluginMenuItem{entry.plugin, std::string(place), plugin_menu_row(entry, place, value)};
 }
 
 bool held_back(const PluginPresence& plugins, std::string_view plugin) {
@@ -55,26 +51,26 @@ PlainData own_zone_entries(const App& app, std::string_view asking, std::string_
 
 std::vector<PluginMenuItem> tray_button_menu_items(const std::vector<ZoneEntry>& entries, const PluginPresence& plugins,
                                                    std::string_view tray, std::string_view plugin,
-                                                   std::string_view button, std::string_view target) {
+                                                   std::string_view button, const PlainData& value) {
     std::vector<PluginMenuItem> out;
     if (held_back(plugins, plugin)) return out;
     const std::string key = "button/" + std::string(tray) + "/" + std::string(button);
     for (const ZoneEntry& entry : entries) {
-        if (entry.plugin == plugin && entry.place == key) out.push_back(menu_item(entry, key, target));
+        if (entry.plugin == plugin && entry.place == key) out.push_back(menu_item(entry, key, value));
     }
     return out;
 }
 
 std::vector<PluginMenuItem> tray_button_menu_items(const App& app, std::string_view tray, std::string_view plugin,
-                                                   std::string_view button, std::string_view target) {
-    return tray_button_menu_items(zone_entries(app), plugin_presence(app), tray, plugin, button, target);
+                                                   std::string_view button, const PlainData& value) {
+    return tray_button_menu_items(zone_entries(app), plugin_presence(app), tray, plugin, button, value);
 }
 
 std::vector<PluginMenuItem> zone_menu_items(const std::vector<ZoneEntry>& menu_entries, std::string_view plugin,
-                                            std::string_view place, std::string_view target) {
+                                            std::string_view place, const PlainData& value) {
     std::vector<PluginMenuItem> out;
     for (const ZoneEntry& entry : menu_entries) {
-        if (entry.plugin == plugin) out.push_back(menu_item(entry, place, target));
+        if (entry.plugin == plugin) out.push_back(menu_item(entry, place, value));
     }
     return out;
 }

@@ -28,16 +28,16 @@ PlainData own_zone_entries(const App& app, std::string_view asking, std::string_
 
 // The menu of a tray button ("tray" for a board's tray, "drawing-tray" for a drawing's): the
 // button's own plugin's entries in "button/{tray}/{button}", unless it is held back. Other
-// plugins' entries in that place are not shown. `target` is what the menu is for.
+// plugins' entries in that place are not shown. `value` is what the menu is for.
 std::vector<PluginMenuItem> tray_button_menu_items(const std::vector<ZoneEntry>& entries, const PluginPresence& plugins,
                                                    std::string_view tray, std::string_view plugin,
-                                                   std::string_view button, std::string_view target);
+                                                   std::string_view button, const PlainData& value);
 std::vector<PluginMenuItem> tray_button_menu_items(const App& app, std::string_view tray, std::string_view plugin,
-                                                   std::string_view button, std::string_view target);
+                                                   std::string_view button, const PlainData& value);
 
 // Of a built-in menu's entries (already chosen for the menu), the plugin's, in order, each an
 // item of `place`.
 std::vector<PluginMenuItem> zone_menu_items(const std::vector<ZoneEntry>& menu_entries, std::string_view plugin,
-                                            std::string_view place, std::string_view target);
+                                            std::string_view place, const PlainData& value);
 
 }  // namespace tavrik
