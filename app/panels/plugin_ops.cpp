@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "app/commands/item_lists/place_entries.h"
 #include "app/notes/documents/note_tabs.h"
-#include "app/plugins/plugin_table.h"
 #include "app/plugins/script_start.h"
 #include "app/process/record/app.h"
 
@@ -43,24 +41,6 @@ void show_plugin_menu_items(const std::vector<PluginMenuItem>& contributed, std:
             entries.push_back(MenuEntry{MenuSubmenu{display_name(plugin), std::move(items)}});
         }
     }
-}
-
-void show_plugin_menu_items(const App& app, std::string_view place, const PlainData& value,
-                            std::vector<MenuEntry>& entries, const std::optional<std::string>& owner) {
-    const PluginPresence plugins = plugin_presence(app);
-    std::vector<ZoneEntry> chosen;
-    std::vector<std::string> order;
-    for (const ZoneEntry& entry : zone_entries(app)) {
-        if (entry.place != place || (owner && entry.plugin != *owner) || plugins.held_back(entry.plugin)) continue;
-        if (std::find(order.begin(), order.end(), entry.plugin) == order.end()) order.push_back(entry.plugin);
-        chosen.push_back(entry);
-    }
-    std::vector<PluginMenuItem> contributed;
-    for (const std::string& plugin : order)
-        for (PluginMenuItem& item : zone_menu_items(chosen, plugin, place, value)) contributed.push_back(std::move(item));
-    show_plugin_menu_items(contributed, place, [&app](std::string_view id) {
-        return app.plugins ? plugin_display_name(*app.plugins, id) : std::string(id);
-    }, entries);
 }
 
 void close_notes_under(App& app, std::string_view plugin_id, double now) {

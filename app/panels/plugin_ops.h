@@ -4,13 +4,11 @@
 // tabs a plugin owns.
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/process/area_state/context_menu.h"
-#include "core/value/value.h"
 
 namespace tavrik {
 
@@ -36,12 +34,6 @@ struct PluginMenuItem {
 void show_plugin_menu_items(const std::vector<PluginMenuItem>& contributed, std::string_view zone,
                             const std::function<std::string(std::string_view)>& display_name,
                             std::vector<MenuEntry>& entries);
-
-// The same for what plugins put into `place` (matched byte for byte), leaving out plugins held
-// back in the open vault and, with `owner`, every other plugin's items; a picked item is handed
-// `value`. Submenus are named by the plugin's display name.
-void show_plugin_menu_items(const App& app, std::string_view place, const PlainData& value,
-                            std::vector<MenuEntry>& entries, const std::optional<std::string>& owner = std::nullopt);
 
 // Saves and closes every note tab the plugin owns; a note whose save fails stays open with the
 // "couldn't save" dialog.

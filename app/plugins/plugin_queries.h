@@ -29,6 +29,10 @@ std::vector<std::string> plugins_hearing(std::string_view sender, const std::vec
                                          const std::vector<InstalledPlugin>& plugins,
                                          const std::function<bool(std::string_view)>& holds_hear);
 
+// The plugin is loaded (one of `loaded`) and its grant both gives it and holds back from it
+// notes.read or editor: the open vault does not let it in. False for a plugin not loaded.
+bool plugin_held_back(const std::vector<EffectiveGrant>& loaded, std::string_view plugin);
+
 // A plugin's item for a context menu.
 struct PluginMenuTarget {
     std::string plugin;

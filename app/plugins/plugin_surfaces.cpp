@@ -7,7 +7,7 @@
 
 #include "app/plugins/plugin_sections.h"
 #include "app/plugins/plugin_table.h"
-#include "ui/shell/commands/plugin_panel.h"
+#include "ui/shell/chrome/plugin_panel.h"
 #include "app/plugins/plugin_zones.h"
 #include "app/plugins/views/view_requests.h"
 #include "app/process/area_state/view_context.h"
@@ -88,7 +88,7 @@ void register_plugin_surface(App& app, std::string_view plugin, SurfaceKind kind
         const std::string id = slash_id(plugin, key);
         PanelKind panel{id, std::string(title), resolve_plugin_icon(plugin, icon.value_or("plugin")), "panel.toggle." + id,
                         std::string(plugin)};
-        if (commands::register_panel(table.panels, std::move(panel)))
+        if (register_panel(table.panels, std::move(panel)))
             register_surface_command(app, plugin, "panel.toggle." + id, "Toggle", title);
     } else if (kind == SurfaceKind::Tab) {
         const std::string id = dotted_id(plugin, key);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/commands/item_lists/place_entries.h"
+#include "app/plugins/plugin_queries.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/plugin_ui.h"
 #include "app/plugins/script_start.h"

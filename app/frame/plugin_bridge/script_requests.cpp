@@ -5,7 +5,7 @@
 
 #include "app/frame/plugin_bridge/plugin_looks.h"
 #include "app/plugins/plugin_table.h"
-#include "ui/shell/commands/plugin_panel.h"
+#include "ui/shell/chrome/plugin_panel.h"
 #include "app/plugins/plugin_ui.h"
 #include "app/process/record/app.h"
 #include "ui/shell/chrome/side_panel.h"
@@ -26,7 +26,7 @@ void remove_vault_card(App& app, std::string_view plugin, std::string_view key) 
 }
 
 void set_plugin_panel_badge(App& app, std::string_view plugin, const script::req::SetBadge& badge) {
-    (void)commands::set_panel_badge(plugin_table(app).panels, std::string(plugin) + "/" + badge.key, badge.has_count,
+    (void)set_panel_badge(plugin_table(app).panels, std::string(plugin) + "/" + badge.key, badge.has_count,
                                     badge.count);
 }
 

@@ -10,7 +10,8 @@
 #include "app/notes/note_ops/plain_export.h"
 #include "app/notes/note_ops/web_export.h"
 #include "app/frame/regions/side_panel_stage.h"
-#include "app/panels/plugin_ops.h"
+#include "app/commands/item_lists/place_entries.h"
+#include "app/plugins/plugin_queries.h"
 #include "app/process/record/app.h"
 #include "app/frame/regions/region_layout.h"
 #include "app/frame/regions/window_regions.h"
@@ -178,11 +179,13 @@ std::vector<TabMenuEntry> panel_button_menu_entries(const App& app, std::string_
 }
 
 PlainData tab_menu_target(const App& app, TabId tab) {
-    ValueMap target;
-    if (std::optional<TabLabel> label = tab_label(app, tab)) target.emplace("title", label->title);
+    std::vector<std::pair<std::string, PlainData>> fields;
+    if (std::optional<TabLabel> label = tab_label(app, tab)) fields.emplace_back("title", label->title);
     if (const std::optional<std::filesystem::path> path = tab_path(app, tab); path && app.vault_path) {
-        if (std::optional<std::string> inside = vault_path_of(*app.vault_path, *path)) target.emplace("path", *inside);
+        if (std::optional<std::string> inside = vault_path_of(*app.vault_path, *path)) fields.emplace_back("path", *inside);
     }
+    PlainData target = ValueMap{};
+    extend_target_fields(target, std::move(fields));
     return target;
 }
 

@@ -54,6 +54,7 @@
 #include "app/plugins/views/view_requests.h"
 #include "ui/views/view_parts/plugin_views.h"
 #include "ui/kit/basics/plugin_card_request.h"
+#include "ui/kit/text_pieces/welcome_pieces.h"
 #include "ui/shell/item_cards/item_card.h"
 #include "app/commands/item_lists/plugin_places.h"
 
@@ -167,8 +168,10 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
         for (const VaultCard& card : app.plugins->vault_cards) ctx.plugin_cards.push_back({card.plugin, card.shows_on, card.key});
         ctx.draw_plugin_card = [&app](const PluginCardContribution& card, const std::filesystem::path& path) {
             const PluginCardRequest request = plugin_card_request({card.plugin, card.key}, path.string());
-            show_plugin_card(plugin_views(app), kit_of(app),
-                             PluginViewKey{request.plugin_id, request.view_key, request.item_path}, std::nullopt);
+            plugin_card_body(kit_of(app), PluginCardLook{}, [&](const KitContext& kit, float) {
+                show_plugin_card(plugin_views(app), kit, PluginViewKey{request.plugin_id, request.view_key, request.item_path},
+                                 std::nullopt);
+            });
         };
     }
     for (const std::filesystem::path& favourite : app.favourite_paths) ctx.favourites.insert(favourite.string());

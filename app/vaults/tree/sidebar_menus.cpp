@@ -388,7 +388,7 @@ bool sidebar_menus(App& app, const SidebarAction& action, const SidebarInput& in
                 open_sidebar_item(app, *path, now);
             return true;
         }
-        // A plugin's section would tell its plugins here: none runs in this build.
+        // The plugins hearing "sidebar.item" are not told of the click yet.
         if (click->target.kind == commands::ItemTarget::Kind::Path && app.vault_path) {
             open_document(app, *app.vault_path / Path(click->target.text), false, OpenOptions{}, now);
         } else if (click->target.kind == commands::ItemTarget::Kind::Command) {

@@ -1,9 +1,9 @@
-#include "ui/shell/commands/plugin_panel.h"
+#include "ui/shell/chrome/plugin_panel.h"
 
 #include <algorithm>
 #include <string>
 
-namespace tavrik::commands {
+namespace tavrik {
 
 bool is_builtin_panel_id(std::string_view id) {
     return id == "properties" || id == "outline" || id == "history" || id == "links";
@@ -30,4 +30,4 @@ bool set_panel_badge(std::vector<PanelKind>& panels, std::string_view id, bool s
     return true;
 }
 
-}  // namespace tavrik::commands
+}  // namespace tavrik

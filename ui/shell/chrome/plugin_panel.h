@@ -8,7 +8,7 @@
 
 #include "ui/shell/chrome/side_panel.h"
 
-namespace tavrik::commands {
+namespace tavrik {
 
 // "properties", "outline", "history" and "links" are the application's own panels.
 bool is_builtin_panel_id(std::string_view id);
@@ -19,4 +19,4 @@ bool register_panel(std::vector<PanelKind>& panels, PanelKind panel);
 // The badge shows the count when shown is set and the count is not zero; false for an unknown id.
 bool set_panel_badge(std::vector<PanelKind>& panels, std::string_view id, bool shown, std::uint64_t count);
 
-}  // namespace tavrik::commands
+}  // namespace tavrik
