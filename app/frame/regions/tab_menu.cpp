@@ -197,7 +197,7 @@ std::vector<MenuEntry> tab_menu(const App& app, TabId tab) {
     return out;
 }
 
-std::vector<MenuEntry> panel_button_menu(const App& app, std::string_view panel) {
+std::vector<MenuEntry> panel_button_menu(App& app, std::string_view panel) {
     const std::optional<std::string> shown = shown_side_panel(app);
     std::vector<TabMenuEntry> entries =
         panel_button_menu_entries(app, panel, shown ? std::optional<std::string_view>(*shown) : std::nullopt);

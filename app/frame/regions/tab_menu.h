@@ -39,7 +39,7 @@ PlainData tab_menu_target(const App& app, TabId tab);
 // Each menu whole: the entries above, then the plugin items of the zone "tab", or of a plugin
 // panel's own menu "panel/own/{key}" (its own plugin's alone). Empty for a tab no document has.
 std::vector<MenuEntry> tab_menu(const App& app, TabId tab);
-std::vector<MenuEntry> panel_button_menu(const App& app, std::string_view panel);
+std::vector<MenuEntry> panel_button_menu(App& app, std::string_view panel);
 
 // The menus made the application's one context menu, at a screen point, at frame time `now`.
 void open_tab_menu(App& app, TabId tab, float x, float y, double now);
