@@ -4,7 +4,6 @@
 
 #include "app/notes/documents/note_tabs.h"
 #include "app/plugins/script_start.h"
-#include "app/process/logging/not_in_build.h"
 #include "app/process/record/app.h"
 
 namespace tavrik {
@@ -17,6 +16,7 @@ void queue_editor_command(App& app) {
     editor.spell_cache.lines.clear();
     editor.misspelling_map.clear();
     app.focus_editor_request = true;
+    if (app.waker) app.waker->wake();
 }
 
 void show_plugin_menu_items(const std::vector<PluginMenuItem>& contributed, std::string_view zone,

@@ -189,8 +189,7 @@ void approve_plugin(App& app, std::string_view plugin, std::span<const dialog_ki
     apply_plugin_looks(app);
     start_plugin_script(app, manifest);
     for (const PluginManifest& hearer : plugin_manifests_of(table.installed_plugins)) {
-        if (std::find(hearer.heard.begin(), hearer.heard.end(), manifest.id) == hearer.heard.end()) continue;
-        if (!table.running_scripts.contains(hearer.id) || !pending_approval(table.grants, hearer)) continue;
+        if (!held_back_hearer(hearer, manifest.id, table.running_scripts.contains(hearer.id), table.grants)) continue;
         stop_plugin_script(app, hearer.id);
         plugin_log(app, hearer.id, 1,
                    "Stopped until you review it: " + manifest.id + ", which it hears, can do more now");

@@ -31,6 +31,17 @@ std::vector<std::string> plugins_hearing(std::string_view sender, const std::vec
     return out;
 }
 
+bool plugin_held_back(const std::vector<EffectiveGrant>& loaded, std::string_view plugin) {
+    for (const EffectiveGrant& grant : loaded) {
+        if (grant.id != plugin) continue;
+        for (Permission p : {Permission::NotesRead, Permission::Editor}) {
+            if (grant.permissions.contains(p) && grant.withheld.contains(p)) return true;
+        }
+        return false;
+    }
+    return false;
+}
+
 bool menu_item_applies(const PluginMenuTarget& item, std::string_view plugin, std::string_view zone,
                        const std::optional<std::vector<std::string>>& targets, bool plugin_has_editor_grant) {
     if (item.plugin != plugin || item.zone != zone) return false;

@@ -29,14 +29,19 @@ std::vector<std::string> plugins_hearing(std::string_view sender, const std::vec
                                          const std::vector<InstalledPlugin>& plugins,
                                          const std::function<bool(std::string_view)>& holds_hear);
 
+// The plugin is loaded (one of `loaded`) and its grant both gives it and holds back from it
+// notes.read or editor: the open vault does not let it in. False for a plugin not loaded.
+bool plugin_held_back(const std::vector<EffectiveGrant>& loaded, std::string_view plugin);
+
 // A plugin's item for a context menu.
 struct PluginMenuTarget {
     std::string plugin;
     std::string zone;
     std::string target;
 };
-// The item is the wanted plugin's for the zone, for one of the targets when a list is given,
-// and its plugin does not hold the editor grant.
+// The item is the wanted plugin's for the zone, for one of the targets when a list is given
+// (an empty list takes none), and its plugin is not held back from the open vault's notes or
+// editor. The sidebar's section-item menus gather their plugin entries with it.
 bool menu_item_applies(const PluginMenuTarget& item, std::string_view plugin, std::string_view zone,
                        const std::optional<std::vector<std::string>>& targets, bool plugin_has_editor_grant);
 

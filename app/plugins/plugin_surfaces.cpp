@@ -7,6 +7,7 @@
 
 #include "app/plugins/plugin_sections.h"
 #include "app/plugins/plugin_table.h"
+#include "ui/shell/chrome/plugin_panel.h"
 #include "app/plugins/plugin_zones.h"
 #include "app/plugins/views/view_requests.h"
 #include "app/process/area_state/view_context.h"
@@ -87,12 +88,8 @@ void register_plugin_surface(App& app, std::string_view plugin, SurfaceKind kind
         const std::string id = slash_id(plugin, key);
         PanelKind panel{id, std::string(title), resolve_plugin_icon(plugin, icon.value_or("plugin")), "panel.toggle." + id,
                         std::string(plugin)};
-        auto same = std::find_if(table.panels.begin(), table.panels.end(), [&](const PanelKind& p) { return p.id == id; });
-        if (same != table.panels.end())
-            *same = std::move(panel);
-        else
-            table.panels.push_back(std::move(panel));
-        register_surface_command(app, plugin, "panel.toggle." + id, "Toggle", title);
+        if (register_panel(table.panels, std::move(panel)))
+            register_surface_command(app, plugin, "panel.toggle." + id, "Toggle", title);
     } else if (kind == SurfaceKind::Tab) {
         const std::string id = dotted_id(plugin, key);
         register_plugin_view(app, plugin, key, title, wide);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/plugins/plugin_queries.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/plugin_ui.h"
 #include "app/plugins/script_start.h"
@@ -116,25 +117,22 @@ void forget_place_items(App& app, std::string_view plugin) {
 }
 
 Result<void> run_place_item(App& app, std::string_view plugin, std::string_view place, std::string_view key,
-                            std::string_view target) {
+                            PlainData value) {
     PluginTable& table = plugin_table(app);
     auto running = table.running_scripts.find(plugin);
     if (running == table.running_scripts.end())
         return make_error(plugin_display_name(table, plugin) + " isn't running");
-    ValueMap value;
-    if (!target.empty()) value["item"] = Value(std::string(target));
-    script::send_place_run(running->second.handle, std::string(place), std::string(key), PlainData(std::move(value)));
+    script::send_place_run(running->second.handle, std::string(place), std::string(key), std::move(value));
     return {};
 }
 
 bool plugin_shut_out_here(App& app, std::string_view plugin) {
     const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin);
     if (!manifest) return false;
-    const std::optional<EffectiveGrant> grant = effective_grant(app, *manifest);
+    std::optional<EffectiveGrant> grant = effective_grant(app, *manifest);
     if (!grant) return false;
-    for (Permission p : {Permission::NotesRead, Permission::Editor})
-        if (grant->permissions.contains(p) && grant->withheld.contains(p)) return true;
-    return false;
+    grant->id = std::string(plugin);
+    return plugin_held_back({*grant}, plugin);
 }
 
 }  // namespace tavrik

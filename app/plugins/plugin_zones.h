@@ -32,9 +32,10 @@ void remove_place_item(App& app, std::string_view plugin, std::string_view place
 // Takes out the plugin's items (its zones stay).
 void forget_place_items(App& app, std::string_view plugin);
 
-// Tells the plugin's script the person picked its item; an error when the script isn't running.
+// Tells the plugin's script the person picked its item, handing it `value` (what the menu is
+// for); an error when the script isn't running.
 Result<void> run_place_item(App& app, std::string_view plugin, std::string_view place, std::string_view key,
-                            std::string_view target);
+                            PlainData value);
 
 // True for an installed plugin whose grant for the open vault gives notes.read or editor and
 // withholds it here: its items stay out of the vault's menus.

@@ -3,6 +3,8 @@
 // of a plugin's tray button, and one plugin's entries in a built-in menu. Entries of a plugin
 // the open vault holds back never show, though they stay in the list.
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,15 +12,13 @@
 #include "app/commands/item_lists/plugin_places.h"
 #include "app/process/vault_state/zone_entry.h"
 #include "core/value/value.h"
+#include "app/plugins/plugin_queries.h"
 #include "plugin/grants.h"
 
 namespace tavrik {
 
 struct App;
 
-// The plugin is loaded (one of `loaded`) and its grant both gives it and holds back from it
-// notes.read or editor: the open vault does not let it in. False for a plugin not loaded.
-bool plugin_held_back(const std::vector<EffectiveGrant>& loaded, std::string_view plugin);
 
 // The entries in "zone/{asking}/{place}" (matched byte for byte) of plugins not held back, each
 // a map of "plugin", "key", "title", "icon" and, only when set, "icon_color"; in list order.
@@ -28,16 +28,23 @@ PlainData own_zone_entries(const App& app, std::string_view asking, std::string_
 
 // The menu of a tray button ("tray" for a board's tray, "drawing-tray" for a drawing's): the
 // button's own plugin's entries in "button/{tray}/{button}", unless it is held back. Other
-// plugins' entries in that place are not shown. `target` is what the menu is for.
+// plugins' entries in that place are not shown. `value` is what the menu is for.
 std::vector<PluginMenuItem> tray_button_menu_items(const std::vector<ZoneEntry>& entries, const PluginPresence& plugins,
                                                    std::string_view tray, std::string_view plugin,
-                                                   std::string_view button, std::string_view target);
+                                                   std::string_view button, const PlainData& value);
 std::vector<PluginMenuItem> tray_button_menu_items(const App& app, std::string_view tray, std::string_view plugin,
-                                                   std::string_view button, std::string_view target);
+                                                   std::string_view button, const PlainData& value);
 
 // Of a built-in menu's entries (already chosen for the menu), the plugin's, in order, each an
 // item of `place`.
 std::vector<PluginMenuItem> zone_menu_items(const std::vector<ZoneEntry>& menu_entries, std::string_view plugin,
-                                            std::string_view place, std::string_view target);
+                                            std::string_view place, const PlainData& value);
+
+// Appends to a menu what plugins put into `place` (matched byte for byte), as the plain
+// show_plugin_menu_items groups them, leaving out plugins held back in the open vault and, with
+// `owner`, every other plugin's items; a picked item is handed `value`. Submenus are named by
+// the plugin's display name.
+void show_plugin_menu_items(const App& app, std::string_view place, const PlainData& value,
+                            std::vector<MenuEntry>& entries, const std::optional<std::string>& owner = std::nullopt);
 
 }  // namespace tavrik

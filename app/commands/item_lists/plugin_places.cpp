@@ -4,29 +4,31 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/plugins/plugin_queries.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/plugin_ui.h"
 #include "app/plugins/plugin_zones.h"
 #include "app/process/record/app.h"
 #include "core/vault/note_path.h"
 #include "fs/vault_path.h"
+#include "ui/views/view_parts/show_view_part.h"
 
 namespace tavrik {
 namespace {
-
-MenuEntry plugin_row(const ZoneEntry& entry, std::string_view place, std::string_view target) {
-    MenuItem row;
-    row.label = entry.title;
-    row.icon = entry.icon;
-    row.action = NoteAction(ItemAction(note_action::PluginItem{entry.plugin, std::string(place), entry.key, std::string(target)}));
-    return MenuEntry{std::move(row)};
-}
 
 bool shown(const PluginPresence& plugins, const ZoneEntry& entry) {
     return !plugins.held_back || !plugins.held_back(entry.plugin);
 }
 
 }  // namespace
+
+MenuEntry plugin_menu_row(const ZoneEntry& entry, std::string_view place, PlainData value) {
+    MenuItem row;
+    row.label = entry.title;
+    row.icon = entry.icon;
+    row.action = NoteAction(ItemAction(note_action::PluginItem{entry.plugin, std::string(place), entry.key, std::move(value)}));
+    return MenuEntry{std::move(row)};
+}
 
 PluginPresence plugin_presence(const App& app) {
     // The menus read the table as it stands; asking for a grant doesn't change the app.
@@ -65,13 +67,39 @@ HeadingPlace heading_place(std::string_view section) {
     return {"heading/own/" + std::string(section.substr(slash + 1)), std::string(section.substr(0, slash))};
 }
 
+std::vector<PluginSectionAction> plugin_section_actions(const std::vector<ZoneEntry>& entries,
+                                                        const PluginPresence& plugins,
+                                                        const std::vector<commands::PluginSection>& sections) {
+    struct Heading {
+        std::string section;
+        std::string place;
+        std::optional<std::string> owner;
+    };
+    std::vector<Heading> headings = {{"notes", "header/notes", std::nullopt}, {"tags", "header/tags", std::nullopt}};
+    for (const commands::PluginSection& section : sections) {
+        const std::size_t slash = section.id.find('/');
+        if (slash == std::string::npos) continue;
+        headings.push_back({section.id, "header/own/" + section.id.substr(slash + 1), section.id.substr(0, slash)});
+    }
+    std::vector<PluginSectionAction> out;
+    for (const Heading& heading : headings) {
+        for (const ZoneEntry& entry : entries) {
+            if (entry.place != heading.place || (heading.owner && entry.plugin != *heading.owner) || !shown(plugins, entry))
+                continue;
+            out.push_back({heading.section, {entry.plugin, entry.place, entry.key}, entry.title,
+                           resolve_plugin_icon(entry.plugin, entry.icon.value_or("plugin"))});
+        }
+    }
+    return out;
+}
+
 std::vector<MenuEntry> heading_menu_items(const std::vector<ZoneEntry>& entries, const PluginPresence& plugins,
                                           std::string_view place, const std::optional<std::string>& plugin,
-                                          std::string_view target) {
+                                          const PlainData& value) {
     std::vector<MenuEntry> out;
     for (const ZoneEntry& entry : entries) {
         if (entry.place != place || (plugin && entry.plugin != *plugin) || !shown(plugins, entry)) continue;
-        out.push_back(plugin_row(entry, place, target));
+        out.push_back(plugin_menu_row(entry, place, value));
     }
     return out;
 }
@@ -80,7 +108,7 @@ std::vector<MenuEntry> plugin_menu_entries(const BoardMenuItems& items, const Pl
                                            std::string_view target) {
     std::vector<MenuEntry> out;
     for (const ZoneEntry& item : items) {
-        if (shown(plugins, item)) out.push_back(plugin_row(item, item.place, target));
+        if (shown(plugins, item)) out.push_back(plugin_menu_row(item, item.place, std::string(target)));
     }
     return out;
 }
@@ -89,11 +117,13 @@ std::vector<MenuEntry> section_item_menu_items(const std::vector<ZoneEntry>& ent
                                                std::string_view plugin, std::string_view place,
                                                const std::vector<std::string>& allowed_keys, std::string_view item) {
     std::vector<MenuEntry> out;
+    // An item that lists no keys takes every entry of the section's plugin.
+    const std::optional<std::vector<std::string>> keys =
+        allowed_keys.empty() ? std::nullopt : std::optional<std::vector<std::string>>(allowed_keys);
     for (const ZoneEntry& entry : entries) {
-        if (entry.plugin != plugin || entry.place != place || !shown(plugins, entry)) continue;
-        if (!allowed_keys.empty() && std::find(allowed_keys.begin(), allowed_keys.end(), entry.key) == allowed_keys.end())
+        if (!menu_item_applies({entry.plugin, entry.place, entry.key}, plugin, place, keys, !shown(plugins, entry)))
             continue;
-        out.push_back(plugin_row(entry, place, item));
+        out.push_back(plugin_menu_row(entry, place, std::string(item)));
     }
     return out;
 }
@@ -103,7 +133,7 @@ std::vector<MenuEntry> button_menu_items(const std::vector<ZoneEntry>& entries, 
     std::vector<MenuEntry> out;
     for (const ZoneEntry& entry : entries) {
         if (entry.plugin != plugin || entry.place != place || !shown(plugins, entry)) continue;
-        out.push_back(plugin_row(entry, place, ""));
+        out.push_back(plugin_menu_row(entry, place, PlainData(ValueMap{})));
     }
     return out;
 }

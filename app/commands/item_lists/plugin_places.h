@@ -14,7 +14,9 @@
 
 #include "app/process/area_state/context_menu.h"
 #include "app/process/vault_state/zone_entry.h"
+#include "core/value/value.h"
 #include "ui/shell/sidebar/sidebar_action.h"
+#include "ui/shell/sidebar/sidebar_state.h"
 
 namespace tavrik {
 
@@ -27,12 +29,17 @@ struct PluginPresence {
     std::function<bool(std::string_view plugin)> running;
     std::function<bool(std::string_view plugin)> reads_notes;  // holds notes.read
 };
-// No plugin runs in this build: every plugin counts as held back and none as running.
+// The app's plugins as they stand: held back where the open vault keeps them out, running when
+// their script runs.
 PluginPresence plugin_presence(const App& app);
-// What plugins put into places, in the order added: nothing in this build.
+// What plugins put into places, in the order first put.
 const std::vector<ZoneEntry>& zone_entries(const App& app);
-// Adds an entry to a place. Plugin places are not in this build: it keeps nothing and logs that.
+// Adds an entry to a place, or replaces the one with its plugin, place and key where it stands.
 void add_zone_entry(App& app, ZoneEntry entry);
+
+// One entry as a menu row: its title and icon, and the plugin item of `place` handed `value`
+// when picked.
+MenuEntry plugin_menu_row(const ZoneEntry& entry, std::string_view place, PlainData value);
 
 // The place key of a section's heading ("heading/notes", or "heading/own/{name}" for a
 // plugin's section "{plugin}/{name}") and the plugin a plugin's section belongs to.
@@ -42,12 +49,20 @@ struct HeadingPlace {
 };
 HeadingPlace heading_place(std::string_view section);
 
+// The buttons plugins put on section headings: on a plugin's section "{plugin}/{name}" its own
+// plugin's items of "header/own/{name}", on "notes" and "tags" any plugin's items of
+// "header/notes" and "header/tags"; items of plugins held back are left out. Each carries its
+// plugin, its place and its key, in the order put.
+std::vector<PluginSectionAction> plugin_section_actions(const std::vector<ZoneEntry>& entries,
+                                                        const PluginPresence& plugins,
+                                                        const std::vector<commands::PluginSection>& sections);
+
 // The kept entries of `entries`, in order (a heading's also serve the menu zones "note",
 // "file", "folder", "tag" and "new-note"), each a menu row whose action is the plugin item with
-// the place key and `target`.
+// the place key and `value` (a heading's: an empty object).
 std::vector<MenuEntry> heading_menu_items(const std::vector<ZoneEntry>& entries, const PluginPresence& plugins,
                                           std::string_view place, const std::optional<std::string>& plugin,
-                                          std::string_view target = {});
+                                          const PlainData& value = PlainData(ValueMap{}));
 std::vector<MenuEntry> section_item_menu_items(const std::vector<ZoneEntry>& entries, const PluginPresence& plugins,
                                                std::string_view plugin, std::string_view place,
                                                const std::vector<std::string>& allowed_keys, std::string_view item);

@@ -17,6 +17,7 @@
 #include "app/notes/note_ops/personal_dictionary.h"
 #include "app/notes/note_ops/plain_export.h"
 #include "app/notes/note_ops/plugin_openers.h"
+#include "app/panels/plugin_ops.h"
 #include "app/plugins/plugin_zones.h"
 #include "app/notes/note_ops/waypoints.h"
 #include "app/notes/note_ops/web_export.h"
@@ -30,16 +31,6 @@
 #include "spell/spell_service.h"
 
 namespace tavrik {
-namespace {
-
-// The editor of the note in front looks at its spelling again and takes the keys back.
-void recheck_current_note(App& app) {
-    if (!app.current_note || *app.current_note >= app.notes.size()) return;
-    app.focus_editor_request = true;
-    if (app.waker) app.waker->wake();
-}
-
-}  // namespace
 
 void create_folder_note(App& app, const std::filesystem::path& folder, double now) {
     const std::string name = folder.has_filename() ? folder.filename().string() : std::string();
@@ -177,7 +168,7 @@ void run_item_action(App& app, CommandGui& gui, const ItemAction& action, double
             [&](const na::NewCanvasHere& a) { new_board_in(app, a.folder, now); },
             [&](const na::NewDrawingHere& a) { new_drawing_in(app, a.folder, now); },
             [&](const na::PluginItem& a) {
-                if (Result<void> ran = run_place_item(app, a.plugin, a.place, a.key, a.target); !ran)
+                if (Result<void> ran = run_place_item(app, a.plugin, a.place, a.key, a.value); !ran)
                     set_status(app, ran.error(), now);
             },
             [&](const na::AddPageTitle& a) {
@@ -188,11 +179,11 @@ void run_item_action(App& app, CommandGui& gui, const ItemAction& action, double
             [&](const na::NotesTagged& a) { show_notes_tagged(app, a.tag); },
             [&](const na::AddToDictionary& a) {
                 add_to_dictionary(app, a.word);
-                recheck_current_note(app);
+                queue_editor_command(app);
             },
             [&](const na::IgnoreWord& a) {
                 if (app.speller) app.speller->ignore_word(a.word);
-                recheck_current_note(app);
+                queue_editor_command(app);
             },
         },
         action);

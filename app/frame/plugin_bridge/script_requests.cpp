@@ -5,6 +5,7 @@
 
 #include "app/frame/plugin_bridge/plugin_looks.h"
 #include "app/plugins/plugin_table.h"
+#include "ui/shell/chrome/plugin_panel.h"
 #include "app/plugins/plugin_ui.h"
 #include "app/process/record/app.h"
 #include "ui/shell/chrome/side_panel.h"
@@ -25,11 +26,8 @@ void remove_vault_card(App& app, std::string_view plugin, std::string_view key) 
 }
 
 void set_plugin_panel_badge(App& app, std::string_view plugin, const script::req::SetBadge& badge) {
-    const std::string id = std::string(plugin) + "/" + badge.key;
-    for (PanelKind& panel : plugin_table(app).panels) {
-        if (panel.id != id) continue;
-        panel.badge = badge.has_count && badge.count != 0 ? std::optional<std::uint64_t>(badge.count) : std::nullopt;
-    }
+    (void)set_panel_badge(plugin_table(app).panels, std::string(plugin) + "/" + badge.key, badge.has_count,
+                                    badge.count);
 }
 
 void define_script_math_macro(App& app, std::string_view plugin, const script::req::SetMathMacro& macro) {

@@ -35,6 +35,10 @@ struct SavedMark {
 
 struct RegionsState {
     SidebarState sidebar;
+    // The sidebar rows' hover cards are installed for this app; the paths their "Show in
+    // sidebar" asked for, taken after the sidebar is drawn.
+    bool item_cards_installed = false;
+    std::shared_ptr<std::vector<std::filesystem::path>> card_unhides;
     // The sidebar's tag list, rebuilt when the application's tags change.
     std::vector<TagCount> tags;
     std::optional<std::vector<std::string>> tags_of;

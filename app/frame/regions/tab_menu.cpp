@@ -10,10 +10,13 @@
 #include "app/notes/note_ops/plain_export.h"
 #include "app/notes/note_ops/web_export.h"
 #include "app/frame/regions/side_panel_stage.h"
+#include "app/commands/item_lists/place_entries.h"
+#include "app/plugins/plugin_queries.h"
 #include "app/process/record/app.h"
 #include "app/frame/regions/region_layout.h"
 #include "app/frame/regions/window_regions.h"
 #include "core/vault/note_path.h"
+#include "fs/vault_path.h"
 
 namespace tavrik {
 namespace {
@@ -155,7 +158,6 @@ std::vector<TabMenuEntry> tab_menu_entries(const App& app, TabId tab) {
             out.push_back(item(A::SaveCopy, "Save a copy…"));
         }
     }
-    // Plugin items for the zone "tab": no plugin runs in this build.
     return out;
 }
 
@@ -173,21 +175,49 @@ std::vector<TabMenuEntry> panel_button_menu_entries(const App& app, std::string_
         if (!app.notices.listed.empty()) out.push_back({A::ClearNotices, "Clear notifications", std::nullopt});
     }
     out.push_back({A::UnpinPanel, "Unpin from the tab bar", std::nullopt});
-    // A plugin's panel ("plugin/…") adds the items of its zone: no plugin runs in this build.
+    return out;
+}
+
+PlainData tab_menu_target(const App& app, TabId tab) {
+    std::vector<std::pair<std::string, PlainData>> fields;
+    if (std::optional<TabLabel> label = tab_label(app, tab)) fields.emplace_back("title", label->title);
+    if (const std::optional<std::filesystem::path> path = tab_path(app, tab); path && app.vault_path) {
+        if (std::optional<std::string> inside = vault_path_of(*app.vault_path, *path)) fields.emplace_back("path", *inside);
+    }
+    PlainData target = ValueMap{};
+    extend_target_fields(target, std::move(fields));
+    return target;
+}
+
+std::vector<MenuEntry> tab_menu(const App& app, TabId tab) {
+    std::vector<TabMenuEntry> entries = tab_menu_entries(app, tab);
+    if (entries.empty()) return {};
+    std::vector<MenuEntry> out = menu_of(entries, tab, "");
+    show_plugin_menu_items(app, "tab", tab_menu_target(app, tab), out);
+    return out;
+}
+
+std::vector<MenuEntry> panel_button_menu(App& app, std::string_view panel) {
+    const std::optional<std::string> shown = shown_side_panel(app);
+    std::vector<TabMenuEntry> entries =
+        panel_button_menu_entries(app, panel, shown ? std::optional<std::string_view>(*shown) : std::nullopt);
+    std::vector<MenuEntry> out = menu_of(entries, 0, panel);
+    // A plugin's panel "{plugin}/{key}": its own plugin's items of "panel/own/{key}".
+    if (const std::size_t slash = panel.find('/'); slash != std::string_view::npos) {
+        show_plugin_menu_items(app, "panel/own/" + std::string(panel.substr(slash + 1)), PlainData(ValueMap{}), out,
+                               std::string(panel.substr(0, slash)));
+    }
     return out;
 }
 
 void open_tab_menu(App& app, TabId tab, float x, float y, double now) {
-    std::vector<TabMenuEntry> entries = tab_menu_entries(app, tab);
+    std::vector<MenuEntry> entries = tab_menu(app, tab);
     if (entries.empty()) return;
-    app.context_menu = ContextMenu{menu_of(entries, tab, ""), x, y, now};
+    app.context_menu = ContextMenu{std::move(entries), x, y, now};
 }
 
 void open_panel_button_menu(App& app, std::string_view panel, float x, float y, double now) {
-    const std::optional<std::string> shown = shown_side_panel(app);
-    std::vector<TabMenuEntry> entries =
-        panel_button_menu_entries(app, panel, shown ? std::optional<std::string_view>(*shown) : std::nullopt);
-    app.context_menu = ContextMenu{menu_of(entries, 0, panel), x, y, now};
+    app.context_menu = ContextMenu{panel_button_menu(app, panel), x, y, now};
 }
 
 }  // namespace tavrik

@@ -12,6 +12,7 @@
 
 #include "app/process/area_state/context_menu.h"
 #include "app/process/tabs/tab_groups.h"
+#include "core/value/value.h"
 
 namespace tavrik {
 
@@ -30,6 +31,15 @@ std::vector<TabMenuEntry> tab_menu_entries(const App& app, TabId tab);
 // The menu of a pinned panel's button: open or hide it, the notices' own entries, unpin.
 std::vector<TabMenuEntry> panel_button_menu_entries(const App& app, std::string_view panel,
                                                     std::optional<std::string_view> shown);
+
+// What the plugin items of the tab menu are handed: "title" (the tab's title) and, for a path
+// inside the open vault, "path" (its vault path).
+PlainData tab_menu_target(const App& app, TabId tab);
+
+// Each menu whole: the entries above, then the plugin items of the zone "tab", or of a plugin
+// panel's own menu "panel/own/{key}" (its own plugin's alone). Empty for a tab no document has.
+std::vector<MenuEntry> tab_menu(const App& app, TabId tab);
+std::vector<MenuEntry> panel_button_menu(App& app, std::string_view panel);
 
 // The menus made the application's one context menu, at a screen point, at frame time `now`.
 void open_tab_menu(App& app, TabId tab, float x, float y, double now);

@@ -53,6 +53,10 @@
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/views/view_requests.h"
 #include "ui/views/view_parts/plugin_views.h"
+#include "ui/kit/basics/plugin_card_request.h"
+#include "ui/kit/text_pieces/welcome_pieces.h"
+#include "ui/shell/item_cards/item_card.h"
+#include "app/commands/item_lists/plugin_places.h"
 
 namespace tavrik {
 namespace {
@@ -120,6 +124,17 @@ void start_tree_rename(const App& app, SidebarState& sidebar, const std::filesys
     sidebar.rename_focused = false;
 }
 
+// The rows' hover cards, once for this app: facts from the open vault, and "Show in sidebar"
+// taken after the sidebar is drawn (the rows are being walked while a card draws).
+void install_sidebar_cards(App& app) {
+    RegionsState& state = regions_state(app);
+    if (!state.card_unhides) state.card_unhides = std::make_shared<std::vector<std::filesystem::path>>();
+    if (state.item_cards_installed) return;
+    state.item_cards_installed = true;
+    install_item_cards([&app]() { return app.fs; },
+                       [unhides = state.card_unhides](const std::filesystem::path& path) { unhides->push_back(path); });
+}
+
 void sidebar_stage(App& app, const WindowRegions& r, double now) {
     SpanGuard span("show_sidebar");
     // A heading keeps its buttons shown only while the menu opened from it is open.
@@ -148,16 +163,24 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     ctx.no_overlay_open = !overlay_open(app);
     ctx.favourites_section = favourites_section_for_sidebar(app, sidebar.expanded_groups);
     ctx.plugin_sections = plugin_sidebar_sections(app);
+    ctx.section_actions = plugin_section_actions(zone_entries(app), plugin_presence(app), ctx.plugin_sections);
     if (app.plugins) {
         for (const VaultCard& card : app.plugins->vault_cards) ctx.plugin_cards.push_back({card.plugin, card.shows_on, card.key});
         ctx.draw_plugin_card = [&app](const PluginCardContribution& card, const std::filesystem::path& path) {
-            show_plugin_card(plugin_views(app), kit_of(app), PluginViewKey{card.plugin, "card/" + card.key, path}, std::nullopt);
+            const PluginCardRequest request = plugin_card_request({card.plugin, card.key}, path.string());
+            plugin_card_body(kit_of(app), PluginCardLook{}, [&](const KitContext& kit, float) {
+                show_plugin_card(plugin_views(app), kit, PluginViewKey{request.plugin_id, request.view_key, request.item_path},
+                                 std::nullopt);
+            });
         };
     }
     for (const std::filesystem::path& favourite : app.favourite_paths) ctx.favourites.insert(favourite.string());
+    install_sidebar_cards(app);
     std::vector<SidebarAction> actions;
     // The tree's keys are taken inside the panel, only while the tree has the keyboard.
     sidebar_panel(*r.sidebar, sidebar, ctx, actions);
+    for (const std::filesystem::path& path : std::exchange(*regions_state(app).card_unhides, {}))
+        actions.push_back(sidebar_action::Unhide{path.string()});
     run_sidebar_actions(app, actions, now);
 }
 
@@ -413,10 +436,9 @@ void run_sidebar_actions(App& app, const std::vector<SidebarAction>& actions, do
             regions_state(app).sidebar.reveal_target = reveal->path;
         } else if (run_favourite_action(app, regions_state(app).sidebar.expanded_groups, action, now)) {
         } else if (run_tree_action(app, action, now)) {
-        } else if (sidebar_menus(app, action, sidebar_input(app), now)) {
         } else {
-            note_not_in_build("this sidebar action");
-            set_status(app, "That isn't in this build yet", now);
+            // Every other kind of action is the sidebar menus'.
+            (void)sidebar_menus(app, action, sidebar_input(app), now);
         }
     }
 }

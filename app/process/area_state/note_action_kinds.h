@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/process/tabs/tab_groups.h"
+#include "core/value/value.h"
 #include "shared/units.h"
 
 namespace tavrik::note_action {
@@ -64,8 +65,9 @@ struct Split { TabId tab = 0; bool down = false; };
 struct MoveToNextGroup { TabId tab = 0; };
 struct NewCanvasHere { Path folder; };
 struct NewDrawingHere { Path folder; };
-// An entry a plugin put into a menu: run by the plugin with the item's target.
-struct PluginItem { std::string plugin; std::string place; std::string key; std::string target; };
+// An entry a plugin put into a menu: run by the plugin with what the menu is for (a text, or an
+// object of fields).
+struct PluginItem { std::string plugin; std::string place; std::string key; PlainData value; };
 struct AddPageTitle { std::string url; CharIdx position{}; };
 struct RenameTag { std::string tag; };
 struct NotesTagged { std::string tag; };

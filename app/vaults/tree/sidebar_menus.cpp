@@ -7,13 +7,13 @@
 
 #include "app/commands/runner/command_runner.h"
 #include "app/notes/documents/note_tabs.h"
-#include "app/process/logging/not_in_build.h"
 #include "app/notes/note_ops/favourites.h"
 #include "app/notes/note_ops/new_note.h"
 #include "app/notes/note_ops/plugin_openers.h"
 #include "app/process/record/note_targets.h"
 #include "app/panels/favourites_drop.h"
 #include "app/plugins/plugin_sections.h"
+#include "app/plugins/plugin_zones.h"
 #include "app/process/record/app.h"
 #include "app/commands/vault_choice/vault_folders.h"
 #include "app/commands/vault_choice/vault_pickers.h"
@@ -182,7 +182,7 @@ std::vector<MenuEntry> tag_menu_entries(const App& app, std::string_view tag) {
     std::vector<MenuEntry> out;
     out.push_back(tree_item("Notes tagged #" + std::string(tag), na::NotesTagged{std::string(tag)}, "search"));
     out.push_back(tree_item("Rename tag\u2026", na::RenameTag{std::string(tag)}, "rename"));
-    append_plugin_items(out, heading_menu_items(zone_entries(app), plugin_presence(app), "tag", std::nullopt, tag));
+    append_plugin_items(out, heading_menu_items(zone_entries(app), plugin_presence(app), "tag", std::nullopt, std::string(tag)));
     return out;
 }
 
@@ -234,7 +234,7 @@ std::vector<MenuEntry> new_note_menu_entries(const App& app) {
     if (!app.vault_path) return out;
     out.push_back(tree_item("New note", na::NewNoteHere{*app.vault_path}, "new-note"));
     out.push_back(tree_item("New note from template\u2026", na::NewNoteFromTemplate{}, "file"));
-    append_plugin_items(out, heading_menu_items(zone_entries(app), plugin_presence(app), "new-note", std::nullopt));
+    append_plugin_items(out, heading_menu_items(zone_entries(app), plugin_presence(app), "new-note", std::nullopt, std::string()));
     return out;
 }
 
@@ -315,8 +315,9 @@ bool sidebar_menus(App& app, const SidebarAction& action, const SidebarInput& in
     } else if (const auto* menu = std::get_if<NewMenu>(&action)) {
         open_context_menu(app, new_note_menu_entries(app), menu->at.x, menu->at.y, now);
     } else if (const auto* placed = std::get_if<SectionAction>(&action)) {
-        // Only a running plugin is asked to run what it placed; none runs in this build.
-        if (plugin_presence(app).running(placed->action.plugin)) note_not_in_build("plugins");
+        // A heading's button runs with nothing; a plugin whose script isn't running is not told.
+        (void)run_place_item(app, placed->action.plugin, placed->action.section, placed->action.action,
+                             PlainData(ValueMap{}));
     } else if (const auto* button = std::get_if<SectionActionMenu>(&action)) {
         const std::string place = "button/" + button->action.section + "/" + button->action.action;
         open_context_menu(app, button_menu_items(zone_entries(app), plugin_presence(app), button->action.plugin, place),
@@ -387,7 +388,7 @@ bool sidebar_menus(App& app, const SidebarAction& action, const SidebarInput& in
                 open_sidebar_item(app, *path, now);
             return true;
         }
-        // A plugin's section would tell its plugins here: none runs in this build.
+        // The plugins hearing "sidebar.item" are not told of the click yet.
         if (click->target.kind == commands::ItemTarget::Kind::Path && app.vault_path) {
             open_document(app, *app.vault_path / Path(click->target.text), false, OpenOptions{}, now);
         } else if (click->target.kind == commands::ItemTarget::Kind::Command) {

@@ -67,7 +67,7 @@ struct PluginCardLook {
     float margin = 14.0f;
 };
 using PluginCardView = std::function<void(const KitContext& kit, float width)>;
-// Draws nothing without a view (plugin views are not in this build).
+// Draws nothing without a view.
 void plugin_card_body(const KitContext& kit, const PluginCardLook& look,
                       const PluginCardView& card);
 

@@ -19,6 +19,12 @@ PluginPresence holding_back(std::set<std::string, std::less<>> held) {
     return p;
 }
 
+// A text value as it is, an object as "{}" (what these menus hand their items).
+std::string shown_value(const PlainData& value) {
+    if (const std::string* text = value.as_text()) return *text;
+    return value.as_map() && value.as_map()->empty() ? "{}" : "?";
+}
+
 std::vector<std::string> keys(const std::vector<PluginMenuItem>& items) {
     std::vector<std::string> out;
     for (const PluginMenuItem& item : items) {
@@ -27,7 +33,7 @@ std::vector<std::string> keys(const std::vector<PluginMenuItem>& items) {
         EXPECT_EQ(action.plugin, item.plugin_id);
         EXPECT_EQ(action.place, item.zone);
         EXPECT_EQ(row.label, "Title " + action.key);
-        out.push_back(item.plugin_id + ":" + action.key + "@" + item.zone + ">" + action.target);
+        out.push_back(item.plugin_id + ":" + action.key + "@" + item.zone + ">" + shown_value(action.value));
     }
     return out;
 }
@@ -109,7 +115,7 @@ TEST(PlaceEntries, BoardMenuItemsBecomeRowsThatRunTheirPluginsItem) {
         const auto& action = std::get<note_action::PluginItem>(std::get<ItemAction>(row.action));
         EXPECT_EQ(row.label, "Title " + action.key);
         EXPECT_EQ(row.icon, std::optional<std::string>("star"));
-        shown.push_back(action.plugin + ":" + action.key + "@" + action.place + ">" + action.target);
+        shown.push_back(action.plugin + ":" + action.key + "@" + action.place + ">" + shown_value(action.value));
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"ann.cards:pin@board-card>Map.canvas#^c1",
                                                "ann.cards:unpin@board-card>Map.canvas#^c1"}));

@@ -505,7 +505,7 @@ TEST_F(PluginBridgeTest, PlaceItemsShowInTheSidebarsMenusAndAPickReachesTheScrip
     bool told = false;
     for (auto got = script.inbox.try_recv(); got.has_value(); got = script.inbox.try_recv())
         if (const auto* menu = std::get_if<script::msg::Menu>(&*got.value))
-            told = menu->key == "pin" && menu->value == PlainData(ValueMap{{"item", Value(std::string("Ideas"))}});
+            told = menu->key == "pin" && menu->value == PlainData("Ideas");
     EXPECT_TRUE(told);
     EXPECT_FALSE(run_place_item(*app, "a.stopped", "heading/favourites", "pin", ""));
 

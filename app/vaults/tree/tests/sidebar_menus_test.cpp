@@ -230,7 +230,7 @@ TEST(SidebarMenus, GesturesOpenOneMenuAtATimeOrActAtOnce) {
     EXPECT_TRUE(v.run(sidebar_action::OpenSettings{}));
     EXPECT_TRUE(v.app.settings_window_open);
 
-    // Plugins' places: none runs, so nothing happens and no menu opens.
+    // A plugin whose script isn't running: nothing happens and no menu opens.
     v.app.context_menu.reset();
     EXPECT_TRUE(v.run(sidebar_action::SectionAction{{"p", "s", "a"}}));
     EXPECT_TRUE(v.run(sidebar_action::SectionActionMenu{{"p", "s", "a"}, {1, 1}}));

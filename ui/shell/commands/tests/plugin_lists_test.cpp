@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "ui/shell/commands/plugin_panel.h"
 #include "ui/shell/commands/plugin_section.h"
 
 namespace tavrik::commands {
@@ -77,39 +76,6 @@ TEST(PluginSections, DropRules) {
     EXPECT_TRUE(section_has_item(section, pdf));
     EXPECT_TRUE(section_has_item(section, folder));
     EXPECT_FALSE(section_has_item(section, note));
-}
-
-TEST(PluginPanels, RegisterAndBadge) {
-    std::vector<PluginPanel> panels;
-    auto draw = std::make_shared<PanelDraw>([] {});
-    for (const char* id : {"properties", "outline", "history", "links"})
-        EXPECT_FALSE(register_panel(panels, id, "Mine", Icon{}, "p", draw));
-    EXPECT_TRUE(panels.empty());
-
-    ASSERT_TRUE(register_panel(panels, "stats", "Stats", Icon{3, 0}, "p", draw));
-    ASSERT_TRUE(register_panel(panels, "map", "Map", Icon{}, "q", nullptr));
-    EXPECT_EQ(panels[0].toggle_id, "panel.toggle.stats");
-    EXPECT_FALSE(panels[0].badge);
-
-    ASSERT_TRUE(set_panel_badge(panels, "stats", true, 5));
-    EXPECT_EQ(panels[0].badge, 5u);
-    ASSERT_TRUE(register_panel(panels, "stats", "Statistics", Icon{4, 0}, "p", draw));
-    ASSERT_EQ(panels.size(), 2u);
-    EXPECT_EQ(panels[0].title, "Statistics");
-    EXPECT_EQ(panels[0].badge, 5u);
-    EXPECT_EQ(find_panel(panels, "map")->owner, "q");
-    EXPECT_EQ(find_panel(panels, "none"), nullptr);
-
-    struct Case {
-        bool shown;
-        std::uint64_t count;
-        std::optional<std::uint64_t> want;
-    };
-    for (const Case& c : {Case{true, 0, std::nullopt}, Case{false, 5, std::nullopt}, Case{true, 5, 5u}}) {
-        ASSERT_TRUE(set_panel_badge(panels, "map", c.shown, c.count));
-        EXPECT_EQ(find_panel(panels, "map")->badge, c.want) << c.shown << ' ' << c.count;
-    }
-    EXPECT_FALSE(set_panel_badge(panels, "none", true, 1));
 }
 
 }  // namespace

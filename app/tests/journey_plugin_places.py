@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""A plugin's items in the sidebar's section heading menu and in the tab menu, and its card on a
+note's hover card, in the window: "Places", installed in a temporary XDG_CONFIG_HOME and approved
+in its grants.toml, adds the sidebar section "Places" when the person saves a note, with one item
+in its heading's right-click menu, one in every tab's menu and a card for notes. The person
+right-clicks the heading and picks the item: the plugin writes "From heading.md"; right-clicks the
+tab and picks the item: the plugin writes "From tab.md" naming the tab; hovers a note in the file
+tree and its card shows the plugin's card (screenshot). Quitting exits 0.
+
+    journey_plugin_places.py TAVRIK FIXTURE_VAULT PNG_OUT
+
+Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, where that fails.
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_driver as wd  # noqa: E402
+
+PLUGIN_ID = "test.places"
+PERMISSIONS = '["ui", "notes.read", "notes.write"]'
+MANIFEST = f"""id = "{PLUGIN_ID}"
+name = "Places"
+version = "1.0.0"
+author = "Tests"
+license = "MIT"
+description = "A plugin of the plugin places journey."
+main = "main.rn"
+permissions = {PERMISSIONS}
+"""
+
+PLACES = """use tavrik::{events, notes, sections, views, zones, Event, Zone};
+
+pub fn load() {
+    views::card("facts", #{ on: "note" }, |item| "Card from Places");
+    zones::add(Zone::TabMenu, "mark", "Mark from the tab", |tab| {
+        notes::write("From tab", `tab item ran for ${tab.title}`);
+    });
+    events::on(Event::NoteSaved, |_event| {
+        let places = sections::add("places", "Places");
+        places.set([#{ id: "plan", name: "Plan in places", note: "Projects/Plan.md" }]);
+        places.heading_menu("mark", "Mark from the heading", || {
+            notes::write("From heading", "heading item ran");
+        });
+    });
+}
+"""
+
+SIDEBAR = (8, 44, 250)
+
+
+def install(w):
+    plugins = os.path.join(w.config, "tavrik", "plugins")
+    folder = os.path.join(plugins, PLUGIN_ID)
+    os.makedirs(folder)
+    with open(os.path.join(folder, "plugin.toml"), "w", encoding="utf-8") as f:
+        f.write(MANIFEST)
+    with open(os.path.join(folder, "main.rn"), "w", encoding="utf-8") as f:
+        f.write(PLACES)
+    with open(os.path.join(plugins, "grants.toml"), "w", encoding="utf-8") as f:
+        f.write(f'[plugins."{PLUGIN_ID}"]\nversion = "1.0.0"\nenabled = true\npermissions = {PERMISSIONS}\n')
+
+
+def changed_rows(a, b, x0, y0, x1, y1):
+    """The rows between y0 and y1 whose pixels differ between two shots, between x0 and x1."""
+    return [y for y in range(y0, y1) if any(a.pixel(x, y) != b.pixel(x, y) for x in range(x0, x1, 2))]
+
+
+def changed_box(a, b, y0):
+    """The box (x0, y0, x1, y1) of what differs between two shots below y0, or None."""
+    xs, ys = [], []
+    for y in range(y0, a.height - 30, 2):
+        for x in range(0, a.width, 3):
+            if a.pixel(x, y) != b.pixel(x, y):
+                xs.append(x)
+                ys.append(y)
+    return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+
+def pick_first_row(w, journey, x, y, what):
+    """Right-clicks at (x, y), then clicks the menu's first row (the plugin's only item there)."""
+    before = w.settled()
+    w.click(x, y, button=3, pause=0.6)
+    shown = w.wait_for_change(before, timeout=3.0)
+    box = changed_box(before, w.settled(), 0) if shown is not None else None
+    journey.check(box is not None, f"no menu opened on {what}")
+    return box
+
+
+def note_text(w, rel):
+    return wd.note_body(wd.read_text(w.path(rel)) or "").strip()
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    tavrik, fixture, png_out = sys.argv[1:]
+    journey = wd.Journey("journey_plugin_places")
+    w = journey.start(tavrik, fixture, settings={"welcome_seen": "true"}, prepare=install)
+    if not w:
+        return journey.finish("")
+    with w:
+        x0, y0, x1 = SIDEBAR
+        journey.check(wd.wait_for(lambda: f"plugin={PLUGIN_ID}" in w.log_text() or w.running(), 10.0),
+                      "tavrik did not start with the plugin")
+        w.click(int(w.width * 0.6), int(w.height * 0.8))
+        before = w.settled()
+
+        # The person saves the note in front: the plugin hears it and adds its section.
+        rel = w.note_in_front(" saved for places")
+        journey.check(rel == "Welcome.md", f"the typing was saved to {rel!r}, not Welcome.md")
+        shot = w.wait_for_change(before, timeout=10.0, region=(x0, y0, x1, w.height - 40))
+        rows = changed_rows(before, w.settled(), x0, y0, x1, w.height - 40) if shot is not None else []
+        journey.check(rows, "no section appeared in the sidebar after the save")
+        if rows:
+            # The section's heading is the topmost band that changed.
+            heading = [y for y in rows if y < rows[0] + 20]
+            hy = (heading[0] + heading[-1]) // 2
+            box = pick_first_row(w, journey, x0 + 60, hy, "the section's heading")
+            if box:
+                w.click(box[0] + 50, box[1] + 18, pause=0.6)
+                journey.check(wd.wait_for(lambda: note_text(w, "From heading.md") == "heading item ran", 10.0),
+                              "the heading menu's item did not write From heading.md: "
+                              f"{wd.read_text(w.path('From heading.md'))!r}")
+
+        # The tab of the note in front: its menu ends with the plugin's item.
+        box = pick_first_row(w, journey, x1 + 90, 58, "the note's tab")
+        if box:
+            menu_bottom = box[3]
+            w.click(box[0] + 50, menu_bottom - 16, pause=0.6)
+            journey.check(wd.wait_for(lambda: note_text(w, "From tab.md").startswith("tab item ran for "), 10.0),
+                          f"the tab menu's item did not write From tab.md: {wd.read_text(w.path('From tab.md'))!r}")
+
+        # The hover card of a note in the file tree holds the plugin's card.
+        w.click(int(w.width * 0.6), int(w.height * 0.8))
+        calm = w.settled()
+        w.move_to(x0 + 60, y0 + 60)
+        time.sleep(1.5)
+        hovered = w.wait_for_change(calm, timeout=4.0, region=(x1, y0, min(w.width, x1 + 320), w.height - 40))
+        journey.check(hovered is not None, "no hover card showed beside the file tree")
+        w.screenshot(png_out)
+        status = w.close()
+        journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
+    return journey.finish("a plugin's heading and tab menu items ran its script, which wrote notes; a note's hover "
+                          "card showed")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
