@@ -93,6 +93,11 @@ struct Settled {
             run_frame(h, *app);
         }
         wait_for_state_writes();
+        // The window hands the atlas's pixels to the GPU and lets go of them and of the atlas's
+        // copies of the font files (Window::upload_fonts); the harness has no GPU and keeps
+        // both, so they go here to leave the heap the program itself holds.
+        h.fonts().atlas()->ClearTexData();
+        h.fonts().atlas()->ClearInputData();
     }
 };
 
