@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <imgui.h>
 
 #include "app/frame/stages/formatting_stage.h"
 #include "app/frame/regions/regions_state.h"
