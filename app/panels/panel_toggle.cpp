@@ -12,11 +12,6 @@ std::vector<PanelKind> panel_kinds(const App& app) {
     static const std::vector<PanelKind> builtin = builtin_panel_kinds();
     std::vector<PanelKind> kinds = builtin;
     for (const PanelKind& k : plugin_panels(app)) kinds.push_back(k);
-    if (!app.dialog_hosts.plugins) return kinds;
-    for (PanelKind& k : app.dialog_hosts.plugins->registered_panels()) {
-        const bool taken = std::any_of(kinds.begin(), kinds.end(), [&](const PanelKind& o) { return o.id == k.id; });
-        if (k.plugin && !taken) kinds.push_back(std::move(k));
-    }
     return kinds;
 }
 

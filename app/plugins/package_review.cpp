@@ -7,6 +7,7 @@
 #include "app/plugins/plugin_queries.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/script_start.h"
+#include "app/plugins/table_changes.h"
 #include "app/process/logging/log.h"
 #include "app/process/record/app.h"
 #include "plugin/grants.h"
@@ -185,6 +186,7 @@ void approve_plugin(App& app, std::string_view plugin, std::span<const dialog_ki
         }
     }
     grant_plugin(table.grants, manifest);
+    plugin_table_changed(app);
     save_plugin_grants(app, now);
     apply_plugin_looks(app);
     start_plugin_script(app, manifest);

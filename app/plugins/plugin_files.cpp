@@ -4,24 +4,17 @@
 #include <optional>
 #include <variant>
 
+#include "app/plugins/plugin_table.h"
 #include "app/process/record/app.h"
 #include "plugin/manifest/plugin_id.h"
 #include "shared/utf8.h"
-#include "ui/pages/plugins/plugin_facts.h"
 
 namespace tavrik {
 namespace {
 
 std::string plugin_name(const App& app, std::string_view id) {
-    if (app.dialog_hosts.plugins) {
-        if (const PluginFacts* facts = app.dialog_hosts.plugins->plugin_facts()) {
-            for (const InstalledPlugin& plugin : facts->installed) {
-                const auto* manifest = std::get_if<PluginManifest>(&plugin.loaded);
-                if (manifest && manifest->id == id && !manifest->name.empty()) return manifest->name;
-            }
-        }
-    }
-    return std::string(id);
+    const PluginManifest* manifest = app.plugins ? find_plugin_manifest(*app.plugins, id) : nullptr;
+    return manifest && !manifest->name.empty() ? manifest->name : std::string(id);
 }
 
 }  // namespace

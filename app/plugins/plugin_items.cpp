@@ -83,14 +83,9 @@ MadeToolItem make_tool_item(const PluginManifest& plugin, std::string id, const 
     return made;
 }
 
-std::vector<ToolItem> collect_formatting_bar_buttons(const std::vector<std::pair<std::string, ToolItem>>& plugin_items,
-                                                     std::vector<ToolItem> own) {
-    for (const auto& [plugin, item] : plugin_items) own.push_back(item);
-    std::stable_sort(own.begin(), own.end(), [](const ToolItem& a, const ToolItem& b) {
-        if (a.zone != b.zone) return a.zone < b.zone;
-        return a.order < b.order;
-    });
-    return own;
+std::vector<ToolItem> collect_formatting_bar_buttons(const ToolItemRegistry& items, std::vector<ToolItem> own,
+                                                     const FormattingState& state) {
+    return collect_tools(items, std::move(own), state);
 }
 
 MadeStatusItem make_status_item(const PluginManifest& plugin, std::string id, const PlainData& value) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/value/value.h"
+#include "ui/looks/onboarding/tool_registry.h"
 #include "ui/shell/chrome/tool_items.h"
 #include "ui/shell/status/status_items.h"
 
@@ -36,10 +37,10 @@ struct MadeToolItem {
 // 900 by default. Never fails.
 MadeToolItem make_tool_item(const PluginManifest& plugin, std::string id, const PlainData& value);
 
-// The bar's own buttons, then the plugins' in the order first set, sorted stably by zone and
-// then by order.
-std::vector<ToolItem> collect_formatting_bar_buttons(const std::vector<std::pair<std::string, ToolItem>>& plugin_items,
-                                                     std::vector<ToolItem> own);
+// The bar's own buttons, then the plugins' in the order first set, then the providers', sorted
+// stably by zone and then by order (`collect_tools`).
+std::vector<ToolItem> collect_formatting_bar_buttons(const ToolItemRegistry& items, std::vector<ToolItem> own,
+                                                     const FormattingState& state = {});
 
 // An "order" value as a 32-bit number: a float loses its fraction, values beyond the range
 // give its nearest end, and a float that is no number gives 0.

@@ -9,6 +9,7 @@
 
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/script_start.h"
+#include "app/plugins/table_changes.h"
 #include "app/process/logging/not_in_build.h"
 #include "app/process/record/app.h"
 #include "plugin/plugin_folders.h"
@@ -75,6 +76,7 @@ void refresh_plugins(App& app) {
         table.installed_plugins.push_back(preview);
     }
     table.settings_pages_stale = true;
+    plugin_table_changed(app);
 }
 
 std::vector<InstalledPlugin> read_preview_plugins(const std::vector<std::filesystem::path>& folders) {

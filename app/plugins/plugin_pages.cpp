@@ -49,9 +49,13 @@ std::vector<std::unique_ptr<SettingsPage>> plugin_settings_pages(App& app, doubl
 const PluginFacts& plugin_page_facts(App& app) {
     PluginTable& table = plugin_table(app);
     PluginFacts& facts = table.page_facts;
-    facts.installed = table.installed_plugins;
-    facts.grants = table.grants;
-    facts.vaults = table.vaults;
+    // The table is copied only when it changed since the last copy; the rest is read each frame.
+    if (table.page_facts_generation != table.generation) {
+        facts.installed = table.installed_plugins;
+        facts.grants = table.grants;
+        facts.vaults = table.vaults;
+        table.page_facts_generation = table.generation;
+    }
     facts.vault_id.clear();
     facts.vault_guarded = false;
     facts.vault_admits_all = false;

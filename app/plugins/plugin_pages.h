@@ -18,7 +18,8 @@ struct App;
 std::vector<std::unique_ptr<SettingsPage>> plugin_settings_pages(App& app, double now);
 
 // What the Plugins page shows of the table this frame: the installed plugins, their grants, the
-// vaults list and whether the open vault keeps its notes from plugins it has not let in.
+// vaults list (copied again only when the table's generation moved on) and whether the open
+// vault keeps its notes from plugins it has not let in.
 const PluginFacts& plugin_page_facts(App& app);
 
 }  // namespace tavrik

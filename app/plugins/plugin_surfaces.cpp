@@ -61,7 +61,25 @@ void drop_place_items(App& app, std::string_view plugin, std::string_view place)
         table.places_changed = true;
 }
 
+// Replaces the panel with the same id in place, or appends it.
+void put_panel(PluginTable& table, PanelKind panel) {
+    auto same = std::find_if(table.panels.begin(), table.panels.end(), [&](const PanelKind& p) { return p.id == panel.id; });
+    if (same != table.panels.end())
+        *same = std::move(panel);
+    else
+        table.panels.push_back(std::move(panel));
+}
+
 }  // namespace
+
+void register_drawn_panel(App& app, PanelKind panel, std::function<void(App&)> draw) {
+    PluginTable& table = plugin_table(app);
+    if (draw)
+        table.panel_drawers[panel.id] = std::move(draw);
+    else
+        table.panel_drawers.erase(panel.id);
+    put_panel(table, std::move(panel));
+}
 
 void register_plugin_view(App& app, std::string_view plugin, std::string_view key, std::string_view title, bool wide) {
     const std::string id = dotted_id(plugin, key);
@@ -88,8 +106,10 @@ void register_plugin_surface(App& app, std::string_view plugin, SurfaceKind kind
         const std::string id = slash_id(plugin, key);
         PanelKind panel{id, std::string(title), resolve_plugin_icon(plugin, icon.value_or("plugin")), "panel.toggle." + id,
                         std::string(plugin)};
-        if (register_panel(table.panels, std::move(panel)))
+        if (register_panel(table.panels, std::move(panel))) {
+            table.panel_drawers.erase(id);
             register_surface_command(app, plugin, "panel.toggle." + id, "Toggle", title);
+        }
     } else if (kind == SurfaceKind::Tab) {
         const std::string id = dotted_id(plugin, key);
         register_plugin_view(app, plugin, key, title, wide);
@@ -107,6 +127,7 @@ void remove_plugin_surface(App& app, std::string_view plugin, SurfaceKind kind, 
     if (kind == SurfaceKind::Panel) {
         const std::string id = slash_id(plugin, key);
         std::erase_if(table.panels, [&](const PanelKind& p) { return p.id == id; });
+        table.panel_drawers.erase(id);
         remove_items_with_id(app.registry, "panel.toggle." + id);
         drop_place_items(app, plugin, "panel/own/" + std::string(key));
         if (app.side_panel == id) app.side_panel.reset();
@@ -144,9 +165,17 @@ bool show_plugin_panel(App& app, const PanelKind& panel, const ImRect& area) {
         return false;
     const std::string key = panel.id.substr(std::min(panel.id.size(), panel.plugin->size() + 1));
     const KitContext kit{app.theme, app.face};
+    // Inset by hand: a child region without a border keeps no padding of its own.
     const ImRect inset(area.Min.x + 12.0f, area.Min.y + 8.0f, std::max(area.Min.x + 12.0f, area.Max.x - 12.0f), area.Max.y);
-    (void)child_region(inset, id_with(make_id("plugin-panel"), panel.id), RegionOptions{.scroll_y = true},
-                       [&] { plugin_surface_ui(plugin_views(app), kit, *panel.plugin, key, SurfacePlace{}); });
+    const PluginTable& table = plugin_table(app);
+    const auto drawer = table.panel_drawers.find(panel.id);
+    const std::function<void(App&)> draw = drawer != table.panel_drawers.end() ? drawer->second : nullptr;
+    (void)child_region(inset, id_with(make_id("plugin-panel"), panel.id), RegionOptions{.scroll_y = true}, [&] {
+        if (draw)
+            draw(app);
+        else
+            plugin_surface_ui(plugin_views(app), kit, *panel.plugin, key, SurfacePlace{});
+    });
     return true;
 }
 

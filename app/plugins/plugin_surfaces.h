@@ -3,6 +3,7 @@
 // palette command each, listed per plugin so a stopped script's go with it, and the panels
 // drawn from the views their scripts describe.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,11 @@ void remove_plugin_view(App& app, std::string_view id);
 void remove_plugin_surface(App& app, std::string_view plugin, script::SurfaceKind kind, std::string_view key);
 // Takes out every surface the plugin added.
 void forget_plugin_surfaces(App& app, std::string_view plugin);
+
+// A panel among the plugins' that the program draws itself: `draw` runs inside the panel's
+// scrolling region; without one the plugin's view under the panel's key is drawn, as for a
+// script's panel. Registering the id again replaces it in place.
+void register_drawn_panel(App& app, PanelKind panel, std::function<void(App&)> draw);
 
 // The panels plugins registered, in the order first registered.
 const std::vector<PanelKind>& plugin_panels(const App& app);

@@ -25,7 +25,7 @@
 #include "script/surface_kind.h"
 #include "ui/pages/plugins/plugin_facts.h"
 #include "ui/shell/chrome/side_panel.h"
-#include "ui/shell/chrome/tool_items.h"
+#include "ui/looks/onboarding/tool_registry.h"
 #include "ui/shell/commands/plugin_section.h"
 #include "script/runtime/script_thread.h"
 
@@ -78,8 +78,12 @@ struct PluginTable {
     std::set<FolderStamp> folder_stamps;
     // The plugin table changed since the settings window's plugin pages were built.
     bool settings_pages_stale = false;
-    // What the Plugins page read this frame.
+    // Moves on with every change of the installed plugins, their grants or the vaults list
+    // (`plugin_table_changed`).
+    std::uint64_t generation = 0;
+    // What the Plugins page reads, and the generation its copy of the table was taken at.
     PluginFacts page_facts;
+    std::optional<std::uint64_t> page_facts_generation;
     Grants grants;
     VaultsList vaults;
     EventHub events;
@@ -99,9 +103,12 @@ struct PluginTable {
     // The icon ids scripts registered, first registered first.
     std::vector<std::string> script_icon_ids;
     // The formatting bar's buttons plugins set, each with its plugin id, in the order first set.
-    std::vector<std::pair<std::string, ToolItem>> formatting_bar_items;
+    ToolItemRegistry formatting_bar_items;
     // The side panels scripts registered, and per plugin the surfaces it added, first added first.
     std::vector<PanelKind> panels;
+    // Panels among them that the program draws itself instead of a script's view (the
+    // preview's samples), by panel id; drawn inside the panel's scrolling region.
+    std::map<std::string, std::function<void(App&)>, std::less<>> panel_drawers;
     std::map<std::string, std::vector<std::pair<script::SurfaceKind, std::string>>, std::less<>> plugin_surfaces;
     // The sidebar sections scripts added ("plugin/key"), first added first.
     std::vector<commands::PluginSection> sidebar_sections;

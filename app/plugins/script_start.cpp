@@ -8,6 +8,7 @@
 #include "app/plugins/plugin_pump.h"
 #include "app/plugins/plugin_queries.h"
 #include "app/plugins/plugin_table.h"
+#include "app/plugins/table_changes.h"
 #include "app/plugins/plugin_ui.h"
 #include "app/process/record/app.h"
 #include "app/process/vault/secret_store_choice.h"
@@ -134,6 +135,7 @@ Result<void> allow_plugin_here(App& app, std::string_view plugin, bool allow) {
     PluginTable& table = plugin_table(app);
     const VaultId id = sealed_vault_id(*sealed);
     set_vault_plugin(table.vaults, hex_encode(std::span<const std::uint8_t>(id)), plugin, allow);
+    plugin_table_changed(app);
     hand_plugins_their_grants(app);
     if (!app.config_home) return {};
     const std::filesystem::path path = vaults_toml_path(*app.config_home);
@@ -207,6 +209,7 @@ void restart_plugin_script(App& app, std::string_view plugin) {
     stop_plugin_script(app, id);
     PluginTable& table = plugin_table(app);
     if (app.config_home) table.installed_plugins = list_plugin_folders(*app.config_home);
+    plugin_table_changed(app);
     apply_plugin_looks(app);
     if (const PluginManifest* manifest = find_plugin_manifest(table, id)) {
         const PluginManifest copy = *manifest;
@@ -219,6 +222,7 @@ Result<void> set_plugin_turned_on(App& app, std::string_view plugin, bool on) {
     PluginTable& table = plugin_table(app);
     set_plugin_enabled(table.grants, plugin, on);
     table.settings_pages_stale = true;
+    plugin_table_changed(app);
     // A preview keeps the change in memory: the user's grants.toml stays as it was.
     if (!app.preview_mode) {
         if (!app.config_home) return make_error(std::string("there's no configuration folder to keep it in"));

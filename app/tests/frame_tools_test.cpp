@@ -1,12 +1,14 @@
 // The frame's formatting bar (its fade, the table and colour items it hands back), the update
-// looks it schedules, and plugin panels through the plugin host.
+// looks it schedules, and the side panels the program draws among the plugins'.
 
 #include <gtest/gtest.h>
 
+#include <imgui.h>
 
 #include "app/frame/stages/formatting_stage.h"
 #include "app/frame/regions/regions_state.h"
 #include "app/frame/regions/side_panel_stage.h"
+#include "app/plugins/plugin_surfaces.h"
 #include "app/tests/app_fixture.h"
 #include "ui/shell/chrome/side_panel.h"
 
@@ -102,42 +104,39 @@ TEST_F(FrameTools, ColourItemsColourTheSelectionButNotAReadOnlyNote) {
     EXPECT_EQ(text(), coloured);
 }
 
-TEST_F(FrameTools, WithoutAPluginHostThereAreNoPluginPanels) {
+TEST_F(FrameTools, APanelNobodyRegisteredIsNotShown) {
     toggle_plugin_panel(*app, "tasks");
     EXPECT_FALSE(app->side_panel);
     toggle_plugin_panel(*app, "outline");
     EXPECT_EQ(app->side_panel, std::optional<std::string>("outline"));
 }
 
-// A host with one registered panel that draws a marker text.
-class PanelHost final : public PluginHost {
-public:
+TEST_F(FrameTools, PanelsTheProgramDrawsAmongThePluginsShowTheirDrawing) {
     int shown = 0;
-    std::vector<PanelKind> registered_panels() override {
-        PanelKind tasks{"tasks", "Tasks", Icon{}, "plugin.tasks.toggle", std::string("tasks-plugin")};
-        // A plugin can't take the place of one of the application's panels.
-        PanelKind clash{"outline", "Not the outline", Icon{}, "plugin.x", std::string("x")};
-        return {tasks, clash};
-    }
-    Result<void> show_panel(App&, const PanelKind& panel, const ImRect& area) override {
-        ++shown;
-        EXPECT_EQ(panel.id, "tasks");
-        EXPECT_GT(area.GetHeight(), 0.0f);
-        return make_error("The tasks plugin stopped");
-    }
-};
-
-TEST_F(FrameTools, RegisteredPluginPanelsShowThroughTheHost) {
-    auto host = std::make_shared<PanelHost>();
-    app->dialog_hosts.plugins = host;
+    register_drawn_panel(*app, PanelKind{"tasks", "Tasks", Icon{}, "panel.toggle.tasks", std::string("tasks-plugin")},
+                         [&shown](App&) {
+                             ++shown;
+                             ImGui::TextUnformatted("Drawn tasks");
+                         });
+    // A plugin's panel can't take the place of one of the application's panels.
+    register_drawn_panel(*app, PanelKind{"outline", "Not the outline", Icon{}, "panel.toggle.x", std::string("x")},
+                         [](App&) { ImGui::TextUnformatted("Not the outline"); });
     toggle_plugin_panel(*app, "tasks");
     ASSERT_EQ(app->side_panel, std::optional<std::string>("tasks"));
     run_frame();
-    EXPECT_GE(host->shown, 1);
-    EXPECT_TRUE(h.painted_rect("The tasks plugin stopped")) << "the panel's error is not shown";
+    EXPECT_GE(shown, 1);
+    EXPECT_TRUE(h.painted_rect("Drawn tasks"));
     toggle_plugin_panel(*app, "outline");
     run_frame();
     EXPECT_FALSE(h.painted_rect("Not the outline"));
+    // Registered again without a drawing, the panel shows its plugin's view instead.
+    register_drawn_panel(*app, PanelKind{"tasks", "Tasks", Icon{}, "panel.toggle.tasks", std::string("tasks-plugin")},
+                         nullptr);
+    ASSERT_EQ(plugin_panels(*app).size(), 2u);
+    toggle_plugin_panel(*app, "tasks");
+    const int before = shown;
+    run_frame();
+    EXPECT_EQ(shown, before);
 }
 
 }  // namespace

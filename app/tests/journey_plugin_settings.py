@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""A plugin's switches and settings page in Settings, in the real window. "Sync" is installed in a
-temporary XDG_CONFIG_HOME and approved in its grants.toml; its script puts a magenta item on the
-status bar and, when one of its settings changes, writes the value it reads into a note of the
-vault ("Setting seen.md"). The person opens Settings, turns Sync off on the Plugins page (its status item and its
-settings page go, grants.toml keeps it off), turns it on again (the item comes back), opens Sync's
-own page and turns its "Loud sync" switch on: the plugin hears it and the note holds the new
-value. grants.toml is read with tomllib after each step. Quitting exits 0.
+"""A plugin's switches, settings page, theme and formatting-bar button in the real window. "Sync"
+is installed in a temporary XDG_CONFIG_HOME and approved in its grants.toml; its script puts a
+magenta item on the status bar, a cyan button on the formatting bar that runs its own command
+(which writes "Tool pressed.md"), and, when one of its settings changes, writes the value it
+reads into a note of the vault ("Setting seen.md"); its manifest brings a dark theme, "Ember".
+The person opens Settings, turns Sync off on the Plugins page (its status item and its settings
+page go, grants.toml keeps it off), turns it on again (the item comes back while the pointer
+rests), opens Sync's own page and turns its "Loud sync" switch on: the plugin hears it and the
+note holds the new value. On the Appearance page the person picks Ember among the dark themes:
+the setting names it and the window takes its colours. Back in the note, a click on the
+plugin's button makes its script write its note. grants.toml is read with tomllib after each
+step. Quitting exits 0.
 
     journey_plugin_settings.py TAVRIK FIXTURE_VAULT PNG_OUT
 
@@ -14,6 +19,7 @@ Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, wh
 
 import os
 import sys
+import time
 import tomllib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -26,7 +32,10 @@ author = "Tests"
 license = "MIT"
 description = "A plugin with a settings page."
 main = "main.rn"
-permissions = ["ui", "notes.read", "notes.write"]
+permissions = ["ui", "notes.read", "notes.write", "commands"]
+
+[contributes]
+themes = ["themes/ember.toml"]
 
 [[settings]]
 key = "loud"
@@ -36,10 +45,15 @@ description = "Says more when it syncs."
 default = false
 """
 
-SCRIPT = """use tavrik::{notes, settings, status};
+SCRIPT = """use tavrik::{commands, notes, settings, status, tools};
 
 pub fn load() {
     status::add("sync").set(#{ text: "Synced by Sync", color: "#ff00ff", side: "left" });
+    commands::add("stamp", #{ title: "Stamp the note" }, |_context| {
+        notes::write("Tool pressed.md", "pressed\\n");
+    });
+    tools::add("stamp").set(#{ icon: "plugin", hint: "Stamp", command: "plugin.test.sync.stamp",
+                               color: "#00e0ff", zone: "right", order: 5000 });
 }
 
 pub fn setting_changed(key) {
@@ -48,7 +62,16 @@ pub fn setting_changed(key) {
 }
 """
 
-PERMISSIONS = ["ui", "notes.read", "notes.write"]
+PERMISSIONS = ["ui", "notes.read", "notes.write", "commands"]
+
+# The plugin's theme: a dark green page no built-in theme has.
+EMBER = '''name = "Ember"
+base = "dark"
+
+[colors]
+bg = "#1e5a1e"
+'''
+EMBER_BG = (0x1e, 0x5a, 0x1e)
 
 # Where the settings window puts its parts in the 1180 x 760 window.
 PLUGINS_PAGE = (251, 431)
@@ -56,6 +79,8 @@ SYNC_SWITCH = (950, 604)  # the Plugins page's row of Sync
 SYNC_PAGE = (245, 552)  # under PLUGINS in the window's list of pages
 SYNC_PAGE_LIST = (200, 540, 376, 566)
 LOUD_SWITCH = (950, 196)
+APPEARANCE = (264, 193)
+PAGE_MIDDLE = (680, 500)
 
 
 def install(w):
@@ -68,9 +93,12 @@ def install(w):
         f.write(MANIFEST)
     with open(os.path.join(folder, "main.rn"), "w", encoding="utf-8") as f:
         f.write(SCRIPT)
+    os.makedirs(os.path.join(folder, "themes"))
+    with open(os.path.join(folder, "themes", "ember.toml"), "w", encoding="utf-8") as f:
+        f.write(EMBER)
     with open(os.path.join(plugins, "grants.toml"), "w", encoding="utf-8") as f:
         f.write('[plugins."test.sync"]\nversion = "1.0.0"\nenabled = true\n'
-                'permissions = ["ui", "notes.read", "notes.write"]\n')
+                'permissions = ["ui", "notes.read", "notes.write", "commands"]\n')
 
 
 def magenta(px):
@@ -82,6 +110,30 @@ def magenta(px):
 def status_item_shown(w, shot=None):
     shot = shot or w.grab()
     return any(magenta(shot.pixel(x, y)) for y in range(w.height - 30, w.height) for x in range(0, w.width // 2, 2))
+
+
+def ember_points(shot, x0, y0, x1, y1):
+    return [(x, y) for y in range(max(0, y0), min(shot.height, y1), 3)
+            for x in range(max(0, x0), min(shot.width, x1), 3) if shot.pixel(x, y) == EMBER_BG]
+
+
+def cyan_points(shot, x0, y0, x1, y1):
+    """The plugin button's cyan icon."""
+    return [(x, y) for y in range(max(0, y0), min(shot.height, y1))
+            for x in range(max(0, x0), min(shot.width, x1)) if cyan(shot.pixel(x, y))]
+
+
+def cyan(px):
+    r, g, b = px
+    return r < 90 and g > 150 and b > 170
+
+
+def read_setting(w, key):
+    for line in (wd.read_text(w.settings_path()) or "").splitlines():
+        name, _, value = line.partition("\t")
+        if name == key:
+            return value
+    return None
 
 
 def read_grants(w):
@@ -128,14 +180,9 @@ def main():
         w.click(*SYNC_SWITCH, pause=0.8)
         journey.check(wd.wait_for(lambda: (sync_grant(w) or {}).get("enabled") is True, 5.0),
                       f"turning Sync on again was not kept in grants.toml: {sync_grant(w)!r}")
-        # The person's pointer drifts over the note meanwhile.
-        drift = iter(range(10**6))
-
-        def item_back():
-            w.move_to(w.width // 2 + next(drift) % 7, w.height - 80)
-            return status_item_shown(w)
-
-        journey.check(wd.wait_for(item_back, 10.0, 0.4), "Sync's status item did not come back when it was turned on")
+        # The pointer rests: the window draws the item the script sets without being nudged.
+        journey.check(wd.wait_for(lambda: status_item_shown(w), 10.0, 0.4),
+                      "Sync's status item did not come back when it was turned on")
         grant = sync_grant(w) or {}
         journey.check(sorted(grant.get("permissions", [])) == sorted(PERMISSIONS) and grant.get("version") == "1.0.0",
                       f"grants.toml lost what Sync was granted: {grant!r}")
@@ -155,13 +202,46 @@ def main():
         journey.check(stored.get("settings", {}).get("loud") is True, f"store.toml does not hold the setting: {stored!r}")
         journey.check(any("Told it its setting loud changed" in line for line in w.log_text().splitlines()),
                       "the log does not say Sync was told of its setting")
+        # The plugin's theme among the dark themes of the Appearance page: its card's preview is
+        # the theme's page colour, found on the page and clicked.
+        w.click(*APPEARANCE, pause=0.8)
+        card = None
+        for _ in range(8):
+            card = ember_points(w.settled(), 380, 0, w.width, w.height)
+            if len(card) > 200:
+                break
+            w.move_to(*PAGE_MIDDLE)
+            for _ in range(4):
+                w.click(*PAGE_MIDDLE, button=5, pause=0.05)
+            time.sleep(0.5)
+        journey.check(len(card) > 200, "the Appearance page shows no card of the plugin's theme")
+        if len(card) > 200:
+            xs, ys = [x for x, _ in card], [y for _, y in card]
+            w.click((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2, pause=1.0)
+        journey.check(wd.wait_for(lambda: read_setting(w, "dark_theme") == "test.sync/ember", 5.0),
+                      f"picking the plugin's theme was not kept: {read_setting(w, 'dark_theme')!r}")
+        w.chord("Escape", 0.8)
+        journey.check(wd.wait_for(lambda: len(ember_points(w.grab(), 0, 0, w.width, w.height)) > 20000, 5.0, 0.3),
+                      "the window did not take the plugin theme's colours")
+
+        # The plugin's button on the formatting bar over the note runs its command.
+        pressed = w.path("Tool pressed.md")
+        button = wd.wait_for(lambda: cyan_points(w.grab(), 260, 0, w.width, 160), 10.0, 0.3)
+        journey.check(button, "the plugin's button is not drawn on the formatting bar")
+        if button:
+            xs, ys = [x for x, _ in button], [y for _, y in button]
+            w.click((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2, pause=0.8)
+        journey.check(wd.wait_for(lambda: (wd.read_text(pressed) or "").strip() == "pressed", 10.0),
+                      f"a click on the plugin's button did not run its command: {wd.read_text(pressed)!r}")
         w.screenshot(png_out)
         if os.environ.get("JOURNEY_DEBUG"):
             print(w.log_text()[-4000:])
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
     return journey.finish("a plugin turned off in Settings lost its status item and page, came back when turned on, "
-                          "and heard its own page's switch, writing the value into a note")
+                          "heard its own page's switch, writing the value into a note, brought a theme that was "
+                          "picked on the Appearance page and took the window, and put a button on the formatting "
+                          "bar whose click ran its command")
 
 
 if __name__ == "__main__":

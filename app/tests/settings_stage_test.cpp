@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/process/area_state/dialog_hosts.h"
+#include "app/plugins/plugin_table.h"
+#include "app/plugins/table_changes.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/frame/regions/regions_state.h"
 #include "app/frame/regions/settings_stage.h"
@@ -128,23 +129,17 @@ TEST_F(SettingsStage, TheDailyTemplateIsMadeOnceThenOpened) {
     EXPECT_FALSE(std::filesystem::exists(homes.root / "Escaped.md"));
 }
 
-// A plugin host that lists one installed plugin; everything else as the stand-in.
-struct ListingPluginHost final : PluginHost {
-    PluginFacts facts;
-    const PluginFacts* plugin_facts() override { return &facts; }
-};
-
-TEST_F(SettingsStage, ThePluginsPageShowsWhatThePluginHostLists) {
+TEST_F(SettingsStage, ThePluginsPageShowsThePluginTableAsOfItsLastChange) {
     h.gui().log_painted_text = true;
     open_settings_window(*app);
     run_frame();
     ASSERT_TRUE(regions_state(*app).settings_window);
     ASSERT_TRUE(split_page_path(*regions_state(*app).settings_window, "plugins"));
     run_frame();
-    EXPECT_TRUE(h.painted_rect("None yet.")) << "the stand-in host lists no plugin";
+    EXPECT_TRUE(h.painted_rect("None yet.")) << "no plugin is installed";
     EXPECT_FALSE(h.painted_rect("Plugins isn't in this build."));
 
-    auto host = std::make_shared<ListingPluginHost>();
+    PluginTable& table = plugin_table(*app);
     InstalledPlugin plugin;
     plugin.path = homes.root / "config" / "plugins" / "ann.tasks";
     PluginManifest manifest;
@@ -152,11 +147,20 @@ TEST_F(SettingsStage, ThePluginsPageShowsWhatThePluginHostLists) {
     manifest.name = "Ann's Tasks";
     manifest.version = *parse_version("1.0.0");
     plugin.loaded = std::move(manifest);
-    host->facts.installed.push_back(std::move(plugin));
-    app->dialog_hosts.plugins = host;
+    table.installed_plugins.push_back(std::move(plugin));
+    plugin_table_changed(*app);
     run_frame();
     EXPECT_TRUE(h.painted_rect("Ann's Tasks"));
     EXPECT_FALSE(h.painted_rect("None yet."));
+
+    // The page keeps its copy from frame to frame until the table changes again.
+    std::get<PluginManifest>(table.installed_plugins[0].loaded).name = "Ann's Lists";
+    run_frame();
+    EXPECT_TRUE(h.painted_rect("Ann's Tasks"));
+    plugin_table_changed(*app);
+    run_frame();
+    EXPECT_TRUE(h.painted_rect("Ann's Lists"));
+    EXPECT_FALSE(h.painted_rect("Ann's Tasks"));
 }
 
 TEST_F(SettingsStage, TheEditorPageOffersTheComputersSpellingLanguages) {

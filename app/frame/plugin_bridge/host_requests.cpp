@@ -111,18 +111,13 @@ Result<void> set_status_item(App& app, std::string_view plugin, const req::SetSt
 Result<void> set_tool_item(App& app, std::string_view plugin, const req::SetToolButton& set) {
     const std::string id = std::string(plugin) + "/" + set.key;
     PluginTable& table = plugin_table(app);
-    auto& items = table.formatting_bar_items;
     const PluginManifest* manifest = find_plugin_manifest(table, plugin);
     if (!manifest || !set.button) {
-        std::erase_if(items, [&](const auto& it) { return it.first == plugin && it.second.id == id; });
+        remove_plugin_tool(table.formatting_bar_items, plugin, id);
         return {};
     }
     MadeToolItem made = make_tool_item(*manifest, id, *set.button);
-    auto same = std::find_if(items.begin(), items.end(), [&](const auto& it) { return it.first == plugin && it.second.id == id; });
-    if (same != items.end())
-        same->second = std::move(made.item);
-    else
-        items.emplace_back(std::string(plugin), std::move(made.item));
+    put_plugin_tool(table.formatting_bar_items, plugin, std::move(made.item));
     if (made.warning) return make_error(std::move(*made.warning));
     return {};
 }

@@ -373,8 +373,7 @@ void run_settings_stage(App& app, GuiContext& gui, double now) {
         context.commands = &registry;
         for (const ThemeEntry& entry : app.themes)
             context.themes.push_back(ThemeOffer{entry.id, entry.name, entry.bg, entry.chrome, entry.text, entry.accent, entry.dark});
-        if (app.dialog_hosts.plugins) context.plugin_facts = app.dialog_hosts.plugins->plugin_facts();
-        if (!context.plugin_facts) context.plugin_facts = &plugin_page_facts(app);
+        context.plugin_facts = &plugin_page_facts(app);
         std::vector<SettingsAction> actions;
         {
             SpanGuard drawn("settings: drawn");

@@ -92,11 +92,9 @@ void run_side_panel_stage(App& app, const std::optional<ImRect>& area, double no
         (void)child_region(content, id_with(make_id("side-panel"), name), RegionOptions{.scroll_y = true, .padding = {12, 8}},
                            body);
     };
-    if (kind.plugin && show_plugin_panel(app, kind, content)) {
-        // A running plugin's own panel, drawn from its script's view.
-    } else if (kind.plugin) {
-        if (Result<void> shown = app.dialog_hosts.plugins->show_panel(app, kind, content); !shown)
-            empty_panel(app, content, kind, kind.label, shown.error());
+    if (kind.plugin) {
+        // A plugin's own panel, drawn from its script's view.
+        (void)show_plugin_panel(app, kind, content);
     } else if (kind.id == "notices") {
         age_notices(app.notices, now);
         state.notices_panel_was_shown = true;

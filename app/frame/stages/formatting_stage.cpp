@@ -112,26 +112,18 @@ void tools_stage(App& app, const std::vector<GroupFrame>& frames, double now) {
             SpanGuard bar_span("show_tools: the bar itself");
             const OpenNote& note = app.notes[*index];
             const FormattingState state = formatting_state(note.editor.doc, app.settings.live_preview);
-            static const std::vector<std::pair<std::string, ToolItem>> none;
+            static const ToolItemRegistry none;
             const std::vector<ToolItem> tools = collect_formatting_bar_buttons(
-                app.plugins ? app.plugins->formatting_bar_items : none, builtin_tool_items(state, 6));
+                app.plugins ? app.plugins->formatting_bar_items : none, builtin_tool_items(state, 6), state);
             const float target =
                 bar_target_opacity(app.settings.formatting_bar, editor_popup_open(note.editor), now - note.last_edit);
             const float opacity =
                 g.animate_value(id_with(make_id("formatting-bar-fade"), static_cast<std::uint64_t>(f.group)), target);
             picked = draw_formatting_bar(kit, f.bar, make_id("formatting-bar"), tools, opacity);
         }
-        if (picked) {
-            // A plugin's button runs its command, if it has one.
-            if (app.plugins) {
-                for (const auto& [plugin, item] : app.plugins->formatting_bar_items) {
-                    if (item.id != *picked) continue;
-                    picked = item.command;
-                    break;
-                }
-            }
-            if (picked) run_bar_item(app, f.group, *picked, now);
-        }
+        // The bar hands back the picked button's command: a plugin's button runs its command,
+        // the program's own or the plugin's, as a shortcut would.
+        if (picked) run_bar_item(app, f.group, *picked, now);
     }
 }
 

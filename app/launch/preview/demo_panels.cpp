@@ -1,8 +1,7 @@
 #include "app/launch/preview/demo_panels.h"
 
 #include "app/launch/preview/sample_sync_view.h"
-#include "app/plugins/views/view_requests.h"
-#include "ui/views/view_parts/plugin_views.h"
+#include "app/plugins/plugin_surfaces.h"
 
 #include <sys/stat.h>
 
@@ -83,46 +82,15 @@ DemoPanelContext context_of(const App& app) {
     return context;
 }
 
-class DemoPanelHost final : public PluginHost {
-public:
-    DemoPanelHost(std::shared_ptr<PluginHost> wrapped, std::vector<std::string_view> ids)
-        : wrapped_(std::move(wrapped)), ids_(std::move(ids)) {}
-
-    std::vector<PanelKind> registered_panels() override {
-        std::vector<PanelKind> kinds = wrapped_->registered_panels();
-        for (PanelKind& k : demo_panel_kinds(ids_)) kinds.push_back(std::move(k));
-        return kinds;
+void draw_demo_panel(App& app, const DemoPanel& demo) {
+    DemoPanelContext context = context_of(app);
+    std::string text;
+    if (context.note) {
+        text = app.notes[*app.current_note].editor.doc.rope().to_string();
+        context.text = text;
     }
-    Result<void> show_panel(App& app, const PanelKind& panel, const ImRect& area) override {
-        if (panel.id == kSampleSyncPanel && std::find(ids_.begin(), ids_.end(), panel.id) != ids_.end()) {
-            const KitContext kit{app.theme, app.face};
-            const ImRect inset(area.Min.x + 12.0f, area.Min.y + 8.0f, std::max(area.Min.x + 12.0f, area.Max.x - 12.0f),
-                               area.Max.y);
-            (void)child_region(inset, id_with(make_id("demo-panel"), panel.id), RegionOptions{.scroll_y = true}, [&] {
-                plugin_surface_ui(plugin_views(app), kit, kSampleSyncPlugin, kSampleSyncView, SurfacePlace{});
-            });
-            return {};
-        }
-        const DemoPanel* demo = std::find(ids_.begin(), ids_.end(), panel.id) != ids_.end() ? demo_panel(panel.id) : nullptr;
-        if (!demo) return wrapped_->show_panel(app, panel, area);
-        DemoPanelContext context = context_of(app);
-        std::string text;
-        if (context.note) {
-            text = app.notes[*app.current_note].editor.doc.rope().to_string();
-            context.text = text;
-        }
-        const KitContext kit{app.theme, app.face};
-        // Inset by hand: a child region without a border keeps no padding of its own.
-        const ImRect inset(area.Min.x + 12.0f, area.Min.y + 8.0f, std::max(area.Min.x + 12.0f, area.Max.x - 12.0f), area.Max.y);
-        (void)child_region(inset, id_with(make_id("demo-panel"), panel.id), RegionOptions{.scroll_y = true},
-                           [&] { demo->draw(kit, context); });
-        return {};
-    }
-
-private:
-    std::shared_ptr<PluginHost> wrapped_;
-    std::vector<std::string_view> ids_;
-};
+    demo.draw(KitContext{app.theme, app.face}, context);
+}
 
 }  // namespace
 
@@ -248,8 +216,18 @@ std::vector<PanelKind> demo_panel_kinds(const std::vector<std::string_view>& ids
     return kinds;
 }
 
-std::shared_ptr<PluginHost> demo_panel_host(std::shared_ptr<PluginHost> wrapped, std::vector<std::string_view> ids) {
-    return std::make_shared<DemoPanelHost>(std::move(wrapped), std::move(ids));
+void register_demo_panels(App& app, const std::vector<std::string_view>& ids) {
+    for (PanelKind& kind : demo_panel_kinds(ids)) {
+        ExtraCommand toggle;
+        toggle.id = kind.command;
+        toggle.group = "Toggle";
+        toggle.title = kind.label;
+        toggle.plugin = "demo";
+        app.registry.commands.push_back(std::move(toggle));
+        std::function<void(App&)> draw;
+        if (const DemoPanel* demo = demo_panel(kind.id)) draw = [demo](App& a) { draw_demo_panel(a, *demo); };
+        register_drawn_panel(app, std::move(kind), std::move(draw));
+    }
 }
 
 }  // namespace tavrik

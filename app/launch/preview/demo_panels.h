@@ -1,7 +1,7 @@
 #pragma once
 // The demo's side panels (Note info, Writing goals, Tasks), which read the current note's live
-// text every frame, the Pinned sidebar section's items, and the host that shows the panels in
-// a preview window beside whatever the plugin host shows.
+// text every frame, the Pinned sidebar section's items, and their registration among the
+// plugins' side panels of a preview window.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/process/area_state/dialog_hosts.h"
 #include "ui/shell/chrome/side_panel.h"
 #include "app/launch/preview/demo_vault.h"
 #include "ui/shell/commands/plugin_section.h"
@@ -18,6 +17,7 @@
 
 namespace tavrik {
 
+struct App;
 struct VaultIndex;
 
 // What a demo panel reads each frame; note and text are absent when no note tab is current.
@@ -40,8 +40,8 @@ std::vector<commands::SectionItem> pinned_section_items(const WrittenFiles& writ
 // The demo's panels, in the order they are offered: demo.info, demo.goals, demo.tasks.
 std::vector<PanelKind> demo_panel_kinds(const std::vector<std::string_view>& ids);
 
-// Offers the given demo panels beside the plugin host's own and draws them; everything else
-// goes to the wrapped host.
-std::shared_ptr<PluginHost> demo_panel_host(std::shared_ptr<PluginHost> wrapped, std::vector<std::string_view> ids);
+// Registers the given demo panels among the plugins' side panels, each with its toggle command:
+// the three above drawn by the program, the sample sync panel from its plugin's view.
+void register_demo_panels(App& app, const std::vector<std::string_view>& ids);
 
 }  // namespace tavrik

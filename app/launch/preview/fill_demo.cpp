@@ -2,6 +2,7 @@
 
 #include "app/launch/preview/sample_sync_view.h"
 #include "app/plugins/approval_prompt.h"
+#include "app/plugins/plugin_table.h"
 #include "plugin/grants.h"
 #include "plugin/installed_plugins.h"
 
@@ -116,19 +117,6 @@ void show_sample_connect(App& app, bool vaults) {
     app.pending_dialog = std::move(connect);
 }
 
-// Offers the demo's panels beside the plugins' and registers each one's toggle command.
-void register_demo_panels(App& app, std::vector<std::string_view> ids) {
-    for (const PanelKind& kind : demo_panel_kinds(ids)) {
-        ExtraCommand toggle;
-        toggle.id = kind.command;
-        toggle.group = "Toggle";
-        toggle.title = kind.label;
-        toggle.plugin = "demo";
-        app.registry.commands.push_back(std::move(toggle));
-    }
-    app.dialog_hosts.plugins = demo_panel_host(app.dialog_hosts.plugins, std::move(ids));
-}
-
 // The demo's inline syntaxes (the "@[name]" mention marker, then the "{{today}}" placeholder)
 // and its "ledger" code language, as a plugin named "demo" would add them.
 void register_demo_syntax(App& app) {
@@ -207,7 +195,7 @@ void fill_demo(App& app, const std::optional<PreviewScene>& scene, const Written
             open_settings_window(app);
             // No plugin is installed: the plugin pages show the sample sync plugin's site uses.
             if (scene->text && scene->text->size() >= 7 && scene->text->starts_with("plugins") &&
-                !app.dialog_hosts.plugins->plugin_facts())
+                plugin_table(app).installed_plugins.empty())
                 record_sample_site_uses();
             if (scene->text) (void)open_settings_page(app, *scene->text);
             return;

@@ -1,7 +1,6 @@
 #include "app/process/area_state/dialog_hosts.h"
 
 #include "app/process/logging/not_in_build.h"
-#include "ui/shell/chrome/side_panel.h"
 
 namespace tavrik {
 namespace {
@@ -23,14 +22,6 @@ public:
         return missing("encrypted vaults", "Encrypted vaults aren't in this build");
     }
     void stop_waiting(App&) override {}
-};
-
-class PluginHostStandIn final : public PluginHost {
-public:
-    std::vector<PanelKind> registered_panels() override {
-        note_not_in_build("plugin panels");
-        return {};
-    }
 };
 
 class ServerHostStandIn final : public ServerHost {
@@ -61,22 +52,7 @@ public:
 
 }  // namespace
 
-std::vector<PanelKind> PluginHost::registered_panels() { return {}; }
-
-Result<void> PluginHost::show_panel(App&, const PanelKind&, const ImRect&) {
-    return make_error(std::string("Plugins aren't in this build"));
-}
-
-const PluginFacts* PluginHost::plugin_facts() { return nullptr; }
-
-bool PluginHost::holds(App&, std::string_view, Permission) { return false; }
-
-Result<void> PluginHost::stop_plugin(App&, std::string_view) {
-    return missing("plugins", "Plugins aren't in this build");
-}
-
 std::shared_ptr<VaultWorkers> vault_workers_not_in_build() { return std::make_shared<VaultWorkersStandIn>(); }
-std::shared_ptr<PluginHost> plugin_host_not_in_build() { return std::make_shared<PluginHostStandIn>(); }
 std::shared_ptr<ServerHost> server_host_not_in_build() { return std::make_shared<ServerHostStandIn>(); }
 
 }  // namespace tavrik

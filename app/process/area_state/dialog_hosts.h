@@ -13,17 +13,11 @@
 
 #include "app/process/area_state/pending_dialog.h"
 #include "core/value/value.h"
-#include "plugin/manifest/permission.h"
-#include "script/runtime/host_request.h"
 #include "shared/result.h"
-
-struct ImRect;
 
 namespace tavrik {
 
 struct App;
-struct PanelKind;
-struct PluginFacts;
 
 // Encrypted single-file vaults: the one-shot workers that open, make and re-key them. Each
 // worker reports through the one vault-open receiver, which the host holds.
@@ -37,24 +31,6 @@ public:
     virtual Result<void> change_passphrase(App& app, std::string_view passphrase, double now) = 0;
     // Drops the vault-open receiver: a running unlock or create is no longer waited for.
     virtual void stop_waiting(App& app) = 0;
-};
-
-// The running plugins' side of the window: their dialogs' answers, views and panels.
-class PluginHost {
-public:
-    virtual ~PluginHost() = default;
-    // The side panels running plugins registered, in the order they came; none by default.
-    virtual std::vector<PanelKind> registered_panels();
-    // Draws a plugin's registered panel into `area`; an error the panel shows when it can't.
-    virtual Result<void> show_panel(App& app, const PanelKind& panel, const ImRect& area);
-    // The installed plugins as the plugin pages show them; null (none installed) by default.
-    virtual const PluginFacts* plugin_facts();
-    // Whether the running plugin's grant for the open vault holds the permission; nothing is
-    // held by default.
-    virtual bool holds(App& app, std::string_view plugin, Permission permission);
-    // Hands the plugin "plugin.unloading" after what is queued for it, stops its script and
-    // forgets what it added.
-    virtual Result<void> stop_plugin(App& app, std::string_view plugin);
 };
 
 // Vault servers: the Connect dialog's workers, which report through the one connect receiver
@@ -83,12 +59,10 @@ public:
 
 // The hosts an App starts with: stand-ins for subsystems not in this build.
 std::shared_ptr<VaultWorkers> vault_workers_not_in_build();
-std::shared_ptr<PluginHost> plugin_host_not_in_build();
 std::shared_ptr<ServerHost> server_host_not_in_build();
 
 struct DialogHosts {
     std::shared_ptr<VaultWorkers> vaults = vault_workers_not_in_build();
-    std::shared_ptr<PluginHost> plugins = plugin_host_not_in_build();
     std::shared_ptr<ServerHost> remote = server_host_not_in_build();
 };
 

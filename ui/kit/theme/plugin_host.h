@@ -1,6 +1,6 @@
 #pragma once
-// What themes and icon packs read of the installed plugins, through the plugin packages
-// library. That library is not in this build: the stand-in host lists no plugins and says so.
+// What themes and icon packs read of the installed plugins. The application installs a host
+// over its plugin table when it reads its plugins; until then the empty host lists none.
 
 #include <filesystem>
 #include <memory>
@@ -39,9 +39,9 @@ public:
     virtual std::vector<ThemePlugin> list_plugin_folders(const std::filesystem::path& home) const = 0;
 };
 
-// The host in use; the stand-in until one is installed.
+// The host in use; the empty one until one is installed.
 std::shared_ptr<const ThemePluginHost> plugin_host();
-// Installs a host (tests, and the plugin library when it is built); null restores the stand-in.
+// Installs a host (the application's, or a test's); null restores the empty one.
 void set_plugin_host(std::shared_ptr<const ThemePluginHost> host);
 
 }  // namespace tavrik

@@ -2,26 +2,7 @@
 
 #include <algorithm>
 
-#include <spdlog/spdlog.h>
-
 namespace tavrik {
-namespace {
-
-class NoPluginTools final : public PluginToolRequests {
-public:
-    std::vector<std::pair<std::string, ToolItem>> take() override {
-        if (!logged_) {
-            spdlog::info("Plugin buttons on the formatting bar: the plugin bridge is not in this build");
-            logged_ = true;
-        }
-        return {};
-    }
-
-private:
-    bool logged_ = false;
-};
-
-}  // namespace
 
 void put_plugin_tool(ToolItemRegistry& registry, std::string_view plugin_id, ToolItem item) {
     for (auto& [owner, existing] : registry.plugin_items) {
@@ -47,13 +28,13 @@ std::vector<ToolItem> collect_tools(const ToolItemRegistry& registry, std::vecto
     return items;
 }
 
-PluginToolRequests& plugin_tool_requests_not_built() {
-    static NoPluginTools none;
-    return none;
+void remove_plugin_tool(ToolItemRegistry& registry, std::string_view plugin_id, std::string_view item_id) {
+    std::erase_if(registry.plugin_items,
+                  [&](const auto& it) { return it.first == plugin_id && it.second.id == item_id; });
 }
 
-void take_plugin_tools(ToolItemRegistry& registry, PluginToolRequests& requests) {
-    for (auto& [owner, item] : requests.take()) put_plugin_tool(registry, owner, std::move(item));
+void forget_plugin_tools(ToolItemRegistry& registry, std::string_view plugin_id) {
+    std::erase_if(registry.plugin_items, [&](const auto& it) { return it.first == plugin_id; });
 }
 
 }  // namespace tavrik

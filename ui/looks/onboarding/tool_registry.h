@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,17 +29,9 @@ void put_plugin_tool(ToolItemRegistry& registry, std::string_view plugin_id, Too
 std::vector<ToolItem> collect_tools(const ToolItemRegistry& registry, std::vector<ToolItem> own,
                                     const FormattingState& context);
 
-// Plugins' requests for buttons, as the plugin bridge hands them over.
-class PluginToolRequests {
-public:
-    virtual ~PluginToolRequests() = default;
-    // The (plugin id, item) pairs asked for since the last call.
-    virtual std::vector<std::pair<std::string, ToolItem>> take() = 0;
-};
-// The stand-in while the plugin bridge is not in this build: no requests ever (logged once).
-PluginToolRequests& plugin_tool_requests_not_built();
-
-// Puts every pending request into the registry.
-void take_plugin_tools(ToolItemRegistry& registry, PluginToolRequests& requests);
+// Takes out every button of the plugin with that id; an id that is not there changes nothing.
+void remove_plugin_tool(ToolItemRegistry& registry, std::string_view plugin_id, std::string_view item_id);
+// Takes out every button of the plugin.
+void forget_plugin_tools(ToolItemRegistry& registry, std::string_view plugin_id);
 
 }  // namespace tavrik

@@ -330,7 +330,8 @@ TEST_F(PluginBridgeTest, ToolButtonsJoinTheFormattingBarByZoneAndOrder) {
               "“a.tools/odd” asked for a zone “Center”, which isn't one of left, center, right; it goes to left");
     ASSERT_TRUE(set("right", {{"zone", Value(std::string("right"))}, {"order", Value(std::int64_t{-5})}}));
     ASSERT_TRUE(set("number", {{"zone", Value(std::int64_t{1})}}));
-    const auto& items = plugin_table(*app).formatting_bar_items;
+    const ToolItemRegistry& bar = plugin_table(*app).formatting_bar_items;
+    const auto& items = bar.plugin_items;
     ASSERT_EQ(items.size(), 5u);
     const ToolItem& first = items[0].second;
     EXPECT_EQ(first.zone, ToolZone::Left);
@@ -349,14 +350,14 @@ TEST_F(PluginBridgeTest, ToolButtonsJoinTheFormattingBarByZoneAndOrder) {
     own_b.id = "own.b";
     own_b.order = 200;
     std::vector<std::string> ids;
-    for (const ToolItem& item : collect_formatting_bar_buttons(items, {own_a, own_b})) ids.push_back(item.id);
+    for (const ToolItem& item : collect_formatting_bar_buttons(bar, {own_a, own_b})) ids.push_back(item.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"own.a", "a.tools/odd", "own.b", "a.tools/first", "a.tools/second",
                                              "a.tools/number", "a.tools/right"}));
 
     ASSERT_TRUE(handle_host_request(*app, "a.tools", req::SetToolButton{"second", std::nullopt}, 2.0));
     EXPECT_EQ(items.size(), 4u);
     ASSERT_TRUE(handle_host_request(*app, "a.tools", req::Stopped{"done"}, 3.0));
-    EXPECT_TRUE(plugin_table(*app).formatting_bar_items.empty());
+    EXPECT_TRUE(plugin_table(*app).formatting_bar_items.plugin_items.empty());
 }
 
 TEST_F(PluginBridgeTest, ScriptsSupplyOnlyTheIconsTheirManifestLeavesThem) {

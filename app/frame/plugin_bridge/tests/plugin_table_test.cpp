@@ -138,7 +138,7 @@ TEST_F(PluginTableTest, TurningAPluginOffForgetsWhatItAddedEvenWhenItsScriptIsNo
     app->registry.remembered_command_ids.push_back("toggle_sidebar");
     upsert_status_item(app->status_items, "test.bar", plain_status_item("test.bar/sync", "Synced"));
     upsert_status_item(app->status_items, "test.other", plain_status_item("test.other/sync", "Other"));
-    table.formatting_bar_items.push_back({"test.bar", ToolItem{}});
+    table.formatting_bar_items.plugin_items.push_back({"test.bar", ToolItem{}});
     ASSERT_FALSE(table.running_scripts.contains("test.bar"));
 
     ASSERT_TRUE(set_plugin_turned_on(*app, "test.bar", false));
@@ -147,7 +147,7 @@ TEST_F(PluginTableTest, TurningAPluginOffForgetsWhatItAddedEvenWhenItsScriptIsNo
     EXPECT_EQ(app->registry.remembered_command_ids, (std::vector<std::string>{"toggle_sidebar"}));
     ASSERT_EQ(app->status_items.plugin_items.size(), 1u);
     EXPECT_EQ(app->status_items.plugin_items[0].first, "test.other");
-    EXPECT_TRUE(table.formatting_bar_items.empty());
+    EXPECT_TRUE(table.formatting_bar_items.plugin_items.empty());
     EXPECT_FALSE(plugin_enabled(load_grants(grants_toml_path(*app->config_home)), "test.bar"));
 }
 

@@ -1,6 +1,7 @@
 // What a preview scene puts in place beyond its files: the demo's panels and the sample
 // dashboard's view.
 #include "app/launch/preview/fill_demo.h"
+#include "app/plugins/plugin_surfaces.h"
 #include "ui/views/view_parts/plugin_views.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST(FillDemo, PanelsOfferTheDemoPanelsAndShowTheOneAskedFor) {
         fill_demo(app, scene(SceneKind::Panels, c.which), {}, 0.0);
         EXPECT_EQ(app.side_panel, c.shown);
         std::vector<std::string> ids;
-        for (const PanelKind& k : app.dialog_hosts.plugins->registered_panels()) ids.push_back(k.id);
+        for (const PanelKind& k : plugin_panels(app)) ids.push_back(k.id);
         EXPECT_EQ(ids, (std::vector<std::string>{"demo.info", "demo.goals", "demo.tasks", "wenmo.sync.status"}));
         // The sample sync plugin's panel is its script's answer in the plugin views.
         ASSERT_TRUE(app.plugin_views);
@@ -115,7 +116,7 @@ TEST(FillDemo, NoSceneDoesNothing) {
     App app;
     fill_demo(app, std::nullopt, {}, 0.0);
     EXPECT_TRUE(app.plugin_view_tabs.empty());
-    EXPECT_TRUE(app.dialog_hosts.plugins->registered_panels().empty());
+    EXPECT_TRUE(plugin_panels(app).empty());
     EXPECT_FALSE(app.side_panel);
     EXPECT_TRUE(app.status_items.providers.empty() && app.status_items.plugin_items.empty());
 }

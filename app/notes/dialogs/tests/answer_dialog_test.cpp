@@ -45,14 +45,6 @@ private:
     Calls& calls_;
 };
 
-class FakePlugins final : public PluginHost {
-public:
-    explicit FakePlugins(Calls& calls) : calls_(calls) {}
-
-private:
-    Calls& calls_;
-};
-
 class FakeRemote final : public ServerHost {
 public:
     explicit FakeRemote(Calls& calls) : calls_(calls) {}
@@ -98,7 +90,6 @@ struct Fixture : testing_app::TempVault {
 
     Fixture() : TempVault("tavrik-answers") {
         app.dialog_hosts.vaults = std::make_shared<FakeVaults>(calls);
-        app.dialog_hosts.plugins = std::make_shared<FakePlugins>(calls);
         app.dialog_hosts.remote = std::make_shared<FakeRemote>(calls);
         app.shell = shell;
     }

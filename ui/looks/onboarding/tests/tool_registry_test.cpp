@@ -55,20 +55,18 @@ TEST(ToolItemRegistry, CollectsInZoneAndOrderKeepingTiesInSourceOrder) {
     EXPECT_EQ(with_bold.size(), 8u);
 }
 
-TEST(ToolItemRegistry, WithoutThePluginBridgeNoRequestsArrive) {
+TEST(ToolItemRegistry, RemovingTakesOutOnlyThatPluginsButtons) {
     ToolItemRegistry r;
-    take_plugin_tools(r, plugin_tool_requests_not_built());
-    take_plugin_tools(r, plugin_tool_requests_not_built());
-    EXPECT_TRUE(r.plugin_items.empty());
-
-    struct Queue final : PluginToolRequests {
-        std::vector<std::pair<std::string, ToolItem>> take() override { return std::exchange(pending, {}); }
-        std::vector<std::pair<std::string, ToolItem>> pending;
-    } queue;
-    queue.pending = {{"p", item("x", ToolZone::Left, 1)}, {"p", item("x", ToolZone::Left, 2)}};
-    take_plugin_tools(r, queue);
+    put_plugin_tool(r, "alpha", item("sync", ToolZone::Left, 1));
+    put_plugin_tool(r, "alpha", item("send", ToolZone::Left, 2));
+    put_plugin_tool(r, "beta", item("sync", ToolZone::Left, 3));
+    remove_plugin_tool(r, "alpha", "sync");
+    remove_plugin_tool(r, "alpha", "absent");  // changes nothing
+    EXPECT_EQ(ids(collect_tools(r, {}, FormattingState{})), (std::vector<std::string>{"send", "sync"}));
+    EXPECT_EQ(r.plugin_items[1].first, "beta");
+    forget_plugin_tools(r, "alpha");
     ASSERT_EQ(r.plugin_items.size(), 1u);
-    EXPECT_EQ(r.plugin_items[0].second.order, 2);
+    EXPECT_EQ(r.plugin_items[0].first, "beta");
 }
 
 }  // namespace
