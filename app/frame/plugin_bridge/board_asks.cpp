@@ -24,7 +24,7 @@ namespace tavrik {
 namespace {
 
 namespace answer = script::answer;
-namespace change = script::board_change;
+namespace card_change = script::board_change;
 
 constexpr std::string_view kPluginKey = kPluginCardKey;
 
@@ -238,11 +238,11 @@ script::AskAnswer handle_board_ask(App& app, std::string_view plugin, const std:
     // A card given to add is checked before the board is read.
     std::optional<BoardNode> new_card;
     std::optional<BoardEdge> new_arrow;
-    if (const auto* add = std::get_if<change::AddCard>(&asked)) {
+    if (const auto* add = std::get_if<card_change::AddCard>(&asked)) {
         Result<BoardNode> card = card_from_script(app, plugin, add->card);
         if (!card) return answer::Failed{card.error()};
         new_card = std::move(*card);
-    } else if (const auto* connect = std::get_if<change::Connect>(&asked)) {
+    } else if (const auto* connect = std::get_if<card_change::Connect>(&asked)) {
         Result<JsonValue> read = read_json(connect->arrow);
         std::optional<BoardEdge> arrow = read ? read_canvas_edge(std::move(*read)) : std::nullopt;
         if (!arrow) return answer::Failed{"an arrow needs fromNode and toNode"};
@@ -263,10 +263,10 @@ script::AskAnswer handle_board_ask(App& app, std::string_view plugin, const std:
         Result<std::string> id = add_arrow_to_board(std::move(*new_arrow), board);
         if (!id) return answer::Failed{id.error()};
         made = std::move(*id);
-    } else if (const auto* update = std::get_if<change::UpdateItem>(&asked)) {
+    } else if (const auto* update = std::get_if<card_change::UpdateItem>(&asked)) {
         if (Result<void> updated = update_board_item(update->id, update->changes, board); !updated)
             return answer::Failed{updated.error()};
-    } else if (const auto* remove = std::get_if<change::RemoveItems>(&asked)) {
+    } else if (const auto* remove = std::get_if<card_change::RemoveItems>(&asked)) {
         drop_board_nodes(board.nodes, remove->ids);
         drop_board_edges(board.edges, remove->ids, board.nodes);
     }

@@ -23,7 +23,7 @@ namespace tavrik {
 namespace {
 
 namespace answer = script::answer;
-namespace change = script::drawing_change;
+namespace element_change = script::drawing_change;
 
 OpenDrawing* plugin_open_drawing(App& app, const std::filesystem::path& path) {
     for (OpenDrawing& open : app.drawings) {
@@ -229,11 +229,11 @@ script::AskAnswer handle_drawing_ask(App& app, std::string_view plugin, const st
     std::vector<DrawingElement> added;
     bool listed = false;
     JsonObject changes;
-    if (const auto* add = std::get_if<change::AddElements>(&asked)) {
+    if (const auto* add = std::get_if<element_change::AddElements>(&asked)) {
         Result<std::vector<DrawingElement>> made = elements_from_script(add->elements, listed);
         if (!made) return answer::Failed{made.error()};
         added = std::move(*made);
-    } else if (const auto* update = std::get_if<change::UpdateElement>(&asked)) {
+    } else if (const auto* update = std::get_if<element_change::UpdateElement>(&asked)) {
         Result<JsonValue> read = read_json(update->changes);
         if (!read || !read->is_object()) return answer::Failed{"an element's fields are an object of them"};
         changes = std::move(read->get_ref<JsonObject&>());
@@ -243,14 +243,14 @@ script::AskAnswer handle_drawing_ask(App& app, std::string_view plugin, const st
     if (!found) return answer::Failed{found.error()};
     Drawing after = found->drawing;
     std::optional<PlainData> made;
-    if (std::holds_alternative<change::AddElements>(asked)) {
+    if (std::holds_alternative<element_change::AddElements>(asked)) {
         Result<PlainData> ids = add_elements_to_drawing(std::move(added), listed, after);
         if (!ids) return answer::Failed{ids.error()};
         made = std::move(*ids);
-    } else if (const auto* update = std::get_if<change::UpdateElement>(&asked)) {
+    } else if (const auto* update = std::get_if<element_change::UpdateElement>(&asked)) {
         if (Result<void> updated = update_drawing_element(update->id, changes, after, now_ms); !updated)
             return answer::Failed{updated.error()};
-    } else if (const auto* remove = std::get_if<change::RemoveElements>(&asked)) {
+    } else if (const auto* remove = std::get_if<element_change::RemoveElements>(&asked)) {
         remove_drawing_elements(after.elements, remove->ids);
     }
     script::AskAnswer committed = commit_drawing(app, plugin, path, *found, after);
