@@ -80,6 +80,7 @@ struct Settled {
         RunOptions options;
         options.vault = v.folder;
         app = make_app(h.gui(), options);
+        app->settings.welcome_seen = true;  // a returning person's window: the welcome tour stays closed
         if (corpus) app->corpus_wanted = true;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
