@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -80,6 +81,9 @@ void BM_IdleFrame(benchmark::State& state) {
     RunOptions options;
     options.vault = vault().folder;
     std::unique_ptr<App> app = make_app(h.gui(), options);
+    // A returning person's window: the welcome tour, whose slides animate text through sizes and
+    // weights, stays closed (window_regions_bench times its frames).
+    app->settings.welcome_seen = true;
     // Settled first, as a person's idle window is: the scan landed and the fonts the frames ask
     // for built, so the figure holds no start-up work of the workers or the atlas.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -97,6 +101,7 @@ void BM_IdleFrame(benchmark::State& state) {
     // The mean holds the atlas rebuilds that text first shown in a new size or weight costs;
     // the median is the frame that repeats.
     std::vector<double> frame_us;
+    const std::uint64_t generation_before = h.fonts().generation();
     for (auto _ : state) {
         h.advance(0.5);
         const auto started = std::chrono::steady_clock::now();
@@ -105,6 +110,8 @@ void BM_IdleFrame(benchmark::State& state) {
     }
     std::sort(frame_us.begin(), frame_us.end());
     if (!frame_us.empty()) state.counters["median_us"] = frame_us[frame_us.size() / 2];
+    // A settled window draws nothing new: any rebuild of the font atlas here is a fault.
+    state.counters["atlas_rebuilds"] = static_cast<double>(h.fonts().generation() - generation_before);
 }
 BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 

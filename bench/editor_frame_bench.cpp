@@ -1,10 +1,14 @@
 // The note editor's whole frame pass on a 1 MB note in the headless harness: an idle frame, a
-// frame that types one character (in a note of mixed blocks and in one of prose alone), and a
-// frame that scrolls a page. The time is the CPU time of
-// the harness frame, the editor's pass being nearly all of it.
+// frame that types one character (in a note of mixed blocks and in one of prose alone; and at
+// the places where one key changes the most below it: after a closing code fence, in a table
+// cell, in a long list and in the front matter), and a frame that scrolls a page. The time is
+// the CPU time of the harness frame, the editor's pass being nearly all of it.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "bench/megabyte_note.h"
 #include "editor/frame/editor_frame.h"
@@ -35,7 +39,10 @@ struct Setup {
     EditorParams params;
     ImRect rect{0, 0, 1200, 900};
 
-    explicit Setup(std::string note = megabyte_note("```rust\nfn main() {}\n```\n"))
+    // The caret goes `after` bytes past the first `anchor` in the second half of the note (in
+    // the first half when the anchor is only there).
+    explicit Setup(std::string note = megabyte_note("```rust\nfn main() {}\n```\n"),
+                   std::string_view anchor = "glyphs to place.", std::size_t after = 16)
         : editor(new_note_editor(Document(std::move(note)), 7)) {
         params.theme = &theme;
         params.fonts = &harness.fonts();
@@ -43,7 +50,10 @@ struct Setup {
         params.caret_blink = false;
         // The caret at the end of a paragraph in the middle of the note.
         const std::string all = editor.doc.rope().to_string();
-        const std::size_t byte = all.find("glyphs to place.", all.size() / 2) + 16;
+        std::size_t at = all.find(anchor, all.size() / 2);
+        if (at == std::string::npos) at = all.find(anchor);
+        if (at == std::string::npos) std::abort();
+        const std::size_t byte = at + after;
         const CharIdx middle = editor.doc.rope().byte_to_char(ByteIdx(byte));
         editor.doc.set_selection(Selection::caret(middle));
         editor.reveal_request = true;
@@ -91,6 +101,36 @@ void BM_TypingFrameProse(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TypingFrameProse)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// A list of about 1 MB, one item after another.
+std::string megabyte_list() {
+    std::string note;
+    for (int i = 0; note.size() < (1u << 20); ++i)
+        note += "- item " + std::to_string(i) + " of a long list, with **bold** and a [[link]]\n";
+    return note;
+}
+
+// Typing one character at a place named by the argument: 0 at the end of a closing code fence
+// (the fence stops closing while the key is there), 1 in a table cell, 2 in the middle item of
+// a long list, 3 in a front-matter value at the top of the note.
+void BM_TypingFrameAt(benchmark::State& state) {
+    const std::string fenced = megabyte_note("```rust\nfn main() {}\n```\n");
+    std::unique_ptr<Setup> s;
+    switch (state.range(0)) {
+    case 0: s = std::make_unique<Setup>(fenced, "fn main() {}\n```", 16); break;
+    case 1: s = std::make_unique<Setup>(fenced, "| apples", 8); break;
+    case 2: s = std::make_unique<Setup>(megabyte_list(), "- item ", 7); break;
+    default:
+        s = std::make_unique<Setup>("---\ntitle: A note\ntags: [one, two]\n---\n" + fenced, "title: A note", 13);
+        break;
+    }
+    for (auto _ : state) {
+        s->harness.advance(0.016);
+        s->harness.type("x");
+        s->frame();
+    }
+}
+BENCHMARK(BM_TypingFrameAt)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_ScrollPageFrame(benchmark::State& state) {
     Setup s;

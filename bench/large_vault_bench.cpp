@@ -3,10 +3,10 @@
 // (goal: 250 ms or less for 100,000 notes; the time per note at each size within 2x of the
 // others), and with no index (the tree shown, the notes read on a worker); the heap the
 // counting allocator holds and the resident size once settled (goal: a heap of 250 MB or less
-// for 100,000 notes); the frames that must not grow with the vault: an idle frame, a palette
-// query (two queries in turn, and one typed a key per frame into a fresh palette) and a
-// full-text search, at 10,000 and 100,000 notes; and the counting allocator's own
-// cost per new and delete beside the heap's. Frame times are the UI thread's CPU time.
+// for 100,000 notes); the frames that must not grow with the vault: an idle frame, a sidebar
+// scroll, a palette query (two queries in turn, and one typed a key per frame into a fresh
+// palette) and a full-text search, at 10,000 and 100,000 notes; and the counting allocator's
+// own cost per new and delete beside the heap's. Frame times are the UI thread's CPU time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -82,6 +82,7 @@ struct Settled {
         RunOptions options;
         options.vault = v.folder;
         app = make_app(h.gui(), options);
+        app->settings.welcome_seen = true;  // a returning person's window: the welcome tour stays closed
         if (corpus) app->corpus_wanted = true;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
@@ -219,6 +220,20 @@ void BM_IdleFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdleFrame)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+// The sidebar's tree scrolled while the pointer is over it: fifteen frames down, fifteen up.
+void BM_SidebarScrollFrame(benchmark::State& state) {
+    install_counting_allocator();
+    Settled s(vault_of(static_cast<int>(state.range(0))), false);
+    int turn = 0;
+    for (auto _ : state) {
+        s.h.advance(0.02);
+        s.h.pointer_move(ImVec2(120, 400));
+        s.h.push(InputEvent::scroll({0.0f, turn++ % 30 < 15 ? -200.0f : 200.0f}));
+        run_frame(s.h, *s.app);
+    }
+}
+BENCHMARK(BM_SidebarScrollFrame)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 void BM_PaletteQueryFrame(benchmark::State& state) {
     install_counting_allocator();

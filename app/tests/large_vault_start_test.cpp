@@ -7,7 +7,9 @@
 #include <set>
 #include <string>
 
+#include "app/process/vault/index_copy.h"
 #include "app/tests/app_fixture.h"
+#include "core/vault/state_writer.h"
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_tree.h"
 
@@ -71,6 +73,31 @@ TEST_F(WarmStart, TakesTheStartupIndexAndSeesANoteChangedSince) {
     EXPECT_TRUE(note_has_tag(app->index, vault / "Welcome.md", "fresh"));
     const std::set<std::string> tags(app->tags.begin(), app->tags.end());
     EXPECT_TRUE(tags.count("fresh") && tags.count("work")) << tags.size() << " tags";
+}
+
+// A returning start that opens the vault before the start-up job stored anything: the index
+// file's entries are there at once, and the notes are checked against them on a worker rather
+// than on the opening's thread.
+TEST_F(LargeVaultStart, AnOpeningAheadOfTheStartupJobTakesTheIndexFileAndChecksOnAWorker) {
+    build();
+    settle();
+    save_index(*app);
+    wait_for_state_writes();
+    ASSERT_TRUE(std::filesystem::exists(index_file_path(vault).value()));
+    app.reset();
+    wait_for_state_writes();
+    const std::filesystem::path changed = vault / "Folder 3" / "Note 3.md";
+    testing_app::write_file(changed, "# Note 3\n\nNow #fresh\n");
+    reset_startup_index_for_tests();  // the job has stored nothing yet
+    build();
+    const std::size_t all = kLargeVaultNotes + 2;
+    EXPECT_EQ(app->index.entries.size(), all) << "the index file's entries, before any note is read";
+    EXPECT_EQ(notes_in_tree(app->tree), all);
+    EXPECT_TRUE(app->scan_rx) << "the notes are checked on a worker";
+    EXPECT_FALSE(note_has_tag(app->index, changed, "fresh"));
+    settle();
+    EXPECT_TRUE(note_has_tag(app->index, changed, "fresh"));
+    EXPECT_FALSE(note_has_tag(app->index, changed, "topic3"));
 }
 
 TEST_F(LargeVaultStart, TheFirstFrameAsksForNoFontItDoesNotDraw) {

@@ -24,6 +24,11 @@ Slot& startup_index_slot() {
     return *s;
 }
 
+bool startup_index_closed() {
+    std::lock_guard guard(startup_index_slot().lock);
+    return startup_index_slot().closed;
+}
+
 }  // namespace
 
 void store_startup_index(StartupIndex result) {
@@ -46,6 +51,9 @@ void startup_index_job(std::filesystem::path vault) {
     std::unordered_map<std::string, StoredFilter> stored_filters = stored_filters_from_bytes(bytes, display);
     DiskFs fs(path);
     VaultTree tree = read_vault_tree(fs);
+    // An opening that came first read the vault itself and closed the slot: scanning now would
+    // only take processors from its own background scan.
+    if (startup_index_closed()) return;
     // A large vault with no index yet has its notes read after it opens, in the background
     // (rescan_vault): reading them here as well would only race that scan.
     if (!index.entries.empty() || note_nodes(tree.nodes).size() < kBackgroundFirstScanNotes)

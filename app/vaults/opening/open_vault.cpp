@@ -54,7 +54,8 @@ void close_previous_tabs(App& app) {
     app.changed_event_times.clear();
 }
 
-void load_index(App& app, const std::filesystem::path& location, Fs& fs) {
+// True when the start-up reader's result was taken.
+bool load_index(App& app, const std::filesystem::path& location, Fs& fs) {
     if (fs.is_on_disk()) {
         std::optional<StartupIndex> early = take_startup_index(location);
         close_startup_index();
@@ -77,11 +78,12 @@ void load_index(App& app, const std::filesystem::path& location, Fs& fs) {
         for (DecodedPictureSize& size : sizes) known.push_back({std::move(size.path), size.width, size.height});
         load_known_image_sizes(*app.images, known);
         app.vault_state.picture_sizes_saved = known_sizes_changes(*app.images);
-        return;
+        return early.has_value();
     }
     wait_for_state_writes();
     FsResult<std::string> bytes = fs.read(kSealedIndexPath);
     app.index = index_from_bytes(bytes ? *bytes : std::string(), kSealedRootLabel, location, &fs);
+    return false;
 }
 
 // Keeps only the order entries of folders and names that still exist, and writes the order
@@ -179,13 +181,19 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
 
     app.tree = VaultTree{};
     app.links = LinkLookup{};
-    load_index(app, location, *app.fs);
+    const bool from_startup = load_index(app, location, *app.fs);
     const bool have_tree = !app.tree.nodes.empty() || !app.tree.unaddressable.empty();
     std::optional<VaultTree> early_tree;
     std::optional<LinkLookup> early_links;
     if (have_tree) {
         early_tree = std::move(app.tree);
         early_links = std::move(app.links);
+    } else if (!from_startup && app.fs->is_on_disk() && !app.index.entries.empty()) {
+        // The start-up reader had not finished: the index file's entries are shown at once and a
+        // large vault's notes are checked against them on a worker, as after the reader's scan,
+        // instead of on this thread.
+        VaultTree tree = read_vault_tree(*app.fs);
+        if (note_nodes(tree.nodes).size() >= kBackgroundFirstScanNotes) early_tree = std::move(tree);
     }
 
     VaultState& state = app.vault_state;
