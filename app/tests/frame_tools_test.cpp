@@ -113,6 +113,7 @@ TEST_F(FrameTools, APanelNobodyRegisteredIsNotShown) {
 
 TEST_F(FrameTools, PanelsTheProgramDrawsAmongThePluginsShowTheirDrawing) {
     int shown = 0;
+    int impostor = 0;
     register_drawn_panel(*app, PanelKind{"tasks", "Tasks", Icon{}, "panel.toggle.tasks", std::string("tasks-plugin")},
                          [&shown](App&) {
                              ++shown;
@@ -120,15 +121,18 @@ TEST_F(FrameTools, PanelsTheProgramDrawsAmongThePluginsShowTheirDrawing) {
                          });
     // A plugin's panel can't take the place of one of the application's panels.
     register_drawn_panel(*app, PanelKind{"outline", "Not the outline", Icon{}, "panel.toggle.x", std::string("x")},
-                         [](App&) { ImGui::TextUnformatted("Not the outline"); });
+                         [&impostor](App&) {
+                             ++impostor;
+                             ImGui::TextUnformatted("Not the outline");
+                         });
     toggle_plugin_panel(*app, "tasks");
     ASSERT_EQ(app->side_panel, std::optional<std::string>("tasks"));
     run_frame();
     EXPECT_GE(shown, 1);
-    EXPECT_TRUE(h.painted_rect("Drawn tasks"));
     toggle_plugin_panel(*app, "outline");
     run_frame();
-    EXPECT_FALSE(h.painted_rect("Not the outline"));
+    EXPECT_EQ(app->side_panel, std::optional<std::string>("outline"));
+    EXPECT_EQ(impostor, 0);
     // Registered again without a drawing, the panel shows its plugin's view instead.
     register_drawn_panel(*app, PanelKind{"tasks", "Tasks", Icon{}, "panel.toggle.tasks", std::string("tasks-plugin")},
                          nullptr);

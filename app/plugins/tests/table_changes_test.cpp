@@ -19,9 +19,9 @@ namespace {
 
 constexpr std::string_view kLooksManifest =
     "id = \"test.looks\"\nname = \"Looks\"\nversion = \"1.0.0\"\nauthor = \"Tests\"\nlicense = \"MIT\"\n"
-    "description = \"A plugin that brings a theme.\"\n\n"
+    "description = \"A plugin that brings a theme.\"\nmain = \"main.rn\"\n\n"
     "[contributes]\nthemes = [\"themes/ember.toml\"]\n\n"
-    "[[colors]]\nname = \"glow\"\nlabel = \"Glow\"\ndark = \"#ff8800\"\n";
+    "[[colors]]\nname = \"glow\"\nlabel = \"Glow\"\ndark = \"#ff8800\"\nlight = \"#cc6600\"\n";
 
 struct TableChanges : AppFixture {
     void SetUp() override {
@@ -42,6 +42,7 @@ struct TableChanges : AppFixture {
 
 TEST_F(TableChanges, APluginsThemeIsListedAndOpensUntilThePluginIsRemoved) {
     testing_app::write_file(folder() / "plugin.toml", std::string(kLooksManifest));
+    testing_app::write_file(folder() / "main.rn", "pub fn load() {}\n");
     testing_app::write_file(folder() / "themes" / "ember.toml",
                             "name = \"Ember\"\nbase = \"dark\"\n[colors]\nbg = \"#401008\"\n");
     const std::uint64_t before = plugin_table(*app).generation;
@@ -72,6 +73,7 @@ TEST_F(TableChanges, APluginWhoseManifestDoesNotLoadBringsNoTheme) {
     testing_app::write_file(*app->config_home / "plugins" / "broken" / "plugin.toml", "id = 3\n");
     testing_app::write_file(*app->config_home / "plugins" / "broken" / "themes" / "ash.toml", "name = \"Ash\"\n");
     testing_app::write_file(folder() / "plugin.toml", std::string(kLooksManifest));
+    testing_app::write_file(folder() / "main.rn", "pub fn load() {}\n");
     testing_app::write_file(folder() / "themes" / "ember.toml", "name = \"Ember\"\n");
     refresh_plugins(*app);
     const std::vector<ThemePlugin> plugins = theme_plugins(plugin_table(*app).installed_plugins);
