@@ -199,6 +199,7 @@ def main():
         every_path = os.path.join(vault, "Every kind.excalidraw")
         every_before = read(every_path)
         w.click(ROW_X, ROW_EVERY_KIND)
+        w.move(ROW_X, w.height - 80)  # off the row, or its hover card covers the canvas
         time.sleep(1.5)
         shot = w.shot(png.replace(".png", "_every_kind.png"))
         if ink_pixels(shot, (300, 150, w.width - 40, w.height - 60)) < 500:

@@ -194,6 +194,7 @@ def main():
 
         # The 301-frame GIF of the last note in the sidebar is streamed, and plays all the same.
         w.click(80, 326)
+        w.move_to(130, w.height - 80)  # off the row, or its hover card covers the note
         streamed = set()
 
         def streamed_played():
