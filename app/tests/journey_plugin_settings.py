@@ -2,7 +2,7 @@
 """A plugin's switches, settings page, theme and formatting-bar button in the real window. "Sync"
 is installed in a temporary XDG_CONFIG_HOME and approved in its grants.toml; its script puts a
 magenta item on the status bar, a cyan button on the formatting bar that runs its own command
-(which writes "Tool pressed.md"), and, when one of its settings changes, writes the value it
+(which writes "pressed" into "Tool pressed.md"), and, when one of its settings changes, writes the value it
 reads into a note of the vault ("Setting seen.md"); its manifest brings a dark theme, "Ember".
 The person opens Settings, turns Sync off on the Plugins page (its status item and its settings
 page go, grants.toml keeps it off), turns it on again (the item comes back while the pointer
@@ -84,8 +84,11 @@ PAGE_MIDDLE = (680, 500)
 
 
 def install(w):
+    # notes::write changes a note that is there; it makes none.
     with open(os.path.join(w.vault, "Setting seen.md"), "w", encoding="utf-8") as f:
         f.write("nothing yet\n")
+    with open(os.path.join(w.vault, "Tool pressed.md"), "w", encoding="utf-8") as f:
+        f.write("not yet\n")
     plugins = os.path.join(w.config, "tavrik", "plugins")
     folder = os.path.join(plugins, "test.sync")
     os.makedirs(folder)
