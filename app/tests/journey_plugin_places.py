@@ -36,13 +36,13 @@ PLACES = """use tavrik::{events, notes, sections, views, zones, Event, Zone};
 pub fn load() {
     views::card("facts", #{ on: "note" }, |item| "Card from Places");
     zones::add(Zone::TabMenu, "mark", "Mark from the tab", |tab| {
-        notes::write("From tab", `tab item ran for ${tab.title}`);
+        notes::create("From tab", `tab item ran for ${tab.title}`);
     });
     events::on(Event::NoteSaved, |_event| {
         let places = sections::add("places", "Places");
         places.set([#{ id: "plan", name: "Plan in places", note: "Projects/Plan.md" }]);
         places.heading_menu("mark", "Mark from the heading", || {
-            notes::write("From heading", "heading item ran");
+            notes::create("From heading", "heading item ran");
         });
     });
 }
@@ -68,11 +68,11 @@ def changed_rows(a, b, x0, y0, x1, y1):
     return [y for y in range(y0, y1) if any(a.pixel(x, y) != b.pixel(x, y) for x in range(x0, x1, 2))]
 
 
-def changed_box(a, b, y0):
-    """The box (x0, y0, x1, y1) of what differs between two shots below y0, or None."""
+def changed_box(a, b, x0, y0):
+    """The box (x0, y0, x1, y1) of what differs between two shots right of x0 and below y0, or None."""
     xs, ys = [], []
     for y in range(y0, a.height - 30, 2):
-        for x in range(0, a.width, 3):
+        for x in range(x0, a.width, 3):
             if a.pixel(x, y) != b.pixel(x, y):
                 xs.append(x)
                 ys.append(y)
@@ -80,11 +80,12 @@ def changed_box(a, b, y0):
 
 
 def pick_first_row(w, journey, x, y, what):
-    """Right-clicks at (x, y), then clicks the menu's first row (the plugin's only item there)."""
+    """Right-clicks at (x, y) and returns the box of the menu that opened there. The menu opens at the
+    pointer, down and to the right; what changes elsewhere (a row's hover, the selection) is left out."""
     before = w.settled()
     w.click(x, y, button=3, pause=0.6)
     shown = w.wait_for_change(before, timeout=3.0)
-    box = changed_box(before, w.settled(), 0) if shown is not None else None
+    box = changed_box(before, w.settled(), x, y) if shown is not None else None
     journey.check(box is not None, f"no menu opened on {what}")
     return box
 
@@ -137,7 +138,7 @@ def main():
         # The hover card of a note in the file tree holds the plugin's card.
         w.click(int(w.width * 0.6), int(w.height * 0.8))
         calm = w.settled()
-        w.move_to(x0 + 60, y0 + 60)
+        w.move_to(x0 + 60, y0 + 170)  # the tree's fourth row, a note
         time.sleep(1.5)
         hovered = w.wait_for_change(calm, timeout=4.0, region=(x1, y0, min(w.width, x1 + 320), w.height - 40))
         journey.check(hovered is not None, "no hover card showed beside the file tree")
