@@ -4,7 +4,6 @@
 #include <array>
 #include <string>
 
-#include "app/commands/menus/extra_commands.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/script_start.h"
 #include "app/process/record/app.h"
@@ -67,8 +66,12 @@ std::pair<ExtraCommand, std::optional<std::string>> build_plugin_command(std::st
                                                                          const script::req::AddCommand& command) {
     ExtraCommand extra = extra_command_from_strs(plugin_command_id(plugin, command.key),
                                                  command.category ? *command.category : display_name, command.title);
-    extra = extra_command_with_text(std::move(extra), plugin);
-    if (command.snippet) extra = extra_command_with_snippet(std::move(extra), *command.snippet, command.block);
+    extra.plugin = std::string(plugin);
+    if (command.snippet) {
+        extra.snippet = *command.snippet;
+        extra.block = command.block;
+        extra.scope = 1;
+    }
     std::optional<std::string> warning;
     if (command.shortcut) {
         if (Result<KeyChord> chord = chord_check(*command.shortcut))
