@@ -195,11 +195,6 @@ void create_daily_template(App& app, double now) {
     (void)create_and_open(app, path, kDailyTemplateText, false, now);
 }
 
-void not_in_this_build(App& app, std::string_view what, double now) {
-    note_not_in_build(what);
-    set_status(app, std::string(what) + " aren't in this build", now);
-}
-
 }  // namespace
 
 std::string settings_action_text(const SettingsAction& action) { return std::visit(ActionText{}, action); }
