@@ -25,9 +25,8 @@ void tell_tray_owner(App& app, std::string_view place, const TrayClick& click, P
     const bool put = std::any_of(table.place_items.begin(), table.place_items.end(), [&](const ZoneEntry& e) {
         return e.place == place && e.plugin == click.owner && e.key == click.key;
     });
-    auto running = table.running_scripts.find(click.owner);
-    if (!put || running == table.running_scripts.end()) return;
-    script::send_place_run(running->second.handle, std::string(place), click.key, std::move(value));
+    // A script that isn't running hears nothing; the button stays until its plugin takes it out.
+    if (put) (void)run_place_item(app, click.owner, place, click.key, std::move(value));
 }
 
 ValueList tray_selected_ids(const BoardEditor& editor) {
