@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/process/area_state/first_shown.h"
+#include "core/history/line_diff.h"
 #include "core/markdown/properties.h"
 #include "core/vault/note_path.h"
 #include "ui/kit/gui/gui_context.h"
@@ -23,19 +24,6 @@ void gap(float height) { allocate_rect(available_width(), height); }
 bool is_fence(std::string_view line) {
     const std::string_view t = vault::trim_blanks(line);
     return t == "---" || t == "...";
-}
-
-// The lines of the text, each with its own line ending.
-std::vector<std::string_view> lines_with_endings(std::string_view text) {
-    std::vector<std::string_view> out;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t lf = text.find('\n', at);
-        const std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
-        out.push_back(text.substr(at, end - at));
-        at = end;
-    }
-    return out;
 }
 
 std::string_view without_ending(std::string_view line) {
@@ -178,7 +166,7 @@ std::string strip_front_matter_keys(std::string_view text, const std::vector<std
     out.reserve(text.size());
     bool inside = true;
     bool first = true;
-    for (std::string_view line : lines_with_endings(text)) {
+    for (std::string_view line : split_lines(text)) {
         if (first) {
             first = false;
             out += line;
