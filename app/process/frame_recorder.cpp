@@ -1,32 +1,25 @@
 #include "app/process/frame_recorder.h"
 
-#include <stb/stb_image_write.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "ui/kit/gui/gui_context.h"
+#include "ui/kit/paint/png_encode.h"
 #include "ui/kit/window/window.h"
 
 namespace tavrik {
 namespace {
 
-void collect(void* context, void* data, int size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
-}
-
 Result<void> write_png(const std::filesystem::path& path, const Screenshot& shot) {
-    std::string bytes;
-    // Every frame is encoded inside a frame: fast compression keeps the recording moving.
-    stbi_write_png_compression_level = 1;
-    if (!stbi_write_png_to_func(collect, &bytes, shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4)) {
-        return make_error("the picture couldn't be encoded");
-    }
+    // Every frame is encoded inside a frame: the quickest compression keeps the recording moving.
+    const std::optional<std::string> bytes = encode_png(static_cast<std::uint32_t>(shot.width),
+                                                        static_cast<std::uint32_t>(shot.height), shot.rgba, PngEffort::Fast);
+    if (!bytes) return make_error("the picture couldn't be encoded");
     std::FILE* file = std::fopen(path.c_str(), "wbe");
     if (!file) return make_error(std::strerror(errno));
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    bool ok = std::fwrite(bytes->data(), 1, bytes->size(), file) == bytes->size();
     int err = errno;
     if (std::fclose(file) != 0 && ok) {
         ok = false;

@@ -32,6 +32,7 @@
 #include "fs/state_writes.h"
 #include "ui/kit/fonts/font_set.h"
 #include "ui/kit/harness/harness.h"
+#include "ui/kit/paint/png_encode.h"
 #include "ui/views/images/file_previews.h"
 #include "app/tests/log_capture.h"
 

@@ -12,6 +12,7 @@
 #include "ui/kit/paint/icon_svg.h"
 #include "ui/looks/mark/app_mark.h"
 #include "ui/views/images/avif/avif_decode.h"
+#include "ui/kit/paint/png_encode.h"
 #include "ui/views/images/file_previews.h"
 
 namespace tavrik {

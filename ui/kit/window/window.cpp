@@ -10,14 +10,15 @@
 
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_opengl3.h>
-#include <stb/stb_image_write.h>
 
 #include "core/markdown/unicode_text.h"
+#include "fs/disk_fs.h"
 #include "perf/collector.h"
 #include "ui/kit/gui/imgui_input.h"
 #include "ui/kit/gui/root_window.h"
 #include "ui/kit/paint/layers.h"
 #include "ui/kit/paint/paint_count.h"
+#include "ui/kit/paint/png_encode.h"
 #include "ui/kit/paint/textures_held.h"
 #include "ui/kit/window/glfw_window_chrome.h"
 #include "ui/kit/window/key_translation.h"
@@ -190,9 +191,9 @@ std::uint32_t Screenshot::pixel(int x, int y) const {
 
 Result<void> Screenshot::write_png(const std::string& path) const {
     if (width <= 0 || height <= 0) return make_error("There is no frame to write.");
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        return make_error("Cannot write the picture \"" + path + "\".");
-    }
+    const std::optional<std::string> png =
+        encode_png(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), rgba, PngEffort::Fast);
+    if (!png || !write_file_atomic(path, *png)) return make_error("Cannot write the picture \"" + path + "\".");
     return {};
 }
 

@@ -1,9 +1,8 @@
 #include "ui/looks/mark/app_mark.h"
 
-#include <stb/stb_image_write.h>
-
 #include "ui/kit/fonts/font_set.h"
 #include "ui/kit/paint/icon_svg.h"
+#include "ui/kit/paint/png_encode.h"
 
 namespace tavrik {
 namespace {
@@ -132,18 +131,9 @@ std::optional<RgbaPixels> render_dmg_background() {
 std::optional<RgbaPixels> window_icon() { return render_app_mark(512, true); }
 
 Result<std::string> encode_png(const RgbaPixels& pixels) {
-    if (pixels.width == 0 || pixels.height == 0 ||
-        pixels.rgba.size() != static_cast<std::size_t>(pixels.width) * pixels.height * 4)
-        return make_error("the picture couldn't be encoded as PNG");
-    std::string out;
-    const int ok = stbi_write_png_to_func(
-        [](void* ctx, void* data, int size) {
-            static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
-        },
-        &out, static_cast<int>(pixels.width), static_cast<int>(pixels.height), 4, pixels.rgba.data(),
-        static_cast<int>(pixels.width) * 4);
-    if (!ok) return make_error("the picture couldn't be encoded as PNG");
-    return out;
+    std::optional<std::string> png = encode_png(pixels.width, pixels.height, pixels.rgba);
+    if (!png) return make_error("the picture couldn't be encoded as PNG");
+    return std::move(*png);
 }
 
 }  // namespace tavrik

@@ -1,17 +1,15 @@
 #include "ui/views/images/file_previews.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <csetjmp>
 #include <memory>
 #include <mutex>
 
 #include "fs/fs.h"
 #include "shared/utf8.h"
 #include "ui/kit/paint/icon_svg.h"
+#include "ui/kit/paint/png_encode.h"
 #include "ui/views/images/fit_picture.h"
 
 namespace tavrik {
@@ -101,44 +99,6 @@ DecodedPicture rasterize_svg(std::string_view svg) {
     std::optional<RgbaPixels> pixels = rasterize_svg_tree(side(size->width), side(size->height), s, *tree);
     if (!pixels) return DecodedPicture::failed("");
     return DecodedPicture::still(std::move(*pixels));
-}
-
-namespace {
-
-struct PngWrite {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    std::string bytes;
-    std::vector<png_const_bytep> rows;
-    ~PngWrite() { png_destroy_write_struct(&png, info ? &info : nullptr); }
-};
-
-void png_to_string(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<PngWrite*>(png_get_io_ptr(png))->bytes.append(reinterpret_cast<const char*>(data), length);
-}
-void png_flush_none(png_structp) {}
-void png_write_fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void png_write_quiet(png_structp, png_const_charp) {}
-
-}  // namespace
-
-std::optional<std::string> encode_png(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba) {
-    if (width == 0 || height == 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) return std::nullopt;
-    auto w = std::make_unique<PngWrite>();
-    w->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_write_fail, png_write_quiet);
-    if (!w->png) return std::nullopt;
-    w->info = png_create_info_struct(w->png);
-    if (!w->info) return std::nullopt;
-    if (setjmp(png_jmpbuf(w->png))) return std::nullopt;
-    png_set_write_fn(w->png, w.get(), png_to_string, png_flush_none);
-    png_set_IHDR(w->png, w->info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    w->rows.resize(height);
-    for (std::uint32_t y = 0; y < height; ++y) w->rows[y] = rgba.data() + static_cast<std::size_t>(y) * width * 4;
-    png_write_info(w->png, w->info);
-    png_write_image(w->png, const_cast<png_bytepp>(w->rows.data()));
-    png_write_end(w->png, nullptr);
-    return std::move(w->bytes);
 }
 
 std::optional<std::string> svg_to_png(std::string_view svg, float scale) {

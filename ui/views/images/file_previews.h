@@ -62,7 +62,4 @@ DecodedPicture rasterize_svg(std::string_view svg);
 // encoded.
 std::optional<std::string> svg_to_png(std::string_view svg, float scale);
 
-// Straight-alpha RGBA bytes as a PNG file; none on an encoder failure.
-std::optional<std::string> encode_png(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba);
-
 }  // namespace tavrik

@@ -12,6 +12,7 @@
 #include "fs/mem_fs.h"
 #include "ui/views/images/avif/avif_container.h"
 #include "ui/views/images/avif/avif_decode.h"
+#include "ui/kit/paint/png_encode.h"
 #include "ui/views/images/file_previews.h"
 #include "ui/views/images/picture_codecs.h"
 #include "ui/views/images/picture_decode.h"
