@@ -8,7 +8,10 @@ offers the font families installed on the computer; and the demo
 vault's links show the note they name in their hover card and open it. Each window starts under a virtual X server on a copy of a vault, gets real key presses and clicks through
 XTEST, and the files on disk are read.
 
-    journey_wiring.py TAVRIK FIXTURE_VAULT DEMO_VAULT PNG_FOLDER
+    journey_wiring.py TAVRIK FIXTURE_VAULT DEMO_VAULT PNG_FOLDER [fixture|demo]
+
+The last word runs one of the two windows alone (both when it is left out), so the two can run
+side by side.
 
 Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, where that fails.
 """
@@ -456,48 +459,58 @@ def follow_a_missing_link(w, failures):
         failures.append(f"following [[Trips//Plan]] made no Trips/Plan.md: {sorted(os.listdir(w.vault))}")
 
 
+def fixture_window(disp, name, tavrik, fixture, png_folder, work, windows, failures):
+    vault = os.path.join(work, "vault")
+    shutil.copytree(fixture, vault, symlinks=True)
+    w = Window(disp, name, tavrik, vault, os.path.join(work, "one"))
+    windows.append(w)
+    title_buttons_differ(w, failures)
+    window_has_its_icon(w, failures)
+    undo_after_autosave(w, failures)
+    rename_and_move(w, failures)
+    pick_theme(w, os.path.join(png_folder, "wiring_theme.png"), failures)
+    w.click(964, 116, pause=0.5)  # the settings window's close button
+    pick_icon_pack(w, os.path.join(png_folder, "wiring_icon_pack.png"), failures)
+    pick_system_font(w, failures)
+    problem = w.close()
+    if problem:
+        failures.append("the fixture's window: " + problem)
+
+
+def demo_window(disp, name, tavrik, demo, png_folder, work, windows, failures):
+    demo_vault = os.path.join(work, "demo")
+    shutil.copytree(demo, demo_vault, symlinks=True, ignore=shutil.ignore_patterns(".tavrik", "plugins", "preview"))
+    d = Window(disp, name, tavrik, demo_vault, os.path.join(work, "two"))
+    windows.append(d)
+    d.shot(os.path.join(png_folder, "wiring_demo.png"))
+    hover_card_shows_the_note(d, os.path.join(png_folder, "wiring_hover_card.png"), failures)
+    follow_demo_links(d, failures)
+    follow_a_missing_link(d, failures)
+    problem = d.close()
+    if problem:
+        failures.append("the demo's window: " + problem)
+    workspace = read(os.path.join(demo_vault, ".tavrik", "workspace")) or ""
+    for note in ("Welcome.md", "Ideas.md"):
+        if note not in workspace:
+            failures.append(f"the demo's tabs don't hold {note}: {workspace!r}")
+
+
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) not in (5, 6) or (len(sys.argv) == 6 and sys.argv[5] not in ("fixture", "demo")):
         print(__doc__, file=sys.stderr)
         return 2
-    tavrik, fixture, demo, png_folder = sys.argv[1:]
+    tavrik, fixture, demo, png_folder = sys.argv[1:5]
+    parts = {sys.argv[5]} if len(sys.argv) == 6 else {"fixture", "demo"}
     failures = []
     work = tempfile.mkdtemp(prefix="tavrik-wiring-")
     xvfb = None
     windows = []
     try:
         xvfb, name, disp = wd.start_xvfb()
-        vault = os.path.join(work, "vault")
-        shutil.copytree(fixture, vault, symlinks=True)
-        w = Window(disp, name, tavrik, vault, os.path.join(work, "one"))
-        windows.append(w)
-        title_buttons_differ(w, failures)
-        window_has_its_icon(w, failures)
-        undo_after_autosave(w, failures)
-        rename_and_move(w, failures)
-        pick_theme(w, os.path.join(png_folder, "wiring_theme.png"), failures)
-        w.click(964, 116, pause=0.5)  # the settings window's close button
-        pick_icon_pack(w, os.path.join(png_folder, "wiring_icon_pack.png"), failures)
-        pick_system_font(w, failures)
-        problem = w.close()
-        if problem:
-            failures.append("the fixture's window: " + problem)
-
-        demo_vault = os.path.join(work, "demo")
-        shutil.copytree(demo, demo_vault, symlinks=True, ignore=shutil.ignore_patterns(".tavrik", "plugins", "preview"))
-        d = Window(disp, name, tavrik, demo_vault, os.path.join(work, "two"))
-        windows.append(d)
-        d.shot(os.path.join(png_folder, "wiring_demo.png"))
-        hover_card_shows_the_note(d, os.path.join(png_folder, "wiring_hover_card.png"), failures)
-        follow_demo_links(d, failures)
-        follow_a_missing_link(d, failures)
-        problem = d.close()
-        if problem:
-            failures.append("the demo's window: " + problem)
-        workspace = read(os.path.join(demo_vault, ".tavrik", "workspace")) or ""
-        for note in ("Welcome.md", "Ideas.md"):
-            if note not in workspace:
-                failures.append(f"the demo's tabs don't hold {note}: {workspace!r}")
+        if "fixture" in parts:
+            fixture_window(disp, name, tavrik, fixture, png_folder, work, windows, failures)
+        if "demo" in parts:
+            demo_window(disp, name, tavrik, demo, png_folder, work, windows, failures)
     except RuntimeError as e:
         failures.append(str(e))
     finally:
