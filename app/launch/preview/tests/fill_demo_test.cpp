@@ -1,6 +1,7 @@
 // What a preview scene puts in place beyond its files: the demo's panels and the sample
 // dashboard's view.
 #include "app/launch/preview/fill_demo.h"
+#include "app/frame/plugin_bridge/plugin_packages.h"
 #include "app/plugins/plugin_surfaces.h"
 #include "ui/views/view_parts/plugin_views.h"
 
@@ -176,6 +177,9 @@ TEST_F(PreviewScenes, PluginReviewAsksAboutEverythingThePluginAsks) {
     ASSERT_NE(sample, nullptr);
     EXPECT_EQ(sample->plugin, "wenmo.sync");
     EXPECT_TRUE(sample->body.ends_with(", signed, and only its own keys can sign its updates.")) << sample->body;
+    // The samples are not on disk: allowing one runs nothing.
+    ASSERT_TRUE(answer_plugin_dialog(*app, 0, 1.0));
+    EXPECT_TRUE(plugin_table(*app).running_scripts.empty());
 
     const std::filesystem::path folder = homes.root / "own" / "ada.words";
     testing_app::write_file(folder / "plugin.toml",
