@@ -145,8 +145,10 @@ void show_plugin_review(App& app, const std::optional<std::string>& id) {
     PluginTable& table = plugin_table(app);
     std::optional<PluginManifest> manifest;
     for (const InstalledPlugin& plugin : table.installed_plugins) {
-        if (id && plugin.path.filename() != *id) continue;
-        if (const auto* loaded = std::get_if<PluginManifest>(&plugin.loaded)) manifest = *loaded;
+        // A folder whose manifest didn't load goes by its name.
+        const auto* loaded = std::get_if<PluginManifest>(&plugin.loaded);
+        if (id && (loaded ? loaded->id : plugin.path.filename().string()) != *id) continue;
+        if (loaded) manifest = *loaded;
         break;
     }
     if (!manifest) table.installed_plugins = sample_plugins();

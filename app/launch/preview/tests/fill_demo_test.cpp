@@ -181,7 +181,8 @@ TEST_F(PreviewScenes, PluginReviewAsksAboutEverythingThePluginAsks) {
     ASSERT_TRUE(answer_plugin_dialog(*app, 0, 1.0));
     EXPECT_TRUE(plugin_table(*app).running_scripts.empty());
 
-    const std::filesystem::path folder = homes.root / "own" / "ada.words";
+    // The folder is named otherwise than the plugin: the scene goes by the plugin's id.
+    const std::filesystem::path folder = homes.root / "own" / "words";
     testing_app::write_file(folder / "plugin.toml",
                             "id = \"ada.words\"\nname = \"Words\"\nversion = \"0.2.0\"\nauthor = \"Ada\"\n"
                             "license = \"MIT\"\nmain = \"main.rn\"\npermissions = [\"notes.read\"]\n");
