@@ -1,5 +1,6 @@
 #include "app/plugins/approval_prompt.h"
 
+#include "app/process/logging/log.h"
 #include "app/process/record/app.h"
 #include "plugin/installed_plugins.h"
 #include "ui/kit/paint/icon_names.h"
@@ -28,7 +29,9 @@ void plugin_trust_lines(App& app, std::span<const InstalledPlugin> installed, co
                 heard.push_back(*loaded);
                 break;
             }
-    app.pending_dialog = plugin_asks_dialog(manifest.id, permission_prompt_lines(manifest, pending, trust, heard));
+    dialog_kind::PluginAsks dialog = plugin_asks_dialog(manifest.id, permission_prompt_lines(manifest, pending, trust, heard));
+    log_event(LogLevel::Info, "tavrik::plugins", {{"message", "Asking: " + dialog.title + " " + dialog.body}, {"plugin", manifest.id}});
+    app.pending_dialog = std::move(dialog);
 }
 
 }  // namespace tavrik

@@ -5,8 +5,8 @@ magenta item on the status bar, a cyan button on the formatting bar that runs it
 (which writes "pressed" into "Tool pressed.md"), and, when one of its settings changes, writes the value it
 reads into a note of the vault ("Setting seen.md"); its manifest brings a dark theme, "Ember".
 The person opens Settings, turns Sync off on the Plugins page (its status item and its settings
-page go, grants.toml keeps it off), turns it on again (the item comes back while the pointer
-rests), opens Sync's own page and turns its "Loud sync" switch on: the plugin hears it and the
+page go, grants.toml keeps it off), turns it on again (the approval prompt asks about all it asks
+for; after Allow the item comes back while the pointer rests), opens Sync's own page and turns its "Loud sync" switch on: the plugin hears it and the
 note holds the new value. On the Appearance page the person picks Ember among the dark themes:
 the setting names it and the window takes its colours. Back in the note, a click on the
 plugin's button makes its script write its note. grants.toml is read with tomllib after each
@@ -131,6 +131,22 @@ def cyan(px):
     return r < 90 and g > 150 and b > 170
 
 
+def lilac_button(shot):
+    """The middle of the approval prompt's Allow button: the lowest patch of a primary button's
+    lilac in the window's middle."""
+    points = [(x, y) for y in range(200, 560, 2) for x in range(380, 800, 2) if accent(shot.pixel(x, y))]
+    if not points:
+        return None
+    low = max(y for _, y in points)
+    near = [(x, y) for x, y in points if y > low - 30]
+    return ((min(x for x, _ in near) + max(x for x, _ in near)) // 2, (min(y for _, y in near) + low) // 2)
+
+
+def accent(px):
+    r, g, b = px
+    return b > 200 and r > 130 and b - r > 50 and r - g > 15
+
+
 def read_setting(w, key):
     for line in (wd.read_text(w.settings_path()) or "").splitlines():
         name, _, value = line.partition("\t")
@@ -179,8 +195,17 @@ def main():
         journey.check(len(off.colours_in(*SYNC_PAGE_LIST)) <= 4, "Sync's settings page stayed after it was turned off")
         journey.check(not status_item_shown(w, off), "the screenshot still shows Sync's status item")
 
-        # On again: the script starts and sets its item again; nothing it was granted was lost.
+        # On again: the approval prompt asks about all it asks for once more, still off; Allow
+        # starts the script, which sets its item again, and nothing it was granted was lost.
         w.click(*SYNC_SWITCH, pause=0.8)
+        asked = wd.wait_for(lambda: any("Asking: Allow Sync to run?" in line for line in w.log_text().splitlines()),
+                            5.0)
+        journey.check(asked, "turning Sync on again did not ask whether it may run")
+        journey.check((sync_grant(w) or {}).get("enabled") is False, "Sync was turned on before it was allowed")
+        allow = wd.wait_for(lambda: lilac_button(w.settled()), 5.0, 0.2)
+        journey.check(allow, "the approval prompt has no Allow button")
+        w.click(*(allow or (0, 0)), pause=0.8)
+        w.move_to(*PAGE_MIDDLE)
         journey.check(wd.wait_for(lambda: (sync_grant(w) or {}).get("enabled") is True, 5.0),
                       f"turning Sync on again was not kept in grants.toml: {sync_grant(w)!r}")
         # The pointer rests: the window draws the item the script sets without being nudged.

@@ -33,6 +33,7 @@ void take_coordinate(JsonObject& object, std::string_view key, float& into) {
 // Owned keys left in `extra` (a value of the wrong type) that the writer replaces by a field.
 template <typename Item>
 std::size_t shadowed_keys(const Item& item) {
+    if (item.extra.empty()) return 0;
     const std::vector<std::string_view> written = canvas_field_keys(item);
     return static_cast<std::size_t>(std::count_if(
         written.begin(), written.end(),

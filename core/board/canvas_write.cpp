@@ -64,7 +64,7 @@ void append_canvas_node(std::string& out, const BoardNode& node) {
         optional_text_member(out, "backgroundStyle", group->background_style, first);
     }
     optional_text_member(out, "color", node.color, first);
-    extra_members(out, node.extra, canvas_field_keys(node), first);
+    if (!node.extra.empty()) extra_members(out, node.extra, canvas_field_keys(node), first);
     out.push_back('}');
 }
 
@@ -80,7 +80,7 @@ void append_canvas_edge(std::string& out, const BoardEdge& edge) {
     if (!edge.to_arrowhead) text_member(out, "toEnd", "none", first);
     optional_text_member(out, "color", edge.color, first);
     optional_text_member(out, "label", edge.label, first);
-    extra_members(out, edge.extra, canvas_field_keys(edge), first);
+    if (!edge.extra.empty()) extra_members(out, edge.extra, canvas_field_keys(edge), first);
     out.push_back('}');
 }
 

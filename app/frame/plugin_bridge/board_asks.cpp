@@ -85,17 +85,17 @@ std::string board_shown_path(const App& app, const std::filesystem::path& path) 
     return inside ? *inside : path_component_text(path.filename());
 }
 
-script::AskAnswer commit_board(App& app, std::string_view plugin, const std::filesystem::path& path, const Board& board) {
-    const std::string text = write_canvas(board);
+script::AskAnswer commit_board(App& app, std::string_view plugin, const std::filesystem::path& path, Board board) {
     if (OpenBoard* open = plugin_open_board(app, path)) {
         if (open->editor->read_only() || open->editor->losses() > 0)
             return answer::Failed{"the board " + curly_quoted(file_stem_text(path)) + " is open read-only"};
         // The tab takes the change as one undo step and saves it as it saves every edit.
-        open->editor->reload(text);
+        open->editor->replace_board(std::move(board));
         plugin_log(app, plugin, 2, "Changed the open board " + board_shown_path(app, path));
         return answer::Done{};
     }
-    if (Result<void> written = write_plugin_document(app, path, text); !written) return answer::Failed{written.error()};
+    if (Result<void> written = write_plugin_document(app, path, write_canvas(board)); !written)
+        return answer::Failed{written.error()};
     plugin_log(app, plugin, 2, "Changed " + board_shown_path(app, path));
     return answer::Done{};
 }
@@ -230,7 +230,7 @@ script::AskAnswer write_board_for_plugin(App& app, std::string_view plugin, cons
     }
     board.losses = {};
     board.read_only = false;
-    return commit_board(app, plugin, path, board);
+    return commit_board(app, plugin, path, std::move(board));
 }
 
 script::AskAnswer handle_board_ask(App& app, std::string_view plugin, const std::filesystem::path& path,
@@ -271,7 +271,7 @@ script::AskAnswer handle_board_ask(App& app, std::string_view plugin, const std:
         drop_board_edges(board.edges, remove->ids, board.nodes);
     }
 
-    script::AskAnswer committed = commit_board(app, plugin, path, board);
+    script::AskAnswer committed = commit_board(app, plugin, path, std::move(board));
     if (made && std::holds_alternative<answer::Done>(committed)) return answer::Data{PlainData(std::move(*made))};
     return committed;
 }

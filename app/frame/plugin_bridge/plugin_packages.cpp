@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "app/panels/plugin_ops.h"
+#include "app/plugins/approval_prompt.h"
 #include "app/plugins/package_review.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_table.h"
@@ -73,7 +74,11 @@ bool answer_plugin_dialog(App& app, std::size_t answer, double now) {
     if (auto* asks = std::get_if<dialog_kind::PluginAsks>(&pending)) {
         dialog_kind::PluginAsks shown = std::move(*asks);
         app.pending_dialog.reset();
-        if (answer == 0) approve_plugin(app, shown.plugin, shown.asks, now);
+        if (answer == 0) {
+            approve_plugin(app, shown.plugin, shown.asks, now);
+            // A plugin allowed now may bring a settings page.
+            plugin_table(app).settings_pages_stale = true;
+        }
         return true;
     }
     if (auto* review = std::get_if<dialog_kind::InstallPlugin>(&pending)) {
@@ -139,6 +144,24 @@ void ask_to_remove_plugin(App& app, std::string_view key) {
                               std::string(kStays)
                         : "Its folder goes. " + std::string(kStays);
     app.pending_dialog = std::move(question);
+}
+
+void switch_plugin(App& app, std::string_view plugin, bool on, double now) {
+    PluginTable& table = plugin_table(app);
+    const InstalledPlugin* installed = find_installed_plugin(table, plugin);
+    if (!installed) return;
+    const PluginManifest manifest = std::get<PluginManifest>(installed->loaded);
+    if (on) {
+        if (const std::optional<PendingApproval> everything = full_approval(manifest)) {
+            plugin_trust_lines(app, table.installed_plugins, manifest, *everything);
+            return;
+        }
+    }
+    if (Result<void> turned = set_plugin_turned_on(app, manifest.id, on); !turned) {
+        set_status(app, "Couldn't keep that: " + turned.error(), now);
+        return;
+    }
+    if (!on) close_notes_under(app, manifest.id, now);
 }
 
 }  // namespace tavrik

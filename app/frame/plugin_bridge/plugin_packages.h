@@ -25,6 +25,10 @@ void install_plugin_from_file(App& app, double now);
 void link_plugin_folder(App& app, double now);
 // The removal question for the installed plugin under this folder name.
 void ask_to_remove_plugin(App& app, std::string_view key);
+// The plugins page's switch. Switching on a plugin that runs a script asks about everything it
+// asks for again (the approval prompt); the approval turns it on. Switching off, or on for a
+// plugin that runs nothing, records the choice, and off also stops it and closes its tabs.
+void switch_plugin(App& app, std::string_view plugin, bool on, double now);
 
 
 }  // namespace tavrik

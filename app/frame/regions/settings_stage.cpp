@@ -278,8 +278,7 @@ void settings_page_actions(App& app, const SettingsAction& action, double now) {
     } else if (std::holds_alternative<RestartToUpdate>(action)) {
         install_update_now(app, now);
     } else if (const auto* turn = std::get_if<SetPluginEnabled>(&action)) {
-        if (Result<void> turned = set_plugin_turned_on(app, turn->plugin_id, turn->enabled); !turned)
-            set_status(app, "Couldn't keep that: " + turned.error(), now);
+        switch_plugin(app, turn->plugin_id, turn->enabled, now);
     } else if (const auto* reload = std::get_if<ReloadPlugin>(&action)) {
         restart_plugin(app, reload->plugin_id);
     } else if (std::holds_alternative<AllowPlugins>(action) || std::holds_alternative<AllowPluginHere>(action)) {

@@ -1,5 +1,7 @@
 #include "app/launch/preview/fill_demo.h"
 
+#include <algorithm>
+
 #include "app/launch/preview/sample_sync_view.h"
 #include "app/plugins/approval_prompt.h"
 #include "app/plugins/plugin_table.h"
@@ -135,12 +137,37 @@ void add_pinned_section(App& app, const WrittenFiles& written) {
     regions_state(app).sidebar.expanded_groups.insert(std::string(kPinned) + "/notes");
 }
 
-// The approval prompt of the sample sync plugin's first run, as a plugin never approved gets
-// it: what it asks beyond an empty grant, and who vouches for it.
-void ask_to_run_sample_plugin(App& app) {
-    const PluginManifest manifest = sample_sync_manifest();
-    if (const std::optional<PendingApproval> pending = pending_approval(Grants{}, manifest))
-        plugin_trust_lines(app, sample_plugins(), manifest, *pending);
+// The plugins page of the settings with an approval prompt over it: everything the installed
+// plugin asks (the one with that id, else the first), as if it had never been approved. Without
+// a plugin that loads, the sample plugins stand in and the sample sync plugin's first run is asked.
+void show_plugin_review(App& app, const std::optional<std::string>& id) {
+    open_settings_window(app);
+    PluginTable& table = plugin_table(app);
+    std::optional<PluginManifest> manifest;
+    for (const InstalledPlugin& plugin : table.installed_plugins) {
+        // A folder whose manifest didn't load goes by its name.
+        const auto* loaded = std::get_if<PluginManifest>(&plugin.loaded);
+        if (id && (loaded ? loaded->id : plugin.path.filename().string()) != *id) continue;
+        if (loaded) manifest = *loaded;
+        break;
+    }
+    if (!manifest) table.installed_plugins = sample_plugins();
+    (void)open_settings_page(app, "plugins");
+    if (manifest) {
+        if (const std::optional<PendingApproval> everything = full_approval(*manifest))
+            plugin_trust_lines(app, table.installed_plugins, *manifest, *everything);
+        return;
+    }
+    const PluginManifest sample = sample_sync_manifest();
+    std::vector<PluginManifest> heard;
+    for (const InstalledPlugin& plugin : table.installed_plugins)
+        if (const auto* loaded = std::get_if<PluginManifest>(&plugin.loaded);
+            loaded && std::find(sample.heard.begin(), sample.heard.end(), loaded->id) != sample.heard.end())
+            heard.push_back(*loaded);
+    if (const std::optional<PendingApproval> pending = pending_approval(Grants{}, sample))
+        app.pending_dialog = plugin_asks_dialog(
+            sample.id,
+            permission_prompt_lines(sample, *pending, "signed, and only its own keys can sign its updates", heard));
 }
 
 // The sample dashboard as a view of its own, with its open command, opened in a tab.
@@ -199,7 +226,7 @@ void fill_demo(App& app, const std::optional<PreviewScene>& scene, const Written
                 record_sample_site_uses();
             if (scene->text) (void)open_settings_page(app, *scene->text);
             return;
-        case SceneKind::PluginReview: ask_to_run_sample_plugin(app); return;
+        case SceneKind::PluginReview: show_plugin_review(app, scene->text); return;
         case SceneKind::PluginPage: open_settings_window(app); return;
         case SceneKind::Palette:
             open_last(app, written, now);

@@ -63,6 +63,8 @@ public:
     // Puts a newly read file in place of what is shown (one undo point for a board; a drawing
     // keeps the element being edited); Same when the file shows what is shown already.
     virtual Reload reload(std::string_view text) = 0;
+    // As reload, with a board made elsewhere (a plugin's change) instead of a file's text.
+    virtual Reload replace_board(Board board);
 
     // Draws the board in the area for one frame.
     virtual BoardResponse show(const ImRect&, const BoardParams&) { return {}; }

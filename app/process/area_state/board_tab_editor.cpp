@@ -24,22 +24,26 @@ public:
 
     Reload reload(std::string_view text) override {
         Result<Board> read = read_canvas(text);
-        Board& board = view_.board;
         if (!read) {
             // The newer file can't be shown, so a save would write over it: keep what is shown, read-only.
-            board.read_only = true;
+            view_.board.read_only = true;
             return Reload::Unreadable;
         }
+        return replace_board(std::move(*read));
+    }
+
+    Reload replace_board(Board read) override {
+        Board& board = view_.board;
         board.read_only = false;
-        if (same_contents(board, *read) && board.losses == read->losses) return Reload::Same;
+        if (same_contents(board, read) && board.losses == read.losses) return Reload::Same;
         // A board that may change takes one undo point; one that lost entries takes none.
         board.losses = CanvasLosses{};
         const bool undoable = board_undo_point(board, false);
         if (!undoable) ++board.revision;
-        board.nodes = std::move(read->nodes);
-        board.edges = std::move(read->edges);
-        board.extra = std::move(read->extra);
-        board.losses = read->losses;
+        board.nodes = std::move(read.nodes);
+        board.edges = std::move(read.edges);
+        board.extra = std::move(read.extra);
+        board.losses = read.losses;
         view_.editing_card.reset();
         view_.label_edit.reset();
         prune_selection(view_);
@@ -139,6 +143,8 @@ private:
 };
 
 }  // namespace
+
+BoardEditor::Reload BoardEditor::replace_board(Board board) { return reload(write_canvas(board)); }
 
 bool repoint_file_cards(std::vector<BoardNode>& nodes, const CardPathChange& change) {
     bool changed = false;

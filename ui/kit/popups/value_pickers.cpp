@@ -7,6 +7,7 @@
 #include "shared/ascii_upper.h"
 #include "ui/kit/gui/gui_context.h"
 #include "ui/kit/paint/icon_names.h"
+#include "ui/kit/paint/icon_owners.h"
 #include "ui/kit/text_pieces/list_matchers.h"
 #include "ui/kit/widgets/color_math.h"
 #include "ui/kit/widgets/color_picker.h"
@@ -60,12 +61,18 @@ void icon_grid(const KitContext& kit, Id id, std::span<const NamedIcon> icons,
             fill(dl, cell, 6.0f, t.hover);
         kit_icon(t, dl, icons[i].icon, centred(cell.GetCenter(), 18.0f, 18.0f),
                  is_current ? t.accent : t.text);
-        if (r.hovered) show_tooltip(kit, r, icons[i].name);
+        if (r.hovered) show_tooltip(kit, r, icon_hover_text(icons[i].name));
         if (r.clicked) answer = icons[i].name;
     }
 }
 
 }  // namespace
+
+std::string icon_hover_text(std::string_view name) {
+    std::string text(name);
+    if (std::optional<std::string> owner = icon_owner_name(name)) text += "\nFrom " + *owner;
+    return text;
+}
 
 std::vector<NamedIcon> builtin_named_icons() {
     std::vector<NamedIcon> out;

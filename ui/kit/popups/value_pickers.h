@@ -21,6 +21,10 @@ struct NamedIcon {
     std::string name;
 };
 
+// An icon's hover text in the picker: its name, and for a plugin's icon a second line
+// "From " and the plugin's name.
+std::string icon_hover_text(std::string_view name);
+
 // The 109 built-in icons by name, in icon order.
 std::vector<NamedIcon> builtin_named_icons();
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <unordered_map>
 
 #include "shared/quote.h"
 #include "shared/utf8.h"
@@ -20,16 +19,6 @@ std::mutex sampler_mutex;
 AnimatedSvgSampler& sampler_slot() {
     static AnimatedSvgSampler sampler;
     return sampler;
-}
-
-struct OwnerTable {
-    std::mutex mutex;
-    std::unordered_map<std::string, std::string> names;
-};
-
-OwnerTable& icon_owner_table() {
-    static auto* table = new OwnerTable;  // lives until the process ends
-    return *table;
 }
 
 }  // namespace
@@ -113,22 +102,6 @@ Result<Icon> register_script_icon(std::string_view name, std::shared_ptr<const S
 
 void forget_icon_picture(std::string_view name) {
     if (std::optional<Icon> icon = icon_from_name(name); icon && icon->is_named()) remove_custom_icon_picture(icon->custom);
-}
-
-void note_icon_owner(std::string_view plugin_id, std::string_view plugin_name) {
-    OwnerTable& t = icon_owner_table();
-    std::lock_guard lock(t.mutex);
-    t.names.insert_or_assign(std::string(plugin_id), std::string(plugin_name));
-}
-
-std::optional<std::string> icon_owner_name(std::string_view icon_name) {
-    OwnerTable& t = icon_owner_table();
-    std::lock_guard lock(t.mutex);
-    for (std::size_t dot = icon_name.rfind('.'); dot != std::string_view::npos && dot > 0;
-         dot = icon_name.rfind('.', dot - 1)) {
-        if (auto it = t.names.find(std::string(icon_name.substr(0, dot))); it != t.names.end()) return it->second;
-    }
-    return std::nullopt;
 }
 
 }  // namespace tavrik

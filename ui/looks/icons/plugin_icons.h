@@ -1,7 +1,8 @@
 #pragma once
 // Icons plugins bring: a picture file (SVG or a raster picture) or a drawing made by the
 // plugin's script, registered under a custom icon name and stored in `custom_icon_pictures`.
-// Also the table of plugin names by plugin id (`icon_owner_table`) that says whose an icon is.
+// The table of plugin names that says whose an icon is lives beside the pictures
+// (ui/kit/paint/icon_owners.h), where the icon picker reads it.
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "shared/result.h"
+#include "ui/kit/paint/icon_owners.h"
 #include "ui/kit/paint/icon_pictures.h"
 
 namespace tavrik {
@@ -43,9 +45,5 @@ Result<Icon> register_script_icon(std::string_view name, std::shared_ptr<const S
 
 // Drops the picture of a registered custom icon; it keeps its name and shows its fallback.
 void forget_icon_picture(std::string_view name);
-
-void note_icon_owner(std::string_view plugin_id, std::string_view plugin_name);
-// The name of the plugin whose id is the longest part of the icon name before a ".".
-std::optional<std::string> icon_owner_name(std::string_view icon_name);
 
 }  // namespace tavrik

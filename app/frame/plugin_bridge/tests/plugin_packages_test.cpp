@@ -483,6 +483,52 @@ TEST_F(PluginPackagesTest, ThePluginsPagesActionsPickAPackageLinkAFolderAndShowT
     EXPECT_EQ(app->notes.back().path.filename(), "README.md");
 }
 
+TEST_F(PluginPackagesTest, SwitchingAPluginBackOnAsksAboutEverythingAgain) {
+    install(pack("1.2.0", nullptr, {}, "\"notes.read\", \"ui\""));
+    ASSERT_TRUE(answer_plugin_dialog(*app, 0, 3.0));
+    PluginTable& table = plugin_table(*app);
+    ASSERT_TRUE(table.running_scripts.contains("ada.words"));
+
+    settings_page_actions(*app, settings_action::SetPluginEnabled{"ada.words", false}, 4.0);
+    EXPECT_FALSE(app->pending_dialog);
+    EXPECT_FALSE(table.running_scripts.contains("ada.words"));
+    EXPECT_FALSE(plugin_enabled(grants_on_disk(), "ada.words"));
+
+    // Nothing new is asked, yet the prompt lists all of it, as on its first run; until the
+    // person allows it, it stays off.
+    for (const std::size_t answer : {std::size_t{1}, std::size_t{0}}) {
+        SCOPED_TRACE(answer == 0 ? "allowed" : "declined");
+        settings_page_actions(*app, settings_action::SetPluginEnabled{"ada.words", true}, 5.0);
+        ASSERT_TRUE(app->pending_dialog);
+        const auto* prompt = std::get_if<dialog_kind::PluginAsks>(&*app->pending_dialog);
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->title, "Allow Words to run?");
+        EXPECT_EQ(prompt->heading, "IT WOULD BE ABLE TO");
+        std::vector<std::string> lines;
+        for (const dialog_kind::PluginAsk& ask : prompt->asks) lines.push_back(ask.label);
+        EXPECT_EQ(lines, (std::vector<std::string>{"Your notes: read them", "It adds to tavrik: panels, tabs, status bar items, settings pages"}));
+        EXPECT_FALSE(table.running_scripts.contains("ada.words"));
+        EXPECT_FALSE(plugin_enabled(grants_on_disk(), "ada.words"));
+        table.settings_pages_stale = false;
+        ASSERT_TRUE(answer_plugin_dialog(*app, answer, 6.0));
+        EXPECT_EQ(table.running_scripts.contains("ada.words"), answer == 0);
+        EXPECT_EQ(plugin_enabled(grants_on_disk(), "ada.words"), answer == 0);
+        EXPECT_EQ(table.settings_pages_stale, answer == 0);
+    }
+    EXPECT_EQ(status(), "Words is on");
+}
+
+TEST_F(PluginPackagesTest, APluginThatRunsNothingIsSwitchedWithoutAPrompt) {
+    install(pack("1.2.0", nullptr, {}, "", false));
+    EXPECT_FALSE(app->pending_dialog);
+    settings_page_actions(*app, settings_action::SetPluginEnabled{"ada.words", true}, 4.0);
+    EXPECT_FALSE(app->pending_dialog);
+    // An id that isn't installed changes nothing.
+    settings_page_actions(*app, settings_action::SetPluginEnabled{"ada.other", true}, 4.0);
+    EXPECT_FALSE(app->pending_dialog);
+    EXPECT_FALSE(grants_on_disk().plugins.contains("ada.other"));
+}
+
 TEST_F(PluginPackagesTest, APreviewLeavesThePluginsAsTheyAre) {
     const fs::path file = pack("1.2.0", nullptr);
     ASSERT_NE(review(file), nullptr);

@@ -1,6 +1,7 @@
 // What a preview scene puts in place beyond its files: the demo's panels and the sample
 // dashboard's view.
 #include "app/launch/preview/fill_demo.h"
+#include "app/frame/plugin_bridge/plugin_packages.h"
 #include "app/plugins/plugin_surfaces.h"
 #include "ui/views/view_parts/plugin_views.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "app/process/area_state/pending_dialog.h"
 #include "app/process/area_state/view_context.h"
 #include "app/launch/preview/sample_dashboard.h"
 #include "app/process/record/app.h"
@@ -161,6 +163,46 @@ TEST_F(PreviewScenes, SettingsOpensOnThePageAskedFor) {
     with_settings.settings = true;
     build(with_settings);
     EXPECT_EQ(settings_page(), "general");
+}
+
+// The review scene opens the plugins page under an approval prompt: a plugin the preview loads
+// (granted in memory, so nothing is pending) is still asked about everything it asks; without
+// one, the sample plugins stand in and the sample sync plugin's first run is asked.
+TEST_F(PreviewScenes, PluginReviewAsksAboutEverythingThePluginAsks) {
+    build(scene(SceneKind::PluginReview));
+    EXPECT_EQ(settings_page(), "plugins");
+    EXPECT_EQ(plugin_table(*app).installed_plugins.size(), 2u);
+    ASSERT_TRUE(app->pending_dialog);
+    const auto* sample = std::get_if<dialog_kind::PluginAsks>(&*app->pending_dialog);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(sample->plugin, "wenmo.sync");
+    EXPECT_TRUE(sample->body.ends_with(", signed, and only its own keys can sign its updates.")) << sample->body;
+    // The samples are not on disk: allowing one runs nothing.
+    ASSERT_TRUE(answer_plugin_dialog(*app, 0, 1.0));
+    EXPECT_TRUE(plugin_table(*app).running_scripts.empty());
+
+    // The folder is named otherwise than the plugin: the scene goes by the plugin's id.
+    const std::filesystem::path folder = homes.root / "own" / "words";
+    testing_app::write_file(folder / "plugin.toml",
+                            "id = \"ada.words\"\nname = \"Words\"\nversion = \"0.2.0\"\nauthor = \"Ada\"\n"
+                            "license = \"MIT\"\nmain = \"main.rn\"\npermissions = [\"notes.read\"]\n");
+    testing_app::write_file(folder / "main.rn", "pub fn load() {}\n");
+    for (const std::optional<std::string> id : {std::optional<std::string>{}, std::optional<std::string>{"ada.words"}}) {
+        RunOptions options;
+        options.preview = scene(SceneKind::PluginReview, id);
+        options.plugins = {folder};
+        app.reset();
+        app = make_app(h.gui(), options, false);
+        ASSERT_TRUE(app->pending_dialog);
+        const auto* prompt = std::get_if<dialog_kind::PluginAsks>(&*app->pending_dialog);
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->plugin, "ada.words");
+        EXPECT_EQ(prompt->title, "Allow Words to run?");
+        EXPECT_EQ(prompt->body, "Words 0.2.0 by Ada, not signed, so nothing says who made it.");
+        ASSERT_EQ(prompt->asks.size(), 1u);
+        EXPECT_EQ(prompt->asks[0].label, "Your notes: read them");
+        EXPECT_EQ(settings_page(), "plugins");
+    }
 }
 
 // The sample update is announced as a real one and the card shows it with the three channels,

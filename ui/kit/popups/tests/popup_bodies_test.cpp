@@ -3,6 +3,7 @@
 #include "ui/kit/fonts/font_face.h"
 #include "ui/kit/harness/harness.h"
 #include "ui/kit/paint/icon_names.h"
+#include "ui/kit/paint/icon_owners.h"
 #include "ui/kit/popups/panel_pin_list.h"
 #include "ui/kit/popups/popup_body.h"
 #include "ui/kit/popups/property_menu.h"
@@ -165,6 +166,38 @@ TEST_F(PopupBodiesTest, IconPickerAnswersAName) {
     query = "nothing";
     frame(body);
     EXPECT_TRUE(h.painted_rect("No icon by that name."));
+}
+
+// A plugin's icon says whose it is when hovered; the longest plugin id before a "." wins.
+TEST_F(PopupBodiesTest, IconPickerNamesThePluginAnIconComesFrom) {
+    note_icon_owner("acme", "Acme");
+    note_icon_owner("acme.tools", "Acme tools");
+    EXPECT_EQ(icon_hover_text("acme.tools.card"), "acme.tools.card\nFrom Acme tools");
+    EXPECT_EQ(icon_hover_text("acme.board"), "acme.board\nFrom Acme");
+    EXPECT_EQ(icon_hover_text("eye-off"), "eye-off");
+
+    std::string query = "acme.tools";
+    std::optional<std::string> answer;
+    const std::vector<NamedIcon> icons{{Icon{icon_custom, 0}, "acme.tools.card"}};
+    auto body = [&] {
+        icon_picker_body(kit, {.popup = make_id("ip"), .query = query, .icons = icons, .default_group = "Icons"},
+                         answer);
+    };
+    frame(body);
+    frame(body);
+    const std::optional<ImRect> heading = h.painted_rect("ACME");
+    ASSERT_TRUE(heading);
+    // The group's one cell lies under its heading.
+    bool shown = false;
+    for (float y = heading->Max.y + 4.0f; y < heading->Max.y + 40.0f && !shown; y += 6.0f) {
+        h.pointer_move({heading->Min.x + 15.0f, y});
+        for (int i = 0; i < 4 && !shown; ++i) {
+            h.advance(0.5);
+            frame(body);
+            shown = h.painted_rect("From Acme tools").has_value();
+        }
+    }
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(PopupBodiesTest, ColourPickerNamesInLowerCase) {
