@@ -4,7 +4,8 @@ note's hover card, in the window: "Places", installed in a temporary XDG_CONFIG_
 in its grants.toml, adds the sidebar section "Places" when the person saves a note, with one item
 in its heading's right-click menu, one in every tab's menu and a card for notes. The person
 right-clicks the heading and picks the item: the plugin writes "From heading.md"; right-clicks the
-tab and picks the item: the plugin writes "From tab.md" naming the tab; hovers a note in the file
+tab and picks the item: the plugin writes "From tab.md" naming the tab; clicks the section's row:
+the plugin hears the click and writes "From item.md" naming the section and the row; hovers a note in the file
 tree and its card shows the plugin's card (screenshot). Quitting exits 0.
 
     journey_plugin_places.py TAVRIK FIXTURE_VAULT PNG_OUT
@@ -37,6 +38,9 @@ pub fn load() {
     views::card("facts", #{ on: "note" }, |item| "Card from Places");
     zones::add(Zone::TabMenu, "mark", "Mark from the tab", |tab| {
         notes::create("From tab", `tab item ran for ${tab.title}`);
+    });
+    events::on(Event::SidebarItem, |event| {
+        notes::create("From item", `item ${event.section} ${event.item}`);
     });
     events::on(Event::NoteSaved, |_event| {
         let places = sections::add("places", "Places");
@@ -79,6 +83,14 @@ def changed_box(a, b, x0, y0):
     return (min(xs), min(ys), max(xs), max(ys)) if xs else None
 
 
+def moved_by(a, b, ys, x0, x1):
+    """How far down the rows ys of shot a stand in shot b (0 to 120 pixels), or None."""
+    for d in range(0, 121):
+        if all(a.pixel(x, y) == b.pixel(x, y + d) for y in ys for x in range(x0, x1, 2)):
+            return d
+    return None
+
+
 def pick_first_row(w, journey, x, y, what):
     """Right-clicks at (x, y) and returns the box of the menu that opened there. The menu opens at the
     pointer, down and to the right; what changes elsewhere (a row's hover, the selection) is left out."""
@@ -116,6 +128,7 @@ def main():
         shot = w.wait_for_change(before, timeout=10.0, region=(x0, y0, x1, w.height - 40))
         rows = changed_rows(before, w.settled(), x0, y0, x1, w.height - 40) if shot is not None else []
         journey.check(rows, "no section appeared in the sidebar after the save")
+        shown_section = w.settled()
         if rows:
             # The section's heading is the topmost band that changed.
             heading = [y for y in rows if y < rows[0] + 20]
@@ -126,6 +139,25 @@ def main():
                 journey.check(wd.wait_for(lambda: note_text(w, "From heading.md") == "heading item ran", 10.0),
                               "the heading menu's item did not write From heading.md: "
                               f"{wd.read_text(w.path('From heading.md'))!r}")
+            # The section's one row is the next band that changed below its heading; the new
+            # note's row in the tree has pushed both down since.
+            below = [y for y in rows if y > heading[-1] + 2]
+            band = [y for y in below if y < below[0] + 20] if below else []
+            journey.check(band, "the section showed no row below its heading")
+            w.move_to(int(w.width * 0.6), int(w.height * 0.8))  # off the rows: no hover
+            shift = None
+            if band:
+                found = []
+                wd.wait_for(lambda: found.append(moved_by(shown_section, w.settled(), heading, x0, x1)) or
+                            bool(found[-1]), 5.0)
+                shift = found[-1] if found else None
+            journey.check(shift is not None, "the section's heading was not found again")
+            if band and shift is not None:
+                w.click(x0 + 60, (band[0] + band[-1]) // 2 + shift, pause=0.6)
+                w.move_to(int(w.width * 0.6), int(w.height * 0.8))  # off the rows: no hover card
+                journey.check(wd.wait_for(lambda: note_text(w, "From item.md") == "item places plan", 10.0),
+                              "the plugin did not hear the row's click: "
+                              f"{wd.read_text(w.path('From item.md'))!r}")
 
         # The tab of the note in front: its menu ends with the plugin's item.
         box = pick_first_row(w, journey, x1 + 90, 58, "the note's tab")
@@ -145,7 +177,8 @@ def main():
         w.screenshot(png_out)
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
-    return journey.finish("a plugin's heading and tab menu items ran its script, which wrote notes; a note's hover "
+    return journey.finish("a plugin's heading and tab menu items and a click on its row ran its script, which wrote "
+                          "notes; a note's hover "
                           "card showed")
 
 

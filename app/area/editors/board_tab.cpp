@@ -5,6 +5,7 @@
 #include "app/area/editors/editor_params.h"
 #include "app/area/editors/plugin_trays.h"
 #include "app/area/editors/set_context_menu.h"
+#include "app/commands/item_lists/place_entries.h"
 #include "app/commands/item_lists/plugin_places.h"
 #include "app/commands/runner/command_runner.h"
 #include "app/notes/documents/board_menu.h"
@@ -93,11 +94,12 @@ void act_on_board_response(App& app, CommandGui& gui, std::size_t index, BoardRe
         std::vector<MenuEntry> plugin_entries;
         const auto board = std::find_if(app.boards.begin(), app.boards.end(), [&](const OpenBoard& b) { return b.tab_id == tab; });
         if (board != app.boards.end()) {
-            const std::string_view zone = board_menu_zone(target);
-            BoardMenuItems items;
-            for (const ZoneEntry& entry : zone_entries(app))
-                if (entry.place == zone) items.push_back(entry);
-            plugin_entries = plugin_menu_entries(items, plugin_presence(app), board_menu_target_text(app, *board, target));
+            // Grouped per plugin as every menu's plugin rows are; the board's menu puts its own
+            // separator before them.
+            show_plugin_menu_items(app, board_menu_zone(target), PlainData(board_menu_target_text(app, *board, target)),
+                                   plugin_entries);
+            if (!plugin_entries.empty() && std::holds_alternative<MenuSeparator>(plugin_entries.front().entry))
+                plugin_entries.erase(plugin_entries.begin());
         }
         open_board_menu(app, tab, target, x, y, now, std::move(plugin_entries));
     }
