@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""A plugin's items in the sidebar's section heading menu and in the tab menu, and its card on a
-note's hover card, in the window: "Places", installed in a temporary XDG_CONFIG_HOME and approved
-in its grants.toml, adds the sidebar section "Places" when the person saves a note, with one item
-in its heading's right-click menu, one in every tab's menu and a card for notes. The person
-right-clicks the heading and picks the item: the plugin writes "From heading.md"; right-clicks the
-tab and picks the item: the plugin writes "From tab.md" naming the tab; clicks the section's row:
-the plugin hears the click and writes "From item.md" naming the section and the row; hovers a note in the file
-tree and its card shows the plugin's card (screenshot). Quitting exits 0.
+"""A plugin's items in the sidebar's section heading menu, the tab menu and the editor's menu, a
+click on its section's row, and its card on a note's hover card, in the window: "Places", installed
+in a temporary XDG_CONFIG_HOME and approved in its grants.toml, adds the sidebar section "Places"
+with one row when the person saves a note, with one item in its heading's right-click menu, one in
+every tab's menu, two in the editor's menu and a card for notes. The person right-clicks the
+heading and picks the item: the plugin writes "From heading.md"; clicks the section's row: its note
+opens and the plugin, hearing the click, writes "From item.md" naming the section and the row;
+right-clicks the tab and picks the item: the plugin writes "From tab.md" naming the tab;
+right-clicks the note's text and picks the first of the plugin's items from the submenu named
+after it: the plugin writes "From editor.md" naming the note; hovers a note in the file tree and
+its card shows the plugin's card (screenshot). Quitting exits 0.
 
     journey_plugin_places.py TAVRIK FIXTURE_VAULT PNG_OUT
 
@@ -36,6 +39,10 @@ PLACES = """use tavrik::{events, notes, sections, views, zones, Event, Zone};
 
 pub fn load() {
     views::card("facts", #{ on: "note" }, |item| "Card from Places");
+    zones::add(Zone::EditorMenu, "first", "Mark from the editor", |at| {
+        notes::create("From editor", `editor ${at.path} line ${at.line}`);
+    });
+    zones::add(Zone::EditorMenu, "second", "Also from the editor", |at| {});
     zones::add(Zone::TabMenu, "mark", "Mark from the tab", |tab| {
         notes::create("From tab", `tab item ran for ${tab.title}`);
     });
@@ -167,6 +174,23 @@ def main():
             journey.check(wd.wait_for(lambda: note_text(w, "From tab.md").startswith("tab item ran for "), 10.0),
                           f"the tab menu's item did not write From tab.md: {wd.read_text(w.path('From tab.md'))!r}")
 
+        # The editor's menu ends with the plugin's two items under one submenu named after it.
+        w.click(int(w.width * 0.6), int(w.height * 0.8))
+        box = pick_first_row(w, journey, x1 + 200, 300, "the note's text")
+        if box:
+            calm = w.settled()
+            w.move_to(box[0] + 50, box[3] - 16)  # the last row: the plugin's submenu
+            opened = w.wait_for_change(calm, timeout=3.0, region=(box[2] + 1, y0, w.width, w.height - 30))
+            sub = changed_box(calm, w.settled(), box[2] + 1, y0) if opened is not None else None
+            journey.check(sub is not None, "the editor menu's last row opened no submenu")
+            if sub:
+                w.move_to(sub[0] + 40, box[3] - 16)  # across into the submenu, level with its row
+                w.click(sub[0] + 40, sub[1] + 18, pause=0.6)
+                journey.check(wd.wait_for(lambda: note_text(w, "From editor.md").startswith("editor Projects/Plan.md line "),
+                                          10.0),
+                              f"the editor menu's item did not write From editor.md: "
+                              f"{wd.read_text(w.path('From editor.md'))!r}")
+
         # The hover card of a note in the file tree holds the plugin's card.
         w.click(int(w.width * 0.6), int(w.height * 0.8))
         calm = w.settled()
@@ -177,9 +201,8 @@ def main():
         w.screenshot(png_out)
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
-    return journey.finish("a plugin's heading and tab menu items and a click on its row ran its script, which wrote "
-                          "notes; a note's hover "
-                          "card showed")
+    return journey.finish("a plugin's heading, tab and editor menu items and a click on its row ran its script, "
+                          "which wrote notes; a note's hover card showed")
 
 
 if __name__ == "__main__":
