@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""A plugin's items in the sidebar's section heading menu, the tab menu and the editor's menu, a
-click on its section's row, and its card on a note's hover card, in the window: "Places", installed
-in a temporary XDG_CONFIG_HOME and approved in its grants.toml, adds the sidebar section "Places"
-with one row when the person saves a note, with one item in its heading's right-click menu, one in
-every tab's menu, two in the editor's menu and a card for notes. The person right-clicks the
-heading and picks the item: the plugin writes "From heading.md"; clicks the section's row: its note
-opens and the plugin, hearing the click, writes "From item.md" naming the section and the row;
-right-clicks the tab and picks the item: the plugin writes "From tab.md" naming the tab;
-right-clicks the note's text and picks the first of the plugin's items from the submenu named
+"""A plugin's items in the sidebar's section heading menu, the tab menu and the editor's menu, a click
+on its section's row, and its card on a note's hover card, in the window: "Places", installed in a
+temporary XDG_CONFIG_HOME and approved in its grants.toml, adds the sidebar section "Places" with
+one row and a heading button when the person saves a note, with one item in its heading's
+right-click menu, one in every tab's menu, two in the editor's menu and a card for notes. The
+person right-clicks the heading and picks the item: the plugin writes "From heading.md"; clicks the
+section's row: its note opens and the plugin, hearing the click, writes "From item.md" naming the
+section and the row; clicks the button the plugin put on the heading: the plugin writes "From
+button.md"; right-clicks the tab and picks the item: the plugin writes "From tab.md" naming the
+tab; right-clicks the note's text and picks the first of the plugin's items from the submenu named
 after it: the plugin writes "From editor.md" naming the note; hovers a note in the file tree and
 its card shows the plugin's card (screenshot). Quitting exits 0.
 
@@ -52,6 +53,9 @@ pub fn load() {
     events::on(Event::NoteSaved, |_event| {
         let places = sections::add("places", "Places");
         places.set([#{ id: "plan", name: "Plan in places", note: "Projects/Plan.md" }]);
+        places.action("tidy", "Tidy places", || {
+            notes::create("From button", "heading button ran");
+        });
         places.heading_menu("mark", "Mark from the heading", || {
             notes::create("From heading", "heading item ran");
         });
@@ -165,6 +169,24 @@ def main():
                 journey.check(wd.wait_for(lambda: note_text(w, "From item.md") == "item places plan", 10.0),
                               "the plugin did not hear the row's click: "
                               f"{wd.read_text(w.path('From item.md'))!r}")
+                # The heading's button shows while the pointer is over the heading; the new note's
+                # row has pushed the heading down once more.
+                again = []
+                wd.wait_for(lambda: again.append(moved_by(shown_section, w.settled(), heading, x0, x1)) or
+                            (again[-1] or 0) > shift, 5.0)
+                hy2 = hy + (again[-1] if again and again[-1] else shift)
+                plain = w.settled()
+                w.move_to(x0 + 40, hy2)
+                time.sleep(0.5)
+                lit = changed_box(plain, w.settled(), (x0 + x1) // 2, hy2 - 14)
+                button = lit and lit[1] < hy2 + 14
+                journey.check(button, "no button showed on the section's heading")
+                if button:
+                    w.click((lit[0] + lit[2]) // 2, hy2, pause=0.6)
+                    w.move_to(int(w.width * 0.6), int(w.height * 0.8))
+                    journey.check(wd.wait_for(lambda: note_text(w, "From button.md") == "heading button ran", 10.0),
+                                  "the heading's button did not run the plugin's script: "
+                                  f"{wd.read_text(w.path('From button.md'))!r}")
 
         # The tab of the note in front: its menu ends with the plugin's item.
         box = pick_first_row(w, journey, x1 + 90, 58, "the note's tab")
@@ -201,8 +223,8 @@ def main():
         w.screenshot(png_out)
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
-    return journey.finish("a plugin's heading, tab and editor menu items and a click on its row ran its script, "
-                          "which wrote notes; a note's hover card showed")
+    return journey.finish("a plugin's heading, tab and editor menu items, its heading button and a click on its "
+                          "row ran its script, which wrote notes; a note's hover card showed")
 
 
 if __name__ == "__main__":
