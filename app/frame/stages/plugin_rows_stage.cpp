@@ -6,7 +6,6 @@
 #include "app/frame/regions/regions_state.h"
 #include "app/frame/stages/file_kinds.h"
 #include "app/frame/stages/region_data.h"
-#include "app/plugins/plugin_sections.h"
 #include "app/plugins/plugin_table.h"
 #include "app/process/record/app.h"
 

@@ -50,16 +50,22 @@ public:
     }
 };
 
-TEST(BoardTab, TakesTheFocusOnceAndActsOnItsResponse) {
-    const auto root = make_temp_dir("tavrik-board-tab");
-    App app;
+// The app on a vault at `root` whose board files are scripted, with "b.canvas" open.
+std::shared_ptr<ScriptedFiles> open_scripted_board(App& app, const std::filesystem::path& root) {
     app.vault_path = root;
     app.fs = std::make_shared<DiskFs>(root);
     auto files = std::make_shared<ScriptedFiles>();
     app.board_files = files;
     write_file(root / "b.canvas", "{}");
-    write_file(root / "notes/a.md", "A");
     open_document(app, root / "b.canvas", true, {}, 0);
+    return files;
+}
+
+TEST(BoardTab, TakesTheFocusOnceAndActsOnItsResponse) {
+    const auto root = make_temp_dir("tavrik-board-tab");
+    App app;
+    write_file(root / "notes/a.md", "A");
+    const std::shared_ptr<ScriptedFiles> files = open_scripted_board(app, root);
     ScriptedBoard& board = *files->last;
     const ImRect area(0, 0, 800, 600);
     CommandGui gui;
@@ -110,12 +116,7 @@ TEST(BoardTab, TakesTheFocusOnceAndActsOnItsResponse) {
 TEST(BoardTab, ACardsMenuEndsWithThePluginsItemsGrouped) {
     const auto root = make_temp_dir("tavrik-board-menu");
     App app;
-    app.vault_path = root;
-    app.fs = std::make_shared<DiskFs>(root);
-    auto files = std::make_shared<ScriptedFiles>();
-    app.board_files = files;
-    write_file(root / "b.canvas", "{}");
-    open_document(app, root / "b.canvas", true, {}, 0);
+    const std::shared_ptr<ScriptedFiles> files = open_scripted_board(app, root);
     for (const auto& [plugin, key, place] : std::vector<std::tuple<std::string, std::string, std::string>>{
              {"ann.cards", "pin", "board-card"}, {"bob.one", "mark", "board-card"}, {"ann.cards", "unpin", "board-card"},
              {"cat.canvas", "tidy", "board"}})
