@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
-"""A plugin's items in the sidebar's section heading menu, the tab menu and the editor's menu, a click
-on its section's row, and its card on a note's hover card, in the window: "Places", installed in a
-temporary XDG_CONFIG_HOME and approved in its grants.toml, adds the sidebar section "Places" with
-one row and a heading button when the person saves a note, with one item in its heading's
-right-click menu, one in every tab's menu, two in the editor's menu and a card for notes. The
-person right-clicks the heading and picks the item: the plugin writes "From heading.md"; clicks the
-section's row: its note opens and the plugin, hearing the click, writes "From item.md" naming the
-section and the row; clicks the button the plugin put on the heading: the plugin writes "From
-button.md"; right-clicks the tab and picks the item: the plugin writes "From tab.md" naming the
-tab; right-clicks the note's text and picks the first of the plugin's items from the submenu named
-after it: the plugin writes "From editor.md" naming the note; hovers a note in the file tree and
-its card shows the plugin's card (screenshot). Quitting exits 0.
+"""A plugin's items in the sidebar's section heading menu, the tab menu, the editor's and a board's
+menus, a click on its section's row, and its card on a note's hover card, in the window: "Places",
+installed in a temporary XDG_CONFIG_HOME and approved in its grants.toml, adds the sidebar section
+"Places" with one row and a heading button when the person saves a note, with one item in its
+heading's right-click menu, one in every tab's menu, two in the editor's menu, two in a board's
+menu and a card for notes. The person right-clicks the heading and picks the item: the plugin
+writes "From heading.md"; clicks the section's row: its note opens and the plugin, hearing the
+click, writes "From item.md" naming the section and the row; clicks the button the plugin put on
+the heading: the plugin writes "From button.md"; right-clicks the tab and picks the item: the
+plugin writes "From tab.md" naming the tab; right-clicks the note's text and picks the first of the
+plugin's items from the submenu named after it: the plugin writes "From editor.md" naming the note;
+opens Board.canvas, right-clicks its blank space and picks the same way: the plugin writes "From
+board.md" naming the board; hovers a note in the file tree and its card shows the plugin's card
+(screenshot). Quitting exits 0.
 
     journey_plugin_places.py TAVRIK FIXTURE_VAULT PNG_OUT
 
@@ -44,6 +46,10 @@ pub fn load() {
         notes::create("From editor", `editor ${at.path} line ${at.line}`);
     });
     zones::add(Zone::EditorMenu, "second", "Also from the editor", |at| {});
+    zones::add(Zone::BoardMenu, "first", "Mark from the board", |board| {
+        notes::create("From board", `board ${board}`);
+    });
+    zones::add(Zone::BoardMenu, "second", "Also from the board", |board| {});
     zones::add(Zone::TabMenu, "mark", "Mark from the tab", |tab| {
         notes::create("From tab", `tab item ran for ${tab.title}`);
     });
@@ -74,6 +80,8 @@ def install(w):
         f.write(MANIFEST)
     with open(os.path.join(folder, "main.rn"), "w", encoding="utf-8") as f:
         f.write(PLACES)
+    with open(os.path.join(w.vault, "Board.canvas"), "w", encoding="utf-8") as f:
+        f.write('{"nodes": [], "edges": []}\n')
     with open(os.path.join(plugins, "grants.toml"), "w", encoding="utf-8") as f:
         f.write(f'[plugins."{PLUGIN_ID}"]\nversion = "1.0.0"\nenabled = true\npermissions = {PERMISSIONS}\n')
 
@@ -100,6 +108,19 @@ def moved_by(a, b, ys, x0, x1):
         if all(a.pixel(x, y) == b.pixel(x, y + d) for y in ys for x in range(x0, x1, 2)):
             return d
     return None
+
+
+def pick_from_submenu(w, journey, box, y0, what):
+    """Opens the submenu on the last row of the menu in box and clicks its first row."""
+    calm = w.settled()
+    w.move_to(box[0] + 50, box[3] - 16)
+    opened = w.wait_for_change(calm, timeout=3.0, region=(box[2] + 1, y0, w.width, w.height - 30))
+    sub = changed_box(calm, w.settled(), box[2] + 1, y0) if opened is not None else None
+    journey.check(sub is not None, f"the last row of {what} opened no submenu")
+    if sub:
+        w.move_to(sub[0] + 40, box[3] - 16)  # across into the submenu, level with its row
+        w.click(sub[0] + 40, sub[1] + 18, pause=0.6)
+    return sub is not None
 
 
 def pick_first_row(w, journey, x, y, what):
@@ -199,19 +220,18 @@ def main():
         # The editor's menu ends with the plugin's two items under one submenu named after it.
         w.click(int(w.width * 0.6), int(w.height * 0.8))
         box = pick_first_row(w, journey, x1 + 200, 300, "the note's text")
-        if box:
-            calm = w.settled()
-            w.move_to(box[0] + 50, box[3] - 16)  # the last row: the plugin's submenu
-            opened = w.wait_for_change(calm, timeout=3.0, region=(box[2] + 1, y0, w.width, w.height - 30))
-            sub = changed_box(calm, w.settled(), box[2] + 1, y0) if opened is not None else None
-            journey.check(sub is not None, "the editor menu's last row opened no submenu")
-            if sub:
-                w.move_to(sub[0] + 40, box[3] - 16)  # across into the submenu, level with its row
-                w.click(sub[0] + 40, sub[1] + 18, pause=0.6)
-                journey.check(wd.wait_for(lambda: note_text(w, "From editor.md").startswith("editor Projects/Plan.md line "),
-                                          10.0),
-                              f"the editor menu's item did not write From editor.md: "
-                              f"{wd.read_text(w.path('From editor.md'))!r}")
+        if box and pick_from_submenu(w, journey, box, y0, "the editor's menu"):
+            journey.check(wd.wait_for(lambda: note_text(w, "From editor.md").startswith("editor Projects/Plan.md line "),
+                                      10.0),
+                          f"the editor menu's item did not write From editor.md: {wd.read_text(w.path('From editor.md'))!r}")
+
+        # The board's menu ends with the plugin's two items the same way.
+        w.click(x0 + 60, y0 + 142, pause=1.0)  # the tree's third row: Projects, attachment, Board
+        w.move_to(int(w.width * 0.6), int(w.height * 0.8))  # off the rows: no hover card
+        box = pick_first_row(w, journey, x1 + 200, 160, "the board's blank space")
+        if box and pick_from_submenu(w, journey, box, y0, "the board's menu"):
+            journey.check(wd.wait_for(lambda: note_text(w, "From board.md") == "board Board.canvas", 10.0),
+                          f"the board menu's item did not write From board.md: {wd.read_text(w.path('From board.md'))!r}")
 
         # The hover card of a note in the file tree holds the plugin's card.
         w.click(int(w.width * 0.6), int(w.height * 0.8))
@@ -223,8 +243,8 @@ def main():
         w.screenshot(png_out)
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
-    return journey.finish("a plugin's heading, tab and editor menu items, its heading button and a click on its "
-                          "row ran its script, which wrote notes; a note's hover card showed")
+    return journey.finish("a plugin's heading, tab, editor and board menu items, its heading button and a click "
+                          "on its row ran its script, which wrote notes; a note's hover card showed")
 
 
 if __name__ == "__main__":
