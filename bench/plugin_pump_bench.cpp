@@ -1,16 +1,21 @@
 // The plugin pump: ten plugins with 1,000 requests each waiting, handed out frame by frame
 // (each frame at most 4 ms of them); one ask answered from a note; and the frame of a plugin
 // that floods the pump with 65,536 requests (target: the frame's share, 4 ms, and a little).
+// Also the sidebar's plugin heading buttons and openers with ten plugins' sections and buttons,
+// as every frame with the sidebar shown asks for them: unchanged, and built again.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/commands/item_lists/plugin_places.h"
+#include "app/frame/stages/plugin_rows_stage.h"
 #include "app/launch/startup/app_new.h"
 #include "app/plugins/host_requests.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_pump.h"
+#include "app/plugins/plugin_sections.h"
 #include "app/plugins/plugin_table.h"
 #include "bench/bench_vault.h"
 #include "shared/semver.h"
@@ -122,6 +127,45 @@ void BM_FloodFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FloodFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Ten running plugins, each with a section and eight heading buttons, and eight on "notes".
+void add_heading_buttons(Bench& bench) {
+    for (int i = 0; i < 10; ++i) {
+        const std::string id = "bench.p" + std::to_string(i);
+        insert_sidebar_section(*bench.app, id + "/list", "List");
+        for (int k = 0; k < 8; ++k) {
+            const std::string key = "b" + std::to_string(k);
+            add_zone_entry(*bench.app, ZoneEntry{id, key, "Button " + key, "header/own/list", std::nullopt, "star"});
+            if (i == 0) add_zone_entry(*bench.app, ZoneEntry{id, key, "Button " + key, "header/notes", std::nullopt, "star"});
+        }
+    }
+}
+
+void BM_SidebarPluginRowsUnchanged(benchmark::State& state) {
+    Bench bench(10);
+    add_heading_buttons(bench);
+    SidebarPluginRows rows;
+    refresh_sidebar_plugin_rows(*bench.app, rows);
+    for (auto _ : state) {
+        refresh_sidebar_plugin_rows(*bench.app, rows);
+        benchmark::DoNotOptimize(rows.section_actions.data());
+    }
+    state.counters["builds"] = static_cast<double>(rows.builds);
+}
+BENCHMARK(BM_SidebarPluginRowsUnchanged)->Unit(benchmark::kMicrosecond);
+
+void BM_SidebarPluginRowsRebuilt(benchmark::State& state) {
+    Bench bench(10);
+    add_heading_buttons(bench);
+    SidebarPluginRows rows;
+    for (auto _ : state) {
+        bench.app->plugins->places_changed = true;
+        refresh_sidebar_plugin_rows(*bench.app, rows);
+        benchmark::DoNotOptimize(rows.section_actions.data());
+    }
+    state.counters["buttons"] = static_cast<double>(rows.section_actions.size());
+}
+BENCHMARK(BM_SidebarPluginRowsRebuilt)->Unit(benchmark::kMicrosecond);
 
 }  // namespace plugin_pump_bench
 }  // namespace

@@ -149,6 +149,10 @@ script::ScriptEvent script_event_of(const PluginEvent& event, const std::optiona
         break;
     }
     case PluginEventKind::ZoneChanged: out.zone = first; break;
+    case PluginEventKind::SidebarItem:
+        out.section = first;
+        if (event.texts.size() > 1) out.item = event.texts[1];
+        break;
     case PluginEventKind::KeyDown:
     case PluginEventKind::KeyUp: {
         out.place = first;

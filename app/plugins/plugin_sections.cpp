@@ -6,6 +6,8 @@
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/plugin_ui.h"
 #include "app/process/record/app.h"
+#include "plugin/events/event_hub.h"
+#include "plugin/manifest/plugin_id.h"
 #include "ui/shell/plugin_drop/drop_kinds.h"
 #include "ui/shell/plugin_drop/section_entries.h"
 
@@ -82,6 +84,17 @@ bool deliver_section_drop(App& app, const sidebar_action::DropOnSection& drop, P
     if (running == table.running_scripts.end()) return false;
     script::send_place_run(running->second.handle, "drop/" + drop.section.substr(slash + 1), "drop", std::move(told));
     return true;
+}
+
+void tell_section_item_clicked(App& app, std::string_view section, std::string_view item) {
+    const std::size_t slash = section.find('/');
+    if (slash == std::string_view::npos || !app.plugins) return;
+    Result<std::string> plugin = check_plugin_id(section.substr(0, slash));
+    if (!plugin) return;
+    PluginEvent clicked;
+    clicked.kind = PluginEventKind::SidebarItem;
+    clicked.texts = {std::string(section.substr(slash + 1)), std::string(item)};
+    post_event_to_plugin(app.plugins->events, *plugin, std::move(clicked));
 }
 
 }  // namespace tavrik

@@ -35,4 +35,9 @@ const std::vector<commands::PluginSection>& plugin_sidebar_sections(const App& a
 // nothing was handed on.
 bool deliver_section_drop(App& app, const sidebar_action::DropOnSection& drop, PlainData told);
 
+// A click on a row of the plugin's section "{plugin}/{name}": its plugin hears "sidebar.item"
+// with the name and the row's id when it listens for it. Other plugins are not told; nothing
+// for a section id without a valid plugin id.
+void tell_section_item_clicked(App& app, std::string_view section, std::string_view item);
+
 }  // namespace tavrik

@@ -1,11 +1,18 @@
 #!/usr/bin/env python3
-"""A plugin's items in the sidebar's section heading menu and in the tab menu, and its card on a
-note's hover card, in the window: "Places", installed in a temporary XDG_CONFIG_HOME and approved
-in its grants.toml, adds the sidebar section "Places" when the person saves a note, with one item
-in its heading's right-click menu, one in every tab's menu and a card for notes. The person
-right-clicks the heading and picks the item: the plugin writes "From heading.md"; right-clicks the
-tab and picks the item: the plugin writes "From tab.md" naming the tab; hovers a note in the file
-tree and its card shows the plugin's card (screenshot). Quitting exits 0.
+"""A plugin's items in the sidebar's section heading menu, the tab menu, the editor's and a board's
+menus, a click on its section's row, and its card on a note's hover card, in the window: "Places",
+installed in a temporary XDG_CONFIG_HOME and approved in its grants.toml, adds the sidebar section
+"Places" with one row and a heading button when the person saves a note, with one item in its
+heading's right-click menu, one in every tab's menu, two in the editor's menu, two in a board's
+menu and a card for notes. The person right-clicks the heading and picks the item: the plugin
+writes "From heading.md"; clicks the section's row: its note opens and the plugin, hearing the
+click, writes "From item.md" naming the section and the row; clicks the button the plugin put on
+the heading: the plugin writes "From button.md"; right-clicks the tab and picks the item: the
+plugin writes "From tab.md" naming the tab; right-clicks the note's text and picks the first of the
+plugin's items from the submenu named after it: the plugin writes "From editor.md" naming the note;
+opens Board.canvas, right-clicks its blank space and picks the same way: the plugin writes "From
+board.md" naming the board; hovers a note in the file tree and its card shows the plugin's card
+(screenshot). Quitting exits 0.
 
     journey_plugin_places.py TAVRIK FIXTURE_VAULT PNG_OUT
 
@@ -35,12 +42,26 @@ PLACES = """use tavrik::{events, notes, sections, views, zones, Event, Zone};
 
 pub fn load() {
     views::card("facts", #{ on: "note" }, |item| "Card from Places");
+    zones::add(Zone::EditorMenu, "first", "Mark from the editor", |at| {
+        notes::create("From editor", `editor ${at.path} line ${at.line}`);
+    });
+    zones::add(Zone::EditorMenu, "second", "Also from the editor", |at| {});
+    zones::add(Zone::BoardMenu, "first", "Mark from the board", |board| {
+        notes::create("From board", `board ${board}`);
+    });
+    zones::add(Zone::BoardMenu, "second", "Also from the board", |board| {});
     zones::add(Zone::TabMenu, "mark", "Mark from the tab", |tab| {
         notes::create("From tab", `tab item ran for ${tab.title}`);
+    });
+    events::on(Event::SidebarItem, |event| {
+        notes::create("From item", `item ${event.section} ${event.item}`);
     });
     events::on(Event::NoteSaved, |_event| {
         let places = sections::add("places", "Places");
         places.set([#{ id: "plan", name: "Plan in places", note: "Projects/Plan.md" }]);
+        places.action("tidy", "Tidy places", || {
+            notes::create("From button", "heading button ran");
+        });
         places.heading_menu("mark", "Mark from the heading", || {
             notes::create("From heading", "heading item ran");
         });
@@ -59,6 +80,8 @@ def install(w):
         f.write(MANIFEST)
     with open(os.path.join(folder, "main.rn"), "w", encoding="utf-8") as f:
         f.write(PLACES)
+    with open(os.path.join(w.vault, "Board.canvas"), "w", encoding="utf-8") as f:
+        f.write('{"nodes": [], "edges": []}\n')
     with open(os.path.join(plugins, "grants.toml"), "w", encoding="utf-8") as f:
         f.write(f'[plugins."{PLUGIN_ID}"]\nversion = "1.0.0"\nenabled = true\npermissions = {PERMISSIONS}\n')
 
@@ -77,6 +100,27 @@ def changed_box(a, b, x0, y0):
                 xs.append(x)
                 ys.append(y)
     return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+
+def moved_by(a, b, ys, x0, x1):
+    """How far down the rows ys of shot a stand in shot b (0 to 120 pixels), or None."""
+    for d in range(0, 121):
+        if all(a.pixel(x, y) == b.pixel(x, y + d) for y in ys for x in range(x0, x1, 2)):
+            return d
+    return None
+
+
+def pick_from_submenu(w, journey, box, y0, what):
+    """Opens the submenu on the last row of the menu in box and clicks its first row."""
+    calm = w.settled()
+    w.move_to(box[0] + 50, box[3] - 16)
+    opened = w.wait_for_change(calm, timeout=3.0, region=(box[2] + 1, y0, w.width, w.height - 30))
+    sub = changed_box(calm, w.settled(), box[2] + 1, y0) if opened is not None else None
+    journey.check(sub is not None, f"the last row of {what} opened no submenu")
+    if sub:
+        w.move_to(sub[0] + 40, box[3] - 16)  # across into the submenu, level with its row
+        w.click(sub[0] + 40, sub[1] + 18, pause=0.6)
+    return sub is not None
 
 
 def pick_first_row(w, journey, x, y, what):
@@ -116,6 +160,7 @@ def main():
         shot = w.wait_for_change(before, timeout=10.0, region=(x0, y0, x1, w.height - 40))
         rows = changed_rows(before, w.settled(), x0, y0, x1, w.height - 40) if shot is not None else []
         journey.check(rows, "no section appeared in the sidebar after the save")
+        shown_section = w.settled()
         if rows:
             # The section's heading is the topmost band that changed.
             heading = [y for y in rows if y < rows[0] + 20]
@@ -126,6 +171,43 @@ def main():
                 journey.check(wd.wait_for(lambda: note_text(w, "From heading.md") == "heading item ran", 10.0),
                               "the heading menu's item did not write From heading.md: "
                               f"{wd.read_text(w.path('From heading.md'))!r}")
+            # The section's one row is the next band that changed below its heading; the new
+            # note's row in the tree has pushed both down since.
+            below = [y for y in rows if y > heading[-1] + 2]
+            band = [y for y in below if y < below[0] + 20] if below else []
+            journey.check(band, "the section showed no row below its heading")
+            w.move_to(int(w.width * 0.6), int(w.height * 0.8))  # off the rows: no hover
+            shift = None
+            if band:
+                found = []
+                wd.wait_for(lambda: found.append(moved_by(shown_section, w.settled(), heading, x0, x1)) or
+                            bool(found[-1]), 5.0)
+                shift = found[-1] if found else None
+            journey.check(shift is not None, "the section's heading was not found again")
+            if band and shift is not None:
+                w.click(x0 + 60, (band[0] + band[-1]) // 2 + shift, pause=0.6)
+                w.move_to(int(w.width * 0.6), int(w.height * 0.8))  # off the rows: no hover card
+                journey.check(wd.wait_for(lambda: note_text(w, "From item.md") == "item places plan", 10.0),
+                              "the plugin did not hear the row's click: "
+                              f"{wd.read_text(w.path('From item.md'))!r}")
+                # The heading's button shows while the pointer is over the heading; the new note's
+                # row has pushed the heading down once more.
+                again = []
+                wd.wait_for(lambda: again.append(moved_by(shown_section, w.settled(), heading, x0, x1)) or
+                            (again[-1] or 0) > shift, 5.0)
+                hy2 = hy + (again[-1] if again and again[-1] else shift)
+                plain = w.settled()
+                w.move_to(x0 + 40, hy2)
+                time.sleep(0.5)
+                lit = changed_box(plain, w.settled(), (x0 + x1) // 2, hy2 - 14)
+                button = lit and lit[1] < hy2 + 14
+                journey.check(button, "no button showed on the section's heading")
+                if button:
+                    w.click((lit[0] + lit[2]) // 2, hy2, pause=0.6)
+                    w.move_to(int(w.width * 0.6), int(w.height * 0.8))
+                    journey.check(wd.wait_for(lambda: note_text(w, "From button.md") == "heading button ran", 10.0),
+                                  "the heading's button did not run the plugin's script: "
+                                  f"{wd.read_text(w.path('From button.md'))!r}")
 
         # The tab of the note in front: its menu ends with the plugin's item.
         box = pick_first_row(w, journey, x1 + 90, 58, "the note's tab")
@@ -134,6 +216,22 @@ def main():
             w.click(box[0] + 50, menu_bottom - 16, pause=0.6)
             journey.check(wd.wait_for(lambda: note_text(w, "From tab.md").startswith("tab item ran for "), 10.0),
                           f"the tab menu's item did not write From tab.md: {wd.read_text(w.path('From tab.md'))!r}")
+
+        # The editor's menu ends with the plugin's two items under one submenu named after it.
+        w.click(int(w.width * 0.6), int(w.height * 0.8))
+        box = pick_first_row(w, journey, x1 + 200, 300, "the note's text")
+        if box and pick_from_submenu(w, journey, box, y0, "the editor's menu"):
+            journey.check(wd.wait_for(lambda: note_text(w, "From editor.md").startswith("editor Projects/Plan.md line "),
+                                      10.0),
+                          f"the editor menu's item did not write From editor.md: {wd.read_text(w.path('From editor.md'))!r}")
+
+        # The board's menu ends with the plugin's two items the same way.
+        w.click(x0 + 60, y0 + 142, pause=1.0)  # the tree's third row: Projects, attachment, Board
+        w.move_to(int(w.width * 0.6), int(w.height * 0.8))  # off the rows: no hover card
+        box = pick_first_row(w, journey, x1 + 200, 160, "the board's blank space")
+        if box and pick_from_submenu(w, journey, box, y0, "the board's menu"):
+            journey.check(wd.wait_for(lambda: note_text(w, "From board.md") == "board Board.canvas", 10.0),
+                          f"the board menu's item did not write From board.md: {wd.read_text(w.path('From board.md'))!r}")
 
         # The hover card of a note in the file tree holds the plugin's card.
         w.click(int(w.width * 0.6), int(w.height * 0.8))
@@ -145,8 +243,8 @@ def main():
         w.screenshot(png_out)
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
-    return journey.finish("a plugin's heading and tab menu items ran its script, which wrote notes; a note's hover "
-                          "card showed")
+    return journey.finish("a plugin's heading, tab, editor and board menu items, its heading button and a click "
+                          "on its row ran its script, which wrote notes; a note's hover card showed")
 
 
 if __name__ == "__main__":

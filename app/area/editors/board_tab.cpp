@@ -11,6 +11,7 @@
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/note_ops/follow_link.h"
 #include "app/notes/note_ops/plugin_openers.h"
+#include "app/panels/plugin_ops.h"
 #include "app/plugins/board_card_kind.h"
 #include "app/plugins/plugin_table.h"
 #include "app/process/record/app.h"
@@ -93,11 +94,22 @@ void act_on_board_response(App& app, CommandGui& gui, std::size_t index, BoardRe
         std::vector<MenuEntry> plugin_entries;
         const auto board = std::find_if(app.boards.begin(), app.boards.end(), [&](const OpenBoard& b) { return b.tab_id == tab; });
         if (board != app.boards.end()) {
+            // The zone's rows, grouped per plugin as every menu's plugin rows are; the board's
+            // menu puts its own separator before them.
             const std::string_view zone = board_menu_zone(target);
             BoardMenuItems items;
             for (const ZoneEntry& entry : zone_entries(app))
                 if (entry.place == zone) items.push_back(entry);
-            plugin_entries = plugin_menu_entries(items, plugin_presence(app), board_menu_target_text(app, *board, target));
+            std::vector<PluginMenuItem> contributed;
+            for (MenuEntry& row : plugin_menu_entries(items, plugin_presence(app), board_menu_target_text(app, *board, target))) {
+                std::string plugin = std::get<note_action::PluginItem>(std::get<ItemAction>(std::get<MenuItem>(row.entry).action)).plugin;
+                contributed.push_back({std::move(plugin), std::string(zone), std::move(row)});
+            }
+            show_plugin_menu_items(contributed, zone, [&app](std::string_view id) {
+                return app.plugins ? plugin_display_name(*app.plugins, id) : std::string(id);
+            }, plugin_entries);
+            if (!plugin_entries.empty() && std::holds_alternative<MenuSeparator>(plugin_entries.front().entry))
+                plugin_entries.erase(plugin_entries.begin());
         }
         open_board_menu(app, tab, target, x, y, now, std::move(plugin_entries));
     }

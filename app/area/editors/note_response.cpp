@@ -6,14 +6,17 @@
 #include "app/area/editors/media_actions.h"
 #include "app/area/editors/note_menu.h"
 #include "app/area/editors/set_context_menu.h"
+#include "app/commands/item_lists/place_entries.h"
 #include "app/commands/runner/command_runner.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/link_titles.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/commands/menus/table_menu.h"
 #include "app/notes/note_ops/follow_link.h"
+#include "app/plugins/plugin_queries.h"
 #include "app/process/record/app.h"
 #include "editor/queries/note_queries.h"
+#include "fs/vault_path.h"
 #include "editor/table/table_model.h"
 #include "spell/spell_service.h"
 #include "ui/shell/commands/command_registry.h"
@@ -40,6 +43,22 @@ std::optional<TableSpot> caret_table(NoteEditor& editor) {
 }
 
 }  // namespace
+
+PlainData editor_menu_target(const App& app, const OpenNote& note) {
+    std::vector<std::pair<std::string, PlainData>> fields;
+    const Document& doc = note.editor.doc;
+    if (!doc.selections().empty()) {
+        const Selection& primary = doc.primary_selection();
+        fields.emplace_back("line", static_cast<std::int64_t>(doc.rope().char_to_line(primary.head).value));
+        fields.emplace_back("start", static_cast<std::int64_t>(primary.start().value));
+        fields.emplace_back("end", static_cast<std::int64_t>(primary.end().value));
+    }
+    std::optional<std::string> inside = app.vault_path ? vault_path_of(*app.vault_path, note.path) : std::nullopt;
+    fields.emplace_back("path", inside ? *inside : note.path.string());
+    PlainData target = ValueMap{};
+    extend_target_fields(target, std::move(fields));
+    return target;
+}
 
 NoteMenuFacts note_menu_facts(App& app, std::size_t note, const std::optional<ContextWord>& misspelt) {
     OpenNote& open = app.notes[note];
@@ -121,8 +140,9 @@ void act_on_note_response(App& app, CommandGui& gui, std::size_t note, EditorRes
     if (!still_open()) return;
     // 10. The right-click menu.
     if (r.context_menu.requested) {
-        set_context_menu(app, note_context_menu(note_menu_facts(app, note, r.context_word)), r.context_menu.x,
-                         r.context_menu.y, now);
+        std::vector<MenuEntry> entries = note_context_menu(note_menu_facts(app, note, r.context_word));
+        show_plugin_menu_items(app, "editor", editor_menu_target(app, app.notes[note]), entries);
+        set_context_menu(app, std::move(entries), r.context_menu.x, r.context_menu.y, now);
     }
     // 11. The table menu: only the section of the handle that asked.
     if (r.table_menu) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/value/value.h"
 #include "editor/frame/editor_response.h"
 
 namespace tavrik {
@@ -13,11 +14,16 @@ namespace tavrik {
 struct App;
 struct CommandGui;
 struct NoteMenuFacts;
+struct OpenNote;
 
 // `note` indexes the open notes; `menu_facts` are asked only when a menu is wanted.
 void act_on_note_response(App& app, CommandGui& gui, std::size_t note, EditorResponse response, double now);
 
 // What the note's right-click menu shows for the note's carets and the misspelt word.
 NoteMenuFacts note_menu_facts(App& app, std::size_t note, const std::optional<ContextWord>& misspelt);
+
+// What a plugin's item in the note's right-click menu is handed: "line" (the primary caret's
+// line), "start" and "end" (its selection's bounds) and "path" (inside the vault, else whole).
+PlainData editor_menu_target(const App& app, const OpenNote& note);
 
 }  // namespace tavrik

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/plugins/plugin_headers.h"
 #include "app/plugins/plugin_queries.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/plugin_ui.h"
@@ -70,23 +71,26 @@ HeadingPlace heading_place(std::string_view section) {
 std::vector<PluginSectionAction> plugin_section_actions(const std::vector<ZoneEntry>& entries,
                                                         const PluginPresence& plugins,
                                                         const std::vector<commands::PluginSection>& sections) {
-    struct Heading {
-        std::string section;
-        std::string place;
-        std::optional<std::string> owner;
-    };
-    std::vector<Heading> headings = {{"notes", "header/notes", std::nullopt}, {"tags", "header/tags", std::nullopt}};
-    for (const commands::PluginSection& section : sections) {
-        const std::size_t slash = section.id.find('/');
-        if (slash == std::string::npos) continue;
-        headings.push_back({section.id, "header/own/" + section.id.substr(slash + 1), section.id.substr(0, slash)});
+    // Each "header/…" entry as a surface whose order is its place in `entries`.
+    std::vector<PluginSurface> surfaces;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ZoneEntry& e = entries[i];
+        if (e.place.starts_with("header/"))
+            surfaces.push_back({e.plugin, e.place, e.title, e.key, static_cast<std::int32_t>(i)});
     }
+    const std::vector<HeaderEntry> headers = header_entries(surfaces);
+    std::vector<std::string> headings = {"notes", "tags"};
+    for (const commands::PluginSection& section : sections)
+        if (section.id.find('/') != std::string::npos) headings.push_back(section.id);
     std::vector<PluginSectionAction> out;
-    for (const Heading& heading : headings) {
-        for (const ZoneEntry& entry : entries) {
-            if (entry.place != heading.place || (heading.owner && entry.plugin != *heading.owner) || !shown(plugins, entry))
-                continue;
-            out.push_back({heading.section, {entry.plugin, entry.place, entry.key}, entry.title,
+    for (const std::string& heading : headings) {
+        const bool own = heading.find('/') != std::string::npos;
+        for (const HeaderEntry& header : headers) {
+            // A plugin's section takes only its own plugin's "header/own/…" buttons.
+            if (header.name != heading || (own && !header.key.starts_with("header/own/"))) continue;
+            const ZoneEntry& entry = entries[static_cast<std::size_t>(header.order)];
+            if (!shown(plugins, entry)) continue;
+            out.push_back({heading, {entry.plugin, entry.place, entry.key}, entry.title,
                            resolve_plugin_icon(entry.plugin, entry.icon.value_or("plugin"))});
         }
     }

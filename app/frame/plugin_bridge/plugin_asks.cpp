@@ -12,6 +12,7 @@
 #include "app/notes/documents/rename_entry.h"
 #include "app/notes/documents/trash_ops.h"
 #include "app/panels/properties_panel.h"
+#include "app/panels/rename_and_toggle.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/script_start.h"
@@ -175,7 +176,9 @@ AskAnswer show_file_as(App& app, std::string_view plugin, const ask::ShowNoteAs&
     return answer::Done{};
 }
 
+// With a plugin's view in front no note is, whichever note was current before it.
 OpenNote* front_note(App& app) {
+    if (front_plugin_view(app)) return nullptr;
     return app.current_note && *app.current_note < app.notes.size() ? &app.notes[*app.current_note] : nullptr;
 }
 
@@ -196,7 +199,7 @@ AskAnswer change_front_note(App& app, std::string_view plugin, std::string_view 
 
 AskAnswer front_selection(App& app) {
     OpenNote* note = front_note(app);
-    if (!note) return answer::Failed{"there's no note in front"};
+    if (!note) return answer::Done{};
     const Document& doc = note->editor.doc;
     const Selection& selection = doc.primary_selection();
     ValueMap out;
@@ -243,13 +246,14 @@ AskAnswer answer_plugin_ask(App& app, std::string_view plugin, const script::App
             } else if constexpr (std::is_same_v<Q, ask::IsSealed>) {
                 return answer::Data{PlainData(app.fs != nullptr && app.fs->as_sealed() != nullptr)};
             } else if constexpr (std::is_same_v<Q, ask::EditorPath>) {
+                // The path, text and selection answer nothing without a note in front.
                 const OpenNote* note = front_note(app);
-                if (!note) return answer::Failed{"there's no note in front"};
+                if (!note) return answer::Done{};
                 std::optional<std::string> inside = path_in_vault(app, note->path);
                 return answer::Data{PlainData(inside ? *inside : note->path.string())};
             } else if constexpr (std::is_same_v<Q, ask::EditorText>) {
                 const OpenNote* note = front_note(app);
-                if (!note) return answer::Failed{"there's no note in front"};
+                if (!note) return answer::Done{};
                 std::optional<std::string> text = read_note_text(app, note->path);
                 if (!text) return answer::Failed{"the note in front can't be read"};
                 return answer::Data{PlainData(std::move(*text))};

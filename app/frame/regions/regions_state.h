@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame/regions/sidebar_plugin_rows.h"
 #include "app/frame/regions/update_checks.h"
 #include "app/process/tabs/tab_groups.h"
 #include "ui/pages/settings_pages/settings_page.h"
@@ -39,6 +40,8 @@ struct RegionsState {
     // sidebar" asked for, taken after the sidebar is drawn.
     bool item_cards_installed = false;
     std::shared_ptr<std::vector<std::filesystem::path>> card_unhides;
+    // The plugins' heading buttons and chosen openers, built again only when stale.
+    SidebarPluginRows plugin_rows;
     // The sidebar's tag list, rebuilt when the application's tags change.
     std::vector<TagCount> tags;
     std::optional<std::vector<std::string>> tags_of;

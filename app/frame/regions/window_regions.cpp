@@ -163,7 +163,10 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     ctx.no_overlay_open = !overlay_open(app);
     ctx.favourites_section = favourites_section_for_sidebar(app, sidebar.expanded_groups);
     ctx.plugin_sections = plugin_sidebar_sections(app);
-    ctx.section_actions = plugin_section_actions(zone_entries(app), plugin_presence(app), ctx.plugin_sections);
+    // Built by the frame before the regions when stale.
+    const SidebarPluginRows& plugin_rows = regions_state(app).plugin_rows;
+    ctx.section_actions = plugin_rows.section_actions;
+    ctx.openers = plugin_rows.openers;
     if (app.plugins) {
         for (const VaultCard& card : app.plugins->vault_cards) ctx.plugin_cards.push_back({card.plugin, card.shows_on, card.key});
         ctx.draw_plugin_card = [&app](const PluginCardContribution& card, const std::filesystem::path& path) {

@@ -1,7 +1,7 @@
 #pragma once
 // Routines the frame's stages call to turn application data into what a region shows: the
-// openers chosen for each kind of file, the header entries plugins add to the sidebar, and the
-// one-shot worker that looks up a web page's title.
+// openers chosen for each kind of file, the header entries plugins add to the sidebar
+// (plugin_headers.h), and the one-shot worker that looks up a web page's title.
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/plugins/plugin_headers.h"
 #include "app/process/area_state/link_title_requests.h"
 #include "shared/channel.h"
 #include "shared/result.h"
@@ -35,28 +36,5 @@ struct OpenerGroup {
 // first; "app" (tavrik opens these itself) and groups without options add nothing.
 std::map<std::string, std::string> chosen_openers(std::vector<OpenerGroup> groups,
                                                   const std::map<std::string, std::string, std::less<>>& open_with);
-
-// A surface a plugin placed in the window.
-struct PluginSurface {
-    std::string plugin;
-    std::string key;
-    std::string text;
-    std::string detail;
-    std::int32_t order = 0;
-};
-
-struct HeaderEntry {
-    std::string name;
-    std::string plugin;
-    std::string key;
-    std::string text;
-    std::string detail;
-    std::int32_t order = 0;
-    friend bool operator==(const HeaderEntry&, const HeaderEntry&) = default;
-};
-
-// The surfaces keyed "header/…": the rest of the key names the header, and "own/x" is the
-// plugin's own header "plugin-id/x".
-std::vector<HeaderEntry> header_entries(const std::vector<PluginSurface>& surfaces);
 
 }  // namespace tavrik

@@ -19,6 +19,7 @@
 #include "app/frame/stage_trace.h"
 #include "app/frame/stages/absent_stages.h"
 #include "app/frame/stages/key_stage.h"
+#include "app/frame/stages/plugin_rows_stage.h"
 #include "app/frame/stages/math_follow.h"
 #include "app/frame/stages/sound_follow.h"
 #include "app/frame/stages/autosave_stage.h"
@@ -284,6 +285,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     if (std::optional<double> next =
             keep_backdrop(app, ImGui::GetStyle(), backdrop, layer_painter(Layer::Background), screen, now))
         gui.request_repaint_after(*next);
+    refresh_sidebar_plugin_rows(app);
     // 28-35. Layout, title bar, sidebar, tab strips, tools, editors, side panel, status, edges.
     draw_window_regions(app, gui, frame, now,
                         [&](const WindowRegions& regions, const std::vector<GroupFrame>& groups,

@@ -7,6 +7,7 @@
 
 #include "app/notes/note_ops/template_jobs.h"
 #include "app/plugins/host_requests.h"
+#include "app/plugins/plugin_pump.h"
 #include "app/plugins/plugin_sections.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/plugin_templates.h"
@@ -15,6 +16,7 @@
 #include "app/tests/app_fixture.h"
 #include "app/tests/plugin_manifest_fixture.h"
 #include "app/vaults/tree/sidebar_menus.h"
+#include "plugin/events/event_hub.h"
 #include "shared/semver.h"
 
 namespace tavrik {
@@ -211,6 +213,42 @@ TEST_F(PluginSectionsTest, TheSidebarsDropTellsTheScriptWhatWasDropped) {
                                  {"place", PlainData("into")}}));
     EXPECT_EQ(std::get<script::msg::Menu>(got[1]).value,
               PlainData(ValueMap{{"kind", PlainData("item")}, {"item", PlainData("one")}, {"place", PlainData("into")}}));
+}
+
+// A click on a row of a plugin's section: the row's note opens and the section's own plugin,
+// listening, hears "sidebar.item" with the section's name and the row's id; no other plugin does.
+TEST_F(PluginSectionsTest, AClickedRowIsHeardByItsSectionsPluginAlone) {
+    install("a.tasks", {Permission::Ui});
+    install("a.other", {Permission::Ui});
+    for (const char* plugin : {"a.tasks", "a.other"}) {
+        ASSERT_TRUE(subscribe_event(plugin_table(*app).events, plugin, "sidebar.*", PermissionSet{}));
+        send(plugin, req::AddSurface{"todo", "To do", std::nullopt, false, script::SurfaceKind::Section});
+    }
+    send("a.tasks", req::SetSectionItems{"todo", PlainData(ValueList{row("plan", "Plan", {{"note", PlainData("Projects/Plan.md")}}),
+                                                                     row("bare", "Bare")})});
+    const auto heard = [&](const std::string& plugin) {
+        std::vector<std::pair<std::string, std::string>> out;
+        const auto& inboxes = plugin_table(*app).events.inboxes;
+        if (auto inbox = inboxes.find(plugin); inbox != inboxes.end())
+            for (const PluginEvent& e : inbox->second.events) {
+                const script::ScriptEvent told = script_event_of(e, app->vault_path);
+                EXPECT_EQ(event_name(e), "sidebar.item");
+                out.emplace_back(told.section, told.item);
+            }
+        return out;
+    };
+    const SidebarInput input{false, [](std::string_view) -> std::optional<std::string> { return std::nullopt; }};
+    const commands::PluginSection* todo = section("a.tasks/todo");
+    ASSERT_NE(todo, nullptr);
+    for (const commands::SectionItem& item : todo->items)
+        ASSERT_TRUE(sidebar_menus(*app, sidebar_action::SectionItemClicked{"a.tasks/todo", item.key, item.target}, input, 1.0));
+    // A section id whose plugin part is no plugin id tells nobody.
+    ASSERT_TRUE(sidebar_menus(*app, sidebar_action::SectionItemClicked{"A Tasks!/todo", "plan", {}}, input, 1.0));
+
+    EXPECT_EQ(heard("a.tasks"), (std::vector<std::pair<std::string, std::string>>{{"todo", "plan"}, {"todo", "bare"}}));
+    EXPECT_TRUE(heard("a.other").empty()) << "another plugin's section is not its business";
+    ASSERT_TRUE(app->current_note);
+    EXPECT_EQ(app->notes[*app->current_note].path, vault / "Projects" / "Plan.md") << "the row's note still opens";
 }
 
 TEST_F(PluginSectionsTest, TemplateNamesAreClaimedUnderThePluginsKey) {

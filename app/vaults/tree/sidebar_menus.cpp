@@ -388,7 +388,7 @@ bool sidebar_menus(App& app, const SidebarAction& action, const SidebarInput& in
                 open_sidebar_item(app, *path, now);
             return true;
         }
-        // The plugins hearing "sidebar.item" are not told of the click yet.
+        tell_section_item_clicked(app, click->section, click->item);
         if (click->target.kind == commands::ItemTarget::Kind::Path && app.vault_path) {
             open_document(app, *app.vault_path / Path(click->target.text), false, OpenOptions{}, now);
         } else if (click->target.kind == commands::ItemTarget::Kind::Command) {

@@ -51,7 +51,6 @@ struct SectionItem {
     ItemTarget target;
     Icon icon;
     DragMode drag_mode = DragMode::Auto;
-    std::optional<std::vector<std::string>> drop_list;  // texts a plugin lists beside its drop words
 };
 
 struct PluginSection {

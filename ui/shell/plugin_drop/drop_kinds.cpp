@@ -47,7 +47,10 @@ commands::SectionItem set_item_drop_kinds(commands::SectionItem item, std::vecto
 }
 
 commands::SectionItem set_item_list(commands::SectionItem item, std::vector<std::string> texts) {
-    item.drop_list = std::move(texts);
+    std::vector<commands::MenuEntry> entries;
+    entries.reserve(texts.size());
+    for (std::string& text : texts) entries.push_back({std::move(text), {}});
+    item.menu = std::move(entries);
     return item;
 }
 

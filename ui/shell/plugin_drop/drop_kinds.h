@@ -24,7 +24,8 @@ std::vector<DropKind> parse_drop_kinds(const std::vector<std::string_view>& word
 bool accepts_drop(const std::vector<DropKind>& kinds, const commands::DraggedItem& dragged,
                   std::string_view target_section);
 
-// Builder steps: the row with its drop kinds, or the list of texts read beside them, replaced.
+// Builder steps: the row with its drop kinds, or the list of texts read beside them (its
+// menu's entries), replaced.
 commands::SectionItem set_item_drop_kinds(commands::SectionItem item, std::vector<DropKind> kinds);
 commands::SectionItem set_item_list(commands::SectionItem item, std::vector<std::string> texts);
 

@@ -59,10 +59,10 @@ std::optional<commands::SectionItem> read_section_item(const PlainData& value,
     if (const std::string* icon = entry_text(*object, "icon")) item.icon = icon_from_name(*icon).value_or(Icon{});
     if (const std::string* detail = entry_text(*object, "detail")) item.detail = *detail;
     if (const PlainData* menu = entry_field(*object, "menu"); menu && menu->as_list()) {
-        std::vector<commands::MenuEntry> entries;
+        std::vector<std::string> texts;
         for (const PlainData& entry : *menu->as_list())
-            if (const std::string* text = entry.as_text()) entries.push_back({*text, {}});
-        item.menu = std::move(entries);
+            if (const std::string* text = entry.as_text()) texts.push_back(*text);
+        item = set_item_list(std::move(item), std::move(texts));
     }
     if (const PlainData* drag = entry_field(*object, "drag"); drag && drag->as_bool())
         item.drag_mode = *drag->as_bool() ? commands::DragMode::Always : commands::DragMode::Never;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/commands/item_lists/plugin_places.h"
 #include "app/frame/plugin_bridge/board_asks.h"
 #include "app/notes/documents/board_menu.h"
 #include "app/notes/documents/note_tabs.h"
@@ -49,16 +50,22 @@ public:
     }
 };
 
-TEST(BoardTab, TakesTheFocusOnceAndActsOnItsResponse) {
-    const auto root = make_temp_dir("tavrik-board-tab");
-    App app;
+// The app on a vault at `root` whose board files are scripted, with "b.canvas" open.
+std::shared_ptr<ScriptedFiles> open_scripted_board(App& app, const std::filesystem::path& root) {
     app.vault_path = root;
     app.fs = std::make_shared<DiskFs>(root);
     auto files = std::make_shared<ScriptedFiles>();
     app.board_files = files;
     write_file(root / "b.canvas", "{}");
-    write_file(root / "notes/a.md", "A");
     open_document(app, root / "b.canvas", true, {}, 0);
+    return files;
+}
+
+TEST(BoardTab, TakesTheFocusOnceAndActsOnItsResponse) {
+    const auto root = make_temp_dir("tavrik-board-tab");
+    App app;
+    write_file(root / "notes/a.md", "A");
+    const std::shared_ptr<ScriptedFiles> files = open_scripted_board(app, root);
     ScriptedBoard& board = *files->last;
     const ImRect area(0, 0, 800, 600);
     CommandGui gui;
@@ -101,6 +108,35 @@ TEST(BoardTab, TakesTheFocusOnceAndActsOnItsResponse) {
     EXPECT_EQ(app.status.text.value_or(""), "“notes/../../outside.md” isn't in this vault");
     EXPECT_EQ(read_file(root.parent_path() / "outside.md"), "O");
     std::filesystem::remove(root.parent_path() / "outside.md", ec);
+    std::filesystem::remove_all(root, ec);
+}
+
+// A card's right-click: the board's entries, a separator, then the plugins' "board-card" items
+// grouped per plugin, each handed the card's link.
+TEST(BoardTab, ACardsMenuEndsWithThePluginsItemsGrouped) {
+    const auto root = make_temp_dir("tavrik-board-menu");
+    App app;
+    const std::shared_ptr<ScriptedFiles> files = open_scripted_board(app, root);
+    for (const auto& [plugin, key, place] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"ann.cards", "pin", "board-card"}, {"bob.one", "mark", "board-card"}, {"ann.cards", "unpin", "board-card"},
+             {"cat.canvas", "tidy", "board"}})
+        add_zone_entry(app, ZoneEntry{plugin, key, "Do " + key, place, std::nullopt, std::nullopt});
+    CommandGui gui;
+    Harness h;
+    files->last->next.menu = std::tuple(5.0f, 6.0f, BoardMenuTarget(board_target::Card{"c1"}));
+    h.frame([&] { board_tab_ui(app, gui, 0, ImRect(0, 0, 800, 600), true, 1); });
+    ASSERT_TRUE(app.context_menu);
+    const std::vector<MenuEntry>& entries = app.context_menu->entries;
+    ASSERT_GE(entries.size(), 4u);
+    EXPECT_FALSE(std::holds_alternative<MenuSeparator>(entries[entries.size() - 4].entry)) << "one separator only";
+    EXPECT_TRUE(std::holds_alternative<MenuSeparator>(entries[entries.size() - 3].entry));
+    const auto& ann = std::get<MenuSubmenu>(entries[entries.size() - 2].entry);
+    EXPECT_EQ(ann.label, "ann.cards");
+    ASSERT_EQ(ann.entries.size(), 2u);
+    const auto& bob = std::get<MenuItem>(entries.back().entry);
+    EXPECT_EQ(bob.label, "Do mark");
+    EXPECT_EQ(std::get<note_action::PluginItem>(std::get<ItemAction>(bob.action)).value, PlainData("b.canvas#^c1"));
+    std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }
 

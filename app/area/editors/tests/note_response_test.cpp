@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "app/commands/item_lists/plugin_places.h"
 #include "app/commands/runner/command_runner.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/tests/temp_vault.h"
@@ -43,6 +44,34 @@ TEST(NoteResponse, ANoteBehindBecomesCurrentBeforeItsLinkOrMenu) {
     ASSERT_TRUE(f.app.context_menu);
     EXPECT_FLOAT_EQ(f.app.context_menu->x, 40.0f);
     EXPECT_EQ(std::get<MenuItem>(f.app.context_menu->entries[0].entry).label, "Cut");
+}
+
+// After the editing entries the plugins' "editor" items follow a separator, one plugin's several
+// under a submenu of its name, another's one as a row; each is handed the caret and the note.
+TEST(NoteResponse, ThePluginsEditorItemsFollowGroupedAndAreHandedTheCaret) {
+    Fixture f;
+    for (const auto& [plugin, key] : std::vector<std::pair<std::string, std::string>>{
+             {"ann.tools", "one"}, {"bob.mark", "mark"}, {"ann.tools", "two"}, {"cat.tabs", "tab"}})
+        add_zone_entry(f.app, ZoneEntry{plugin, key, "Do " + key, key == "tab" ? "tab" : "editor", std::nullopt, std::nullopt});
+    f.app.notes[1].editor.doc.set_selection(Selection{CharIdx(1), CharIdx(3), std::nullopt});
+    EditorResponse menu;
+    menu.context_menu = {true, 40.0f, 50.0f};
+    f.act(1, std::move(menu));
+    ASSERT_TRUE(f.app.context_menu);
+    const std::vector<MenuEntry>& entries = f.app.context_menu->entries;
+    ASSERT_GE(entries.size(), 4u);
+    EXPECT_EQ(std::get<MenuItem>(entries[entries.size() - 4].entry).label, "Select all");
+    EXPECT_TRUE(std::holds_alternative<MenuSeparator>(entries[entries.size() - 3].entry));
+    const auto& ann = std::get<MenuSubmenu>(entries[entries.size() - 2].entry);
+    EXPECT_EQ(ann.label, "ann.tools") << "a plugin not installed is named by its id";
+    ASSERT_EQ(ann.entries.size(), 2u);
+    EXPECT_EQ(std::get<MenuItem>(ann.entries[1].entry).label, "Do two");
+    const auto& bob = std::get<MenuItem>(entries.back().entry);
+    EXPECT_EQ(bob.label, "Do mark");
+    const auto& action = std::get<note_action::PluginItem>(std::get<ItemAction>(bob.action));
+    EXPECT_EQ(action.place, "editor");
+    EXPECT_EQ(action.value, PlainData(ValueMap{{"line", PlainData(std::int64_t{0})}, {"start", PlainData(std::int64_t{1})},
+                                               {"end", PlainData(std::int64_t{3})}, {"path", PlainData("Notes/b.md")}}));
 }
 
 TEST(NoteResponse, PicturesOpenLargeFromWhereTheyWereAsked) {

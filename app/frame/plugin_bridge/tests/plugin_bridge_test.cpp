@@ -391,6 +391,32 @@ TEST_F(PluginBridgeTest, ScriptsSupplyOnlyTheIconsTheirManifestLeavesThem) {
     EXPECT_EQ(plugin_table(*app).script_icon_ids.size(), 1u);
 }
 
+// Without a note in front the path, text and selection answer nothing while changes fail; a
+// plugin's view in front leaves no note in front even when a note was current before it.
+TEST_F(PluginBridgeTest, EditorAsksWithoutANoteInFront) {
+    install(test_plugin_manifest("a.editor", {Permission::Editor}));
+    FakeScript editor = run_fake("a.editor");
+    const auto check_none_in_front = [&](const char* when) {
+        for (const script::AppAsk& read : {script::AppAsk{ask::EditorPath{}}, script::AppAsk{ask::EditorText{}},
+                                           script::AppAsk{ask::EditorSelection{}}})
+            EXPECT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.editor", editor, read))) << when;
+        EXPECT_EQ(failure_of(ask_once("a.editor", editor, ask::EditorInsert{"x"})), "there's no note in front") << when;
+    };
+    while (!app->notes.empty()) close_note_tab(*app, 0, 0.0);
+    check_none_in_front("no note open");
+
+    open_document(*app, vault / "Welcome.md", true, OpenOptions{}, 0.0);
+    settle();
+    ASSERT_TRUE(app->current_note);
+    const std::string before = app->notes[*app->current_note].editor.doc.rope().to_string();
+    const TabId view_tab = app->next_tab_id++;
+    app->plugin_view_tabs.push_back(PluginViewTab{"plugin.a.editor.view", view_tab, nullptr});
+    insert_after_current(app->groups, view_tab);
+    focused_group(app->groups).current = view_tab;  // the current note is left as it was
+    check_none_in_front("a plugin's view in front");
+    EXPECT_EQ(app->notes[0].editor.doc.rope().to_string(), before) << "the note behind the view isn't typed into";
+}
+
 TEST_F(PluginBridgeTest, EditorAsksTypeIntoAndSelectInTheNoteInFront) {
     install(test_plugin_manifest("a.editor", {Permission::Editor}));
     install(test_plugin_manifest("a.reader", {Permission::NotesRead}));

@@ -76,6 +76,11 @@ TEST(DropKinds, PruneWalksTheTreeDepthFirst) {
 
 TEST(DropKinds, BuilderStepsReplaceOnlyTheirOwnList) {
     using Texts = std::vector<std::string>;
+    const auto menu_texts = [](const commands::SectionItem& row) {
+        Texts out;
+        for (const commands::MenuEntry& e : *row.menu) out.push_back(e.label);
+        return out;
+    };
     commands::SectionItem row{.key = "k", .label = "Inbox", .detail = "3"};
     row = set_item_list(std::move(row), {"a", "b"});
     row = set_item_drop_kinds(std::move(row), parse_drop_kinds({"notes"}));
@@ -89,8 +94,8 @@ TEST(DropKinds, BuilderStepsReplaceOnlyTheirOwnList) {
     };
     for (const auto& c : cases) {
         const commands::SectionItem got = set_item_list(row, c.texts);
-        ASSERT_TRUE(got.drop_list) << c.name;
-        EXPECT_EQ(*got.drop_list, c.texts) << c.name;
+        ASSERT_TRUE(got.menu) << c.name;
+        EXPECT_EQ(menu_texts(got), c.texts) << c.name;
         ASSERT_TRUE(got.drop_rules) << c.name;
         EXPECT_EQ(got.drop_rules->size(), 1u) << c.name;
         EXPECT_EQ(got.key, "k") << c.name;
@@ -98,9 +103,10 @@ TEST(DropKinds, BuilderStepsReplaceOnlyTheirOwnList) {
         EXPECT_EQ(got.detail, "3") << c.name;
     }
     const commands::SectionItem kinds_again = set_item_drop_kinds(row, {});
-    EXPECT_EQ(kinds_again.drop_list, (Texts{"a", "b"}));
+    ASSERT_TRUE(kinds_again.menu);
+    EXPECT_EQ(menu_texts(kinds_again), (Texts{"a", "b"}));
     EXPECT_TRUE(kinds_again.drop_rules && kinds_again.drop_rules->empty());
-    EXPECT_FALSE(commands::SectionItem{}.drop_list);
+    EXPECT_FALSE(commands::SectionItem{}.menu);
 }
 
 }  // namespace
