@@ -240,15 +240,4 @@ ReadResult<std::optional<T>> next_element(ElementCursor& cursor, F reader) {
     return std::optional<T>(std::move(r).value());
 }
 
-ReadResult<std::optional<std::string>> next_text_element(ElementCursor& cursor);
-ReadResult<std::optional<std::string>> next_optional_text_element(ElementCursor& cursor);
-ReadResult<std::optional<std::vector<std::string>>> next_text_list_element(ElementCursor& cursor);
-ReadResult<std::optional<std::map<std::string, std::string>>> next_text_table_element(ElementCursor& cursor);
-ReadResult<std::optional<std::pair<std::string, std::string>>> next_text_pair_element(ElementCursor& cursor);
-ReadResult<std::optional<bool>> next_boolean_element(ElementCursor& cursor);
-ReadResult<std::optional<bool>> next_optional_boolean_element(ElementCursor& cursor);
-ReadResult<std::optional<double>> next_optional_float_element(ElementCursor& cursor);
-ReadResult<std::optional<std::uint64_t>> next_optional_count_element(ElementCursor& cursor);
-ReadResult<std::optional<Value>> next_optional_value_element(ElementCursor& cursor);
-
 }  // namespace tavrik::toml
