@@ -171,7 +171,6 @@ struct Raw {
 
 namespace toml {
 struct Node;
-struct ElementCursor;
 }  // namespace toml
 
 // A setting's `options`: an array, each element a RawChoice or else a plain Value.

@@ -13,6 +13,27 @@ using namespace tavrik::toml;
 
 namespace {
 
+// The elements of an array being read one after another.
+struct ElementCursor {
+    const Node* array = nullptr;
+    std::size_t next = 0;
+};
+
+// The next element read by `reader`: none when no element is left, else the value or
+// the error (taking the element's range when it has none).
+template <typename T, typename F>
+ReadResult<std::optional<T>> next_element(ElementCursor& cursor, F reader) {
+    if (!cursor.array || cursor.next >= cursor.array->items.size()) return std::optional<T>{};
+    const Node& item = cursor.array->items[cursor.next++];
+    auto r = reader(item);
+    if (!r) {
+        ManifestReadError e = std::move(r).error();
+        if (!e.range) e.range = item.range;
+        return e;
+    }
+    return std::optional<T>(std::move(r).value());
+}
+
 // The array form's next-element readers: records read that form through `read_record`, so
 // only these tests step through an array element by element.
 ReadResult<std::optional<std::string>> next_text_element(ElementCursor& c) {
