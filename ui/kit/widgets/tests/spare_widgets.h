@@ -1,5 +1,5 @@
 #pragma once
-// Kit rows and buttons that no part of the window draws; the widget tests still exercise them.
+// Kit rows and buttons that nothing in the window draws; the widget tests still exercise them.
 
 #include <algorithm>
 #include <cmath>
