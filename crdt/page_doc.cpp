@@ -143,16 +143,6 @@ bool replace_page_text(PageDoc& page, std::string_view text, std::chrono::millis
     return true;
 }
 
-bool is_empty_update(std::span<const std::uint8_t> update) {
-    if (update.empty()) return true;
-    auto decoded = decode_update(update);
-    if (!decoded) return false;
-    for (const ClientRefs& c : decoded->clients) {
-        if (!c.refs.empty()) return false;
-    }
-    return decoded->deletes.empty();
-}
-
 bool covers(std::span<const std::uint8_t> version, const PageDoc& page) {
     const StateVector sv = version_or_empty(version);
     for (const auto& [client, clock] : state_vector(page.doc)) {

@@ -52,10 +52,6 @@ std::vector<std::uint8_t> page_snapshot(const PageDoc& page);
 bool replace_page_text(PageDoc& page, std::string_view text,
                        std::chrono::milliseconds deadline = std::chrono::milliseconds(50));
 
-// True for zero bytes and for an update with no structs and no deletions (yjs's empty update
-// is the two bytes 00 00).
-bool is_empty_update(std::span<const std::uint8_t> update);
-
 // Whether the version holds everything the document holds, so that nothing needs sending. A
 // version tells no deletions: a document with deletions is never covered, and sending the
 // update since the version carries them.

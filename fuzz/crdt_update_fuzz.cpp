@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (auto part : {rest.first(cut), rest.subspan(cut)}) {
         const std::vector<std::uint8_t> before = page_snapshot(page);
         if (!import_update(page, part).ok() && page_snapshot(page) != before) __builtin_trap();
-        (void)is_empty_update(part);
         (void)covers(part, page);
         (void)export_since(page, part);
         (void)resolve_cursor(page, part);

@@ -25,20 +25,6 @@ public:
 // Asks the session bus's settings portal; without a session bus every answer is none.
 std::shared_ptr<SystemLook> make_portal_system_look(std::function<void()> wake);
 
-// Answers what the test sets.
-class FixedSystemLook final : public SystemLook {
-public:
-    explicit FixedSystemLook(std::optional<bool> light = std::nullopt) : light_(light) {}
-    std::optional<bool> light() const override { return light_; }
-    void refresh() override { ++refreshes; }
-    void settle(std::chrono::milliseconds) override {}
-    void set_light(std::optional<bool> light) { light_ = light; }
-    int refreshes = 0;
-
-private:
-    std::optional<bool> light_;
-};
-
 // The portal's "color-scheme" number as a look: 1 dark, 2 light, anything else no preference.
 std::optional<bool> look_of_color_scheme(unsigned scheme);
 

@@ -12,16 +12,6 @@
 #include "ui/kit/paint/icon_pack.h"
 
 namespace tavrik {
-PlainData property_to_data(const PropertyValue& value) {
-    if (const auto* text = std::get_if<PropertyValue::Text>(&value.value)) return PlainData(text->text);
-    if (const auto* list = std::get_if<PropertyValue::List>(&value.value)) {
-        ValueList items;
-        for (const std::string& item : list->items) items.emplace_back(item);
-        return PlainData(std::move(items));
-    }
-    return PlainData(std::string());
-}
-
 std::optional<PlainData> value_to_data(const nlohmann::json& value) {
     if (value.is_string()) return PlainData(value.get<std::string>());
     if (value.is_boolean()) return PlainData(value.get<bool>());

@@ -24,8 +24,6 @@ namespace tavrik {
 class SearchIndex;
 struct VaultIndex;
 
-// A text stays text, a list a list of texts; anything else the empty text.
-PlainData property_to_data(const PropertyValue& value);
 // Texts, booleans and lists keep their kind; a whole number below 10^15 in magnitude becomes
 // an integer, any other number a float. Null and objects give none.
 std::optional<PlainData> value_to_data(const nlohmann::json& value);

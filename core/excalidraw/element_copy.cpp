@@ -89,17 +89,4 @@ std::vector<DrawingElement> copy_elements(const std::vector<DrawingElement>& ele
     return out;
 }
 
-std::vector<DrawingElement> selected_elements_to_duplicate(const std::vector<DrawingElement>& elements,
-                                                           const std::vector<std::string>& selected) {
-    std::vector<DrawingElement> out;
-    if (selected.empty()) return out;
-    const auto chosen = [&](const std::string& id) {
-        return std::find(selected.begin(), selected.end(), id) != selected.end();
-    };
-    for (const DrawingElement& e : elements) {
-        if (!e.isDeleted && (chosen(e.id) || (e.containerId && chosen(*e.containerId)))) out.push_back(e);
-    }
-    return out;
-}
-
 }  // namespace tavrik

@@ -11,9 +11,4 @@ namespace tavrik {
 
 std::vector<DrawingElement> copy_elements(const std::vector<DrawingElement>& elements);
 
-// What a duplicate of the selection takes, in stored order: the live selected elements and
-// the live texts bound inside them.
-std::vector<DrawingElement> selected_elements_to_duplicate(const std::vector<DrawingElement>& elements,
-                                                           const std::vector<std::string>& selected);
-
 }  // namespace tavrik

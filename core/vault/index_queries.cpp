@@ -152,10 +152,6 @@ std::vector<std::filesystem::path> unlinked_attachments(const VaultIndex& index,
     return out;
 }
 
-namespace {
-
-// The note name a link points at: the name part, percent-decoded, after the last folder,
-// without ".md", lower-cased.
 std::string linked_note_name(std::string_view link) {
     std::string decoded = percent_decode(link_name_part(link));
     std::size_t slash = decoded.find_last_of("/\\");
@@ -163,16 +159,6 @@ std::string linked_note_name(std::string_view link) {
     if (slash != std::string::npos) name.remove_prefix(slash + 1);
     if (name.size() >= 3 && name.substr(name.size() - 3) == ".md") name.remove_suffix(3);
     return lower_text(name);
-}
-
-}  // namespace
-
-std::unordered_set<std::string> linked_note_names(const VaultIndex& index) {
-    std::unordered_set<std::string> names;
-    for (const auto& [id, entry] : index.entries) {
-        for (const std::string& link : entry.links) names.insert(linked_note_name(link));
-    }
-    return names;
 }
 
 std::unordered_map<std::string, std::uint32_t> inbound_link_counts(const VaultIndex& index) {

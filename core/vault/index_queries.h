@@ -62,9 +62,10 @@ std::vector<std::filesystem::path> notes_with_waypoint(const VaultIndex& index);
 std::vector<std::filesystem::path> unlinked_attachments(const VaultIndex& index,
                                                        const std::vector<VaultTreeNode>& tree,
                                                        std::span<const std::string> extra_texts);
-// The lower-cased names that links point at (the part after the last folder, ".md" removed).
-std::unordered_set<std::string> linked_note_names(const VaultIndex& index);
-// For each linked note name (as linked_note_names makes it), how many notes link to it; each
+// The lower-cased note name a link points at: the name part, percent-decoded, after the last
+// folder, a final ".md" removed.
+std::string linked_note_name(std::string_view link);
+// For each linked note name (as linked_note_name makes it), how many notes link to it; each
 // note counts once per name. The search score reads it.
 std::unordered_map<std::string, std::uint32_t> inbound_link_counts(const VaultIndex& index);
 // Notes whose first property named key (ASCII case folded) holds the value, or exists at all.

@@ -10,6 +10,18 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// True for zero bytes and for an update with no structs and no deletions (yjs's empty update
+// is the two bytes 00 00).
+bool is_empty_update(std::span<const std::uint8_t> update) {
+    if (update.empty()) return true;
+    auto decoded = decode_update(update);
+    if (!decoded) return false;
+    for (const ClientRefs& c : decoded->clients) {
+        if (!c.refs.empty()) return false;
+    }
+    return decoded->deletes.empty();
+}
+
 PageDoc page_with(std::string_view text, ClientId client) {
     PageDoc page;
     page.doc.client_id = client;

@@ -43,30 +43,6 @@ std::optional<LineGroupItem> move_item(const LineGroupItem& item, const LineShif
     return std::nullopt;
 }
 
-std::optional<std::vector<LineGroup>> carry_line_groups(const std::vector<LineGroup>& groups,
-                                                        std::uint64_t c, std::uint64_t d,
-                                                        std::uint64_t e) {
-    const LineShift s{c, d, e};
-    std::vector<LineGroup> out;
-    out.reserve(groups.size());
-    for (const auto& group : groups) {
-        LineGroup moved;
-        moved.items.reserve(group.items.size());
-        for (const auto& item : group.items) {
-            auto m = move_item(item, s);
-            if (!m) return std::nullopt;
-            moved.items.push_back(*m);
-        }
-        auto first = move_line(group.first_line, s);
-        auto last = move_line(group.last_line, s);
-        if (!first || !last) return std::nullopt;
-        moved.first_line = *first;
-        moved.last_line = *last;
-        out.push_back(std::move(moved));
-    }
-    return out;
-}
-
 std::optional<std::vector<MarkedRun>> carry_marked_runs(const std::vector<MarkedRun>& runs,
                                                         std::uint64_t c, std::uint64_t d,
                                                         std::uint64_t e) {

@@ -45,9 +45,6 @@ std::optional<std::uint64_t> move_line(std::uint64_t x, const LineShift& shift);
 // stretched when it encloses the replaced lines; none otherwise.
 std::optional<LineGroupItem> move_item(const LineGroupItem& item, const LineShift& shift);
 
-std::optional<std::vector<LineGroup>> carry_line_groups(const std::vector<LineGroup>& groups,
-                                                        std::uint64_t c, std::uint64_t d,
-                                                        std::uint64_t e);
 std::optional<std::vector<MarkedRun>> carry_marked_runs(const std::vector<MarkedRun>& runs,
                                                         std::uint64_t c, std::uint64_t d,
                                                         std::uint64_t e);

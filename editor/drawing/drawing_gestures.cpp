@@ -366,7 +366,7 @@ bool delete_selection(DrawingView& view) {
 
 bool duplicate_selection(DrawingView& view) {
     if (view.selection.empty() || !drawing_undo_point(view)) return false;
-    std::vector<DrawingElement> copies = copy_elements(selected_elements_to_duplicate(view.drawing.elements, view.selection));
+    std::vector<DrawingElement> copies = copy_elements(copy_selected_elements(view.drawing.elements, view.selection));
     for (DrawingElement& c : copies) {
         c.x += 10;
         c.y += 10;

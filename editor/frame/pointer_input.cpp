@@ -12,6 +12,7 @@
 #include "editor/input/editor_commands.h"
 #include "editor/input/table_hooks.h"
 #include "editor/layout/table_handles.h"
+#include "editor/queries/text_utils.h"
 #include "editor/view/char_at_point.h"
 #include "editor/view/pointer_targets.h"
 #include "editor/view/scroll_anchor.h"
@@ -348,13 +349,11 @@ void leave_line_stage(EditorFrame& f) {
         if (is_code_kind(e, line)) continue;
         const std::string text = line_text(rope, line);
         const CharIdx start = rope.line_to_char(line);
-        for (const StyleTagPair& pair : find_style_tags(text)) {
-            if (pair.open.end != pair.close.start) continue;
-            auto chars_to = [&](std::size_t byte) {
-                return CharIdx(start.value + utf8_char_count(std::string_view(text).substr(0, byte)));
-            };
-            if (chars_to(pair.open.end) != p) continue;
-            ranges.emplace_back(chars_to(pair.open.start), chars_to(pair.close.end));
+        const std::vector<StyleTagPair> pairs = find_style_tags(text);
+        std::span<const StyleTagPair> rest(pairs);
+        while (std::optional<StyleTagPair> pair = empty_style_pair_at(rest, text, start, p)) {
+            const std::vector<CharSpan> tags = document_hidden_tag_ranges(text, start, std::span(&*pair, 1));
+            ranges.emplace_back(tags[0].first, tags[1].second);
         }
     }
     if (ranges.empty()) return;

@@ -41,8 +41,6 @@ bool selection_touches_lines(const NoteEditor& e, LineIdx first, LineIdx last) {
                        [&](const Selection& s) { return s.start() <= end && s.end() >= start; });
 }
 
-bool selection_touches_line(const NoteEditor& e, LineIdx line) { return selection_touches_lines(e, line, line); }
-
 ColumnFolding column_folding(const NoteEditor& e) {
     ColumnFolding f;
     f.regions = &e.lists.folds;
@@ -80,8 +78,8 @@ bool line_is_rendered(const NoteEditor& editor, LineIdx line) {
     if (!editor.live_preview) return false;
     const auto& lines = *editor.parsed_lines;
     if (line.value < lines.size() && lines[line.value].kind == LineKind::TableLine) return true;
-    if (!editor.focused || !editor.reveal_at_caret) return true;
-    return !selection_touches_line(editor, line);
+    if (!editor.focused) return true;
+    return line_shows_formatting(editor, line);
 }
 
 LineIdx first_visible_line(const NoteEditor& editor, LineIdx line) {

@@ -258,14 +258,6 @@ std::optional<std::string> front_matter_text(const NoteEditor& editor) {
     return r.slice(CharIdx(0), end);
 }
 
-std::optional<std::string> note_body_text(const NoteEditor& editor) {
-    if (!editor.parse_current || editor.parsed_version != editor.doc.change_counter()) return std::nullopt;
-    const Rope& r = editor.doc.rope();
-    const std::size_t first = std::min(editor.front_matter_lines, r.len_lines());
-    const CharIdx start = first < r.len_lines() ? r.line_to_char(LineIdx(first)) : r.len_chars();
-    return r.slice(start, r.len_chars());
-}
-
 std::optional<std::vector<std::string>> editor_parse_tags(std::string_view text, const NoteEditor& editor) {
     if (editor.code_language || !editor.parse_current || editor.parsed_version != editor.doc.change_counter())
         return std::nullopt;

@@ -21,10 +21,6 @@ void parse_note(NoteEditor& editor, const EditorParams& params);
 // The text of the front-matter lines; none when the parse is missing or older than the text.
 std::optional<std::string> front_matter_text(const NoteEditor& editor);
 
-// The note's text from the line its body starts on (after the front matter); none when the
-// parse is missing or older than the text.
-std::optional<std::string> note_body_text(const NoteEditor& editor);
-
 // The note's tags as the editor's parse shows them, front matter included; `text` is the
 // editor's whole text. None when the parse is older than the text or does not cover it line
 // for line, or when the note is shown as code.

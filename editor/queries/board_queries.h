@@ -79,15 +79,6 @@ std::vector<Card> copy_cards_with_ids(const std::vector<Card>& cards, const std:
     return out;
 }
 
-template <typename Card>
-std::vector<const Card*> card_refs_with_ids(const std::vector<Card>& cards, const std::vector<std::string>& ids) {
-    std::vector<const Card*> out;
-    for (const Card& c : cards) {
-        if (board_detail::listed(ids, c.id)) out.push_back(&c);
-    }
-    return out;
-}
-
 // Arrows with both ends among the given ids.
 template <typename Arrow>
 std::vector<Arrow> copy_arrows_between(const std::vector<Arrow>& arrows, const std::vector<std::string>& ids) {

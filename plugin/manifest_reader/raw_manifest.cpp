@@ -96,10 +96,6 @@ ReadResult<std::vector<RawOption>> read_option_list(const Node& node) {
     return read_list<RawOption>(node, read_raw_option);
 }
 
-ReadResult<std::optional<std::vector<RawOption>>> next_optional_option_list_element(ElementCursor& cursor) {
-    return next_element<std::vector<RawOption>>(cursor, read_option_list);
-}
-
 namespace {
 
 const RecordSpec<RawSetting>& setting_spec() {

@@ -171,12 +171,10 @@ struct Raw {
 
 namespace toml {
 struct Node;
-struct ElementCursor;
 }  // namespace toml
 
 // A setting's `options`: an array, each element a RawChoice or else a plain Value.
 toml::ReadResult<std::vector<RawOption>> read_option_list(const toml::Node& node);
-toml::ReadResult<std::optional<std::vector<RawOption>>> next_optional_option_list_element(toml::ElementCursor& cursor);
 
 // The largest manifest read; a larger text is refused before parsing.
 inline constexpr std::size_t kMaxManifestBytes = 4 * 1024 * 1024;

@@ -261,35 +261,4 @@ ReadResult<Value> read_store_file_value(const Node& node) {
     return store_value(node, 1, ValueRules{.store_file = true});
 }
 
-ReadResult<std::optional<std::string>> next_text_element(ElementCursor& c) {
-    return next_element<std::string>(c, read_text);
-}
-ReadResult<std::optional<std::string>> next_optional_text_element(ElementCursor& c) {
-    return next_element<std::string>(c, read_text);
-}
-ReadResult<std::optional<std::vector<std::string>>> next_text_list_element(ElementCursor& c) {
-    return next_element<std::vector<std::string>>(c, read_text_list);
-}
-ReadResult<std::optional<std::map<std::string, std::string>>> next_text_table_element(ElementCursor& c) {
-    return next_element<std::map<std::string, std::string>>(c, read_text_table);
-}
-ReadResult<std::optional<std::pair<std::string, std::string>>> next_text_pair_element(ElementCursor& c) {
-    return next_element<std::pair<std::string, std::string>>(c, read_text_pair);
-}
-ReadResult<std::optional<bool>> next_boolean_element(ElementCursor& c) {
-    return next_element<bool>(c, read_bool);
-}
-ReadResult<std::optional<bool>> next_optional_boolean_element(ElementCursor& c) {
-    return next_element<bool>(c, read_bool);
-}
-ReadResult<std::optional<double>> next_optional_float_element(ElementCursor& c) {
-    return next_element<double>(c, read_f64);
-}
-ReadResult<std::optional<std::uint64_t>> next_optional_count_element(ElementCursor& c) {
-    return next_element<std::uint64_t>(c, read_u64);
-}
-ReadResult<std::optional<Value>> next_optional_value_element(ElementCursor& c) {
-    return next_element<Value>(c, deserialize_store_value);
-}
-
 }  // namespace tavrik::toml

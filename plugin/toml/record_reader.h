@@ -217,38 +217,4 @@ auto record_list_reader(const RecordSpec<T>& (*spec)()) {
     };
 }
 
-// ---- the array form's next-element readers ----
-
-// The elements of an array being read one after another.
-struct ElementCursor {
-    const Node* array = nullptr;
-    std::size_t next = 0;
-};
-
-// The next element read by `reader`: none when no element is left, else the value or
-// the error (taking the element's range when it has none).
-template <typename T, typename F>
-ReadResult<std::optional<T>> next_element(ElementCursor& cursor, F reader) {
-    if (!cursor.array || cursor.next >= cursor.array->items.size()) return std::optional<T>{};
-    const Node& item = cursor.array->items[cursor.next++];
-    auto r = reader(item);
-    if (!r) {
-        ManifestReadError e = std::move(r).error();
-        if (!e.range) e.range = item.range;
-        return e;
-    }
-    return std::optional<T>(std::move(r).value());
-}
-
-ReadResult<std::optional<std::string>> next_text_element(ElementCursor& cursor);
-ReadResult<std::optional<std::string>> next_optional_text_element(ElementCursor& cursor);
-ReadResult<std::optional<std::vector<std::string>>> next_text_list_element(ElementCursor& cursor);
-ReadResult<std::optional<std::map<std::string, std::string>>> next_text_table_element(ElementCursor& cursor);
-ReadResult<std::optional<std::pair<std::string, std::string>>> next_text_pair_element(ElementCursor& cursor);
-ReadResult<std::optional<bool>> next_boolean_element(ElementCursor& cursor);
-ReadResult<std::optional<bool>> next_optional_boolean_element(ElementCursor& cursor);
-ReadResult<std::optional<double>> next_optional_float_element(ElementCursor& cursor);
-ReadResult<std::optional<std::uint64_t>> next_optional_count_element(ElementCursor& cursor);
-ReadResult<std::optional<Value>> next_optional_value_element(ElementCursor& cursor);
-
 }  // namespace tavrik::toml

@@ -82,12 +82,4 @@ void refresh_hidden_set(App& app) {
     app.vault_state.hidden_set = std::move(set);
 }
 
-std::optional<std::filesystem::path> sidebar_item_path(const App& app, std::string_view item_id) {
-    const std::size_t colon = item_id.find(':');
-    if (colon == std::string_view::npos || !app.vault_path) return std::nullopt;
-    std::optional<std::string> path = normalize_vault_path(item_id.substr(colon + 1));
-    if (!path) return std::nullopt;
-    return disk_path_of(*app.vault_path, *path);
-}
-
 }  // namespace tavrik

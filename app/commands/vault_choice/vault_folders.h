@@ -23,8 +23,5 @@ void set_hidden_of(App& app, const std::filesystem::path& path, bool hide, doubl
 void sort_by_name_again(App& app, const std::filesystem::path& folder, double now);
 // Rebuilds the hidden set: the disk path of every listed path that exists.
 void refresh_hidden_set(App& app);
-// The disk path of a sidebar item id ("kind:vault path"); none without a colon, without a
-// vault, or for a text that is not a vault path.
-std::optional<std::filesystem::path> sidebar_item_path(const App& app, std::string_view item_id);
 
 }  // namespace tavrik

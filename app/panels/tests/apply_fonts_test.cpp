@@ -6,6 +6,7 @@
 #include "app/process/record/app.h"
 #include "app/tests/app_fixture.h"
 #include "ui/kit/fonts/font_set.h"
+#include "ui/kit/fonts/tests/fixed_system_fonts.h"
 #include "ui/kit/harness/harness.h"
 
 namespace tavrik {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/desktop/system_look.h"
+#include "app/desktop/tests/fixed_system_look.h"
 #include "app/process/record/app.h"
 
 namespace tavrik {

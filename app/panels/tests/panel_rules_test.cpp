@@ -16,6 +16,17 @@
 namespace tavrik {
 namespace {
 
+// A text stays text, a list a list of texts; anything else the empty text.
+PlainData property_to_data(const PropertyValue& value) {
+    if (const auto* text = std::get_if<PropertyValue::Text>(&value.value)) return PlainData(text->text);
+    if (const auto* list = std::get_if<PropertyValue::List>(&value.value)) {
+        ValueList items;
+        for (const std::string& item : list->items) items.emplace_back(item);
+        return PlainData(std::move(items));
+    }
+    return PlainData(std::string());
+}
+
 namespace stdfs = std::filesystem;
 
 TEST(PanelOps, TheTitleIsAHashSpaceHeadingAmongTheBodysFirstFiveLines) {

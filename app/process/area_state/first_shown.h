@@ -13,11 +13,8 @@ class GuiContext;
 
 // True while no marker (a bool) is stored under the field's id and "shown": its first frame.
 bool secret_shown(GuiContext& gui, Id field);
-// The same for the key ("shown", index), for forms that tell their fields apart by index.
-bool shown_at_index(GuiContext& gui, std::uint8_t index);
 // Callers store the marker once the field took the focus.
 void mark_shown(GuiContext& gui, Id field);
-void mark_shown_at_index(GuiContext& gui, std::uint8_t index);
 // Removes the field's marker: it takes the focus again the next time it is shown.
 void forget_shown(GuiContext& gui, Id field);
 // The rename-tag and replace-in-all-notes dialog's field takes the focus again next time.

@@ -109,27 +109,6 @@ void move_tab_to_group(TabGroups& groups, TabId tab, GroupId group, std::optiona
     groups.focused = group;
 }
 
-void merge_groups(TabGroups& groups) {
-    std::vector<GroupId> order = group_ids_in_order(groups);
-    // Groups no leaf names (restored data) keep their tabs too, after the others.
-    for (const EditorGroup& g : groups.groups) {
-        if (std::find(order.begin(), order.end(), g.id) == order.end()) order.push_back(g.id);
-    }
-    const EditorGroup& focus = focused_group(groups);
-    EditorGroup merged{focus.current, {}, focus.id};
-    for (GroupId id : order) {
-        if (const EditorGroup* g = find_group(groups, id)) {
-            for (TabId t : g->tabs) {
-                if (std::find(merged.tabs.begin(), merged.tabs.end(), t) == merged.tabs.end())
-                    merged.tabs.push_back(t);
-            }
-        }
-    }
-    groups.groups = {std::move(merged)};
-    groups.root = SplitNode::leaf(groups.groups.front().id);
-    groups.focused = groups.groups.front().id;
-}
-
 std::optional<GroupId> split_off_tab(TabGroups& groups, GroupId beside, int direction, TabId tab) {
     std::optional<GroupId> holder = group_of_tab(groups, tab);
     if (!holder) return std::nullopt;

@@ -99,8 +99,6 @@ void remove_tab_from_groups(TabGroups& groups, TabId tab);
 void insert_after_current(TabGroups& groups, TabId tab);
 // Moves the tab into the group at the position (clamped; the end without one) and focuses it.
 void move_tab_to_group(TabGroups& groups, TabId tab, GroupId group, std::optional<std::size_t> position);
-// Every tab into one group (leaf order), keeping the focused group's id and current tab.
-void merge_groups(TabGroups& groups);
 // Moves the tab into a new group beside `beside`; direction 0 left, 1 right, 2 up, 3 down.
 std::optional<GroupId> split_off_tab(TabGroups& groups, GroupId beside, int direction, TabId tab);
 

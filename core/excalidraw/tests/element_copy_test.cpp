@@ -1,11 +1,28 @@
 #include "core/excalidraw/element_copy.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "core/excalidraw/element_id.h"
 
 namespace tavrik {
 namespace {
+
+// What a duplicate of the selection takes, in stored order: the live selected elements and
+// the live texts bound inside them. The drawing editor takes the same through its queries.
+std::vector<DrawingElement> selected_elements_to_duplicate(const std::vector<DrawingElement>& elements,
+                                                           const std::vector<std::string>& selected) {
+    std::vector<DrawingElement> out;
+    if (selected.empty()) return out;
+    const auto chosen = [&](const std::string& id) {
+        return std::find(selected.begin(), selected.end(), id) != selected.end();
+    };
+    for (const DrawingElement& e : elements) {
+        if (!e.isDeleted && (chosen(e.id) || (e.containerId && chosen(*e.containerId)))) out.push_back(e);
+    }
+    return out;
+}
 
 DrawingElement element_with(std::string id, const char* extra = "{}") {
     DrawingElement e;

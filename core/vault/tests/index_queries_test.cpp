@@ -9,6 +9,15 @@
 namespace tavrik {
 namespace {
 
+// Every distinct name that the index's links point at.
+std::unordered_set<std::string> linked_note_names(const VaultIndex& index) {
+    std::unordered_set<std::string> names;
+    for (const auto& [id, entry] : index.entries) {
+        for (const std::string& link : entry.links) names.insert(linked_note_name(link));
+    }
+    return names;
+}
+
 using PathList = std::vector<std::filesystem::path>;
 
 // A vault in memory with its tree, link lookup and an index built from the notes' texts.

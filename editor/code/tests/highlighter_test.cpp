@@ -20,6 +20,32 @@ struct CodeHighlighterTestAccess {
 
 namespace {
 
+// The groups with their lines moved past a re-parse of lines c..d (now c..e); none when any
+// line or item can't move. The editor keeps no such list; the carry of marked runs is its twin.
+std::optional<std::vector<LineGroup>> carry_line_groups(const std::vector<LineGroup>& groups,
+                                                        std::uint64_t c, std::uint64_t d,
+                                                        std::uint64_t e) {
+    const LineShift s{c, d, e};
+    std::vector<LineGroup> out;
+    out.reserve(groups.size());
+    for (const auto& group : groups) {
+        LineGroup moved;
+        moved.items.reserve(group.items.size());
+        for (const auto& item : group.items) {
+            auto m = move_item(item, s);
+            if (!m) return std::nullopt;
+            moved.items.push_back(*m);
+        }
+        auto first = move_line(group.first_line, s);
+        auto last = move_line(group.last_line, s);
+        if (!first || !last) return std::nullopt;
+        moved.first_line = *first;
+        moved.last_line = *last;
+        out.push_back(std::move(moved));
+    }
+    return out;
+}
+
 // A grammar that colours every text whole as a keyword, but only once the test lets it: each
 // request waits at the gate, so cancelling and shutting down are tested without timing.
 struct Gate {

@@ -362,5 +362,18 @@ TEST(PointerStage, PdfPageBarTurnsPagesOpensAndReveals) {
     EXPECT_FALSE(press({150, mid}));  // between the buttons
 }
 
+TEST(PointerStage, LeavingALineDropsTheEmptyStylePairTheCaretSatIn) {
+    // Only the pair the caret was inside goes; an empty pair elsewhere on the line stays.
+    const std::string span = "<span style=\"color:red\">";
+    FrameFixture f("x" + span + "</span> <font color=blue></font>y\nsecond line\n");
+    const ImVec2 second = at_text(f, "second line", 20.0f);
+    f.click(second);
+    f.editor.doc.set_selection(Selection::caret(CharIdx(1 + span.size())));
+    f.frame();
+    f.harness.advance(1.0);
+    f.click(second);
+    EXPECT_EQ(f.text(), "x <font color=blue></font>y\nsecond line\n");
+}
+
 }  // namespace
 }  // namespace tavrik

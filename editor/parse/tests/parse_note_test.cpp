@@ -15,6 +15,17 @@
 namespace tavrik {
 namespace {
 
+// The note's text from the line its body starts on (after the front matter); none when the
+// parse is missing or older than the text. The autosave reads the whole text instead, so the
+// front matter's properties and tags count.
+std::optional<std::string> note_body_text(const NoteEditor& editor) {
+    if (!editor.parse_current || editor.parsed_version != editor.doc.change_counter()) return std::nullopt;
+    const Rope& r = editor.doc.rope();
+    const std::size_t first = std::min(editor.front_matter_lines, r.len_lines());
+    const CharIdx start = first < r.len_lines() ? r.line_to_char(LineIdx(first)) : r.len_chars();
+    return r.slice(start, r.len_chars());
+}
+
 using test::EditorFixture;
 
 using Renderers = test::TestRenderers;

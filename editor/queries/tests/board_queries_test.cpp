@@ -16,6 +16,16 @@ struct Card {
     float x = 0, y = 0, width = 0, height = 0;
     friend bool operator==(const Card&, const Card&) = default;
 };
+// The listed cards, in board order, by reference.
+template <typename Card>
+std::vector<const Card*> card_refs_with_ids(const std::vector<Card>& cards, const std::vector<std::string>& ids) {
+    std::vector<const Card*> out;
+    for (const Card& c : cards) {
+        if (board_detail::listed(ids, c.id)) out.push_back(&c);
+    }
+    return out;
+}
+
 struct Arrow {
     std::string id, from_node, to_node;
     friend bool operator==(const Arrow&, const Arrow&) = default;

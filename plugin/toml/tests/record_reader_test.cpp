@@ -5,12 +5,70 @@
 
 #include <gtest/gtest.h>
 
+#include "plugin/manifest_reader/raw_manifest.h"
 #include "plugin/toml/parser.h"
 
 using namespace tavrik;
 using namespace tavrik::toml;
 
 namespace {
+
+// The elements of an array being read one after another.
+struct ElementCursor {
+    const Node* array = nullptr;
+    std::size_t next = 0;
+};
+
+// The next element read by `reader`: none when no element is left, else the value or
+// the error (taking the element's range when it has none).
+template <typename T, typename F>
+ReadResult<std::optional<T>> next_element(ElementCursor& cursor, F reader) {
+    if (!cursor.array || cursor.next >= cursor.array->items.size()) return std::optional<T>{};
+    const Node& item = cursor.array->items[cursor.next++];
+    auto r = reader(item);
+    if (!r) {
+        ManifestReadError e = std::move(r).error();
+        if (!e.range) e.range = item.range;
+        return e;
+    }
+    return std::optional<T>(std::move(r).value());
+}
+
+// The array form's next-element readers: records read that form through `read_record`, so
+// only these tests step through an array element by element.
+ReadResult<std::optional<std::string>> next_text_element(ElementCursor& c) {
+    return next_element<std::string>(c, read_text);
+}
+ReadResult<std::optional<std::string>> next_optional_text_element(ElementCursor& c) {
+    return next_element<std::string>(c, read_text);
+}
+ReadResult<std::optional<std::vector<std::string>>> next_text_list_element(ElementCursor& c) {
+    return next_element<std::vector<std::string>>(c, read_text_list);
+}
+ReadResult<std::optional<std::map<std::string, std::string>>> next_text_table_element(ElementCursor& c) {
+    return next_element<std::map<std::string, std::string>>(c, read_text_table);
+}
+ReadResult<std::optional<std::pair<std::string, std::string>>> next_text_pair_element(ElementCursor& c) {
+    return next_element<std::pair<std::string, std::string>>(c, read_text_pair);
+}
+ReadResult<std::optional<bool>> next_boolean_element(ElementCursor& c) {
+    return next_element<bool>(c, read_bool);
+}
+ReadResult<std::optional<bool>> next_optional_boolean_element(ElementCursor& c) {
+    return next_element<bool>(c, read_bool);
+}
+ReadResult<std::optional<double>> next_optional_float_element(ElementCursor& c) {
+    return next_element<double>(c, read_f64);
+}
+ReadResult<std::optional<std::uint64_t>> next_optional_count_element(ElementCursor& c) {
+    return next_element<std::uint64_t>(c, read_u64);
+}
+ReadResult<std::optional<Value>> next_optional_value_element(ElementCursor& c) {
+    return next_element<Value>(c, deserialize_store_value);
+}
+ReadResult<std::optional<std::vector<RawOption>>> next_optional_option_list_element(ElementCursor& cursor) {
+    return next_element<std::vector<RawOption>>(cursor, read_option_list);
+}
 
 struct Grant {
     std::string plugin;
@@ -77,6 +135,14 @@ TEST(RecordReader, NextElementReaders) {
     ASSERT_FALSE(date.ok());
     EXPECT_EQ(date.error().message, "invalid type: map, expected a boolean");
     EXPECT_EQ(next_text_element(c).value(), std::nullopt);  // no element left
+
+    Node o = doc("a = [[{value = \"x\", label = \"X\"}, 2], \"y\", true]\n");
+    ElementCursor oc{&o.entries.at("a")};
+    auto options = next_optional_option_list_element(oc);
+    ASSERT_TRUE(options.ok());
+    ASSERT_EQ(options.value()->size(), 2u);
+    EXPECT_EQ(next_optional_text_element(oc).value(), "y");
+    EXPECT_EQ(next_optional_boolean_element(oc).value(), true);
 }
 
 TEST(RecordReader, StoreValuesStayWithinTheirDepth) {

@@ -120,16 +120,4 @@ std::shared_ptr<const SystemFonts> system_font_database() {
     return fonts;
 }
 
-std::optional<SystemFace> FixedSystemFonts::match(std::string_view family, int weight, bool italic) const {
-    const SystemFace* best = nullptr;
-    int best_cost = 0;
-    for (const SystemFace& face : faces_) {
-        if (!has_family(face, family)) continue;
-        const int cost = std::abs(face.weight - weight) + (face.italic != italic ? 1000 : 0);
-        if (!best || cost < best_cost) best = &face, best_cost = cost;
-    }
-    if (!best) return std::nullopt;
-    return *best;
-}
-
 }  // namespace tavrik

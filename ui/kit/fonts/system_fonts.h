@@ -1,7 +1,6 @@
 #pragma once
 // The installed fonts, as a database of faces: family names, weight, slant, the monospace
-// mark and the file (with the face index inside it). `system_font_database` asks fontconfig;
-// `FixedSystemFonts` answers from a list given to it, for tests.
+// mark and the file (with the face index inside it). `system_font_database` asks fontconfig.
 
 #include <cstdint>
 #include <memory>
@@ -33,15 +32,5 @@ public:
 
 // The process's font database, fontconfig's, loaded on first use.
 std::shared_ptr<const SystemFonts> system_font_database();
-
-class FixedSystemFonts final : public SystemFonts {
-public:
-    explicit FixedSystemFonts(std::vector<SystemFace> faces) : faces_(std::move(faces)) {}
-    std::optional<SystemFace> match(std::string_view family, int weight, bool italic) const override;
-    std::vector<SystemFace> faces() const override { return faces_; }
-
-private:
-    std::vector<SystemFace> faces_;
-};
 
 }  // namespace tavrik

@@ -396,20 +396,4 @@ std::optional<std::size_t> Galley::glyph_of_char(CharIdx c) const {
     return char_glyph[c.value];
 }
 
-CharIdx Galley::next_boundary(CharIdx c) const {
-    std::size_t i = std::min(c.value, char_count);
-    if (i == char_count) return CharIdx(i);
-    ++i;
-    while (i < char_count && !is_boundary[i]) ++i;
-    return CharIdx(i);
-}
-
-CharIdx Galley::prev_boundary(CharIdx c) const {
-    std::size_t i = std::min(c.value, char_count);
-    if (i == 0) return CharIdx(0);
-    --i;
-    while (i > 0 && !is_boundary[i]) --i;
-    return CharIdx(i);
-}
-
 }  // namespace tavrik

@@ -63,10 +63,6 @@ struct Galley {
     CharIdx char_at(ImVec2 pos) const;
     // The glyph index drawing character c, or none when the character is not shown.
     std::optional<std::size_t> glyph_of_char(CharIdx c) const;
-    CharIdx char_of_glyph(std::size_t glyph) const { return glyphs[glyph].char_index; }
-    // Caret boundaries next to c.
-    CharIdx next_boundary(CharIdx c) const;
-    CharIdx prev_boundary(CharIdx c) const;
 };
 
 using GalleyPtr = std::shared_ptr<const Galley>;

@@ -59,14 +59,6 @@ void fade_label(const KitContext& kit, ImDrawList* dl, std::string_view text, fl
     fade_painted(dl, first, std::min(alpha, 1.0f));
 }
 
-void paint_faded_texts(ImDrawList* dl, Color32 tint, std::span<const FadedText> texts) {
-    for (const FadedText& t : texts) {
-        const int first = dl->VtxBuffer.Size;
-        draw_text(dl, t.galley, t.at, tint);
-        fade_painted(dl, first, std::clamp(t.alpha, 0.0f, 1.0f));
-    }
-}
-
 DrawingElement sample_drawing_text(std::string_view kind, float x, float y, std::string_view text) {
     DrawingElement e = new_element(element_kind_of(kind), x, y, 0.0f, 0.0f);
     if (e.kind == ElementKind::other) e.otherType = std::string(kind);

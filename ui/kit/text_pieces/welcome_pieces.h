@@ -41,13 +41,6 @@ float sample_text_line(const KitContext& kit, ImDrawList* painter, ImVec2 at,
 void fade_label(const KitContext& kit, ImDrawList* painter, std::string_view text, float alpha,
                 const ImRect& card);
 
-struct FadedText {
-    GalleyPtr galley;
-    ImVec2 at;
-    float alpha = 1.0f;
-};
-void paint_faded_texts(ImDrawList* painter, Color32 tint, std::span<const FadedText> texts);
-
 // An element of the tour's sample drawing: a new element of the kind at (x, y) whose id is
 // "welcome-{x}-{y}", whose seed is 31 × x + 7 × y and whose text is the given one.
 DrawingElement sample_drawing_text(std::string_view kind, float x, float y, std::string_view text);

@@ -49,20 +49,6 @@ bool dialog_action_button(const KitContext& kit, const ImRect& content, Id id, I
     return kit_button(kit, rect, id, icon, label, Tone::Primary).clicked;
 }
 
-Response pill_button(const KitContext& kit, const ImRect& rect, Id id, std::string_view label) {
-    Response r = interact(rect, id, Sense::clicks());
-    report_widget(r, {.role = AccessRole::Button, .label = std::string(label)});
-    point_when_hovered(r);
-    const Theme& t = kit.theme;
-    ImDrawList* dl = region_painter();
-    fill(dl, rect, std::min(255.0f, std::floor(rect.GetHeight() / 2.0f)),
-         r.hovered ? t.accent.scaled(0.3f) : t.accent_soft);
-    GalleyPtr text = face_text(kit, label, 13.5f, 600.0f, t.accent, rect.GetWidth());
-    const ImVec2 c = rect.GetCenter();
-    draw_text(dl, text, {c.x - width_of(text) / 2, c.y - height_of(text) / 2}, t.accent);
-    return r;
-}
-
 Response text_link_button(const KitContext& kit, Id id, std::string_view label, float left,
                           float centre_y) {
     const Theme& t = kit.theme;

@@ -26,7 +26,6 @@ Response kit_button(const KitContext& kit, const ImRect& rect, Id id, Icon icon,
                     std::string_view label, Tone tone);
 bool dialog_action_button(const KitContext& kit, const ImRect& content, Id id, Icon icon,
                           std::string_view label);
-Response pill_button(const KitContext& kit, const ImRect& rect, Id id, std::string_view label);
 Response text_link_button(const KitContext& kit, Id id, std::string_view label, float left,
                           float centre_y);
 Response tool_button(const KitContext& kit, const ImRect& rect, Id id, Icon icon, bool on);

@@ -205,23 +205,6 @@ Response item_row(const KitContext& kit, const ItemRow& row) {
     return r;
 }
 
-bool simple_item_row(const KitContext& kit, Icon icon, std::string_view title) {
-    ItemRow row{.icon = icon, .title = title, .chips = {}, .detail = std::nullopt,
-                .icon_tint = kit.theme.text_muted, .clickable = true};
-    return item_row(kit, row).clicked;
-}
-
-float item_rows_height(const KitContext& kit, std::span<const ItemRow> rows, float width) {
-    float total = 8.0f;
-    const float wrap = std::max(width - 56.0f, 60.0f);
-    for (const ItemRow& row : rows) {
-        const float title_h = height_of(plain_text(row.title, 13.0f, kit.theme.text, wrap));
-        const float chips = row.chips.empty() ? 0.0f : layout_chips(kit, row.chips, wrap).height + 8.0f;
-        total += std::max(title_h + chips + 20.0f, 40.0f);
-    }
-    return total;
-}
-
 SelectionStep step_selection(std::size_t current, std::size_t count) {
     const bool up = consume_key_pressed(Key::ArrowUp);
     const bool down = consume_key_pressed(Key::ArrowDown);
@@ -239,26 +222,6 @@ bool skip_if_hidden(float height) {
         return true;
     }
     return false;
-}
-
-void menu_text_row(const KitContext& kit, std::string_view text, bool marked, float indent) {
-    const Theme& t = kit.theme;
-    const float w = available_width();
-    Response r = allocate(w, 26.0f, region_id(text), Sense::hover());
-    report_widget(r, {.role = AccessRole::Label, .label = std::string(text)});
-    GalleyPtr g = face_text(kit, text, 12.5f, 500.0f, t.text_muted, std::max(w - indent - 10.0f, 20.0f));
-    const ImVec2 at(r.rect.Min.x + indent, r.rect.GetCenter().y - height_of(g) / 2);
-    ImDrawList* dl = region_painter();
-    draw_text(dl, g, at, t.text_muted);
-    if (!marked) return;
-    const int n = static_cast<int>(std::trunc(width_of(g) / 2.5f));
-    const float bottom = at.y + height_of(g);
-    std::vector<ImVec2> zigzag;
-    for (int i = 0; i <= n; ++i)
-        zigzag.emplace_back(at.x + 2.5f * static_cast<float>(i), bottom + (i % 2 == 0 ? 1.2f : -1.2f));
-    if (zigzag.size() >= 2)
-        dl->AddPolyline(zigzag.data(), static_cast<int>(zigzag.size()), t.danger.to_imgui(),
-                        ImDrawFlags_None, 1.2f);
 }
 
 }  // namespace tavrik

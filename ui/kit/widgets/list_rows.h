@@ -78,20 +78,17 @@ struct ItemRow {
 bool list_row(const ListRow& row, const ImRect& rect, const Response& response, Id row_id, bool lit);
 std::pair<Response, bool> menu_row(const ListRow& row);
 Response item_row(const KitContext& kit, const ItemRow& row);
-bool simple_item_row(const KitContext& kit, Icon icon, std::string_view title);
 
 struct ChipLayout {
     std::vector<ImVec2> positions = {};
     float height = 0.0f;
 };
 ChipLayout layout_chips(const KitContext& kit, std::span<const ItemChip> chips, float width);
-float item_rows_height(const KitContext& kit, std::span<const ItemRow> rows, float width);
 
 // Steps a selection with this pass's Up, Down, Enter and Escape without modifiers, taking those
 // presses so later widgets in the pass do not act on them too.
 SelectionStep step_selection(std::size_t current, std::size_t count);
 bool skip_if_hidden(float height);
-void menu_text_row(const KitContext& kit, std::string_view text, bool marked, float indent);
 
 // The colours a list row paints with, from its state.
 struct ListRowLook {

@@ -1,7 +1,6 @@
 #pragma once
 // Regions placed exactly at a rectangle with the kit's spacing and scroll style, the scroll
-// panel and the centred modal window built on them, and the package row of the open-source
-// notices.
+// panel and the centred modal window built on them.
 
 #include <functional>
 #include <optional>
@@ -31,23 +30,5 @@ void placed_ui(const ImRect& rect, const std::function<void()>& content);
 // `min_width` and the gap; otherwise the left one above the right one. The layout continues
 // below the taller.
 void two_columns(float gap, float min_width, const std::function<void()>& left, const std::function<void()>& right);
-
-struct PackageNotice {
-    std::string name = {};
-    std::string version = {};
-    std::optional<std::string> description = {};
-    std::optional<std::string> licence = {};
-    std::optional<std::string> repository = {};
-    std::optional<std::string> authors = {};
-};
-
-// The licence identifiers of an SPDX expression, operators and exceptions left out.
-std::vector<std::string> licence_identifiers(std::string_view expression);
-// The page of an identifier in the public SPDX licence list.
-std::string spdx_licence_url(std::string_view identifier);
-
-// The package's rows; links the user clicks are appended to open_requests.
-void package_row(const KitContext& kit, const PackageNotice& package, std::string_view used_under,
-                 std::vector<std::string>& open_requests);
 
 }  // namespace tavrik

@@ -190,34 +190,6 @@ void alert_block(const KitContext& kit, std::string_view text, Color32 color) {
     draw_text(dl, msg, {r.Min.x + 34.0f, r.Min.y + 10.0f}, kit.theme.text);
 }
 
-std::pair<Response, ImRect> chevron_row(const KitContext& kit, Id id, Icon icon,
-                                        std::string_view title,
-                                        std::optional<std::string_view> description,
-                                        float value_width) {
-    const Theme& t = kit.theme;
-    ImDrawList* dl = region_painter();
-    // A channel under the row, so the hover fill lands beneath the row's own painting.
-    ImDrawListSplitter splitter;
-    splitter.Split(dl, 2);
-    splitter.SetCurrentChannel(dl, 1);
-    const float w = available_width();
-    const ImRect c = setting_row(kit, icon, title, description, value_width + 26.0f);
-    const ImRect whole(c.Max.x - w, c.Min.y, c.Max.x, c.Max.y);
-    Response r = interact(whole, id, Sense::clicks());
-    report_widget(r, {.role = AccessRole::Button, .label = std::string(title)});
-    const float cy = c.GetCenter().y;
-    kit_icon(t, dl, kit_icons::chevron_right, centred({c.Max.x - 8.0f, cy}, 12, 12),
-             r.hovered ? t.text_muted : t.text_faint);
-    if (r.hovered) {
-        splitter.SetCurrentChannel(dl, 0);
-        fill(dl, ImRect(whole.Min.x - 8.0f, whole.Min.y + 1.0f, whole.Max.x + 8.0f, whole.Max.y - 1.0f),
-             9.0f, t.hover.scaled(0.45f));
-        gui().set_cursor(CursorIcon::PointingHand);
-    }
-    splitter.Merge(dl);
-    return {r, ImRect(c.Min.x, c.Min.y, c.Max.x - 26.0f, c.Max.y)};
-}
-
 ImRect item_header(const KitContext& kit, Icon icon, std::string_view text,
                    std::span<const HeaderChip> chips, float trailing_width) {
     const Theme& t = kit.theme;

@@ -39,10 +39,6 @@ ImRect form_label_row(const KitContext& kit, const ImRect& area, std::string_vie
                       float control_width);
 void fact_row(const KitContext& kit, Icon icon, std::string_view label, std::string_view value);
 void alert_block(const KitContext& kit, std::string_view text, Color32 color);
-std::pair<Response, ImRect> chevron_row(const KitContext& kit, Id id, Icon icon,
-                                        std::string_view title,
-                                        std::optional<std::string_view> description,
-                                        float value_width);
 ImRect item_header(const KitContext& kit, Icon icon, std::string_view text,
                    std::span<const HeaderChip> chips, float trailing_width);
 

@@ -44,6 +44,13 @@ const std::string* png_of(const std::vector<SizedPng>& list, std::uint32_t size)
 Result<std::vector<SizedPng>> mark_pngs(std::span<const std::uint32_t> sizes, bool full_bleed) {
     std::vector<SizedPng> out;
     for (std::uint32_t size : sizes) {
+        if (size == 1024) {
+            // The mark's own picture size.
+            Result<std::string> png = render_app_mark_png(full_bleed);
+            if (!png) return std::move(png).take_error();
+            out.push_back({size, std::move(png).value()});
+            continue;
+        }
         std::optional<RgbaPixels> px = render_app_mark(size, full_bleed);
         if (!px) return make_error("the mark couldn't be drawn");
         Result<std::string> png = encode_png(*px);

@@ -20,7 +20,11 @@ std::vector<std::pair<std::string, std::size_t>> licence_tally(std::span<const O
 std::vector<ComponentLicenceFile> licence_sections(const OpenSourceComponent& component,
                                                    std::string_view display_licence);
 
-// The display licences of the compiled table, worked out once per run.
+// What the Open source page credits: the compiled table's libraries, then the palettes the
+// built-in themes follow and the math font, each with its notice as its licence file.
+std::span<const OpenSourceComponent> credited_components();
+
+// The display licences of the credited components, worked out once per run.
 const std::vector<std::string>& display_licences();
 
 }  // namespace tavrik

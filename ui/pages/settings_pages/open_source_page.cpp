@@ -144,7 +144,7 @@ bool component_shows(const OpenSourceComponent& c, std::string_view display, con
 }
 
 OpenSourcePage::OpenSourcePage(std::span<const OpenSourceComponent> components) : components_(components) {
-    if (components_.data() == open_source_components().data()) {
+    if (components_.data() == credited_components().data()) {
         labels_ = display_licences();
     } else {
         for (const OpenSourceComponent& c : components_) labels_.push_back(licence_display(c.licence));
@@ -345,6 +345,6 @@ void OpenSourcePage::ui(PageContext& context) {
     allocate_rect(w, 16.0f);
 }
 
-std::unique_ptr<SettingsPage> make_open_source_page() { return std::make_unique<OpenSourcePage>(open_source_components()); }
+std::unique_ptr<SettingsPage> make_open_source_page() { return std::make_unique<OpenSourcePage>(credited_components()); }
 
 }  // namespace tavrik

@@ -11,6 +11,7 @@
 #include "core/vault/vault_index.h"
 #include "shared/utf8.h"
 #include "ui/kit/theme/color_words.h"
+#include "ui/shell/palette/tag_prefix.h"
 
 namespace tavrik {
 namespace {
@@ -158,7 +159,13 @@ bool step_run(PaletteScoringRun& run, PaletteState& state, const PaletteSources&
 
 void start_tags_run(PaletteScoringRun& run, std::string_view query, const PaletteSources& s) {
     std::string_view after = query.substr(1);
-    const std::size_t space = after.find(' ');
+    const std::vector<TagCount> tags = sorted_tags(s.index);
+    std::vector<std::string> names;
+    names.reserve(tags.size());
+    for (const TagCount& t : tags) names.push_back(t.name);
+    // A known tag the query begins with; else the word up to the first space.
+    const std::size_t known = tag_prefix_length(names, after, 0);
+    const std::size_t space = known > 0 ? known : after.find(' ');
     const std::string_view word = after.substr(0, space);
     std::string_view scoring_query =
         space == std::string_view::npos ? std::string_view() : trim_query(after.substr(space));
@@ -168,7 +175,7 @@ void start_tags_run(PaletteScoringRun& run, std::string_view query, const Palett
     } else {
         std::string tag(word);
         const std::string key = tag_key(word);
-        for (const TagCount& t : sorted_tags(s.index))
+        for (const TagCount& t : tags)
             if (tag_key(t.name) == key) {
                 tag = t.name;
                 break;

@@ -72,7 +72,6 @@ GalleryMarks draw_gallery(const KitContext& kit) {
     static std::size_t segment = 1;
     const Id widgets = make_id("gallery-widgets");
     kit_button(kit, ImRect(420, 252, 540, 284), id_with(widgets, "primary"), Icon{icon_plus}, "New note", Tone::Primary);
-    pill_button(kit, ImRect(552, 252, 640, 284), id_with(widgets, "pill"), "Pill");
     tick_box(kit, ImRect(420, 300, 440, 320), id_with(widgets, "tick"), ticked);
     star_toggle(kit, ImRect(452, 298, 476, 322), id_with(widgets, "star"), true);
     slider(kit, ImRect(490, 300, 640, 320), id_with(widgets, "slider"), amount, 0.0f, 1.0f, 0.1f);

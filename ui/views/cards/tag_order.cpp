@@ -30,15 +30,12 @@ bool tag_name_less(std::span<const std::string> names, std::size_t a, std::size_
 
 void sort_tag_positions(std::span<const std::string> names, std::vector<std::size_t>& order) {
     if (order.size() < 2) return;
+    // Lower-cased once up front: the comparison's lower-casing of a lower-case name is a copy
+    // for ASCII, and the order is the same.
     std::vector<std::string> lower(names.size());
-    std::vector<char> is_nested(names.size(), 0);
-    for (std::size_t p : order) {
-        lower[p] = lower_text(names[p]);
-        is_nested[p] = nested(names[p]) ? 1 : 0;
-    }
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return key_less(is_nested[a] != 0, lower[a], is_nested[b] != 0, lower[b]);
-    });
+    for (std::size_t p : order) lower[p] = lower_text(names[p]);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return tag_name_less(lower, a, b); });
 }
 
 std::vector<Chip> chips_at(std::span<const std::size_t> positions,

@@ -8,7 +8,7 @@
 #include <imgui.h>
 
 #include "app/process/logging/log.h"
-#include "app/desktop/system_look.h"
+#include "app/desktop/tests/fixed_system_look.h"
 #include "app/commands/looks/window_look.h"
 #include "app/plugins/plugin_table.h"
 #include "app/process/record/app.h"

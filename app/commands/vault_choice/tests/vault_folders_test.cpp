@@ -59,23 +59,5 @@ TEST(VaultFolders, HidingChangesTheListOnceAndTheSetFollowsTheFiles) {
     EXPECT_EQ(read_hidden_file(*v.app.fs), HiddenPaths{"a.md"});
 }
 
-TEST(VaultFolders, SidebarItemIdsNameDiskPaths) {
-    TempVault v("tavrik-folders");
-    struct Case {
-        const char* id;
-        std::optional<stdfs::path> path;
-    };
-    const Case cases[] = {
-        {"note:folder/a.md", v.root / "folder" / "a.md"},
-        {"folder:Projects", v.root / "Projects"},
-        {"folder/a.md", std::nullopt},
-        {"note:../outside.md", std::nullopt},
-        {"note:/etc/passwd", v.root / "etc" / "passwd"},  // read as a vault path: it stays inside
-    };
-    for (const Case& c : cases) EXPECT_EQ(sidebar_item_path(v.app, c.id), c.path) << c.id;
-    v.app.vault_path.reset();
-    EXPECT_FALSE(sidebar_item_path(v.app, "note:a.md"));
-}
-
 }  // namespace
 }  // namespace tavrik

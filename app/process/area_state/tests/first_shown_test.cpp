@@ -9,6 +9,11 @@
 namespace tavrik {
 namespace {
 
+// The marker under the key ("shown", index), for a form that tells its fields apart by index.
+Id indexed(std::uint8_t index) { return id_with(make_id("shown"), std::uint64_t{index}); }
+bool shown_at_index(GuiContext& gui, std::uint8_t index) { return gui.memory().get<bool>(indexed(index)) == nullptr; }
+void mark_shown_at_index(GuiContext& gui, std::uint8_t index) { gui.memory().insert<bool>(indexed(index), true); }
+
 TEST(FirstShown, MarkersAreReadByTypeAndForgotten) {
     Harness h;
     GuiContext& g = h.gui();

@@ -1,5 +1,7 @@
 #include "app/process/tabs/tab_groups.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace tavrik {
@@ -13,6 +15,28 @@ SplitNode split(SplitAxis axis, std::vector<SplitChild> children) {
 }
 
 SplitChild leaf(GroupId id, float weight = 1.0f) { return {SplitNode::leaf(id), weight}; }
+
+// Every tab into one group (leaf order), keeping the focused group's id and current tab.
+void merge_groups(TabGroups& groups) {
+    std::vector<GroupId> order = group_ids_in_order(groups);
+    // Groups no leaf names (restored data) keep their tabs too, after the others.
+    for (const EditorGroup& g : groups.groups) {
+        if (std::find(order.begin(), order.end(), g.id) == order.end()) order.push_back(g.id);
+    }
+    const EditorGroup& focus = focused_group(groups);
+    EditorGroup merged{focus.current, {}, focus.id};
+    for (GroupId id : order) {
+        if (const EditorGroup* g = find_group(groups, id)) {
+            for (TabId t : g->tabs) {
+                if (std::find(merged.tabs.begin(), merged.tabs.end(), t) == merged.tabs.end())
+                    merged.tabs.push_back(t);
+            }
+        }
+    }
+    groups.groups = {std::move(merged)};
+    groups.root = SplitNode::leaf(groups.groups.front().id);
+    groups.focused = groups.groups.front().id;
+}
 
 std::string text_of(const SplitNode& node, std::vector<GroupId> order) {
     std::string out;

@@ -11,6 +11,7 @@
 #include "shared/tests/outside_tools.h"
 #include "ui/kit/fonts/font_cache.h"
 #include "ui/kit/fonts/font_set.h"
+#include "ui/kit/fonts/tests/fixed_system_fonts.h"
 #include "ui/kit/fonts/typeset_fonts.h"
 
 namespace tavrik {

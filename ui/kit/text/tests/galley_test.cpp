@@ -152,9 +152,6 @@ TEST_F(GalleyTest, CombiningMarksAndCrLfAreSingleCaretUnits) {
     GalleyPtr g = lay(LayoutJob::simple("e\xCC\x81x\r\ny", TextFormat{}, INFINITY));
     ASSERT_EQ(g->char_count, 6u);
     EXPECT_EQ(g->is_boundary, (std::vector<bool>{true, false, true, true, false, true, true}));
-    EXPECT_EQ(g->next_boundary(CharIdx(0)), CharIdx(2));
-    EXPECT_EQ(g->prev_boundary(CharIdx(2)), CharIdx(0));
-    EXPECT_EQ(g->next_boundary(CharIdx(3)), CharIdx(5));
     // The mark adds no width.
     EXPECT_FLOAT_EQ(g->pos_from_char(CharIdx(2)).Min.x,
                     lay(LayoutJob::simple("e", TextFormat{}, INFINITY))->rect.GetWidth());
@@ -224,7 +221,7 @@ TEST_F(GalleyTest, GlyphsMapToCharacters) {
     GalleyPtr g = lay(LayoutJob::simple("ab\ncd", mono(), INFINITY));
     ASSERT_EQ(g->glyphs.size(), 5u);
     for (std::size_t i = 0; i < g->glyphs.size(); ++i) {
-        EXPECT_EQ(g->char_of_glyph(i), CharIdx(i));
+        EXPECT_EQ(g->glyphs[i].char_index, CharIdx(i));
         EXPECT_EQ(g->glyph_of_char(CharIdx(i)), i);
     }
     EXPECT_EQ(g->row_of(CharIdx(2)), 0u);  // the line feed ends row 0

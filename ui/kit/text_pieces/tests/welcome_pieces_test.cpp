@@ -2,6 +2,7 @@
 
 #include "ui/kit/fonts/font_face.h"
 #include "ui/kit/harness/harness.h"
+#include "ui/kit/text_pieces/tests/faded_texts.h"
 #include "ui/kit/text_pieces/welcome_pieces.h"
 #include "ui/kit/theme/theme.h"
 

@@ -3,6 +3,7 @@
 #include "ui/kit/widgets/kit_support.h"
 #include "ui/kit/widgets/placed_panels.h"
 #include "ui/kit/widgets/tests/kit_fixture.h"
+#include "ui/kit/widgets/tests/spare_widgets.h"
 
 namespace tavrik {
 namespace {

@@ -52,37 +52,6 @@ TEST_F(PlacedPanelsTest, PanelRegionDoesNotMoveTheParent) {
     EXPECT_EQ(inner_w, 200.0f);
 }
 
-TEST_F(PlacedPanelsTest, LicenceIdentifiers) {
-    EXPECT_EQ(licence_identifiers("MIT OR Apache-2.0"), (std::vector<std::string>{"MIT", "Apache-2.0"}));
-    EXPECT_EQ(licence_identifiers("(MIT AND BSD-3-Clause) OR GPL-2.0-only WITH Classpath-exception-2.0"),
-              (std::vector<std::string>{"MIT", "BSD-3-Clause", "GPL-2.0-only"}));
-    EXPECT_EQ(spdx_licence_url("MIT"), "https://spdx.org/licenses/MIT.html");
-}
-
-TEST_F(PlacedPanelsTest, PackageRowTexts) {
-    PackageNotice p{.name = "libexample", .version = "1.0", .description = "Examples.",
-                    .licence = "MIT OR Apache-2.0", .repository = "https://example.org/lib",
-                    .authors = "A. Person"};
-    std::vector<std::string> requests;
-    auto draw = [&] { package_row(kit, p, "MIT", requests); };
-    frame(draw);
-    EXPECT_TRUE(painted("Offered under MIT OR Apache-2.0; tavrik uses it under MIT."));
-    EXPECT_TRUE(painted("example.org/lib"));
-    EXPECT_TRUE(painted("MIT license text"));
-    EXPECT_TRUE(painted("Apache-2.0 license text"));
-    EXPECT_TRUE(painted(
-        "Its package ships no license file. It's released under MIT OR Apache-2.0. Copyright its authors: A. Person."));
-    const PaintedText* repo = nullptr;
-    for (const auto& t : h.painted_text())
-        if (t.text == "example.org/lib") repo = &t;
-    click(repo->rect.GetCenter(), draw);
-    EXPECT_EQ(requests, (std::vector<std::string>{"https://example.org/lib"}));
-
-    p.licence = "Unknown";
-    frame(draw);
-    EXPECT_FALSE(painted("Unknown license text"));
-}
-
 TEST_F(PlacedPanelsTest, ModalBackdropClicks) {
     bool clicked = false;
     Frame look = card_frame(theme, 2, theme.bg, 14, 16);

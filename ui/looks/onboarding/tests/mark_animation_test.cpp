@@ -1,10 +1,37 @@
 // The app mark's animation frames: copies of its painted shapes, each point and clip corner
 // scaled and moved, everything else kept, the shapes painted once left as they were.
-#include "ui/looks/onboarding/mark_animation.h"
+//
+// The window draws no app mark animation yet (the hello greeting writes "hello" instead), so
+// the copy step lives here with its tests.
+#include <span>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 namespace tavrik {
+
+// One painted shape: a draw command's triangles with the clip rectangle they were painted under.
+struct ClippedShape {
+    ImRect clip;
+    ImTextureID texture = nullptr;
+    std::vector<ImDrawVert> vertices;
+    std::vector<ImDrawIdx> indices;  // into `vertices`
+};
+
+// The shapes copied, every point p of each shape and of its clip rectangle becoming
+// p × scale + offset; colours, texture coordinates and indices unchanged.
+std::vector<ClippedShape> mark_animation_transform(std::span<const ClippedShape> shapes, float scale, ImVec2 offset) {
+    const auto place = [&](ImVec2 p) { return ImVec2(p.x * scale + offset.x, p.y * scale + offset.y); };
+    std::vector<ClippedShape> out(shapes.begin(), shapes.end());
+    for (ClippedShape& shape : out) {
+        shape.clip = ImRect(place(shape.clip.Min), place(shape.clip.Max));
+        for (ImDrawVert& v : shape.vertices) v.pos = place(v.pos);
+    }
+    return out;
+}
+
 namespace {
 
 ::testing::AssertionResult same(ImVec2 got, ImVec2 want) {

@@ -94,7 +94,29 @@ TEST(Licences, TheCompiledTableHoldsTheLinkedPackages) {
     EXPECT_FALSE(imgui->version.empty());
     ASSERT_EQ(imgui->licence_files.size(), 1u);
     EXPECT_NE(imgui->licence_files[0].text.find("Omar Cornut"), std::string_view::npos);
-    EXPECT_EQ(display_licences().size(), table.size());
+}
+
+TEST(Licences, ThePageCreditsTheThemePalettesAndTheMathFontWithTheirNotices) {
+    const std::span<const OpenSourceComponent> linked = open_source_components();
+    const std::span<const OpenSourceComponent> credited = credited_components();
+    ASSERT_EQ(credited.size(), linked.size() + 9);
+    EXPECT_EQ(display_licences().size(), credited.size());
+    EXPECT_EQ(credited.front().name, linked.front().name);
+    std::size_t palettes = 0;
+    for (const OpenSourceComponent& c : credited.subspan(linked.size())) {
+        ASSERT_EQ(c.licence_files.size(), 1u) << c.name;
+        EXPECT_FALSE(c.licence_files[0].text.empty()) << c.name;
+        EXPECT_TRUE(c.version.empty()) << c.name;
+        if (c.kind == ComponentKind::ThemePalette) ++palettes;
+    }
+    EXPECT_EQ(palettes, 8u);
+    const OpenSourceComponent& nord = credited[linked.size()];
+    EXPECT_EQ(nord.name, "Nord");
+    EXPECT_EQ(nord.licence, "MIT");
+    EXPECT_NE(nord.licence_files[0].text.find("Sven Greb"), std::string_view::npos);
+    const OpenSourceComponent& font = credited.back();
+    EXPECT_EQ(font.kind, ComponentKind::Font);
+    EXPECT_NE(font.licence_files[0].text.find("GUST Font License"), std::string_view::npos);
 }
 
 TEST(OpenSourcePageFrames, HeadingRowsAndOpening) {
