@@ -16,6 +16,7 @@
 
 #include <vector>
 
+#include "ui/kit/paint/png_encode.h"
 #include "ui/views/images/file_previews.h"
 #include "ui/views/images/tests/picture_fixtures.h"
 
