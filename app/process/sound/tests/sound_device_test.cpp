@@ -1,6 +1,7 @@
 // The sound output on SDL's own drivers: the disk driver writes what the device would play to a
 // file, as fast as it can; a driver that doesn't exist is a computer without sound.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cstdio>
 
@@ -64,8 +65,11 @@ TEST(SoundDevice, TheDiskDriverGetsTheMixAndTheOutputParksWhenDry) {
     ASSERT_TRUE(play_sound(state, "p", 2, Synth{440, 440, 20, 0, 0, 1}, false, 0.5f));
     ASSERT_TRUE(wait_for([&] { return stdfs::exists(file) && parked(state); }));
     written = floats_in(file);
-    ASSERT_GE(written.size(), 960u * channels);
-    EXPECT_EQ(written[0], 0.5f) << "a square wave at half volume";
+    // A busy machine can let the new device ask for a buffer before the mix holds the sound:
+    // that buffer is silence.
+    const auto first_sound = std::find_if(written.begin(), written.end(), [](float v) { return v != 0.0f; });
+    ASSERT_GE(written.end() - first_sound, static_cast<std::ptrdiff_t>(960u * channels));
+    EXPECT_EQ(*first_sound, 0.5f) << "a square wave at half volume";
     EXPECT_EQ(take_sound_events(state).size(), 1u);
     stdfs::remove(file);
 }
