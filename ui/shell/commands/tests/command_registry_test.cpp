@@ -97,6 +97,14 @@ TEST(CommandRegistry, SnippetCommand) {
     EXPECT_EQ(r.slash_order, (std::vector<std::string>{"insert.task"}));
 }
 
+// Removes every command the plugin owns.
+void remove_commands_of(CommandRegistry& registry, std::string_view plugin_id) {
+    std::vector<std::string> ids;
+    for (const ExtraCommand& c : registry.commands)
+        if (c.owner && *c.owner == plugin_id) ids.push_back(c.id);
+    for (const std::string& id : ids) remove_command(registry, id);
+}
+
 TEST(CommandRegistry, Removal) {
     CommandRegistry r = bare_registry();
     ExtraCommand a = plugin_command("p.a", "p");
