@@ -14,6 +14,7 @@
 
 #include "fs/disk_fs.h"
 #include "fs/mem_fs.h"
+#include "ui/kit/paint/png_encode.h"
 #include "ui/views/images/file_previews.h"
 #include "ui/views/images/image_store.h"
 #include "ui/views/images/picture_decode.h"
