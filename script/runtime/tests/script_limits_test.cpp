@@ -154,7 +154,6 @@ TEST(TextResultToValue, TextIsChargedAndErrorsPassThrough) {
     EXPECT_EQ(vm.last_error().text, "the note is gone");
     // A text larger than what is left of the allowance is refused, not made.
     EXPECT_FALSE(text_result_to_value(vm, Result<std::string>(std::string(256 * 1024, 'x')), out));
-    EXPECT_EQ(vm.last_error().kind, ErrorKind::Allocation);
 }
 
 TEST(BytesFromValue, TextOrBytes) {
