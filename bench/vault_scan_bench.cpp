@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "app/panels/panel_rules.h"
+#include "app/panels/tests/search_candidates.h"
 #include "app/process/record/app.h"
 #include "app/vaults/opening/vault_target.h"
 #include "app/process/vault/switch_vault.h"

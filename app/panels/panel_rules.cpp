@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "core/search/search_index.h"
-#include "core/search/trigram_filter.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_index.h"
 #include "ui/kit/paint/icon_pack.h"
@@ -66,14 +65,6 @@ void collect_boards_in_tree(const std::vector<VaultTreeNode>& nodes, std::vector
         } else if (is_board_file(node.path.generic_string())) {
             out.push_back(node.path);
         }
-    }
-}
-
-void search_candidates(const SearchIndex& search, std::optional<std::string_view> query, std::set<std::string>& out) {
-    const bool everything = !query || query->size() < 3;
-    const std::vector<std::string> terms = everything ? std::vector<std::string>{} : std::vector<std::string>{std::string(*query)};
-    for (const auto& [key, slot] : search.entries()) {
-        if (everything || trigram_bits_allow(terms, slot.entry.filter.words)) out.insert(*slot.key);
     }
 }
 

@@ -41,8 +41,4 @@ void folder_breadcrumbs(const std::vector<VaultTreeNode>& nodes, const VaultInde
 // Every board file of the tree, depth first in order, appended to `out`.
 void collect_boards_in_tree(const std::vector<VaultTreeNode>& nodes, std::vector<std::filesystem::path>& out);
 
-// Adds to `out` the paths of the entries whose trigram bits allow the query: every entry for
-// no query or one shorter than 3 bytes. A note holding the query always passes.
-void search_candidates(const SearchIndex& search, std::optional<std::string_view> query, std::set<std::string>& out);
-
 }  // namespace tavrik

@@ -66,12 +66,8 @@ std::pair<ExtraCommand, std::optional<std::string>> build_plugin_command(std::st
                                                                          const script::req::AddCommand& command) {
     ExtraCommand extra = extra_command_from_strs(plugin_command_id(plugin, command.key),
                                                  command.category ? *command.category : display_name, command.title);
-    extra.plugin = std::string(plugin);
-    if (command.snippet) {
-        extra.snippet = *command.snippet;
-        extra.block = command.block;
-        extra.scope = 1;
-    }
+    extra = extra_command_with_text(std::move(extra), plugin);
+    if (command.snippet) extra = extra_command_with_snippet(std::move(extra), *command.snippet, command.block);
     std::optional<std::string> warning;
     if (command.shortcut) {
         if (Result<KeyChord> chord = chord_check(*command.shortcut))

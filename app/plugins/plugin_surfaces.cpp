@@ -30,9 +30,7 @@ std::string dotted_id(std::string_view plugin, std::string_view key) {
 
 void register_surface_command(App& app, std::string_view plugin, std::string id, std::string_view group,
                               std::string_view title) {
-    ExtraCommand command = extra_command_from_strs(id, group, title);
-    command.plugin = std::string(plugin);
-    register_command(app.registry, std::move(command));
+    register_command(app.registry, extra_command_with_text(extra_command_from_strs(id, group, title), plugin));
 }
 
 // A plugin's view in a tab: its script's view, inset unless the script asked for it wide.

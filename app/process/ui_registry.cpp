@@ -10,6 +10,18 @@ ExtraCommand extra_command_from_strs(std::string_view id, std::string_view group
     return ExtraCommand{std::string(id), std::string(group), std::string(title), std::nullopt, std::nullopt, std::nullopt};
 }
 
+ExtraCommand extra_command_with_text(ExtraCommand command, std::string_view plugin) {
+    command.plugin = std::string(plugin);
+    return command;
+}
+
+ExtraCommand extra_command_with_snippet(ExtraCommand command, std::string_view snippet, bool block) {
+    command.snippet = std::string(snippet);
+    command.block = block;
+    command.scope = 1;
+    return command;
+}
+
 void register_command(UiRegistry& registry, ExtraCommand command) {
     for (ExtraCommand& existing : registry.commands) {
         if (existing.id == command.id) {

@@ -42,6 +42,10 @@ struct UiRegistry {
 using KeyBindings = std::map<std::string, std::optional<KeyChord>>;
 
 ExtraCommand extra_command_from_strs(std::string_view id, std::string_view group, std::string_view title);
+// The plugin that added the command, replacing any earlier one.
+ExtraCommand extra_command_with_text(ExtraCommand command, std::string_view plugin);
+// A command that types text into the note: always of the editor's scope.
+ExtraCommand extra_command_with_snippet(ExtraCommand command, std::string_view snippet, bool block);
 // Adds the command, or replaces the one with the same id in its place.
 void register_command(UiRegistry& registry, ExtraCommand command);
 void register_view(UiRegistry& registry, std::string_view id, std::string_view title);

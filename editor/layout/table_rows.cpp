@@ -40,14 +40,6 @@ std::uint32_t column_of_byte(std::string_view text, std::size_t byte) {
 
 }  // namespace
 
-void mark_table_dirty(TableLayoutCache& cache, std::uint64_t table_first, std::uint64_t first,
-                      std::uint64_t end) {
-    if (!cache.measured.contains(table_first)) return;
-    auto it = cache.dirty.find(table_first);
-    if (it == cache.dirty.end()) cache.dirty[table_first] = {first, end};
-    else it->second = {std::min(it->second.first, first), std::max(it->second.second, end)};
-}
-
 std::shared_ptr<const TableMeasure> table_measure_for(const LayoutContext& ctx,
                                                       TableLayoutCache* cache, const Rope& rope,
                                                       const std::vector<ParsedLine>& lines,

@@ -22,10 +22,6 @@ struct TableLayoutCache {
     bool busy = false;  // held by a lookup or an update
 };
 
-// Lines first..end of the table starting at `table_first` changed.
-void mark_table_dirty(TableLayoutCache& cache, std::uint64_t table_first, std::uint64_t first,
-                      std::uint64_t end);
-
 // The measure of the table holding `line`; the cache is used and updated when given.
 std::shared_ptr<const TableMeasure> table_measure_for(const LayoutContext& ctx,
                                                       TableLayoutCache* cache, const Rope& rope,

@@ -208,19 +208,4 @@ std::optional<RunSection> run_section(const RunContext& rc, const StyleRun& run)
     return RunSection{start, end, std::move(f)};
 }
 
-std::optional<LinkAt> link_at_offset(std::string_view line, const ParsedLine& parsed,
-                                     std::size_t offset) {
-    for (const LineLink& l : parsed.links)
-        if (l.start <= offset && offset < l.end)
-            return LinkAt{l.target.is_url() ? 0u : 1u, l.target.text};
-    for (const StyleRun& r : parsed.runs) {
-        if (r.start <= offset && offset < r.end) {
-            if (!(r.mask & URL)) return std::nullopt;
-            std::size_t end = std::min(r.end, line.size());
-            return LinkAt{0, std::string(line.substr(r.start, end - std::min(r.start, end)))};
-        }
-    }
-    return std::nullopt;
-}
-
 }  // namespace tavrik::note_layout

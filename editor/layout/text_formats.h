@@ -60,12 +60,4 @@ struct RunSection {
 
 std::optional<RunSection> run_section(const RunContext& rc, const StyleRun& run);
 
-struct LinkAt {
-    std::uint64_t kind = 0;  // 0 an address, 1 a note
-    std::string target;
-};
-
-std::optional<LinkAt> link_at_offset(std::string_view line, const ParsedLine& parsed,
-                                     std::size_t offset);
-
 }  // namespace tavrik::note_layout

@@ -107,22 +107,6 @@ std::vector<OutlineEntry> outline_headings(std::span<const ParsedLine> lines, st
     return out;
 }
 
-std::optional<CharIdx> step_over_style_tags(const NoteParse& note, bool live_preview,
-                                            CharIdx position, bool backwards) {
-    if (!live_preview) return std::nullopt;
-    const LineIdx line = note.text.char_to_line(position);
-    if (line.value < note.lines.size()) {
-        const LineKind kind = note.lines[line.value].kind;
-        if (kind == LineKind::Fence || kind == LineKind::Code || kind == LineKind::FrontMatterLine)
-            return std::nullopt;
-    }
-    const std::string text = line_text(note.text, line);
-    const auto ranges = hidden_tag_ranges(text);
-    if (ranges.empty()) return std::nullopt;
-    const CharIdx start = note.text.line_to_char(line);
-    return start + step_over_hidden(text, ranges, position - start, !backwards);
-}
-
 std::optional<DrawnBlockPick> pick_drawn_blocks(
     const std::vector<std::pair<std::string_view, LineIdx>>& blocks, LineIdx clicked) {
     DrawnBlockPick pick;

@@ -59,11 +59,6 @@ struct OutlineEntry {
 std::vector<OutlineEntry> outline_headings(std::span<const ParsedLine> lines, std::size_t i0,
                                            const std::vector<ParsedLine>& all);
 
-// The position one visible character on across a line's hidden style tags, in live preview on
-// a line that is not code and holds style tags; none otherwise.
-std::optional<CharIdx> step_over_style_tags(const NoteParse& note, bool live_preview,
-                                            CharIdx position, bool backwards);
-
 // Which drawn blocks the viewer pages through when the figure on `clicked` is opened: the
 // indexes of the blocks that are not "math", and the start among them; none when no such
 // block starts on the clicked line (the viewer then shows the clicked figure alone).

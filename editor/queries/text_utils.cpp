@@ -60,10 +60,6 @@ std::vector<std::string> row_cell_texts(std::string_view line, const std::vector
     return out;
 }
 
-void lines_text(const Rope& rope, LineIdx first, LineIdx end, std::string& out) {
-    for (LineIdx l = first; l < end; ++l) out += rope.line(l);
-}
-
 std::vector<CharRange> hidden_tag_ranges(std::string_view text) {
     std::vector<CharRange> out;
     auto chars_before = [&](std::size_t byte) { return chars_in_bytes(text, byte); };

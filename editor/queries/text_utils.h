@@ -38,7 +38,5 @@ std::optional<StyleTagPair> empty_style_pair_at(std::span<const StyleTagPair>& r
 std::vector<ParsedLine> code_parsed_lines(const Rope& rope, LineIdx first, LineIdx end);
 // Each cell's trimmed content.
 std::vector<std::string> row_cell_texts(std::string_view line, const std::vector<CellSpan>& cells);
-// Appends lines first..end with their breaks as stored.
-void lines_text(const Rope& rope, LineIdx first, LineIdx end, std::string& out);
 
 }  // namespace tavrik

@@ -87,11 +87,6 @@ Result<std::string> bytes_from_value(const Value& value, std::string_view what) 
     return make_error(std::string(what) + " is made from text or bytes");
 }
 
-bool text_result_to_value(Vm& vm, const Result<std::string>& text, Value& out) {
-    if (!text) return vm.fail(ErrorKind::Host, text.error());
-    return vm.make_string(*text, out);
-}
-
 Result<void> check_command_run(const EffectiveGrant& grant, const PermissionCheck& check, std::string_view caller,
                                const CommandRun& run) {
     if (auto allowed = check(grant, Permission::Commands); !allowed) return allowed;

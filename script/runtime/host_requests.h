@@ -40,8 +40,6 @@ bool ask_added_id(Vm& vm, AppAsk question, Value& out);
 
 // A text or bytes value as bytes; otherwise "{what} is made from text or bytes".
 Result<std::string> bytes_from_value(const Value& value, std::string_view what);
-// A text as a new script string (charged to the allowance); an error passes through.
-bool text_result_to_value(Vm& vm, const Result<std::string>& text, Value& out);
 
 // What a command does, as the application knows it.
 enum class CommandEffect : std::uint8_t {

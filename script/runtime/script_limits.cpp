@@ -57,12 +57,6 @@ Result<Value> judge_call(Vm& vm, CallResult result) {
     return std::move(result.value);
 }
 
-Result<Value> run_with_limits(ScriptLimits& limits, Vm& vm, const Value& fn, std::vector<Value> args,
-                              std::uint64_t budget) {
-    CallScope scope(limits, budget);
-    return judge_call(vm, vm.call(fn, std::move(args)));
-}
-
 bool failed_too_often(ScriptLimits& limits, Instant now) {
     limits.failure_times.push_back(now);
     while (!limits.failure_times.empty() && now - limits.failure_times.front() > kFailureWindow)

@@ -63,10 +63,6 @@ std::string describe_vm_error(const VmError& error);
 // failure: a text as it is, any other value as compact JSON of its plain data.
 Result<Value> judge_call(Vm& vm, CallResult result);
 
-// Calls `fn` with `args` under `budget` and the limits' allowance.
-Result<Value> run_with_limits(ScriptLimits& limits, Vm& vm, const Value& fn, std::vector<Value> args,
-                              std::uint64_t budget);
-
 // Records a failure at `now`, drops the entries more than 60 seconds old, and answers whether
 // failure_limit of them remain.
 bool failed_too_often(ScriptLimits& limits, Instant now);

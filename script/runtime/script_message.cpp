@@ -57,9 +57,4 @@ std::optional<std::string> message_label(const ScriptMessage& message) {
         message);
 }
 
-bool is_drawing_message(const ScriptMessage& message) {
-    return std::holds_alternative<msg::Render>(message) || std::holds_alternative<msg::DrawBlock>(message) ||
-           std::holds_alternative<msg::Card>(message) || std::holds_alternative<msg::BoardCard>(message);
-}
-
 }  // namespace tavrik::script

@@ -118,7 +118,4 @@ static_assert(std::variant_size_v<ScriptMessage> == kScriptMessageKinds);
 // The label a turn gets in timing figures and failure texts; none for Grant and Stop.
 std::optional<std::string> message_label(const ScriptMessage& message);
 
-// Whether the call the message makes builds a view or a picture (the drawing budget).
-bool is_drawing_message(const ScriptMessage& message);
-
 }  // namespace tavrik::script

@@ -158,32 +158,6 @@ void send_board_card(const ScriptHandle& h, std::string kind, std::optional<std:
     send_message(h, msg::BoardCard{ticket, std::move(kind), std::move(board), std::move(data)});
 }
 
-DrawWait start_draw(const ScriptHandle& h, std::string language, std::string source, PlainData theme,
-                    std::chrono::nanoseconds timeout) {
-    auto [tx, rx] = make_oneshot<DrawReply>();
-    DrawWait wait{std::move(rx), std::chrono::steady_clock::now() + timeout, std::nullopt};
-    if (!h.inbox.send(msg::DrawBlock{std::move(tx), std::move(language), std::move(source), std::move(theme)}))
-        wait.ready = DrawReply(make_error(kNotRunningText));
-    return wait;
-}
-
-std::optional<DrawReply> poll_draw(DrawWait& wait, std::chrono::steady_clock::time_point now) {
-    if (wait.ready) return std::move(wait.ready);
-    Received<DrawReply> got = wait.reply.try_recv();
-    if (got.has_value()) return std::move(*got.value);
-    if (got.disconnected() || now >= wait.deadline) return DrawReply(make_error(kDrawTimeoutText));
-    return std::nullopt;
-}
-
-DrawReply ask_script_to_draw(const ScriptHandle& h, std::string language, std::string source, PlainData theme,
-                             std::chrono::nanoseconds timeout) {
-    DrawWait wait = start_draw(h, std::move(language), std::move(source), std::move(theme), timeout);
-    if (wait.ready) return std::move(*wait.ready);
-    Received<DrawReply> got = wait.reply.recv_for(timeout);
-    if (got.has_value()) return std::move(*got.value);
-    return make_error(kDrawTimeoutText);
-}
-
 void answer_ask(const ScriptHandle& h, std::uint64_t serial, AskAnswer answer) {
     h.answers.send(SerialAnswer(serial, std::move(answer)));
 }
@@ -192,13 +166,6 @@ Sender<SerialAnswer> answer_sender(const ScriptHandle& h) { return h.answers; }
 
 void answer_ask_via(const Sender<SerialAnswer>& sender, std::uint64_t serial, AskAnswer answer) {
     sender.send(SerialAnswer(serial, std::move(answer)));
-}
-
-ScriptStatus script_status(const ScriptHandle& h) {
-    if (!h.status) return {};
-    std::lock_guard guard(h.status->lock);
-    if (h.status->poisoned) return {};
-    return h.status->status;
 }
 
 }  // namespace tavrik::script

@@ -149,26 +149,8 @@ void send_board_card(const ScriptHandle& h, std::string kind, std::optional<std:
 inline constexpr const char* kNotRunningText = "its script isn't running";
 inline constexpr const char* kDrawTimeoutText = "its script didn't draw it in time";
 
-// A block drawing asked for and not yet answered: the UI thread polls it each frame.
-struct DrawWait {
-    OneshotReceiver<DrawReply> reply;
-    std::chrono::steady_clock::time_point deadline;
-    std::optional<DrawReply> ready;  // set at once when the send failed
-};
-DrawWait start_draw(const ScriptHandle& h, std::string language, std::string source, PlainData theme,
-                    std::chrono::nanoseconds timeout);
-// The reply once it came, or the time-out (or a dropped reply) as its error; nothing while
-// the script may still answer. Never blocks.
-std::optional<DrawReply> poll_draw(DrawWait& wait, std::chrono::steady_clock::time_point now);
-// Blocks for at most `timeout`.
-DrawReply ask_script_to_draw(const ScriptHandle& h, std::string language, std::string source, PlainData theme,
-                             std::chrono::nanoseconds timeout);
-
 void answer_ask(const ScriptHandle& h, std::uint64_t serial, AskAnswer answer);
 Sender<SerialAnswer> answer_sender(const ScriptHandle& h);
 void answer_ask_via(const Sender<SerialAnswer>& sender, std::uint64_t serial, AskAnswer answer);
-
-// A copy of the figures; the empty record when a fault left them half-written.
-ScriptStatus script_status(const ScriptHandle& h);
 
 }  // namespace tavrik::script

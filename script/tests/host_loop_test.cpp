@@ -13,6 +13,7 @@
 #include "script/compiler.h"
 #include "script/runtime/host_loop.h"
 #include "script/runtime/host_requests.h"
+#include "script/runtime/tests/script_asks.h"
 #include "script/tests/test_api_module.h"
 #include "shared/private_temp_dir.h"
 

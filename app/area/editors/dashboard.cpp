@@ -89,8 +89,4 @@ std::shared_ptr<const SyntaxRule> demo_syntax_rule(std::string_view id, std::str
     return std::make_shared<PluginSyntaxRule>(std::move(spec));
 }
 
-std::vector<std::string> demo_status_choices(std::span<const std::string_view> texts) {
-    return {texts.begin(), texts.end()};
-}
-
 }  // namespace tavrik

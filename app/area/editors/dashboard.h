@@ -23,6 +23,5 @@ void show_dashboard(const KitContext& kit, AreaViewContext& ctx);
 // theme colour `look`.
 std::shared_ptr<const SyntaxRule> demo_syntax_rule(std::string_view id, std::string_view open, std::string_view close,
                                                    std::string_view look);
-std::vector<std::string> demo_status_choices(std::span<const std::string_view> texts);
 
 }  // namespace tavrik

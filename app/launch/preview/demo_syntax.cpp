@@ -1,7 +1,5 @@
 #include "app/launch/preview/demo_syntax.h"
 
-#include "core/dates/dates.h"
-
 namespace tavrik {
 namespace {
 
@@ -21,8 +19,6 @@ void TodaySyntax::find_spans(std::string_view text, std::vector<SyntaxSpan>& spa
         spans.push_back(SyntaxSpan{at, at + kToday.size(), at + 2, at + 7});
     }
 }
-
-std::string today_text(std::int64_t unix_seconds) { return format_unix_time(unix_seconds, "%Y-%m-%d"); }
 
 LanguageSpec ledger_language() {
     LanguageSpec spec;

@@ -24,9 +24,6 @@ public:
     void find_spans(std::string_view text, std::vector<SyntaxSpan>& spans) const override;
 };
 
-// What a placeholder shows: the local date of that time, "%Y-%m-%d".
-std::string today_text(std::int64_t unix_seconds);
-
 // The sample code language "ledger".
 LanguageSpec ledger_language();
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/notes/documents/save_document.h"
+#include "app/panels/tests/search_candidates.h"
 #include "core/search/search_index.h"
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_scan.h"

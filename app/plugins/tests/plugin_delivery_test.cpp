@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/kit/gui/tests/shift_held.h"
+
 #include <string>
 #include <vector>
 
@@ -102,7 +104,7 @@ TEST(PluginDelivery, KeyRecordsLeaveOutLoneModifiersAndCommandChords) {
         EXPECT_FALSE(plugin_key_record(InputEvent::key_event(k, false), false));
     }
     EXPECT_FALSE(plugin_key_record(InputEvent::typed("a"), true));
-    std::optional<PluginKey> a = plugin_key_record(InputEvent::key_event(Key::A, true, Modifiers::shift_only()), true);
+    std::optional<PluginKey> a = plugin_key_record(InputEvent::key_event(Key::A, true, test_keys::shift_only()), true);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->name, "a");
     EXPECT_TRUE(a->shift);

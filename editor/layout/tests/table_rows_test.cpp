@@ -7,6 +7,15 @@
 namespace tavrik::note_layout {
 namespace {
 
+// Lines first..end of the table starting at `table_first` changed.
+void mark_table_dirty(TableLayoutCache& cache, std::uint64_t table_first, std::uint64_t first,
+                      std::uint64_t end) {
+    if (!cache.measured.contains(table_first)) return;
+    auto it = cache.dirty.find(table_first);
+    if (it == cache.dirty.end()) cache.dirty[table_first] = {first, end};
+    else it->second = {std::min(it->second.first, first), std::max(it->second.second, end)};
+}
+
 using test::LayoutFixture;
 using test::shown_text;
 using test::shown_x;

@@ -12,6 +12,27 @@ namespace {
 
 using test::LayoutFixture;
 
+// The link under a byte offset of a parsed line: a link's target, or a bare address run.
+struct LinkAt {
+    std::uint64_t kind = 0;  // 0 an address, 1 a note
+    std::string target;
+};
+
+std::optional<LinkAt> link_at_offset(std::string_view line, const ParsedLine& parsed,
+                                     std::size_t offset) {
+    for (const LineLink& l : parsed.links)
+        if (l.start <= offset && offset < l.end)
+            return LinkAt{l.target.is_url() ? 0u : 1u, l.target.text};
+    for (const StyleRun& r : parsed.runs) {
+        if (r.start <= offset && offset < r.end) {
+            if (!(r.mask & URL)) return std::nullopt;
+            std::size_t end = std::min(r.end, line.size());
+            return LinkAt{0, std::string(line.substr(r.start, end - std::min(r.start, end)))};
+        }
+    }
+    return std::nullopt;
+}
+
 TEST(TextFormats, SizesWeightsAndFamilies) {
     LayoutFixture fx;
     const std::string bold_family = choose_text_family(*fx.ctx.fonts, 680.0f, false).family;

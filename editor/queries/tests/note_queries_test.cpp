@@ -11,7 +11,9 @@
 
 #include "shared/tests/outside_tools.h"
 
+#include "core/document/edit_text.h"
 #include "core/markdown/parse.h"
+#include "editor/queries/text_utils.h"
 
 namespace tavrik {
 namespace {
@@ -139,6 +141,24 @@ TEST(Outline, HeadingsInLineOrder) {
     EXPECT_EQ(headings, (std::vector<OutlineEntry>{{LineIdx(0), 1}, {LineIdx(6), 2}}));
     std::span<const ParsedLine> tail(p.lines.begin() + 3, p.lines.end());
     EXPECT_EQ(outline_headings(tail, 3, p.lines), (std::vector<OutlineEntry>{{LineIdx(6), 2}}));
+}
+
+// The position one visible character on across a line's hidden style tags, in live preview on
+// a line that is not code and holds style tags; none otherwise.
+std::optional<CharIdx> step_over_style_tags(const NoteParse& note, bool live_preview,
+                                            CharIdx position, bool backwards) {
+    if (!live_preview) return std::nullopt;
+    const LineIdx line = note.text.char_to_line(position);
+    if (line.value < note.lines.size()) {
+        const LineKind kind = note.lines[line.value].kind;
+        if (kind == LineKind::Fence || kind == LineKind::Code || kind == LineKind::FrontMatterLine)
+            return std::nullopt;
+    }
+    const std::string text = line_text(note.text, line);
+    const auto ranges = hidden_tag_ranges(text);
+    if (ranges.empty()) return std::nullopt;
+    const CharIdx start = note.text.line_to_char(line);
+    return start + step_over_hidden(text, ranges, position - start, !backwards);
 }
 
 TEST(StyleTagStep, MovesAcrossHiddenTagsInLivePreview) {

@@ -5,6 +5,11 @@
 namespace tavrik {
 namespace {
 
+// Appends lines first..end with their breaks as stored.
+void lines_text(const Rope& rope, LineIdx first, LineIdx end, std::string& out) {
+    for (LineIdx l = first; l < end; ++l) out += rope.line(l);
+}
+
 TEST(TextUtils, HiddenTagRangesInDocumentChars) {
     const std::string line = "a<u>\u00e9</u>";
     const std::vector<StyleTagPair> pairs{{{1, 4}, {6, 10}}};

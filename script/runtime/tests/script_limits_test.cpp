@@ -12,6 +12,13 @@
 namespace tavrik::script {
 namespace {
 
+// Calls `fn` with `args` under `budget` and the limits' allowance.
+Result<Value> run_with_limits(ScriptLimits& limits, Vm& vm, const Value& fn, std::vector<Value> args,
+                              std::uint64_t budget) {
+    CallScope scope(limits, budget);
+    return judge_call(vm, vm.call(fn, std::move(args)));
+}
+
 using namespace std::chrono_literals;
 using testing::compile_text;
 
@@ -126,6 +133,27 @@ TEST(RunWithLimits, MemoryKeptBetweenCallsStaysCharged) {
     auto too_much = run_with_limits(limits, vm, *vm.function("make"), {Value::integer(100000)}, kDrawBudget * 10);
     ASSERT_FALSE(too_much.ok());
     EXPECT_EQ(too_much.error().rfind("it used too much memory: ", 0), 0u) << too_much.error();
+}
+
+// A text as a new script string (charged to the allowance); an error passes through.
+bool text_result_to_value(Vm& vm, const Result<std::string>& text, Value& out) {
+    if (!text) return vm.fail(ErrorKind::Host, text.error());
+    return vm.make_string(*text, out);
+}
+
+TEST(TextResultToValue, TextIsChargedAndErrorsPassThrough) {
+    auto compiled = compile_text("pub fn fine() { 1 }");
+    Vm vm(compiled.unit, compiled.context);
+    ScriptLimits limits = make_script_limits(kCallBudget, kDrawBudget, 64 * 1024, 3);
+    CallScope scope(limits, kCallBudget);
+    Value out;
+    ASSERT_TRUE(text_result_to_value(vm, Result<std::string>(std::string("h\u00e9llo")), out));
+    EXPECT_EQ(out.kind(), Kind::String);
+    EXPECT_FALSE(text_result_to_value(vm, Result<std::string>(make_error("the note is gone")), out));
+    EXPECT_EQ(vm.last_error().kind, ErrorKind::Host);
+    EXPECT_EQ(vm.last_error().text, "the note is gone");
+    // A text larger than what is left of the allowance is refused, not made.
+    EXPECT_FALSE(text_result_to_value(vm, Result<std::string>(std::string(256 * 1024, 'x')), out));
 }
 
 TEST(BytesFromValue, TextOrBytes) {

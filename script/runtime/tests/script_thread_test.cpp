@@ -11,9 +11,16 @@
 #include <thread>
 
 #include "script/runtime/script_thread.h"
+#include "script/runtime/tests/script_asks.h"
 
 namespace tavrik::script {
 namespace {
+
+// Whether the call the message makes builds a view or a picture.
+bool is_drawing_message(const ScriptMessage& message) {
+    return std::holds_alternative<msg::Render>(message) || std::holds_alternative<msg::DrawBlock>(message) ||
+           std::holds_alternative<msg::Card>(message) || std::holds_alternative<msg::BoardCard>(message);
+}
 
 using namespace std::chrono_literals;
 

@@ -35,10 +35,4 @@ std::optional<FontBytes> map_font_file(const std::filesystem::path& path) {
     return read;
 }
 
-std::optional<FontBytes> map_first_font_file(std::span<const std::filesystem::path> paths) {
-    for (const std::filesystem::path& path : paths)
-        if (auto read = read_font(path)) return read;
-    return std::nullopt;
-}
-
 }  // namespace tavrik

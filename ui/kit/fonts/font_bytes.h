@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 
 namespace tavrik {
@@ -27,7 +26,5 @@ struct FontData {
 // The file's bytes, read once per path and shared (`map_font_file` keeps them in a
 // process-wide table); none when it cannot be read or is empty.
 std::optional<FontBytes> map_font_file(const std::filesystem::path& path);
-// The first of the paths that reads, without the table.
-std::optional<FontBytes> map_first_font_file(std::span<const std::filesystem::path> paths);
 
 }  // namespace tavrik

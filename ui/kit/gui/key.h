@@ -82,11 +82,6 @@ struct Modifiers {
         m.ctrl = m.command = true;
         return m;
     }
-    static Modifiers shift_only() {
-        Modifiers m;
-        m.shift = true;
-        return m;
-    }
 };
 
 // Display name such as "Enter", "PageUp", "A", "F5"; "" for Count.

@@ -186,9 +186,4 @@ void paint_script_drawing(std::span<const Shape> drawing, ImDrawList* painter, c
     }
 }
 
-DrawingBuilder& DrawingBuilder::path(std::vector<ImVec2> points, bool closed) {
-    shapes_.push_back(Shape{script_shape::Path{std::move(points), closed}, width_, std::nullopt});
-    return *this;
-}
-
 }  // namespace tavrik

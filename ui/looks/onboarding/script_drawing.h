@@ -1,8 +1,7 @@
 #pragma once
 // Vector drawings that plugin scripts make for icons, some shapes moving, in a 16 × 16 box:
 // the shape records, what a motion gives at a moment, and the painter that places the box in a
-// square and draws the shapes in order. `DrawingBuilder` makes such drawings in the program's
-// own code.
+// square and draws the shapes in order.
 
 #include <memory>
 #include <optional>
@@ -94,22 +93,5 @@ const MotionStates& motion_poses();
 // or lengths are not finite are skipped.
 void paint_script_drawing(std::span<const Shape> drawing, ImDrawList* painter, const ImRect& square, Color32 colour,
                           double t, const MotionStates& motions = motion_poses());
-
-class DrawingBuilder {
-public:
-    explicit DrawingBuilder(float width = 1.0f) : width_(width) {}
-    DrawingBuilder& width(float w) {
-        width_ = w;
-        return *this;
-    }
-    // Appends a path of these points with the builder's width and no motion.
-    DrawingBuilder& path(std::vector<ImVec2> points, bool closed);
-    const std::vector<Shape>& shapes() const { return shapes_; }
-    std::vector<Shape> take() { return std::move(shapes_); }
-
-private:
-    std::vector<Shape> shapes_;
-    float width_;
-};
 
 }  // namespace tavrik

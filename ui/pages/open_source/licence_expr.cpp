@@ -251,8 +251,4 @@ std::vector<std::pair<std::string, std::string>> theme_licence_texts(std::span<c
     return out;
 }
 
-std::string licence_family(std::string_view id) {
-    return ascii_uppercase(id.substr(0, std::min(id.find_first_of("-."), id.size())));
-}
-
 }  // namespace tavrik

@@ -51,10 +51,6 @@ bool is_copyleft(std::string_view text);
 // is one; else the text trimmed; "Unknown" when that is empty.
 std::string licence_display(std::string_view text);
 
-// A licence id's family, for grouping the list: the part before its first "-" or "." in ASCII
-// upper case (Apache-2.0 gives APACHE).
-std::string licence_family(std::string_view id);
-
 // The notices of the built-in themes' palettes (0 to 7) and of the math font (8).
 inline constexpr std::size_t licence_notice_count = 9;
 std::string_view licence_notice(std::size_t number);

@@ -71,18 +71,6 @@ const ExtraCommand* find_command(const CommandRegistry& registry, std::string_vi
     return at < registry.commands.size() ? &registry.commands[at] : nullptr;
 }
 
-void remove_command(CommandRegistry& registry, std::string_view id) {
-    std::erase_if(registry.commands, [&](const ExtraCommand& c) { return c.id == id; });
-    drop_from_slash_order(registry, id);
-}
-
-void remove_commands_of(CommandRegistry& registry, std::string_view plugin_id) {
-    std::vector<std::string> ids;
-    for (const ExtraCommand& c : registry.commands)
-        if (c.owner && *c.owner == plugin_id) ids.push_back(c.id);
-    for (const std::string& id : ids) remove_command(registry, id);
-}
-
 void set_binding(KeyBindings& bindings, std::string_view command_id, std::string_view text) {
     std::optional<KeyChord> chord;
     if (!text.empty()) {

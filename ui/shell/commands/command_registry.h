@@ -33,8 +33,6 @@ void set_slash_info(CommandRegistry& registry, std::string_view id, SlashInfo in
 bool register_snippet_command(CommandRegistry& registry, std::string_view key, std::string_view title,
                               SlashInfo info, std::string_view snippet_text, bool block);
 const ExtraCommand* find_command(const CommandRegistry& registry, std::string_view id);
-void remove_command(CommandRegistry& registry, std::string_view id);
-void remove_commands_of(CommandRegistry& registry, std::string_view plugin_id);
 
 // One "bind" line: an empty text removes the command's chord, an unreadable one is ignored.
 void set_binding(KeyBindings& bindings, std::string_view command_id, std::string_view chord_text);

@@ -225,43 +225,7 @@ std::optional<Color32> index_colour(const VaultIndex& index, const std::filesyst
     return std::nullopt;
 }
 
-// Where fuzzy_score finds the query's characters in the text, as byte ranges of the text.
-std::vector<std::pair<std::size_t, std::size_t>> match_ranges(std::string_view query, std::string_view text) {
-    std::u32string wanted;
-    append_lower_chars(wanted, query, true);
-    std::vector<std::pair<std::size_t, std::size_t>> ranges;
-    if (wanted.empty()) return ranges;
-    std::size_t next = 0;
-    std::u32string lowered;
-    for (std::size_t i = 0; i < text.size() && next < wanted.size();) {
-        const std::size_t start = i;
-        next_utf8(text, i);
-        lowered.clear();
-        append_lower_chars(lowered, text.substr(start, i - start), false);
-        for (char32_t c : lowered) {
-            if (next == wanted.size() || c != wanted[next]) continue;
-            ++next;
-            if (!ranges.empty() && ranges.back().second >= start)
-                ranges.back().second = i;
-            else
-                ranges.emplace_back(start, i);
-        }
-    }
-    if (next < wanted.size()) ranges.clear();
-    return ranges;
-}
-
 }  // namespace
-
-std::vector<PaletteShownNote> palette_note_entries(std::span<const PaletteNoteCandidate> candidates,
-                                                   std::string_view query, const VaultIndex& index) {
-    std::vector<PaletteShownNote> shown;
-    shown.reserve(candidates.size());
-    for (const PaletteNoteCandidate& c : candidates)
-        shown.push_back({c.path, match_ranges(query, c.path.string()), index_colour(index, c.path), c.flag,
-                         c.excerpt});
-    return shown;
-}
 
 palette_row::Note palette_note_entry(const PaletteNote& note, const PaletteSources& s) {
     const std::filesystem::path path(note.path);

@@ -36,31 +36,6 @@ struct PaletteSources {
 // A note as the palette shows it: its path, title and folder, its colour property read as a
 // colour word or hex (none when neither reads it) and its tags.
 palette_row::Note palette_note_entry(const PaletteNote& note, const PaletteSources& sources);
-// A candidate of the palette's note list: its path, a one-byte flag and an optional excerpt
-// (a text and byte ranges [start, end) in it).
-struct PaletteExcerpt {
-    std::string text;
-    std::vector<std::pair<std::size_t, std::size_t>> ranges;
-    friend bool operator==(const PaletteExcerpt&, const PaletteExcerpt&) = default;
-};
-struct PaletteNoteCandidate {
-    std::filesystem::path path;
-    std::uint8_t flag = 0;
-    std::optional<PaletteExcerpt> excerpt;
-};
-// A candidate as the palette shows it: the byte ranges of its path's text where the query's
-// characters match (in order, each at its first place, merged when adjacent; none for an
-// empty or unmatched query), its colour as palette_note_entry reads it, its flag and excerpt.
-struct PaletteShownNote {
-    std::filesystem::path path;
-    std::vector<std::pair<std::size_t, std::size_t>> ranges;
-    std::optional<Color32> colour;
-    std::uint8_t flag = 0;
-    std::optional<PaletteExcerpt> excerpt;
-    friend bool operator==(const PaletteShownNote&, const PaletteShownNote&) = default;
-};
-std::vector<PaletteShownNote> palette_note_entries(std::span<const PaletteNoteCandidate> candidates,
-                                                   std::string_view query, const VaultIndex& index);
 // The vault search's best hits (at most six) for the rest of a "/" query, each with its first snippet's
 // line; none while the search entries are still being read or for an empty rest.
 std::vector<PaletteItem> palette_top_hits(std::string_view rest, const PaletteSources& sources);

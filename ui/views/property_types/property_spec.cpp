@@ -34,11 +34,6 @@ PropertySpec spec_from_name(std::string_view name) { return new_property_spec(st
 
 bool same_spec_name(std::string_view a, std::string_view b) { return mdtext::equals_ignore_ascii_case(a, b); }
 
-PropertySpec with_choices(PropertySpec spec, std::vector<std::string> choices) {
-    spec.choices = std::move(choices);
-    return spec;
-}
-
 std::vector<PropertySpec> parse_property_specs(std::string_view text) {
     std::vector<PropertySpec> out;
     std::size_t start = 0;

@@ -24,9 +24,6 @@ std::optional<std::string> property_type_from_name(std::string_view name);
 PropertySpec new_property_spec(std::string name);
 PropertySpec spec_from_name(std::string_view name);
 
-// The property spec with its choices replaced.
-PropertySpec with_choices(PropertySpec spec, std::vector<std::string> choices);
-
 // Names of specs compare with A-Z folded only.
 bool same_spec_name(std::string_view a, std::string_view b);
 

@@ -13,6 +13,11 @@ namespace tavrik {
 namespace {
 
 using testing_app::OpsVault;
+
+// Status texts as owned texts, in their order.
+std::vector<std::string> demo_status_choices(std::span<const std::string_view> texts) {
+    return {texts.begin(), texts.end()};
+}
 using Files = std::map<std::string, std::string>;
 
 struct Board {

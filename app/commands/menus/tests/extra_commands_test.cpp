@@ -31,6 +31,14 @@ TEST(ExtraCommands, RegisteringAnIdAgainReplacesIt) {
     EXPECT_EQ(registry.commands[0].title, "Frame timings");
 }
 
+// A status-bar item with only its id and text.
+BarStatusItem status_item(std::string id, std::string text) {
+    BarStatusItem item;
+    item.id = std::move(id);
+    item.text = std::move(text);
+    return item;
+}
+
 TEST(ExtraCommands, PlainMenuEntriesAndStatusItems) {
     const MenuEntry e = menu_entry("Copy", EditorAction{});
     const MenuItem& item = std::get<MenuItem>(e.entry);

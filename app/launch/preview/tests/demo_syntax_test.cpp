@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/launch/preview/demo_vault.h"
+#include "core/dates/dates.h"
 #include "editor/code/language_registry.h"
 
 namespace tavrik {
@@ -33,6 +34,9 @@ TEST(TodaySyntax, FindsEveryExactPlaceholder) {
     EXPECT_TRUE(style.underline);
     EXPECT_FALSE(style.bold || style.italic || style.strike || style.mono);
 }
+
+// What a placeholder would show: the local date of that time, "%Y-%m-%d".
+std::string today_text(std::int64_t unix_seconds) { return format_unix_time(unix_seconds, "%Y-%m-%d"); }
 
 TEST(TodaySyntax, ShowsTheLocalDate) {
     const std::string text = today_text(1'800'000'000);

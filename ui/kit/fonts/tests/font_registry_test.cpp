@@ -3,11 +3,14 @@
 #include "shared/tests/outside_tools.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <vector>
 
+#include "fs/disk_fs.h"
+#include "ui/kit/fonts/font_bytes.h"
 #include "ui/kit/fonts/font_registry.h"
 #include "ui/kit/text/galley.h"
 
@@ -15,6 +18,31 @@ namespace tavrik {
 namespace {
 
 constexpr const char* inter_variable = "/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf";
+
+// The first of the paths that reads and is not empty, without the process-wide table.
+std::optional<FontBytes> map_first_font_file(std::span<const std::filesystem::path> paths) {
+    for (const std::filesystem::path& path : paths) {
+        FsResult<std::string> read = read_disk_file(path);
+        if (read && !read.value().empty())
+            return FontBytes{std::make_shared<const std::string>(std::move(read).value()), path.string()};
+    }
+    return std::nullopt;
+}
+
+TEST(FontBytes, FirstReadableFileSkipsMissingAndEmptyOnes) {
+    const std::filesystem::path empty = std::filesystem::temp_directory_path() / "tavrik-empty-font.ttf";
+    { std::FILE* f = std::fopen(empty.c_str(), "wb"); ASSERT_TRUE(f); std::fclose(f); }
+    const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::filesystem::path paths[] = {"/nonexistent/a.ttf", empty, dejavu};
+    std::optional<FontBytes> first = map_first_font_file(paths);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->path, dejavu.string());
+    EXPECT_FALSE(first->bytes->empty());
+    // Read anew each time: the process-wide table keeps nothing from it.
+    EXPECT_NE(map_first_font_file(paths)->bytes, first->bytes);
+    EXPECT_FALSE(map_first_font_file(std::span(paths, 2)));
+    std::filesystem::remove(empty);
+}
 
 TEST(FontRegistry, StandardFamiliesAndFallbacks) {
     FontRegistry fonts;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ui/kit/gui/tests/shift_held.h"
+
 #include "ui/kit/gui/gui_context.h"
 #include "ui/kit/harness/harness.h"
 
@@ -15,7 +17,7 @@ TEST(ConsumeKey, TakesOnePressWithExactlyTheModifiersAndLeavesTheRest) {
     h.frame([&] {
         GuiContext& g = gui();
         EXPECT_FALSE(g.consume_key(Key::ArrowDown));
-        EXPECT_FALSE(g.consume_key(Key::ArrowUp, Modifiers::shift_only()));
+        EXPECT_FALSE(g.consume_key(Key::ArrowUp, test_keys::shift_only()));
         EXPECT_TRUE(g.consume_key(Key::ArrowUp));
         ASSERT_EQ(g.events().size(), 3u);
         EXPECT_TRUE(g.events()[0].is_key_press(Key::ArrowUp));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ui/kit/gui/tests/shift_held.h"
+
 #include <atomic>
 #include <thread>
 
@@ -160,7 +162,7 @@ TEST(Harness, FocusMovesWithTabAndRespectsLocks) {
     h.key(Key::Tab);
     h.frame(body);
     EXPECT_TRUE(h.gui().has_focus(b));
-    h.key(Key::Tab, Modifiers::shift_only());
+    h.key(Key::Tab, test_keys::shift_only());
     h.frame(body);
     EXPECT_TRUE(h.gui().has_focus(a));
 

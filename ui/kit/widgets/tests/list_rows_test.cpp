@@ -2,6 +2,7 @@
 
 #include "ui/kit/widgets/kit_support.h"
 #include "ui/kit/widgets/placed_panels.h"
+#include "ui/kit/gui/tests/shift_held.h"
 #include "ui/kit/widgets/tests/kit_fixture.h"
 #include "ui/kit/widgets/tests/spare_widgets.h"
 
@@ -88,7 +89,7 @@ TEST_F(ListRowsTest, StepSelectionKeys) {
     run(Key::ArrowDown, {}, 2, 5);
     EXPECT_EQ(s.index, 3u);
     EXPECT_TRUE(s.moved);
-    run(Key::ArrowDown, Modifiers::shift_only(), 2, 5);
+    run(Key::ArrowDown, test_keys::shift_only(), 2, 5);
     EXPECT_EQ(s.index, 2u);
     EXPECT_FALSE(s.arrow);
     run(Key::ArrowUp, {}, 0, 0);
@@ -103,7 +104,7 @@ TEST_F(ListRowsTest, StepSelectionTakesItsKeysFromLaterWidgets) {
     bool down_seen = false, shifted_seen = false;
     h.key(Key::ArrowDown);
     h.key(Key::Escape);
-    h.key(Key::Enter, Modifiers::shift_only());
+    h.key(Key::Enter, test_keys::shift_only());
     frame([&] {
         first = step_selection(1, 5);
         second = step_selection(first.index, 5);

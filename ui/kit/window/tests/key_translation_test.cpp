@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "ui/kit/gui/tests/shift_held.h"
+
 #include "ui/kit/window/key_translation.h"
 
 namespace tavrik {
 namespace {
 
 TEST(KeyTranslation, ClipboardChordsBecomeClipboardEvents) {
-    Modifiers ctrl = Modifiers::ctrl_only(), shift = Modifiers::shift_only();
+    Modifiers ctrl = Modifiers::ctrl_only(), shift = test_keys::shift_only();
     Modifiers ctrl_shift = ctrl;
     ctrl_shift.shift = true;
     int reads = 0;
@@ -62,7 +64,7 @@ TEST(KeyTranslation, ShiftedPunctuationComesFromTypedCharacters) {
     };
     for (const auto& c : cases) EXPECT_EQ(key_from_typed_char(c.c), c.key) << static_cast<std::uint32_t>(c.c);
 
-    Modifiers held = Modifiers::shift_only();
+    Modifiers held = test_keys::shift_only();
     held.alt = true;
     const std::vector<InputEvent> events = typed_key_events(U'?', held);
     ASSERT_EQ(events.size(), 2u);

@@ -11,6 +11,27 @@ namespace {
 
 using namespace script_shape;
 
+// Drawings made in code: paths with a line width.
+class DrawingBuilder {
+public:
+    explicit DrawingBuilder(float width = 1.0f) : width_(width) {}
+    DrawingBuilder& width(float w) {
+        width_ = w;
+        return *this;
+    }
+    // Appends a path of these points with the builder's width and no motion.
+    DrawingBuilder& path(std::vector<ImVec2> points, bool closed) {
+        shapes_.push_back(Shape{script_shape::Path{std::move(points), closed}, width_, std::nullopt});
+        return *this;
+    }
+    const std::vector<Shape>& shapes() const { return shapes_; }
+    std::vector<Shape> take() { return std::move(shapes_); }
+
+private:
+    std::vector<Shape> shapes_;
+    float width_;
+};
+
 // Motions that give one fixed state.
 class FixedMotion final : public MotionStates {
 public:

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "shared/ascii_upper.h"
 #include "ui/pages/open_source/licence_expr.h"
 
 namespace tavrik {
@@ -78,6 +79,11 @@ TEST(LicenceExpr, NoticeTextsFollowTheirNumbers) {
     EXPECT_NE(texts[1].second.find("GUST Font License"), std::string::npos);
     EXPECT_EQ(texts[2].first, "Everforest");
     for (std::size_t i = 0; i < licence_notice_count; ++i) EXPECT_FALSE(licence_notice(i).empty()) << i;
+}
+
+// A licence id's family: the part before its first "-" or "." in ASCII upper case.
+std::string licence_family(std::string_view id) {
+    return ascii_uppercase(id.substr(0, std::min(id.find_first_of("-."), id.size())));
 }
 
 TEST(LicenceExpr, FamiliesAreThePartBeforeTheFirstDashOrDot) {

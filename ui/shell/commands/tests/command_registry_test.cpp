@@ -97,6 +97,20 @@ TEST(CommandRegistry, SnippetCommand) {
     EXPECT_EQ(r.slash_order, (std::vector<std::string>{"insert.task"}));
 }
 
+// Removes every record with the id and the id from the slash order.
+void remove_command(CommandRegistry& registry, std::string_view id) {
+    std::erase_if(registry.commands, [&](const ExtraCommand& c) { return c.id == id; });
+    std::erase_if(registry.slash_order, [&](const std::string& listed) { return listed == id; });
+}
+
+// Removes every command the plugin owns.
+void remove_commands_of(CommandRegistry& registry, std::string_view plugin_id) {
+    std::vector<std::string> ids;
+    for (const ExtraCommand& c : registry.commands)
+        if (c.owner && *c.owner == plugin_id) ids.push_back(c.id);
+    for (const std::string& id : ids) remove_command(registry, id);
+}
+
 TEST(CommandRegistry, Removal) {
     CommandRegistry r = bare_registry();
     ExtraCommand a = plugin_command("p.a", "p");

@@ -4,12 +4,79 @@
 
 #include "core/search/search_index.h"
 #include "core/vault/vault_index.h"
+#include "shared/utf8.h"
 #include "ui/shell/palette/palette_results.h"
 #include "ui/shell/palette/tag_prefix.h"
 #include "ui/kit/theme/color_words.h"
 
 namespace tavrik {
 namespace {
+
+// A candidate of the palette's note list: its path, a one-byte flag and an optional excerpt
+// (a text and byte ranges [start, end) in it).
+struct PaletteExcerpt {
+    std::string text;
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    friend bool operator==(const PaletteExcerpt&, const PaletteExcerpt&) = default;
+};
+struct PaletteNoteCandidate {
+    std::filesystem::path path;
+    std::uint8_t flag = 0;
+    std::optional<PaletteExcerpt> excerpt;
+};
+// A candidate as the palette shows it: the byte ranges of its path's text where the query's
+// characters match (in order, each at its first place, merged when adjacent; none for an
+// empty or unmatched query), its colour as palette_note_entry reads it, its flag and excerpt.
+struct PaletteShownNote {
+    std::filesystem::path path;
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    std::optional<Color32> colour;
+    std::uint8_t flag = 0;
+    std::optional<PaletteExcerpt> excerpt;
+    friend bool operator==(const PaletteShownNote&, const PaletteShownNote&) = default;
+};
+
+// A note's colour property read as a colour word or hex.
+std::optional<Color32> index_colour(const VaultIndex& index, const std::filesystem::path& path) {
+    if (auto value = note_color(index, path)) return color_from_name_or_hex(*value);
+    return std::nullopt;
+}
+
+// Where fuzzy_score finds the query's characters in the text, as byte ranges of the text.
+std::vector<std::pair<std::size_t, std::size_t>> match_ranges(std::string_view query, std::string_view text) {
+    std::u32string wanted;
+    append_lower_chars(wanted, query, true);
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    if (wanted.empty()) return ranges;
+    std::size_t next = 0;
+    std::u32string lowered;
+    for (std::size_t i = 0; i < text.size() && next < wanted.size();) {
+        const std::size_t start = i;
+        next_utf8(text, i);
+        lowered.clear();
+        append_lower_chars(lowered, text.substr(start, i - start), false);
+        for (char32_t c : lowered) {
+            if (next == wanted.size() || c != wanted[next]) continue;
+            ++next;
+            if (!ranges.empty() && ranges.back().second >= start)
+                ranges.back().second = i;
+            else
+                ranges.emplace_back(start, i);
+        }
+    }
+    if (next < wanted.size()) ranges.clear();
+    return ranges;
+}
+
+std::vector<PaletteShownNote> palette_note_entries(std::span<const PaletteNoteCandidate> candidates,
+                                                   std::string_view query, const VaultIndex& index) {
+    std::vector<PaletteShownNote> shown;
+    shown.reserve(candidates.size());
+    for (const PaletteNoteCandidate& c : candidates)
+        shown.push_back({c.path, match_ranges(query, c.path.string()), index_colour(index, c.path), c.flag,
+                         c.excerpt});
+    return shown;
+}
 
 class PaletteResultsTest : public ::testing::Test {
 protected:

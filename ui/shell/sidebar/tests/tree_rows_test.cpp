@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ui/kit/gui/tests/shift_held.h"
+
 #include <cstdio>
 #include <fstream>
 
@@ -142,7 +144,7 @@ TEST_F(TreeRowsTest, ClicksOpenSelectAndExpand) {
     state.selected = path("Daily");
     state.multi.clear();
     actions.clear();
-    click("beta", PointerButton::Primary, Modifiers::shift_only());
+    click("beta", PointerButton::Primary, test_keys::shift_only());
     EXPECT_EQ(state.multi.size(), 6u);  // Daily, Pictures, Projects, Archive, alpha, beta
     EXPECT_EQ(state.selected, path("Daily"));
     EXPECT_TRUE(actions.empty());
@@ -164,7 +166,7 @@ TEST_F(TreeRowsTest, ClicksOpenSelectAndExpand) {
 }
 
 TEST_F(TreeRowsTest, ShiftWithoutSelectionIsAPlainClick) {
-    click("readme", PointerButton::Primary, Modifiers::shift_only());
+    click("readme", PointerButton::Primary, test_keys::shift_only());
     EXPECT_TRUE(state.multi.empty());
     EXPECT_EQ(state.selected, path("readme.md"));
 }

@@ -5,6 +5,12 @@
 namespace tavrik {
 namespace {
 
+// The property spec with its choices replaced.
+PropertySpec with_choices(PropertySpec spec, std::vector<std::string> choices) {
+    spec.choices = std::move(choices);
+    return spec;
+}
+
 TEST(PropertySpecs, ParseTable) {
     struct Case {
         std::string_view text;
