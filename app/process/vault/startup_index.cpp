@@ -69,6 +69,9 @@ void store_startup_index(StartupIndex result) {
     startup_index_slot().changed.notify_all();
 }
 
+// Threads that read the root's folders at once (the lister and two more).
+constexpr unsigned kTreeReaders = 3;
+
 void startup_index_job(std::filesystem::path vault) {
     const std::filesystem::path path = vault;
     DiskFs fs(path);
@@ -81,7 +84,7 @@ void startup_index_job(std::filesystem::path vault) {
     std::jthread tidier;
     try {
         lister = std::jthread([&tree, &links, &fs, &path] {
-            tree = read_vault_tree(fs);
+            tree = read_vault_tree_in_parallel(fs, kTreeReaders);
             links = build_link_lookup(path, tree.nodes); });
         tidier = std::jthread([&removed, &path] { removed = remove_stale_write_temporaries(path); });
     } catch (const std::system_error&) {
