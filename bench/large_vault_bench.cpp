@@ -144,23 +144,25 @@ BENCHMARK(BM_SettledHeap)->Arg(1)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kM
 
 // Times the application record's building with the vault opened in it (the time shown) and,
 // as counters, the two steps of the app's own start-up log it is made of, the first frame,
-// and the open step's time per note, each a mean over the iterations.
+// and the open step's time per note, each a mean over the iterations. The start-up reader is
+// spawned at the same moment as the building starts, so the opening waits for all of its work;
+// the program spawns it before making its window, which gives the reader a head start.
 void BM_BuildAndOpenWarm(benchmark::State& state) {
     install_counting_allocator();
     const int notes = static_cast<int>(state.range(0));
     LargeVault& v = vault_of(notes);
-    const StartupIndex warm = warm_index(v);
+    { Settled once(v, false); }  // leaves the vault's index file written
     RunOptions options;
     options.vault = v.folder;
     double set_up = 0, open = 0, first_frame = 0, allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
         reset_startup_index_for_tests();
-        store_startup_index(warm);
         const std::size_t steps_before = startup_steps().size();
         auto h = std::make_unique<Harness>(HarnessOptions{.screen_size = {1180, 760}});
         const std::uint64_t allocated_before = thread_alloc_counts().allocations;
         state.ResumeTiming();
+        spawn_startup_index(v.folder);
         std::unique_ptr<App> app = make_app(h->gui(), options);
         state.PauseTiming();
         allocations += static_cast<double>(thread_alloc_counts().allocations - allocated_before);

@@ -24,10 +24,18 @@ std::optional<std::filesystem::path> first_note(const App& app) {
     for (const VaultTreeNode& top : app.tree.nodes) {
         if (!top.is_folder() && top.path.filename() == "Welcome.md") return top.path;
     }
-    std::vector<const VaultTreeNode*> notes = note_nodes(app.tree.nodes);
-    for (const VaultTreeNode* n : notes) {
-        if (is_note_path(n->path.native())) return n->path;
-    }
+    // The first readable note in tree order.
+    auto first_in = [](const auto& self, const std::vector<VaultTreeNode>& nodes) -> const VaultTreeNode* {
+        for (const VaultTreeNode& node : nodes) {
+            if (node.children) {
+                if (const VaultTreeNode* found = self(self, *node.children)) return found;
+            } else if (!node.unreadable && is_note_path(node.path.native())) {
+                return &node;
+            }
+        }
+        return nullptr;
+    };
+    if (const VaultTreeNode* found = first_in(first_in, app.tree.nodes)) return found->path;
     return std::nullopt;
 }
 

@@ -75,6 +75,27 @@ TEST_F(WarmStart, TakesTheStartupIndexAndSeesANoteChangedSince) {
     EXPECT_TRUE(tags.count("fresh") && tags.count("work")) << tags.size() << " tags";
 }
 
+// A returning start whose start-up job found a kept index: the job hands it over as kept, and
+// the notes changed since are read again on a worker.
+TEST_F(WarmStart, TheStartupJobHandsTheKeptIndexOverAndTheWorkerCatchesUp) {
+    build();
+    settle();
+    save_index(*app);
+    wait_for_state_writes();
+    app.reset();
+    wait_for_state_writes();
+    testing_app::write_file(vault / "Welcome.md", "# Welcome\n\nHello #fresh\n");
+    reset_startup_index_for_tests();
+    startup_index_job(vault);
+    build();
+    EXPECT_EQ(notes_in_tree(app->tree), 2u);
+    EXPECT_TRUE(note_has_tag(app->index, vault / "Welcome.md", "start")) << "the kept entry";
+    EXPECT_TRUE(app->scan_rx);
+    settle();
+    EXPECT_TRUE(note_has_tag(app->index, vault / "Welcome.md", "fresh"));
+    EXPECT_FALSE(note_has_tag(app->index, vault / "Welcome.md", "start"));
+}
+
 // A returning start that opens the vault before the start-up job stored anything: the index
 // file's entries are there at once, and the notes are checked against them on a worker rather
 // than on the opening's thread.

@@ -86,5 +86,25 @@ TEST_F(StartupIndexTest, TheThreadScansAFolderAndStartsNothingForAnythingElse) {
     EXPECT_FALSE(take_startup_index(homes.root / "locked.tvault"));
 }
 
+TEST_F(StartupIndexTest, AnOpeningWaitsForTheReaderOfItsOwnVaultOnly) {
+    testing_app::TempHomes homes;
+    std::filesystem::path vault = homes.root / "vault";
+    testing_app::write_file(vault / "a.md", "# A\n\n[[b]]\n");
+    testing_app::write_file(vault / "sub" / "b.md", "# B\n");
+    const std::filesystem::path unfinished = vault / "sub" / ".tavrik-tmp-0011223344556677";
+    testing_app::write_file(unfinished, "half a note");
+    std::filesystem::last_write_time(unfinished, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    spawn_startup_index(vault);
+    EXPECT_FALSE(await_startup_index(homes.root / "elsewhere")) << "no reader works on that vault";
+    std::optional<StartupIndex> got = await_startup_index(vault);
+    ASSERT_TRUE(got) << "the opening came back before the reader stored its result";
+    EXPECT_EQ(got->index.entries.size(), 2u);
+    EXPECT_EQ(got->tree.nodes.size(), 2u);
+    EXPECT_EQ(got->links.note_names.count("b"), 1u);
+    EXPECT_EQ(got->write_temporaries_removed, std::optional<std::size_t>(1));
+    EXPECT_FALSE(std::filesystem::exists(unfinished));
+    EXPECT_FALSE(await_startup_index(vault)) << "taken once, and nothing left to wait for";
+}
+
 }  // namespace
 }  // namespace tavrik

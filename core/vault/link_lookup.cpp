@@ -67,6 +67,12 @@ void add_tree_files(const std::vector<VaultTreeNode>& nodes, LinkLookup& lookup)
     }
 }
 
+std::size_t count_tree_files(const std::vector<VaultTreeNode>& nodes) {
+    std::size_t files = 0;
+    for (const VaultTreeNode& node : nodes) files += node.children ? count_tree_files(*node.children) : 1;
+    return files;
+}
+
 }  // namespace
 
 LinkLookup::LinkLookup(const LinkLookup& other) : root(other.root), files(other.files) {
@@ -87,6 +93,10 @@ LinkLookup& LinkLookup::operator=(const LinkLookup& other) {
 LinkLookup build_link_lookup(const std::filesystem::path& root, const std::vector<VaultTreeNode>& tree) {
     LinkLookup lookup;
     lookup.root = root;
+    const std::size_t files = count_tree_files(tree);
+    lookup.files.reserve(files);
+    lookup.note_paths.reserve(files);
+    lookup.note_names.reserve(files);
     add_tree_files(tree, lookup);
     return lookup;
 }

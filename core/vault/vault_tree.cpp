@@ -1,6 +1,9 @@
 #include "core/vault/vault_tree.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <system_error>
 
 #include "fs/fs.h"
@@ -133,9 +136,15 @@ void index_folder_note(VaultTreeNode& folder) {
     folder.folder_note_at = note ? static_cast<std::int32_t>(note - folder.children->data()) : VaultTreeNode::kNoFolderNote;
 }
 
-std::vector<VaultTreeNode> read_tree_level(Fs& fs, std::optional<std::string_view> folder,
-                                           std::vector<std::filesystem::path>& unaddressable,
-                                           std::vector<std::filesystem::path>* unreadable) {
+namespace {
+
+// The level's nodes in listing order, each folder's children read by `read_children` (given
+// the folder's vault path and its node), then the folder notes found and the level sorted.
+template <typename ReadChildren>
+std::vector<VaultTreeNode> build_tree_level(Fs& fs, std::optional<std::string_view> folder,
+                                            std::vector<std::filesystem::path>& unaddressable,
+                                            std::vector<std::filesystem::path>* unreadable,
+                                            ReadChildren&& read_children) {
     auto listed = fs.list(folder);
     if (!listed) return {};
     std::filesystem::path folder_disk = folder ? disk_path_of(fs.root(), *folder) : fs.root();
@@ -159,12 +168,68 @@ std::vector<VaultTreeNode> read_tree_level(Fs& fs, std::optional<std::string_vie
             continue;
         }
         std::string vault_path = folder ? std::string(*folder) + "/" + entry.name : entry.name;
-        auto children = read_tree_level(fs, vault_path, unaddressable, unreadable);
-        nodes.push_back(VaultTreeNode{entry.name, std::move(path), std::move(children)});
-        index_folder_note(nodes.back());
+        nodes.push_back(VaultTreeNode{entry.name, std::move(path), std::vector<VaultTreeNode>{}});
+        read_children(std::move(vault_path), nodes.size() - 1);
     }
-    sort_tree_level(nodes);
     return nodes;
+}
+
+void finish_tree_level(std::vector<VaultTreeNode>& nodes) {
+    for (VaultTreeNode& node : nodes) index_folder_note(node);
+    sort_tree_level(nodes);
+}
+
+}  // namespace
+
+std::vector<VaultTreeNode> read_tree_level(Fs& fs, std::optional<std::string_view> folder,
+                                           std::vector<std::filesystem::path>& unaddressable,
+                                           std::vector<std::filesystem::path>* unreadable) {
+    std::vector<std::pair<std::string, std::size_t>> folders;
+    std::vector<VaultTreeNode> nodes = build_tree_level(
+        fs, folder, unaddressable, unreadable,
+        [&](std::string vault_path, std::size_t at) { folders.emplace_back(std::move(vault_path), at); });
+    for (auto& [vault_path, at] : folders) *nodes[at].children = read_tree_level(fs, vault_path, unaddressable, unreadable);
+    finish_tree_level(nodes);
+    return nodes;
+}
+
+VaultTree read_vault_tree_in_parallel(Fs& fs, unsigned workers) {
+    VaultTree tree;
+    std::vector<std::pair<std::string, std::size_t>> folders;
+    tree.nodes = build_tree_level(
+        fs, std::nullopt, tree.unaddressable, &tree.unreadable,
+        [&](std::string vault_path, std::size_t at) { folders.emplace_back(std::move(vault_path), at); });
+    // Each worker takes the next folder of the root and keeps its own lists of odd names.
+    struct Lists {
+        std::vector<std::filesystem::path> unaddressable, unreadable;
+    };
+    std::vector<Lists> lists(std::max(1u, workers));
+    std::atomic<std::size_t> next{0};
+    auto work = [&](Lists& own) {
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < folders.size();) {
+            *tree.nodes[folders[i].second].children =
+                read_tree_level(fs, folders[i].first, own.unaddressable, &own.unreadable);
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t w = 1; w < lists.size() && w < folders.size(); ++w) {
+            try {
+                helpers.emplace_back(work, std::ref(lists[w]));
+            } catch (const std::system_error&) {
+                break;  // this thread reads what is left
+            }
+        }
+        work(lists[0]);
+    }
+    for (Lists& own : lists) {
+        for (auto& p : own.unaddressable) tree.unaddressable.push_back(std::move(p));
+        for (auto& p : own.unreadable) tree.unreadable.push_back(std::move(p));
+    }
+    finish_tree_level(tree.nodes);
+    std::sort(tree.unaddressable.begin(), tree.unaddressable.end(), compare_paths_bytes);
+    std::sort(tree.unreadable.begin(), tree.unreadable.end(), compare_paths_bytes);
+    return tree;
 }
 
 VaultTree read_vault_tree(Fs& fs, std::optional<std::string_view> folder) {

@@ -48,6 +48,9 @@ using FileNameIndex = std::unordered_map<std::string, std::filesystem::path>;
 
 // Never fails: a folder that cannot be listed is a folder node without children.
 VaultTree read_vault_tree(Fs& fs, std::optional<std::string_view> folder = std::nullopt);
+// The same tree, the root's folders read by up to `workers` threads at once: only for a file
+// system whose list() may be called from several threads at a time (a folder on disk).
+VaultTree read_vault_tree_in_parallel(Fs& fs, unsigned workers);
 
 std::vector<VaultTreeNode> read_tree_level(Fs& fs, std::optional<std::string_view> folder,
                                            std::vector<std::filesystem::path>& unaddressable,

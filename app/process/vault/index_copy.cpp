@@ -60,14 +60,13 @@ IndexTarget index_body_path(const std::filesystem::path& vault, std::uint64_t ke
     return std::filesystem::path(*file).replace_extension(std::to_string(key) + ".tdx");
 }
 
-VaultIndex index_from_bytes(std::string_view bytes, std::string_view root_text, const std::filesystem::path& vault,
-                            Fs* fs) {
+namespace {
+
+// Takes the bodies kept outside the file into the decoded container, then its entries.
+VaultIndex index_of_decoded(DecodedIndex& decoded, const std::filesystem::path& vault, Fs* fs) {
     VaultIndex index;
-    if (bytes.empty()) return index;
-    std::optional<DecodedIndex> decoded = decode_index(bytes, root_text);
-    if (!decoded) return index;
     const bool on_disk = fs == nullptr || fs->is_on_disk();
-    for (const IndexRecord& record : decoded->records) {
+    for (const IndexRecord& record : decoded.records) {
         if (!record.kept_outside) continue;
         IndexTarget target = index_body_path(vault, record.id, on_disk);
         std::string body;
@@ -77,10 +76,20 @@ VaultIndex index_from_bytes(std::string_view bytes, std::string_view root_text, 
             FsResult<std::string> read = fs->read(inside->path);
             if (read) body = std::move(*read);
         }
-        (void)accept_outside_body(*decoded, record.id, std::move(body));
+        (void)accept_outside_body(decoded, record.id, std::move(body));
     }
-    load_index_entries(index, *decoded);
+    load_index_entries(index, decoded);
     return index;
+}
+
+}  // namespace
+
+VaultIndex index_from_bytes(std::string_view bytes, std::string_view root_text, const std::filesystem::path& vault,
+                            Fs* fs) {
+    if (bytes.empty()) return {};
+    std::optional<DecodedIndex> decoded = decode_index(bytes, root_text);
+    if (!decoded) return {};
+    return index_of_decoded(*decoded, vault, fs);
 }
 
 std::vector<DecodedPictureSize> picture_sizes_from_bytes(std::string_view bytes, std::string_view root_text) {
@@ -96,6 +105,19 @@ std::unordered_map<std::string, StoredFilter> stored_filters_from_bytes(std::str
     std::optional<DecodedIndex> decoded = decode_index(bytes, root_text);
     if (!decoded) return {};
     return decode_search_section(*decoded, root_text);
+}
+
+IndexFileParts index_parts_from_bytes(std::string_view bytes, std::string_view root_text,
+                                      const std::filesystem::path& vault, Fs* fs) {
+    IndexFileParts parts;
+    if (bytes.empty()) return parts;
+    std::optional<DecodedIndex> decoded = decode_index(bytes, root_text);
+    if (!decoded) return parts;
+    // As the single readers see them: the sizes and filters before outside bodies are taken in.
+    parts.picture_sizes = decode_picture_sizes(*decoded, root_text);
+    parts.stored_filters = decode_search_section(*decoded, root_text);
+    parts.index = index_of_decoded(*decoded, vault, fs);
+    return parts;
 }
 
 EncodedIndexFile encode_index_file(const VaultIndex& index, std::string_view root_text,

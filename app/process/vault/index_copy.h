@@ -64,6 +64,15 @@ std::vector<DecodedPictureSize> picture_sizes_from_bytes(std::string_view bytes,
 std::unordered_map<std::string, StoredFilter> stored_filters_from_bytes(std::string_view bytes,
                                                                         std::string_view root_text);
 
+// The three above from one decoding of the bytes.
+struct IndexFileParts {
+    VaultIndex index;
+    std::vector<DecodedPictureSize> picture_sizes;
+    std::unordered_map<std::string, StoredFilter> stored_filters;
+};
+IndexFileParts index_parts_from_bytes(std::string_view bytes, std::string_view root_text,
+                                      const std::filesystem::path& vault, Fs* fs = nullptr);
+
 // Writes the open vault's index file when the index or its picture sizes changed since; never
 // in a preview.
 void save_index(App& app);

@@ -32,7 +32,23 @@ std::string first_names_text(const std::vector<std::filesystem::path>& paths) {
     return text;
 }
 
+std::size_t count_notes_up_to(const std::vector<VaultTreeNode>& nodes, std::size_t limit, std::size_t counted) {
+    for (const VaultTreeNode& node : nodes) {
+        if (counted >= limit) break;
+        if (node.children) {
+            counted = count_notes_up_to(*node.children, limit, counted);
+        } else if (!node.unreadable && is_note_path(node.path.native())) {
+            ++counted;
+        }
+    }
+    return counted;
+}
+
 }  // namespace
+
+bool first_scan_in_background(const std::vector<VaultTreeNode>& nodes) {
+    return count_notes_up_to(nodes, kBackgroundFirstScanNotes, 0) >= kBackgroundFirstScanNotes;
+}
 
 std::string unusable_names_text(const std::vector<std::filesystem::path>& paths) {
     return first_names_text(paths) +
@@ -68,8 +84,7 @@ void rescan_vault(App& app, std::optional<VaultTree> tree, std::optional<LinkLoo
     // start-up job read against it moments ago: what changed since is looked for on a worker too.
     const bool scanned = tree.has_value() && !app.index.entries.empty();
     const bool in_background = app.fs->is_on_disk() &&
-                               (scanned || (app.index.entries.empty() &&
-                                            note_nodes(app.tree.nodes).size() >= kBackgroundFirstScanNotes));
+                               (scanned || (app.index.entries.empty() && first_scan_in_background(app.tree.nodes)));
     if (!in_background) {
         SpanGuard span("rescan: tags");
         scan_vault(app.index, *app.fs, app.tree.nodes);

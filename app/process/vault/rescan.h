@@ -18,6 +18,8 @@ struct App;
 
 // From this many notes, a vault with no index yet has its notes read in the background.
 inline constexpr std::size_t kBackgroundFirstScanNotes = 1000;
+// True when the tree holds kBackgroundFirstScanNotes notes or more; stops counting there.
+bool first_scan_in_background(const std::vector<VaultTreeNode>& nodes);
 
 // Re-reads the tree (unless given), rebuilds the link lookup (unless given) and the note index;
 // a vault of kBackgroundFirstScanNotes or more with an empty index is scanned on a worker

@@ -1,5 +1,7 @@
 #include "app/process/vault/startup_index.h"
 
+#include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -15,7 +17,12 @@ namespace {
 
 struct Slot {
     std::mutex lock;
+    std::condition_variable changed;
     std::optional<StartupIndex> result;
+    // The vault a spawned reader is working on, until it has stored its result or given up, and
+    // which spawning that was.
+    std::optional<std::filesystem::path> reading;
+    std::uint64_t reader_turn = 0;
     bool closed = false;
 };
 
@@ -29,47 +36,99 @@ bool startup_index_closed() {
     return startup_index_slot().closed;
 }
 
+// Ends a spawned reader's turn however its body ends, waking an opening that waits for it.
+struct ReadingEnds {
+    std::uint64_t turn;
+    ~ReadingEnds() {
+        Slot& slot = startup_index_slot();
+        {
+            std::lock_guard guard(slot.lock);
+            if (slot.reader_turn == turn) slot.reading.reset();
+        }
+        slot.changed.notify_all();
+    }
+};
+
+void spawned_reader(std::filesystem::path vault, std::uint64_t turn) {
+    ReadingEnds ends{turn};
+    startup_index_job(std::move(vault));
+}
+
 }  // namespace
 
 void store_startup_index(StartupIndex result) {
     std::optional<StartupIndex> dropped;
-    std::lock_guard guard(startup_index_slot().lock);
-    if (startup_index_slot().closed) {
-        dropped.emplace(std::move(result));
-        return;
+    {
+        std::lock_guard guard(startup_index_slot().lock);
+        if (startup_index_slot().closed) {
+            dropped.emplace(std::move(result));
+            return;
+        }
+        dropped = std::exchange(startup_index_slot().result, std::move(result));
     }
-    dropped = std::exchange(startup_index_slot().result, std::move(result));
+    startup_index_slot().changed.notify_all();
 }
+
+// Threads that read the root's folders at once (the lister and two more).
+constexpr unsigned kTreeReaders = 3;
 
 void startup_index_job(std::filesystem::path vault) {
     const std::filesystem::path path = vault;
+    DiskFs fs(path);
+    // The folders are listed and their link lookup built on a second thread, and unfinished
+    // writes looked for on a third, while this one decodes the index file.
+    VaultTree tree;
+    LinkLookup links;
+    std::optional<std::size_t> removed;
+    std::jthread lister;
+    std::jthread tidier;
+    try {
+        lister = std::jthread([&tree, &links, &fs, &path] {
+            tree = read_vault_tree_in_parallel(fs, kTreeReaders);
+            links = build_link_lookup(path, tree.nodes); });
+        tidier = std::jthread([&removed, &path] { removed = remove_stale_write_temporaries(path); });
+    } catch (const std::system_error&) {
+    }
     std::string bytes;
     if (std::optional<std::filesystem::path> file = index_file_path(path)) bytes = read_index_bytes(*file);
     const std::string display = vault::lossy_utf8(path.native());
-    VaultIndex index = index_from_bytes(bytes, display, path);
-    std::vector<DecodedPictureSize> picture_sizes = picture_sizes_from_bytes(bytes, display);
-    std::unordered_map<std::string, StoredFilter> stored_filters = stored_filters_from_bytes(bytes, display);
-    DiskFs fs(path);
-    VaultTree tree = read_vault_tree(fs);
-    // An opening that came first read the vault itself and closed the slot: scanning now would
-    // only take processors from its own background scan.
+    IndexFileParts parts = index_parts_from_bytes(bytes, display, path);
+    bytes = std::string();
+    if (lister.joinable()) {
+        lister.join();
+    } else {
+        tree = read_vault_tree(fs);
+        links = build_link_lookup(path, tree.nodes);
+    }
+    if (tidier.joinable()) tidier.join();
+    // An opening that came first read the vault itself and closed the slot.
     if (startup_index_closed()) return;
-    // A large vault with no index yet has its notes read after it opens, in the background
-    // (rescan_vault): reading them here as well would only race that scan.
-    if (!index.entries.empty() || note_nodes(tree.nodes).size() < kBackgroundFirstScanNotes)
-        scan_vault(index, fs, tree.nodes);
-    LinkLookup links = build_link_lookup(path, tree.nodes);
-    store_startup_index(StartupIndex{path, std::move(index), std::move(tree), std::move(links), std::move(picture_sizes),
-                                     std::move(stored_filters)});
+    // A kept index is shown as it is and checked against the notes by the background scan that
+    // follows every opening with one. A vault with no index yet has its notes read here when it
+    // is small; a large one is read after it opens, in the background (rescan_vault).
+    if (parts.index.entries.empty() && !first_scan_in_background(tree.nodes))
+        scan_vault(parts.index, fs, tree.nodes);
+        store_startup_index(StartupIndex{path, std::move(parts.index), std::move(tree), std::move(links),
+                                     std::move(parts.picture_sizes), std::move(parts.stored_filters), removed});
 }
 
 void spawn_startup_index(std::filesystem::path vault) {
     std::error_code ec;
     if (!std::filesystem::is_directory(vault, ec)) return;
+    Slot& slot = startup_index_slot();
+    std::uint64_t turn = 0;
+    {
+        std::lock_guard guard(slot.lock);
+        if (slot.closed) return;
+        slot.reading = vault;
+        turn = ++slot.reader_turn;
+    }
     try {
-        std::thread(startup_index_job, std::move(vault)).detach();
+        std::thread(spawned_reader, std::move(vault), turn).detach();
     } catch (const std::system_error&) {
         // The slot stays empty; opening the vault reads it itself.
+        std::lock_guard guard(slot.lock);
+        if (slot.reader_turn == turn) slot.reading.reset();
     }
 }
 
@@ -79,11 +138,24 @@ std::optional<StartupIndex> take_startup_index(const std::filesystem::path& vaul
     return std::exchange(startup_index_slot().result, std::nullopt);
 }
 
+std::optional<StartupIndex> await_startup_index(const std::filesystem::path& vault) {
+    Slot& slot = startup_index_slot();
+    std::unique_lock guard(slot.lock);
+    slot.changed.wait(guard, [&] {
+        return slot.result || slot.closed || !slot.reading || !same_path(slot.reading->native(), vault.native());
+    });
+    if (!slot.result || !same_path(slot.result->path.native(), vault.native())) return std::nullopt;
+    return std::exchange(slot.result, std::nullopt);
+}
+
 void close_startup_index() {
     std::optional<StartupIndex> dropped;
-    std::lock_guard guard(startup_index_slot().lock);
-    startup_index_slot().closed = true;
-    dropped = std::exchange(startup_index_slot().result, std::nullopt);
+    {
+        std::lock_guard guard(startup_index_slot().lock);
+        startup_index_slot().closed = true;
+        dropped = std::exchange(startup_index_slot().result, std::nullopt);
+    }
+    startup_index_slot().changed.notify_all();
 }
 
 void reset_startup_index_for_tests() {

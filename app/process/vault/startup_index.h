@@ -1,8 +1,9 @@
 #pragma once
-// The start-up index reader: while the window is being made, one detached thread reads the
-// first vault's kept index copy, reads its folder tree, scans its notes and builds the link
-// lookup, and leaves the result in a process-wide slot tagged with the vault's path. Opening
-// that vault takes the result when it is there; nobody ever waits for the thread.
+// The start-up index reader: while the window is being made, one detached thread decodes the
+// first vault's kept index copy while a second lists its folder tree, then builds the link
+// lookup (and reads the notes of a small vault with no index yet), and leaves the result in a
+// process-wide slot tagged with the vault's path. Opening that vault waits for the reader
+// rather than doing the same work again beside it.
 //
 // Once the first disk vault has been opened the slot closes: whatever it holds is dropped and
 // a result stored later is dropped too, so a stale start-up scan is never taken by a later
@@ -28,6 +29,9 @@ struct StartupIndex {
     LinkLookup links;
     std::vector<DecodedPictureSize> picture_sizes;  // the picture sizes the index file kept
     std::unordered_map<std::string, StoredFilter> stored_filters;  // and its search filters
+    // The unfinished writes the reader removed (remove_stale_write_temporaries); none when it
+    // did not look, and the opening looks itself.
+    std::optional<std::size_t> write_temporaries_removed;
 };
 
 // Starts the reader for an existing folder (links followed); does nothing otherwise.
@@ -38,6 +42,9 @@ void startup_index_job(std::filesystem::path vault);
 // Moves the result out when its path equals `vault` component by component ("/" or "\",
 // doubled and trailing separators make no difference; letter case does). Never waits.
 std::optional<StartupIndex> take_startup_index(const std::filesystem::path& vault);
+// As take_startup_index, after waiting for a reader spawned for `vault` to store its result
+// or give up; returns at once when no reader is at work on that vault.
+std::optional<StartupIndex> await_startup_index(const std::filesystem::path& vault);
 // Drops what the slot holds and refuses later results.
 void close_startup_index();
 

@@ -54,10 +54,15 @@ void close_previous_tabs(App& app) {
     app.changed_event_times.clear();
 }
 
-// True when the start-up reader's result was taken.
-bool load_index(App& app, const std::filesystem::path& location, Fs& fs) {
+struct LoadedIndex {
+    bool from_startup = false;  // the start-up reader's result was taken
+    // What the reader removed of unfinished writes, when it looked.
+    std::optional<std::size_t> write_temporaries_removed;
+};
+
+LoadedIndex load_index(App& app, const std::filesystem::path& location, Fs& fs) {
     if (fs.is_on_disk()) {
-        std::optional<StartupIndex> early = take_startup_index(location);
+        std::optional<StartupIndex> early = await_startup_index(location);
         close_startup_index();
         std::vector<DecodedPictureSize> sizes;
         if (early) {
@@ -69,21 +74,22 @@ bool load_index(App& app, const std::filesystem::path& location, Fs& fs) {
         } else {
             std::string bytes;
             if (std::optional<std::filesystem::path> file = index_file_path(location)) bytes = read_index_bytes(*file);
-            const std::string root = vault::lossy_utf8(location.native());
-            app.index = index_from_bytes(bytes, root, location, &fs);
-            sizes = picture_sizes_from_bytes(bytes, root);
-            app.search.set_stored_filters(stored_filters_from_bytes(bytes, root));
+            IndexFileParts parts = index_parts_from_bytes(bytes, vault::lossy_utf8(location.native()), location, &fs);
+            app.index = std::move(parts.index);
+            sizes = std::move(parts.picture_sizes);
+            app.search.set_stored_filters(std::move(parts.stored_filters));
         }
         std::vector<KnownSize> known;
         for (DecodedPictureSize& size : sizes) known.push_back({std::move(size.path), size.width, size.height});
         load_known_image_sizes(*app.images, known);
         app.vault_state.picture_sizes_saved = known_sizes_changes(*app.images);
-        return early.has_value();
+        if (!early) return {};
+        return LoadedIndex{true, early->write_temporaries_removed};
     }
     wait_for_state_writes();
     FsResult<std::string> bytes = fs.read(kSealedIndexPath);
     app.index = index_from_bytes(bytes ? *bytes : std::string(), kSealedRootLabel, location, &fs);
-    return false;
+    return {};
 }
 
 // Keeps only the order entries of folders and names that still exist, and writes the order
@@ -166,22 +172,28 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
         app.vault_state.keep_id = vault_keep_id(sealed_vault_id(*sealed));
         if (!app.device_id.empty()) (void)set_writer_id(*sealed, writer_id_for(app.device_id));
     }
-    // Leftovers of writes a crash cut short; one a live writer still holds stays. An encrypted
-    // vault's are whole copies of its file, beside it.
-    std::size_t removed = 0;
-    if (app.fs->is_on_disk()) removed = remove_stale_write_temporaries(location);
-    else if (std::shared_ptr<SealedVault> sealed = app.fs->as_sealed()) removed = remove_stale_temporaries_beside(sealed->path());
-    if (removed > 0) {
-        log_at(LogLevel::Info, kAppLogTarget,
-               "Removed " + std::to_string(removed) + " unfinished write file(s) from " + location_label(location));
-    }
-
     const auto wall_now = std::chrono::system_clock::now();
     std::vector<std::string> damaged = keep_damaged_state_folder_aside(*app.fs, wall_now);
 
     app.tree = VaultTree{};
     app.links = LinkLookup{};
-    const bool from_startup = load_index(app, location, *app.fs);
+    const LoadedIndex loaded = load_index(app, location, *app.fs);
+    const bool from_startup = loaded.from_startup;
+
+    // Leftovers of writes a crash cut short; one a live writer still holds stays. An encrypted
+    // vault's are whole copies of its file, beside it. The start-up reader looks for a folder
+    // vault's while it reads the rest.
+    std::size_t removed = loaded.write_temporaries_removed.value_or(0);
+    if (loaded.write_temporaries_removed) {
+    } else if (app.fs->is_on_disk()) {
+        removed = remove_stale_write_temporaries(location);
+    } else if (std::shared_ptr<SealedVault> sealed = app.fs->as_sealed()) {
+        removed = remove_stale_temporaries_beside(sealed->path());
+    }
+    if (removed > 0) {
+        log_at(LogLevel::Info, kAppLogTarget,
+               "Removed " + std::to_string(removed) + " unfinished write file(s) from " + location_label(location));
+    }
     const bool have_tree = !app.tree.nodes.empty() || !app.tree.unaddressable.empty();
     std::optional<VaultTree> early_tree;
     std::optional<LinkLookup> early_links;
@@ -193,7 +205,7 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
         // large vault's notes are checked against them on a worker, as after the reader's scan,
         // instead of on this thread.
         VaultTree tree = read_vault_tree(*app.fs);
-        if (note_nodes(tree.nodes).size() >= kBackgroundFirstScanNotes) early_tree = std::move(tree);
+        if (first_scan_in_background(tree.nodes)) early_tree = std::move(tree);
     }
 
     VaultState& state = app.vault_state;

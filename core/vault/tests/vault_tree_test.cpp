@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <set>
 #include <unordered_set>
@@ -89,6 +91,48 @@ TEST(VaultTree, OnDisk) {
     VaultTree tree = read_vault_tree(fs);
     EXPECT_EQ(shape(tree.nodes), "Notes(Plan) Linked");
     EXPECT_EQ(tree.unaddressable, (std::vector<std::filesystem::path>{dir / "a:b.md"}));
+    std::filesystem::remove_all(dir);
+}
+
+// Every field of every node, depth first.
+std::string described(const std::vector<VaultTreeNode>& nodes) {
+    std::string out;
+    for (const auto& n : nodes) {
+        out += n.name + "|" + n.path.native() + "|" + std::to_string(n.folder_note_at) + (n.unreadable ? "|u" : "") + "\n";
+        if (n.children) out += "(\n" + described(*n.children) + ")\n";
+    }
+    return out;
+}
+
+TEST(VaultTree, ReadInParallelGivesTheSameTree) {
+    auto dir = std::filesystem::temp_directory_path() / ("tavrik_parallel_tree_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    auto file = [&](const std::filesystem::path& rel) {
+        std::filesystem::create_directories((dir / rel).parent_path());
+        std::ofstream(dir / rel) << "x";
+    };
+    for (int f = 0; f < 12; ++f) {
+        const std::string folder = "Folder " + std::to_string(f);
+        file(folder + "/" + folder + ".md");
+        for (int n = 0; n < 5; ++n) file(folder + "/Note " + std::to_string(n) + ".md");
+        if (f % 3 == 0) file(folder + "/Deeper/Deeper.md");
+        if (f % 4 == 0) file(folder + "/odd:" + std::to_string(f) + ".md");
+    }
+    file("b/y.md");
+    file("B/z.md");
+    file("loose.md");
+    file("a:b.md");
+    ASSERT_EQ(::mkfifo((dir / "Folder 5" / "pipe.md").c_str(), 0600), 0);
+    DiskFs fs(dir);
+    const VaultTree plain = read_vault_tree(fs);
+    ASSERT_EQ(plain.unaddressable.size(), 4u);
+    ASSERT_EQ(plain.unreadable.size(), 1u);
+    for (unsigned workers : {1u, 3u, 16u}) {
+        const VaultTree parallel = read_vault_tree_in_parallel(fs, workers);
+        EXPECT_EQ(described(parallel.nodes), described(plain.nodes)) << workers << " workers";
+        EXPECT_EQ(parallel.unaddressable, plain.unaddressable) << workers << " workers";
+        EXPECT_EQ(parallel.unreadable, plain.unreadable) << workers << " workers";
+    }
     std::filesystem::remove_all(dir);
 }
 
