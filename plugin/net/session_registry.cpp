@@ -77,13 +77,15 @@ std::vector<SocketEntry> SocketRegistry::sockets_open_by(std::string_view plugin
     return out;
 }
 
+// Both registries are never destroyed: a detached connection thread may still end its session
+// while the process runs its exit handlers.
 SiteRegistry& site_registry() {
-    static SiteRegistry registry;
+    static SiteRegistry& registry = *new SiteRegistry;
     return registry;
 }
 
 SocketRegistry& socket_registry() {
-    static SocketRegistry registry;
+    static SocketRegistry& registry = *new SocketRegistry;
     return registry;
 }
 

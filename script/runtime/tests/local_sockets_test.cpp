@@ -158,8 +158,10 @@ TEST_F(LocalSockets, TheEleventhIsRefusedUntilOneEnds) {
     }
     EXPECT_EQ(connect_socket(context, "run:tool-many").error(), "it has 10 sockets open already");
     socket_registry().mark_socket_closed(open.front().id);
-    while (next_event().what != SocketHappening::Closed) {
-    }
+    // The ten openings come first; a missing close ends the test instead of waiting forever.
+    bool closed = false;
+    for (int i = 0; i < 32 && !closed && !HasFailure(); ++i) closed = next_event().what == SocketHappening::Closed;
+    ASSERT_TRUE(closed) << "the closed socket's happening never came";
     EXPECT_TRUE(connect_socket(context, "run:tool-many"));
     ::close(server);
 }
