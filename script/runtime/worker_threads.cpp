@@ -97,9 +97,11 @@ void run_socket_connection(SocketConnection start) {
     start.inbox.send(msg::SocketEvent{SocketHappening::Opened, {}, 0, start.connection_id});
     SocketEnd reason = pump_socket(start);
     if (start.link) start.link->ended.store(true);
-    socket_registry().remove_socket_entry(start.connection_id);
     log_plugin_event({PluginLogLevel::Info, start.plugin_id,
                       "Closed " + start.socket_name + ": " + socket_end_name(reason), {}});
+    // Last of what touches the process's shared state: once the entry is gone, whoever waits for
+    // the plugin's sockets to close may let the process end.
+    socket_registry().remove_socket_entry(start.connection_id);
     start.inbox.send(msg::SocketEvent{SocketHappening::Closed, {}, static_cast<std::uint8_t>(reason), start.connection_id});
 }
 

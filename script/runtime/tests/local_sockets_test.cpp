@@ -56,6 +56,11 @@ protected:
     }
     void TearDown() override {
         socket_registry().close_plugin_sockets("sock.test");
+        // The connection threads are detached: let them end before the test program's exit
+        // tears down what they log to.
+        for (int i = 0; i < 500 && !socket_registry().sockets_open_by("sock.test").empty(); ++i)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_TRUE(socket_registry().sockets_open_by("sock.test").empty()) << "a socket thread didn't end";
         std::filesystem::remove_all(home);
     }
 
