@@ -92,21 +92,6 @@ VaultIndex index_from_bytes(std::string_view bytes, std::string_view root_text, 
     return index_of_decoded(*decoded, vault, fs);
 }
 
-std::vector<DecodedPictureSize> picture_sizes_from_bytes(std::string_view bytes, std::string_view root_text) {
-    if (bytes.empty()) return {};
-    std::optional<DecodedIndex> decoded = decode_index(bytes, root_text);
-    if (!decoded) return {};
-    return decode_picture_sizes(*decoded, root_text);
-}
-
-std::unordered_map<std::string, StoredFilter> stored_filters_from_bytes(std::string_view bytes,
-                                                                        std::string_view root_text) {
-    if (bytes.empty()) return {};
-    std::optional<DecodedIndex> decoded = decode_index(bytes, root_text);
-    if (!decoded) return {};
-    return decode_search_section(*decoded, root_text);
-}
-
 IndexFileParts index_parts_from_bytes(std::string_view bytes, std::string_view root_text,
                                       const std::filesystem::path& vault, Fs* fs) {
     IndexFileParts parts;

@@ -58,13 +58,8 @@ EncodedIndexFile encode_index_file(const VaultIndex& index, std::string_view roo
                                    const std::vector<std::uint64_t>& written_before,
                                    const std::vector<KnownPictureSize>& pictures = {},
                                    const SearchIndex* search = nullptr);
-// The picture sizes an index file kept, as full paths; none for other roots or damaged bytes.
-std::vector<DecodedPictureSize> picture_sizes_from_bytes(std::string_view bytes, std::string_view root_text);
-// The search filters an index file kept, by full path; none for other roots or damaged bytes.
-std::unordered_map<std::string, StoredFilter> stored_filters_from_bytes(std::string_view bytes,
-                                                                        std::string_view root_text);
-
-// The three above from one decoding of the bytes.
+// The index, the picture sizes (as full paths) and the search filters (by full path) an index
+// file kept, from one decoding of the bytes; all empty for other roots or damaged bytes.
 struct IndexFileParts {
     VaultIndex index;
     std::vector<DecodedPictureSize> picture_sizes;

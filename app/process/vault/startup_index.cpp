@@ -140,12 +140,13 @@ std::optional<StartupIndex> take_startup_index(const std::filesystem::path& vaul
 
 std::optional<StartupIndex> await_startup_index(const std::filesystem::path& vault) {
     Slot& slot = startup_index_slot();
-    std::unique_lock guard(slot.lock);
-    slot.changed.wait(guard, [&] {
-        return slot.result || slot.closed || !slot.reading || !same_path(slot.reading->native(), vault.native());
-    });
-    if (!slot.result || !same_path(slot.result->path.native(), vault.native())) return std::nullopt;
-    return std::exchange(slot.result, std::nullopt);
+    {
+        std::unique_lock guard(slot.lock);
+        slot.changed.wait(guard, [&] {
+            return slot.result || slot.closed || !slot.reading || !same_path(slot.reading->native(), vault.native());
+        });
+    }
+    return take_startup_index(vault);
 }
 
 void close_startup_index() {

@@ -165,9 +165,9 @@ TEST(IndexFile, KnownPictureSizesAreSavedAndOpenedAgain) {
     wait_for_state_writes();
     const std::string bytes = read_index_bytes(index_file_path(root).value());
     const std::string label = vault::lossy_utf8(root.native());
-    EXPECT_EQ(picture_sizes_from_bytes(bytes, label),
+    EXPECT_EQ(index_parts_from_bytes(bytes, label, root).picture_sizes,
               (std::vector<DecodedPictureSize>{{(root / "a.png").string(), 40, 30}}));
-    EXPECT_TRUE(picture_sizes_from_bytes(bytes, "another vault").empty());
+    EXPECT_TRUE(index_parts_from_bytes(bytes, "another vault", root).picture_sizes.empty());
 
     App again;
     again.persists = true;
@@ -192,10 +192,10 @@ TEST(IndexFile, SearchFiltersAreSavedAndOpenedAgain) {
     wait_for_state_writes();
     const std::string key = path_key((root / "a.md").native());
     const std::string bytes = read_index_bytes(index_file_path(root).value());
-    const auto stored = stored_filters_from_bytes(bytes, vault::lossy_utf8(root.native()));
+    const auto stored = index_parts_from_bytes(bytes, vault::lossy_utf8(root.native()), root).stored_filters;
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored.at(key).words, app.search.find(key)->filter.words);
-    EXPECT_TRUE(stored_filters_from_bytes(bytes, "another vault").empty());
+    EXPECT_TRUE(index_parts_from_bytes(bytes, "another vault", root).stored_filters.empty());
 
     App again;
     again.persists = true;
