@@ -16,29 +16,18 @@ Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, wh
 
 import os
 import shutil
-import stat
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_driver as wd  # noqa: E402
+from window_driver import stand_in_zenity  # noqa: E402
 
 PASSPHRASE = "correct horse"
 NEW_PASSPHRASE = "battery staple"
 WORDS = ("Hidden plans", "the treasure is buried")
 SETTINGS = {"welcome_seen": "true", "autosave_delay": "1"}
-
-
-def stand_in_zenity(folder, answer):
-    """A zenity that answers every file dialog with `answer`."""
-    bin_dir = os.path.join(folder, "bin")
-    os.makedirs(bin_dir)
-    script = os.path.join(bin_dir, "zenity")
-    with open(script, "w", encoding="utf-8") as f:
-        f.write("#!/bin/sh\nprintf '%s\\n' '" + answer.replace("'", "'\\''") + "'\n")
-    os.chmod(script, os.stat(script).st_mode | stat.S_IXUSR)
-    return dict(PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
 
 
 def run_command(w, label):

@@ -22,6 +22,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_driver as wd  # noqa: E402
+from window_driver import accent, danger, lowest_button, middle  # noqa: E402
 from window_driver import X  # noqa: E402
 
 try:
@@ -58,33 +59,6 @@ def magenta(px):
 def magenta_rows(shot, x0, y0, x1, y1):
     return sorted({y for y in range(max(0, y0), min(shot.height, y1))
                    for x in range(max(0, x0), min(shot.width, x1), 2) if magenta(shot.pixel(x, y))})
-
-
-def accent(px):
-    """The lilac of a primary button."""
-    r, g, b = px
-    return b > 200 and r > 130 and b - r > 50 and r - g > 15
-
-
-def danger(px):
-    """The red of a button that deletes."""
-    r, g, b = px
-    return r > 200 and g < 150 and b < 150 and r - g > 80
-
-
-def lowest_button(shot, colour):
-    """The box (x0, y0, x1, y1) of the lowest patch of the colour: a dialog's buttons sit at
-    its bottom, below its icon tile."""
-    points = [(x, y) for y in range(0, shot.height, 2) for x in range(0, shot.width, 2) if colour(shot.pixel(x, y))]
-    if not points:
-        return None
-    low = max(y for _, y in points)
-    near = [(x, y) for x, y in points if y > low - 40]
-    return (min(x for x, _ in near), min(y for _, y in near), max(x for x, _ in near), low)
-
-
-def middle(box):
-    return (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
 
 
 def pack(w):

@@ -24,6 +24,7 @@ import tomllib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_driver as wd  # noqa: E402
+from window_driver import accent  # noqa: E402
 
 MANIFEST = """id = "test.sync"
 name = "Sync"
@@ -140,11 +141,6 @@ def lilac_button(shot):
     low = max(y for _, y in points)
     near = [(x, y) for x, y in points if y > low - 30]
     return ((min(x for x, _ in near) + max(x for x, _ in near)) // 2, (min(y for _, y in near) + low) // 2)
-
-
-def accent(px):
-    r, g, b = px
-    return b > 200 and r > 130 and b - r > 50 and r - g > 15
 
 
 def read_setting(w, key):

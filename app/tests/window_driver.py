@@ -26,6 +26,7 @@ import filecmp
 import os
 import pathlib
 import shutil
+import stat
 import struct
 import subprocess
 import sys
@@ -614,6 +615,44 @@ def main():
     finally:
         w.stop()
     return journey.finish(f"window shown, closed and quit cleanly; screenshot in {png_out}")
+
+
+def accent(px):
+    """The lilac of a primary button."""
+    r, g, b = px
+    return b > 200 and r > 130 and b - r > 50 and r - g > 15
+
+
+def danger(px):
+    """The red of a button that deletes."""
+    r, g, b = px
+    return r > 200 and g < 150 and b < 150 and r - g > 80
+
+
+def lowest_button(shot, colour):
+    """The box (x0, y0, x1, y1) of the lowest patch of the colour: a dialog's buttons sit at
+    its bottom."""
+    points = [(x, y) for y in range(0, shot.height, 2) for x in range(0, shot.width, 2) if colour(shot.pixel(x, y))]
+    if not points:
+        return None
+    low = max(y for _, y in points)
+    near = [(x, y) for x, y in points if y > low - 40]
+    return (min(x for x, _ in near), min(y for _, y in near), max(x for x, _ in near), low)
+
+
+def middle(box):
+    return (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
+
+
+def stand_in_zenity(folder, answer):
+    """A zenity that answers every file dialog with `answer`; gives the environment that finds it."""
+    bin_dir = os.path.join(folder, "bin")
+    os.makedirs(bin_dir)
+    script = os.path.join(bin_dir, "zenity")
+    with open(script, "w", encoding="utf-8") as f:
+        f.write("#!/bin/sh\nprintf '%s\\n' '" + answer.replace("'", "'\\''") + "'\n")
+    os.chmod(script, os.stat(script).st_mode | stat.S_IXUSR)
+    return dict(PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
 
 
 if __name__ == "__main__":
