@@ -174,7 +174,13 @@ TEST_F(AppFixture, AnIdleFrameAsksForNoRepaint) {
     build();
     app->settings.caret_blink = false;  // a blinking caret asks for its frames
     settle();  // a scan still running asks for frames until it lands
-    for (int i = 0; i < 3; ++i) run_frame();
+    // Work started by the first frames (the font families, the version cleanup) asks for one
+    // frame at once when it lands; once nothing is pending, frames stop asking.
+    run_frame();
+    for (int i = 0; i < 500 && h.last_output().repaint_after == 0.0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        run_frame();
+    }
     h.advance(1.0);
     run_frame();
     EXPECT_FALSE(h.last_output().repaint_after.has_value());
