@@ -112,6 +112,8 @@ public:
         return it != pages_.end() && it->second.joined;
     }
 
+    bool holds_text(const std::string& page) override { return pages_.count(page) > 0; }
+
     std::optional<LiveSync> sync_page(std::string_view path, std::optional<std::string> text) override {
         std::shared_ptr<LiveHost> host = host_.lock();
         if (!host) return std::nullopt;

@@ -104,6 +104,9 @@ public:
     virtual void set_caret(std::string_view path, CharIdx anchor, CharIdx head) = 0;
     // Locked: the page's edits go over the live socket, not to the send thread.
     virtual bool in_room(const std::string& page) = 0;
+    // Locked: an editor has the page open, and each frame puts its text into the page's
+    // document: the document is newer than the mirror file, which holds only the last save.
+    virtual bool holds_text(const std::string& page) = 0;
 };
 
 std::shared_ptr<LivePages> make_live_pages(std::weak_ptr<LiveHost> host, LiveTimings timings = {});

@@ -1178,23 +1178,30 @@ public:
             if (std::optional<std::string> now_at = take_servers_name(id, l, written->node)) path = now_at;
         }
         // A page in its live room sends its edits over the live socket.
-        bool in_room = false;
-        if (l.kind == NodeKind::Page && l.on_server) {
+        bool in_room = false, open_live = false;
+        if (l.kind == NodeKind::Page) {
             std::lock_guard g(lock);
-            in_room = live->in_room(id);
+            in_room = l.on_server && live->in_room(id);
+            open_live = live->holds_text(id);
         }
-        if (l.kind == NodeKind::Page && bytes && (l.edited || !l.on_server) && !in_room) {
+        // The page's document as it was sent, when an editor has the page open.
+        std::optional<std::vector<std::uint8_t>> sent_from_editor;
+        if (l.kind == NodeKind::Page && (bytes || open_live) && (l.edited || !l.on_server) && !in_room) {
             std::vector<std::uint8_t> sent_version;
             std::string whole, since;
             {
                 std::lock_guard g(lock);
                 auto [doc, made] = pages.try_emplace(id, crdt::new_page_doc());
-                crdt::replace_page_text(doc->second, *bytes);
+                // An open page's document has the editor's text already, and what others typed
+                // since the last save: the file would take that back out.
+                const bool from_editor = live->holds_text(id);
+                if (!from_editor && bytes) crdt::replace_page_text(doc->second, *bytes);
                 const auto a = crdt::export_since(doc->second, l.pushed);
                 const auto b = crdt::page_snapshot(doc->second);
                 since.assign(a.begin(), a.end());
                 whole.assign(b.begin(), b.end());
                 sent_version = crdt::page_version(doc->second);
+                if (from_editor) sent_from_editor = sent_version;
             }
             auto posted = client->post_page_update(remote.vault, id, since);
             if (!posted && posted.error().code == "behind") posted = client->post_page_update(remote.vault, id, whole);
@@ -1222,7 +1229,10 @@ public:
         now.on_server = true;
         now.moved = false;
         // Typed again while this was sent: it stays edited for the next pass.
-        if (!bytes || in_room) {
+        if (sent_from_editor) {
+            auto doc = pages.find(id);
+            now.edited = doc != pages.end() && crdt::page_version(doc->second) != *sent_from_editor;
+        } else if (!bytes || in_room) {
             now.edited = false;
         } else if (FsResult<std::string> again = disk.read(path.value_or("")); again && *again == *bytes) {
             now.edited = false;

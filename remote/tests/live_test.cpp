@@ -528,6 +528,39 @@ TEST_F(LivePages, TwoVaultsAndAYjsPeerEditOnePage) {
     EXPECT_FALSE(ann.ops().sync_page("Shared.md", std::nullopt)) << "no longer open";
 }
 
+// Out of the room the file sync sends the typing, from the page's document: the mirror file
+// holds only the editor's last save (here none since the note opened), and taking it over the
+// document would delete what others typed meanwhile, for everyone.
+TEST_F(LivePages, TypingOutOfTheRoomKeepsWhatOthersTyped) {
+    const std::string page = page_with("Hello");
+    Side ann = open_side("ann", "ann@example.org");
+    ASSERT_TRUE(ann.fs);
+    open_note(ann, "ann", "Hello");
+    LivePeer peer;
+    if (auto why = peer.start(server)) TAVRIK_MISSING_TOOL(*why);
+    server.must({{"cmd", "token"}, {"user", "carl@example.org"}, {"token", "carl-token"}});
+    peer.must({{"cmd", "open"}, {"url", live_url(server.address(), "/vaults/v1/live")}, {"token", "carl-token"}});
+    peer.must({{"cmd", "join"}, {"page", page}});
+    peer.must({{"cmd", "insert"}, {"page", page}, {"index", 5}, {"text", ", world"}});
+    ASSERT_TRUE(wait_until([&] {
+        ann.frame("Shared.md");
+        return ann.text == "Hello, world";
+    })) << ann.text;
+    ASSERT_EQ(*ann.fs->read("Shared.md"), "Hello") << "the editor hasn't saved";
+
+    // Every live socket ann opens from now on is closed at once: after the second opening she
+    // is out of the room for good, and her typing can only travel through the file sync.
+    server.must({{"cmd", "live_fault"}, {"kind", "close"}, {"count", 100000}});
+    const int opened = server.must({{"cmd", "live_count"}})["opened"];
+    server.must({{"cmd", "live_drop"}, {"vault", "v1"}, {"keep", "node"}});
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "live_count"}})["opened"].get<int>() >= opened + 2; }));
+    ann.frame("Shared.md", ann.text + "!");
+    EXPECT_TRUE(wait_until([&] { return server_text(page) == "Hello, world!"; })) << server_text(page);
+    EXPECT_TRUE(wait_until([&] { return peer.must({{"cmd", "text"}, {"page", page}})["text"] == "Hello, world!"; }));
+    ann.frame("Shared.md");
+    EXPECT_EQ(ann.text, "Hello, world!");
+}
+
 TEST_F(LivePages, ConvergeUnderRandomTypingAndDrops) {
     const std::string page = page_with("start");
     Side ann = open_side("ann", "ann@example.org");
