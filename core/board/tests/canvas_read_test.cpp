@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/board/canvas_write.h"
+#include "core/board/tests/canvas_oracle.h"
 #include "core/board/tests/random_board.h"
 #include "core/json/json_read.h"
 
@@ -185,36 +186,10 @@ TEST(ReadCanvas, UnknownTopLevelKeysFollowTheArrowList) {
               "\"1.0\"\n}");
 }
 
-// The file read whole as JSON, each card then read from its object: what the cards read
-// member by member while the file is read must agree with it.
-Result<Board> read_through_objects(std::string_view text) {
-    Result<JsonValue> json = read_json(text);
-    if (!json) return make_error("it isn't a canvas file (" + json.error() + ")");
-    if (!json->is_object()) return make_error("it isn't a canvas file");
-    JsonObject& object = json->get_ref<JsonObject&>();
-    auto list = [&](std::string_view key) -> Result<JsonValue::array_t> {
-        auto it = object.find(key);
-        if (it == object.end()) return JsonValue::array_t{};
-        JsonValue value = std::move(it->second);
-        object.erase(it);
-        if (value.is_null()) return JsonValue::array_t{};
-        if (!value.is_array()) return make_error("its “" + std::string(key) + "” isn't a list");
-        return std::move(value.get_ref<JsonValue::array_t&>());
-    };
-    Board board;
-    Result<JsonValue::array_t> nodes = list("nodes");
-    if (!nodes) return std::move(nodes).take_error();
-    Result<JsonValue::array_t> edges = list("edges");
-    if (!edges) return std::move(edges).take_error();
-    board.nodes = read_canvas_nodes(std::move(*nodes), board.losses);
-    board.edges = read_canvas_edges(std::move(*edges), board.losses);
-    board.extra = std::move(object);
-    return board;
-}
-
+// What the cards read member by member while the file is read must agree with the oracle.
 void expect_same_reading(const std::string& text) {
     const Result<Board> read = read_canvas(text);
-    const Result<Board> expected = read_through_objects(text);
+    const Result<Board> expected = board_testing::read_through_objects(text);
     ASSERT_EQ(read.ok(), expected.ok()) << text << ": " << (read.ok() ? expected.error() : read.error());
     if (!read.ok()) {
         EXPECT_EQ(read.error(), expected.error()) << text;
