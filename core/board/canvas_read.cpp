@@ -49,11 +49,9 @@ public:
             return;
         }
         if (value.is_number()) {
-            if (std::optional<double>* slot = coordinate_slot(key)) {
-                rest_.erase(key);
-                *slot = value.get<double>();
-                return;
-            }
+            const double number = value.get<double>();
+            set_number(std::move(key), number, std::move(value));
+            return;
         }
         if (std::optional<std::string>* slot = text_slot(key)) slot->reset();
         if (std::optional<double>* slot = coordinate_slot(key)) slot->reset();
