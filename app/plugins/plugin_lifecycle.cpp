@@ -18,7 +18,8 @@ namespace tavrik {
 
 namespace {
 
-std::set<FolderStamp> folder_stamps(const std::vector<InstalledPlugin>& plugins) {
+// Each plugin folder's name and modified time (none when its metadata can't be read).
+std::set<FolderStamp> plugin_folder_snapshot(const std::vector<InstalledPlugin>& plugins) {
     std::set<FolderStamp> stamps;
     for (const InstalledPlugin& plugin : plugins) {
         std::error_code error;
@@ -46,7 +47,7 @@ void refresh_plugins(App& app) {
     // A plugin added, removed or changed since the last refresh reads its secrets from the
     // keychain again. The stamps are kept from then: read now, the old entries' folders would
     // give the same times as the new ones.
-    const std::set<FolderStamp> before = std::exchange(table.folder_stamps, folder_stamps(table.installed_plugins));
+    const std::set<FolderStamp> before = std::exchange(table.folder_stamps, plugin_folder_snapshot(table.installed_plugins));
     const std::set<FolderStamp>& after = table.folder_stamps;
     if (app.keychain) {
         std::set<std::string> changed;

@@ -1,6 +1,7 @@
 #include "core/board/canvas_write.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -29,7 +30,9 @@ void optional_text_member(std::string& out, std::string_view key,
 
 void coordinate_member(std::string& out, std::string_view key, float value, bool& first) {
     begin_member(out, key, first);
-    out += std::to_string(canvas_coordinate(value));
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, canvas_coordinate(value));
+    out.append(digits, written.ptr);
 }
 
 void extra_members(std::string& out, const JsonObject& extra,

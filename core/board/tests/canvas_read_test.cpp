@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/board/canvas_write.h"
+#include "core/board/tests/canvas_oracle.h"
+#include "core/board/tests/random_board.h"
+#include "core/json/json_read.h"
 
 namespace tavrik {
 namespace {
@@ -181,6 +184,79 @@ TEST(ReadCanvas, UnknownTopLevelKeysFollowTheArrowList) {
     EXPECT_EQ(write_canvas(*r),
               "{\n\t\"nodes\":[],\n\t\"edges\":[],\n\t\"Meta\":{\"b\":[1.5,-2]},\n\t\"version\":"
               "\"1.0\"\n}");
+}
+
+// What the cards read member by member while the file is read must agree with the oracle.
+void expect_same_reading(const std::string& text) {
+    const Result<Board> read = read_canvas(text);
+    const Result<Board> expected = board_testing::read_through_objects(text);
+    ASSERT_EQ(read.ok(), expected.ok()) << text << ": " << (read.ok() ? expected.error() : read.error());
+    if (!read.ok()) {
+        EXPECT_EQ(read.error(), expected.error()) << text;
+        return;
+    }
+    // A card without an id of text gets a new one on each reading.
+    std::vector<BoardNode> nodes = read->nodes, expected_nodes = expected->nodes;
+    for (std::size_t i = 0; i < std::min(nodes.size(), expected_nodes.size()); ++i) {
+        if (nodes[i].id != expected_nodes[i].id && text.find('"' + nodes[i].id + '"') == std::string::npos &&
+            text.find('"' + expected_nodes[i].id + '"') == std::string::npos)
+            nodes[i].id = expected_nodes[i].id = "";
+    }
+    EXPECT_EQ(nodes, expected_nodes) << text;
+    EXPECT_EQ(read->edges, expected->edges) << text;
+    EXPECT_EQ(read->extra, expected->extra) << text;
+    EXPECT_EQ(read->losses, expected->losses) << text;
+}
+
+TEST(ReadCanvas, CardsReadAsTheFileIsReadAgreeWithCardsReadFromTheirObjects) {
+    const char* cards[] = {
+        // the last of a repeated key wins, whatever the types of the two
+        R"({"id":"a","text":"one","text":"two"})",
+        R"({"id":"a","x":1,"x":"far","y":"near","y":2})",
+        R"({"id":"a","text":5,"text":"t","color":"1","color":3})",
+        R"({"id":"a","text":"t","text":[1,{"b":2}],"id":"b"})",
+        R"({"id":7,"type":"text","id":"c"})",
+        R"({"id":7})",
+        // the type decides which texts are fields, also when it comes after them
+        R"({"text":"kept","url":"u","id":"f","type":"file","file":"f.md","subpath":"#h"})",
+        R"({"id":"g","label":"L","type":"group","background":"b.png","backgroundStyle":"cover","text":"stay"})",
+        R"({"id":"l","type":"link","url":"https://x.org","file":"kept"})",
+        R"({"id":"o","type":"weird","url":"u","text":"t"})",
+        R"({"id":"t","type":5,"text":"x"})",
+        R"({"id":"t","type":"file","type":"text","text":"back to text"})",
+        // numbers in every form, and members that only look like fields
+        R"({"id":"n","x":1e3,"y":-5,"width":18446744073709551615,"height":2.5,"z":-0,"X":"1"})",
+        R"({"id":"n","width":true,"height":null,"x":{"y":1}})",
+        // values inside a card, a "nodes" among them
+        R"({"id":"p","plugin":{"card":"p/k","data":{"nodes":[1,{"a":[]}]}},"list":[[],[[]],{}]})",
+    };
+    for (const char* card : cards) expect_same_reading(one_card_text(card));
+
+    const char* files[] = {
+        R"({"nodes":[1,"s",null,true,[{"id":"q"}],{},{"id":"ok"}]})",
+        R"({"nodes":[{"id":"a"}],"nodes":[{"id":"b","x":"bad"}]})",
+        R"({"nodes":[{"id":"a","x":"bad"}],"nodes":null})",
+        R"({"nodes":[{"id":"a"}],"nodes":{}})",
+        R"({"nodes":7,"nodes":[{"id":"c"}],"edges":[{"id":"1","fromNode":"c","toNode":"c"},{"id":"2"}]})",
+        R"({"meta":{"nodes":[{"id":"x"}]},"nodes":[],"version":"1.0"})",
+        R"([{"nodes":[{"id":"a"}]}])",
+        R"({"nodes":[{"id":"a"}],"edges":5})",
+        R"({"nodes":[{"id":"a"},)",
+        R"({"nodes":[{"id":"a","text":"\ud800"}]})",
+        R"({"nodes":[{"id":"a","x":1e999}]})",
+    };
+    for (const char* file : files) expect_same_reading(file);
+
+    // Nesting up to the limit and one past it, inside a card and inside the top-level object.
+    for (std::size_t depth : {kMaxJsonDepth - 4, kMaxJsonDepth - 3, kMaxJsonDepth - 2, kMaxJsonDepth - 1}) {
+        const std::string nested = std::string(depth, '[') + std::string(depth, ']');
+        expect_same_reading(one_card_text(R"({"id":"d","deep":)" + nested + "}"));
+        expect_same_reading(R"({"nodes":[)" + nested + "]}");
+        expect_same_reading(R"({"deep":)" + nested + R"(,"nodes":[{"id":"d"}]})");
+    }
+
+    std::mt19937_64 rng(12);
+    for (int i = 0; i < 200; ++i) expect_same_reading(write_canvas(board_testing::random_board(rng, false, i % 2 == 0)));
 }
 
 TEST(ReadCanvas, RepeatedIdsAreAllKept) {
