@@ -109,7 +109,7 @@ struct PluginTable {
     // Panels among them that the program draws itself instead of a script's view (the
     // preview's samples), by panel id; drawn inside the panel's scrolling region.
     std::map<std::string, std::function<void(App&)>, std::less<>> panel_drawers;
-    std::map<std::string, std::vector<std::pair<script::SurfaceKind, std::string>>, std::less<>> plugin_surfaces;
+    std::map<std::string, std::vector<std::pair<script::PluginSurfaceKind, std::string>>, std::less<>> plugin_surfaces;
     // The sidebar sections scripts added ("plugin/key"), first added first.
     std::vector<commands::PluginSection> sidebar_sections;
     // Per template key ("tp.<key>.<name>" in a template), the plugin that claimed it and its names.

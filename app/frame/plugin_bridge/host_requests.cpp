@@ -108,7 +108,7 @@ Result<void> set_status_item(App& app, std::string_view plugin, const req::SetSt
     return {};
 }
 
-Result<void> set_tool_item(App& app, std::string_view plugin, const req::SetToolButton& set) {
+Result<void> set_tool_item(App& app, std::string_view plugin, const req::SetToolItem& set) {
     const std::string id = std::string(plugin) + "/" + set.key;
     PluginTable& table = plugin_table(app);
     const PluginManifest* manifest = find_plugin_manifest(table, plugin);
@@ -143,9 +143,9 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
             using R = std::decay_t<decltype(r)>;
             if constexpr (std::is_same_v<R, req::Ask>) {
                 answer_ask(app, plugin, r, now);
-            } else if constexpr (std::is_same_v<R, req::Subscribe>) {
+            } else if constexpr (std::is_same_v<R, req::Hear>) {
                 return subscribe(app, plugin, r.event);
-            } else if constexpr (std::is_same_v<R, req::Unsubscribe>) {
+            } else if constexpr (std::is_same_v<R, req::StopHearing>) {
                 unsubscribe_event(table.events, std::string(plugin), r.event);
             } else if constexpr (std::is_same_v<R, req::LogLine>) {
                 plugin_log(app, plugin, 3 - static_cast<int>(r.level), r.text);
@@ -158,7 +158,7 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                     table.math_macros.erase(had);
                     rebuild_math_macros(app);
                 }
-            } else if constexpr (std::is_same_v<R, req::AddBlockLanguage>) {
+            } else if constexpr (std::is_same_v<R, req::DrawBlocks>) {
                 plugin_log(app, plugin, 3, "Draws ```" + r.language + " blocks");
                 add_plugin_block_language(app, plugin, r.language);
             } else if constexpr (std::is_same_v<R, req::RefreshBlocks>) {
@@ -171,7 +171,7 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                     table.key_taker = std::string(plugin);
                 else if (table.key_taker == plugin)
                     table.key_taker.reset();
-            } else if constexpr (std::is_same_v<R, req::NameLinks>) {
+            } else if constexpr (std::is_same_v<R, req::OfferTitles>) {
                 if (plugin_has_permission(app, plugin, Permission::Net) &&
                     std::find(table.title_plugins.begin(), table.title_plugins.end(), plugin) == table.title_plugins.end())
                     table.title_plugins.emplace_back(plugin);
@@ -193,9 +193,9 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                 if (app.clipboard) app.clipboard->set_text(r.text);
             } else if constexpr (std::is_same_v<R, req::OpenLink>) {
                 return open_link(app, plugin, r.url);
-            } else if constexpr (std::is_same_v<R, req::OpenFile> || std::is_same_v<R, req::ShowFile>) {
-                return plugin_files_request(app, plugin, r.path.string(), std::is_same_v<R, req::ShowFile>, now);
-            } else if constexpr (std::is_same_v<R, req::ShareEmit>) {
+            } else if constexpr (std::is_same_v<R, req::OpenOwnFile> || std::is_same_v<R, req::ShowOwnFile>) {
+                return plugin_files_request(app, plugin, r.path.string(), std::is_same_v<R, req::ShowOwnFile>, now);
+            } else if constexpr (std::is_same_v<R, req::ShareValue>) {
                 share_with_plugins(app, plugin, r.name, r.value);
             } else if constexpr (std::is_same_v<R, req::OpenDialog>) {
                 return queue_plugin_dialog(app, plugin, r, now);
@@ -208,11 +208,11 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                 } else {
                     remove_plugin_surface(app, plugin, r.surface, r.key);
                 }
-            } else if constexpr (std::is_same_v<R, req::SetSectionItems>) {
+            } else if constexpr (std::is_same_v<R, req::SectionItems>) {
                 set_plugin_section_items(app, plugin, r);
-            } else if constexpr (std::is_same_v<R, req::SetSectionDrop>) {
+            } else if constexpr (std::is_same_v<R, req::SectionDrops>) {
                 set_plugin_section_drops(app, plugin, r);
-            } else if constexpr (std::is_same_v<R, req::AddTemplateFunction>) {
+            } else if constexpr (std::is_same_v<R, req::TemplateName>) {
                 add_template_name(app, plugin, r.name);
             } else if constexpr (std::is_same_v<R, req::TemplateAnswer>) {
                 take_template_answer(app, plugin, static_cast<std::uint64_t>(r.serial), r.answer, now);
@@ -222,25 +222,25 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                 if (plugin_has_permission(app, plugin, Permission::Ui) &&
                     std::any_of(panels.begin(), panels.end(), [&](const PanelKind& p) { return p.id == id; }))
                     app.side_panel = id;
-            } else if constexpr (std::is_same_v<R, req::SetIcon>) {
+            } else if constexpr (std::is_same_v<R, req::IconImage>) {
                 return set_script_icon(app, plugin, r);
-            } else if constexpr (std::is_same_v<R, req::DrawIcon>) {
+            } else if constexpr (std::is_same_v<R, req::IconDrawing>) {
                 return draw_script_icon(app, plugin, r);
-            } else if constexpr (std::is_same_v<R, req::SetToolButton>) {
+            } else if constexpr (std::is_same_v<R, req::SetToolItem>) {
                 return set_tool_item(app, plugin, r);
             } else if constexpr (std::is_same_v<R, req::SetStatusItem>) {
                 return set_status_item(app, plugin, r);
-            } else if constexpr (std::is_same_v<R, req::OpenPlace>) {
+            } else if constexpr (std::is_same_v<R, req::OpenZone>) {
                 open_plugin_zone(app, plugin, r);
-            } else if constexpr (std::is_same_v<R, req::ClosePlace>) {
+            } else if constexpr (std::is_same_v<R, req::CloseZone>) {
                 close_plugin_zone(app, plugin, r.name);
-            } else if constexpr (std::is_same_v<R, req::RunPlaceEntry>) {
+            } else if constexpr (std::is_same_v<R, req::RunZoneEntry>) {
                 run_zone_entry(app, plugin, r);
-            } else if constexpr (std::is_same_v<R, req::PutEntry>) {
+            } else if constexpr (std::is_same_v<R, req::PutPlaceItem>) {
                 return put_place_item(app, plugin, r);
-            } else if constexpr (std::is_same_v<R, req::RemoveEntry>) {
+            } else if constexpr (std::is_same_v<R, req::RemovePlaceItem>) {
                 remove_place_item(app, plugin, r.place, r.key);
-            } else if constexpr (std::is_same_v<R, req::PlaySound>) {
+            } else if constexpr (std::is_same_v<R, req::Sound>) {
                 handle_plugin_sound(app, plugin, r);
             } else if constexpr (std::is_same_v<R, req::AddBoardCardKind>) {
                 if (plugin_has_permission(app, plugin, Permission::Ui) &&
@@ -250,20 +250,20 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                                                                 resolve_plugin_icon(plugin, r.icon.value_or("plugin"))});
             } else if constexpr (std::is_same_v<R, req::RemoveBoardCardKind>) {
                 unregister_board_card_kind(app, plugin, r.key);
-            } else if constexpr (std::is_same_v<R, req::AddCardKind>) {
+            } else if constexpr (std::is_same_v<R, req::AddVaultCard>) {
                 add_vault_card(app, plugin, r);
-            } else if constexpr (std::is_same_v<R, req::RemoveCardKind>) {
+            } else if constexpr (std::is_same_v<R, req::RemoveVaultCard>) {
                 remove_vault_card(app, plugin, r.key);
-            } else if constexpr (std::is_same_v<R, req::SetBadge>) {
+            } else if constexpr (std::is_same_v<R, req::PanelBadge>) {
                 set_plugin_panel_badge(app, plugin, r);
-            } else if constexpr (std::is_same_v<R, req::SetMathMacro>) {
+            } else if constexpr (std::is_same_v<R, req::MathMacro>) {
                 define_script_math_macro(app, plugin, r);
             } else if constexpr (std::is_same_v<R, req::LinkTitle>) {
                 if (r.serial >= 0) take_plugin_link_title(app, plugin, static_cast<std::uint64_t>(r.serial), r.title);
             } else {
                 // Views, refreshes and suggestions went to handle_view_request above.
-                static_assert(std::is_same_v<R, req::ShowView> || std::is_same_v<R, req::RefreshView> ||
-                              std::is_same_v<R, req::FieldSuggestions>);
+                static_assert(std::is_same_v<R, req::BuiltView> || std::is_same_v<R, req::RefreshView> ||
+                              std::is_same_v<R, req::Suggestions>);
             }
             return {};
         },

@@ -320,7 +320,7 @@ TEST_F(PluginBridgeTest, ToolButtonsJoinTheFormattingBarByZoneAndOrder) {
     install(test_plugin_manifest("a.tools", {Permission::Ui}));
     FakeScript script = run_fake("a.tools");
     const auto set = [&](const char* key, ValueMap object) {
-        return handle_host_request(*app, "a.tools", req::SetToolButton{key, PlainData(std::move(object))}, 1.0);
+        return handle_host_request(*app, "a.tools", req::SetToolItem{key, PlainData(std::move(object))}, 1.0);
     };
     ASSERT_TRUE(set("first", {{"command", Value(std::string("bold"))}}));
     ASSERT_TRUE(set("second", {{"order", Value(std::int64_t{900})}}));
@@ -354,7 +354,7 @@ TEST_F(PluginBridgeTest, ToolButtonsJoinTheFormattingBarByZoneAndOrder) {
     EXPECT_EQ(ids, (std::vector<std::string>{"own.a", "a.tools/odd", "own.b", "a.tools/first", "a.tools/second",
                                              "a.tools/number", "a.tools/right"}));
 
-    ASSERT_TRUE(handle_host_request(*app, "a.tools", req::SetToolButton{"second", std::nullopt}, 2.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.tools", req::SetToolItem{"second", std::nullopt}, 2.0));
     EXPECT_EQ(items.size(), 4u);
     ASSERT_TRUE(handle_host_request(*app, "a.tools", req::Stopped{"done"}, 3.0));
     EXPECT_TRUE(plugin_table(*app).formatting_bar_items.plugin_items.empty());
@@ -368,8 +368,8 @@ TEST_F(PluginBridgeTest, ScriptsSupplyOnlyTheIconsTheirManifestLeavesThem) {
     FakeScript script = run_fake("a.icons");
     const std::string svg =
         "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 16 16\"><rect width=\"16\" height=\"16\"/></svg>";
-    ASSERT_TRUE(handle_host_request(*app, "a.icons", req::SetIcon{"star", svg, true}, 1.0));
-    ASSERT_TRUE(handle_host_request(*app, "a.icons", req::SetIcon{"star", svg, true}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.icons", req::IconImage{"star", svg, true}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.icons", req::IconImage{"star", svg, true}, 1.0));
     EXPECT_EQ(plugin_table(*app).script_icon_ids, (std::vector<std::string>{"a.icons.star"}));
 
     struct Row {
@@ -378,10 +378,10 @@ TEST_F(PluginBridgeTest, ScriptsSupplyOnlyTheIconsTheirManifestLeavesThem) {
         const char* warning;
     };
     const Row rows[] = {
-        {"a.icons", req::SetIcon{"filed", svg, true}, "Icon filed: its manifest doesn't leave it to its script"},
-        {"a.gone", req::SetIcon{"star", svg, true}, "Icon star: its manifest doesn't leave it to its script"},
-        {"a.icons", req::DrawIcon{"missing", PlainData(ValueList{})}, "Icon missing: its manifest doesn't leave it to its script"},
-        {"a.icons", req::DrawIcon{"star", PlainData(std::string("a circle"))}, "Icon star: "},
+        {"a.icons", req::IconImage{"filed", svg, true}, "Icon filed: its manifest doesn't leave it to its script"},
+        {"a.gone", req::IconImage{"star", svg, true}, "Icon star: its manifest doesn't leave it to its script"},
+        {"a.icons", req::IconDrawing{"missing", PlainData(ValueList{})}, "Icon missing: its manifest doesn't leave it to its script"},
+        {"a.icons", req::IconDrawing{"star", PlainData(std::string("a circle"))}, "Icon star: "},
     };
     for (const Row& row : rows) {
         const Result<void> refused = handle_host_request(*app, row.plugin, row.request, 2.0);
@@ -474,13 +474,13 @@ TEST_F(PluginBridgeTest, ZonesTakeOtherPluginsItemsAndRunThemThroughTheirScripts
     FakeScript guest = run_fake("a.guest");
     PluginTable& table = plugin_table(*app);
 
-    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::OpenPlace{"tools", "Tools"}, 1.0));
-    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::OpenPlace{"tools", "Tools again"}, 1.0));
-    ASSERT_TRUE(handle_host_request(*app, "a.quiet", req::OpenPlace{"quiet", "Quiet"}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::OpenZone{"tools", "Tools"}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::OpenZone{"tools", "Tools again"}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.quiet", req::OpenZone{"quiet", "Quiet"}, 1.0));
     ASSERT_EQ(table.plugin_zones.size(), 1u) << "one record per zone; without ui none";
     EXPECT_EQ(table.plugin_zones[0].title, "Tools again");
 
-    req::PutEntry put{"zone/a.owner/tools", "count", "Count words", std::nullopt, std::nullopt, std::nullopt, ""};
+    req::PutPlaceItem put{"zone/a.owner/tools", "count", "Count words", std::nullopt, std::nullopt, std::nullopt, ""};
     ASSERT_TRUE(handle_host_request(*app, "a.guest", put, 2.0));
     ASSERT_TRUE(handle_host_request(*app, "a.guest", put, 2.0));
     ASSERT_EQ(table.place_items.size(), 1u);
@@ -496,7 +496,7 @@ TEST_F(PluginBridgeTest, ZonesTakeOtherPluginsItemsAndRunThemThroughTheirScripts
         {"zone/a.quiet/x", "a.quiet opens no places for other plugins, so nothing will show in a.quiet/x"},
     };
     for (const Row& row : rows) {
-        req::PutEntry misplaced = put;
+        req::PutPlaceItem misplaced = put;
         misplaced.place = row.place;
         const Result<void> kept = handle_host_request(*app, "a.guest", misplaced, 2.0);
         ASSERT_FALSE(kept) << row.place;
@@ -505,15 +505,15 @@ TEST_F(PluginBridgeTest, ZonesTakeOtherPluginsItemsAndRunThemThroughTheirScripts
     EXPECT_EQ(table.place_items.size(), 3u) << "the items are kept all the same";
 
     // The owner runs the entry: the guest's script is told, with the place and key.
-    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::RunPlaceEntry{"tools", "a.guest", "count"}, 3.0));
-    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::RunPlaceEntry{"tools", "a.guest", "missing"}, 3.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::RunZoneEntry{"tools", "a.guest", "count"}, 3.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::RunZoneEntry{"tools", "a.guest", "missing"}, 3.0));
     std::vector<std::string> told;
     for (auto got = guest.inbox.try_recv(); got.has_value(); got = guest.inbox.try_recv())
         if (const auto* menu = std::get_if<script::msg::Menu>(&*got.value)) told.push_back(menu->place + " " + menu->key);
     EXPECT_EQ(told, (std::vector<std::string>{"zone/a.owner/tools count"}));
 
     // Closing the zone takes out what others put into it.
-    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::ClosePlace{"tools"}, 4.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::CloseZone{"tools"}, 4.0));
     EXPECT_TRUE(table.plugin_zones.empty());
     EXPECT_EQ(table.place_items.size(), 2u);
 }
@@ -521,7 +521,7 @@ TEST_F(PluginBridgeTest, ZonesTakeOtherPluginsItemsAndRunThemThroughTheirScripts
 TEST_F(PluginBridgeTest, PlaceItemsShowInTheSidebarsMenusAndAPickReachesTheScript) {
     install(test_plugin_manifest("a.menu", {Permission::Ui}));
     FakeScript script = run_fake("a.menu");
-    req::PutEntry put{"heading/favourites", "pin", "Pin all", std::nullopt, std::nullopt, std::nullopt, ""};
+    req::PutPlaceItem put{"heading/favourites", "pin", "Pin all", std::nullopt, std::nullopt, std::nullopt, ""};
     ASSERT_TRUE(handle_host_request(*app, "a.menu", put, 1.0));
     const std::vector<MenuEntry> rows =
         heading_menu_items(zone_entries(*app), plugin_presence(*app), "heading/favourites", std::nullopt);
@@ -545,7 +545,7 @@ TEST_F(PluginBridgeTest, KeysGoToPluginsThatHearThemWithWhereTheyWentAndOnlyThei
     install(test_plugin_manifest("a.blind", {Permission::Keys}));
     FakeScript which = run_fake("a.which");
     FakeScript blind = run_fake("a.blind");
-    for (const char* id : {"a.which", "a.blind"}) ASSERT_TRUE(handle_host_request(*app, id, req::Subscribe{"key.down"}, 1.0));
+    for (const char* id : {"a.which", "a.blind"}) ASSERT_TRUE(handle_host_request(*app, id, req::Hear{"key.down"}, 1.0));
     open_document(*app, vault / "Welcome.md", true, OpenOptions{}, 0.0);
     settle();
     h.key(Key::G);
@@ -608,12 +608,12 @@ TEST(KeyPlace, FollowsWhereTheKeyboardIsInOrder) {
 TEST_F(PluginBridgeTest, PanelsAreRegisteredOnceWithTheirToggleAndGoWithTheScript) {
     install(test_plugin_manifest("a.panel", {Permission::Ui}));
     FakeScript script = run_fake("a.panel");
-    const req::AddSurface add{"side", "Side", std::nullopt, false, script::SurfaceKind::Panel};
+    const req::AddSurface add{"side", "Side", std::nullopt, false, script::PluginSurfaceKind::Panel};
     ASSERT_TRUE(handle_host_request(*app, "a.panel", add, 1.0));
     req::AddSurface again = add;
     again.title = "Side again";
     ASSERT_TRUE(handle_host_request(*app, "a.panel", again, 1.0));
-    ASSERT_TRUE(handle_host_request(*app, "a.panel", req::AddSurface{"t", "Tab", std::nullopt, true, script::SurfaceKind::Tab}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.panel", req::AddSurface{"t", "Tab", std::nullopt, true, script::PluginSurfaceKind::Tab}, 1.0));
     const std::vector<PanelKind> kinds = panel_kinds(*app);
     EXPECT_EQ(std::count_if(kinds.begin(), kinds.end(), [](const PanelKind& k) { return k.id == "a.panel/side"; }), 1);
     const PanelKind* panel = find_panel(kinds, "a.panel/side");
@@ -809,7 +809,7 @@ TEST_F(PluginBridgeTest, SharesReachOnlyRunningPluginsThatHearTheSharerAndMayHea
     std::map<std::string, FakeScript> listeners;
     for (const char* id : {"b.hearer", "c.deaf", "d.other"}) listeners.emplace(id, run_fake(id));
 
-    ASSERT_TRUE(handle_host_request(*app, "a.sharer", req::ShareEmit{"tasks", PlainData(std::string("3"))}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.sharer", req::ShareValue{"tasks", PlainData(std::string("3"))}, 1.0));
     for (auto& [id, script] : listeners) {
         std::vector<script::msg::Heard> heard;
         for (auto got = script.inbox.try_recv(); got.has_value(); got = script.inbox.try_recv())
@@ -894,7 +894,7 @@ TEST_F(PluginBridgeTest, PluginSoundsFollowThePermissionTheSettingAndThePluginsF
         huge.put('x');  // one byte over 16 MiB
     }
     auto named = [](const char* name) {
-        return req::PlaySound{0, 1, 1.0f, false,
+        return req::Sound{0, 1, 1.0f, false,
                               sound_details({{"source", PlainData(std::string("named"))}, {"name", PlainData(std::string(name))}})};
     };
     ASSERT_TRUE(handle_host_request(*app, "a.mute", named("outside"), 1.0));
@@ -910,15 +910,15 @@ TEST_F(PluginBridgeTest, PluginSoundsFollowThePermissionTheSettingAndThePluginsF
                          "Couldn't play “nothing”: there's no sound called “nothing”",
                      }));
     lines.clear();
-    ASSERT_TRUE(handle_host_request(*app, "a.sounds", req::PlaySound{2, 5, 1.0f, false, PlainData()}, 1.0));
-    ASSERT_TRUE(handle_host_request(*app, "a.sounds", req::PlaySound{1, 5, 1.0f, false, PlainData(ValueList{})}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.sounds", req::Sound{2, 5, 1.0f, false, PlainData()}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.sounds", req::Sound{1, 5, 1.0f, false, PlainData(ValueList{})}, 1.0));
     EXPECT_EQ(lines, (std::vector<std::string>{"Couldn't feed it: sound 5 isn't a stream that's playing"}));
     EXPECT_FALSE(app->sound) << "stopping and feeding never make the sound state";
 
     lines.clear();
     app->settings.play_sounds = false;
     ASSERT_TRUE(handle_host_request(*app, "a.sounds",
-                                    req::PlaySound{0, 2, 1.0f, false,
+                                    req::Sound{0, 2, 1.0f, false,
                                                    sound_details({{"source", PlainData(std::string("bytes"))},
                                                                   {"bytes", PlainData(std::string(3000, 'x'))}})},
                                     1.0));
@@ -1001,9 +1001,9 @@ TEST_F(PluginBridgeTest, OneWayRequestsNeedTheirPermissionAndTheRightKindOfAddre
     ASSERT_TRUE(handle_host_request(*app, "a.all", req::PostNotice{"yes", script::NoticeKind::Warning}, 1.0));
     ASSERT_TRUE(handle_host_request(*app, "a.all", req::TakeKeys{true}, 1.0));
     EXPECT_FALSE(plugin_table(*app).key_taker) << "taking keys needs keys.take, keys and keys.which";
-    ASSERT_TRUE(handle_host_request(*app, "a.all", req::NameLinks{}, 1.0));
-    ASSERT_TRUE(handle_host_request(*app, "a.all", req::NameLinks{}, 1.0));
-    ASSERT_TRUE(handle_host_request(*app, "a.none", req::NameLinks{}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.all", req::OfferTitles{}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.all", req::OfferTitles{}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.none", req::OfferTitles{}, 1.0));
     EXPECT_EQ(plugin_table(*app).title_plugins, (std::vector<std::string>{"a.all"}));
     run_frame();
     ASSERT_EQ(app->notices.listed.size(), before + 1) << "a plugin without notify posts nothing";
