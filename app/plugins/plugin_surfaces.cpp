@@ -82,7 +82,7 @@ void register_drawn_panel(App& app, PanelKind panel, std::function<void(App&)> d
 void register_plugin_view(App& app, std::string_view plugin, std::string_view key, std::string_view title, bool wide) {
     const std::string id = dotted_id(plugin, key);
     plugin_views(app);
-    std::shared_ptr<PluginViews> store = app.plugin_views;
+    std::shared_ptr<PluginViews> store = app.view_store;
     register_view_kind(app.view_kinds, id, title,
                        [store, plugin = std::string(plugin), key = std::string(key), title = std::string(title),
                         wide](std::string_view) -> std::unique_ptr<PluginView> {
@@ -124,11 +124,11 @@ void remove_plugin_surface(App& app, std::string_view plugin, PluginSurfaceKind 
     PluginTable& table = plugin_table(app);
     if (kind == PluginSurfaceKind::Panel) {
         const std::string id = slash_id(plugin, key);
-        std::erase_if(table.panels, [&](const PanelKind& p) { return p.id == id; });
+        remove_side_panel(table.panels, id);
         table.panel_drawers.erase(id);
         remove_items_with_id(app.registry, "panel.toggle." + id);
         drop_place_items(app, plugin, "panel/own/" + std::string(key));
-        if (app.side_panel == id) app.side_panel.reset();
+        if (app.shown_panel == id) app.shown_panel.reset();
     } else if (kind == PluginSurfaceKind::Tab) {
         const std::string id = dotted_id(plugin, key);
         remove_plugin_view(app, id);

@@ -17,7 +17,7 @@ namespace tavrik {
 void forget_plugin_ui(App& app, std::string_view plugin) {
     remove_plugin_commands(app.registry, plugin);
     forget_plugin_dialogs(app.plugin_dialogs, plugin);
-    forget_status_items(app.status_items, plugin);
+    forget_status_items(app.status_bar_items, plugin);
     if (app.plugins) forget_plugin_tools(app.plugins->formatting_bar_items, plugin);
     forget_place_items(app, plugin);
     forget_template_names(app, plugin);

@@ -161,7 +161,7 @@ void start_plugin_script(App& app, const PluginManifest& manifest) {
     announce_held_back(app, manifest);
     std::optional<EffectiveGrant> grant = effective_grant(app, manifest);
     if (!app.config_home || !grant) return;
-    if (app.preview_mode && !grant->withheld.empty()) {
+    if (app.is_preview && !grant->withheld.empty()) {
         std::string joined;
         for (const std::string& name : grant->withheld.names()) joined += (joined.empty() ? "" : ", ") + name;
         plugin_log(app, manifest.id, 1, "A preview holds back " + joined + ": tavrik preview --trust gives them");
@@ -197,7 +197,7 @@ void stop_plugin_script(App& app, std::string_view plugin) {
     socket_registry().close_plugin_sockets(id);
     std::optional<EffectiveGrant> grant;
     if (const PluginManifest* manifest = find_plugin_manifest(table, id)) grant = effective_grant(app, *manifest);
-    deliver_plugin_events(app, found->second, grant);
+    deliver_plugin_events(app, id, found->second, grant);
     table.running_scripts.erase(found);
     forget_plugin_ui(app, id);
     forget_plugin_block_languages(app, id);
@@ -224,7 +224,7 @@ Result<void> set_plugin_turned_on(App& app, std::string_view plugin, bool on) {
     table.settings_pages_stale = true;
     plugin_table_changed(app);
     // A preview keeps the change in memory: the user's grants.toml stays as it was.
-    if (!app.preview_mode) {
+    if (!app.is_preview) {
         if (!app.config_home) return make_error(std::string("there's no configuration folder to keep it in"));
         if (Result<void> saved = save_grants(grants_toml_path(*app.config_home), table.grants); !saved) return saved;
     }

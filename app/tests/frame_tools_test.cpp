@@ -106,9 +106,9 @@ TEST_F(FrameTools, ColourItemsColourTheSelectionButNotAReadOnlyNote) {
 
 TEST_F(FrameTools, APanelNobodyRegisteredIsNotShown) {
     toggle_plugin_panel(*app, "tasks");
-    EXPECT_FALSE(app->side_panel);
+    EXPECT_FALSE(app->shown_panel);
     toggle_plugin_panel(*app, "outline");
-    EXPECT_EQ(app->side_panel, std::optional<std::string>("outline"));
+    EXPECT_EQ(app->shown_panel, std::optional<std::string>("outline"));
 }
 
 TEST_F(FrameTools, PanelsTheProgramDrawsAmongThePluginsShowTheirDrawing) {
@@ -126,12 +126,12 @@ TEST_F(FrameTools, PanelsTheProgramDrawsAmongThePluginsShowTheirDrawing) {
                              ImGui::TextUnformatted("Not the outline");
                          });
     toggle_plugin_panel(*app, "tasks");
-    ASSERT_EQ(app->side_panel, std::optional<std::string>("tasks"));
+    ASSERT_EQ(app->shown_panel, std::optional<std::string>("tasks"));
     run_frame();
     EXPECT_GE(shown, 1);
     toggle_plugin_panel(*app, "outline");
     run_frame();
-    EXPECT_EQ(app->side_panel, std::optional<std::string>("outline"));
+    EXPECT_EQ(app->shown_panel, std::optional<std::string>("outline"));
     EXPECT_EQ(impostor, 0);
     // Registered again without a drawing, the panel shows its plugin's view instead.
     register_drawn_panel(*app, PanelKind{"tasks", "Tasks", Icon{}, "panel.toggle.tasks", std::string("tasks-plugin")},

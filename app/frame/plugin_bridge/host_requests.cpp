@@ -48,6 +48,20 @@ std::string address_place(std::string_view url) {
     return std::string(rest.substr(0, rest.find_first_of("/?#")));
 }
 
+// Carries out the pending open of a surface that was waiting for this one to be added.
+void open_pending_surface(App& app, std::string_view plugin, const req::AddSurface& added, double now) {
+    PluginTable& table = plugin_table(app);
+    if (!table.pending_surface_open || table.pending_surface_open->first != added.surface) return;
+    const std::string slash = std::string(plugin) + "/" + added.key;
+    const std::string& wanted = table.pending_surface_open->second;
+    if (wanted != added.key && wanted != slash) return;
+    table.pending_surface_open.reset();
+    if (added.surface == script::PluginSurfaceKind::Panel)
+        app.shown_panel = slash;
+    else if (added.surface == script::PluginSurfaceKind::Tab)
+        open_plugin_view(app, "plugin." + std::string(plugin) + "." + added.key, now);
+}
+
 void answer_ask(App& app, std::string_view plugin, const req::Ask& ask, double now) {
     std::optional<script::AskAnswer> refused = refuse_request(app, plugin, ask.question);
     // The pickers wait for the user on a worker of their own, which answers the script.
@@ -99,11 +113,11 @@ Result<void> set_status_item(App& app, std::string_view plugin, const req::SetSt
     const std::string id = std::string(plugin) + "/" + set.key;
     const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin);
     if (!manifest || !set.item) {
-        remove_status_item(app.status_items, plugin, id);
+        remove_status_item(app.status_bar_items, plugin, id);
         return {};
     }
     MadeStatusItem made = make_status_item(*manifest, id, *set.item);
-    upsert_status_item(app.status_items, plugin, std::move(made.item));
+    upsert_status_item(app.status_bar_items, plugin, std::move(made.item));
     if (made.warning) return make_error(std::move(*made.warning));
     return {};
 }
@@ -203,8 +217,10 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                 close_plugin_dialog(app.plugin_dialogs, plugin, r.dialog);
             } else if constexpr (std::is_same_v<R, req::AddSurface> || std::is_same_v<R, req::RemoveSurface>) {
                 if constexpr (std::is_same_v<R, req::AddSurface>) {
-                    if (plugin_has_permission(app, plugin, Permission::Ui))
+                    if (plugin_has_permission(app, plugin, Permission::Ui)) {
                         register_plugin_surface(app, plugin, r.surface, r.key, r.title, r.icon, r.wide);
+                        open_pending_surface(app, plugin, r, now);
+                    }
                 } else {
                     remove_plugin_surface(app, plugin, r.surface, r.key);
                 }
@@ -221,7 +237,7 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                 const std::vector<PanelKind>& panels = plugin_panels(app);
                 if (plugin_has_permission(app, plugin, Permission::Ui) &&
                     std::any_of(panels.begin(), panels.end(), [&](const PanelKind& p) { return p.id == id; }))
-                    app.side_panel = id;
+                    app.shown_panel = id;
             } else if constexpr (std::is_same_v<R, req::IconImage>) {
                 return set_script_icon(app, plugin, r);
             } else if constexpr (std::is_same_v<R, req::IconDrawing>) {

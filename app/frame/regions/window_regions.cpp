@@ -269,11 +269,11 @@ void status_stage(App& app, const WindowRegions& r, double now) {
             if (std::optional<std::filesystem::path> inside = vault::strip_root(note.path, *app.vault_path))
                 info.path = vault::lossy_utf8(inside->generic_string());
         }
-        if (!app.status_items.providers.empty() || !app.status_items.plugin_items.empty()) {
+        if (!app.status_bar_items.providers.empty() || !app.status_bar_items.plugin_items.empty()) {
             const std::string text = doc.rope().to_string();
             StatusContext context{info.path, text, static_cast<std::uint32_t>(line), static_cast<std::uint32_t>(column),
                                   static_cast<std::size_t>(info.words)};
-            info.items = status_items_for(app.status_items, context);
+            info.items = status_items_for(app.status_bar_items, context);
         }
     }
     // Unseen notices count on the button; showing the panel marks them seen.

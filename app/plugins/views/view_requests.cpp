@@ -13,8 +13,8 @@
 namespace tavrik {
 
 PluginViews& plugin_views(App& app) {
-    if (!app.plugin_views) app.plugin_views = std::make_shared<PluginViews>();
-    return *app.plugin_views;
+    if (!app.view_store) app.view_store = std::make_shared<PluginViews>();
+    return *app.view_store;
 }
 
 script::Ticket view_ticket(std::optional<std::uint64_t> stamp) { return {stamp ? 1u : 0u, stamp.value_or(0)}; }
@@ -51,8 +51,8 @@ bool handle_view_request(App& app, std::string_view plugin, const script::HostRe
 }
 
 void pump_view_highlights(App& app) {
-    if (!app.plugin_views || !app.highlighter) return;
-    PluginViews& store = *app.plugin_views;
+    if (!app.view_store || !app.highlighter) return;
+    PluginViews& store = *app.view_store;
     CodeHighlighter& highlighter = *app.highlighter;
     if (highlighter.generation() != store.highlight_generation) {
         store.highlight_generation = highlighter.generation();

@@ -279,17 +279,17 @@ struct App {
     bool focus_editor_request = true;
     bool frame_timings_shown = false;
     InterimView view;
-    // Commands, palette and panels: the palette is open while set; the side panel by its id.
+    // Commands, palette and panels: the palette is open while set; the side panel shown by its id.
     std::optional<PaletteState> palette;
-    std::optional<std::string> side_panel;
+    std::optional<std::string> shown_panel;
     // Command ids asked for during the frame, run in order by run_pending_commands.
     std::vector<std::string> pending_commands;
     // The commands the person ran last from the palette and the status bar, newest first, at most 8.
     std::vector<std::string> recent_commands;
     // The status bar's items and live sources beside the editor's own figures.
-    StatusItems status_items;
+    StatusItems status_bar_items;
     // Plugin views: their descriptions, requests and the user's actions in them (made on first use).
-    std::shared_ptr<PluginViews> plugin_views;
+    std::shared_ptr<PluginViews> view_store;
     std::optional<FocusModeMemory> focus_mode;  // set while focus mode is on
     bool settings_window_open = false;
     std::optional<double> welcome_tour_started;
@@ -380,7 +380,7 @@ struct App {
     bool restart_to_update = false;
 
     // Mode and start-up.
-    bool preview_mode = false;
+    bool is_preview = false;
     bool saves_settings = true;
     // Off when another process holds the configuration home: no index or session writes.
     bool persists = true;

@@ -31,7 +31,7 @@ void pass_on_saver_notice(App& app) {
 
 }  // namespace
 
-void save_app_settings(App& app) {
+void save_settings(App& app) {
     if (!app.settings_saver || !app.saves_settings) return;
     app.settings_saver->save(app.settings, std::chrono::steady_clock::now());
     pass_on_saver_notice(app);
@@ -55,7 +55,7 @@ void show_settings_notices(App& app, double now) {
 }
 
 void save_app_session(App& app) {
-    if (app.preview_mode) return;
+    if (app.is_preview) return;
     AppSession session;
     session.vault = app.vault_path;
     session.recent_vaults = app.recent_vaults;

@@ -146,6 +146,7 @@ TEST_F(PluginBridgeTest, NoteAsksAreAnsweredOnTheVaultAndRefusedWithoutTheirPerm
         {ask::CreateNote{"Welcome", "x"}, "there's a note “Welcome” already"},
         {ask::WriteNote{"Welcome", "# Changed\n"}, ""},
         {ask::CreateNote{"Ideas/New", "# New\n"}, ""},
+        {ask::CreateNote{"Deep/Er/Down", "# Down\n"}, ""},
         {ask::RenameNote{"Ideas/New", "Welcome"}, "there's a note “Welcome” already"},
         {ask::RenameNote{"Ideas/New", "Ideas/Renamed"}, ""},
         {ask::DeleteNote{"Ideas/New"}, "there's no note “Ideas/New”"},
@@ -161,6 +162,11 @@ TEST_F(PluginBridgeTest, NoteAsksAreAnsweredOnTheVaultAndRefusedWithoutTheirPerm
     }
     EXPECT_EQ(testing_app::read_file(vault / "Welcome.md"), "# Changed\n");
     EXPECT_EQ(testing_app::read_file(vault / "Ideas" / "Renamed.md"), "# New\n");
+    EXPECT_EQ(testing_app::read_file(vault / "Deep" / "Er" / "Down.md"), "# Down\n");
+    // A file where a folder must go: the folder can't be made and the answer says so.
+    testing_app::write_file(vault / "Blocked", "a file");
+    const std::string blocked = failure_of(ask_once("a.writer", writer, ask::CreateNote{"Blocked/Child", "x"}));
+    EXPECT_TRUE(blocked.starts_with("couldn't write “Blocked/Child”: ")) << blocked;
     EXPECT_FALSE(std::filesystem::exists(vault / "Projects" / "Plan.md")) << "moved to the Trash";
     EXPECT_FALSE(std::filesystem::exists(homes.root / "outside.md"));
 }
@@ -277,7 +283,7 @@ TEST_F(PluginBridgeTest, StatusItemsAreReadFromTheScriptsValueKeptInPlaceAndForg
     manifest.colors.push_back(ColorSpec{"accent", "Accent", std::nullopt, std::nullopt, std::nullopt});
     install(manifest);
     FakeScript script = run_fake("a.status");
-    const auto items = [&] { return app->status_items.plugin_items; };
+    const auto items = [&] { return app->status_bar_items.plugin_items; };
 
     ASSERT_TRUE(handle_host_request(*app, "a.status", req::SetStatusItem{"sync", PlainData(std::string("Synced"))}, 1.0));
     ASSERT_EQ(items().size(), 1u);
@@ -629,18 +635,18 @@ TEST_F(PluginBridgeTest, PanelsAreRegisteredOnceWithTheirToggleAndGoWithTheScrip
 
     CommandGui gui;
     run_command_by_id(*app, gui, "panel.toggle.a.panel/side", 1.0);
-    EXPECT_EQ(app->side_panel.value_or(""), "a.panel/side");
-    app->side_panel.reset();
+    EXPECT_EQ(app->shown_panel.value_or(""), "a.panel/side");
+    app->shown_panel.reset();
     ASSERT_TRUE(handle_host_request(*app, "a.panel", req::ShowPanel{"side"}, 1.0));
-    EXPECT_EQ(app->side_panel.value_or(""), "a.panel/side");
+    EXPECT_EQ(app->shown_panel.value_or(""), "a.panel/side");
     ASSERT_TRUE(handle_host_request(*app, "a.panel", req::ShowPanel{"nothing"}, 1.0));
-    EXPECT_EQ(app->side_panel.value_or(""), "a.panel/side");
+    EXPECT_EQ(app->shown_panel.value_or(""), "a.panel/side");
 
     ASSERT_TRUE(handle_host_request(*app, "a.panel", req::Stopped{"done"}, 2.0));
     EXPECT_EQ(find_panel(panel_kinds(*app), "a.panel/side"), nullptr);
     EXPECT_FALSE(has_command(app->registry, "panel.toggle.a.panel/side"));
     EXPECT_FALSE(has_command(app->registry, "view.open.plugin.a.panel.t"));
-    EXPECT_FALSE(app->side_panel);
+    EXPECT_FALSE(app->shown_panel);
 }
 
 // Card kinds need ui and notes.read; a card of one on an open board is drawn by asking its

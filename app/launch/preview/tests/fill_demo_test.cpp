@@ -51,14 +51,14 @@ TEST(FillDemo, PanelsOfferTheDemoPanelsAndShowTheOneAskedFor) {
                           Case{"sync", "wenmo.sync.status"}, Case{"menu", "demo.info"}}) {
         App app;
         fill_demo(app, scene(SceneKind::Panels, c.which), {}, 0.0);
-        EXPECT_EQ(app.side_panel, c.shown);
+        EXPECT_EQ(app.shown_panel, c.shown);
         std::vector<std::string> ids;
         for (const PanelKind& k : plugin_panels(app)) ids.push_back(k.id);
         EXPECT_EQ(ids, (std::vector<std::string>{"demo.info", "demo.goals", "demo.tasks", "wenmo.sync.status"}));
         // The sample sync plugin's panel is its script's answer in the plugin views.
-        ASSERT_TRUE(app.plugin_views);
-        const auto view = app.plugin_views->views.find(PluginViewKey{"wenmo.sync", "status", std::nullopt});
-        ASSERT_NE(view, app.plugin_views->views.end());
+        ASSERT_TRUE(app.view_store);
+        const auto view = app.view_store->views.find(PluginViewKey{"wenmo.sync", "status", std::nullopt});
+        ASSERT_NE(view, app.view_store->views.end());
         const auto* entering = std::get_if<view_part::Entering>(&view->second.part->data);
         ASSERT_NE(entering, nullptr) << "its parts come in one after another";
         const auto& parts = std::get<view_part::Column>(entering->inner->data).items;
@@ -68,10 +68,10 @@ TEST(FillDemo, PanelsOfferTheDemoPanelsAndShowTheOneAskedFor) {
         // The status bar gets the demo's goal source and its "Synced" item.
         StatusContext context{"Roadmap.md", "one two three", 1, 1, 3};
         std::vector<std::string> labels;
-        for (const BarStatusItem& item : status_items_for(app.status_items, context)) labels.push_back(item.text);
+        for (const BarStatusItem& item : status_items_for(app.status_bar_items, context)) labels.push_back(item.text);
         EXPECT_EQ(labels.size(), 2u);
         EXPECT_NE(std::find(labels.begin(), labels.end(), "Synced"), labels.end());
-        for (const BarStatusItem& item : status_items_for(app.status_items, context))
+        for (const BarStatusItem& item : status_items_for(app.status_bar_items, context))
             if (item.text == "Synced") {
                 ASSERT_TRUE(item.card) << "its hover card is a view";
                 EXPECT_EQ(item.card_plugin, "demo");
@@ -119,8 +119,8 @@ TEST(FillDemo, NoSceneDoesNothing) {
     fill_demo(app, std::nullopt, {}, 0.0);
     EXPECT_TRUE(app.plugin_view_tabs.empty());
     EXPECT_TRUE(plugin_panels(app).empty());
-    EXPECT_FALSE(app.side_panel);
-    EXPECT_TRUE(app.status_items.providers.empty() && app.status_items.plugin_items.empty());
+    EXPECT_FALSE(app.shown_panel);
+    EXPECT_TRUE(app.status_bar_items.providers.empty() && app.status_bar_items.plugin_items.empty());
 }
 
 // Scenes in an application record built as a preview builds it: its own temporary vault, the
@@ -304,7 +304,7 @@ TEST_F(PreviewScenes, MarkdownAddsTheDemoSyntaxesItsLanguageAndThePinnedSection)
     EXPECT_EQ(sections[0].items[1].target.text, "settings");
     ASSERT_TRUE(app->regions);
     EXPECT_TRUE(app->regions->sidebar.expanded_groups.contains("demo.pinned/notes"));
-    EXPECT_EQ(app->side_panel, "demo.info");
+    EXPECT_EQ(app->shown_panel, "demo.info");
 }
 
 TEST_F(PreviewScenes, ReleaseNotesOpenAsAPageAndDrawingOpensBothFiles) {
