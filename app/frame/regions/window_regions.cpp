@@ -352,6 +352,7 @@ void run_command_remembered(App& app, std::string_view id, double now) {
     std::erase(app.recent_commands, std::string(id));
     app.recent_commands.insert(app.recent_commands.begin(), std::string(id));
     if (app.recent_commands.size() > kRecentCommands) app.recent_commands.resize(kRecentCommands);
+    app.layout_changed = true;
     run_window_command(app, id, now);
 }
 

@@ -282,6 +282,9 @@ struct App {
     // Commands, palette and panels: the palette is open while set; the side panel shown by its id.
     std::optional<PaletteState> palette;
     std::optional<std::string> shown_panel;
+    // The layout changed (a command run on the user's behalf, a panel hidden): the frame saves
+    // the workspace at its end and clears it.
+    bool layout_changed = false;
     // Command ids asked for during the frame, run in order by run_pending_commands.
     std::vector<std::string> pending_commands;
     // The commands the person ran last from the palette and the status bar, newest first, at most 8.

@@ -649,6 +649,71 @@ TEST_F(PluginBridgeTest, PanelsAreRegisteredOnceWithTheirToggleAndGoWithTheScrip
     EXPECT_FALSE(app->shown_panel);
 }
 
+// A preview of a plugin's panel or tab waits for its script to add it, named by key or slash
+// id; a surface of another kind or key leaves it waiting.
+TEST_F(PluginBridgeTest, APendingSurfaceOpensWhenItsPluginAddsIt) {
+    install(test_plugin_manifest("a.panel", {Permission::Ui}));
+    install(test_plugin_manifest("a.blind", {}));
+    FakeScript script = run_fake("a.panel");
+    FakeScript blind = run_fake("a.blind");
+    using Kind = script::PluginSurfaceKind;
+    const auto add = [](std::string key, Kind kind) { return req::AddSurface{std::move(key), "Title", std::nullopt, false, kind}; };
+    for (const char* wanted : {"side", "a.panel/side"}) {
+        app->shown_panel.reset();
+        plugin_table(*app).pending_surface_open = std::pair{Kind::Panel, std::string(wanted)};
+        ASSERT_TRUE(handle_host_request(*app, "a.blind", add("side", Kind::Panel), 1.0));  // without ui: not added
+        ASSERT_TRUE(handle_host_request(*app, "a.panel", add("other", Kind::Panel), 1.0));
+        ASSERT_TRUE(handle_host_request(*app, "a.panel", add("side", Kind::Tab), 1.0));
+        ASSERT_TRUE(handle_host_request(*app, "a.panel", add("side", Kind::Section), 1.0));
+        EXPECT_FALSE(app->shown_panel) << wanted;
+        ASSERT_TRUE(plugin_table(*app).pending_surface_open) << wanted;
+        ASSERT_TRUE(handle_host_request(*app, "a.panel", add("side", Kind::Panel), 1.0));
+        EXPECT_EQ(app->shown_panel.value_or(""), "a.panel/side") << wanted;
+        EXPECT_FALSE(plugin_table(*app).pending_surface_open) << wanted;
+    }
+    EXPECT_TRUE(app->plugin_view_tabs.empty());
+    plugin_table(*app).pending_surface_open = std::pair{Kind::Tab, std::string("board")};
+    ASSERT_TRUE(handle_host_request(*app, "a.panel", add("board", Kind::Tab), 1.0));
+    ASSERT_EQ(app->plugin_view_tabs.size(), 1u);
+    EXPECT_EQ(app->plugin_view_tabs[0].view_id, "plugin.a.panel.board");
+    EXPECT_FALSE(plugin_table(*app).pending_surface_open);
+    // Added again later, it opens no second tab.
+    ASSERT_TRUE(handle_host_request(*app, "a.panel", add("board", Kind::Tab), 1.0));
+    EXPECT_EQ(app->plugin_view_tabs.size(), 1u);
+}
+
+// A preview of a plugin's own is handed to that plugin once, right after its plugin.ready.
+TEST_F(PluginBridgeTest, APreviewIsHandedToItsPluginWhenItIsReady) {
+    install(test_plugin_manifest("a.demo", {}));
+    install(test_plugin_manifest("a.other", {}));
+    FakeScript demo = run_fake("a.demo");
+    FakeScript other = run_fake("a.other");
+    plugin_table(*app).demo_handover = std::pair{std::string("a.demo"), std::string("tour")};
+    const auto previews = [](FakeScript& script) {
+        std::vector<std::string> names;
+        for (auto got = script.inbox.try_recv(); got.has_value(); got = script.inbox.try_recv())
+            if (const auto* p = std::get_if<script::msg::Preview>(&*got.value)) names.push_back(p->name);
+        return names;
+    };
+    PluginEvent ready;
+    ready.kind = PluginEventKind::Plugin;
+    ready.own = PluginOwnEvent::Ready;
+    PluginEvent loaded = ready;
+    loaded.own = PluginOwnEvent::Loaded;
+    queue_plugin_event(*app, "a.demo", loaded);
+    queue_plugin_event(*app, "a.other", ready);
+    pump_scripts(*app, 1.0);
+    EXPECT_TRUE(previews(demo).empty()) << "not before its script is ready";
+    EXPECT_TRUE(previews(other).empty());
+    queue_plugin_event(*app, "a.demo", ready);
+    pump_scripts(*app, 2.0);
+    EXPECT_EQ(previews(demo), std::vector<std::string>{"tour"});
+    EXPECT_FALSE(plugin_table(*app).demo_handover);
+    queue_plugin_event(*app, "a.demo", ready);
+    pump_scripts(*app, 3.0);
+    EXPECT_TRUE(previews(demo).empty()) << "handed over once";
+}
+
 // Card kinds need ui and notes.read; a card of one on an open board is drawn by asking its
 // plugin's script with the card as scripts see it, and the kinds go with the script.
 TEST_F(PluginBridgeTest, BoardCardKindsAreKeptPerPluginAndTheirCardsAskedOfTheScript) {
