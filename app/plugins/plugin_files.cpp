@@ -13,7 +13,7 @@ namespace tavrik {
 namespace {
 
 std::string plugin_name(const App& app, std::string_view id) {
-    const PluginManifest* manifest = app.plugins ? find_plugin_manifest(*app.plugins, id) : nullptr;
+    const PluginManifest* manifest = app.plugins ? find_loaded_plugin(*app.plugins, id) : nullptr;
     return manifest && !manifest->name.empty() ? manifest->name : std::string(id);
 }
 

@@ -12,7 +12,7 @@ namespace tavrik {
 namespace {
 
 std::optional<IconSpec> script_icon(App& app, std::string_view plugin, std::string_view name) {
-    const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin);
+    const PluginManifest* manifest = find_loaded_plugin(plugin_table(app), plugin);
     return manifest ? find_drawn_icon(manifest->icons, name) : std::nullopt;
 }
 
@@ -52,7 +52,7 @@ Result<void> set_script_icon(App& app, std::string_view plugin, const script::re
 }
 
 Result<void> draw_script_icon(App& app, std::string_view plugin, const script::req::IconDrawing& icon) {
-    const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin);
+    const PluginManifest* manifest = find_loaded_plugin(plugin_table(app), plugin);
     if (!manifest || !declares_drawn_icon(icon.name, manifest->icons)) return not_left(icon.name);
     const std::string id = std::string(plugin) + "." + icon.name;
     if (Result<Icon> drawn = register_drawn_icon(id, icon.drawing, placeholder()); !drawn)

@@ -73,12 +73,12 @@ void watch_plugin_files(App& app, double now) {
             stop_plugin_script(app, watch.id);
             refresh_plugins(app);
             apply_plugin_looks(app);
-            if (const PluginManifest* manifest = find_plugin_manifest(table, watch.id)) {
+            if (const PluginManifest* manifest = find_loaded_plugin(table, watch.id)) {
                 const PluginManifest copy = *manifest;
                 start_plugin_script(app, copy);
             }
             plugin_log(app, watch.id, 2, "Reloaded");
-        } else if (const PluginManifest* manifest = find_plugin_manifest(table, watch.id)) {
+        } else if (const PluginManifest* manifest = find_loaded_plugin(table, watch.id)) {
             const PluginManifest copy = *manifest;
             stop_plugin_script(app, watch.id);
             start_plugin_script(app, copy);
@@ -232,7 +232,7 @@ void pump_scripts(App& app, double now) {
         auto found = table.running_scripts.find(id);
         if (found == table.running_scripts.end()) continue;
         std::optional<EffectiveGrant> grant;
-        if (const PluginManifest* manifest = find_plugin_manifest(table, id)) grant = effective_grant(app, *manifest);
+        if (const PluginManifest* manifest = find_loaded_plugin(table, id)) grant = effective_grant(app, *manifest);
         const std::uint64_t dropped = deliver_plugin_events(app, id, found->second, grant);
         if (dropped > 0)
             plugin_log(app, id, 1, std::to_string(dropped) + " events were dropped: it wasn't keeping up");

@@ -142,7 +142,7 @@ PluginTable& plugin_table(App& app);
 
 // The installed plugin whose manifest loaded and has this id.
 const InstalledPlugin* find_installed_plugin(const PluginTable& table, std::string_view id);
-const PluginManifest* find_plugin_manifest(const PluginTable& table, std::string_view id);
+const PluginManifest* find_loaded_plugin(const PluginTable& table, std::string_view id);
 // The manifest's name when the plugin is installed (even an empty one), else the id.
 std::string plugin_display_name(const PluginTable& table, std::string_view id);
 

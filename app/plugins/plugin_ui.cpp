@@ -37,7 +37,7 @@ void forget_plugin_contributions(App& app, const PluginManifest& manifest) {
 }
 
 bool plugin_has_permission(App& app, std::string_view plugin, Permission permission) {
-    const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin);
+    const PluginManifest* manifest = find_loaded_plugin(plugin_table(app), plugin);
     return manifest && holds_permission(effective_grant(app, *manifest), permission);
 }
 

@@ -127,7 +127,7 @@ Result<void> run_place_item(App& app, std::string_view plugin, std::string_view 
 }
 
 bool plugin_shut_out_here(App& app, std::string_view plugin) {
-    const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin);
+    const PluginManifest* manifest = find_loaded_plugin(plugin_table(app), plugin);
     if (!manifest) return false;
     std::optional<EffectiveGrant> grant = effective_grant(app, *manifest);
     if (!grant) return false;

@@ -118,7 +118,7 @@ void hand_plugins_their_grants(App& app) {
     PluginTable& table = plugin_table(app);
     std::vector<PluginManifest> running;
     for (const auto& [id, script] : table.running_scripts)
-        if (const PluginManifest* manifest = find_plugin_manifest(table, id)) running.push_back(*manifest);
+        if (const PluginManifest* manifest = find_loaded_plugin(table, id)) running.push_back(*manifest);
     for (const PluginManifest& manifest : running) {
         std::optional<EffectiveGrant> grant = effective_grant(app, manifest);
         auto found = table.running_scripts.find(manifest.id);
@@ -196,7 +196,7 @@ void stop_plugin_script(App& app, std::string_view plugin) {
     queue_plugin_event(app, id, own_event(PluginOwnEvent::Unloading));
     socket_registry().close_plugin_sockets(id);
     std::optional<EffectiveGrant> grant;
-    if (const PluginManifest* manifest = find_plugin_manifest(table, id)) grant = effective_grant(app, *manifest);
+    if (const PluginManifest* manifest = find_loaded_plugin(table, id)) grant = effective_grant(app, *manifest);
     deliver_plugin_events(app, id, found->second, grant);
     table.running_scripts.erase(found);
     forget_plugin_ui(app, id);
@@ -211,7 +211,7 @@ void restart_plugin_script(App& app, std::string_view plugin) {
     if (app.config_home) table.installed_plugins = list_plugin_folders(*app.config_home);
     plugin_table_changed(app);
     apply_plugin_looks(app);
-    if (const PluginManifest* manifest = find_plugin_manifest(table, id)) {
+    if (const PluginManifest* manifest = find_loaded_plugin(table, id)) {
         const PluginManifest copy = *manifest;
         start_plugin_script(app, copy);
         plugin_log(app, id, 2, "Reloaded");
@@ -231,11 +231,11 @@ Result<void> set_plugin_turned_on(App& app, std::string_view plugin, bool on) {
     apply_plugin_looks(app);
     if (!on) {
         stop_plugin_script(app, plugin);
-        if (const PluginManifest* manifest = find_plugin_manifest(table, plugin)) {
+        if (const PluginManifest* manifest = find_loaded_plugin(table, plugin)) {
             const PluginManifest copy = *manifest;
             forget_plugin_contributions(app, copy);
         }
-    } else if (const PluginManifest* manifest = find_plugin_manifest(table, plugin)) {
+    } else if (const PluginManifest* manifest = find_loaded_plugin(table, plugin)) {
         const PluginManifest copy = *manifest;
         start_plugin_script(app, copy);
     }

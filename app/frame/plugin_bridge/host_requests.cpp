@@ -75,7 +75,7 @@ void answer_ask(App& app, std::string_view plugin, const req::Ask& ask, double n
 
 Result<void> subscribe(App& app, std::string_view plugin, const std::string& event) {
     PermissionSet held;
-    if (const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin)) {
+    if (const PluginManifest* manifest = find_loaded_plugin(plugin_table(app), plugin)) {
         if (std::optional<EffectiveGrant> grant = effective_grant(app, *manifest)) {
             for (Permission p : grant->permissions.members())
                 if (!grant->withheld.contains(p)) held.insert(p);
@@ -111,7 +111,7 @@ Result<void> open_link(App& app, std::string_view plugin, const std::string& url
 
 Result<void> set_status_item(App& app, std::string_view plugin, const req::SetStatusItem& set) {
     const std::string id = std::string(plugin) + "/" + set.key;
-    const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin);
+    const PluginManifest* manifest = find_loaded_plugin(plugin_table(app), plugin);
     if (!manifest || !set.item) {
         remove_status_item(app.status_bar_items, plugin, id);
         return {};
@@ -125,7 +125,7 @@ Result<void> set_status_item(App& app, std::string_view plugin, const req::SetSt
 Result<void> set_tool_item(App& app, std::string_view plugin, const req::SetToolItem& set) {
     const std::string id = std::string(plugin) + "/" + set.key;
     PluginTable& table = plugin_table(app);
-    const PluginManifest* manifest = find_plugin_manifest(table, plugin);
+    const PluginManifest* manifest = find_loaded_plugin(table, plugin);
     if (!manifest || !set.button) {
         remove_plugin_tool(table.formatting_bar_items, plugin, id);
         return {};

@@ -214,7 +214,7 @@ AskAnswer front_selection(App& app) {
 }  // namespace
 
 std::optional<AskAnswer> refuse_request(App& app, std::string_view plugin, const script::AppAsk& question) {
-    const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin);
+    const PluginManifest* manifest = find_loaded_plugin(plugin_table(app), plugin);
     if (!manifest) return answer::Failed{"it isn't installed"};
     std::optional<EffectiveGrant> grant = effective_grant(app, *manifest);
     if (!grant) return answer::Failed{"it isn't allowed to run"};

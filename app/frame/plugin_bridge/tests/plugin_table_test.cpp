@@ -55,7 +55,7 @@ struct PluginTableTest : AppFixture {
     void approve(const std::string& id) {
         refresh_plugins(*app);
         PluginTable& table = plugin_table(*app);
-        const PluginManifest* manifest = find_plugin_manifest(table, id);
+        const PluginManifest* manifest = find_loaded_plugin(table, id);
         ASSERT_TRUE(manifest) << id;
         grant_plugin(table.grants, *manifest);
         ASSERT_TRUE(save_grants(grants_toml_path(*app->config_home), table.grants));
@@ -88,7 +88,7 @@ TEST_F(PluginTableTest, APreviewsPluginsTakeTheirIdsPlaceGrantedInMemoryLessWhat
         table.preview_trust = c.trust;
         refresh_plugins(*app);
         ASSERT_EQ(table.installed_plugins.size(), 2u) << "the preview's copy hides the installed one";
-        const PluginManifest* manifest = find_plugin_manifest(table, "test.mine");
+        const PluginManifest* manifest = find_loaded_plugin(table, "test.mine");
         ASSERT_TRUE(manifest);
         EXPECT_EQ(manifest->name, "Preview copy");
         EXPECT_TRUE(std::holds_alternative<std::vector<std::string>>(table.installed_plugins[1].loaded))
