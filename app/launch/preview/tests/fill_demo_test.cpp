@@ -205,6 +205,31 @@ TEST_F(PreviewScenes, PluginReviewAsksAboutEverythingThePluginAsks) {
     }
 }
 
+// A plugin's panel, tab or own preview waits for the plugin: the panel or tab until its script
+// adds it (by key or slash id), the preview's name until its script is ready.
+TEST(FillDemo, APluginsScreensWaitForThePlugin) {
+    using Kind = script::PluginSurfaceKind;
+    struct Case {
+        SceneKind kind;
+        std::optional<std::pair<Kind, std::string>> pending;
+    };
+    for (const Case& c : {Case{SceneKind::Panel, std::pair{Kind::Panel, std::string("side")}},
+                          Case{SceneKind::View, std::pair{Kind::Tab, std::string("side")}}}) {
+        App app;
+        fill_demo(app, scene(c.kind, "side"), {}, 0.0);
+        EXPECT_EQ(plugin_table(app).pending_surface_open, c.pending);
+        EXPECT_FALSE(app.shown_panel);
+        EXPECT_FALSE(plugin_table(app).demo_handover);
+    }
+    App app;
+    PreviewScene own = scene(SceneKind::Plugin);
+    own.plugin = "ada.words";
+    own.name = "tour";
+    fill_demo(app, own, {}, 0.0);
+    EXPECT_EQ(plugin_table(app).demo_handover, (std::pair<std::string, std::string>{"ada.words", "tour"}));
+    EXPECT_FALSE(plugin_table(app).pending_surface_open);
+}
+
 // The sample update is announced as a real one and the card shows it with the three channels,
 // but a preview never looks for or installs a build.
 TEST_F(PreviewScenes, TheUpdateSceneShowsASampleReadyBuild) {
