@@ -1,9 +1,11 @@
 #include "app/plugins/script_start.h"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
 #include "app/plugins/plugin_diagrams.h"
+#include "app/plugins/plugin_files.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_pump.h"
 #include "app/plugins/plugin_queries.h"
@@ -51,8 +53,9 @@ bool vault_lets_plugin_in(App& app, std::string_view plugin) {
 
 // The store file's version moves to the manifest's; "plugin.updated" when it changed.
 void record_version(App& app, const PluginManifest& manifest) {
-    if (!app.config_home) return;
-    const std::filesystem::path path = store_toml_path(*app.config_home, manifest.id);
+    const std::optional<std::filesystem::path> home = plugin_data_home(app);
+    if (!home) return;
+    const std::filesystem::path path = store_toml_path(*home, manifest.id);
     Store store;
     if (FsResult<std::string> text = read_disk_file(path)) {
         Result<Store> parsed = parse_store(*text);
@@ -160,7 +163,9 @@ void start_plugin_script(App& app, const PluginManifest& manifest) {
     queue_plugin_event(app, manifest.id, own_event(PluginOwnEvent::Ready));
     announce_held_back(app, manifest);
     std::optional<EffectiveGrant> grant = effective_grant(app, manifest);
-    if (!app.config_home || !grant) return;
+    // A preview's plugins keep their data in the preview's own folder.
+    const std::optional<std::filesystem::path> home = plugin_data_home(app);
+    if (!home || !grant) return;
     if (app.is_preview && !grant->withheld.empty()) {
         std::string joined;
         for (const std::string& name : grant->withheld.names()) joined += (joined.empty() ? "" : ", ") + name;
@@ -168,13 +173,17 @@ void start_plugin_script(App& app, const PluginManifest& manifest) {
     }
     const InstalledPlugin* installed = find_installed_plugin(table, manifest.id);
     if (!installed) return;
+    // A preview runs only the plugins it was given; its sample plugins are there for the look.
+    if (app.is_preview && std::none_of(table.preview_plugins.begin(), table.preview_plugins.end(),
+                                       [&](const InstalledPlugin& p) { return p.path == installed->path; }))
+        return;
     table.plugin_change_stamps[manifest.id] = newest_plugin_change(installed->path, installed->link_target.has_value());
 
     script::ScriptStart start;
     start.manifest = manifest;
     start.folder = installed->path;
     start.grant = *grant;
-    start.data_folder = store_toml_path(*app.config_home, manifest.id).parent_path();
+    start.data_folder = store_toml_path(*home, manifest.id).parent_path();
     if (app.vault_path && app.fs && app.fs->is_on_disk()) start.vault_folder = *app.vault_path;
     start.secrets = secret_store(app, 0.0);
     start.services.modules = script::api::api_installers();

@@ -240,6 +240,9 @@ struct App {
     std::unique_ptr<SettingsSaver> settings_saver;
     std::vector<std::filesystem::path> recent_vaults;
     std::optional<std::filesystem::path> config_home;
+    // A preview's own folder for plugin data, in place of the configuration home's; none
+    // outside a preview.
+    std::optional<std::filesystem::path> preview_data_dir;
     // The look in effect: the theme record, its id and the icon pack's name.
     Theme theme;
     std::string theme_name;

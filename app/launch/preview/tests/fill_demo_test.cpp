@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <tuple>
 
 #include "app/process/area_state/pending_dialog.h"
@@ -31,6 +33,7 @@
 #include "ui/shell/chrome/side_panel.h"
 #include "app/plugins/plugin_sections.h"
 #include "app/plugins/plugin_table.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "core/markdown/parse.h"
 #include "editor/code/code_highlighter.h"
 #include "editor/code/language_registry.h"
@@ -228,6 +231,46 @@ TEST(FillDemo, APluginsScreensWaitForThePlugin) {
     fill_demo(app, own, {}, 0.0);
     EXPECT_EQ(plugin_table(app).demo_handover, (std::pair<std::string, std::string>{"ada.words", "tour"}));
     EXPECT_FALSE(plugin_table(app).pending_surface_open);
+}
+
+// `preview panel KEY --plugin DIR` and `preview view KEY --plugin DIR` run DIR's script, which
+// keeps its data in the preview's own folder; the panel or tab opens once the script adds it, and
+// a key the script never adds opens nothing.
+TEST_F(PreviewScenes, APluginsPanelOrViewOpensOnceItsScriptAddsIt) {
+    const std::filesystem::path folder = homes.root / "own" / "side";
+    testing_app::write_file(folder / "plugin.toml",
+                            "id = \"test.side\"\nname = \"Side\"\nversion = \"1.0.0\"\nauthor = \"Tests\"\n"
+                            "license = \"MIT\"\nmain = \"main.rn\"\npermissions = [\"ui\"]\n");
+    testing_app::write_file(folder / "main.rn",
+                            "use tavrik::views;\n\npub fn load() {\n"
+                            "    views::panel(\"side\", \"Side\", |_context| []);\n"
+                            "    views::tab(\"board\", \"Board\", |_context| []);\n}\n");
+    struct Case {
+        SceneKind kind;
+        std::string key;
+        std::optional<std::string> panel;  // the panel shown
+        std::size_t tabs;                  // plugin-view tabs opened
+    };
+    for (const Case& c : {Case{SceneKind::Panel, "side", "test.side/side", 0},
+                          Case{SceneKind::Panel, "test.side/side", "test.side/side", 0},
+                          Case{SceneKind::View, "board", std::nullopt, 1}, Case{SceneKind::Panel, "elsewhere", std::nullopt, 0}}) {
+        RunOptions options;
+        options.preview = scene(c.kind, c.key);
+        options.plugins = {folder};
+        app.reset();
+        app = make_app(h.gui(), options, false);
+        ASSERT_TRUE(plugin_table(*app).running_scripts.contains("test.side")) << c.key;
+        ASSERT_TRUE(app->preview_data_dir) << c.key;
+        EXPECT_TRUE(std::filesystem::exists(*app->preview_data_dir / "plugin-data" / "test.side" / "store.toml")) << c.key;
+        EXPECT_FALSE(std::filesystem::exists(homes.config / "tavrik" / "plugin-data")) << c.key;
+        for (int i = 0; i < 300 && plugin_table(*app).plugin_surfaces["test.side"].size() < 2; ++i) {
+            pump_scripts(*app, 1.0 + i);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(app->shown_panel, c.panel) << c.key;
+        EXPECT_EQ(app->plugin_view_tabs.size(), c.tabs) << c.key;
+        EXPECT_EQ(plugin_table(*app).pending_surface_open.has_value(), c.key == "elsewhere") << c.key;
+    }
 }
 
 // The sample update is announced as a real one and the card shows it with the three channels,
