@@ -273,6 +273,33 @@ TEST_F(PreviewScenes, APluginsPanelOrViewOpensOnceItsScriptAddsIt) {
     }
 }
 
+// `preview plugin ID/NAME`: the plugin's script is told to show that preview once it is ready.
+TEST_F(PreviewScenes, APluginsOwnPreviewIsShownByItsScript) {
+    const std::filesystem::path folder = homes.root / "own" / "tour";
+    testing_app::write_file(folder / "plugin.toml",
+                            "id = \"test.tour\"\nname = \"Tour\"\nversion = \"1.0.0\"\nauthor = \"Tests\"\n"
+                            "license = \"MIT\"\nmain = \"main.rn\"\npermissions = [\"files.write\"]\n\n"
+                            "[[previews]]\nname = \"first\"\n");
+    testing_app::write_file(folder / "main.rn",
+                            "use tavrik::files;\nuse tavrik::preview;\n\npub fn load() {\n"
+                            "    preview::on(\"first\", || { files::write(\"shown.txt\", \"first\"); });\n}\n");
+    RunOptions options;
+    PreviewScene own = scene(SceneKind::Plugin);
+    own.plugin = "test.tour";
+    own.name = "first";
+    options.preview = own;
+    options.plugins = {folder};
+    app = make_app(h.gui(), options, false);
+    ASSERT_TRUE(app->preview_data_dir);
+    const std::filesystem::path shown = *app->preview_data_dir / "plugin-data" / "test.tour" / "files" / "shown.txt";
+    for (int i = 0; i < 300 && !std::filesystem::exists(shown); ++i) {
+        pump_scripts(*app, 1.0 + i);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(testing_app::read_file(shown), "first");
+    EXPECT_FALSE(plugin_table(*app).demo_handover);
+}
+
 // The sample update is announced as a real one and the card shows it with the three channels,
 // but a preview never looks for or installs a build.
 TEST_F(PreviewScenes, TheUpdateSceneShowsASampleReadyBuild) {
