@@ -26,7 +26,7 @@ void show_welcome_overlay(App& app, GuiContext& g, double now) {
         app.welcome_tour_started.reset();
     }
     const ChordSource chords = command_chord_source(app.settings.bindings, o.commands);
-    show_welcome_tour(o.stage, app.settings, app.is_preview, chords, g, KitContext{app.theme, app.face}, now,
+    show_welcome_tour(o.stage, app.settings, app.preview_mode, chords, g, KitContext{app.theme, app.face}, now,
                       [&app](const Settings&) {
                           if (app.config_home) save_settings(app);
                       });

@@ -147,7 +147,7 @@ void restore_workspace(App& app, const Workspace& workspace, double now) {
 
 void restore_or_write_workspace(App& app, double now) {
     std::optional<Workspace> saved = app.fs ? read_workspace_file(*app.fs) : std::nullopt;
-    if (!saved || app.is_preview) {
+    if (!saved || app.preview_mode) {
         save_workspace(app);
         return;
     }

@@ -93,7 +93,7 @@ void take_state_write_failures_of(App& app, double now) {
 void take_link_titles(App& app, double now) {
     LinkTitles& titles = app.link_titles;
     std::vector<LinkTitleRequest> due;
-    std::erase_if(titles.title_waiters, [&](DueTitleRequest& waiting) {
+    std::erase_if(titles.title_requests, [&](DueTitleRequest& waiting) {
         if (waiting.due > now) return false;
         due.push_back(std::move(waiting.request));
         return true;

@@ -30,7 +30,7 @@ std::string choose_update_channel(std::string_view setting, const std::optional<
 }
 
 void check_for_updates_now(App& app, double now) {
-    if (app.is_preview) return;
+    if (app.preview_mode) return;
     Updater& updater = updater_of(app);
     const std::optional<UpdateOrigin> origin = updater.origin();
     const std::string channel =
@@ -39,7 +39,7 @@ void check_for_updates_now(App& app, double now) {
 }
 
 void install_update_now(App& app, double now) {
-    if (app.is_preview) {
+    if (app.preview_mode) {
         set_status(app, "A preview doesn't update tavrik", now);
         return;
     }

@@ -34,7 +34,7 @@ std::optional<SemVersion> installed_version(const PluginTable& table, std::strin
 }
 
 bool save_plugin_grants(App& app, double now) {
-    if (app.is_preview || !app.config_home) return true;
+    if (app.preview_mode || !app.config_home) return true;
     if (Result<void> saved = save_grants(grants_toml_path(*app.config_home), plugin_table(app).grants); !saved) {
         set_status(app, "Couldn't save what plugins may do: " + saved.error(), now);
         return false;
@@ -101,7 +101,7 @@ void review_plugin_package(App& app, const std::filesystem::path& file, double n
 }
 
 void install_previewed_plugin(App& app, std::shared_ptr<dialog_kind::PluginPreview> preview, double now) {
-    if (app.is_preview) {
+    if (app.preview_mode) {
         set_status_str(app, kPreviewKeeps, now);
         return;
     }

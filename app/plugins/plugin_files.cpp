@@ -39,7 +39,7 @@ std::optional<std::filesystem::path> inside_folder(const std::filesystem::path& 
 }
 
 std::optional<std::filesystem::path> plugin_data_home(const App& app) {
-    if (app.is_preview) return app.preview_data_dir;
+    if (app.preview_mode) return app.preview_data_dir;
     return app.config_home;
 }
 

@@ -37,7 +37,7 @@ std::vector<std::unique_ptr<SettingsPage>> plugin_settings_pages(App& app, doubl
     }
     const bool secrets = std::any_of(with_page.begin(), with_page.end(),
                                      [](const PluginManifest* m) { return has_secret_setting(*m); });
-    std::shared_ptr<SecretStore> store = !app.is_preview && secrets ? secret_store(app, now)
+    std::shared_ptr<SecretStore> store = !app.preview_mode && secrets ? secret_store(app, now)
                                                                       : std::make_shared<MemorySecretStore>();
     (void)plugin_views(app);  // the pages' suggestions arrive in the views' store
     for (const PluginManifest* manifest : with_page)

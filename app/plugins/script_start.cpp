@@ -166,7 +166,7 @@ void start_plugin_script(App& app, const PluginManifest& manifest) {
     // A preview's plugins keep their data in the preview's own folder.
     const std::optional<std::filesystem::path> home = plugin_data_home(app);
     if (!home || !grant) return;
-    if (app.is_preview && !grant->withheld.empty()) {
+    if (app.preview_mode && !grant->withheld.empty()) {
         std::string joined;
         for (const std::string& name : grant->withheld.names()) joined += (joined.empty() ? "" : ", ") + name;
         plugin_log(app, manifest.id, 1, "A preview holds back " + joined + ": tavrik preview --trust gives them");
@@ -174,7 +174,7 @@ void start_plugin_script(App& app, const PluginManifest& manifest) {
     const InstalledPlugin* installed = find_installed_plugin(table, manifest.id);
     if (!installed) return;
     // A preview runs only the plugins it was given; its sample plugins are there for the look.
-    if (app.is_preview && std::none_of(table.preview_plugins.begin(), table.preview_plugins.end(),
+    if (app.preview_mode && std::none_of(table.preview_plugins.begin(), table.preview_plugins.end(),
                                        [&](const InstalledPlugin& p) { return p.path == installed->path; }))
         return;
     table.plugin_change_stamps[manifest.id] = newest_plugin_change(installed->path, installed->link_target.has_value());
@@ -233,7 +233,7 @@ Result<void> set_plugin_turned_on(App& app, std::string_view plugin, bool on) {
     table.settings_pages_stale = true;
     plugin_table_changed(app);
     // A preview keeps the change in memory: the user's grants.toml stays as it was.
-    if (!app.is_preview) {
+    if (!app.preview_mode) {
         if (!app.config_home) return make_error(std::string("there's no configuration folder to keep it in"));
         if (Result<void> saved = save_grants(grants_toml_path(*app.config_home), table.grants); !saved) return saved;
     }

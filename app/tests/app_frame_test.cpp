@@ -427,7 +427,7 @@ TEST_F(AppFixture, SecretsGoToTheKeychainAndItsMessageToTheStatusLine) {
     secret_store(*app, 3.0);
     EXPECT_FALSE(app->status.text);
     // A preview keeps its secrets apart from the keychain.
-    app->is_preview = true;
+    app->preview_mode = true;
     std::shared_ptr<SecretStore> preview = secret_store(*app, 4.0);
     EXPECT_EQ(preview, secret_store(*app, 5.0));
     EXPECT_EQ(*preview->read("plugin/a.b/token"), std::nullopt);

@@ -43,7 +43,7 @@ bool follow_spelling(App& app, double now) {
         app.spell_checker.reset();
         app.speller.reset();
     }
-    if (!app.speller && app.settings.spell_check && !app.is_preview) {
+    if (!app.speller && app.settings.spell_check && !app.preview_mode) {
         const std::string languages = app.settings.spell_language;
         if (app.spell_maker) {
             app.speller = std::make_shared<SpellService>(app.spell_maker(languages));

@@ -101,7 +101,7 @@ TEST(Workspace, WrittenOnlyWhenTheAppWritesItsOwnFiles) {
     wait_for_state_writes();
     EXPECT_FALSE(stdfs::exists(v.root / ".tavrik/workspace"));
     v.app.persists = true;
-    v.app.is_preview = true;  // no session file in a preview; the workspace is still written
+    v.app.preview_mode = true;  // no session file in a preview; the workspace is still written
     save_workspace(v.app);
     wait_for_state_writes();
     std::optional<Workspace> read = read_workspace_file(*v.app.fs);

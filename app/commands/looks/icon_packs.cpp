@@ -55,7 +55,7 @@ Result<std::filesystem::path> new_icon_pack(App& app, const std::filesystem::pat
     if (FsResult<void> written = atomic_write(folder / "pack.toml", new_pack_toml()); !written)
         return make_error(written.error());
     app.settings.icon_pack = name;
-    if (!app.is_preview) persist_settings(app);
+    if (!app.preview_mode) persist_settings(app);
     return folder;
 }
 

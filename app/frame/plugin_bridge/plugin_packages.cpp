@@ -39,7 +39,7 @@ const InstalledPlugin* installed_by_key(const PluginTable& table, std::string_vi
 }  // namespace
 
 void remove_plugin(App& app, std::string_view plugin, bool keep_data, double now) {
-    if (app.is_preview) {
+    if (app.preview_mode) {
         set_status_str(app, kPreviewKeeps, now);
         return;
     }
@@ -105,7 +105,7 @@ void install_plugin_from_file(App& app, double now) {
 }
 
 void link_plugin_folder(App& app, double now) {
-    if (app.is_preview) {
+    if (app.preview_mode) {
         set_status_str(app, kPreviewKeeps, now);
         return;
     }

@@ -327,7 +327,7 @@ void run_settings_stage(App& app, GuiContext& gui, double now) {
     if (app.settings_window_open) {
         // Coming back to the window, the plugin lists are read again: grants.toml may have
         // changed meanwhile. A preview keeps what it was started with.
-        if (app.focused && !state.settings_had_focus && !app.is_preview && state.settings_window) {
+        if (app.focused && !state.settings_had_focus && !app.preview_mode && state.settings_window) {
             SpanGuard span("focus: settings lists");
             refresh_plugins(app);
         }

@@ -94,7 +94,7 @@ void end_frame_stage(App& app, const FrameStart& started, std::optional<double> 
         // A new build that drew its first frame is kept: the record goes here, on the UI
         // thread, and what the update left behind is tidied off it. The diagram renderer and
         // the dictionary list are not started here.
-        if (!app.is_preview && app.config_home)
+        if (!app.preview_mode && app.config_home)
             spawn_staged_update_check(make_update_final(*app.config_home, kVersion));
         // The installed font families, for the settings' font choices.
         start_font_loader(system_font_database(), [waker = app.waker] {

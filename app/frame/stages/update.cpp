@@ -194,7 +194,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     stage_ran(10);
     {
         SpanGuard span("updates");
-        schedule_update_checks(regions_state(app).update_checks, gui, app.settings, app.is_preview,
+        schedule_update_checks(regions_state(app).update_checks, gui, app.settings, app.preview_mode,
                                app.updater.get(), update_feed(), app.waker, now);
         announce_update_result(regions_state(app).update_checks, app);
         if (app.restart_to_update) restart_to_update(app, frame, now);

@@ -98,17 +98,17 @@ TEST(CheckDisk, ATitleForAClosedTabChangesNothing) {
 
 TEST(CheckDisk, WaitingRequestsGoToTheFetcherWhenDue) {
     TitleVault v;
-    v.app.link_titles.title_waiters.push_back({LinkTitleRequest{"https://a.example", 1, CharIdx(0), true}, 10.0});
-    v.app.link_titles.title_waiters.push_back({LinkTitleRequest{"https://b.example", 1, CharIdx(0), true}, 12.0});
+    v.app.link_titles.title_requests.push_back({LinkTitleRequest{"https://a.example", 1, CharIdx(0), true}, 10.0});
+    v.app.link_titles.title_requests.push_back({LinkTitleRequest{"https://b.example", 1, CharIdx(0), true}, 12.0});
     take_link_titles(v.app, 9.9);
     EXPECT_TRUE(v.fetched.empty());
     take_link_titles(v.app, 10.0);
     ASSERT_EQ(v.fetched.size(), 1u);
     EXPECT_EQ(v.fetched[0].url, "https://a.example");
-    ASSERT_EQ(v.app.link_titles.title_waiters.size(), 1u);
+    ASSERT_EQ(v.app.link_titles.title_requests.size(), 1u);
     take_link_titles(v.app, 20.0);
     EXPECT_EQ(v.fetched.size(), 2u);
-    EXPECT_TRUE(v.app.link_titles.title_waiters.empty());
+    EXPECT_TRUE(v.app.link_titles.title_requests.empty());
 }
 
 TEST(CheckDisk, AStateFileThatCantBeWrittenIsToldOnceAndTriedAgainEachMinute) {

@@ -100,8 +100,8 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     app->sidebar_width = sidebar_width_from(session.sidebar_width);
     app->sidebar_shown = session.sidebar_visible.value_or(true);
     app->sidebar_collapsed = std::set<std::string>(session.sidebar_collapsed.begin(), session.sidebar_collapsed.end());
-    app->is_preview = options.preview.has_value();
-    app->saves_settings = !app->is_preview;
+    app->preview_mode = options.preview.has_value();
+    app->saves_settings = !app->preview_mode;
     if (options.preview) open_preview_tour(*app, *options.preview, gui.time());
     if (app->config_home && app->saves_settings) {
         app->settings_saver = std::make_unique<SettingsSaver>(std::make_shared<DiskFs>(*app->config_home, OutsideLinks::followed),

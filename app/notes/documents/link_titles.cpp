@@ -65,7 +65,7 @@ void offer_link_to_plugins(App& app, TabId tab, CharIdx position, std::string ur
             LinkTitles& titles = app.link_titles;
             const std::uint64_t serial = titles.next_title_serial++;
             running->second.handle.inbox.send(script::ScriptMessage(script::msg::NameLink{request.url, serial}));
-            titles.title_waiters.push_back(DueTitleRequest{std::move(request), gui().time() + kPluginTitleWait, serial, plugin});
+            titles.title_requests.push_back(DueTitleRequest{std::move(request), gui().time() + kPluginTitleWait, serial, plugin});
             return;
         }
     }
@@ -73,7 +73,7 @@ void offer_link_to_plugins(App& app, TabId tab, CharIdx position, std::string ur
 }
 
 void take_plugin_link_title(App& app, std::string_view plugin, std::uint64_t serial, std::optional<std::string> title) {
-    std::vector<DueTitleRequest>& waiting = app.link_titles.title_waiters;
+    std::vector<DueTitleRequest>& waiting = app.link_titles.title_requests;
     auto waiter = std::find_if(waiting.begin(), waiting.end(),
                                [&](const DueTitleRequest& w) { return w.serial == serial && w.plugin == plugin; });
     if (waiter == waiting.end()) return;

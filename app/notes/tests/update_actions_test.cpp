@@ -64,7 +64,7 @@ TEST(UpdateActions, ThisBuildSaysUpdatesArentInIt) {
     v.app.status.text.reset();
     install_update_now(v.app, 0);  // nothing staged: looks for one instead
     EXPECT_EQ(v.app.status.text, kUpdatesNotInBuild);
-    v.app.is_preview = true;
+    v.app.preview_mode = true;
     install_update_now(v.app, 0);
     EXPECT_EQ(v.app.status.text, "A preview doesn't update tavrik");
 }

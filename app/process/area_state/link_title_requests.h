@@ -41,7 +41,7 @@ struct DueTitleRequest {
 struct LinkTitles {
     // The built-in fetcher; made on first use unless a test put its own here.
     std::function<void(LinkTitleRequest)> fetch;
-    std::vector<DueTitleRequest> title_waiters;  // the waiters for plugins' titles
+    std::vector<DueTitleRequest> title_requests;  // the waiters for plugins' titles
     std::uint64_t next_title_serial = 1;
     // Titles plugins gave, put into their notes by the frame loop like the fetcher's.
     std::vector<LinkTitleAnswer> plugin_answers;

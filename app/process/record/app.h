@@ -386,7 +386,7 @@ struct App {
     bool restart_to_update = false;
 
     // Mode and start-up.
-    bool is_preview = false;
+    bool preview_mode = false;
     bool saves_settings = true;
     // Off when another process holds the configuration home: no index or session writes.
     bool persists = true;

@@ -55,7 +55,7 @@ void show_settings_notices(App& app, double now) {
 }
 
 void save_app_session(App& app) {
-    if (app.is_preview) return;
+    if (app.preview_mode) return;
     AppSession session;
     session.vault = app.vault_path;
     session.recent_vaults = app.recent_vaults;

@@ -135,7 +135,7 @@ EncodedIndexFile encode_index_file(const VaultIndex& index, std::string_view roo
 void save_index(App& app) {
     // A preview's vault is a throwaway folder: its index stays in memory, and nothing lands in
     // the configuration home.
-    if (!app.persists || app.is_preview || !app.vault_path || !app.fs) return;
+    if (!app.persists || app.preview_mode || !app.vault_path || !app.fs) return;
     const bool on_disk = app.fs->is_on_disk();
     // Picture sizes are kept for folder vaults, where their keys are disk paths under the root.
     const std::uint64_t sizes_now = known_sizes_changes(*app.images);

@@ -20,7 +20,7 @@ private:
 }  // namespace
 
 std::shared_ptr<SecretStore> secret_store(App& app, double now) {
-    if (app.is_preview || !app.keychain) {
+    if (app.preview_mode || !app.keychain) {
         if (!app.preview_secrets) app.preview_secrets = std::make_shared<MemorySecretStore>();
         return app.preview_secrets;
     }

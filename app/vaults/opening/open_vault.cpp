@@ -232,7 +232,7 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     restore_or_write_workspace(app, now);
 
     const std::uint64_t seconds = unix_now();
-    if (!app.is_preview) start_version_cleanup(app);
+    if (!app.preview_mode) start_version_cleanup(app);
     if (!app.recycle_bin) app.recycle_bin = system_recycle_bin();
     tidy_vault_trash(app.fs, *app.recycle_bin, history_writer(app), seconds);
     prune_kept_undo(*app.fs, std::chrono::system_clock::now());

@@ -86,7 +86,7 @@ TEST_F(SpellFixture, LanguagesChangedWhileOffDropTheServiceAndMakeNone) {
 }
 
 TEST_F(SpellFixture, NoServiceInAPreview) {
-    app.is_preview = true;
+    app.preview_mode = true;
     follow_spelling(app, 1.0);
     EXPECT_EQ(app.speller, nullptr);
     EXPECT_TRUE(made.empty());

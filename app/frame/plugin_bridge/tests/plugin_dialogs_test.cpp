@@ -240,7 +240,7 @@ TEST_F(DialogBridgeTest, LinkTitlesAreAskedOfTheFirstRunningPluginThatOfferedThe
     ASSERT_EQ(app->link_titles.plugin_answers.size(), 1u);
     EXPECT_EQ(app->link_titles.plugin_answers[0].title, std::optional<std::string>("Example"));
     EXPECT_EQ(app->link_titles.plugin_answers[0].request.tab, 3u);
-    EXPECT_TRUE(app->link_titles.title_waiters.empty());
+    EXPECT_TRUE(app->link_titles.title_requests.empty());
     EXPECT_TRUE(handle_host_request(*app, "a.one", req::LinkTitle{"Late", static_cast<std::int64_t>(asked->serial)}, 1.0));
     EXPECT_EQ(app->link_titles.plugin_answers.size(), 1u) << "an answer given twice is dropped";
 

@@ -532,7 +532,7 @@ TEST_F(PluginPackagesTest, APluginThatRunsNothingIsSwitchedWithoutAPrompt) {
 TEST_F(PluginPackagesTest, APreviewLeavesThePluginsAsTheyAre) {
     const fs::path file = pack("1.2.0", nullptr);
     ASSERT_NE(review(file), nullptr);
-    app->is_preview = true;
+    app->preview_mode = true;
     ASSERT_TRUE(answer_plugin_dialog(*app, 0, 2.0));
     EXPECT_EQ(status(), "A preview leaves your plugins as they are");
     EXPECT_FALSE(fs::exists(plugin_folder()));

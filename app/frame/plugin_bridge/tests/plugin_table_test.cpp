@@ -76,7 +76,7 @@ TEST_F(PluginTableTest, APreviewsPluginsTakeTheirIdsPlaceGrantedInMemoryLessWhat
     testing_app::write_file(preview / "main.rn", "pub fn load() {}\n");
     const std::filesystem::path broken = homes.root / "preview" / "broken";
     testing_app::write_file(broken / "plugin.toml", "id = \n");
-    app->is_preview = true;
+    app->preview_mode = true;
 
     struct Case {
         bool trust;

@@ -93,7 +93,7 @@ TEST(EndOfFrame, TheFirstFrameMakesAnUpdateFinalExceptInAPreview) {
         const Pending record{"0.2.1", kVersion, root / "bin" / "tavrik", root / "bin" / ".tavrik.previous", 1};
         ASSERT_TRUE(save_pending(record, root / "home"));
         App app;
-        app.is_preview = preview;
+        app.preview_mode = preview;
         app.config_home = root / "home";
         end_frame_stage(app, begin_frame(), std::nullopt, 1.0);
         EXPECT_TRUE(app.first_frame_done);

@@ -209,7 +209,7 @@ TEST_F(OpenVaultTest, InAPreviewTheWorkspaceIsWrittenNotRestored) {
     Workspace saved;
     saved.groups.push_back({0, {root / "Welcome.md"}});
     write_file(root / ".tavrik/workspace", workspace_text(saved, root));
-    app.is_preview = true;
+    app.preview_mode = true;
     open_vault_target(app, root, 0);
     EXPECT_TRUE(app.notes.empty());
     wait_for_state_writes();

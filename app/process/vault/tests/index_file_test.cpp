@@ -84,12 +84,12 @@ TEST(IndexFile, WrittenOnlyWhenChangedAndOnlyWhenTheAppWritesItsFiles) {
     EXPECT_FALSE(stdfs::exists(file));
     // A preview writes nothing into the configuration home.
     app.persists = true;
-    app.is_preview = true;
+    app.preview_mode = true;
     save_index(app);
     wait_for_state_writes();
     EXPECT_FALSE(stdfs::exists(file));
     EXPECT_FALSE(stdfs::exists(file.parent_path()));
-    app.is_preview = false;
+    app.preview_mode = false;
 
     app.persists = true;
     save_index(app);
