@@ -88,7 +88,7 @@ void BM_TenPluginsThousandRequests(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         for (Fake& fake : bench.fakes)
-            for (int i = 0; i < 1000; ++i) (void)fake.requests.send(req::Unsubscribe{"note.saved"});
+            for (int i = 0; i < 1000; ++i) (void)fake.requests.send(req::StopHearing{"note.saved"});
         state.ResumeTiming();
         double now = 1.0;
         do {
@@ -118,7 +118,7 @@ void BM_FloodFrame(benchmark::State& state) {
         state.PauseTiming();
         Bench bench(2);
         for (std::uint64_t i = 0; i < kMaxWaitingRequests; ++i)
-            (void)bench.fakes[0].requests.send(req::Unsubscribe{"note.saved"});
+            (void)bench.fakes[0].requests.send(req::StopHearing{"note.saved"});
         state.ResumeTiming();
         pump_scripts(*bench.app, 1.0);
         state.PauseTiming();

@@ -6,6 +6,8 @@
 
 namespace tavrik::script {
 
-enum class SurfaceKind : std::uint8_t { Tab, Panel, Section };
+enum class PluginSurfaceKind : std::uint8_t { Tab, Panel, Section };
+// The script side's name for it.
+using SurfaceKind = PluginSurfaceKind;
 
 }  // namespace tavrik::script

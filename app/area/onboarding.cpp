@@ -28,7 +28,7 @@ void show_welcome_overlay(App& app, GuiContext& g, double now) {
     const ChordSource chords = command_chord_source(app.settings.bindings, o.commands);
     show_welcome_tour(o.stage, app.settings, app.preview_mode, chords, g, KitContext{app.theme, app.face}, now,
                       [&app](const Settings&) {
-                          if (app.config_home) save_app_settings(app);
+                          if (app.config_home) save_settings(app);
                       });
 }
 

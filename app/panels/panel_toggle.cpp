@@ -23,11 +23,12 @@ const PanelKind* find_panel(const std::vector<PanelKind>& kinds, std::string_vie
 }
 
 void toggle_plugin_panel(App& app, std::string_view id) {
-    if (app.side_panel == id) {
-        app.side_panel.reset();
+    if (app.shown_panel == id) {
+        app.shown_panel.reset();
+        app.layout_changed = true;
         app.focus_editor_request = true;
     } else if (find_panel(panel_kinds(app), id)) {
-        app.side_panel = std::string(id);
+        app.shown_panel = std::string(id);
     }
 }
 

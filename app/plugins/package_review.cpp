@@ -29,7 +29,7 @@ void refuse(App& app, std::string text) {
 }
 
 std::optional<SemVersion> installed_version(const PluginTable& table, std::string_view id) {
-    if (const PluginManifest* manifest = find_plugin_manifest(table, id)) return manifest->version;
+    if (const PluginManifest* manifest = find_loaded_plugin(table, id)) return manifest->version;
     return std::nullopt;
 }
 
@@ -123,7 +123,7 @@ void install_previewed_plugin(App& app, std::shared_ptr<dialog_kind::PluginPrevi
         set_status(app, "Couldn't install " + manifest.name + ": " + newer.error(), now);
         return;
     }
-    const bool had_copy = find_plugin_manifest(table, id) != nullptr;
+    const bool had_copy = find_loaded_plugin(table, id) != nullptr;
     if (had_copy) stop_plugin_script(app, id);
     if (Result<std::filesystem::path> put = install_package(package, *app.config_home); !put) {
         if (!had_copy) {
@@ -146,7 +146,7 @@ void install_previewed_plugin(App& app, std::shared_ptr<dialog_kind::PluginPrevi
 
 void plugin_review_texts(App& app, std::string_view plugin) {
     PluginTable& table = plugin_table(app);
-    const PluginManifest* manifest = find_plugin_manifest(table, plugin);
+    const PluginManifest* manifest = find_loaded_plugin(table, plugin);
     if (!manifest) return;
     const std::optional<PendingApproval> pending = pending_approval(table.grants, *manifest);
     if (!pending) return;
@@ -156,7 +156,7 @@ void plugin_review_texts(App& app, std::string_view plugin) {
 
 void start_or_ask(App& app, std::string_view plugin) {
     PluginTable& table = plugin_table(app);
-    const PluginManifest* manifest = find_plugin_manifest(table, plugin);
+    const PluginManifest* manifest = find_loaded_plugin(table, plugin);
     if (!manifest) return;
     if (pending_approval(table.grants, *manifest)) {
         plugin_review_texts(app, plugin);
@@ -168,7 +168,7 @@ void start_or_ask(App& app, std::string_view plugin) {
 
 void approve_plugin(App& app, std::string_view plugin, std::span<const dialog_kind::PluginAsk> shown, double now) {
     PluginTable& table = plugin_table(app);
-    const PluginManifest* found = find_plugin_manifest(table, plugin);
+    const PluginManifest* found = find_loaded_plugin(table, plugin);
     if (!found) return;
     const PluginManifest manifest = *found;
     if (const std::optional<PendingApproval> pending = pending_approval(table.grants, manifest)) {
@@ -177,7 +177,7 @@ void approve_plugin(App& app, std::string_view plugin, std::span<const dialog_ki
         const std::string trust = plugin_trust_line(table.installed_plugins, manifest.id);
         std::vector<PluginManifest> heard;
         for (const std::string& id : manifest.heard)
-            if (const PluginManifest* other = find_plugin_manifest(table, id)) heard.push_back(*other);
+            if (const PluginManifest* other = find_loaded_plugin(table, id)) heard.push_back(*other);
         const dialog_kind::PluginAsks now_asked =
             plugin_asks_dialog(manifest.id, permission_prompt_lines(manifest, *pending, trust, heard));
         if (!std::equal(now_asked.asks.begin(), now_asked.asks.end(), shown.begin(), shown.end())) {

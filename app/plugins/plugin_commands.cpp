@@ -80,7 +80,7 @@ std::pair<ExtraCommand, std::optional<std::string>> build_plugin_command(std::st
 
 Result<void> add_plugin_command(App& app, std::string_view plugin, const script::req::AddCommand& command) {
     PluginTable& table = plugin_table(app);
-    const PluginManifest* manifest = find_plugin_manifest(table, plugin);
+    const PluginManifest* manifest = find_loaded_plugin(table, plugin);
     std::optional<EffectiveGrant> grant = manifest ? effective_grant(app, *manifest) : std::nullopt;
     if (!grant || !check_permission(*grant, Permission::Commands)) return {};
     if (command.snippet && !check_permission(*grant, Permission::Editor)) return {};
@@ -114,7 +114,7 @@ Result<void> may_run_command(const EffectiveGrant& grant, std::string_view plugi
 
 Result<void> run_command_for_plugin(App& app, std::string_view plugin, std::string_view command) {
     PluginTable& table = plugin_table(app);
-    const PluginManifest* manifest = find_plugin_manifest(table, plugin);
+    const PluginManifest* manifest = find_loaded_plugin(table, plugin);
     std::optional<EffectiveGrant> grant = manifest ? effective_grant(app, *manifest) : std::nullopt;
     if (!grant) return make_error(std::string("Refused: it isn't allowed to run"));
     const ExtraCommand* extra = nullptr;

@@ -13,7 +13,7 @@ namespace tavrik {
 namespace {
 
 std::string plugin_name(const App& app, std::string_view id) {
-    const PluginManifest* manifest = app.plugins ? find_plugin_manifest(*app.plugins, id) : nullptr;
+    const PluginManifest* manifest = app.plugins ? find_loaded_plugin(*app.plugins, id) : nullptr;
     return manifest && !manifest->name.empty() ? manifest->name : std::string(id);
 }
 
@@ -38,12 +38,18 @@ std::optional<std::filesystem::path> inside_folder(const std::filesystem::path& 
     return rest;
 }
 
+std::optional<std::filesystem::path> plugin_data_home(const App& app) {
+    if (app.preview_mode) return app.preview_data_dir;
+    return app.config_home;
+}
+
 std::pair<std::string, std::string> plugin_files_dir(const App& app, std::string_view plugin_id,
                                                      const std::filesystem::path& file) {
     std::string name = plugin_name(app, plugin_id);
     const std::string alone = file.has_filename() ? lossy_utf8(file.filename().native()) : std::string();
-    if (!check_plugin_id(plugin_id) || !app.config_home) return {std::move(name), alone};
-    const std::filesystem::path folder = *app.config_home / "plugin-data" / std::string(plugin_id) / "files";
+    const std::optional<std::filesystem::path> home = plugin_data_home(app);
+    if (!check_plugin_id(plugin_id) || !home) return {std::move(name), alone};
+    const std::filesystem::path folder = *home / "plugin-data" / std::string(plugin_id) / "files";
     const std::optional<std::filesystem::path> rest = inside_folder(folder, file);
     if (!rest) return {std::move(name), alone};
     return {std::move(name), lossy_utf8(rest->generic_string())};

@@ -14,6 +14,10 @@ namespace tavrik {
 
 struct App;
 
+// Where plugins keep their data ("plugin-data/<id>/..."): a preview's own folder in a preview,
+// else the configuration home; none without either.
+std::optional<std::filesystem::path> plugin_data_home(const App& app);
+
 // (The loaded plugin's name, else the id; the file's path inside the plugin's files folder
 // with "/" between its parts.) When the id is not a valid plugin id, no files folder is known
 // (a preview, no configuration home) or the path does not lie inside the folder, the second

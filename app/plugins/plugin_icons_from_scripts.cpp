@@ -12,7 +12,7 @@ namespace tavrik {
 namespace {
 
 std::optional<IconSpec> script_icon(App& app, std::string_view plugin, std::string_view name) {
-    const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin);
+    const PluginManifest* manifest = find_loaded_plugin(plugin_table(app), plugin);
     return manifest ? find_drawn_icon(manifest->icons, name) : std::nullopt;
 }
 
@@ -41,7 +41,7 @@ bool declares_drawn_icon(std::string_view name, const std::vector<IconSpec>& ico
     return find_drawn_icon(icons, name).has_value();
 }
 
-Result<void> set_script_icon(App& app, std::string_view plugin, const script::req::SetIcon& icon) {
+Result<void> set_script_icon(App& app, std::string_view plugin, const script::req::IconImage& icon) {
     std::optional<IconSpec> spec = script_icon(app, plugin, icon.name);
     if (!spec) return not_left(icon.name);
     const std::string id = std::string(plugin) + "." + icon.name;
@@ -51,8 +51,8 @@ Result<void> set_script_icon(App& app, std::string_view plugin, const script::re
     return {};
 }
 
-Result<void> draw_script_icon(App& app, std::string_view plugin, const script::req::DrawIcon& icon) {
-    const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin);
+Result<void> draw_script_icon(App& app, std::string_view plugin, const script::req::IconDrawing& icon) {
+    const PluginManifest* manifest = find_loaded_plugin(plugin_table(app), plugin);
     if (!manifest || !declares_drawn_icon(icon.name, manifest->icons)) return not_left(icon.name);
     const std::string id = std::string(plugin) + "." + icon.name;
     if (Result<Icon> drawn = register_drawn_icon(id, icon.drawing, placeholder()); !drawn)

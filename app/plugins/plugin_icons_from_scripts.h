@@ -19,7 +19,7 @@ std::optional<IconSpec> find_drawn_icon(const std::vector<IconSpec>& icons, std:
 bool declares_drawn_icon(std::string_view name, const std::vector<IconSpec>& icons);
 
 // The warning for the plugin's log when the icon isn't the script's or doesn't read.
-Result<void> set_script_icon(App& app, std::string_view plugin, const script::req::SetIcon& icon);
-Result<void> draw_script_icon(App& app, std::string_view plugin, const script::req::DrawIcon& icon);
+Result<void> set_script_icon(App& app, std::string_view plugin, const script::req::IconImage& icon);
+Result<void> draw_script_icon(App& app, std::string_view plugin, const script::req::IconDrawing& icon);
 
 }  // namespace tavrik

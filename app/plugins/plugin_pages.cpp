@@ -42,7 +42,7 @@ std::vector<std::unique_ptr<SettingsPage>> plugin_settings_pages(App& app, doubl
     (void)plugin_views(app);  // the pages' suggestions arrive in the views' store
     for (const PluginManifest* manifest : with_page)
         pages.push_back(
-            new_plugin_settings_page(*manifest, store_toml_path(*app.config_home, manifest->id), store, app.plugin_views));
+            new_plugin_settings_page(*manifest, store_toml_path(*app.config_home, manifest->id), store, app.view_store));
     return pages;
 }
 

@@ -73,12 +73,12 @@ void watch_plugin_files(App& app, double now) {
             stop_plugin_script(app, watch.id);
             refresh_plugins(app);
             apply_plugin_looks(app);
-            if (const PluginManifest* manifest = find_plugin_manifest(table, watch.id)) {
+            if (const PluginManifest* manifest = find_loaded_plugin(table, watch.id)) {
                 const PluginManifest copy = *manifest;
                 start_plugin_script(app, copy);
             }
             plugin_log(app, watch.id, 2, "Reloaded");
-        } else if (const PluginManifest* manifest = find_plugin_manifest(table, watch.id)) {
+        } else if (const PluginManifest* manifest = find_loaded_plugin(table, watch.id)) {
             const PluginManifest copy = *manifest;
             stop_plugin_script(app, watch.id);
             start_plugin_script(app, copy);
@@ -171,7 +171,8 @@ script::ScriptEvent script_event_of(const PluginEvent& event, const std::optiona
     return out;
 }
 
-std::uint64_t deliver_plugin_events(App& app, RunningScript& running, const std::optional<EffectiveGrant>& grant) {
+std::uint64_t deliver_plugin_events(App& app, std::string_view plugin, RunningScript& running,
+                                    const std::optional<EffectiveGrant>& grant) {
     PluginTable& table = plugin_table(app);
     auto inbox = table.events.inboxes.find(running.events_key);
     if (inbox == table.events.inboxes.end()) return 0;
@@ -181,8 +182,17 @@ std::uint64_t deliver_plugin_events(App& app, RunningScript& running, const std:
     inbox->second.events.clear();
     const std::uint64_t dropped = inbox->second.dropped;
     inbox->second.dropped = 0;
-    for (script::ScriptEvent& event : events_for_grant(std::move(events), grant))
+    bool ready = false;
+    for (script::ScriptEvent& event : events_for_grant(std::move(events), grant)) {
+        ready = ready || (event.kind == script::kLifecycleEventKind && event.step == script::LifecycleStep::Ready);
         (void)running.handle.inbox.send(script::msg::Event{std::move(event)});
+    }
+    // A preview of the plugin's own shows as soon as its script is ready for it.
+    if (ready && table.demo_handover && table.demo_handover->first == plugin) {
+        std::string name = std::move(table.demo_handover->second);
+        table.demo_handover.reset();
+        (void)running.handle.inbox.send(script::msg::Preview{std::move(name)});
+    }
     return dropped;
 }
 
@@ -222,8 +232,8 @@ void pump_scripts(App& app, double now) {
         auto found = table.running_scripts.find(id);
         if (found == table.running_scripts.end()) continue;
         std::optional<EffectiveGrant> grant;
-        if (const PluginManifest* manifest = find_plugin_manifest(table, id)) grant = effective_grant(app, *manifest);
-        const std::uint64_t dropped = deliver_plugin_events(app, found->second, grant);
+        if (const PluginManifest* manifest = find_loaded_plugin(table, id)) grant = effective_grant(app, *manifest);
+        const std::uint64_t dropped = deliver_plugin_events(app, id, found->second, grant);
         if (dropped > 0)
             plugin_log(app, id, 1, std::to_string(dropped) + " events were dropped: it wasn't keeping up");
         const Drained drained = drain_requests(found->second, table.clock, deadline);

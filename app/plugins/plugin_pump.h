@@ -26,8 +26,10 @@ inline constexpr const char* kFloodReason = "it asked for more than tavrik can k
 // The script's view of one queued event (paths inside the vault made whole).
 script::ScriptEvent script_event_of(const PluginEvent& event, const std::optional<std::filesystem::path>& vault);
 // Sends every event queued for the plugin that its grant lets it hear, in order; the queue is
-// emptied. The count of events the queue dropped, which it sets back to 0.
-std::uint64_t deliver_plugin_events(App& app, RunningScript& running, const std::optional<EffectiveGrant>& grant);
+// emptied; with plugin.ready among them, the preview waiting for the plugin (`demo_handover`)
+// follows. The count of events the queue dropped, which it sets back to 0.
+std::uint64_t deliver_plugin_events(App& app, std::string_view plugin, RunningScript& running,
+                                    const std::optional<EffectiveGrant>& grant);
 // Stops a running plugin for a reason of the application's: its log and the status line say so.
 void stop_plugin_for(App& app, std::string_view plugin, std::string_view reason, double now);
 

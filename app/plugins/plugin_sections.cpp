@@ -44,14 +44,14 @@ void remove_sidebar_section(App& app, std::string_view id) {
     std::erase_if(plugin_table(app).sidebar_sections, [&](const commands::PluginSection& s) { return s.id == id; });
 }
 
-void set_plugin_section_items(App& app, std::string_view plugin, const script::req::SetSectionItems& set) {
+void set_plugin_section_items(App& app, std::string_view plugin, const script::req::SectionItems& set) {
     std::vector<commands::SectionItem> rows = read_section_items(set.items, app.vault_path);
     if (!plugin_has_permission(app, plugin, Permission::NotesRead))
         for (commands::SectionItem& row : rows) prune_drop_kinds(row, items_only);
     commands::set_section_items(plugin_table(app).sidebar_sections, section_id(plugin, set.key), std::move(rows));
 }
 
-void set_plugin_section_drops(App& app, std::string_view plugin, const script::req::SetSectionDrop& set) {
+void set_plugin_section_drops(App& app, std::string_view plugin, const script::req::SectionDrops& set) {
     std::vector<DropKind> kinds = parse_drop_kinds(std::vector<std::string_view>(set.takes.begin(), set.takes.end()));
     if (!plugin_has_permission(app, plugin, Permission::NotesRead) &&
         std::any_of(kinds.begin(), kinds.end(), [](const DropKind& k) { return !items_only(k); })) {

@@ -22,10 +22,10 @@ void remove_sidebar_section(App& app, std::string_view id);
 
 // The rows of the plugin's section, read from the script's list; note paths are read inside
 // the open vault. A plugin that may not read notes keeps only "items" in each row's drop list.
-void set_plugin_section_items(App& app, std::string_view plugin, const script::req::SetSectionItems& set);
+void set_plugin_section_items(App& app, std::string_view plugin, const script::req::SectionItems& set);
 // What the plugin's section takes on drop. Without notes.read only "items" is kept, and the
 // plugin's log says why when more was asked.
-void set_plugin_section_drops(App& app, std::string_view plugin, const script::req::SetSectionDrop& set);
+void set_plugin_section_drops(App& app, std::string_view plugin, const script::req::SectionDrops& set);
 
 // The sections in the order first added.
 const std::vector<commands::PluginSection>& plugin_sidebar_sections(const App& app);

@@ -21,7 +21,7 @@
 namespace tavrik {
 namespace {
 
-using script::SurfaceKind;
+using script::PluginSurfaceKind;
 
 std::string slash_id(std::string_view plugin, std::string_view key) { return std::string(plugin) + "/" + std::string(key); }
 std::string dotted_id(std::string_view plugin, std::string_view key) {
@@ -82,7 +82,7 @@ void register_drawn_panel(App& app, PanelKind panel, std::function<void(App&)> d
 void register_plugin_view(App& app, std::string_view plugin, std::string_view key, std::string_view title, bool wide) {
     const std::string id = dotted_id(plugin, key);
     plugin_views(app);
-    std::shared_ptr<PluginViews> store = app.plugin_views;
+    std::shared_ptr<PluginViews> store = app.view_store;
     register_view_kind(app.view_kinds, id, title,
                        [store, plugin = std::string(plugin), key = std::string(key), title = std::string(title),
                         wide](std::string_view) -> std::unique_ptr<PluginView> {
@@ -97,10 +97,10 @@ void remove_plugin_view(App& app, std::string_view id) {
     std::erase_if(app.registry.views, [&](const auto& view) { return view.first == id; });
 }
 
-void register_plugin_surface(App& app, std::string_view plugin, SurfaceKind kind, std::string_view key,
+void register_plugin_surface(App& app, std::string_view plugin, PluginSurfaceKind kind, std::string_view key,
                              std::string_view title, const std::optional<std::string>& icon, bool wide) {
     PluginTable& table = plugin_table(app);
-    if (kind == SurfaceKind::Panel) {
+    if (kind == PluginSurfaceKind::Panel) {
         const std::string id = slash_id(plugin, key);
         PanelKind panel{id, std::string(title), resolve_plugin_icon(plugin, icon.value_or("plugin")), "panel.toggle." + id,
                         std::string(plugin)};
@@ -108,28 +108,28 @@ void register_plugin_surface(App& app, std::string_view plugin, SurfaceKind kind
             table.panel_drawers.erase(id);
             register_surface_command(app, plugin, "panel.toggle." + id, "Toggle", title);
         }
-    } else if (kind == SurfaceKind::Tab) {
+    } else if (kind == PluginSurfaceKind::Tab) {
         const std::string id = dotted_id(plugin, key);
         register_plugin_view(app, plugin, key, title, wide);
         register_surface_command(app, plugin, "view.open." + id, "Open", title);
     } else if (!insert_sidebar_section(app, slash_id(plugin, key), title)) {
         return;
     }
-    std::vector<std::pair<SurfaceKind, std::string>>& listed = table.plugin_surfaces[std::string(plugin)];
+    std::vector<std::pair<PluginSurfaceKind, std::string>>& listed = table.plugin_surfaces[std::string(plugin)];
     if (std::find(listed.begin(), listed.end(), std::pair{kind, std::string(key)}) == listed.end())
         listed.emplace_back(kind, std::string(key));
 }
 
-void remove_plugin_surface(App& app, std::string_view plugin, SurfaceKind kind, std::string_view key) {
+void remove_plugin_surface(App& app, std::string_view plugin, PluginSurfaceKind kind, std::string_view key) {
     PluginTable& table = plugin_table(app);
-    if (kind == SurfaceKind::Panel) {
+    if (kind == PluginSurfaceKind::Panel) {
         const std::string id = slash_id(plugin, key);
-        std::erase_if(table.panels, [&](const PanelKind& p) { return p.id == id; });
+        remove_side_panel(table.panels, id);
         table.panel_drawers.erase(id);
         remove_items_with_id(app.registry, "panel.toggle." + id);
         drop_place_items(app, plugin, "panel/own/" + std::string(key));
-        if (app.side_panel == id) app.side_panel.reset();
-    } else if (kind == SurfaceKind::Tab) {
+        if (app.shown_panel == id) app.shown_panel.reset();
+    } else if (kind == PluginSurfaceKind::Tab) {
         const std::string id = dotted_id(plugin, key);
         remove_plugin_view(app, id);
         remove_items_with_id(app.registry, "view.open." + id);
@@ -147,7 +147,7 @@ void forget_plugin_surfaces(App& app, std::string_view plugin) {
     PluginTable& table = plugin_table(app);
     auto listed = table.plugin_surfaces.find(plugin);
     if (listed == table.plugin_surfaces.end()) return;
-    const std::vector<std::pair<SurfaceKind, std::string>> surfaces = std::move(listed->second);
+    const std::vector<std::pair<PluginSurfaceKind, std::string>> surfaces = std::move(listed->second);
     table.plugin_surfaces.erase(listed);
     for (const auto& [kind, key] : surfaces) remove_plugin_surface(app, plugin, kind, key);
 }

@@ -20,14 +20,14 @@ struct PanelKind;
 
 // Panels: "plugin/key", toggled by "panel.toggle.plugin/key"; tabs: "plugin.plugin.key", opened
 // by "view.open.plugin.plugin.key". Registering again replaces the title and icon in place.
-void register_plugin_surface(App& app, std::string_view plugin, script::SurfaceKind kind, std::string_view key,
+void register_plugin_surface(App& app, std::string_view plugin, script::PluginSurfaceKind kind, std::string_view key,
                              std::string_view title, const std::optional<std::string>& icon, bool wide);
 // The tab view "plugin.plugin.key": the script's view, inset unless `wide`. Registering again
 // replaces it and moves it last.
 void register_plugin_view(App& app, std::string_view plugin, std::string_view key, std::string_view title, bool wide);
 void remove_plugin_view(App& app, std::string_view id);
 // Takes out the surface, its command and the items of its menu; nothing for an unknown one.
-void remove_plugin_surface(App& app, std::string_view plugin, script::SurfaceKind kind, std::string_view key);
+void remove_plugin_surface(App& app, std::string_view plugin, script::PluginSurfaceKind kind, std::string_view key);
 // Takes out every surface the plugin added.
 void forget_plugin_surfaces(App& app, std::string_view plugin);
 

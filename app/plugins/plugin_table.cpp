@@ -17,13 +17,13 @@ const InstalledPlugin* find_installed_plugin(const PluginTable& table, std::stri
     return nullptr;
 }
 
-const PluginManifest* find_plugin_manifest(const PluginTable& table, std::string_view id) {
+const PluginManifest* find_loaded_plugin(const PluginTable& table, std::string_view id) {
     const InstalledPlugin* plugin = find_installed_plugin(table, id);
     return plugin ? &std::get<PluginManifest>(plugin->loaded) : nullptr;
 }
 
 std::string plugin_display_name(const PluginTable& table, std::string_view id) {
-    const PluginManifest* manifest = find_plugin_manifest(table, id);
+    const PluginManifest* manifest = find_loaded_plugin(table, id);
     return manifest ? manifest->name : std::string(id);
 }
 

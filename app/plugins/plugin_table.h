@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,7 +110,12 @@ struct PluginTable {
     // Panels among them that the program draws itself instead of a script's view (the
     // preview's samples), by panel id; drawn inside the panel's scrolling region.
     std::map<std::string, std::function<void(App&)>, std::less<>> panel_drawers;
-    std::map<std::string, std::vector<std::pair<script::SurfaceKind, std::string>>, std::less<>> plugin_surfaces;
+    std::map<std::string, std::vector<std::pair<script::PluginSurfaceKind, std::string>>, std::less<>> plugin_surfaces;
+    // A panel or tab to open once its plugin adds it (a preview of one): the surface's kind and
+    // its key or slash id. Cleared when it opens.
+    std::optional<std::pair<script::PluginSurfaceKind, std::string>> pending_surface_open;
+    // A preview's name to hand to one plugin (id, name) as soon as it is ready; emptied then.
+    std::optional<std::pair<std::string, std::string>> demo_handover;
     // The sidebar sections scripts added ("plugin/key"), first added first.
     std::vector<commands::PluginSection> sidebar_sections;
     // Per template key ("tp.<key>.<name>" in a template), the plugin that claimed it and its names.
@@ -136,7 +142,7 @@ PluginTable& plugin_table(App& app);
 
 // The installed plugin whose manifest loaded and has this id.
 const InstalledPlugin* find_installed_plugin(const PluginTable& table, std::string_view id);
-const PluginManifest* find_plugin_manifest(const PluginTable& table, std::string_view id);
+const PluginManifest* find_loaded_plugin(const PluginTable& table, std::string_view id);
 // The manifest's name when the plugin is installed (even an empty one), else the id.
 std::string plugin_display_name(const PluginTable& table, std::string_view id);
 

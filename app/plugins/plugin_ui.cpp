@@ -17,7 +17,7 @@ namespace tavrik {
 void forget_plugin_ui(App& app, std::string_view plugin) {
     remove_plugin_commands(app.registry, plugin);
     forget_plugin_dialogs(app.plugin_dialogs, plugin);
-    forget_status_items(app.status_items, plugin);
+    forget_status_items(app.status_bar_items, plugin);
     if (app.plugins) forget_plugin_tools(app.plugins->formatting_bar_items, plugin);
     forget_place_items(app, plugin);
     forget_template_names(app, plugin);
@@ -37,7 +37,7 @@ void forget_plugin_contributions(App& app, const PluginManifest& manifest) {
 }
 
 bool plugin_has_permission(App& app, std::string_view plugin, Permission permission) {
-    const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin);
+    const PluginManifest* manifest = find_loaded_plugin(plugin_table(app), plugin);
     return manifest && holds_permission(effective_grant(app, *manifest), permission);
 }
 

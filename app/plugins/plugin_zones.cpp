@@ -41,7 +41,7 @@ std::string zone_place(std::string_view owner, std::string_view key) {
     return "zone/" + std::string(owner) + "/" + std::string(key);
 }
 
-void open_plugin_zone(App& app, std::string_view plugin, const script::req::OpenPlace& zone) {
+void open_plugin_zone(App& app, std::string_view plugin, const script::req::OpenZone& zone) {
     if (!plugin_has_permission(app, plugin, Permission::Ui)) return;
     PluginTable& table = plugin_table(app);
     for (PluginZone& open : table.plugin_zones) {
@@ -61,7 +61,7 @@ void close_plugin_zone(App& app, std::string_view plugin, std::string_view key) 
         table.places_changed = true;
 }
 
-void run_zone_entry(App& app, std::string_view owner, const script::req::RunPlaceEntry& run) {
+void run_zone_entry(App& app, std::string_view owner, const script::req::RunZoneEntry& run) {
     PluginTable& table = plugin_table(app);
     const std::string place = zone_place(owner, run.place);
     const bool put = std::any_of(table.place_items.begin(), table.place_items.end(), [&](const ZoneEntry& e) {
@@ -72,7 +72,7 @@ void run_zone_entry(App& app, std::string_view owner, const script::req::RunPlac
     script::send_place_run(running->second.handle, place, run.key, PlainData(ValueMap{}));
 }
 
-Result<void> put_place_item(App& app, std::string_view plugin, const script::req::PutEntry& entry) {
+Result<void> put_place_item(App& app, std::string_view plugin, const script::req::PutPlaceItem& entry) {
     if (!plugin_has_permission(app, plugin, Permission::Ui)) return {};
     PluginTable& table = plugin_table(app);
     ZoneEntry item{std::string(plugin), entry.key, entry.title, entry.place, entry.icon_color,
@@ -127,7 +127,7 @@ Result<void> run_place_item(App& app, std::string_view plugin, std::string_view 
 }
 
 bool plugin_shut_out_here(App& app, std::string_view plugin) {
-    const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin);
+    const PluginManifest* manifest = find_loaded_plugin(plugin_table(app), plugin);
     if (!manifest) return false;
     std::optional<EffectiveGrant> grant = effective_grant(app, *manifest);
     if (!grant) return false;

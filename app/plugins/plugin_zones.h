@@ -20,14 +20,14 @@ struct App;
 // "zone/", the owner's id, "/", the zone key.
 std::string zone_place(std::string_view owner, std::string_view key);
 
-void open_plugin_zone(App& app, std::string_view plugin, const script::req::OpenPlace& zone);
+void open_plugin_zone(App& app, std::string_view plugin, const script::req::OpenZone& zone);
 // Closes the zone and takes out every item in it, whoever put it.
 void close_plugin_zone(App& app, std::string_view plugin, std::string_view key);
 // The zone's owner runs an entry of its zone: the entry's plugin is told when its script runs.
-void run_zone_entry(App& app, std::string_view owner, const script::req::RunPlaceEntry& run);
+void run_zone_entry(App& app, std::string_view owner, const script::req::RunZoneEntry& run);
 // Adds or replaces the item in its place; the warning when it goes into a zone its owner never
 // opened (the item is kept all the same).
-Result<void> put_place_item(App& app, std::string_view plugin, const script::req::PutEntry& entry);
+Result<void> put_place_item(App& app, std::string_view plugin, const script::req::PutPlaceItem& entry);
 void remove_place_item(App& app, std::string_view plugin, std::string_view place, std::string_view key);
 // Takes out the plugin's items (its zones stay).
 void forget_place_items(App& app, std::string_view plugin);

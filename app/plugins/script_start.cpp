@@ -1,9 +1,11 @@
 #include "app/plugins/script_start.h"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
 #include "app/plugins/plugin_diagrams.h"
+#include "app/plugins/plugin_files.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_pump.h"
 #include "app/plugins/plugin_queries.h"
@@ -51,8 +53,9 @@ bool vault_lets_plugin_in(App& app, std::string_view plugin) {
 
 // The store file's version moves to the manifest's; "plugin.updated" when it changed.
 void record_version(App& app, const PluginManifest& manifest) {
-    if (!app.config_home) return;
-    const std::filesystem::path path = store_toml_path(*app.config_home, manifest.id);
+    const std::optional<std::filesystem::path> home = plugin_data_home(app);
+    if (!home) return;
+    const std::filesystem::path path = store_toml_path(*home, manifest.id);
     Store store;
     if (FsResult<std::string> text = read_disk_file(path)) {
         Result<Store> parsed = parse_store(*text);
@@ -118,7 +121,7 @@ void hand_plugins_their_grants(App& app) {
     PluginTable& table = plugin_table(app);
     std::vector<PluginManifest> running;
     for (const auto& [id, script] : table.running_scripts)
-        if (const PluginManifest* manifest = find_plugin_manifest(table, id)) running.push_back(*manifest);
+        if (const PluginManifest* manifest = find_loaded_plugin(table, id)) running.push_back(*manifest);
     for (const PluginManifest& manifest : running) {
         std::optional<EffectiveGrant> grant = effective_grant(app, manifest);
         auto found = table.running_scripts.find(manifest.id);
@@ -160,7 +163,9 @@ void start_plugin_script(App& app, const PluginManifest& manifest) {
     queue_plugin_event(app, manifest.id, own_event(PluginOwnEvent::Ready));
     announce_held_back(app, manifest);
     std::optional<EffectiveGrant> grant = effective_grant(app, manifest);
-    if (!app.config_home || !grant) return;
+    // A preview's plugins keep their data in the preview's own folder.
+    const std::optional<std::filesystem::path> home = plugin_data_home(app);
+    if (!home || !grant) return;
     if (app.preview_mode && !grant->withheld.empty()) {
         std::string joined;
         for (const std::string& name : grant->withheld.names()) joined += (joined.empty() ? "" : ", ") + name;
@@ -168,13 +173,17 @@ void start_plugin_script(App& app, const PluginManifest& manifest) {
     }
     const InstalledPlugin* installed = find_installed_plugin(table, manifest.id);
     if (!installed) return;
+    // A preview runs only the plugins it was given; its sample plugins are there for the look.
+    if (app.preview_mode && std::none_of(table.preview_plugins.begin(), table.preview_plugins.end(),
+                                       [&](const InstalledPlugin& p) { return p.path == installed->path; }))
+        return;
     table.plugin_change_stamps[manifest.id] = newest_plugin_change(installed->path, installed->link_target.has_value());
 
     script::ScriptStart start;
     start.manifest = manifest;
     start.folder = installed->path;
     start.grant = *grant;
-    start.data_folder = store_toml_path(*app.config_home, manifest.id).parent_path();
+    start.data_folder = store_toml_path(*home, manifest.id).parent_path();
     if (app.vault_path && app.fs && app.fs->is_on_disk()) start.vault_folder = *app.vault_path;
     start.secrets = secret_store(app, 0.0);
     start.services.modules = script::api::api_installers();
@@ -196,8 +205,8 @@ void stop_plugin_script(App& app, std::string_view plugin) {
     queue_plugin_event(app, id, own_event(PluginOwnEvent::Unloading));
     socket_registry().close_plugin_sockets(id);
     std::optional<EffectiveGrant> grant;
-    if (const PluginManifest* manifest = find_plugin_manifest(table, id)) grant = effective_grant(app, *manifest);
-    deliver_plugin_events(app, found->second, grant);
+    if (const PluginManifest* manifest = find_loaded_plugin(table, id)) grant = effective_grant(app, *manifest);
+    deliver_plugin_events(app, id, found->second, grant);
     table.running_scripts.erase(found);
     forget_plugin_ui(app, id);
     forget_plugin_block_languages(app, id);
@@ -211,7 +220,7 @@ void restart_plugin_script(App& app, std::string_view plugin) {
     if (app.config_home) table.installed_plugins = list_plugin_folders(*app.config_home);
     plugin_table_changed(app);
     apply_plugin_looks(app);
-    if (const PluginManifest* manifest = find_plugin_manifest(table, id)) {
+    if (const PluginManifest* manifest = find_loaded_plugin(table, id)) {
         const PluginManifest copy = *manifest;
         start_plugin_script(app, copy);
         plugin_log(app, id, 2, "Reloaded");
@@ -231,11 +240,11 @@ Result<void> set_plugin_turned_on(App& app, std::string_view plugin, bool on) {
     apply_plugin_looks(app);
     if (!on) {
         stop_plugin_script(app, plugin);
-        if (const PluginManifest* manifest = find_plugin_manifest(table, plugin)) {
+        if (const PluginManifest* manifest = find_loaded_plugin(table, plugin)) {
             const PluginManifest copy = *manifest;
             forget_plugin_contributions(app, copy);
         }
-    } else if (const PluginManifest* manifest = find_plugin_manifest(table, plugin)) {
+    } else if (const PluginManifest* manifest = find_loaded_plugin(table, plugin)) {
         const PluginManifest copy = *manifest;
         start_plugin_script(app, copy);
     }

@@ -98,9 +98,9 @@ bool draw_view(App& app, const ViewDrawRequest& request, double now) {
 }  // namespace
 
 void pump_plugin_views(App& app, double now) {
-    if (!app.plugin_views) return;
+    if (!app.view_store) return;
     SpanGuard span("pump_scripts: plugins' views");
-    PluginViews& store = *app.plugin_views;
+    PluginViews& store = *app.view_store;
     std::vector<ViewDrawRequest> draws = std::move(store.requests);
     std::vector<PluginViewAction> actions = std::move(store.actions);
     std::vector<PluginViewValue> values = std::move(store.values);

@@ -46,7 +46,7 @@ TEST_F(AppSettingsFixture, ReadsTheSettingsAndSavesAChange) {
     EXPECT_TRUE(app_key_bindings(app->settings.bindings).at("quick_open")->mods.command);
 
     app->settings.greeting = "Grace";
-    save_app_settings(*app);
+    save_settings(*app);
     flush_settings_save(*app);
     std::string text = read_file(settings_file());
     EXPECT_EQ(text, settings_text(app->settings));
@@ -68,7 +68,7 @@ TEST_F(AppSettingsFixture, ADamagedFileIsKeptAsideAndNamedOnTheStatusLine) {
     }
     EXPECT_TRUE(kept);
     app->settings.greeting = "after";
-    save_app_settings(*app);
+    save_settings(*app);
     flush_settings_save(*app);
     EXPECT_NE(read_file(settings_file()).find("\ngreeting\tafter\n"), std::string::npos);
 }

@@ -8,8 +8,10 @@
 #include "app/frame/stages/formatting_stage.h"
 #include "app/frame/regions/regions_state.h"
 #include "app/frame/regions/side_panel_stage.h"
+#include "app/frame/regions/window_regions.h"
 #include "app/plugins/plugin_surfaces.h"
 #include "app/tests/app_fixture.h"
+#include "core/vault/state_writer.h"
 #include "ui/shell/chrome/side_panel.h"
 
 namespace tavrik {
@@ -106,9 +108,32 @@ TEST_F(FrameTools, ColourItemsColourTheSelectionButNotAReadOnlyNote) {
 
 TEST_F(FrameTools, APanelNobodyRegisteredIsNotShown) {
     toggle_plugin_panel(*app, "tasks");
-    EXPECT_FALSE(app->side_panel);
+    EXPECT_FALSE(app->shown_panel);
     toggle_plugin_panel(*app, "outline");
-    EXPECT_EQ(app->side_panel, std::optional<std::string>("outline"));
+    EXPECT_EQ(app->shown_panel, std::optional<std::string>("outline"));
+}
+
+// Hiding a panel and running a command for the user mark the layout changed; the frame's end
+// saves the workspace once and clears the mark. Showing a panel leaves it alone.
+TEST_F(FrameTools, ALayoutChangeSavesTheWorkspaceAtTheFramesEnd) {
+    settle();
+    const std::filesystem::path workspace = vault / ".tavrik" / "workspace";
+    ASSERT_TRUE(std::filesystem::exists(workspace));
+    toggle_plugin_panel(*app, "outline");
+    EXPECT_FALSE(app->layout_changed);
+    toggle_plugin_panel(*app, "outline");
+    EXPECT_TRUE(app->layout_changed);
+    ASSERT_TRUE(wait_for_state_writes());
+    std::filesystem::remove(workspace);
+    run_frame();
+    EXPECT_FALSE(app->layout_changed);
+    ASSERT_TRUE(wait_for_state_writes());
+    EXPECT_TRUE(std::filesystem::exists(workspace));
+
+    run_command_remembered(*app, "panel.toggle.outline", 1.0);
+    EXPECT_TRUE(app->layout_changed);
+    run_frame();
+    EXPECT_FALSE(app->layout_changed);
 }
 
 TEST_F(FrameTools, PanelsTheProgramDrawsAmongThePluginsShowTheirDrawing) {
@@ -126,12 +151,12 @@ TEST_F(FrameTools, PanelsTheProgramDrawsAmongThePluginsShowTheirDrawing) {
                              ImGui::TextUnformatted("Not the outline");
                          });
     toggle_plugin_panel(*app, "tasks");
-    ASSERT_EQ(app->side_panel, std::optional<std::string>("tasks"));
+    ASSERT_EQ(app->shown_panel, std::optional<std::string>("tasks"));
     run_frame();
     EXPECT_GE(shown, 1);
     toggle_plugin_panel(*app, "outline");
     run_frame();
-    EXPECT_EQ(app->side_panel, std::optional<std::string>("outline"));
+    EXPECT_EQ(app->shown_panel, std::optional<std::string>("outline"));
     EXPECT_EQ(impostor, 0);
     // Registered again without a drawing, the panel shows its plugin's view instead.
     register_drawn_panel(*app, PanelKind{"tasks", "Tasks", Icon{}, "panel.toggle.tasks", std::string("tasks-plugin")},

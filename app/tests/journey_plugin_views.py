@@ -4,8 +4,10 @@
 clicking its "Recently sent" fold closes it (the rows below go and the chart moves up) and
 clicking again opens it.
 `tavrik preview plugin-review` asks whether the sample plugin may run, in plain words; "Not now"
-closes the prompt. Each preview works in a private vault: the home and configuration folders it
-is given hold no vault afterwards.
+closes the prompt. `tavrik preview panel side --plugin DIR` runs DIR's script and opens the side
+panel it adds (a magenta bar), also when the panel is named by its plugin's id; naming a panel
+the script never adds shows none. Each preview works in a private vault: the home and
+configuration folders it is given hold no vault afterwards.
 
     journey_plugin_views.py TAVRIK OUT_DIR
 
@@ -40,6 +42,36 @@ def start(tavrik, args, work):
     time.sleep(3.0)
     window.settled(timeout=8.0)
     return app, xvfb, window
+
+
+SIDE_MANIFEST = """id = "test.side"
+name = "Side"
+version = "1.0.0"
+author = "Tests"
+license = "MIT"
+description = "A plugin that adds a side panel."
+main = "main.rn"
+permissions = ["ui"]
+"""
+
+SIDE_SCRIPT = """use tavrik::views;
+
+pub fn load() {
+    views::panel("side", "Side", |_context| [
+        #{ kind: "progress", value: 1.0, color: "#ff00ff" },
+    ]);
+}
+"""
+
+
+def magenta_in(shot, x0, y0, x1, y1):
+    count = 0
+    for y in range(y0, y1, 2):
+        for x in range(x0, x1, 2):
+            r, g, b = shot.pixel(x, y)
+            if r > 180 and b > 180 and g < 110:
+                count += 1
+    return count
 
 
 def check(ok, what, failures):
@@ -85,6 +117,22 @@ def main():
         check(gone is not None, "Not now closes the prompt", failures)
     finally:
         wd.end_run(app, xvfb, None)
+
+    plugin = os.path.join(work, "side-plugin")
+    os.makedirs(plugin, exist_ok=True)
+    with open(os.path.join(plugin, "plugin.toml"), "w", encoding="utf-8") as f:
+        f.write(SIDE_MANIFEST)
+    with open(os.path.join(plugin, "main.rn"), "w", encoding="utf-8") as f:
+        f.write(SIDE_SCRIPT)
+    for key, shown in (("side", True), ("test.side/side", True), ("elsewhere", False)):
+        app, xvfb, w = start(tavrik, ["panel", key, "--plugin", plugin], work)
+        try:
+            shot = w.screenshot(os.path.join(out, "panel_%s.png" % key.replace("/", "_")))
+            found = magenta_in(shot, shot.width // 2, 40, shot.width, shot.height - 40)
+            what = "the script's panel opens" if shown else "a panel no script adds stays closed"
+            check((found > 20) == shown, "%s (preview panel %s: %d magenta)" % (what, key, found), failures)
+        finally:
+            wd.end_run(app, xvfb, None)
 
     # The previews keep their vaults to themselves.
     leftovers = [p for p in wd.tree_files(work) if p.endswith(".md")]

@@ -382,9 +382,9 @@ TEST_F(RegionsFixture, IconPackPreviewsPutTheIconsBackWhenThePickerIsLeft) {
 }
 
 TEST_F(RegionsFixture, SidePanelsShowOneAtATimeAndDropIdsThatAreGone) {
-    app->side_panel = "gone.plugin/panel";
+    app->shown_panel = "gone.plugin/panel";
     EXPECT_FALSE(shown_side_panel(*app));
-    EXPECT_FALSE(app->side_panel);
+    EXPECT_FALSE(app->shown_panel);
 
     toggle_plugin_panel(*app, "outline");
     EXPECT_EQ(shown_side_panel(*app), "outline");

@@ -113,27 +113,27 @@ enum class NoticeKind : std::uint8_t { Info = 0, Success = 1, Warning = 2, Error
 namespace req {
 
 struct Ask { AppAsk question; std::uint64_t serial = 0; };
-struct OpenPlace { std::string name; std::string title; };
-struct ClosePlace { std::string name; };
-struct RunPlaceEntry { std::string place; std::string plugin; std::string key; };
-struct Subscribe { std::string event; };
-struct Unsubscribe { std::string event; };
+struct OpenZone { std::string name; std::string title; };
+struct CloseZone { std::string name; };
+struct RunZoneEntry { std::string place; std::string plugin; std::string key; };
+struct Hear { std::string event; };
+struct StopHearing { std::string event; };
 struct LogLine { std::string text; LogLevelCode level = LogLevelCode::Info; };
 struct ErrorLine { std::string text; };
 struct Stopped { std::string reason; };
-struct ShowView { Ticket ticket; std::string key; std::optional<std::filesystem::path> item; PlainData parts; };
-struct AddBlockLanguage { std::string language; };
+struct BuiltView { Ticket ticket; std::string key; std::optional<std::filesystem::path> item; PlainData parts; };
+struct DrawBlocks { std::string language; };
 struct TakeKeys { bool on = false; };
 struct RefreshBlocks { std::string language; };
 struct RefreshView { std::string key; };
-struct SetBadge { bool has_count = false; std::uint64_t count = 0; std::string key; };
-struct FieldSuggestions { std::string key; std::string target; std::string text; PlainData items; };
-struct NameLinks {};
+struct PanelBadge { bool has_count = false; std::uint64_t count = 0; std::string key; };
+struct Suggestions { std::string key; std::string target; std::string text; PlainData items; };
+struct OfferTitles {};
 struct LinkTitle { std::optional<std::string> title; std::int64_t serial = 0; };
-struct SetSectionItems { std::string key; PlainData items; };
-struct SetSectionDrop { std::string key; std::vector<std::string> takes; };
+struct SectionItems { std::string key; PlainData items; };
+struct SectionDrops { std::string key; std::vector<std::string> takes; };
 struct SetStatusItem { std::string key; std::optional<PlainData> item; };
-struct SetToolButton { std::string key; std::optional<PlainData> button; };
+struct SetToolItem { std::string key; std::optional<PlainData> button; };
 struct PostNotice { std::string text; NoticeKind kind = NoticeKind::Info; };
 struct RunCommand { std::string command; };
 struct AddCommand {
@@ -144,48 +144,75 @@ struct AddCommand {
     bool block = false;
 };
 struct RemoveCommand { std::string key; };
-struct AddSurface { std::string key; std::string title; std::optional<std::string> icon; bool wide = false; SurfaceKind surface = SurfaceKind::Panel; };
-struct RemoveSurface { std::string key; SurfaceKind surface = SurfaceKind::Panel; };
+struct AddSurface { std::string key; std::string title; std::optional<std::string> icon; bool wide = false; PluginSurfaceKind surface = PluginSurfaceKind::Panel; };
+struct RemoveSurface { std::string key; PluginSurfaceKind surface = PluginSurfaceKind::Panel; };
 struct OpenTab { std::string key; };
 struct ShowPanel { std::string key; };
-struct SetIcon { std::string name; std::string picture; bool svg = false; };
-struct DrawIcon { std::string name; PlainData drawing; };
-struct SetMathMacro { std::string name; std::optional<std::string> body; };
+struct IconImage { std::string name; std::string picture; bool svg = false; };
+struct IconDrawing { std::string name; PlainData drawing; };
+struct MathMacro { std::string name; std::optional<std::string> body; };
 struct SignIn { std::string account; std::string address; };
 struct CopyText { std::string text; };
 struct OpenLink { std::string url; };
-struct OpenFile { std::filesystem::path path; };
-struct ShowFile { std::filesystem::path path; };
-struct ShareEmit { std::string name; PlainData value; };
-struct PutEntry {
+struct OpenOwnFile { std::filesystem::path path; };
+struct ShowOwnFile { std::filesystem::path path; };
+struct ShareValue { std::string name; PlainData value; };
+struct PutPlaceItem {
     std::string place, key, title;
     std::optional<std::string> icon, icon_color;
     std::optional<PlainData> card;
     std::string card_side;
 };
-struct RemoveEntry { std::string place; std::string key; };
-struct AddCardKind { std::string key; std::vector<std::string> shows_on; };
-struct RemoveCardKind { std::string key; };
+struct RemovePlaceItem { std::string place; std::string key; };
+struct AddVaultCard { std::string key; std::vector<std::string> shows_on; };
+struct RemoveVaultCard { std::string key; };
 struct OpenDialog { PlainData description; std::uint64_t dialog = 0; };
 struct CloseDialog { std::uint64_t dialog = 0; };
-struct AddTemplateFunction { std::string name; };
+struct TemplateName { std::string name; };
 struct TemplateAnswer { std::optional<std::string> answer; std::int64_t serial = 0; };
 struct AddBoardCardKind { std::string key, title; std::optional<std::string> icon; double width = 0, height = 0; PlainData data; };
 struct RemoveBoardCardKind { std::string key; };
-struct PlaySound { std::uint8_t command = 0; std::uint64_t sound = 0; float volume = 1.0f; bool loop = false; PlainData details; };
+struct Sound { std::uint8_t command = 0; std::uint64_t sound = 0; float volume = 1.0f; bool loop = false; PlainData details; };
+
+// The script modules queue these kinds under the names the script runtime gives them.
+using OpenPlace = OpenZone;
+using ClosePlace = CloseZone;
+using RunPlaceEntry = RunZoneEntry;
+using Subscribe = Hear;
+using Unsubscribe = StopHearing;
+using ShowView = BuiltView;
+using AddBlockLanguage = DrawBlocks;
+using SetBadge = PanelBadge;
+using FieldSuggestions = Suggestions;
+using NameLinks = OfferTitles;
+using SetSectionItems = SectionItems;
+using SetSectionDrop = SectionDrops;
+using SetToolButton = SetToolItem;
+using SetIcon = IconImage;
+using DrawIcon = IconDrawing;
+using SetMathMacro = MathMacro;
+using OpenFile = OpenOwnFile;
+using ShowFile = ShowOwnFile;
+using ShareEmit = ShareValue;
+using PutEntry = PutPlaceItem;
+using RemoveEntry = RemovePlaceItem;
+using AddCardKind = AddVaultCard;
+using RemoveCardKind = RemoveVaultCard;
+using AddTemplateFunction = TemplateName;
+using PlaySound = Sound;
 
 }  // namespace req
 
 using HostRequest = std::variant<
-    req::Ask, req::OpenPlace, req::ClosePlace, req::RunPlaceEntry, req::Subscribe, req::Unsubscribe, req::LogLine,
-    req::ErrorLine, req::Stopped, req::ShowView, req::AddBlockLanguage, req::TakeKeys, req::RefreshBlocks,
-    req::RefreshView, req::SetBadge, req::FieldSuggestions, req::NameLinks, req::LinkTitle, req::SetSectionItems,
-    req::SetSectionDrop, req::SetStatusItem, req::SetToolButton, req::PostNotice, req::RunCommand, req::AddCommand,
-    req::RemoveCommand, req::AddSurface, req::RemoveSurface, req::OpenTab, req::ShowPanel, req::SetIcon,
-    req::DrawIcon, req::SetMathMacro, req::SignIn, req::CopyText, req::OpenLink, req::OpenFile, req::ShowFile,
-    req::ShareEmit, req::PutEntry, req::RemoveEntry, req::AddCardKind, req::RemoveCardKind, req::OpenDialog,
-    req::CloseDialog, req::AddTemplateFunction, req::TemplateAnswer, req::AddBoardCardKind,
-    req::RemoveBoardCardKind, req::PlaySound>;
+    req::Ask, req::OpenZone, req::CloseZone, req::RunZoneEntry, req::Hear, req::StopHearing, req::LogLine,
+    req::ErrorLine, req::Stopped, req::BuiltView, req::DrawBlocks, req::TakeKeys, req::RefreshBlocks,
+    req::RefreshView, req::PanelBadge, req::Suggestions, req::OfferTitles, req::LinkTitle, req::SectionItems,
+    req::SectionDrops, req::SetStatusItem, req::SetToolItem, req::PostNotice, req::RunCommand, req::AddCommand,
+    req::RemoveCommand, req::AddSurface, req::RemoveSurface, req::OpenTab, req::ShowPanel, req::IconImage,
+    req::IconDrawing, req::MathMacro, req::SignIn, req::CopyText, req::OpenLink, req::OpenOwnFile, req::ShowOwnFile,
+    req::ShareValue, req::PutPlaceItem, req::RemovePlaceItem, req::AddVaultCard, req::RemoveVaultCard, req::OpenDialog,
+    req::CloseDialog, req::TemplateName, req::TemplateAnswer, req::AddBoardCardKind,
+    req::RemoveBoardCardKind, req::Sound>;
 static_assert(std::variant_size_v<HostRequest> == 50);
 
 }  // namespace tavrik::script

@@ -125,7 +125,7 @@ void act_on_note_response(App& app, CommandGui& gui, std::size_t note, EditorRes
     // 7. The properties panel.
     if (r.open_properties) {
         make_current(app, note, now);
-        app.side_panel = "properties";
+        app.shown_panel = "properties";
     }
     // 8. A file.
     if (r.file_to_open) open_file(app, r.file_to_open->path, now);

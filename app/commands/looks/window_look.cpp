@@ -143,7 +143,7 @@ void apply_theme(App& app, ImGuiStyle& style, double now) {
         app.settings.icon_pack = std::string(kBuiltinPack);
     }
     if (!gone.empty()) {
-        if (app.config_home) save_app_settings(app);
+        if (app.config_home) save_settings(app);
         reload_app_looks(app);
         std::string names;
         for (const std::string& name : gone) names += (names.empty() ? "" : "\u201d, \u201c") + name;

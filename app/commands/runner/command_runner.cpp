@@ -126,13 +126,13 @@ void toggle_palette(App& app, std::optional<char> mode) {
 
 void toggle_focus_mode(App& app) {
     if (!app.focus_mode) {
-        app.focus_mode = FocusModeMemory{app.sidebar_shown, app.side_panel};
+        app.focus_mode = FocusModeMemory{app.sidebar_shown, app.shown_panel};
         app.sidebar_shown = false;
-        app.side_panel.reset();
+        app.shown_panel.reset();
         return;
     }
     app.sidebar_shown = app.focus_mode->sidebar_shown;
-    app.side_panel = app.focus_mode->side_panel;
+    app.shown_panel = app.focus_mode->side_panel;
     app.focus_mode.reset();
 }
 

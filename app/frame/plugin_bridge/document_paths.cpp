@@ -94,8 +94,7 @@ Result<std::filesystem::path> plugin_drawing_path(const App& app, std::string_vi
 Result<void> write_plugin_document(App& app, const std::filesystem::path& path, std::string_view text) {
     std::optional<std::string> inside = path_in_vault(app, path);
     const bool existed = inside && app.fs && app.fs->exists(*inside);
-    if (path.has_parent_path()) (void)create_dir_all_anywhere(app, path.parent_path());
-    if (FsResult<void> written = write_file(app, path, text); !written) return make_error(written.error());
+    if (FsResult<void> written = write_file_for_script(app, path, text); !written) return make_error(written.error());
     if (!existed) rescan_vault(app);
     return {};
 }

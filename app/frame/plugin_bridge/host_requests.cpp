@@ -48,6 +48,20 @@ std::string address_place(std::string_view url) {
     return std::string(rest.substr(0, rest.find_first_of("/?#")));
 }
 
+// Carries out the pending open of a surface that was waiting for this one to be added.
+void open_pending_surface(App& app, std::string_view plugin, const req::AddSurface& added, double now) {
+    PluginTable& table = plugin_table(app);
+    if (!table.pending_surface_open || table.pending_surface_open->first != added.surface) return;
+    const std::string slash = std::string(plugin) + "/" + added.key;
+    const std::string& wanted = table.pending_surface_open->second;
+    if (wanted != added.key && wanted != slash) return;
+    table.pending_surface_open.reset();
+    if (added.surface == script::PluginSurfaceKind::Panel)
+        app.shown_panel = slash;
+    else if (added.surface == script::PluginSurfaceKind::Tab)
+        open_plugin_view(app, "plugin." + std::string(plugin) + "." + added.key, now);
+}
+
 void answer_ask(App& app, std::string_view plugin, const req::Ask& ask, double now) {
     std::optional<script::AskAnswer> refused = refuse_request(app, plugin, ask.question);
     // The pickers wait for the user on a worker of their own, which answers the script.
@@ -61,7 +75,7 @@ void answer_ask(App& app, std::string_view plugin, const req::Ask& ask, double n
 
 Result<void> subscribe(App& app, std::string_view plugin, const std::string& event) {
     PermissionSet held;
-    if (const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin)) {
+    if (const PluginManifest* manifest = find_loaded_plugin(plugin_table(app), plugin)) {
         if (std::optional<EffectiveGrant> grant = effective_grant(app, *manifest)) {
             for (Permission p : grant->permissions.members())
                 if (!grant->withheld.contains(p)) held.insert(p);
@@ -97,21 +111,21 @@ Result<void> open_link(App& app, std::string_view plugin, const std::string& url
 
 Result<void> set_status_item(App& app, std::string_view plugin, const req::SetStatusItem& set) {
     const std::string id = std::string(plugin) + "/" + set.key;
-    const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin);
+    const PluginManifest* manifest = find_loaded_plugin(plugin_table(app), plugin);
     if (!manifest || !set.item) {
-        remove_status_item(app.status_items, plugin, id);
+        remove_status_item(app.status_bar_items, plugin, id);
         return {};
     }
     MadeStatusItem made = make_status_item(*manifest, id, *set.item);
-    upsert_status_item(app.status_items, plugin, std::move(made.item));
+    upsert_status_item(app.status_bar_items, plugin, std::move(made.item));
     if (made.warning) return make_error(std::move(*made.warning));
     return {};
 }
 
-Result<void> set_tool_item(App& app, std::string_view plugin, const req::SetToolButton& set) {
+Result<void> set_tool_item(App& app, std::string_view plugin, const req::SetToolItem& set) {
     const std::string id = std::string(plugin) + "/" + set.key;
     PluginTable& table = plugin_table(app);
-    const PluginManifest* manifest = find_plugin_manifest(table, plugin);
+    const PluginManifest* manifest = find_loaded_plugin(table, plugin);
     if (!manifest || !set.button) {
         remove_plugin_tool(table.formatting_bar_items, plugin, id);
         return {};
@@ -143,9 +157,9 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
             using R = std::decay_t<decltype(r)>;
             if constexpr (std::is_same_v<R, req::Ask>) {
                 answer_ask(app, plugin, r, now);
-            } else if constexpr (std::is_same_v<R, req::Subscribe>) {
+            } else if constexpr (std::is_same_v<R, req::Hear>) {
                 return subscribe(app, plugin, r.event);
-            } else if constexpr (std::is_same_v<R, req::Unsubscribe>) {
+            } else if constexpr (std::is_same_v<R, req::StopHearing>) {
                 unsubscribe_event(table.events, std::string(plugin), r.event);
             } else if constexpr (std::is_same_v<R, req::LogLine>) {
                 plugin_log(app, plugin, 3 - static_cast<int>(r.level), r.text);
@@ -158,7 +172,7 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                     table.math_macros.erase(had);
                     rebuild_math_macros(app);
                 }
-            } else if constexpr (std::is_same_v<R, req::AddBlockLanguage>) {
+            } else if constexpr (std::is_same_v<R, req::DrawBlocks>) {
                 plugin_log(app, plugin, 3, "Draws ```" + r.language + " blocks");
                 add_plugin_block_language(app, plugin, r.language);
             } else if constexpr (std::is_same_v<R, req::RefreshBlocks>) {
@@ -171,7 +185,7 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                     table.key_taker = std::string(plugin);
                 else if (table.key_taker == plugin)
                     table.key_taker.reset();
-            } else if constexpr (std::is_same_v<R, req::NameLinks>) {
+            } else if constexpr (std::is_same_v<R, req::OfferTitles>) {
                 if (plugin_has_permission(app, plugin, Permission::Net) &&
                     std::find(table.title_plugins.begin(), table.title_plugins.end(), plugin) == table.title_plugins.end())
                     table.title_plugins.emplace_back(plugin);
@@ -193,9 +207,9 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                 if (app.clipboard) app.clipboard->set_text(r.text);
             } else if constexpr (std::is_same_v<R, req::OpenLink>) {
                 return open_link(app, plugin, r.url);
-            } else if constexpr (std::is_same_v<R, req::OpenFile> || std::is_same_v<R, req::ShowFile>) {
-                return plugin_files_request(app, plugin, r.path.string(), std::is_same_v<R, req::ShowFile>, now);
-            } else if constexpr (std::is_same_v<R, req::ShareEmit>) {
+            } else if constexpr (std::is_same_v<R, req::OpenOwnFile> || std::is_same_v<R, req::ShowOwnFile>) {
+                return plugin_files_request(app, plugin, r.path.string(), std::is_same_v<R, req::ShowOwnFile>, now);
+            } else if constexpr (std::is_same_v<R, req::ShareValue>) {
                 share_with_plugins(app, plugin, r.name, r.value);
             } else if constexpr (std::is_same_v<R, req::OpenDialog>) {
                 return queue_plugin_dialog(app, plugin, r, now);
@@ -203,16 +217,18 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                 close_plugin_dialog(app.plugin_dialogs, plugin, r.dialog);
             } else if constexpr (std::is_same_v<R, req::AddSurface> || std::is_same_v<R, req::RemoveSurface>) {
                 if constexpr (std::is_same_v<R, req::AddSurface>) {
-                    if (plugin_has_permission(app, plugin, Permission::Ui))
+                    if (plugin_has_permission(app, plugin, Permission::Ui)) {
                         register_plugin_surface(app, plugin, r.surface, r.key, r.title, r.icon, r.wide);
+                        open_pending_surface(app, plugin, r, now);
+                    }
                 } else {
                     remove_plugin_surface(app, plugin, r.surface, r.key);
                 }
-            } else if constexpr (std::is_same_v<R, req::SetSectionItems>) {
+            } else if constexpr (std::is_same_v<R, req::SectionItems>) {
                 set_plugin_section_items(app, plugin, r);
-            } else if constexpr (std::is_same_v<R, req::SetSectionDrop>) {
+            } else if constexpr (std::is_same_v<R, req::SectionDrops>) {
                 set_plugin_section_drops(app, plugin, r);
-            } else if constexpr (std::is_same_v<R, req::AddTemplateFunction>) {
+            } else if constexpr (std::is_same_v<R, req::TemplateName>) {
                 add_template_name(app, plugin, r.name);
             } else if constexpr (std::is_same_v<R, req::TemplateAnswer>) {
                 take_template_answer(app, plugin, static_cast<std::uint64_t>(r.serial), r.answer, now);
@@ -221,26 +237,26 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                 const std::vector<PanelKind>& panels = plugin_panels(app);
                 if (plugin_has_permission(app, plugin, Permission::Ui) &&
                     std::any_of(panels.begin(), panels.end(), [&](const PanelKind& p) { return p.id == id; }))
-                    app.side_panel = id;
-            } else if constexpr (std::is_same_v<R, req::SetIcon>) {
+                    app.shown_panel = id;
+            } else if constexpr (std::is_same_v<R, req::IconImage>) {
                 return set_script_icon(app, plugin, r);
-            } else if constexpr (std::is_same_v<R, req::DrawIcon>) {
+            } else if constexpr (std::is_same_v<R, req::IconDrawing>) {
                 return draw_script_icon(app, plugin, r);
-            } else if constexpr (std::is_same_v<R, req::SetToolButton>) {
+            } else if constexpr (std::is_same_v<R, req::SetToolItem>) {
                 return set_tool_item(app, plugin, r);
             } else if constexpr (std::is_same_v<R, req::SetStatusItem>) {
                 return set_status_item(app, plugin, r);
-            } else if constexpr (std::is_same_v<R, req::OpenPlace>) {
+            } else if constexpr (std::is_same_v<R, req::OpenZone>) {
                 open_plugin_zone(app, plugin, r);
-            } else if constexpr (std::is_same_v<R, req::ClosePlace>) {
+            } else if constexpr (std::is_same_v<R, req::CloseZone>) {
                 close_plugin_zone(app, plugin, r.name);
-            } else if constexpr (std::is_same_v<R, req::RunPlaceEntry>) {
+            } else if constexpr (std::is_same_v<R, req::RunZoneEntry>) {
                 run_zone_entry(app, plugin, r);
-            } else if constexpr (std::is_same_v<R, req::PutEntry>) {
+            } else if constexpr (std::is_same_v<R, req::PutPlaceItem>) {
                 return put_place_item(app, plugin, r);
-            } else if constexpr (std::is_same_v<R, req::RemoveEntry>) {
+            } else if constexpr (std::is_same_v<R, req::RemovePlaceItem>) {
                 remove_place_item(app, plugin, r.place, r.key);
-            } else if constexpr (std::is_same_v<R, req::PlaySound>) {
+            } else if constexpr (std::is_same_v<R, req::Sound>) {
                 handle_plugin_sound(app, plugin, r);
             } else if constexpr (std::is_same_v<R, req::AddBoardCardKind>) {
                 if (plugin_has_permission(app, plugin, Permission::Ui) &&
@@ -250,20 +266,20 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                                                                 resolve_plugin_icon(plugin, r.icon.value_or("plugin"))});
             } else if constexpr (std::is_same_v<R, req::RemoveBoardCardKind>) {
                 unregister_board_card_kind(app, plugin, r.key);
-            } else if constexpr (std::is_same_v<R, req::AddCardKind>) {
+            } else if constexpr (std::is_same_v<R, req::AddVaultCard>) {
                 add_vault_card(app, plugin, r);
-            } else if constexpr (std::is_same_v<R, req::RemoveCardKind>) {
+            } else if constexpr (std::is_same_v<R, req::RemoveVaultCard>) {
                 remove_vault_card(app, plugin, r.key);
-            } else if constexpr (std::is_same_v<R, req::SetBadge>) {
+            } else if constexpr (std::is_same_v<R, req::PanelBadge>) {
                 set_plugin_panel_badge(app, plugin, r);
-            } else if constexpr (std::is_same_v<R, req::SetMathMacro>) {
+            } else if constexpr (std::is_same_v<R, req::MathMacro>) {
                 define_script_math_macro(app, plugin, r);
             } else if constexpr (std::is_same_v<R, req::LinkTitle>) {
                 if (r.serial >= 0) take_plugin_link_title(app, plugin, static_cast<std::uint64_t>(r.serial), r.title);
             } else {
                 // Views, refreshes and suggestions went to handle_view_request above.
-                static_assert(std::is_same_v<R, req::ShowView> || std::is_same_v<R, req::RefreshView> ||
-                              std::is_same_v<R, req::FieldSuggestions>);
+                static_assert(std::is_same_v<R, req::BuiltView> || std::is_same_v<R, req::RefreshView> ||
+                              std::is_same_v<R, req::Suggestions>);
             }
             return {};
         },

@@ -15,9 +15,10 @@ Result<void> plugin_files_request(App& app, std::string_view plugin_id, std::str
                                   double now) {
     if (!plugin_has_permission(app, plugin_id, Permission::Ui))
         return make_error("Didn't open " + std::string(path) + ": opening its files takes the ui permission");
-    if (!check_plugin_id(plugin_id) || !app.config_home)
+    const std::optional<std::filesystem::path> home = plugin_data_home(app);
+    if (!check_plugin_id(plugin_id) || !home)
         return make_error("Didn't open " + std::string(path) + ": it has no files folder here");
-    const std::filesystem::path folder = *app.config_home / "plugin-data" / std::string(plugin_id) / "files";
+    const std::filesystem::path folder = *home / "plugin-data" / std::string(plugin_id) / "files";
     // The script hands the file's whole path; a relative one is taken inside the folder.
     const std::filesystem::path asked(path);
     const std::optional<std::filesystem::path> rest = inside_folder(folder, asked.is_absolute() ? asked : folder / asked);

@@ -7,6 +7,7 @@
 #include "app/frame/plugin_bridge/document_paths.h"
 #include "app/frame/plugin_bridge/drawing_asks.h"
 #include "app/notes/documents/document_files.h"
+#include "app/notes/note_ops/new_files.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/reload_changed.h"
 #include "app/notes/documents/rename_entry.h"
@@ -76,8 +77,9 @@ AskAnswer write_note(App& app, std::string_view plugin, std::string_view as_writ
     const bool exists = note_exists(app, *path);
     if (create && exists) return answer::Failed{"there's a note " + curly_quoted(as_written) + " already"};
     if (!create && !exists) return answer::Failed{"there's no note " + curly_quoted(as_written)};
-    if (FsResult<void> written = write_file(app, *path, text); !written)
-        return answer::Failed{"couldn't write " + curly_quoted(as_written) + ": " + written.error()};
+    // A new note's folders are made on the way; a changed note's are there already.
+    FsResult<void> written = create ? write_file_for_script(app, *path, text) : write_file(app, *path, text);
+    if (!written) return answer::Failed{"couldn't write " + curly_quoted(as_written) + ": " + written.error()};
     // A tab showing the note, read-only or not, takes the new text from the file.
     reload_changed_documents(app, false, now);
     if (create) {
@@ -212,7 +214,7 @@ AskAnswer front_selection(App& app) {
 }  // namespace
 
 std::optional<AskAnswer> refuse_request(App& app, std::string_view plugin, const script::AppAsk& question) {
-    const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin);
+    const PluginManifest* manifest = find_loaded_plugin(plugin_table(app), plugin);
     if (!manifest) return answer::Failed{"it isn't installed"};
     std::optional<EffectiveGrant> grant = effective_grant(app, *manifest);
     if (!grant) return answer::Failed{"it isn't allowed to run"};

@@ -44,7 +44,7 @@ Result<std::string> named_sound_bytes(App& app, std::string_view plugin, const s
 
 }  // namespace
 
-void handle_plugin_sound(App& app, std::string_view plugin, const script::req::PlaySound& request) {
+void handle_plugin_sound(App& app, std::string_view plugin, const script::req::Sound& request) {
     if (!plugin_has_permission(app, plugin, Permission::Sound)) return;
     Result<SoundRequest> decoded =
         decode_sound_request(request.command, request.sound, request.volume, request.loop, request.details);

@@ -12,7 +12,7 @@
 
 namespace tavrik {
 
-void add_vault_card(App& app, std::string_view plugin, const script::req::AddCardKind& card) {
+void add_vault_card(App& app, std::string_view plugin, const script::req::AddVaultCard& card) {
     if (!plugin_has_permission(app, plugin, Permission::Ui) || !plugin_has_permission(app, plugin, Permission::NotesRead))
         return;
     std::vector<VaultCard>& cards = plugin_table(app).vault_cards;
@@ -25,12 +25,12 @@ void remove_vault_card(App& app, std::string_view plugin, std::string_view key) 
                   [&](const VaultCard& c) { return c.plugin == plugin && c.key == key; });
 }
 
-void set_plugin_panel_badge(App& app, std::string_view plugin, const script::req::SetBadge& badge) {
+void set_plugin_panel_badge(App& app, std::string_view plugin, const script::req::PanelBadge& badge) {
     (void)set_panel_badge(plugin_table(app).panels, std::string(plugin) + "/" + badge.key, badge.has_count,
                                     badge.count);
 }
 
-void define_script_math_macro(App& app, std::string_view plugin, const script::req::SetMathMacro& macro) {
+void define_script_math_macro(App& app, std::string_view plugin, const script::req::MathMacro& macro) {
     PluginTable& table = plugin_table(app);
     auto& defined = table.math_macros[std::string(plugin)];
     if (!macro.body) {

@@ -60,8 +60,8 @@ std::vector<PanelKind> pinned_panel_kinds(const App& app) {
 }
 
 std::optional<std::string> shown_side_panel(App& app) {
-    if (app.side_panel && !find_panel(panel_kinds(app), *app.side_panel)) app.side_panel.reset();
-    return app.side_panel;
+    if (app.shown_panel && !find_panel(panel_kinds(app), *app.shown_panel)) app.shown_panel.reset();
+    return app.shown_panel;
 }
 
 void toggle_panel_picker(App& app, const ImRect& anchor) {
@@ -79,7 +79,7 @@ void run_side_panel_stage(App& app, const std::optional<ImRect>& area, double no
     RegionsState& state = regions_state(app);
     if (!shown_side_panel(app) || !area) return;
     const std::vector<PanelKind> kinds = panel_kinds(app);
-    const PanelKind* found = find_panel(kinds, *app.side_panel);
+    const PanelKind* found = find_panel(kinds, *app.shown_panel);
     if (!found) return;
     const PanelKind& kind = *found;
     const KitContext kit{app.theme, app.face};
@@ -125,7 +125,7 @@ void run_side_panel_stage(App& app, const std::optional<ImRect>& area, double no
     }
     if (header.close_clicked) {
         state.panel_picker.reset();
-        app.side_panel.reset();
+        app.shown_panel.reset();
         app.focus_editor_request = true;
     }
 }
@@ -138,7 +138,7 @@ void run_panel_picker(App& app) {
     std::vector<std::string> details;
     for (std::optional<std::string>& key : panel_key_texts(kinds, app.settings.bindings)) details.push_back(key.value_or(""));
     const std::vector<std::string> pinned = app.settings.pinned_panels;
-    const PanelPickerAnswer answer = panel_picker(state.panel_picker->anchor, kit, kinds, details, pinned, app.side_panel);
+    const PanelPickerAnswer answer = panel_picker(state.panel_picker->anchor, kit, kinds, details, pinned, app.shown_panel);
     if (const auto* open = std::get_if<panel_pick::Open>(&answer)) {
         state.panel_picker.reset();
         toggle_plugin_panel(app, open->id);

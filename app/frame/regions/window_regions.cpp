@@ -269,11 +269,11 @@ void status_stage(App& app, const WindowRegions& r, double now) {
             if (std::optional<std::filesystem::path> inside = vault::strip_root(note.path, *app.vault_path))
                 info.path = vault::lossy_utf8(inside->generic_string());
         }
-        if (!app.status_items.providers.empty() || !app.status_items.plugin_items.empty()) {
+        if (!app.status_bar_items.providers.empty() || !app.status_bar_items.plugin_items.empty()) {
             const std::string text = doc.rope().to_string();
             StatusContext context{info.path, text, static_cast<std::uint32_t>(line), static_cast<std::uint32_t>(column),
                                   static_cast<std::size_t>(info.words)};
-            info.items = status_items_for(app.status_items, context);
+            info.items = status_items_for(app.status_bar_items, context);
         }
     }
     // Unseen notices count on the button; showing the panel marks them seen.
@@ -352,6 +352,7 @@ void run_command_remembered(App& app, std::string_view id, double now) {
     std::erase(app.recent_commands, std::string(id));
     app.recent_commands.insert(app.recent_commands.begin(), std::string(id));
     if (app.recent_commands.size() > kRecentCommands) app.recent_commands.resize(kRecentCommands);
+    app.layout_changed = true;
     run_window_command(app, id, now);
 }
 

@@ -2,6 +2,7 @@
 #include "app/frame/stages/update.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "app/frame/followers/screen_reader_follower.h"
 #include "app/plugins/views/view_requests.h"
@@ -23,6 +24,7 @@
 #include "app/frame/stages/math_follow.h"
 #include "app/frame/stages/sound_follow.h"
 #include "app/frame/stages/autosave_stage.h"
+#include "app/area/workspace.h"
 #include "app/frame/stages/chord_stage.h"
 #include "app/frame/stages/end_of_frame.h"
 #include "app/frame/stages/formatting_stage.h"
@@ -307,6 +309,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
         SpanGuard span("autosave");
         tick_settings_save(app);
         if (std::optional<double> wait = run_autosave_stage(app, now)) gui.request_repaint_after(*wait);
+        if (std::exchange(app.layout_changed, false)) save_workspace(app);
     }
     // 41. End of frame.
     stage_ran(41);

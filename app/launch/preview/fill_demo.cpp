@@ -236,12 +236,12 @@ void fill_demo(App& app, const std::optional<PreviewScene>& scene, const Written
         case SceneKind::Dashboard: open_sample_dashboard(app, now); return;
         case SceneKind::Properties:
             open_every(app, written, now);
-            app.side_panel = "properties";
+            app.shown_panel = "properties";
             return;
         case SceneKind::Markdown:
             register_demo_syntax(app);
             register_demo_panels(app, {"demo.info"});
-            app.side_panel = "demo.info";
+            app.shown_panel = "demo.info";
             add_pinned_section(app, written);
             open_every(app, written, now);
             return;
@@ -278,7 +278,7 @@ void fill_demo(App& app, const std::optional<PreviewScene>& scene, const Written
             return;
         case SceneKind::History:
             open_every(app, written, now);
-            app.side_panel = "history";
+            app.shown_panel = "history";
             open_history_compare(app, *scene, written);
             return;
         case SceneKind::Timings:
@@ -289,15 +289,27 @@ void fill_demo(App& app, const std::optional<PreviewScene>& scene, const Written
         case SceneKind::Panels:
             register_demo_panels(app, {"demo.info", "demo.goals", "demo.tasks", kSampleSyncPanel});
             show_sample_sync_view(app);
-            add_sample_status_item(app.status_items);
+            add_sample_status_item(app.status_bar_items);
             open_last(app, written, now);
-            app.side_panel = scene->text == "goals"   ? "demo.goals"
+            app.shown_panel = scene->text == "goals"   ? "demo.goals"
                              : scene->text == "tasks" ? "demo.tasks"
                              : scene->text == "sync"  ? std::string(kSampleSyncPanel)
                                                       : "demo.info";
             return;
+        // The plugin's panel, tab or preview opens once its script adds it or is ready.
         case SceneKind::Panel:
-        case SceneKind::Plugin: open_last(app, written, now); return;
+        case SceneKind::View:
+            if (scene->text) {
+                const auto kind = scene->kind == SceneKind::Panel ? script::PluginSurfaceKind::Panel
+                                                                  : script::PluginSurfaceKind::Tab;
+                plugin_table(app).pending_surface_open = std::pair{kind, *scene->text};
+            }
+            if (scene->kind == SceneKind::Panel) open_last(app, written, now);
+            return;
+        case SceneKind::Plugin:
+            plugin_table(app).demo_handover = std::pair{scene->plugin, scene->name};
+            open_last(app, written, now);
+            return;
         case SceneKind::Update:
             fill_demo_updates(app);
             if (scene->settings) (void)open_settings_page(app, "general");

@@ -51,7 +51,7 @@ PlainData sample_sync_card() {
 
 void show_sample_sync_view(App& app) {
     handle_view_request(app, kSampleSyncPlugin,
-                        script::req::ShowView{view_ticket(std::nullopt), std::string(kSampleSyncView), std::nullopt,
+                        script::req::BuiltView{view_ticket(std::nullopt), std::string(kSampleSyncView), std::nullopt,
                                               sample_sync_view()});
 }
 

@@ -135,6 +135,8 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
         if (made) {
             choice.vault = made->vault;
             choice.source = VaultSource::CommandLine;
+            // Beside the preview's vault: its plugins' data goes with the preview's folder.
+            app->preview_data_dir = made->folder / "data";
             preview_vault = std::move(*made);
         } else {
             log_at(LogLevel::Warn, "tavrik_app", made.error());

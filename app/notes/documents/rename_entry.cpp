@@ -399,7 +399,7 @@ FsResult<RewriteCounts> rename_entry(App& app, const std::filesystem::path& old_
     for (OpenDrawing& drawing : app.drawings) {
         if (std::optional<std::filesystem::path> moved = repoint(drawing.path)) drawing.path = *moved;
     }
-    if (repoint_settings(app, repoint)) save_app_settings(app);
+    if (repoint_settings(app, repoint)) save_settings(app);
     repoint_state_files(app, old_path, new_path, repoint);
     repoint_board_files_on_disk(app, repoint);
     repoint_sidebar(app, old_path, new_path, repoint);

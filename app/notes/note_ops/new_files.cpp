@@ -47,6 +47,14 @@ std::optional<std::string> create_dir_all_anywhere(const App& app, const std::fi
     return std::nullopt;
 }
 
+FsResult<void> write_file_for_script(const App& app, const std::filesystem::path& path, std::string_view bytes) {
+    if (path.has_parent_path()) {
+        if (std::optional<std::string> problem = create_dir_all_anywhere(app, path.parent_path()))
+            return fs_other(std::move(*problem));
+    }
+    return write_file(app, path, bytes);
+}
+
 std::filesystem::path free_attachment_path(const App& app, const std::filesystem::path& folder,
                                            std::string_view base, std::string_view ext) {
     for (int n = 1;; ++n) {

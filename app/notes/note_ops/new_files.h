@@ -16,6 +16,10 @@ struct App;
 // Makes the folder and its parents: through the vault's Fs inside the vault, else on the disk.
 std::optional<std::string> create_dir_all_anywhere(const App& app, const std::filesystem::path& folder);
 
+// Writes a file for a plugin's script: the parent folders first (through the vault's Fs inside
+// the vault, else on the disk), then the file; a folder that can't be made is the failure.
+FsResult<void> write_file_for_script(const App& app, const std::filesystem::path& path, std::string_view bytes);
+
 // The folder joined with "{base}.{ext}", then "{base} 2.{ext}", "{base} 3.{ext}" and so on
 // (no "." without an extension): the first that is free. Outside the vault the first is taken.
 std::filesystem::path free_attachment_path(const App& app, const std::filesystem::path& folder,

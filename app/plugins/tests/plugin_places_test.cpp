@@ -56,7 +56,7 @@ struct PluginPlacesTest : AppFixture {
         ASSERT_TRUE(handle_host_request(*app, plugin, std::move(request), 1.0));
     }
     void put(const std::string& plugin, std::string place, std::string key, std::string title) {
-        send(plugin, req::PutEntry{std::move(place), std::move(key), std::move(title), std::nullopt, std::nullopt,
+        send(plugin, req::PutPlaceItem{std::move(place), std::move(key), std::move(title), std::nullopt, std::nullopt,
                                    std::nullopt, ""});
     }
 
@@ -102,7 +102,7 @@ std::string label_of(const MenuEntry& e) {
 TEST_F(PluginPlacesTest, HeadingButtonsShowOnTheirSectionsAndAClickOrTheirMenuReachesTheScript) {
     run("a.tasks");
     run("b.other");
-    send("a.tasks", req::AddSurface{"todo", "To do", std::nullopt, false, script::SurfaceKind::Section});
+    send("a.tasks", req::AddSurface{"todo", "To do", std::nullopt, false, script::PluginSurfaceKind::Section});
     put("a.tasks", "header/own/todo", "sync", "Sync");
     put("b.other", "header/own/todo", "sneak", "Not its section");  // only the section's plugin shows there
     put("b.other", "header/notes", "stamp", "Stamp");               // the Notes heading takes any plugin's
@@ -139,7 +139,7 @@ TEST_F(PluginPlacesTest, HeadingButtonsShowOnTheirSectionsAndAClickOrTheirMenuRe
 
 TEST_F(PluginPlacesTest, SectionItemAndNoteMenusHandTheScriptTheTextTheyAreFor) {
     run("a.tasks");
-    send("a.tasks", req::AddSurface{"todo", "To do", std::nullopt, false, script::SurfaceKind::Section});
+    send("a.tasks", req::AddSurface{"todo", "To do", std::nullopt, false, script::PluginSurfaceKind::Section});
     put("a.tasks", "section/todo", "done", "Mark done");
     put("a.tasks", "note", "count", "Count words");
 
@@ -188,7 +188,7 @@ TEST_F(PluginPlacesTest, APanelsButtonMenuShowsItsOwnPluginsItemsAndTheBadgeOutl
     run("a.panel");
     run("c.panel");
     for (const char* plugin : {"a.panel", "c.panel"})
-        send(plugin, req::AddSurface{"side", "Side", std::nullopt, false, script::SurfaceKind::Panel});
+        send(plugin, req::AddSurface{"side", "Side", std::nullopt, false, script::PluginSurfaceKind::Panel});
     put("a.panel", "panel/own/side", "refresh", "Refresh");
     put("c.panel", "panel/own/side", "other", "The other panel's");
 
@@ -200,8 +200,8 @@ TEST_F(PluginPlacesTest, APanelsButtonMenuShowsItsOwnPluginsItemsAndTheBadgeOutl
     EXPECT_EQ(told("a.panel"), std::vector<std::string>{"panel/own/side|refresh|{}"});
     EXPECT_TRUE(told("c.panel").empty());
 
-    send("a.panel", req::SetBadge{true, 4, "side"});
-    send("a.panel", req::AddSurface{"side", "Side again", std::nullopt, false, script::SurfaceKind::Panel});
+    send("a.panel", req::PanelBadge{true, 4, "side"});
+    send("a.panel", req::AddSurface{"side", "Side again", std::nullopt, false, script::PluginSurfaceKind::Panel});
     const std::vector<PanelKind>& panels = plugin_table(*app).panels;
     auto side = std::find_if(panels.begin(), panels.end(), [](const PanelKind& p) { return p.id == "a.panel/side"; });
     ASSERT_NE(side, panels.end());

@@ -100,8 +100,8 @@ PlainData words(std::initializer_list<const char*> list) {
 TEST_F(PluginSectionsTest, ASectionIsAddedRetitledFilledAndTakenAwayWithItsPlugin) {
     install("a.tasks", {Permission::Ui, Permission::NotesRead});
     install("a.blind", {});
-    send("a.tasks", req::AddSurface{"todo", "To do", std::nullopt, false, script::SurfaceKind::Section});
-    send("a.blind", req::AddSurface{"todo", "Never", std::nullopt, false, script::SurfaceKind::Section});
+    send("a.tasks", req::AddSurface{"todo", "To do", std::nullopt, false, script::PluginSurfaceKind::Section});
+    send("a.blind", req::AddSurface{"todo", "Never", std::nullopt, false, script::PluginSurfaceKind::Section});
     ASSERT_NE(section("a.tasks/todo"), nullptr);
     EXPECT_EQ(section("a.blind/todo"), nullptr) << "a plugin without ui adds no section";
 
@@ -109,8 +109,8 @@ TEST_F(PluginSectionsTest, ASectionIsAddedRetitledFilledAndTakenAwayWithItsPlugi
                                     row("bad", "Bad", {{"note", PlainData("../outside.md")}}),
                                     PlainData("not an item"),
                                     row("group", "Group", {{"children", PlainData(ValueList{row("inner", "Inner")})}})});
-    send("a.tasks", req::SetSectionItems{"todo", items});
-    send("a.tasks", req::AddSurface{"todo", "Tasks", std::nullopt, false, script::SurfaceKind::Section});
+    send("a.tasks", req::SectionItems{"todo", items});
+    send("a.tasks", req::AddSurface{"todo", "Tasks", std::nullopt, false, script::PluginSurfaceKind::Section});
     const commands::PluginSection* todo = section("a.tasks/todo");
     ASSERT_NE(todo, nullptr);
     EXPECT_EQ(todo->title, "Tasks");
@@ -122,12 +122,12 @@ TEST_F(PluginSectionsTest, ASectionIsAddedRetitledFilledAndTakenAwayWithItsPlugi
     EXPECT_EQ(todo->items[2].children->at(0).key, "inner");
 
     // Items for a section never added change nothing; the sidebar's own ids can't be taken.
-    send("a.tasks", req::SetSectionItems{"other", items});
+    send("a.tasks", req::SectionItems{"other", items});
     EXPECT_EQ(plugin_sidebar_sections(*app).size(), 1u);
     EXPECT_FALSE(insert_sidebar_section(*app, "notes", "Mine"));
 
-    send("a.tasks", req::AddSurface{"later", "Later", std::nullopt, false, script::SurfaceKind::Section});
-    send("a.tasks", req::RemoveSurface{"todo", script::SurfaceKind::Section});
+    send("a.tasks", req::AddSurface{"later", "Later", std::nullopt, false, script::PluginSurfaceKind::Section});
+    send("a.tasks", req::RemoveSurface{"todo", script::PluginSurfaceKind::Section});
     EXPECT_EQ(section("a.tasks/todo"), nullptr);
     ASSERT_NE(section("a.tasks/later"), nullptr);
     forget_plugin_ui(*app, "a.tasks");
@@ -138,10 +138,10 @@ TEST_F(PluginSectionsTest, WhatASectionTakesOnDropDependsOnReadingNotes) {
     install("a.reader", {Permission::Ui, Permission::NotesRead});
     install("a.lister", {Permission::Ui});
     for (const char* plugin : {"a.reader", "a.lister"})
-        send(plugin, req::AddSurface{"box", "Box", std::nullopt, false, script::SurfaceKind::Section});
+        send(plugin, req::AddSurface{"box", "Box", std::nullopt, false, script::PluginSurfaceKind::Section});
     const std::vector<std::string> asked = {"items", "notes", ".PDF", "bogus", "folders"};
-    send("a.reader", req::SetSectionDrop{"box", asked});
-    send("a.lister", req::SetSectionDrop{"box", asked});
+    send("a.reader", req::SectionDrops{"box", asked});
+    send("a.lister", req::SectionDrops{"box", asked});
 
     std::vector<Kind> reader_kinds;
     for (const auto& r : section("a.reader/box")->rules) reader_kinds.push_back(r.kind);
@@ -152,14 +152,14 @@ TEST_F(PluginSectionsTest, WhatASectionTakesOnDropDependsOnReadingNotes) {
     const std::string why = "Notes, folders and files are only dropped on sections of plugins that may read notes (notes.read)";
     EXPECT_TRUE(logged_text(why));
     logged.clear();
-    send("a.lister", req::SetSectionDrop{"box", {"items"}});
+    send("a.lister", req::SectionDrops{"box", {"items"}});
     EXPECT_FALSE(logged_text(why)) << "asking for items alone needs no word";
 
     // A row's own drop list is pruned the same way, through its children.
     const PlainData items(ValueList{row("g", "G", {{"drop", words({"notes", "items"})},
                                                    {"children", PlainData(ValueList{row("c", "C", {{"drop", words({"files"})}})})}})});
-    send("a.lister", req::SetSectionItems{"box", items});
-    send("a.reader", req::SetSectionItems{"box", items});
+    send("a.lister", req::SectionItems{"box", items});
+    send("a.reader", req::SectionItems{"box", items});
     const commands::SectionItem& pruned = section("a.lister/box")->items.at(0);
     ASSERT_TRUE(pruned.drop_rules);
     ASSERT_EQ(pruned.drop_rules->size(), 1u);
@@ -172,8 +172,8 @@ TEST_F(PluginSectionsTest, WhatASectionTakesOnDropDependsOnReadingNotes) {
 TEST_F(PluginSectionsTest, ADropReachesTheScriptOnlyWhenTheSectionTakesIt) {
     install("a.reader", {Permission::Ui, Permission::NotesRead});
     StoodInScript script = run("a.reader");
-    send("a.reader", req::AddSurface{"box", "Box", std::nullopt, false, script::SurfaceKind::Section});
-    send("a.reader", req::SetSectionDrop{"box", {"notes"}});
+    send("a.reader", req::AddSurface{"box", "Box", std::nullopt, false, script::PluginSurfaceKind::Section});
+    send("a.reader", req::SectionDrops{"box", {"notes"}});
     const PlainData told(ValueMap{{"kind", PlainData("note")}});
     const commands::DraggedTreeItem note{(vault / "Welcome.md").string(), false};
     const commands::DraggedTreeItem folder{(vault / "Projects").string(), true};
@@ -197,8 +197,8 @@ TEST_F(PluginSectionsTest, ADropReachesTheScriptOnlyWhenTheSectionTakesIt) {
 TEST_F(PluginSectionsTest, TheSidebarsDropTellsTheScriptWhatWasDropped) {
     install("a.reader", {Permission::Ui, Permission::NotesRead});
     StoodInScript script = run("a.reader");
-    send("a.reader", req::AddSurface{"box", "Box", std::nullopt, false, script::SurfaceKind::Section});
-    send("a.reader", req::SetSectionDrop{"box", {"notes", "items"}});
+    send("a.reader", req::AddSurface{"box", "Box", std::nullopt, false, script::PluginSurfaceKind::Section});
+    send("a.reader", req::SectionDrops{"box", {"notes", "items"}});
     const SidebarInput input{false, [](std::string_view) -> std::optional<std::string> { return std::nullopt; }};
     const auto drop = [&](commands::DraggedItem dragged) {
         return sidebar_menus(*app, sidebar_action::DropOnSection{"a.reader/box", std::move(dragged), std::nullopt}, input, 1.0);
@@ -222,9 +222,9 @@ TEST_F(PluginSectionsTest, AClickedRowIsHeardByItsSectionsPluginAlone) {
     install("a.other", {Permission::Ui});
     for (const char* plugin : {"a.tasks", "a.other"}) {
         ASSERT_TRUE(subscribe_event(plugin_table(*app).events, plugin, "sidebar.*", PermissionSet{}));
-        send(plugin, req::AddSurface{"todo", "To do", std::nullopt, false, script::SurfaceKind::Section});
+        send(plugin, req::AddSurface{"todo", "To do", std::nullopt, false, script::PluginSurfaceKind::Section});
     }
-    send("a.tasks", req::SetSectionItems{"todo", PlainData(ValueList{row("plan", "Plan", {{"note", PlainData("Projects/Plan.md")}}),
+    send("a.tasks", req::SectionItems{"todo", PlainData(ValueList{row("plan", "Plan", {{"note", PlainData("Projects/Plan.md")}}),
                                                                      row("bare", "Bare")})});
     const auto heard = [&](const std::string& plugin) {
         std::vector<std::pair<std::string, std::string>> out;
@@ -256,10 +256,10 @@ TEST_F(PluginSectionsTest, TemplateNamesAreClaimedUnderThePluginsKey) {
     install("my-dates", {Permission::Templates});
     install("my_dates", {Permission::Templates});
     install("no-templates", {});
-    send("my-dates", req::AddTemplateFunction{"today"});
-    send("my-dates", req::AddTemplateFunction{"today"});
-    send("my_dates", req::AddTemplateFunction{"other"});
-    send("no-templates", req::AddTemplateFunction{"x"});
+    send("my-dates", req::TemplateName{"today"});
+    send("my-dates", req::TemplateName{"today"});
+    send("my_dates", req::TemplateName{"other"});
+    send("no-templates", req::TemplateName{"x"});
     const auto& names = plugin_table(*app).template_names;
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names.at("my_dates").owner, "my-dates");
@@ -283,7 +283,7 @@ struct TemplateCallsTest : PluginSectionsTest {
 TEST_F(TemplateCallsTest, ANoteFromATemplateWaitsForThePluginsAnswer) {
     install("my-dates", {Permission::Templates});
     StoodInScript script = run("my-dates");
-    send("my-dates", req::AddTemplateFunction{"stamp"});
+    send("my-dates", req::TemplateName{"stamp"});
     start("Stamp: <% tp.my_dates.stamp(\"b\", 2) %>!\n", 10.0);
     EXPECT_FALSE(std::filesystem::exists(made)) << "the note waits for the plugin";
 
@@ -308,7 +308,7 @@ TEST_F(TemplateCallsTest, ANoteFromATemplateWaitsForThePluginsAnswer) {
 TEST_F(TemplateCallsTest, ACallNobodyAnswersKeepsItsTextAtTheDeadlineOrAtOnce) {
     install("my-dates", {Permission::Templates});
     StoodInScript script = run("my-dates");
-    send("my-dates", req::AddTemplateFunction{"stamp"});
+    send("my-dates", req::TemplateName{"stamp"});
     start("A <% tp.my_dates.stamp() %>\n", 10.0);
     apply_template(*app, 13.9);
     EXPECT_FALSE(std::filesystem::exists(made));

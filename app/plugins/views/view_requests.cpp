@@ -13,8 +13,8 @@
 namespace tavrik {
 
 PluginViews& plugin_views(App& app) {
-    if (!app.plugin_views) app.plugin_views = std::make_shared<PluginViews>();
-    return *app.plugin_views;
+    if (!app.view_store) app.view_store = std::make_shared<PluginViews>();
+    return *app.view_store;
 }
 
 script::Ticket view_ticket(std::optional<std::uint64_t> stamp) { return {stamp ? 1u : 0u, stamp.value_or(0)}; }
@@ -26,7 +26,7 @@ std::optional<std::uint64_t> view_stamp(const script::Ticket& ticket) {
 
 bool handle_view_request(App& app, std::string_view plugin, const script::HostRequest& request) {
     return std::visit(Overloaded{
-                          [&](const script::req::ShowView& answer) {
+                          [&](const script::req::BuiltView& answer) {
                               PluginViewKey key{std::string(plugin), answer.key, answer.item};
                               put_plugin_view(plugin_views(app), key, view_stamp(answer.ticket), parse_view(answer.parts));
                               return true;
@@ -35,7 +35,7 @@ bool handle_view_request(App& app, std::string_view plugin, const script::HostRe
                               refresh_plugin_view(plugin_views(app), plugin, refresh.key);
                               return true;
                           },
-                          [&](const script::req::FieldSuggestions& answer) {
+                          [&](const script::req::Suggestions& answer) {
                               set_view_suggestions(plugin_views(app), plugin, answer.key, answer.target, answer.text,
                                                    parse_list_items(answer.items));
                               return true;
@@ -51,8 +51,8 @@ bool handle_view_request(App& app, std::string_view plugin, const script::HostRe
 }
 
 void pump_view_highlights(App& app) {
-    if (!app.plugin_views || !app.highlighter) return;
-    PluginViews& store = *app.plugin_views;
+    if (!app.view_store || !app.highlighter) return;
+    PluginViews& store = *app.view_store;
     CodeHighlighter& highlighter = *app.highlighter;
     if (highlighter.generation() != store.highlight_generation) {
         store.highlight_generation = highlighter.generation();

@@ -240,6 +240,9 @@ struct App {
     std::unique_ptr<SettingsSaver> settings_saver;
     std::vector<std::filesystem::path> recent_vaults;
     std::optional<std::filesystem::path> config_home;
+    // A preview's own folder for plugin data, in place of the configuration home's; none
+    // outside a preview.
+    std::optional<std::filesystem::path> preview_data_dir;
     // The look in effect: the theme record, its id and the icon pack's name.
     Theme theme;
     std::string theme_name;
@@ -279,17 +282,20 @@ struct App {
     bool focus_editor_request = true;
     bool frame_timings_shown = false;
     InterimView view;
-    // Commands, palette and panels: the palette is open while set; the side panel by its id.
+    // Commands, palette and panels: the palette is open while set; the side panel shown by its id.
     std::optional<PaletteState> palette;
-    std::optional<std::string> side_panel;
+    std::optional<std::string> shown_panel;
+    // The layout changed (a command run on the user's behalf, a panel hidden): the frame saves
+    // the workspace at its end and clears it.
+    bool layout_changed = false;
     // Command ids asked for during the frame, run in order by run_pending_commands.
     std::vector<std::string> pending_commands;
     // The commands the person ran last from the palette and the status bar, newest first, at most 8.
     std::vector<std::string> recent_commands;
     // The status bar's items and live sources beside the editor's own figures.
-    StatusItems status_items;
+    StatusItems status_bar_items;
     // Plugin views: their descriptions, requests and the user's actions in them (made on first use).
-    std::shared_ptr<PluginViews> plugin_views;
+    std::shared_ptr<PluginViews> view_store;
     std::optional<FocusModeMemory> focus_mode;  // set while focus mode is on
     bool settings_window_open = false;
     std::optional<double> welcome_tour_started;

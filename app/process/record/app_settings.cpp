@@ -31,7 +31,7 @@ void pass_on_saver_notice(App& app) {
 
 }  // namespace
 
-void save_app_settings(App& app) {
+void save_settings(App& app) {
     if (!app.settings_saver || !app.saves_settings) return;
     app.settings_saver->save(app.settings, std::chrono::steady_clock::now());
     pass_on_saver_notice(app);

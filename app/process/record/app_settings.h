@@ -16,7 +16,7 @@ struct App;
 KeyBindings app_key_bindings(const commands::KeyBindings& bindings);
 
 // Keeps the settings: called after every change the application makes to them.
-void save_app_settings(App& app);
+void save_settings(App& app);
 // Per frame: a save held back by the half-second gap lands once the gap has passed.
 void tick_settings_save(App& app);
 // Writes a held-back save at once (quit, closing the settings window).

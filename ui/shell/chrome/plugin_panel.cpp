@@ -23,6 +23,11 @@ bool register_panel(std::vector<PanelKind>& panels, PanelKind panel) {
     return true;
 }
 
+void remove_side_panel(std::vector<PanelKind>& panels, std::string_view id) {
+    if (is_builtin_panel_id(id)) return;
+    std::erase_if(panels, [&](const PanelKind& p) { return p.id == id; });
+}
+
 bool set_panel_badge(std::vector<PanelKind>& panels, std::string_view id, bool shown, std::uint64_t count) {
     auto it = std::ranges::find_if(panels, [&](const PanelKind& p) { return p.id == id; });
     if (it == panels.end()) return false;

@@ -142,7 +142,7 @@ void register_diagram_renderer(DiagramRegistry& registry, std::shared_ptr<const 
 }
 
 void unregister_diagram_renderer(DiagramRegistry& registry, std::string_view name) {
-    std::erase_if(registry.renderers, [&](const auto& r) { return r->name() == name; });
+    remove_entries_named(registry.renderers, name);
     ++registry.change_counter;
 }
 

@@ -116,6 +116,12 @@ struct DiagramRegistry {
 std::unique_ptr<DiagramRegistry> new_diagram_registry(
     std::function<void(double)> repaint_after, std::vector<std::shared_ptr<const DiagramRenderer>> built_ins = {});
 
+// Takes every entry (a shared object that reports its name) with that name out of the list.
+template <typename Entry>
+void remove_entries_named(std::vector<std::shared_ptr<Entry>>& entries, std::string_view name) {
+    std::erase_if(entries, [&](const std::shared_ptr<Entry>& entry) { return entry->name() == name; });
+}
+
 // Replaces a renderer of the same name in place, else appends it.
 void register_diagram_renderer(DiagramRegistry& registry, std::shared_ptr<const DiagramRenderer> renderer);
 // Removes every renderer of that name; drawings already cached stay.

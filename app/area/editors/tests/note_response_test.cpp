@@ -105,7 +105,7 @@ TEST(NoteResponse, PropertiesFilesMediaAndCommands) {
     r.commands = {std::string(commands::command_id(commands::Command::QuickOpen))};
     f.act(0, std::move(r));
     EXPECT_EQ(f.app.current_note, 0u);
-    EXPECT_EQ(f.app.side_panel, "properties");
+    EXPECT_EQ(f.app.shown_panel, "properties");
     ASSERT_TRUE(f.app.pending_dialog);
     const auto& asked = std::get<dialog_kind::OpenOutside>(*f.app.pending_dialog);
     EXPECT_EQ(asked.text, script.string());

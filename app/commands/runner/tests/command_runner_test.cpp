@@ -142,18 +142,18 @@ TEST(CommandRunner, PaletteToggles) {
 TEST(CommandRunner, FocusModePutsBackWhatItHid) {
     RunnerVault f;
     f.v.app.sidebar_shown = true;
-    f.v.app.side_panel = "outline";
+    f.v.app.shown_panel = "outline";
     f.run(Command::ViewFocus);
     EXPECT_FALSE(f.v.app.sidebar_shown);
-    EXPECT_FALSE(f.v.app.side_panel);
+    EXPECT_FALSE(f.v.app.shown_panel);
     f.run(Command::ToggleLinks);  // a panel opened in between is replaced by the remembered one
-    EXPECT_EQ(f.v.app.side_panel, "links");
+    EXPECT_EQ(f.v.app.shown_panel, "links");
     f.run(Command::ViewFocus);
     EXPECT_TRUE(f.v.app.sidebar_shown);
-    EXPECT_EQ(f.v.app.side_panel, "outline");
+    EXPECT_EQ(f.v.app.shown_panel, "outline");
     EXPECT_FALSE(f.v.app.focus_mode);
     f.run(Command::ToggleOutline);
-    EXPECT_FALSE(f.v.app.side_panel);
+    EXPECT_FALSE(f.v.app.shown_panel);
 }
 
 TEST(CommandRunner, ZoomStepsAreKeptInRangeAndRounded) {
@@ -296,13 +296,13 @@ TEST(CommandRunner, CommandIdsAndRunTimeCommands) {
     f.run("view.open.");
     EXPECT_EQ(f.status(), "There's no view “”");
     f.run("panel.toggle.outline");
-    EXPECT_EQ(f.v.app.side_panel, "outline");
+    EXPECT_EQ(f.v.app.shown_panel, "outline");
     // The same toggle as the title bar's buttons: no registered panel, no change.
     f.run("panel.toggle.no-such-panel");
-    EXPECT_EQ(f.v.app.side_panel, "outline");
+    EXPECT_EQ(f.v.app.shown_panel, "outline");
     f.v.app.focus_editor_request = false;
     f.run("panel.toggle.outline");
-    EXPECT_FALSE(f.v.app.side_panel);
+    EXPECT_FALSE(f.v.app.shown_panel);
     EXPECT_TRUE(f.v.app.focus_editor_request);
 
     // An editor text wins over the plugin that registered the command.

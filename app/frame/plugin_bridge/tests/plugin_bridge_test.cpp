@@ -146,6 +146,7 @@ TEST_F(PluginBridgeTest, NoteAsksAreAnsweredOnTheVaultAndRefusedWithoutTheirPerm
         {ask::CreateNote{"Welcome", "x"}, "there's a note “Welcome” already"},
         {ask::WriteNote{"Welcome", "# Changed\n"}, ""},
         {ask::CreateNote{"Ideas/New", "# New\n"}, ""},
+        {ask::CreateNote{"Deep/Er/Down", "# Down\n"}, ""},
         {ask::RenameNote{"Ideas/New", "Welcome"}, "there's a note “Welcome” already"},
         {ask::RenameNote{"Ideas/New", "Ideas/Renamed"}, ""},
         {ask::DeleteNote{"Ideas/New"}, "there's no note “Ideas/New”"},
@@ -161,6 +162,11 @@ TEST_F(PluginBridgeTest, NoteAsksAreAnsweredOnTheVaultAndRefusedWithoutTheirPerm
     }
     EXPECT_EQ(testing_app::read_file(vault / "Welcome.md"), "# Changed\n");
     EXPECT_EQ(testing_app::read_file(vault / "Ideas" / "Renamed.md"), "# New\n");
+    EXPECT_EQ(testing_app::read_file(vault / "Deep" / "Er" / "Down.md"), "# Down\n");
+    // A file where a folder must go: the folder can't be made and the answer says so.
+    testing_app::write_file(vault / "Blocked", "a file");
+    const std::string blocked = failure_of(ask_once("a.writer", writer, ask::CreateNote{"Blocked/Child", "x"}));
+    EXPECT_TRUE(blocked.starts_with("couldn't write “Blocked/Child”: ")) << blocked;
     EXPECT_FALSE(std::filesystem::exists(vault / "Projects" / "Plan.md")) << "moved to the Trash";
     EXPECT_FALSE(std::filesystem::exists(homes.root / "outside.md"));
 }
@@ -277,7 +283,7 @@ TEST_F(PluginBridgeTest, StatusItemsAreReadFromTheScriptsValueKeptInPlaceAndForg
     manifest.colors.push_back(ColorSpec{"accent", "Accent", std::nullopt, std::nullopt, std::nullopt});
     install(manifest);
     FakeScript script = run_fake("a.status");
-    const auto items = [&] { return app->status_items.plugin_items; };
+    const auto items = [&] { return app->status_bar_items.plugin_items; };
 
     ASSERT_TRUE(handle_host_request(*app, "a.status", req::SetStatusItem{"sync", PlainData(std::string("Synced"))}, 1.0));
     ASSERT_EQ(items().size(), 1u);
@@ -320,7 +326,7 @@ TEST_F(PluginBridgeTest, ToolButtonsJoinTheFormattingBarByZoneAndOrder) {
     install(test_plugin_manifest("a.tools", {Permission::Ui}));
     FakeScript script = run_fake("a.tools");
     const auto set = [&](const char* key, ValueMap object) {
-        return handle_host_request(*app, "a.tools", req::SetToolButton{key, PlainData(std::move(object))}, 1.0);
+        return handle_host_request(*app, "a.tools", req::SetToolItem{key, PlainData(std::move(object))}, 1.0);
     };
     ASSERT_TRUE(set("first", {{"command", Value(std::string("bold"))}}));
     ASSERT_TRUE(set("second", {{"order", Value(std::int64_t{900})}}));
@@ -354,7 +360,7 @@ TEST_F(PluginBridgeTest, ToolButtonsJoinTheFormattingBarByZoneAndOrder) {
     EXPECT_EQ(ids, (std::vector<std::string>{"own.a", "a.tools/odd", "own.b", "a.tools/first", "a.tools/second",
                                              "a.tools/number", "a.tools/right"}));
 
-    ASSERT_TRUE(handle_host_request(*app, "a.tools", req::SetToolButton{"second", std::nullopt}, 2.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.tools", req::SetToolItem{"second", std::nullopt}, 2.0));
     EXPECT_EQ(items.size(), 4u);
     ASSERT_TRUE(handle_host_request(*app, "a.tools", req::Stopped{"done"}, 3.0));
     EXPECT_TRUE(plugin_table(*app).formatting_bar_items.plugin_items.empty());
@@ -368,8 +374,8 @@ TEST_F(PluginBridgeTest, ScriptsSupplyOnlyTheIconsTheirManifestLeavesThem) {
     FakeScript script = run_fake("a.icons");
     const std::string svg =
         "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 16 16\"><rect width=\"16\" height=\"16\"/></svg>";
-    ASSERT_TRUE(handle_host_request(*app, "a.icons", req::SetIcon{"star", svg, true}, 1.0));
-    ASSERT_TRUE(handle_host_request(*app, "a.icons", req::SetIcon{"star", svg, true}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.icons", req::IconImage{"star", svg, true}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.icons", req::IconImage{"star", svg, true}, 1.0));
     EXPECT_EQ(plugin_table(*app).script_icon_ids, (std::vector<std::string>{"a.icons.star"}));
 
     struct Row {
@@ -378,10 +384,10 @@ TEST_F(PluginBridgeTest, ScriptsSupplyOnlyTheIconsTheirManifestLeavesThem) {
         const char* warning;
     };
     const Row rows[] = {
-        {"a.icons", req::SetIcon{"filed", svg, true}, "Icon filed: its manifest doesn't leave it to its script"},
-        {"a.gone", req::SetIcon{"star", svg, true}, "Icon star: its manifest doesn't leave it to its script"},
-        {"a.icons", req::DrawIcon{"missing", PlainData(ValueList{})}, "Icon missing: its manifest doesn't leave it to its script"},
-        {"a.icons", req::DrawIcon{"star", PlainData(std::string("a circle"))}, "Icon star: "},
+        {"a.icons", req::IconImage{"filed", svg, true}, "Icon filed: its manifest doesn't leave it to its script"},
+        {"a.gone", req::IconImage{"star", svg, true}, "Icon star: its manifest doesn't leave it to its script"},
+        {"a.icons", req::IconDrawing{"missing", PlainData(ValueList{})}, "Icon missing: its manifest doesn't leave it to its script"},
+        {"a.icons", req::IconDrawing{"star", PlainData(std::string("a circle"))}, "Icon star: "},
     };
     for (const Row& row : rows) {
         const Result<void> refused = handle_host_request(*app, row.plugin, row.request, 2.0);
@@ -474,13 +480,13 @@ TEST_F(PluginBridgeTest, ZonesTakeOtherPluginsItemsAndRunThemThroughTheirScripts
     FakeScript guest = run_fake("a.guest");
     PluginTable& table = plugin_table(*app);
 
-    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::OpenPlace{"tools", "Tools"}, 1.0));
-    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::OpenPlace{"tools", "Tools again"}, 1.0));
-    ASSERT_TRUE(handle_host_request(*app, "a.quiet", req::OpenPlace{"quiet", "Quiet"}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::OpenZone{"tools", "Tools"}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::OpenZone{"tools", "Tools again"}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.quiet", req::OpenZone{"quiet", "Quiet"}, 1.0));
     ASSERT_EQ(table.plugin_zones.size(), 1u) << "one record per zone; without ui none";
     EXPECT_EQ(table.plugin_zones[0].title, "Tools again");
 
-    req::PutEntry put{"zone/a.owner/tools", "count", "Count words", std::nullopt, std::nullopt, std::nullopt, ""};
+    req::PutPlaceItem put{"zone/a.owner/tools", "count", "Count words", std::nullopt, std::nullopt, std::nullopt, ""};
     ASSERT_TRUE(handle_host_request(*app, "a.guest", put, 2.0));
     ASSERT_TRUE(handle_host_request(*app, "a.guest", put, 2.0));
     ASSERT_EQ(table.place_items.size(), 1u);
@@ -496,7 +502,7 @@ TEST_F(PluginBridgeTest, ZonesTakeOtherPluginsItemsAndRunThemThroughTheirScripts
         {"zone/a.quiet/x", "a.quiet opens no places for other plugins, so nothing will show in a.quiet/x"},
     };
     for (const Row& row : rows) {
-        req::PutEntry misplaced = put;
+        req::PutPlaceItem misplaced = put;
         misplaced.place = row.place;
         const Result<void> kept = handle_host_request(*app, "a.guest", misplaced, 2.0);
         ASSERT_FALSE(kept) << row.place;
@@ -505,15 +511,15 @@ TEST_F(PluginBridgeTest, ZonesTakeOtherPluginsItemsAndRunThemThroughTheirScripts
     EXPECT_EQ(table.place_items.size(), 3u) << "the items are kept all the same";
 
     // The owner runs the entry: the guest's script is told, with the place and key.
-    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::RunPlaceEntry{"tools", "a.guest", "count"}, 3.0));
-    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::RunPlaceEntry{"tools", "a.guest", "missing"}, 3.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::RunZoneEntry{"tools", "a.guest", "count"}, 3.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::RunZoneEntry{"tools", "a.guest", "missing"}, 3.0));
     std::vector<std::string> told;
     for (auto got = guest.inbox.try_recv(); got.has_value(); got = guest.inbox.try_recv())
         if (const auto* menu = std::get_if<script::msg::Menu>(&*got.value)) told.push_back(menu->place + " " + menu->key);
     EXPECT_EQ(told, (std::vector<std::string>{"zone/a.owner/tools count"}));
 
     // Closing the zone takes out what others put into it.
-    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::ClosePlace{"tools"}, 4.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::CloseZone{"tools"}, 4.0));
     EXPECT_TRUE(table.plugin_zones.empty());
     EXPECT_EQ(table.place_items.size(), 2u);
 }
@@ -521,7 +527,7 @@ TEST_F(PluginBridgeTest, ZonesTakeOtherPluginsItemsAndRunThemThroughTheirScripts
 TEST_F(PluginBridgeTest, PlaceItemsShowInTheSidebarsMenusAndAPickReachesTheScript) {
     install(test_plugin_manifest("a.menu", {Permission::Ui}));
     FakeScript script = run_fake("a.menu");
-    req::PutEntry put{"heading/favourites", "pin", "Pin all", std::nullopt, std::nullopt, std::nullopt, ""};
+    req::PutPlaceItem put{"heading/favourites", "pin", "Pin all", std::nullopt, std::nullopt, std::nullopt, ""};
     ASSERT_TRUE(handle_host_request(*app, "a.menu", put, 1.0));
     const std::vector<MenuEntry> rows =
         heading_menu_items(zone_entries(*app), plugin_presence(*app), "heading/favourites", std::nullopt);
@@ -545,7 +551,7 @@ TEST_F(PluginBridgeTest, KeysGoToPluginsThatHearThemWithWhereTheyWentAndOnlyThei
     install(test_plugin_manifest("a.blind", {Permission::Keys}));
     FakeScript which = run_fake("a.which");
     FakeScript blind = run_fake("a.blind");
-    for (const char* id : {"a.which", "a.blind"}) ASSERT_TRUE(handle_host_request(*app, id, req::Subscribe{"key.down"}, 1.0));
+    for (const char* id : {"a.which", "a.blind"}) ASSERT_TRUE(handle_host_request(*app, id, req::Hear{"key.down"}, 1.0));
     open_document(*app, vault / "Welcome.md", true, OpenOptions{}, 0.0);
     settle();
     h.key(Key::G);
@@ -608,12 +614,12 @@ TEST(KeyPlace, FollowsWhereTheKeyboardIsInOrder) {
 TEST_F(PluginBridgeTest, PanelsAreRegisteredOnceWithTheirToggleAndGoWithTheScript) {
     install(test_plugin_manifest("a.panel", {Permission::Ui}));
     FakeScript script = run_fake("a.panel");
-    const req::AddSurface add{"side", "Side", std::nullopt, false, script::SurfaceKind::Panel};
+    const req::AddSurface add{"side", "Side", std::nullopt, false, script::PluginSurfaceKind::Panel};
     ASSERT_TRUE(handle_host_request(*app, "a.panel", add, 1.0));
     req::AddSurface again = add;
     again.title = "Side again";
     ASSERT_TRUE(handle_host_request(*app, "a.panel", again, 1.0));
-    ASSERT_TRUE(handle_host_request(*app, "a.panel", req::AddSurface{"t", "Tab", std::nullopt, true, script::SurfaceKind::Tab}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.panel", req::AddSurface{"t", "Tab", std::nullopt, true, script::PluginSurfaceKind::Tab}, 1.0));
     const std::vector<PanelKind> kinds = panel_kinds(*app);
     EXPECT_EQ(std::count_if(kinds.begin(), kinds.end(), [](const PanelKind& k) { return k.id == "a.panel/side"; }), 1);
     const PanelKind* panel = find_panel(kinds, "a.panel/side");
@@ -629,18 +635,83 @@ TEST_F(PluginBridgeTest, PanelsAreRegisteredOnceWithTheirToggleAndGoWithTheScrip
 
     CommandGui gui;
     run_command_by_id(*app, gui, "panel.toggle.a.panel/side", 1.0);
-    EXPECT_EQ(app->side_panel.value_or(""), "a.panel/side");
-    app->side_panel.reset();
+    EXPECT_EQ(app->shown_panel.value_or(""), "a.panel/side");
+    app->shown_panel.reset();
     ASSERT_TRUE(handle_host_request(*app, "a.panel", req::ShowPanel{"side"}, 1.0));
-    EXPECT_EQ(app->side_panel.value_or(""), "a.panel/side");
+    EXPECT_EQ(app->shown_panel.value_or(""), "a.panel/side");
     ASSERT_TRUE(handle_host_request(*app, "a.panel", req::ShowPanel{"nothing"}, 1.0));
-    EXPECT_EQ(app->side_panel.value_or(""), "a.panel/side");
+    EXPECT_EQ(app->shown_panel.value_or(""), "a.panel/side");
 
     ASSERT_TRUE(handle_host_request(*app, "a.panel", req::Stopped{"done"}, 2.0));
     EXPECT_EQ(find_panel(panel_kinds(*app), "a.panel/side"), nullptr);
     EXPECT_FALSE(has_command(app->registry, "panel.toggle.a.panel/side"));
     EXPECT_FALSE(has_command(app->registry, "view.open.plugin.a.panel.t"));
-    EXPECT_FALSE(app->side_panel);
+    EXPECT_FALSE(app->shown_panel);
+}
+
+// A preview of a plugin's panel or tab waits for its script to add it, named by key or slash
+// id; a surface of another kind or key leaves it waiting.
+TEST_F(PluginBridgeTest, APendingSurfaceOpensWhenItsPluginAddsIt) {
+    install(test_plugin_manifest("a.panel", {Permission::Ui}));
+    install(test_plugin_manifest("a.blind", {}));
+    FakeScript script = run_fake("a.panel");
+    FakeScript blind = run_fake("a.blind");
+    using Kind = script::PluginSurfaceKind;
+    const auto add = [](std::string key, Kind kind) { return req::AddSurface{std::move(key), "Title", std::nullopt, false, kind}; };
+    for (const char* wanted : {"side", "a.panel/side"}) {
+        app->shown_panel.reset();
+        plugin_table(*app).pending_surface_open = std::pair{Kind::Panel, std::string(wanted)};
+        ASSERT_TRUE(handle_host_request(*app, "a.blind", add("side", Kind::Panel), 1.0));  // without ui: not added
+        ASSERT_TRUE(handle_host_request(*app, "a.panel", add("other", Kind::Panel), 1.0));
+        ASSERT_TRUE(handle_host_request(*app, "a.panel", add("side", Kind::Tab), 1.0));
+        ASSERT_TRUE(handle_host_request(*app, "a.panel", add("side", Kind::Section), 1.0));
+        EXPECT_FALSE(app->shown_panel) << wanted;
+        ASSERT_TRUE(plugin_table(*app).pending_surface_open) << wanted;
+        ASSERT_TRUE(handle_host_request(*app, "a.panel", add("side", Kind::Panel), 1.0));
+        EXPECT_EQ(app->shown_panel.value_or(""), "a.panel/side") << wanted;
+        EXPECT_FALSE(plugin_table(*app).pending_surface_open) << wanted;
+    }
+    EXPECT_TRUE(app->plugin_view_tabs.empty());
+    plugin_table(*app).pending_surface_open = std::pair{Kind::Tab, std::string("board")};
+    ASSERT_TRUE(handle_host_request(*app, "a.panel", add("board", Kind::Tab), 1.0));
+    ASSERT_EQ(app->plugin_view_tabs.size(), 1u);
+    EXPECT_EQ(app->plugin_view_tabs[0].view_id, "plugin.a.panel.board");
+    EXPECT_FALSE(plugin_table(*app).pending_surface_open);
+    // Added again later, it opens no second tab.
+    ASSERT_TRUE(handle_host_request(*app, "a.panel", add("board", Kind::Tab), 1.0));
+    EXPECT_EQ(app->plugin_view_tabs.size(), 1u);
+}
+
+// A preview of a plugin's own is handed to that plugin once, right after its plugin.ready.
+TEST_F(PluginBridgeTest, APreviewIsHandedToItsPluginWhenItIsReady) {
+    install(test_plugin_manifest("a.demo", {}));
+    install(test_plugin_manifest("a.other", {}));
+    FakeScript demo = run_fake("a.demo");
+    FakeScript other = run_fake("a.other");
+    plugin_table(*app).demo_handover = std::pair{std::string("a.demo"), std::string("tour")};
+    const auto previews = [](FakeScript& script) {
+        std::vector<std::string> names;
+        for (auto got = script.inbox.try_recv(); got.has_value(); got = script.inbox.try_recv())
+            if (const auto* p = std::get_if<script::msg::Preview>(&*got.value)) names.push_back(p->name);
+        return names;
+    };
+    PluginEvent ready;
+    ready.kind = PluginEventKind::Plugin;
+    ready.own = PluginOwnEvent::Ready;
+    PluginEvent loaded = ready;
+    loaded.own = PluginOwnEvent::Loaded;
+    queue_plugin_event(*app, "a.demo", loaded);
+    queue_plugin_event(*app, "a.other", ready);
+    pump_scripts(*app, 1.0);
+    EXPECT_TRUE(previews(demo).empty()) << "not before its script is ready";
+    EXPECT_TRUE(previews(other).empty());
+    queue_plugin_event(*app, "a.demo", ready);
+    pump_scripts(*app, 2.0);
+    EXPECT_EQ(previews(demo), std::vector<std::string>{"tour"});
+    EXPECT_FALSE(plugin_table(*app).demo_handover);
+    queue_plugin_event(*app, "a.demo", ready);
+    pump_scripts(*app, 3.0);
+    EXPECT_TRUE(previews(demo).empty()) << "handed over once";
 }
 
 // Card kinds need ui and notes.read; a card of one on an open board is drawn by asking its
@@ -809,7 +880,7 @@ TEST_F(PluginBridgeTest, SharesReachOnlyRunningPluginsThatHearTheSharerAndMayHea
     std::map<std::string, FakeScript> listeners;
     for (const char* id : {"b.hearer", "c.deaf", "d.other"}) listeners.emplace(id, run_fake(id));
 
-    ASSERT_TRUE(handle_host_request(*app, "a.sharer", req::ShareEmit{"tasks", PlainData(std::string("3"))}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.sharer", req::ShareValue{"tasks", PlainData(std::string("3"))}, 1.0));
     for (auto& [id, script] : listeners) {
         std::vector<script::msg::Heard> heard;
         for (auto got = script.inbox.try_recv(); got.has_value(); got = script.inbox.try_recv())
@@ -894,7 +965,7 @@ TEST_F(PluginBridgeTest, PluginSoundsFollowThePermissionTheSettingAndThePluginsF
         huge.put('x');  // one byte over 16 MiB
     }
     auto named = [](const char* name) {
-        return req::PlaySound{0, 1, 1.0f, false,
+        return req::Sound{0, 1, 1.0f, false,
                               sound_details({{"source", PlainData(std::string("named"))}, {"name", PlainData(std::string(name))}})};
     };
     ASSERT_TRUE(handle_host_request(*app, "a.mute", named("outside"), 1.0));
@@ -910,15 +981,15 @@ TEST_F(PluginBridgeTest, PluginSoundsFollowThePermissionTheSettingAndThePluginsF
                          "Couldn't play “nothing”: there's no sound called “nothing”",
                      }));
     lines.clear();
-    ASSERT_TRUE(handle_host_request(*app, "a.sounds", req::PlaySound{2, 5, 1.0f, false, PlainData()}, 1.0));
-    ASSERT_TRUE(handle_host_request(*app, "a.sounds", req::PlaySound{1, 5, 1.0f, false, PlainData(ValueList{})}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.sounds", req::Sound{2, 5, 1.0f, false, PlainData()}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.sounds", req::Sound{1, 5, 1.0f, false, PlainData(ValueList{})}, 1.0));
     EXPECT_EQ(lines, (std::vector<std::string>{"Couldn't feed it: sound 5 isn't a stream that's playing"}));
     EXPECT_FALSE(app->sound) << "stopping and feeding never make the sound state";
 
     lines.clear();
     app->settings.play_sounds = false;
     ASSERT_TRUE(handle_host_request(*app, "a.sounds",
-                                    req::PlaySound{0, 2, 1.0f, false,
+                                    req::Sound{0, 2, 1.0f, false,
                                                    sound_details({{"source", PlainData(std::string("bytes"))},
                                                                   {"bytes", PlainData(std::string(3000, 'x'))}})},
                                     1.0));
@@ -1001,9 +1072,9 @@ TEST_F(PluginBridgeTest, OneWayRequestsNeedTheirPermissionAndTheRightKindOfAddre
     ASSERT_TRUE(handle_host_request(*app, "a.all", req::PostNotice{"yes", script::NoticeKind::Warning}, 1.0));
     ASSERT_TRUE(handle_host_request(*app, "a.all", req::TakeKeys{true}, 1.0));
     EXPECT_FALSE(plugin_table(*app).key_taker) << "taking keys needs keys.take, keys and keys.which";
-    ASSERT_TRUE(handle_host_request(*app, "a.all", req::NameLinks{}, 1.0));
-    ASSERT_TRUE(handle_host_request(*app, "a.all", req::NameLinks{}, 1.0));
-    ASSERT_TRUE(handle_host_request(*app, "a.none", req::NameLinks{}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.all", req::OfferTitles{}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.all", req::OfferTitles{}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.none", req::OfferTitles{}, 1.0));
     EXPECT_EQ(plugin_table(*app).title_plugins, (std::vector<std::string>{"a.all"}));
     run_frame();
     ASSERT_EQ(app->notices.listed.size(), before + 1) << "a plugin without notify posts nothing";

@@ -162,15 +162,15 @@ TEST_F(DialogBridgeTest, VaultCardsNeedUiAndNotesReadAndMoveToTheEndWhenAddedAga
         for (const VaultCard& c : plugin_table(*app).vault_cards) out.push_back(c.plugin + "/" + c.key);
         return out;
     };
-    EXPECT_TRUE(handle_host_request(*app, "a.one", req::AddCardKind{"size", {"file"}}, 1.0));
-    EXPECT_TRUE(handle_host_request(*app, "a.one", req::AddCardKind{"words", {"note"}}, 1.0));
-    EXPECT_TRUE(handle_host_request(*app, "b.two", req::AddCardKind{"size", {"file"}}, 1.0));
+    EXPECT_TRUE(handle_host_request(*app, "a.one", req::AddVaultCard{"size", {"file"}}, 1.0));
+    EXPECT_TRUE(handle_host_request(*app, "a.one", req::AddVaultCard{"words", {"note"}}, 1.0));
+    EXPECT_TRUE(handle_host_request(*app, "b.two", req::AddVaultCard{"size", {"file"}}, 1.0));
     EXPECT_EQ(keys(), (std::vector<std::string>{"a.one/size", "a.one/words"})) << "b.two can't read notes";
-    EXPECT_TRUE(handle_host_request(*app, "a.one", req::AddCardKind{"size", {"note", "folder"}}, 1.0));
+    EXPECT_TRUE(handle_host_request(*app, "a.one", req::AddVaultCard{"size", {"note", "folder"}}, 1.0));
     EXPECT_EQ(keys(), (std::vector<std::string>{"a.one/words", "a.one/size"}));
     EXPECT_EQ(plugin_table(*app).vault_cards.back().shows_on, (std::vector<std::string>{"note", "folder"}));
-    EXPECT_TRUE(handle_host_request(*app, "a.one", req::RemoveCardKind{"words"}, 1.0));
-    EXPECT_TRUE(handle_host_request(*app, "a.one", req::RemoveCardKind{"never"}, 1.0));
+    EXPECT_TRUE(handle_host_request(*app, "a.one", req::RemoveVaultCard{"words"}, 1.0));
+    EXPECT_TRUE(handle_host_request(*app, "a.one", req::RemoveVaultCard{"never"}, 1.0));
     EXPECT_EQ(keys(), (std::vector<std::string>{"a.one/size"}));
 }
 
@@ -179,7 +179,7 @@ TEST_F(DialogBridgeTest, PanelBadgesShowOnlyACountAboveZero) {
     PluginTable& table = plugin_table(*app);
     table.panels.push_back(PanelKind{.id = "a.one/inbox", .label = "Inbox", .plugin = std::string("a.one")});
     struct Case {
-        req::SetBadge badge;
+        req::PanelBadge badge;
         std::optional<std::uint64_t> shown;
     };
     for (const Case& c : std::vector<Case>{{{true, 4, "inbox"}, 4},
@@ -203,15 +203,15 @@ TEST_F(DialogBridgeTest, AScriptDefinesSixtyFourMacrosAndTheyGoWithItsScript) {
     for (int i = 0; i < 64; ++i) {
         std::string name = "m";
         for (int k = i; k >= 0; k -= 26) name += static_cast<char>('a' + (k % 26));
-        ASSERT_TRUE(handle_host_request(*app, "a.one", req::SetMathMacro{name, "x"}, 1.0));
+        ASSERT_TRUE(handle_host_request(*app, "a.one", req::MathMacro{name, "x"}, 1.0));
     }
-    EXPECT_TRUE(handle_host_request(*app, "a.one", req::SetMathMacro{"ma", "\\alpha"}, 1.0)) << "redefining is no new name";
+    EXPECT_TRUE(handle_host_request(*app, "a.one", req::MathMacro{"ma", "\\alpha"}, 1.0)) << "redefining is no new name";
     EXPECT_TRUE(warned.empty());
-    EXPECT_TRUE(handle_host_request(*app, "a.one", req::SetMathMacro{"extra", "y"}, 1.0));
+    EXPECT_TRUE(handle_host_request(*app, "a.one", req::MathMacro{"extra", "y"}, 1.0));
     EXPECT_EQ(warned, (std::vector<std::string>{"Math macro extra: a script defines 64 at most"}));
     EXPECT_EQ(table.math_macros["a.one"].size(), 64u);
     EXPECT_NE(table.looks.math_macro_text.find("\\def\\ma{\\alpha}"), std::string::npos) << table.looks.math_macro_text;
-    EXPECT_TRUE(handle_host_request(*app, "a.one", req::SetMathMacro{"ma", std::nullopt}, 1.0));
+    EXPECT_TRUE(handle_host_request(*app, "a.one", req::MathMacro{"ma", std::nullopt}, 1.0));
     EXPECT_EQ(table.looks.math_macro_text.find("\\def\\ma{"), std::string::npos);
     EXPECT_TRUE(handle_host_request(*app, "a.one", req::Stopped{"done"}, 1.0));
     EXPECT_FALSE(table.math_macros.contains("a.one"));
@@ -221,7 +221,7 @@ TEST_F(DialogBridgeTest, AScriptDefinesSixtyFourMacrosAndTheyGoWithItsScript) {
 TEST_F(DialogBridgeTest, LinkTitlesAreAskedOfTheFirstRunningPluginThatOfferedThem) {
     install(test_plugin_manifest("a.one", {Permission::Net}));
     StoodInScript script = run("a.one");
-    EXPECT_TRUE(handle_host_request(*app, "a.one", req::NameLinks{}, 1.0));
+    EXPECT_TRUE(handle_host_request(*app, "a.one", req::OfferTitles{}, 1.0));
     std::vector<LinkTitleRequest> fetched;
     app->link_titles.fetch = [&](LinkTitleRequest r) { fetched.push_back(std::move(r)); };
     offer_link_to_plugins(*app, 3, CharIdx(0), "https://example.com", false);

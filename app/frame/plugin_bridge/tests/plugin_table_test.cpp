@@ -55,7 +55,7 @@ struct PluginTableTest : AppFixture {
     void approve(const std::string& id) {
         refresh_plugins(*app);
         PluginTable& table = plugin_table(*app);
-        const PluginManifest* manifest = find_plugin_manifest(table, id);
+        const PluginManifest* manifest = find_loaded_plugin(table, id);
         ASSERT_TRUE(manifest) << id;
         grant_plugin(table.grants, *manifest);
         ASSERT_TRUE(save_grants(grants_toml_path(*app->config_home), table.grants));
@@ -88,7 +88,7 @@ TEST_F(PluginTableTest, APreviewsPluginsTakeTheirIdsPlaceGrantedInMemoryLessWhat
         table.preview_trust = c.trust;
         refresh_plugins(*app);
         ASSERT_EQ(table.installed_plugins.size(), 2u) << "the preview's copy hides the installed one";
-        const PluginManifest* manifest = find_plugin_manifest(table, "test.mine");
+        const PluginManifest* manifest = find_loaded_plugin(table, "test.mine");
         ASSERT_TRUE(manifest);
         EXPECT_EQ(manifest->name, "Preview copy");
         EXPECT_TRUE(std::holds_alternative<std::vector<std::string>>(table.installed_plugins[1].loaded))
@@ -136,8 +136,8 @@ TEST_F(PluginTableTest, TurningAPluginOffForgetsWhatItAddedEvenWhenItsScriptIsNo
     register_command(app->registry, command);
     app->registry.remembered_command_ids.push_back("plugin.test.bar.go");
     app->registry.remembered_command_ids.push_back("toggle_sidebar");
-    upsert_status_item(app->status_items, "test.bar", plain_status_item("test.bar/sync", "Synced"));
-    upsert_status_item(app->status_items, "test.other", plain_status_item("test.other/sync", "Other"));
+    upsert_status_item(app->status_bar_items, "test.bar", plain_status_item("test.bar/sync", "Synced"));
+    upsert_status_item(app->status_bar_items, "test.other", plain_status_item("test.other/sync", "Other"));
     table.formatting_bar_items.plugin_items.push_back({"test.bar", ToolItem{}});
     ASSERT_FALSE(table.running_scripts.contains("test.bar"));
 
@@ -145,8 +145,8 @@ TEST_F(PluginTableTest, TurningAPluginOffForgetsWhatItAddedEvenWhenItsScriptIsNo
     EXPECT_TRUE(std::none_of(app->registry.commands.begin(), app->registry.commands.end(),
                              [](const ExtraCommand& c) { return c.plugin == std::optional<std::string>("test.bar"); }));
     EXPECT_EQ(app->registry.remembered_command_ids, (std::vector<std::string>{"toggle_sidebar"}));
-    ASSERT_EQ(app->status_items.plugin_items.size(), 1u);
-    EXPECT_EQ(app->status_items.plugin_items[0].first, "test.other");
+    ASSERT_EQ(app->status_bar_items.plugin_items.size(), 1u);
+    EXPECT_EQ(app->status_bar_items.plugin_items[0].first, "test.other");
     EXPECT_TRUE(table.formatting_bar_items.plugin_items.empty());
     EXPECT_FALSE(plugin_enabled(load_grants(grants_toml_path(*app->config_home)), "test.bar"));
 }

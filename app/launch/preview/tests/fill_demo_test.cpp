@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <tuple>
 
 #include "app/process/area_state/pending_dialog.h"
@@ -31,6 +33,7 @@
 #include "ui/shell/chrome/side_panel.h"
 #include "app/plugins/plugin_sections.h"
 #include "app/plugins/plugin_table.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "core/markdown/parse.h"
 #include "editor/code/code_highlighter.h"
 #include "editor/code/language_registry.h"
@@ -51,14 +54,14 @@ TEST(FillDemo, PanelsOfferTheDemoPanelsAndShowTheOneAskedFor) {
                           Case{"sync", "wenmo.sync.status"}, Case{"menu", "demo.info"}}) {
         App app;
         fill_demo(app, scene(SceneKind::Panels, c.which), {}, 0.0);
-        EXPECT_EQ(app.side_panel, c.shown);
+        EXPECT_EQ(app.shown_panel, c.shown);
         std::vector<std::string> ids;
         for (const PanelKind& k : plugin_panels(app)) ids.push_back(k.id);
         EXPECT_EQ(ids, (std::vector<std::string>{"demo.info", "demo.goals", "demo.tasks", "wenmo.sync.status"}));
         // The sample sync plugin's panel is its script's answer in the plugin views.
-        ASSERT_TRUE(app.plugin_views);
-        const auto view = app.plugin_views->views.find(PluginViewKey{"wenmo.sync", "status", std::nullopt});
-        ASSERT_NE(view, app.plugin_views->views.end());
+        ASSERT_TRUE(app.view_store);
+        const auto view = app.view_store->views.find(PluginViewKey{"wenmo.sync", "status", std::nullopt});
+        ASSERT_NE(view, app.view_store->views.end());
         const auto* entering = std::get_if<view_part::Entering>(&view->second.part->data);
         ASSERT_NE(entering, nullptr) << "its parts come in one after another";
         const auto& parts = std::get<view_part::Column>(entering->inner->data).items;
@@ -68,10 +71,10 @@ TEST(FillDemo, PanelsOfferTheDemoPanelsAndShowTheOneAskedFor) {
         // The status bar gets the demo's goal source and its "Synced" item.
         StatusContext context{"Roadmap.md", "one two three", 1, 1, 3};
         std::vector<std::string> labels;
-        for (const BarStatusItem& item : status_items_for(app.status_items, context)) labels.push_back(item.text);
+        for (const BarStatusItem& item : status_items_for(app.status_bar_items, context)) labels.push_back(item.text);
         EXPECT_EQ(labels.size(), 2u);
         EXPECT_NE(std::find(labels.begin(), labels.end(), "Synced"), labels.end());
-        for (const BarStatusItem& item : status_items_for(app.status_items, context))
+        for (const BarStatusItem& item : status_items_for(app.status_bar_items, context))
             if (item.text == "Synced") {
                 ASSERT_TRUE(item.card) << "its hover card is a view";
                 EXPECT_EQ(item.card_plugin, "demo");
@@ -119,8 +122,8 @@ TEST(FillDemo, NoSceneDoesNothing) {
     fill_demo(app, std::nullopt, {}, 0.0);
     EXPECT_TRUE(app.plugin_view_tabs.empty());
     EXPECT_TRUE(plugin_panels(app).empty());
-    EXPECT_FALSE(app.side_panel);
-    EXPECT_TRUE(app.status_items.providers.empty() && app.status_items.plugin_items.empty());
+    EXPECT_FALSE(app.shown_panel);
+    EXPECT_TRUE(app.status_bar_items.providers.empty() && app.status_bar_items.plugin_items.empty());
 }
 
 // Scenes in an application record built as a preview builds it: its own temporary vault, the
@@ -203,6 +206,98 @@ TEST_F(PreviewScenes, PluginReviewAsksAboutEverythingThePluginAsks) {
         EXPECT_EQ(prompt->asks[0].label, "Your notes: read them");
         EXPECT_EQ(settings_page(), "plugins");
     }
+}
+
+// A plugin's panel, tab or own preview waits for the plugin: the panel or tab until its script
+// adds it (by key or slash id), the preview's name until its script is ready.
+TEST(FillDemo, APluginsScreensWaitForThePlugin) {
+    using Kind = script::PluginSurfaceKind;
+    struct Case {
+        SceneKind kind;
+        std::optional<std::pair<Kind, std::string>> pending;
+    };
+    for (const Case& c : {Case{SceneKind::Panel, std::pair{Kind::Panel, std::string("side")}},
+                          Case{SceneKind::View, std::pair{Kind::Tab, std::string("side")}}}) {
+        App app;
+        fill_demo(app, scene(c.kind, "side"), {}, 0.0);
+        EXPECT_EQ(plugin_table(app).pending_surface_open, c.pending);
+        EXPECT_FALSE(app.shown_panel);
+        EXPECT_FALSE(plugin_table(app).demo_handover);
+    }
+    App app;
+    PreviewScene own = scene(SceneKind::Plugin);
+    own.plugin = "ada.words";
+    own.name = "tour";
+    fill_demo(app, own, {}, 0.0);
+    EXPECT_EQ(plugin_table(app).demo_handover, (std::pair<std::string, std::string>{"ada.words", "tour"}));
+    EXPECT_FALSE(plugin_table(app).pending_surface_open);
+}
+
+// `preview panel KEY --plugin DIR` and `preview view KEY --plugin DIR` run DIR's script, which
+// keeps its data in the preview's own folder; the panel or tab opens once the script adds it, and
+// a key the script never adds opens nothing.
+TEST_F(PreviewScenes, APluginsPanelOrViewOpensOnceItsScriptAddsIt) {
+    const std::filesystem::path folder = homes.root / "own" / "side";
+    testing_app::write_file(folder / "plugin.toml",
+                            "id = \"test.side\"\nname = \"Side\"\nversion = \"1.0.0\"\nauthor = \"Tests\"\n"
+                            "license = \"MIT\"\nmain = \"main.rn\"\npermissions = [\"ui\"]\n");
+    testing_app::write_file(folder / "main.rn",
+                            "use tavrik::views;\n\npub fn load() {\n"
+                            "    views::panel(\"side\", \"Side\", |_context| []);\n"
+                            "    views::tab(\"board\", \"Board\", |_context| []);\n}\n");
+    struct Case {
+        SceneKind kind;
+        std::string key;
+        std::optional<std::string> panel;  // the panel shown
+        std::size_t tabs;                  // plugin-view tabs opened
+    };
+    for (const Case& c : {Case{SceneKind::Panel, "side", "test.side/side", 0},
+                          Case{SceneKind::Panel, "test.side/side", "test.side/side", 0},
+                          Case{SceneKind::View, "board", std::nullopt, 1}, Case{SceneKind::Panel, "elsewhere", std::nullopt, 0}}) {
+        RunOptions options;
+        options.preview = scene(c.kind, c.key);
+        options.plugins = {folder};
+        app.reset();
+        app = make_app(h.gui(), options, false);
+        ASSERT_TRUE(plugin_table(*app).running_scripts.contains("test.side")) << c.key;
+        ASSERT_TRUE(app->preview_data_dir) << c.key;
+        EXPECT_TRUE(std::filesystem::exists(*app->preview_data_dir / "plugin-data" / "test.side" / "store.toml")) << c.key;
+        EXPECT_FALSE(std::filesystem::exists(homes.config / "tavrik" / "plugin-data")) << c.key;
+        for (int i = 0; i < 300 && plugin_table(*app).plugin_surfaces["test.side"].size() < 2; ++i) {
+            pump_scripts(*app, 1.0 + i);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(app->shown_panel, c.panel) << c.key;
+        EXPECT_EQ(app->plugin_view_tabs.size(), c.tabs) << c.key;
+        EXPECT_EQ(plugin_table(*app).pending_surface_open.has_value(), c.key == "elsewhere") << c.key;
+    }
+}
+
+// `preview plugin ID/NAME`: the plugin's script is told to show that preview once it is ready.
+TEST_F(PreviewScenes, APluginsOwnPreviewIsShownByItsScript) {
+    const std::filesystem::path folder = homes.root / "own" / "tour";
+    testing_app::write_file(folder / "plugin.toml",
+                            "id = \"test.tour\"\nname = \"Tour\"\nversion = \"1.0.0\"\nauthor = \"Tests\"\n"
+                            "license = \"MIT\"\nmain = \"main.rn\"\npermissions = [\"files.write\"]\n\n"
+                            "[[previews]]\nname = \"first\"\n");
+    testing_app::write_file(folder / "main.rn",
+                            "use tavrik::files;\nuse tavrik::preview;\n\npub fn load() {\n"
+                            "    preview::on(\"first\", || { files::write(\"shown.txt\", \"first\"); });\n}\n");
+    RunOptions options;
+    PreviewScene own = scene(SceneKind::Plugin);
+    own.plugin = "test.tour";
+    own.name = "first";
+    options.preview = own;
+    options.plugins = {folder};
+    app = make_app(h.gui(), options, false);
+    ASSERT_TRUE(app->preview_data_dir);
+    const std::filesystem::path shown = *app->preview_data_dir / "plugin-data" / "test.tour" / "files" / "shown.txt";
+    for (int i = 0; i < 300 && !std::filesystem::exists(shown); ++i) {
+        pump_scripts(*app, 1.0 + i);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(testing_app::read_file(shown), "first");
+    EXPECT_FALSE(plugin_table(*app).demo_handover);
 }
 
 // The sample update is announced as a real one and the card shows it with the three channels,
@@ -304,7 +399,7 @@ TEST_F(PreviewScenes, MarkdownAddsTheDemoSyntaxesItsLanguageAndThePinnedSection)
     EXPECT_EQ(sections[0].items[1].target.text, "settings");
     ASSERT_TRUE(app->regions);
     EXPECT_TRUE(app->regions->sidebar.expanded_groups.contains("demo.pinned/notes"));
-    EXPECT_EQ(app->side_panel, "demo.info");
+    EXPECT_EQ(app->shown_panel, "demo.info");
 }
 
 TEST_F(PreviewScenes, ReleaseNotesOpenAsAPageAndDrawingOpensBothFiles) {

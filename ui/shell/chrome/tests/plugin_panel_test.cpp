@@ -1,5 +1,5 @@
 // The side panels plugins add: the application's own ids refused, a panel registered again kept
-// in its place with its badge, and the badge's rule.
+// in its place with its badge, the badge's rule, and removal that spares the own panels.
 #include "ui/shell/chrome/plugin_panel.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +40,19 @@ TEST(PluginPanels, RegisterAndBadge) {
         EXPECT_EQ(panels[1].badge, c.want) << c.shown << ' ' << c.count;
     }
     EXPECT_FALSE(set_panel_badge(panels, "none", true, 1));
+}
+
+TEST(PluginPanels, RemoveKeepsTheOwnPanels) {
+    // A list as the side area assembles it: an own panel beside plugins' ones.
+    std::vector<PanelKind> panels{{"links", "Links", Icon{}, "", std::nullopt, std::nullopt},
+                                  {"p/stats", "Stats", Icon{}, "", "p", std::nullopt},
+                                  {"q/map", "Map", Icon{}, "", "q", std::nullopt}};
+    remove_side_panel(panels, "links");
+    remove_side_panel(panels, "p/stats");
+    remove_side_panel(panels, "p/none");
+    ASSERT_EQ(panels.size(), 2u);
+    EXPECT_EQ(panels[0].id, "links");
+    EXPECT_EQ(panels[1].id, "q/map");
 }
 
 }  // namespace
