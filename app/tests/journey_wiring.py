@@ -336,7 +336,10 @@ def rename_and_move(w, failures):
     # Links by name still find it where it went.
     links_are(v, {"Alpha.md": ["[[Topaz]]"], "Beta.md": ["[link](Topaz.md)", "![[Topaz]]"]}, failures, "after Move to…")
 
-    # Dragging Beta onto the folder.
+    # Dragging Beta onto the folder, with the pointer off the rows (no hover card) and the scan
+    # the move starts landed, which a busy machine may not have run yet.
+    w.move(w.width // 2, 40)
+    time.sleep(2.5)
     w.drag((ROW_X, ROW_BETA), (ROW_X, ROW_INBOX))
     wait_for(lambda: os.path.exists(os.path.join(v, "Later", "Beta.md")))
     if not os.path.exists(os.path.join(v, "Later", "Beta.md")) or os.path.exists(os.path.join(v, "Beta.md")):
