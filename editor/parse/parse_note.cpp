@@ -316,9 +316,11 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
                     e.parsed_lines.use_count() == 1
                         ? std::const_pointer_cast<ParsedLines>(e.parsed_lines)
                         : std::make_shared<ParsedLines>(*e.parsed_lines);
-                if (reparse_changed_lines(e.parsed_text, *lines, text, options)) {
+                // What is carried over the edit is carried over every line parsed again.
+                ChangedLines replaced;
+                if (reparse_changed_lines(e.parsed_text, *lines, text, options, &replaced)) {
                     e.parsed_lines = std::move(lines);
-                    edit = LineShift{changed->start, changed->old_end, changed->new_end};
+                    edit = LineShift{replaced.start, replaced.old_end, replaced.new_end};
                     parsed = true;
                 }
             }
