@@ -183,27 +183,38 @@ bool is_simple_line(std::string_view line, bool after_text) {
 
 namespace {
 
+// Where a path re-parsed: the stretch, and the records it had before when asked for.
+struct Spliced {
+    ChangedLines& lines;
+    std::vector<ParsedLine>* before = nullptr;
+};
+void splice(Spliced& out, std::vector<ParsedLine>& lines, std::size_t start, std::size_t old_end,
+            std::vector<ParsedLine> parsed);
+
 bool context_is_settled(const Rope& old_text, const std::vector<ParsedLine>& lines, std::size_t start);
 // A stretch of plain paragraph lines between blank lines, re-parsed on its own.
 bool reparse_paragraphs(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
-                        const ParseOptions& options, const ChangedLines& changed, ChangedLines& replaced);
+                        const ParseOptions& options, const ChangedLines& changed, Spliced& out);
 // The lines between two top-level list items around the change, re-parsed on their own.
 bool reparse_list_items(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
-                        const ParseOptions& options, const ChangedLines& changed, ChangedLines& replaced);
+                        const ParseOptions& options, const ChangedLines& changed, Spliced& out);
 // The top-level blocks around the change (a table, a fenced block and what its change reaches,
 // the front matter), from a line no block above reaches to one where the parse is back in step.
 bool reparse_block_window(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
-                          const ParseOptions& options, const ChangedLines& changed, ChangedLines& replaced);
+                          const ParseOptions& options, const ChangedLines& changed, Spliced& out);
 
 }  // namespace
 
 bool reparse_changed_lines(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
-                           const ParseOptions& options, ChangedLines* replaced) {
+                           const ParseOptions& options, ChangedLines* replaced,
+                           std::vector<ParsedLine>* replaced_records) {
     if (lines.size() != old_text.len_lines()) return false;
     auto changed = changed_line_range(old_text, new_text);
     ChangedLines ignored;
     if (!replaced) replaced = &ignored;
     *replaced = ChangedLines{};
+    if (replaced_records) replaced_records->clear();
+    Spliced out{*replaced, replaced_records};
     if (!changed) return true;
     std::size_t start = changed->start, old_end = changed->old_end, new_end = changed->new_end;
 
@@ -228,26 +239,31 @@ bool reparse_changed_lines(const Rope& old_text, std::vector<ParsedLine>& lines,
                 if (parsed.size() > 2 && parsed[0].kind == LineKind::TableLine &&
                     parsed[1].kind == LineKind::TableLine && parsed[2].kind == LineKind::TableLine) {
                     const std::uint8_t align = lines[start].align;
-                    lines[start] = std::move(parsed[2]);
-                    lines[start].align = align;
-                    *replaced = ChangedLines{start, start + 1, start + 1};
+                    parsed[2].align = align;
+                    parsed.erase(parsed.begin(), parsed.begin() + 2);
+                    parsed.resize(1);
+                    splice(out, lines, start, start + 1, std::move(parsed));
                     return true;
                 }
             }
         }
     }
 
-    return reparse_paragraphs(old_text, lines, new_text, options, *changed, *replaced) ||
-           reparse_block_window(old_text, lines, new_text, options, *changed, *replaced) ||
-           reparse_list_items(old_text, lines, new_text, options, *changed, *replaced);
+    return reparse_paragraphs(old_text, lines, new_text, options, *changed, out) ||
+           reparse_block_window(old_text, lines, new_text, options, *changed, out) ||
+           reparse_list_items(old_text, lines, new_text, options, *changed, out);
 }
 
 namespace {
 
 // Splices the records of lines [start, start + parsed lines) over old lines [start, old_end).
-void splice(std::vector<ParsedLine>& lines, std::size_t start, std::size_t old_end,
+void splice(Spliced& out, std::vector<ParsedLine>& lines, std::size_t start, std::size_t old_end,
             std::vector<ParsedLine> parsed) {
     const std::size_t n = parsed.size();
+    out.lines = ChangedLines{start, old_end, start + n};
+    if (out.before)
+        out.before->assign(std::make_move_iterator(lines.begin() + static_cast<long>(start)),
+                           std::make_move_iterator(lines.begin() + static_cast<long>(old_end)));
     const std::size_t old_n = old_end - start;
     const std::size_t same = std::min(n, old_n);
     std::move(parsed.begin(), parsed.begin() + static_cast<long>(same), lines.begin() + static_cast<long>(start));
@@ -384,7 +400,7 @@ bool starts_block_below_paragraph(std::string_view line, const ParsedLine& befor
 }
 
 bool reparse_paragraphs(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
-                        const ParseOptions& options, const ChangedLines& changed, ChangedLines& replaced) {
+                        const ParseOptions& options, const ChangedLines& changed, Spliced& out) {
     std::size_t start = changed.start, old_end = changed.old_end, new_end = changed.new_end;
     const std::size_t new_count = new_text.len_lines();
     const std::size_t old_count = old_text.len_lines();
@@ -450,8 +466,7 @@ bool reparse_paragraphs(const Rope& old_text, std::vector<ParsedLine>& lines, co
     if (parsed.size() < n + (block_below ? 1 : 0)) return false;
     if (block_below && parsed[n] != lines[old_end]) return false;
     parsed.resize(n);
-    splice(lines, start, old_end, std::move(parsed));
-    replaced = ChangedLines{start, old_end, new_end};
+    splice(out, lines, start, old_end, std::move(parsed));
     return true;
 }
 
@@ -469,7 +484,7 @@ bool is_quote_start(const ParsedLine& parsed, std::string_view line) {
 }
 
 bool reparse_list_items(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
-                        const ParseOptions& options, const ChangedLines& edit, ChangedLines& replaced) {
+                        const ParseOptions& options, const ChangedLines& edit, Spliced& out) {
     // How far the walks look for the items around the change: lines with content count, blank
     // ones (cheap to parse, and Enter pressed on empty items leaves runs of them) only against
     // the second, larger bound.
@@ -545,8 +560,7 @@ bool reparse_list_items(const Rope& old_text, std::vector<ParsedLine>& lines, co
     if (stop < new_count && parsed[n] != lines[old_stop]) return false;
     if (quote_stop && parsed[n - 1].quote.depth != 0) return false;
     parsed.resize(n);
-    splice(lines, *first, old_stop, std::move(parsed));
-    replaced = ChangedLines{*first, old_stop, stop};
+    splice(out, lines, *first, old_stop, std::move(parsed));
     return true;
 }
 
@@ -590,7 +604,7 @@ bool holds_outside_reach(std::string_view text, bool markers) {
 }
 
 bool reparse_block_window(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
-                          const ParseOptions& options, const ChangedLines& changed, ChangedLines& replaced) {
+                          const ParseOptions& options, const ChangedLines& changed, Spliced& out) {
     // Lines walked up to the window's first line, and the most the window may reach below the
     // change; past them the whole parse is the cheaper answer.
     constexpr std::size_t kReachUp = 512;
@@ -677,8 +691,7 @@ bool reparse_block_window(const Rope& old_text, std::vector<ParsedLine>& lines, 
         for (std::size_t l = *first; l < old_stop; ++l)
             if (lines[l].align != 0) return false;
         parsed.resize(*stop - *first);
-        splice(lines, *first, old_stop, std::move(parsed));
-        replaced = ChangedLines{*first, old_stop, *stop};
+        splice(out, lines, *first, old_stop, std::move(parsed));
         return true;
     }
 }

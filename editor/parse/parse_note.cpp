@@ -129,6 +129,87 @@ bool blank_edit_reaches_region(const std::vector<FoldEntry>& folds, const LineSh
     return false;
 }
 
+// Whether the lines parsed again hold the same foldable sections as before: as many lines,
+// each with the record it had, or, where only its text changed, one with the same block facts
+// that heads no section, holds no tag and keeps its blankness and indent (what sections and
+// their keys are made of).
+bool same_fold_lines(const std::vector<ParsedLine>& before, const Rope& old_text, const ParsedLines& lines,
+                     const Rope& text, const ChangedLines& stretch, const std::vector<FoldEntry>& folds) {
+    if (stretch.old_end - stretch.start != stretch.new_end - stretch.start || before.size() != stretch.old_end - stretch.start)
+        return false;
+    auto indent = [](std::string_view s) { return s.substr(0, s.find_first_not_of(" \t")); };
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const std::size_t l = stretch.start + i;
+        const ParsedLine& was = before[i];
+        const ParsedLine& now = lines[l];
+        const std::string old_line = line_text(old_text, LineIdx(l));
+        const std::string new_line = line_text(text, LineIdx(l));
+        if (old_line == new_line) {
+            if (was != now) return false;
+            continue;
+        }
+        if (was.kind != now.kind || was.level != now.level || was.role != now.role || was.quote != now.quote)
+            return false;
+        if (std::any_of(folds.begin(), folds.end(), [&](const FoldEntry& f) { return f.head == l; })) return false;
+        if (old_line.find('<') != std::string::npos || new_line.find('<') != std::string::npos) return false;
+        if (is_white_line(old_line) != is_white_line(new_line) || indent(old_line) != indent(new_line)) return false;
+    }
+    return true;
+}
+
+// The code blocks after a partial parse of `stretch`: blocks away from it are kept or moved,
+// the ones it touches (grown to whole blocks) are collected again from their records alone.
+std::optional<HighlightBlocks> code_blocks_around(const HighlightBlocks& old, const ChangedLines& stretch,
+                                                  const ParsedLines& lines, const Rope& text,
+                                                  CodeHighlighter* highlighter, const LanguageRegistry& registry) {
+    const LineShift shift{stretch.start, stretch.old_end, stretch.new_end};
+    const std::uint64_t grow = stretch.new_end - stretch.start, shrink = stretch.old_end - stretch.start;
+    // New lines [lo, hi); the old ones are [lo, hi - grow + shrink).
+    std::uint64_t lo = stretch.start, hi = stretch.new_end;
+    auto in_fence = [&](std::uint64_t l) {
+        const RoleCode r = lines[l].role.code;
+        return r == RoleCode::FenceBody || r == RoleCode::FenceClose;
+    };
+    std::size_t first = old.size(), last = 0;  // old blocks [first, last) meet the lines
+    for (bool grew = true; grew;) {
+        grew = false;
+        while (lo > 0 && lo < lines.size() && in_fence(lo)) --lo, grew = true;
+        while (hi < lines.size() && lines[hi].role.code == RoleCode::FenceBody) ++hi, grew = true;
+        const std::uint64_t old_hi = hi - grow + shrink;
+        first = old.size(), last = 0;
+        for (std::size_t k = 0; k < old.size(); ++k) {
+            const std::uint64_t open = old[k].first_line - 1, end = old[k].first_line + old[k].line_count + 1;
+            if (end <= lo || open >= old_hi) continue;
+            first = std::min(first, k);
+            last = k + 1;
+            if (open < lo) lo = open, grew = true;
+            if (end > old_hi) hi = end - shrink + grow, grew = true;
+        }
+        hi = std::min<std::uint64_t>(hi, lines.size());
+    }
+    if (hi > lines.size() || lo > hi) return std::nullopt;
+    if (first > last) first = last = static_cast<std::size_t>(std::lower_bound(old.begin(), old.end(), lo,
+                                     [](const HighlightBlock& b, std::uint64_t l) { return b.first_line <= l; }) - old.begin());
+    const std::vector<ParsedLine> part(lines.begin() + static_cast<long>(lo), lines.begin() + static_cast<long>(hi));
+    const CharIdx from = text.line_to_char(LineIdx(lo));
+    const CharIdx to = hi < text.len_lines() ? text.line_to_char(LineIdx(hi)) : text.len_chars();
+    const HighlightBlocks previous(old.begin() + static_cast<long>(first), old.begin() + static_cast<long>(last));
+    HighlightBlocks middle = collect_code_blocks(part, Rope(text.slice(from, to)), previous, highlighter, registry);
+    HighlightBlocks out(old.begin(), old.begin() + static_cast<long>(first));
+    for (HighlightBlock& b : middle) {
+        b.first_line += lo;
+        out.push_back(std::move(b));
+    }
+    for (std::size_t k = last; k < old.size(); ++k) {
+        HighlightBlock b = old[k];
+        const auto moved = shift_line(b.first_line, shift);
+        if (!moved) return std::nullopt;
+        b.first_line = *moved;
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
 void rebuild_folds(NoteEditor& e) {
     e.lists.folds = build_fold_regions(*e.parsed_lines, e.doc.rope());
 }
@@ -301,6 +382,8 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
 
     // The Markdown.
     std::optional<LineShift> edit;
+    ChangedLines replaced;
+    std::vector<ParsedLine> replaced_records;
     bool same_text = false;
     {
         EditSpan markdown("editor: parse: markdown");
@@ -317,8 +400,7 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
                         ? std::const_pointer_cast<ParsedLines>(e.parsed_lines)
                         : std::make_shared<ParsedLines>(*e.parsed_lines);
                 // What is carried over the edit is carried over every line parsed again.
-                ChangedLines replaced;
-                if (reparse_changed_lines(e.parsed_text, *lines, text, options, &replaced)) {
+                if (reparse_changed_lines(e.parsed_text, *lines, text, options, &replaced, &replaced_records)) {
                     e.parsed_lines = std::move(lines);
                     edit = LineShift{replaced.start, replaced.old_end, replaced.new_end};
                     parsed = true;
@@ -381,6 +463,7 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
             }
         }
     }
+    if (!folds_kept && edit && same_fold_lines(replaced_records, old_text, lines, text, replaced, e.lists.folds)) folds_kept = true;
     if (!folds_kept) rebuild_folds(e);
     e.lists.folded_sections = folded_sections_of(e.lists.folds, 0, e.lists.fold_toggles);
     e.lists.details_lines = details_lines_of(e.lists.folds, lines.size(), text);
@@ -406,6 +489,10 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
     std::optional<HighlightBlocks> carried_code;
     if (reuse && e.highlight_generation == highlight_generation_of(params))
         carried_code = carry_code_blocks(*e.code_blocks, edit->c, edit->d, edit->e);
+    if (!carried_code && edit && e.highlight_generation == highlight_generation_of(params)) {
+        EditSpan span("editor: parse: code blocks");
+        carried_code = code_blocks_around(*e.code_blocks, replaced, lines, text, params.highlighter, languages_of(params));
+    }
     if (carried_code) *e.code_blocks = std::move(*carried_code);
     else rebuild_code_blocks(e, params);
     {
