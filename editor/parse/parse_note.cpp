@@ -183,9 +183,10 @@ std::optional<HighlightBlocks> code_blocks_around(const HighlightBlocks& old, co
             first = std::min(first, k);
             last = k + 1;
             if (open < lo) lo = open, grew = true;
-            if (end > old_hi) hi = end - shrink + grow, grew = true;
+            // A block left open to the note's end ends past its last line.
+            const std::uint64_t end_now = std::min<std::uint64_t>(end - shrink + grow, lines.size());
+            if (end > old_hi && end_now > hi) hi = end_now, grew = true;
         }
-        hi = std::min<std::uint64_t>(hi, lines.size());
     }
     if (hi > lines.size() || lo > hi) return std::nullopt;
     if (first > last) first = last = static_cast<std::size_t>(std::lower_bound(old.begin(), old.end(), lo,

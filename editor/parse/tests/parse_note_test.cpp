@@ -299,6 +299,25 @@ TEST(ParseNote, BlockEditsKeepDerivedListsLikeAFreshParse) {
     EXPECT_GT(partial_steps, 150);
 }
 
+// A fence left open runs to the note's end: typing in it, above it or closing it collects the
+// blocks around the edit again, as a fresh parse does.
+TEST(ParseNote, CodeBlocksOfAFenceLeftOpenAtTheEnd) {
+    const std::string note = "# Notes\n\n```python\na = 1\n```\n\nText.\n\n```python\nx = 1\ny = 2";
+    const struct {
+        std::string_view after;  // the edit types at the end of this text
+        std::string_view typed;
+    } cases[] = {{"y = 2", "3"}, {"x = 1", "0"}, {"y = 2", "\n```"}, {"Text.", "\n```python\nz"}, {"a = 1", "\n"}};
+    for (const auto& c : cases) {
+        EditorFixture f(note);
+        f.editor.parse_current = false;
+        parse_note(f.editor, f.params);
+        const std::size_t at = note.find(c.after) + c.after.size();
+        edit(f, at, at, c.typed);
+        expect_like_a_fresh_parse(f, std::string(c.typed) + " after " + std::string(c.after));
+        EXPECT_FALSE(f.editor.code_blocks->empty());
+    }
+}
+
 TEST(ParseNote, BodyTextAndTagsComeFromACurrentParseOnly) {
     const std::string notes[] = {
         "---\ntags: [alpha, beta]\ntitle: T\n---\n# Head #gamma\n\ntext #delta and `#not` #Gamma\n",
