@@ -137,12 +137,9 @@ std::optional<ChangedLines> changed_line_range(const Rope& old_text, const Rope&
 }
 
 bool can_reparse_partially(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos <= text.size()) {
-        // "\r\n", "\n" and a lone "\r" each end a line.
-        std::size_t nl = text.find_first_of("\r\n", pos);
-        std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-        if (nl != std::string_view::npos && text[nl] == '\r' && nl + 1 < text.size() && text[nl + 1] == '\n') ++nl;
+    // "\r\n", "\n" and a lone "\r" each end a line.
+    for (const markdown::LineRange& r : markdown::split_lines(text)) {
+        const std::string_view line = text.substr(r.start, r.end - r.start);
         std::string_view lead = trim_white_start(line);
         if (!lead.empty() && (lead[0] == '<' || lead[0] == '[')) return false;
         std::string_view content = after_markers(line);
@@ -155,8 +152,6 @@ bool can_reparse_partially(std::string_view text) {
                  content.find("\\]", 1) != std::string_view::npos))
                 return false;
         }
-        if (nl == std::string_view::npos) break;
-        pos = nl + 1;
     }
     return true;
 }
@@ -188,20 +183,38 @@ bool is_simple_line(std::string_view line, bool after_text) {
 
 namespace {
 
+// Where a path re-parsed: the stretch, and the records it had before when asked for.
+struct Spliced {
+    ChangedLines& lines;
+    std::vector<ParsedLine>* before = nullptr;
+};
+void splice(Spliced& out, std::vector<ParsedLine>& lines, std::size_t start, std::size_t old_end,
+            std::vector<ParsedLine> parsed);
+
 bool context_is_settled(const Rope& old_text, const std::vector<ParsedLine>& lines, std::size_t start);
 // A stretch of plain paragraph lines between blank lines, re-parsed on its own.
 bool reparse_paragraphs(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
-                        const ParseOptions& options, const ChangedLines& changed);
+                        const ParseOptions& options, const ChangedLines& changed, Spliced& out);
 // The lines between two top-level list items around the change, re-parsed on their own.
 bool reparse_list_items(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
-                        const ParseOptions& options, const ChangedLines& changed);
+                        const ParseOptions& options, const ChangedLines& changed, Spliced& out);
+// The top-level blocks around the change (a table, a fenced block and what its change reaches,
+// the front matter), from a line no block above reaches to one where the parse is back in step.
+bool reparse_block_window(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
+                          const ParseOptions& options, const ChangedLines& changed, Spliced& out);
 
 }  // namespace
 
 bool reparse_changed_lines(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
-                     const ParseOptions& options) {
+                           const ParseOptions& options, ChangedLines* replaced,
+                           std::vector<ParsedLine>* replaced_records) {
     if (lines.size() != old_text.len_lines()) return false;
     auto changed = changed_line_range(old_text, new_text);
+    ChangedLines ignored;
+    if (!replaced) replaced = &ignored;
+    *replaced = ChangedLines{};
+    if (replaced_records) replaced_records->clear();
+    Spliced out{*replaced, replaced_records};
     if (!changed) return true;
     std::size_t start = changed->start, old_end = changed->old_end, new_end = changed->new_end;
 
@@ -226,24 +239,31 @@ bool reparse_changed_lines(const Rope& old_text, std::vector<ParsedLine>& lines,
                 if (parsed.size() > 2 && parsed[0].kind == LineKind::TableLine &&
                     parsed[1].kind == LineKind::TableLine && parsed[2].kind == LineKind::TableLine) {
                     const std::uint8_t align = lines[start].align;
-                    lines[start] = std::move(parsed[2]);
-                    lines[start].align = align;
+                    parsed[2].align = align;
+                    parsed.erase(parsed.begin(), parsed.begin() + 2);
+                    parsed.resize(1);
+                    splice(out, lines, start, start + 1, std::move(parsed));
                     return true;
                 }
             }
         }
     }
 
-    return reparse_paragraphs(old_text, lines, new_text, options, *changed) ||
-           reparse_list_items(old_text, lines, new_text, options, *changed);
+    return reparse_paragraphs(old_text, lines, new_text, options, *changed, out) ||
+           reparse_block_window(old_text, lines, new_text, options, *changed, out) ||
+           reparse_list_items(old_text, lines, new_text, options, *changed, out);
 }
 
 namespace {
 
 // Splices the records of lines [start, start + parsed lines) over old lines [start, old_end).
-void splice(std::vector<ParsedLine>& lines, std::size_t start, std::size_t old_end,
+void splice(Spliced& out, std::vector<ParsedLine>& lines, std::size_t start, std::size_t old_end,
             std::vector<ParsedLine> parsed) {
     const std::size_t n = parsed.size();
+    out.lines = ChangedLines{start, old_end, start + n};
+    if (out.before)
+        out.before->assign(std::make_move_iterator(lines.begin() + static_cast<long>(start)),
+                           std::make_move_iterator(lines.begin() + static_cast<long>(old_end)));
     const std::size_t old_n = old_end - start;
     const std::size_t same = std::min(n, old_n);
     std::move(parsed.begin(), parsed.begin() + static_cast<long>(same), lines.begin() + static_cast<long>(start));
@@ -293,17 +313,13 @@ private:
 // A line that opens or closes a block together with a matching line further on (fences, colon
 // blocks, "$$" math, the front matter's closing line), or hides lines that would match others.
 bool has_block_pair_line(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t nl = text.find_first_of("\r\n", pos);
-        if (nl == std::string_view::npos) nl = text.size();
-        const std::string_view line = text.substr(pos, nl - pos);
+    for (const markdown::LineRange& r : markdown::split_lines(text)) {
+        const std::string_view line = text.substr(r.start, r.end - r.start);
         const std::string_view content = after_markers(line);
         const std::string_view trimmed = trim_white_end(line);
         if (trimmed == "---" || trimmed == "..." || content.starts_with(":::") || content.starts_with("$$") || content.starts_with("```") ||
             content.starts_with("~~~"))
             return true;
-        pos = nl + 1;
     }
     return false;
 }
@@ -384,7 +400,7 @@ bool starts_block_below_paragraph(std::string_view line, const ParsedLine& befor
 }
 
 bool reparse_paragraphs(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
-                        const ParseOptions& options, const ChangedLines& changed) {
+                        const ParseOptions& options, const ChangedLines& changed, Spliced& out) {
     std::size_t start = changed.start, old_end = changed.old_end, new_end = changed.new_end;
     const std::size_t new_count = new_text.len_lines();
     const std::size_t old_count = old_text.len_lines();
@@ -450,7 +466,7 @@ bool reparse_paragraphs(const Rope& old_text, std::vector<ParsedLine>& lines, co
     if (parsed.size() < n + (block_below ? 1 : 0)) return false;
     if (block_below && parsed[n] != lines[old_end]) return false;
     parsed.resize(n);
-    splice(lines, start, old_end, std::move(parsed));
+    splice(out, lines, start, old_end, std::move(parsed));
     return true;
 }
 
@@ -468,7 +484,7 @@ bool is_quote_start(const ParsedLine& parsed, std::string_view line) {
 }
 
 bool reparse_list_items(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
-                        const ParseOptions& options, const ChangedLines& edit) {
+                        const ParseOptions& options, const ChangedLines& edit, Spliced& out) {
     // How far the walks look for the items around the change: lines with content count, blank
     // ones (cheap to parse, and Enter pressed on empty items leaves runs of them) only against
     // the second, larger bound.
@@ -544,8 +560,140 @@ bool reparse_list_items(const Rope& old_text, std::vector<ParsedLine>& lines, co
     if (stop < new_count && parsed[n] != lines[old_stop]) return false;
     if (quote_stop && parsed[n - 1].quote.depth != 0) return false;
     parsed.resize(n);
-    splice(lines, *first, old_stop, std::move(parsed));
+    splice(out, lines, *first, old_stop, std::move(parsed));
     return true;
+}
+
+// A blank line or a closing fence at the line's start, outside quotes and alignment blocks:
+// no block above it goes on below it when the next line starts one of its own.
+bool ends_blocks(const ParsedLine& record, std::string_view line) {
+    if (record.quote.depth != 0 || record.align != 0) return false;
+    if (is_blank_line(line)) return record.kind == LineKind::Plain && record.role == LineRole::NoRole();
+    return record.role.code == RoleCode::FenceClose && (line.starts_with("```") || line.starts_with("~~~"));
+}
+
+// A line that, below a blank line or a closing fence, starts a block that nothing above goes
+// on into: text at the line's start that is no list item (which could continue a list above)
+// and no front-matter, colon-block or math marker.
+bool starts_own_block(std::string_view line) {
+    line = without_break(line);
+    if (line.empty()) return false;
+    const char c = line[0];
+    if (c == ' ' || c == '\t' || c == '-' || c == '*' || c == '+' || c == ':' || c == '$' || c == '.') return false;
+    if (is_ascii_digit(c)) {
+        std::size_t j = 0;
+        while (j < line.size() && is_ascii_digit(line[j])) ++j;
+        if (j < line.size() && (line[j] == '.' || line[j] == ')')) return false;
+    }
+    return true;
+}
+
+// Lines that pair with lines outside a window or style the blocks after them: colon blocks,
+// "$$" math, inline tags; and the front-matter markers when `markers` (a "---" on the note's
+// first line that nothing closes yet would be closed by one).
+bool holds_outside_reach(std::string_view text, bool markers) {
+    if (text.find('<') != std::string_view::npos || text.find(":::") != std::string_view::npos ||
+        text.find("$$") != std::string_view::npos)
+        return true;
+    if (!markers) return false;
+    for (const markdown::LineRange& r : markdown::split_lines(text)) {
+        const std::string_view trimmed = trim_white_end(text.substr(r.start, r.end - r.start));
+        if (trimmed == "---" || trimmed == "...") return true;
+    }
+    return false;
+}
+
+bool reparse_block_window(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
+                          const ParseOptions& options, const ChangedLines& changed, Spliced& out) {
+    // Lines walked up to the window's first line, and the most the window may reach below the
+    // change; past them the whole parse is the cheaper answer.
+    constexpr std::size_t kReachUp = 512;
+    constexpr std::size_t kReachDown = 4096;
+    const std::size_t old_count = old_text.len_lines(), new_count = new_text.len_lines();
+    if (changed.start >= old_count || changed.start >= new_count) return false;
+    if (!can_reparse_partially(line_bytes(new_text, changed.start, changed.new_end))) return false;
+    LineReader old_lines(old_text), new_lines(new_text);
+
+    // The front matter before the edit: lines [0, matter_end), or an opening "---" nothing closes.
+    std::size_t matter_end = 0;
+    while (matter_end < old_count && lines[matter_end].kind == LineKind::FrontMatterLine) ++matter_end;
+    const bool unclosed_marker = matter_end == 0 && trim_white_end(old_lines.line(0)) == "---";
+
+    // First line: the note's start, or a line that starts a block of its own (before and after
+    // the edit) below a blank line, a closing fence or the front matter.
+    std::optional<std::size_t> first;
+    for (std::size_t l = changed.start;; --l) {
+        if (l == 0) {
+            first = 0;
+            break;
+        }
+        if (changed.start - l > kReachUp) return false;
+        const ParsedLine& above = lines[l - 1];
+        const bool boundary = (l == matter_end && matter_end > 0) || ends_blocks(above, old_lines.line(l - 1));
+        if (boundary && starts_own_block(new_lines.line(l)) &&
+            (l < changed.start || starts_own_block(old_lines.line(l)))) {
+            first = l;
+            break;
+        }
+    }
+    if (*first > 0) {
+        if (!context_is_settled(old_text, lines, *first)) return false;
+        // A math block left open above may go on past blank lines.
+        std::size_t l = *first;
+        while (l > 0 && is_blank_line(old_lines.line(l - 1))) --l;
+        if (l > 0 && lines[l - 1].role.code == RoleCode::DisplayMath) return false;
+    }
+
+    // Last line: the first one at or below the change's end where both parses end their blocks
+    // and the next line starts its own and reads as before. Windows grow until one holds it.
+    for (std::size_t span = 64;; span *= 4) {
+        const std::size_t parse_end = std::min(new_count, changed.new_end + span);
+        const std::string window = line_bytes(new_text, *first, parse_end);
+        auto parsed = parse_markdown(window, options);
+        if (parsed.size() < parse_end - *first) return false;
+        // A "---" on the first line opens front matter only with a closing line; one the window
+        // does not hold may come further down.
+        if (*first == 0 && trim_white_end(new_lines.line(0)) == "---" &&
+            parsed[0].kind != LineKind::FrontMatterLine && parse_end < new_count)
+            return false;
+        std::optional<std::size_t> stop;
+        for (std::size_t b = changed.new_end; b <= parse_end; ++b) {
+            const std::size_t old_b = b - changed.new_end + changed.old_end;
+            if (old_b > old_count) return false;
+            if (b == new_count) {
+                if (old_b == old_count) stop = b;
+                break;
+            }
+            if (b == parse_end || old_b == old_count) break;
+            const ParsedLine& new_last = parsed[b - 1 - *first];
+            const ParsedLine& old_last = lines[old_b - 1];
+            const bool matter = *first == 0 && new_last.kind == LineKind::FrontMatterLine &&
+                                old_last.kind == LineKind::FrontMatterLine &&
+                                parsed[b - *first].kind != LineKind::FrontMatterLine &&
+                                lines[old_b].kind != LineKind::FrontMatterLine;
+            const bool ends = matter || (ends_blocks(new_last, new_lines.line(b - 1)) &&
+                                         ends_blocks(old_last, old_lines.line(old_b - 1)) &&
+                                         starts_own_block(new_lines.line(b)));
+            if (ends && parsed[b - *first] == lines[old_b]) {
+                stop = b;
+                break;
+            }
+        }
+        if (!stop) {
+            if (parse_end == new_count || span >= kReachDown) return false;
+            continue;
+        }
+        const std::size_t old_stop = *stop - changed.new_end + changed.old_end;
+        const bool markers = *first > 0 && unclosed_marker;
+        if (holds_outside_reach(line_bytes(old_text, *first, old_stop), markers) ||
+            holds_outside_reach(line_bytes(new_text, *first, *stop), markers))
+            return false;
+        for (std::size_t l = *first; l < old_stop; ++l)
+            if (lines[l].align != 0) return false;
+        parsed.resize(*stop - *first);
+        splice(out, lines, *first, old_stop, std::move(parsed));
+        return true;
+    }
 }
 
 }  // namespace

@@ -31,8 +31,12 @@ bool can_reparse_partially(std::string_view text);
 bool is_blank_line(std::string_view line);
 bool is_simple_line(std::string_view line, bool after_text);
 
-// True when `lines` now describe the new text; false leaves them unchanged.
+// True when `lines` now describe the new text; false leaves them unchanged. `replaced`, when
+// given, gets the lines whose records were parsed again (a stretch around the changed lines);
+// every record outside it is the one before the edit, moved. `replaced_records`, when given,
+// gets the records the stretch had before.
 bool reparse_changed_lines(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
-                     const ParseOptions& options);
+                           const ParseOptions& options, ChangedLines* replaced = nullptr,
+                           std::vector<ParsedLine>* replaced_records = nullptr);
 
 }  // namespace tavrik

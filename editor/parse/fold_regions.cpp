@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "core/markdown/lines.h"
 #include "core/markdown/unicode_text.h"
 #include "editor/parse/line_checks.h"
 #include "shared/sip_hash.h"
@@ -31,18 +32,19 @@ std::size_t count_of(std::string_view hay, std::string_view needle) {
 using OccurrenceCounts = std::map<std::pair<std::uint8_t, std::string>, std::uint64_t>;
 
 // How many sections of this kind with this header text the pass has met, this one included.
-std::uint64_t fold_occurrence(OccurrenceCounts& seen, FoldKind kind, const std::string& header_text) {
-    return ++seen[{static_cast<std::uint8_t>(kind), header_text}];
+std::uint64_t fold_occurrence(OccurrenceCounts& seen, FoldKind kind, std::string_view header_text) {
+    return ++seen[{static_cast<std::uint8_t>(kind), std::string(header_text)}];
 }
 
 struct Builder {
     const std::vector<ParsedLine>& lines;
     const Rope& text;
-    std::vector<std::string> texts;
+    std::string whole;
+    std::vector<std::string_view> texts;
     OccurrenceCounts seen;
     std::vector<FoldEntry> out;
 
-    const std::string& line(std::size_t i) { return texts[i]; }
+    std::string_view line(std::size_t i) const { return texts[i]; }
 
     void add(FoldKind kind, std::size_t head, std::size_t start, std::size_t end, bool folded) {
         std::uint64_t occurrence = 0;
@@ -184,18 +186,12 @@ std::uint64_t fold_key(FoldKind kind, std::string_view header_text, std::uint64_
 }
 
 std::vector<FoldEntry> build_fold_regions(const std::vector<ParsedLine>& lines, const Rope& text) {
-    Builder b{lines, text, {}, {}, {}};
+    Builder b{lines, text, text.to_string(), {}, {}, {}};
     // One pass over the text: asking the rope for each line costs a descent per line.
+    const std::vector<LineRange> ranges = markdown::split_lines(b.whole);
     b.texts.reserve(lines.size());
-    const std::string whole = text.to_string();
-    std::size_t at = 0;
-    while (b.texts.size() < lines.size() && at <= whole.size()) {
-        std::size_t nl = whole.find_first_of("\r\n", at);
-        std::size_t end = nl == std::string::npos ? whole.size() : nl;
-        b.texts.emplace_back(whole, at, end - at);
-        if (nl == std::string::npos) break;
-        at = nl + 1 + (whole[nl] == '\r' && nl + 1 < whole.size() && whole[nl + 1] == '\n' ? 1 : 0);
-    }
+    for (std::size_t i = 0; i < ranges.size() && i < lines.size(); ++i)
+        b.texts.push_back(std::string_view(b.whole).substr(ranges[i].start, ranges[i].end - ranges[i].start));
     b.texts.resize(lines.size());
     b.callouts();
     b.headings();

@@ -129,6 +129,149 @@ bool blank_edit_reaches_region(const std::vector<FoldEntry>& folds, const LineSh
     return false;
 }
 
+// Whether the lines parsed again hold the same foldable sections as before: as many lines,
+// each with the record it had, or, where only its text changed, one with the same block facts
+// that heads no section, holds no tag and keeps its blankness and indent (what sections and
+// their keys are made of).
+bool same_fold_lines(const std::vector<ParsedLine>& before, const Rope& old_text, const ParsedLines& lines,
+                     const Rope& text, const ChangedLines& stretch, const std::vector<FoldEntry>& folds) {
+    if (stretch.old_end - stretch.start != stretch.new_end - stretch.start || before.size() != stretch.old_end - stretch.start)
+        return false;
+    auto indent = [](std::string_view s) { return s.substr(0, s.find_first_not_of(" \t")); };
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const std::size_t l = stretch.start + i;
+        const ParsedLine& was = before[i];
+        const ParsedLine& now = lines[l];
+        const std::string old_line = line_text(old_text, LineIdx(l));
+        const std::string new_line = line_text(text, LineIdx(l));
+        if (old_line == new_line) {
+            if (was != now) return false;
+            continue;
+        }
+        if (was.kind != now.kind || was.level != now.level || was.role != now.role || was.quote != now.quote)
+            return false;
+        if (std::any_of(folds.begin(), folds.end(), [&](const FoldEntry& f) { return f.head == l; })) return false;
+        if (old_line.find('<') != std::string::npos || new_line.find('<') != std::string::npos) return false;
+        if (is_white_line(old_line) != is_white_line(new_line) || indent(old_line) != indent(new_line)) return false;
+    }
+    return true;
+}
+
+// The stretch a partial parse replaced, grown to whole blocks: new lines [lo, hi) (old lines
+// [lo, hi - grow + shrink)), and the old blocks [first, last) that meet it. `span(k)` gives
+// old block k's lines [open, end) in the old numbering; `continues(l)` whether new line l
+// belongs to a block begun above it.
+struct BlockWindow {
+    std::uint64_t lo = 0, hi = 0;
+    std::size_t first = 0, last = 0;
+};
+
+template <class Span, class Continues>
+BlockWindow whole_blocks_around(const ChangedLines& stretch, std::size_t line_count, std::size_t old_blocks,
+                                Span span, Continues continues) {
+    const std::uint64_t grow = stretch.new_end - stretch.start, shrink = stretch.old_end - stretch.start;
+    BlockWindow w{stretch.start, stretch.new_end, old_blocks, 0};
+    std::uint64_t below = 0;  // old blocks that end before the window
+    for (bool grew = true; grew;) {
+        grew = false;
+        while (w.lo > 0 && w.lo < line_count && continues(w.lo)) --w.lo, grew = true;
+        while (w.hi < line_count && continues(w.hi)) ++w.hi, grew = true;
+        const std::uint64_t old_hi = w.hi - grow + shrink;
+        w.first = old_blocks, w.last = 0, below = 0;
+        for (std::size_t k = 0; k < old_blocks; ++k) {
+            const auto [open, end] = span(k);
+            if (end <= w.lo) ++below;
+            if (end <= w.lo || open >= old_hi) continue;
+            w.first = std::min(w.first, k);
+            w.last = k + 1;
+            if (open < w.lo) w.lo = open, grew = true;
+            // A block left open to the note's end ends past its last line.
+            const std::uint64_t end_now = std::min<std::uint64_t>(end - shrink + grow, line_count);
+            if (end > old_hi && end_now > w.hi) w.hi = end_now, grew = true;
+        }
+    }
+    if (w.first > w.last) w.first = w.last = static_cast<std::size_t>(below);
+    return w;
+}
+
+std::string_view lines_text_of(const Rope& text, std::uint64_t lo, std::uint64_t hi, std::string& out) {
+    const CharIdx from = text.line_to_char(LineIdx(lo));
+    const CharIdx to = hi < text.len_lines() ? text.line_to_char(LineIdx(hi)) : text.len_chars();
+    out = text.slice(from, to);
+    return out;
+}
+
+// The code blocks after a partial parse of `stretch`: blocks away from it are kept or moved,
+// the ones it touches (grown to whole blocks) are collected again from their records alone.
+std::optional<HighlightBlocks> code_blocks_around(const HighlightBlocks& old, const ChangedLines& stretch,
+                                                  const ParsedLines& lines, const Rope& text,
+                                                  CodeHighlighter* highlighter, const LanguageRegistry& registry) {
+    const BlockWindow w = whole_blocks_around(
+        stretch, lines.size(), old.size(),
+        [&](std::size_t k) {
+            return std::pair<std::uint64_t, std::uint64_t>(old[k].first_line - 1,
+                                                           old[k].first_line + old[k].line_count + 1);
+        },
+        [&](std::uint64_t l) {
+            const RoleCode r = lines[l].role.code;
+            return r == RoleCode::FenceBody || r == RoleCode::FenceClose;
+        });
+    const std::vector<ParsedLine> part(lines.begin() + static_cast<long>(w.lo), lines.begin() + static_cast<long>(w.hi));
+    std::string part_text;
+    const Rope part_rope(lines_text_of(text, w.lo, w.hi, part_text));
+    const HighlightBlocks previous(old.begin() + static_cast<long>(w.first), old.begin() + static_cast<long>(w.last));
+    HighlightBlocks middle = collect_code_blocks(part, part_rope, previous, highlighter, registry);
+    HighlightBlocks out(old.begin(), old.begin() + static_cast<long>(w.first));
+    for (HighlightBlock& b : middle) {
+        b.first_line += w.lo;
+        out.push_back(std::move(b));
+    }
+    const LineShift shift{stretch.start, stretch.old_end, stretch.new_end};
+    for (std::size_t k = w.last; k < old.size(); ++k) {
+        HighlightBlock b = old[k];
+        const auto moved = shift_line(b.first_line, shift);
+        if (!moved) return std::nullopt;
+        b.first_line = *moved;
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+// The drawn blocks after a partial parse of `stretch`, in the same manner.
+std::optional<std::vector<DrawnBlock>> drawn_blocks_around(const std::vector<DrawnBlock>& old,
+                                                           const ChangedLines& stretch, const ParsedLines& lines,
+                                                           const Rope& text, const DrawnLanguages& diagrams) {
+    const BlockWindow w = whole_blocks_around(
+        stretch, lines.size(), old.size(),
+        [&](std::size_t k) {
+            return std::pair<std::uint64_t, std::uint64_t>(old[k].first.value, old[k].last.value + 1);
+        },
+        [&](std::uint64_t l) {
+            const RoleCode r = lines[l].role.code;
+            return r == RoleCode::FenceBody || r == RoleCode::FenceClose ||
+                   (r == RoleCode::DisplayMath && l > 0 && lines[l - 1].role.code == RoleCode::DisplayMath);
+        });
+    const std::vector<ParsedLine> part(lines.begin() + static_cast<long>(w.lo), lines.begin() + static_cast<long>(w.hi));
+    std::string part_text;
+    const Rope part_rope(lines_text_of(text, w.lo, w.hi, part_text));
+    std::vector<DrawnBlock> out(old.begin(), old.begin() + static_cast<long>(w.first));
+    for (DrawnBlock& b : collect_drawn_blocks(part, part_rope, diagrams)) {
+        b.first = LineIdx(b.first.value + w.lo);
+        b.last = LineIdx(b.last.value + w.lo);
+        out.push_back(std::move(b));
+    }
+    const LineShift shift{stretch.start, stretch.old_end, stretch.new_end};
+    for (std::size_t k = w.last; k < old.size(); ++k) {
+        DrawnBlock b = old[k];
+        const auto first = shift_line(b.first.value, shift), last = shift_line(b.last.value, shift);
+        if (!first || !last) return std::nullopt;
+        b.first = LineIdx(*first);
+        b.last = LineIdx(*last);
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
 void rebuild_folds(NoteEditor& e) {
     e.lists.folds = build_fold_regions(*e.parsed_lines, e.doc.rope());
 }
@@ -301,6 +444,8 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
 
     // The Markdown.
     std::optional<LineShift> edit;
+    ChangedLines replaced;
+    std::vector<ParsedLine> replaced_records;
     bool same_text = false;
     {
         EditSpan markdown("editor: parse: markdown");
@@ -316,9 +461,10 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
                     e.parsed_lines.use_count() == 1
                         ? std::const_pointer_cast<ParsedLines>(e.parsed_lines)
                         : std::make_shared<ParsedLines>(*e.parsed_lines);
-                if (reparse_changed_lines(e.parsed_text, *lines, text, options)) {
+                // What is carried over the edit is carried over every line parsed again.
+                if (reparse_changed_lines(e.parsed_text, *lines, text, options, &replaced, &replaced_records)) {
                     e.parsed_lines = std::move(lines);
-                    edit = LineShift{changed->start, changed->old_end, changed->new_end};
+                    edit = LineShift{replaced.start, replaced.old_end, replaced.new_end};
                     parsed = true;
                 }
             }
@@ -379,6 +525,7 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
             }
         }
     }
+    if (!folds_kept && edit && same_fold_lines(replaced_records, old_text, lines, text, replaced, e.lists.folds)) folds_kept = true;
     if (!folds_kept) rebuild_folds(e);
     e.lists.folded_sections = folded_sections_of(e.lists.folds, 0, e.lists.fold_toggles);
     e.lists.details_lines = details_lines_of(e.lists.folds, lines.size(), text);
@@ -404,14 +551,21 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
     std::optional<HighlightBlocks> carried_code;
     if (reuse && e.highlight_generation == highlight_generation_of(params))
         carried_code = carry_code_blocks(*e.code_blocks, edit->c, edit->d, edit->e);
+    if (!carried_code && edit && e.highlight_generation == highlight_generation_of(params)) {
+        EditSpan span("editor: parse: code blocks");
+        carried_code = code_blocks_around(*e.code_blocks, replaced, lines, text, params.highlighter, languages_of(params));
+    }
     if (carried_code) *e.code_blocks = std::move(*carried_code);
     else rebuild_code_blocks(e, params);
     {
         EditSpan diagrams_span("editor: parse: diagrams");
-        reuse = reuse && e.diagram_generation == diagrams.generation();
+        const bool same_diagrams = e.diagram_generation == diagrams.generation();
+        reuse = reuse && same_diagrams;
         e.diagram_generation = diagrams.generation();
         std::optional<std::vector<DrawnBlock>> carried;
         if (reuse) carried = carry_drawn_blocks(e.lists.drawn_blocks, *edit);
+        if (!carried && edit && same_diagrams)
+            carried = drawn_blocks_around(e.lists.drawn_blocks, replaced, lines, text, diagrams);
         e.lists.drawn_blocks =
             carried ? std::move(*carried) : collect_drawn_blocks(lines, text, diagrams);
     }

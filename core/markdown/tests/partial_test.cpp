@@ -27,9 +27,21 @@ struct Editor {
 
     bool edit(std::string_view new_text) {
         Rope next(new_text);
-        bool partial = partial_flag && reparse_changed_lines(rope, lines, next, default_parse_options());
+        const std::vector<ParsedLine> before = lines;
+        ChangedLines replaced;
+        bool partial = partial_flag && reparse_changed_lines(rope, lines, next, default_parse_options(), &replaced);
         if (partial) {
             ++partial_count;
+            // Records outside the reported stretch are the old ones, moved: what the editor
+            // carries over the edit stays true.
+            EXPECT_LE(replaced.start, replaced.new_end);
+            EXPECT_LE(replaced.start, replaced.old_end);
+            EXPECT_EQ(lines.size() - replaced.new_end, before.size() - replaced.old_end);
+            for (std::size_t l = 0; l < replaced.start && l < lines.size(); ++l)
+                EXPECT_EQ(lines[l], before[l]) << "line " << l << " above the stretch\n" << new_text;
+            for (std::size_t l = replaced.new_end; l < lines.size(); ++l)
+                EXPECT_EQ(lines[l], before[l - replaced.new_end + replaced.old_end])
+                    << "line " << l << " below the stretch\n" << new_text;
         } else {
             lines = full(new_text);
             partial_flag = can_reparse_partially(new_text);
@@ -129,17 +141,22 @@ TEST(PartialReparse, TypingInsideAParagraph) {
 }
 
 TEST(PartialReparse, RefusesContextSensitiveLines) {
-    const char* refused[][2] = {
+    // Lines that reach others: parsed with the blocks around them (here the whole note) or
+    // refused, and right either way.
+    const char* context[][2] = {
         {"- item\n\nx", "- itemX\n\nx"},
         {"> quote\n\nx", "> quoteX\n\nx"},
         {"```\ncode\n```", "```\ncodeX\n```"},
         {"::: center\ntext\n:::", "::: center\ntextX\n:::"},
         {"text\n\nmore", "text\n\n[more"},
     };
-    for (auto& pair : refused) {
+    for (auto& pair : context) {
         Editor ed(pair[0]);
-        EXPECT_FALSE(ed.edit(pair[1])) << pair[0];
+        ed.edit(pair[1]);
+        EXPECT_EQ(ed.lines, full(pair[1])) << pair[0];
     }
+    Editor colons("::: center\ntext\n:::");
+    EXPECT_FALSE(colons.edit("::: center\ntextX\n:::"));
     Editor bracket("a\n\nb");
     EXPECT_FALSE(bracket.edit("a\n\n[x]: y"));
     EXPECT_FALSE(bracket.partial_flag);
@@ -244,14 +261,15 @@ TEST(PartialReparse, BelowClosedFencesAndTables) {
         // A list item or an opening fence right below ends the paragraph as a blank line would.
         {"```\nc\n```\n## Section\nSome **bold**\n- item\n- [ ] task\n", "Section", true},
         {"text\nmore\n```rust\nfn\n```\n", "more", true},
-        {"text | x\n- | -\n", "text", false},
-        {"text\n* * *\n", "text", false},
+        // The paragraph turns into a table or a heading: the note's blocks are parsed again.
+        {"text | x\n- | -\n", "text", std::nullopt},
+        {"text\n* * *\n", "text", std::nullopt},
         {"- a\n\nb\n- c\n", "b", true},
         // Text typed into a blank line ends the list above; the item below starts a new one.
         {"- a\n\n\n- b\n  more\n", "- a\n\n", std::nullopt},
         // Still open: the lines below are code.
-        {"```\ncode\n\nplain text\n", "plain", false},
-        {"text\n\n```\n\n", "```\n\n", false},
+        {"```\ncode\n\nplain text\n", "plain", std::nullopt},
+        {"text\n\n```\n\n", "```\n\n", std::nullopt},
     };
     for (const auto& c : cases) {
         const std::string before = c.before;
@@ -277,10 +295,13 @@ TEST(PartialReparse, TableRows) {
     EXPECT_TRUE(ed.edit(after));
     EXPECT_EQ(ed.lines, full(after));
 
-    Editor header(before);
-    EXPECT_FALSE(header.edit("| a | bb |\n| --- | --- |\n| 1 | 2 |\n| 3 | 4 |\n"));
-    Editor delimiter(before);
-    EXPECT_FALSE(delimiter.edit("| a | b |\n| --- | :-: |\n| 1 | 2 |\n| 3 | 4 |\n"));
+    // The header or the delimiter row changes every row: the whole table is parsed again.
+    for (const char* edited : {"| a | bb |\n| --- | --- |\n| 1 | 2 |\n| 3 | 4 |\n",
+                               "| a | b |\n| --- | :-: |\n| 1 | 2 |\n| 3 | 4 |\n"}) {
+        Editor table(before);
+        EXPECT_TRUE(table.edit(edited));
+        EXPECT_EQ(table.lines, full(edited));
+    }
 }
 
 TEST(PartialReparse, RopeAndParserSplitLinesAlike) {
@@ -355,20 +376,23 @@ TEST(PartialReparse, ListItems) {
     const std::size_t at = base.find("- item 200") + std::string("- item 200 with **bold** words").size();
     const struct {
         const char* inserted;
-        bool accepted;
+        std::optional<bool> accepted;
     } cases[] = {
         {"\n- ", true},          // Enter continuing the list
         {"\n  - nested", true},  // a nested item
         {" more *text*", true},  // typing at the end of an item
         {"\n\nparagraph", true},  // a paragraph between items, closed by the next item
-        {"\n```", false},         // an open fence swallows the items below
+        {"\n```", std::nullopt},  // an open fence swallows the items below
         {"\n<div>", false},       // an HTML block: the whole note again
         {"\n[r]: x.md", false},   // a link definition reaches every line
     };
     for (const auto& c : cases) {
         Editor ed(base);
         const std::string next = base.substr(0, at) + c.inserted + base.substr(at);
-        EXPECT_EQ(ed.edit(next), c.accepted) << c.inserted;
+        const bool partial = ed.edit(next);
+        if (c.accepted) {
+            EXPECT_EQ(partial, *c.accepted) << c.inserted;
+        }
         EXPECT_EQ(ed.lines, full(next)) << c.inserted;
     }
     // An ordered item below a new paragraph line continues that paragraph.
@@ -392,8 +416,8 @@ TEST(PartialReparse, ListAboveAQuote) {
         {"- a\n- b\n" + below, "- a\n- b\n- \n" + below, true},
         {"- a\n- [ ] b\n" + below, "- a\n- [ ] b\n- [ ] x\n" + below, true},
         // The line above the quote turns into a quote line that the callout continues.
-        {"- a\nb\n" + below, "- a\n> b\n" + below, false},
-        {"- a\nb\n" + below, "- a\n- > b\n" + below, false},
+        {"- a\nb\n" + below, "- a\n> b\n" + below, std::nullopt},
+        {"- a\nb\n" + below, "- a\n- > b\n" + below, std::nullopt},
         // A tag left open in a cell of the window.
         {"- a\n- b\n" + below, "- a\n- b\n  | x | <u>y |\n  | - | - |\n" + below, false},
     };
@@ -476,3 +500,110 @@ TEST(PartialReparse, LongBlankRunsInAList) {
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+// A note of repeated sections like a long working note: front matter, headings, prose, a
+// list, a callout, a table and a fenced block.
+std::string block_note(int sections) {
+    std::string s = "---\ntitle: A note\ntags: [one, two]\n---\n";
+    for (int i = 0; i < sections; ++i) {
+        s += "## Section " + std::to_string(i) + "\nSome **bold** text and `code`.\n- a bullet item\n";
+        s += "> [!note] A callout\n> body\n| Name | Amount |\n| --- | ---: |\n| apples | 12 |\n| pears | 7 |\n\n";
+        s += "Prose that closes the section.\n\n```rust\nfn main() {}\n```\n";
+    }
+    return s;
+}
+
+std::string replaced_once(std::string text, std::string_view from, std::string_view to, std::size_t nth = 0) {
+    std::size_t at = text.find(from);
+    for (std::size_t i = 0; i < nth && at != std::string::npos; ++i) at = text.find(from, at + 1);
+    if (at == std::string::npos) ADD_FAILURE() << "no " << from;
+    else text.replace(at, from.size(), to);
+    return text;
+}
+
+// Edits in tables, around fences and in the front matter re-parse the blocks around them, and
+// the records equal a full parse.
+TEST(PartialReparse, TablesFencesAndFrontMatter) {
+    const std::string base = block_note(30);
+    const struct {
+        const char* what;
+        std::string after;
+        std::optional<bool> accepted;
+    } cases[] = {
+        {"typing in a cell", replaced_once(base, "| apples |", "| applesx |", 15), true},
+        {"a row added", replaced_once(base, "| pears | 7 |\n", "| pears | 7 |\n| plums | 3 |\n", 15), true},
+        {"a row removed", replaced_once(base, "| apples | 12 |\n", "", 15), true},
+        {"the delimiter row broken", replaced_once(base, "| --- | ---: |", "| -x- | ---: |", 15), true},
+        {"the delimiter row removed", replaced_once(base, "| --- | ---: |\n", "", 15), true},
+        {"a header cell added", replaced_once(base, "| Name | Amount |", "| Name | Amount | More |", 15), true},
+        {"typing after a closing fence", replaced_once(base, "fn main() {}\n```\n", "fn main() {}\n```x\n", 15), true},
+        {"a closing fence removed", replaced_once(base, "fn main() {}\n```\n", "fn main() {}\n", 15), true},
+        {"a fence opened in prose", replaced_once(base, "Prose that closes", "```\nProse that closes", 15), true},
+        {"a fence opened in the last block", replaced_once(base, "fn main() {}\n```\n", "fn main() {}\n````\n", 29),
+         true},
+        {"a tilde fence around a backtick one", replaced_once(base, "```rust", "~~~\n```rust", 15), true},
+        {"typing in a front-matter value", replaced_once(base, "title: A note", "title: A notex"), true},
+        {"a front-matter line added", replaced_once(base, "tags: [one, two]\n", "tags: [one, two]\nx: 1\n"), true},
+        {"the front matter closed with dots", replaced_once(base, "]\n---\n", "]\n...\n"), true},
+        {"the front matter's close removed", replaced_once(base, "]\n---\n", "]\n"), std::nullopt},
+        {"the front matter's opening removed", base.substr(4), std::nullopt},
+        {"a rule typed in the first section", replaced_once(base, "Prose that closes", "---\n\nProse that closes"),
+         std::nullopt},
+        {"a tag opened in a cell", replaced_once(base, "| apples |", "| <u>apples |", 15), false},
+        {"a colon block opened", replaced_once(base, "Prose that closes", "::: center\nProse that closes", 15), false},
+    };
+    for (const auto& c : cases) {
+        Editor ed(base);
+        ASSERT_TRUE(ed.partial_flag);
+        const bool partial = ed.edit(c.after);
+        EXPECT_EQ(ed.lines, full(c.after)) << c.what;
+        if (c.accepted) {
+            EXPECT_EQ(partial, *c.accepted) << c.what;
+        }
+    }
+    // An opening "---" that nothing closes: a later rule would close it and make front matter.
+    const std::string open = "---\ntitle: x\n\n" + block_note(3).substr(4);
+    const std::string unclosed = replaced_once(open, "]\n---\n", "]\n");
+    for (const std::string& after : {replaced_once(unclosed, "Prose that closes", "---\nProse that closes", 2),
+                                     replaced_once(unclosed, "Prose that closes", "...\n\nProse that closes", 2)}) {
+        Editor ed(unclosed);
+        ed.edit(after);
+        EXPECT_EQ(ed.lines, full(after)) << after;
+    }
+}
+
+// Random edits of a note of blocks: fences of both kinds, tables, front matter, rules.
+TEST(PartialReparse, BlockEditsMatchFullParse) {
+    const std::vector<std::string> pieces = {
+        "```rust\nfn main() {}\n```", "~~~\ncode\n~~~", "```", "~~~", "| a | b |\n| - | - |\n| 1 | 2 |", "| 3 | 4 |",
+        "| - | - |", "---", "...", "## Head", "prose *text*", "", "", "- item", "> [!note] t", "    code", "***",
+        "1. one", "Title\n===",
+    };
+    const std::string alphabet = "`~|-.: x\n\n#>*";
+    std::mt19937 rng(2468);
+    int accepted = 0;
+    for (int round = 0; round < 60; ++round) {
+        std::string text = rng() % 2 ? "---\nk: v\n---\n" : "";
+        for (int i = 0; i < 40; ++i) text += pieces[rng() % pieces.size()] + "\n";
+        Editor ed(text);
+        for (int step = 0; step < 30; ++step) {
+            std::string next = ed.rope.to_string();
+            const std::size_t at = next.empty() ? 0 : rng() % (next.size() + 1);
+            switch (rng() % 4) {
+            case 0: if (at < next.size()) next.erase(at, 1 + rng() % 4); break;
+            case 1: next.insert(at, "\n" + pieces[rng() % pieces.size()] + "\n"); break;
+            default: next.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+            }
+            if (ed.edit(next)) ++accepted;
+            ASSERT_EQ(ed.lines, full(next)) << "round " << round << " step " << step << "\n---\n" << next;
+        }
+    }
+    EXPECT_GT(accepted, 600);
+}
+
+}  // namespace
+}  // namespace tavrik
+

@@ -214,6 +214,25 @@ TEST(ParseNote, EditingTheLineAfterADrawnBlockMovesNothing) {
 }
 
 // A long-lived editor's parse and lists equal a fresh full parse after random edits.
+// Everything the parse derives equals what a fresh editor on the same text derives.
+void expect_like_a_fresh_parse(EditorFixture& f, const std::string& where) {
+    NoteEditor fresh = new_note_editor(Document(f.text()), 2);
+    fresh.lists.fold_toggles = f.editor.lists.fold_toggles;
+    parse_note(fresh, f.params);
+    ASSERT_EQ(*f.editor.parsed_lines, *fresh.parsed_lines) << where;
+    EXPECT_EQ(f.editor.lists.folds, fresh.lists.folds) << where;
+    EXPECT_EQ(f.editor.lists.folded_sections, fresh.lists.folded_sections) << where;
+    EXPECT_EQ(f.editor.lists.details_lines, fresh.lists.details_lines) << where;
+    EXPECT_EQ(f.editor.lists.table_ranges, fresh.lists.table_ranges) << where;
+    EXPECT_EQ(f.editor.lists.column_blocks, fresh.lists.column_blocks) << where;
+    EXPECT_EQ(f.editor.lists.drawn_blocks, fresh.lists.drawn_blocks) << where;
+    EXPECT_EQ(f.editor.lists.marked_runs, fresh.lists.marked_runs) << where;
+    EXPECT_EQ(f.editor.footnote_defs, fresh.footnote_defs) << where;
+    EXPECT_EQ(f.editor.front_matter_lines, fresh.front_matter_lines) << where;
+    EXPECT_EQ(f.editor.properties, fresh.properties) << where;
+    EXPECT_EQ(code_blocks_of(f.editor), code_blocks_of(fresh)) << where;
+}
+
 TEST(ParseNote, DifferentialAgainstAFreshParse) {
     const std::vector<std::string> pieces = {
         "word ", "\n", "\n\n", "# Head\n", "## Sub\n", "- item\n", "  nested\n", "| a | b |\n|---|---|\n| 1 | 2 |\n",
@@ -237,23 +256,65 @@ TEST(ParseNote, DifferentialAgainstAFreshParse) {
             if (rng() % 7 == 0 && !f.editor.lists.folds.empty())
                 toggle_fold(f.editor, rng() % f.editor.lists.folds.size());
         }
-        NoteEditor fresh = new_note_editor(Document(f.text()), 2);
-        fresh.lists.fold_toggles = f.editor.lists.fold_toggles;
-        parse_note(fresh, f.params);
         const std::string where = "seed " + std::to_string(seed) + "\n" + f.text();
-        ASSERT_EQ(*f.editor.parsed_lines, *fresh.parsed_lines) << where;
-        EXPECT_EQ(f.editor.lists.folds, fresh.lists.folds) << where;
-        EXPECT_EQ(f.editor.lists.folded_sections, fresh.lists.folded_sections) << where;
-        EXPECT_EQ(f.editor.lists.details_lines, fresh.lists.details_lines) << where;
-        EXPECT_EQ(f.editor.lists.table_ranges, fresh.lists.table_ranges) << where;
-        EXPECT_EQ(f.editor.lists.column_blocks, fresh.lists.column_blocks) << where;
-        EXPECT_EQ(f.editor.lists.drawn_blocks, fresh.lists.drawn_blocks) << where;
-        EXPECT_EQ(f.editor.lists.marked_runs, fresh.lists.marked_runs) << where;
-        EXPECT_EQ(f.editor.footnote_defs, fresh.footnote_defs) << where;
-        EXPECT_EQ(f.editor.front_matter_lines, fresh.front_matter_lines) << where;
-        EXPECT_EQ(code_blocks_of(f.editor), code_blocks_of(fresh)) << where;
+        expect_like_a_fresh_parse(f, where);
+        if (HasFatalFailure()) return;
+        NoteEditor fresh = new_note_editor(Document(f.text()), 2);
+        parse_note(fresh, f.params);
         WordCountCache fresh_words;
         EXPECT_EQ(word_count(words, f.editor.doc), word_count(fresh_words, fresh.doc)) << where;
+    }
+}
+
+// Edits that change blocks beyond the edited lines (a fence that stops closing, a table's
+// delimiter row, the front matter's close) re-parse those blocks alone; every list derived
+// from the records follows them at every step.
+TEST(ParseNote, BlockEditsKeepDerivedListsLikeAFreshParse) {
+    std::string note = "---\ntitle: A note\ntags: [one, two]\n---\n";
+    for (int i = 0; i < 6; ++i) {
+        note += "## Section " + std::to_string(i) + "\nSome **bold** text[^n] and #tag.\n- item\n  more\n";
+        note += "> [!note]- Title\n> body\n| Name | Amount |\n| --- | ---: |\n| apples | 12 |\n\n";
+        note += i % 2 ? "```mermaid\ngraph\n```\n" : "```python\nx = 1\n```\n";
+    }
+    const std::vector<std::string> pieces = {"```", "```python\ny = 2\n```\n", "~~~\n", "| a | b |\n", "| - | - |\n",
+                                             "---\n", "...\n", "## Head\n", "\n", "x", "|", "`", "- "};
+    Renderers r;
+    int partial_steps = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        std::mt19937 rng(seed);
+        EditorFixture f(note);
+        f.params.diagrams = &r;
+        f.editor.parse_current = false;
+        parse_note(f.editor, f.params);
+        for (int step = 0; step < 25; ++step) {
+            const std::size_t n = f.editor.doc.len_chars().value;
+            const std::size_t a = rng() % (n + 1);
+            const std::size_t b = std::min(n, a + (rng() % 4 == 0 ? 1 + rng() % 6 : 0));
+            edit(f, a, b, rng() % 6 == 0 ? std::string() : pieces[rng() % pieces.size()]);
+            if (f.editor.partial_parse_allowed) ++partial_steps;
+            expect_like_a_fresh_parse(f, "seed " + std::to_string(seed) + " step " + std::to_string(step) + "\n" + f.text());
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_GT(partial_steps, 150);
+}
+
+// A fence left open runs to the note's end: typing in it, above it or closing it collects the
+// blocks around the edit again, as a fresh parse does.
+TEST(ParseNote, CodeBlocksOfAFenceLeftOpenAtTheEnd) {
+    const std::string note = "# Notes\n\n```python\na = 1\n```\n\nText.\n\n```python\nx = 1\ny = 2";
+    const struct {
+        std::string_view after;  // the edit types at the end of this text
+        std::string_view typed;
+    } cases[] = {{"y = 2", "3"}, {"x = 1", "0"}, {"y = 2", "\n```"}, {"Text.", "\n```python\nz"}, {"a = 1", "\n"}};
+    for (const auto& c : cases) {
+        EditorFixture f(note);
+        f.editor.parse_current = false;
+        parse_note(f.editor, f.params);
+        const std::size_t at = note.find(c.after) + c.after.size();
+        edit(f, at, at, c.typed);
+        expect_like_a_fresh_parse(f, std::string(c.typed) + " after " + std::string(c.after));
+        EXPECT_FALSE(f.editor.code_blocks->empty());
     }
 }
 
