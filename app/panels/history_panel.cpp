@@ -31,12 +31,14 @@ std::optional<std::uint64_t> shown_in_compare(const App& app, const HistoryViewS
 std::vector<HistoryRow> history_rows(const HistoryViewState& state, std::string_view current_text) {
     std::vector<HistoryRow> rows;
     if (!state.remote.empty()) {
-        const std::size_t n = state.remote.size();
+        // The server's versions, as the entries listed for them.
+        const std::vector<VersionEntry>& versions = state.view.versions;
+        const std::size_t n = versions.size();
         for (std::size_t position = n > state.shown ? n - state.shown : 0; position < n; ++position) {
             HistoryRow row;
             row.id = position;
-            row.time = state.remote[position].time;
-            row.author = state.remote[position].author;
+            row.time = versions[position].time;
+            if (!versions[position].device.empty()) row.author = versions[position].device;
             row.first = position == 0;
             rows.push_back(std::move(row));
         }
@@ -74,7 +76,7 @@ void history_panel(App& app, const ImRect& region, std::size_t note_index, std::
     std::vector<VersionsAction> actions;
     const bool remote = !state->remote.empty();
     scroll_panel(region, make_id("history-scroll"), 0.0f, [&] {
-        versions_panel(kit, remote ? state->remote.size() : state->view.versions.size(), history_rows(*state, current_text),
+        versions_panel(kit, state->view.versions.size(), history_rows(*state, current_text),
                        remote ? VersionSource::ServerFetched : VersionSource::LocalHistory, now, selected, actions);
     });
 
@@ -83,10 +85,10 @@ void history_panel(App& app, const ImRect& region, std::size_t note_index, std::
             show_more_versions(*state);
         } else if (const auto* pick = std::get_if<versions_action::Select>(&action)) {
             if (remote) {
-                if (pick->id >= state->remote.size()) continue;
+                if (pick->id >= state->remote.size() || pick->id >= state->view.versions.size()) continue;
                 VersionCompare request;
                 request.note = note;
-                request.time = state->remote[pick->id].time;
+                request.time = state->view.versions[pick->id].time;
                 request.server_version = state->remote[pick->id].n;
                 request.mode = CompareMode::AgainstBefore;
                 app.version_compare = std::move(request);

@@ -56,7 +56,10 @@ std::optional<HistoryViewState> load_note_versions(App& app, const HistoryStore&
                 state = std::move(found->second);
                 kept.erase(found);
             }
-            if (state.remote != *listed) state = HistoryViewState{.remote = std::move(*listed)};
+            if (state.remote != *listed) {
+                state = HistoryViewState{.remote = std::move(*listed)};
+                state.view.versions = server_version_entries(state.remote);
+            }
             return state;
         }
     }
@@ -103,6 +106,8 @@ void show_more_versions(HistoryViewState& state) { state.shown += kVersionsMoreS
 
 void compute_version_changes(HistoryViewState& state, const HistoryStore& store,
                              const std::vector<std::string>& automatic_keys) {
+    // The server's versions have no objects in the history store.
+    if (!state.remote.empty()) return;
     for (std::size_t i : listed_versions(state)) {
         if (state.changes.contains(i)) continue;
         std::vector<DiffLine>& changes = state.changes[i];

@@ -111,8 +111,12 @@ def main():
         cx, cy = shot.width // 2, shot.height // 2
         prompt = (cx - 250, cy - 190, cx + 250, cy + 190)
         check(len(shot.colours_in(*prompt)) > 30, "the approval prompt is shown", failures)
-        # "Not now" sits left of "Allow" at the prompt's bottom right.
-        w.click(cx + 103, cy + 157)
+        # "Not now" sits left of "Allow" at the prompt's bottom right; the prompt's height
+        # follows its rows (one per site the plugin names).
+        allow = wd.lowest_button(shot, wd.accent)
+        check(allow is not None and allow[1] > cy, "the prompt has its Allow button", failures)
+        if allow is not None:
+            w.click(allow[0] - 50, wd.middle(allow)[1])
         gone = w.wait_for_change(shot, timeout=3.0, region=prompt, least=200)
         check(gone is not None, "Not now closes the prompt", failures)
     finally:

@@ -189,6 +189,8 @@ std::optional<VersionCompare> server_compare_frame(App& app, VersionCompare requ
     Result<std::vector<RemoteVersion>> listed = app.remote_host->page_versions(vault);
     if (!listed) return std::nullopt;
     const std::vector<RemoteVersion>& versions = *listed;
+    // Listed like kept versions; a text is fetched from the server by the version's number.
+    const std::vector<VersionEntry> entries = server_version_entries(versions);
     std::optional<std::size_t> index;
     for (std::size_t i = 0; i < versions.size(); ++i)
         if (versions[i].n == *request.server_version) index = i;
@@ -221,11 +223,11 @@ std::optional<VersionCompare> server_compare_frame(App& app, VersionCompare requ
             request.diff_key = key;
         }
     }
-    const ShownVersion shown{*index, versions.size(), versions[*index].time};
+    const ShownVersion shown{*index, entries.size(), entries[*index].time};
     return answer_compare(
         app, std::move(request), window, shown,
         [&](VersionCompare& r, std::size_t i) {
-            r.time = versions[i].time;
+            r.time = entries[i].time;
             r.server_version = versions[i].n;
         },
         now, frame_time);

@@ -62,11 +62,24 @@ std::optional<std::string_view> demo_file_text(std::string_view path) {
     return std::nullopt;
 }
 
+const DemoData& demo_data() {
+    static constexpr DemoData data{
+        .note_titles = {"Roadmap",          "Pricing",      "Weekly review", "Meeting notes", "Reading list",
+                        "Recipes",          "Weekend in Eryri", "Ideas",     "Journal",       "Book notes",
+                        "Standup",          "Design review", "Budget",       "Home projects", "Gift ideas",
+                        "Podcasts",         "Garden",       "Workouts",      "Interview questions", "Changelog"},
+        .update_channels = {{{"stable", "0.1.9", "Steady, and behind"},
+                             {"beta", "0.2.0", "New builds first, rough edges and all"},
+                             {"bleeding", "0.2.1-bleeding.4", "Every change, as it lands"}}},
+        .ready_channel = "beta",
+        .ready_version = "0.2.0",
+    };
+    return data;
+}
+
 std::vector<std::string_view> general_note_titles() {
-    return {"Roadmap",      "Pricing",  "Weekly review", "Meeting notes", "Reading list",  "Recipes",
-            "Weekend in Eryri", "Ideas", "Journal",     "Book notes",    "Standup",       "Design review",
-            "Budget",       "Home projects", "Gift ideas", "Podcasts",   "Garden",        "Workouts",
-            "Interview questions", "Changelog"};
+    const auto& titles = demo_data().note_titles;
+    return {titles.begin(), titles.end()};
 }
 
 WrittenFiles write_orbits_note(const fs::path& vault) { return {put_sample(vault, "Orbits.md", "preview/orbits/Orbits.md")}; }

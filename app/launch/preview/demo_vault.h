@@ -3,6 +3,7 @@
 // drawing into the vault folder it is given and returns their disk paths in the order the
 // scene opens them. The texts ship inside the program; nothing here writes outside the folder.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -34,6 +35,26 @@ WrittenFiles write_trip_history(const std::filesystem::path& vault, std::uint64_
 WrittenFiles write_reading_log(const std::filesystem::path& vault);
 WrittenFiles write_template_files(const std::filesystem::path& vault);
 WrittenFiles write_launch_plan_set(const std::filesystem::path& vault);
+
+// One update channel the demo lists: its name, its newest build and what it is for.
+struct DemoChannel {
+    std::string_view name;
+    std::string_view newest;
+    std::string_view description;
+};
+
+// The demo's fixed sample data, in one place; the demo lists copy from it.
+struct DemoData {
+    // The one-line notes of the general vault, in order.
+    std::array<std::string_view, 20> note_titles;
+    // The update channels of the demo's update check, in order.
+    std::array<DemoChannel, 3> update_channels;
+    // The ready build the demo's updater reports, on its channel.
+    std::string_view ready_channel;
+    std::string_view ready_version;
+};
+
+const DemoData& demo_data();
 
 // The 20 one-line notes of the general vault, in order.
 std::vector<std::string_view> general_note_titles();

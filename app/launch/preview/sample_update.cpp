@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/frame/regions/regions_state.h"
+#include "app/launch/preview/demo_vault.h"
 #include "app/frame/regions/update_checks.h"
 #include "app/process/record/app.h"
 
@@ -12,9 +13,10 @@ namespace {
 class SampleUpdater final : public Updater {
 public:
     UpdateStatus state() override {
+        const DemoData& demo = demo_data();
         return UpdateStatus{.kind = UpdateStatus::Kind::Ready,
-                              .channel = "beta",
-                              .version = "0.2.0",
+                              .channel = std::string(demo.ready_channel),
+                              .version = std::string(demo.ready_version),
                               .looks_done = 1,
                               .looks_started = 1};
     }
@@ -33,11 +35,10 @@ void fill_demo_updates(App& app) {
     app.updater = std::make_shared<SampleUpdater>();
     UpdateChecks& checks = regions_state(app).update_checks;
     checks.demo = true;
-    checks.channels = {
-        ChannelRow{"stable", "0.1.9", "Steady, and behind"},
-        ChannelRow{"beta", "0.2.0", "New builds first, rough edges and all"},
-        ChannelRow{"bleeding", "0.2.1-bleeding.4", "Every change, as it lands"},
-    };
+    checks.channels.clear();
+    for (const DemoChannel& channel : demo_data().update_channels)
+        checks.channels.push_back(
+            ChannelRow{std::string(channel.name), std::string(channel.newest), std::string(channel.description)});
     announce_update_result(checks, app);
 }
 

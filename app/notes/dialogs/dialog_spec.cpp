@@ -6,6 +6,7 @@
 
 #include "core/vault/note_path.h"
 #include "shared/utf8.h"
+#include "ui/kit/widgets/buttons.h"
 
 namespace tavrik {
 namespace {
@@ -115,7 +116,17 @@ struct SpecOf {
     DialogSpec operator()(const dialog_kind::PluginAsks& d) const {
         DialogSpec spec = base(IconKind::Plugin, d.title, d.body,
                                {button("Allow", ButtonStyle::Primary), button("Not now", ButtonStyle::Plain)}, false);
-        for (const auto& ask : d.asks) spec.rows.push_back({ask.icon, ask.label, ask.details, ask.flag});
+        const std::vector<std::vector<SiteEntry>> sites = ask_site_rows(d.asks);
+        for (std::size_t i = 0; i < d.asks.size(); ++i) {
+            const auto& ask = d.asks[i];
+            spec.rows.push_back({ask.icon, ask.label, {}, ask.flag});
+            for (const SiteEntry& site : sites[i]) {
+                std::vector<std::string> where;
+                if (site.description) where.push_back(*site.description);
+                spec.rows.push_back({IconKind::Link, site.site, std::move(where),
+                                     static_cast<std::uint8_t>(site.local ? Tone::Danger : Tone::Plain)});
+            }
+        }
         spec.rows_heading = d.heading;
         spec.line = d.extra;
         spec.note = "It can't do anything else. You can turn it off any time on its page in Settings, Plugins.";
@@ -226,6 +237,13 @@ std::optional<DialogSpec> dialog_spec(const PendingDialog& dialog, const FolderP
             }
         },
         dialog);
+}
+
+std::vector<std::vector<SiteEntry>> ask_site_rows(const std::vector<dialog_kind::PluginAsk>& asks) {
+    std::vector<std::vector<SiteEntry>> rows;
+    rows.reserve(asks.size());
+    for (const dialog_kind::PluginAsk& ask : asks) rows.push_back(site_descriptions(ask.details));
+    return rows;
 }
 
 DialogView dialog_view_of(const DialogSpec& spec, std::vector<DialogItem>& items) {

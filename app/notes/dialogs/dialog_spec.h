@@ -12,6 +12,7 @@
 
 #include "app/process/area_state/pending_dialog.h"
 #include "ui/kit/dialog/dialog_view.h"
+#include "ui/pages/plugins/plugin_permissions_view.h"
 
 namespace tavrik {
 
@@ -49,6 +50,10 @@ std::string display_name(const std::filesystem::path& path);
 // The dialog's texts and buttons; none for Connect, which draws itself. Body callbacks are
 // left empty: the overlay pass binds them to the live dialog.
 std::optional<DialogSpec> dialog_spec(const PendingDialog& dialog, const FolderProbe& is_folder = is_folder_on_disk);
+
+// For each ask of a plugin's ask for more, in order: the sites it lists, one row per site, each
+// read by the site reading (where it reaches, and whether that is this computer or the local network).
+std::vector<std::vector<SiteEntry>> ask_site_rows(const std::vector<dialog_kind::PluginAsk>& asks);
 
 // The dialog host's view of the texts and buttons; they and `items` must outlive it. Rows become items: the
 // label, with the details joined after it.

@@ -123,6 +123,32 @@ struct ServerVersions final : RemoteHost {
     }
 };
 
+TEST(HistoryPanel, ServerVersionsBecomeEntriesWithoutObjects) {
+    struct Case {
+        RemoteVersion version;
+        std::string digest;
+        std::string author;
+    };
+    const Case cases[] = {
+        {{1'700'000'000, "Ann", 3}, "server-3", "Ann"},
+        {{1'700'000'100, std::nullopt, 0}, "server-0", ""},
+        {{5, "Bo", 18'446'744'073'709'551'615u}, "server-18446744073709551615", "Bo"},
+    };
+    std::vector<RemoteVersion> versions;
+    for (const Case& c : cases) versions.push_back(c.version);
+    const std::vector<VersionEntry> entries = server_version_entries(versions);
+    ASSERT_EQ(entries.size(), std::size(cases));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(cases[i].digest);
+        EXPECT_EQ(entries[i].digest, cases[i].digest);
+        EXPECT_EQ(entries[i].device, cases[i].author);
+        EXPECT_EQ(entries[i].time, cases[i].version.time);
+        EXPECT_EQ(entries[i].object, "");
+        EXPECT_FALSE(entries[i].parent);
+    }
+    EXPECT_TRUE(server_version_entries({}).empty());
+}
+
 TEST(HistoryPanel, ARemoteVaultsPageListsTheServersVersionsElseTheKeptOnes) {
     testing_app::TempVault v{"tavrik-history-remote"};
     const std::filesystem::path root = v.root / "Team.tremote";

@@ -1,5 +1,7 @@
 #include "app/process/vault_state/remote_host.h"
 
+#include <string>
+
 #include "app/process/logging/not_in_build.h"
 
 namespace tavrik {
@@ -26,6 +28,19 @@ public:
 };
 
 }  // namespace
+
+std::vector<VersionEntry> server_version_entries(const std::vector<RemoteVersion>& versions) {
+    std::vector<VersionEntry> entries;
+    entries.reserve(versions.size());
+    for (const RemoteVersion& v : versions) {
+        VersionEntry entry;
+        entry.time = v.time;
+        entry.digest = "server-" + std::to_string(v.n);
+        entry.device = v.author.value_or("");
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
 
 std::shared_ptr<RemoteHost> remote_host_not_in_build() {
     static const std::shared_ptr<RemoteHost> host = std::make_shared<NoRemoteHost>();

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/history/history_store.h"
 #include "fs/fs.h"
 #include "shared/result.h"
 
@@ -30,6 +31,12 @@ struct RemoteVersion {
     std::uint64_t n = 0;  // the server's number for it
     friend bool operator==(const RemoteVersion&, const RemoteVersion&) = default;
 };
+
+// The server's versions listed like locally kept ones, in the order given: the digest is
+// "server-" and the version's number (no object of the history store has it: the text comes
+// from the server by that number), the object id is empty, the author's name stands where a
+// kept version names its device, and the time is the version's.
+std::vector<VersionEntry> server_version_entries(const std::vector<RemoteVersion>& versions);
 
 class RemoteHost {
 public:

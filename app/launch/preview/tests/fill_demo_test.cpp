@@ -14,6 +14,7 @@
 
 #include "app/process/area_state/pending_dialog.h"
 #include "app/process/area_state/view_context.h"
+#include "app/launch/preview/demo_vault.h"
 #include "app/launch/preview/sample_dashboard.h"
 #include "app/process/record/app.h"
 #include "app/launch/preview/preview_vault.h"
@@ -318,6 +319,13 @@ TEST_F(PreviewScenes, TheUpdateSceneShowsASampleReadyBuild) {
     EXPECT_EQ(card.channels[2].name, "bleeding");
     EXPECT_EQ(card.channels[2].line_one, std::optional<std::string>("0.2.1-bleeding.4"));
     EXPECT_EQ(card.channels[2].line_two, std::optional<std::string>("Every change, as it lands"));
+    // Every channel of the demo's data, in its order.
+    for (std::size_t i = 0; i < demo_data().update_channels.size(); ++i) {
+        const DemoChannel& channel = demo_data().update_channels[i];
+        EXPECT_EQ(card.channels[i].name, channel.name);
+        EXPECT_EQ(card.channels[i].line_one, std::optional<std::string>(channel.newest));
+        EXPECT_EQ(card.channels[i].line_two, std::optional<std::string>(channel.description));
+    }
 
     check_for_updates_now(*app, 0);
     install_update_now(*app, 0);

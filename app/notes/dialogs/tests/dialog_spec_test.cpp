@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/tests/app_test_util.h"
+#include "ui/kit/widgets/buttons.h"
 
 namespace tavrik {
 namespace {
@@ -152,22 +153,48 @@ TEST(DialogSpec, ErrorLinesNotesAndRows) {
     EXPECT_EQ(outside->note, "zotero://select/1");
 
     dialog_kind::PluginAsks asks{"p", "t", "b", "It asks to:", {}, "Signed by someone you trust."};
-    asks.asks.push_back({IconKind::File, "Read your notes", {"notes.read"}, 1});
-    asks.asks.push_back({IconKind::Link, "Reach the web", {"a.com", "b.com"}, 0});
+    asks.asks.push_back({IconKind::File, "Read your notes", {}, 1});
+    asks.asks.push_back({IconKind::Link, "Reach the web", {"a.com", "localhost:3000"}, 0});
     const auto spec = dialog_spec(PendingDialog{std::move(asks)}, no_folder);
-    ASSERT_EQ(spec->rows.size(), 2u);
-    EXPECT_EQ(spec->rows[1].details, (std::vector<std::string>{"a.com", "b.com"}));
-    EXPECT_EQ(spec->rows[0].flag, 1);
     EXPECT_EQ(spec->rows_heading, "It asks to:");
     EXPECT_EQ(spec->line, "Signed by someone you trust.");
     EXPECT_EQ(spec->note, "It can't do anything else. You can turn it off any time on its page in Settings, Plugins.");
 
+    // Each ask's row, then one row per site it lists: the site, and where it reaches.
     std::vector<DialogItem> items;
     const DialogView view = dialog_view_of(*spec, items);
-    ASSERT_EQ(view.items.size(), 2u);
-    EXPECT_EQ(view.items[1].tag, "a.com, b.com");
+    ASSERT_EQ(view.items.size(), 4u);
+    EXPECT_EQ(view.items[0].label, "Read your notes");
+    EXPECT_EQ(view.items[0].tag_style, 1);
+    EXPECT_EQ(view.items[1].label, "Reach the web");
+    EXPECT_EQ(view.items[1].tag, "");
+    EXPECT_EQ(view.items[2].label, "a.com");
+    EXPECT_EQ(view.items[2].tag, "");
+    EXPECT_EQ(view.items[2].tag_style, static_cast<std::uint8_t>(Tone::Plain));
+    EXPECT_EQ(view.items[3].label, "localhost:3000");
+    EXPECT_EQ(view.items[3].tag, "On this computer or your local network");
+    EXPECT_EQ(view.items[3].tag_style, static_cast<std::uint8_t>(Tone::Danger));
     EXPECT_FALSE(view.enter_confirms);
     EXPECT_EQ(view.buttons.size(), 2u);
+}
+
+TEST(DialogSpec, AskSiteRowsReadEachEntrysSites) {
+    using Entry = dialog_kind::PluginAsk;
+    const std::vector<Entry> asks = {
+        {IconKind::File, "Read your notes", {}, 1},
+        {IconKind::Link, "Connect", {"*.example.com", "10.0.0.7", "example.org"}, 0},
+        {IconKind::Link, "Also connect to these sites", {"*.printer.local"}, 1},
+    };
+    const std::vector<std::vector<SiteEntry>> rows = ask_site_rows(asks);
+    const std::vector<std::vector<SiteEntry>> expected = {
+        {},
+        {{"*.example.com", "Any site under example.com, like www.example.com, but not example.com", false},
+         {"10.0.0.7", "On this computer or your local network", true},
+         {"example.org", std::nullopt, false}},
+        {{"*.printer.local", "On this computer or your local network", true}},
+    };
+    EXPECT_EQ(rows, expected);
+    EXPECT_TRUE(ask_site_rows({}).empty());
 }
 
 TEST(DialogSpec, CouldntSaveBodiesCarryEveryMessage) {
