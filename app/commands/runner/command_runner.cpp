@@ -231,7 +231,7 @@ void rename_target(App& app, const CommandGui& gui, double now) {
             if (folder_note && *folder_note == *target) target = folder;
         }
     }
-    reveal_in_sidebar(app, *target);
+    start_sidebar_rename(app, *target);
 }
 
 void close_all_note_tabs(App& app, double now) {
@@ -265,7 +265,7 @@ void run_command(App& app, CommandGui& gui, Command command, double now) {
     case Command::QuickOpen: toggle_palette(app, std::nullopt); return;
     case Command::CommandPalette: toggle_palette(app, '>'); return;
     case Command::SearchNotes: toggle_palette(app, '/'); return;
-    case Command::ReplaceInNotes: open_replace_in_notes(app); return;
+    case Command::ReplaceInNotes: start_replace_in_notes(app); return;
     case Command::Settings: open_settings_or_close(app); return;
     case Command::AppCheckUpdates: check_for_updates_now(app, now); return;
     case Command::AppUpdate: install_update_now(app, now); return;
