@@ -260,7 +260,7 @@ void open_connect_dialog(App& app) {
 }
 
 void run_command(App& app, CommandGui& gui, Command command, double now) {
-    emit_event(app, "command.ran", commands::command_id(command));
+    emit_event(app, app_events::CommandRan{std::string(commands::command_id(command))});
     switch (command) {
     case Command::QuickOpen: toggle_palette(app, std::nullopt); return;
     case Command::CommandPalette: toggle_palette(app, '>'); return;
@@ -435,7 +435,7 @@ void run_command_by_id(App& app, CommandGui& gui, std::string_view id, double no
         run_command(app, gui, builtin, now);
         return;
     }
-    emit_event(app, "command.ran", id);
+    emit_event(app, app_events::CommandRan{std::string(id)});
     if (id.starts_with("view.open.")) {
         open_plugin_view(app, id.substr(10), now);
         return;
