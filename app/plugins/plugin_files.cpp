@@ -1,5 +1,6 @@
 #include "app/plugins/plugin_files.h"
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <variant>
@@ -12,9 +13,27 @@
 namespace tavrik {
 namespace {
 
-std::string plugin_name(const App& app, std::string_view id) {
-    const PluginManifest* manifest = app.plugins ? find_loaded_plugin(*app.plugins, id) : nullptr;
-    return manifest && !manifest->name.empty() ? manifest->name : std::string(id);
+bool is_plain_name(const std::filesystem::path& part) {
+    return !part.empty() && part != "." && part != ".." && !part.has_root_path();
+}
+
+// The components of path after those of folder, compared one by one without resolving
+// anything; none unless at least one component follows.
+std::optional<std::string> rest_after(const std::filesystem::path& folder, const std::filesystem::path& path) {
+    auto f = path.begin();
+    for (auto b = folder.begin(); b != folder.end(); ++b, ++f) {
+        if (b->empty() && std::next(b) == folder.end()) break;  // a trailing separator
+        if (f == path.end() || *f != *b) return std::nullopt;
+    }
+    std::string rest;
+    for (; f != path.end(); ++f) {
+        if (f->empty()) continue;
+        if (!rest.empty()) rest += '/';
+        rest += lossy_utf8(f->native());
+    }
+    if (rest.empty()) return std::nullopt;
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    return rest;
 }
 
 }  // namespace
@@ -43,16 +62,16 @@ std::optional<std::filesystem::path> plugin_data_home(const App& app) {
     return app.config_home;
 }
 
-std::pair<std::string, std::string> plugin_files_dir(const App& app, std::string_view plugin_id,
-                                                     const std::filesystem::path& file) {
-    std::string name = plugin_name(app, plugin_id);
-    const std::string alone = file.has_filename() ? lossy_utf8(file.filename().native()) : std::string();
+std::pair<std::string, std::string> own_file_label(const App& app, std::string_view plugin_id,
+                                                   const std::filesystem::path& file) {
+    std::string label = app.plugins ? plugin_display_name(*app.plugins, plugin_id) : std::string(plugin_id);
     const std::optional<std::filesystem::path> home = plugin_data_home(app);
-    if (!check_plugin_id(plugin_id) || !home) return {std::move(name), alone};
-    const std::filesystem::path folder = *home / "plugin-data" / std::string(plugin_id) / "files";
-    const std::optional<std::filesystem::path> rest = inside_folder(folder, file);
-    if (!rest) return {std::move(name), alone};
-    return {std::move(name), lossy_utf8(rest->generic_string())};
+    if (check_plugin_id(plugin_id) && home) {
+        const std::filesystem::path folder = *home / "plugin-data" / std::string(plugin_id) / "files";
+        if (std::optional<std::string> rest = rest_after(folder, file)) return {std::move(label), std::move(*rest)};
+    }
+    const std::filesystem::path last = file.filename();
+    return {std::move(label), is_plain_name(last) ? lossy_utf8(last.native()) : std::string()};
 }
 
 }  // namespace tavrik

@@ -18,12 +18,12 @@ struct App;
 // else the configuration home; none without either.
 std::optional<std::filesystem::path> plugin_data_home(const App& app);
 
-// (The loaded plugin's name, else the id; the file's path inside the plugin's files folder
-// with "/" between its parts.) When the id is not a valid plugin id, no files folder is known
-// (a preview, no configuration home) or the path does not lie inside the folder, the second
-// text is the file's name alone (empty when the path has none).
-std::pair<std::string, std::string> plugin_files_dir(const App& app, std::string_view plugin_id,
-                                                     const std::filesystem::path& file);
+// (The installed plugin's manifest name, else the text itself; the shown path.) The shown path
+// is the rest of the file's path inside the plugin's files folder, with every "\" as "/",
+// when the text is a valid plugin id, a plugin data home is known and the file lies inside
+// that folder; otherwise the file's last component when it is a plain name, else empty.
+std::pair<std::string, std::string> own_file_label(const App& app, std::string_view plugin_id,
+                                                   const std::filesystem::path& file);
 
 // The path below folder, both taken lexically whole; none when it is not strictly inside.
 std::optional<std::filesystem::path> inside_folder(const std::filesystem::path& folder, const std::filesystem::path& path);

@@ -5,8 +5,6 @@
 #include <system_error>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/script_start.h"
 #include "app/plugins/table_changes.h"
@@ -29,12 +27,6 @@ std::set<FolderStamp> plugin_folder_snapshot(const std::vector<InstalledPlugin>&
         stamps.emplace(plugin.path.filename().string(), time);
     }
     return stamps;
-}
-
-std::optional<PluginEventKind> event_kind_named(std::string_view name) {
-    for (std::size_t i = 0; i < kSubscribableEvents; ++i)
-        if (subscribable_event_name(i) == name) return static_cast<PluginEventKind>(i);
-    return std::nullopt;
 }
 
 }  // namespace
@@ -96,23 +88,13 @@ void start_plugin_scripts(App& app) {
     for (const PluginManifest& manifest : allowed_plugin_manifests(app)) start_plugin_script(app, manifest);
 }
 
-void emit_app_ready(App& app) { emit_event(app, "app.ready"); }
+void emit_app_ready(App& app) { emit_event(app, app_events::AppReady{}); }
 
-void emit_event(App& app, std::string_view name, std::string_view payload) {
-    if (app.event_observer) app.event_observer(name, payload);
-    std::optional<PluginEventKind> kind = event_kind_named(name);
-    if (!kind || !app.plugins) return;
-    PluginEvent event;
-    event.kind = *kind;
-    if (*kind == PluginEventKind::NoteRenamed) {
-        const nlohmann::json moved = nlohmann::json::parse(payload, nullptr, false);
-        if (moved.is_object() && moved.value("from", nlohmann::json()).is_string() &&
-            moved.value("to", nlohmann::json()).is_string())
-            event.texts = {moved["from"].get<std::string>(), moved["to"].get<std::string>()};
-    } else if (!payload.empty()) {
-        event.texts = {std::string(payload)};
-    }
-    broadcast_event(app.plugins->events, std::move(event));
+void emit_event(App& app, AppEvent event) {
+    const std::string_view name = event_name(event);
+    if (app.event_observer) app.event_observer(name, event_payload(event));
+    if (!app.plugins || !name_matches_patterns(app.plugins->events, name)) return;
+    broadcast_event(app.plugins->events, plugin_event(std::move(event)));
 }
 
 void tell_plugins_unloading(App& app) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/plugins/app_event.h"
 #include "plugin/installed_plugins.h"
 
 namespace tavrik {
@@ -26,9 +27,10 @@ void apply_plugin_looks(App& app);
 void start_plugin_scripts(App& app);
 // Sends "app.ready".
 void emit_app_ready(App& app);
-// Sends a named event with its payload to the plugins that listen, and to the App's
-// `event_observer` when one is set (what plugins would hear, in order).
-void emit_event(App& app, std::string_view name, std::string_view payload = {});
+// Shows the event to the App's `event_observer` when one is set (what plugins would hear, in
+// order), then hands it to the hub when some plugin or listener hears its name; otherwise it
+// is dropped before its payload is converted.
+void emit_event(App& app, AppEvent event);
 // Hands each running plugin its events and handles their requests.
 void pump_scripts(App& app, double now);
 // The quit sequence's first two steps.

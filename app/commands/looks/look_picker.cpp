@@ -22,7 +22,7 @@ void reapply_look(App& app, double now) {
     if (ImGui::GetCurrentContext()) {
         apply_theme(app, ImGui::GetStyle(), now);
     } else {
-        emit_event(app, "theme.changed");
+        emit_event(app, app_events::ThemeChanged{});
     }
     app.theme_unsaved = false;
 }

@@ -159,7 +159,7 @@ void apply_theme(App& app, ImGuiStyle& style, double now) {
     app.theme_name = id;
     app.applied_icon_pack = app.settings.icon_pack;
     app.theme_unsaved = false;
-    emit_event(app, "theme.changed");
+    emit_event(app, app_events::ThemeChanged{});
 }
 
 void focus_look(App& app, ImGuiStyle& style, double now) {

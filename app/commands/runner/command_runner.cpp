@@ -231,7 +231,7 @@ void rename_target(App& app, const CommandGui& gui, double now) {
             if (folder_note && *folder_note == *target) target = folder;
         }
     }
-    reveal_in_sidebar(app, *target);
+    start_sidebar_rename(app, *target);
 }
 
 void close_all_note_tabs(App& app, double now) {
@@ -260,12 +260,12 @@ void open_connect_dialog(App& app) {
 }
 
 void run_command(App& app, CommandGui& gui, Command command, double now) {
-    emit_event(app, "command.ran", commands::command_id(command));
+    emit_event(app, app_events::CommandRan{std::string(commands::command_id(command))});
     switch (command) {
     case Command::QuickOpen: toggle_palette(app, std::nullopt); return;
     case Command::CommandPalette: toggle_palette(app, '>'); return;
     case Command::SearchNotes: toggle_palette(app, '/'); return;
-    case Command::ReplaceInNotes: open_replace_in_notes(app); return;
+    case Command::ReplaceInNotes: start_replace_in_notes(app); return;
     case Command::Settings: open_settings_or_close(app); return;
     case Command::AppCheckUpdates: check_for_updates_now(app, now); return;
     case Command::AppUpdate: install_update_now(app, now); return;
@@ -435,7 +435,7 @@ void run_command_by_id(App& app, CommandGui& gui, std::string_view id, double no
         run_command(app, gui, builtin, now);
         return;
     }
-    emit_event(app, "command.ran", id);
+    emit_event(app, app_events::CommandRan{std::string(id)});
     if (id.starts_with("view.open.")) {
         open_plugin_view(app, id.substr(10), now);
         return;

@@ -82,7 +82,7 @@ void reveal_in_tree(App& app, const std::filesystem::path& path) {
         app.sidebar_collapsed.erase(relative_or_whole(app, folder));
 }
 
-void reveal_in_sidebar(App& app, const std::filesystem::path& path) {
+void start_sidebar_rename(App& app, const std::filesystem::path& path) {
     reveal_in_tree(app, path);
     app.sidebar_selection = path;
     app.sidebar_rename = path;

@@ -142,7 +142,7 @@ void run_item_action(App& app, CommandGui& gui, const ItemAction& action, double
             [&](const na::ToggleHiddenItems&) { toggle_hidden_items(app, now); },
             [&](const na::NewFolderHere& a) { new_folder(app, a.folder, now); },
             [&](const na::SortByNameAgain& a) { sort_by_name_again(app, a.path, now); },
-            [&](const na::Rename& a) { reveal_in_sidebar(app, a.path); },
+            [&](const na::Rename& a) { start_sidebar_rename(app, a.path); },
             [&](const na::Duplicate& a) { duplicate_note(app, a.path, now); },
             [&](const na::CopyPath& a) { copy_note_path(app, a.path, now); },
             [&](const na::ShowInFolder& a) { show_in_folder(app, a.path, now); },

@@ -39,7 +39,7 @@ void show_in_folder(App& app, const std::filesystem::path& path, double now);
 // Shows the sidebar and opens the folders above the item.
 void reveal_in_tree(App& app, const std::filesystem::path& path);
 // Reveals the item and begins renaming it in place.
-void reveal_in_sidebar(App& app, const std::filesystem::path& path);
+void start_sidebar_rename(App& app, const std::filesystem::path& path);
 
 // Pickers.
 // The folders the items can move into, the vault's top first; "move" picker.

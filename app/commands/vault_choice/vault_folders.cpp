@@ -2,8 +2,6 @@
 
 #include <system_error>
 
-#include <nlohmann/json.hpp>
-
 #include "app/notes/documents/document_files.h"
 #include "app/process/record/note_targets.h"
 #include "app/plugins/plugin_lifecycle.h"
@@ -49,7 +47,7 @@ bool set_hidden(App& app, const std::filesystem::path& path, bool hide) {
     if (!mark_hidden(app.vault_state.hidden_paths, *app.vault_path, path, hide)) return false;
     write_hidden_file(app.vault_state.hidden_paths, app.fs);
     refresh_hidden_set(app);
-    emit_event(app, "hidden.changed", nlohmann::json{{"path", vault::lossy_utf8(path.native())}, {"hidden", hide}}.dump());
+    emit_event(app, app_events::HiddenChanged{vault::lossy_utf8(path.native()), hide});
     return true;
 }
 

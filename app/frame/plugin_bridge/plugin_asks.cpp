@@ -83,10 +83,10 @@ AskAnswer write_note(App& app, std::string_view plugin, std::string_view as_writ
     // A tab showing the note, read-only or not, takes the new text from the file.
     reload_changed_documents(app, false, now);
     if (create) {
-        if (std::optional<std::string> inside = path_in_vault(app, *path)) emit_event(app, "note.created", *inside);
+        if (std::optional<std::string> inside = path_in_vault(app, *path)) emit_event(app, app_events::NoteCreated{*inside});
         plugin_log(app, plugin, 2, "Created " + std::string(as_written));
     } else {
-        if (std::optional<std::string> inside = path_in_vault(app, *path)) emit_event(app, "note.saved", *inside);
+        if (std::optional<std::string> inside = path_in_vault(app, *path)) emit_event(app, app_events::NoteSaved{*inside});
         plugin_log(app, plugin, 2, "Changed " + std::string(as_written));
     }
     return answer::Done{};

@@ -90,7 +90,7 @@ std::optional<TabLabel> tab_label(const App& app, TabId tab) {
         l.title = n.title_property ? *n.title_property : n.title;
         l.path = shown_path(app, n.path);
         if (n.owner_plugin) {
-            auto [plugin, inside] = plugin_files_dir(app, *n.owner_plugin, n.path);
+            auto [plugin, inside] = own_file_label(app, *n.owner_plugin, n.path);
             l.path = plugin + "'s own files \u00b7 " + inside;
         }
         l.icon = Icon(IconKind::File);

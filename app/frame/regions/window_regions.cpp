@@ -263,7 +263,7 @@ void status_stage(App& app, const WindowRegions& r, double now) {
         info.saving = app.writes_in_flight.count(note.path) > 0;
         info.path = note.path.string();
         if (note.owner_plugin) {
-            auto [plugin, inside] = plugin_files_dir(app, *note.owner_plugin, note.path);
+            auto [plugin, inside] = own_file_label(app, *note.owner_plugin, note.path);
             info.path = plugin + "/" + inside;
         } else if (app.vault_path) {
             if (std::optional<std::filesystem::path> inside = vault::strip_root(note.path, *app.vault_path))

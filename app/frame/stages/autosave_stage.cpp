@@ -130,7 +130,7 @@ std::optional<double> run_autosave_stage(App& app, double now) {
     for (const std::filesystem::path& path : changed) {
         if (!is_note_path(path.native())) continue;
         app.changed_event_times[path] = now;
-        emit_event(app, "note.changed", path.string());
+        emit_event(app, app_events::NoteChanged{path.string()});
     }
     return wait;
 }

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     app.search.update_note("/vault/Trips/Summer.md", "Travel plan\n- plan the route\n- book a plan B\n", false);
     app.search.update_note("/vault/Groceries.md", "Milk, bread.\n", false);
     app.corpus_ready = true;
-    open_replace_in_notes(app);
+    start_replace_in_notes(app);
     app.replace_all->query = "plan";
     app.replace_all->with_text = "Plan";
 

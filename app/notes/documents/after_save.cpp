@@ -14,7 +14,7 @@ void after_note_saved(App& app, const std::filesystem::path& path) {
     if (!is_note_path(path.native())) return;
     if (std::optional<std::string> inside = path_in_vault(app, path)) {
         if (app.embeds) invalidate_embeds(*app.embeds, path);
-        emit_event(app, "note.saved", *inside);
+        emit_event(app, app_events::NoteSaved{*inside});
     }
 }
 

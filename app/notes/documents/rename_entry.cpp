@@ -4,8 +4,6 @@
 #include <chrono>
 #include <set>
 
-#include <nlohmann/json.hpp>
-
 #include "app/notes/documents/board_links.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/favourite_list.h"
@@ -378,8 +376,7 @@ FsResult<RewriteCounts> rename_entry(App& app, const std::filesystem::path& old_
     }
 
     if (is_note_path(new_path.native())) {
-        const nlohmann::json payload{{"from", old_path.string()}, {"to", new_path.string()}};
-        emit_event(app, "note.renamed", payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        emit_event(app, app_events::NoteRenamed{old_path.string(), new_path.string()});
     }
 
     RewriteCounts counts = rewrite_links_to(app, old_path, repoint, repoint_through(new_path, old_path));

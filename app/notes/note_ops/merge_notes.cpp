@@ -179,7 +179,7 @@ void move_selection_to_new_note(App& app, double now) {
     const std::string stem = file_stem_text(*made);
     app.notes[*app.current_note].editor.doc.insert_text("[[" + stem + "]]");
     rescan_vault(app);
-    emit_event(app, "note.created", made->string());
+    emit_event(app, app_events::NoteCreated{made->string()});
     Notice notice = Notice::info("Moved it to “" + stem + "”").with_open("Open", made->string());
     post_notice(app.notices.sender, std::move(notice));
 }

@@ -159,7 +159,7 @@ Result<void> set_template_for(App& app, const std::filesystem::path& template_pa
     update_note_entry(app.index, template_path, updated);
     if (!app.search.entries().empty()) app.search.update_note(template_path.string(), updated, true);
     if (app.vault_path)
-        if (auto inside = vault_path_of(*app.vault_path, template_path)) emit_event(app, "note.saved", *inside);
+        if (auto inside = vault_path_of(*app.vault_path, template_path)) emit_event(app, app_events::NoteSaved{*inside});
     return {};
 }
 

@@ -114,7 +114,7 @@ void ask_rename_tag(App& app, std::string_view tag) {
     app.replace_all = std::move(d);
 }
 
-void open_replace_in_notes(App& app) {
+void start_replace_in_notes(App& app) {
     if (!app.corpus_ready) app.corpus_wanted = true;
     ReplaceAllDialog d;
     d.replace_mode = true;

@@ -23,7 +23,7 @@ struct TextEdit;  // core/vault/index_queries.h
 
 // Openers.
 void ask_rename_tag(App& app, std::string_view tag);
-void open_replace_in_notes(App& app);
+void start_replace_in_notes(App& app);
 
 NoteMatches note_matches(const VaultIndex& index, const std::optional<std::filesystem::path>& vault_folder,
                          const std::filesystem::path& path, std::string_view text,

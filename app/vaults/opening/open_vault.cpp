@@ -236,7 +236,7 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     if (!app.recycle_bin) app.recycle_bin = system_recycle_bin();
     tidy_vault_trash(app.fs, *app.recycle_bin, history_writer(app), seconds);
     prune_kept_undo(*app.fs, std::chrono::system_clock::now());
-    emit_event(app, "vault.opened", vault::lossy_utf8(location.native()));
+    emit_event(app, app_events::VaultOpened{vault::lossy_utf8(location.native())});
 }
 
 }  // namespace tavrik

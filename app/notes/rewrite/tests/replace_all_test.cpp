@@ -142,7 +142,7 @@ TEST(RenameTag, FixtureVaultKeepsOldTextsAndSkipsCode) {
     }
 
     v.scan();
-    open_replace_in_notes(v.app);
+    start_replace_in_notes(v.app);
     v.type("(\\w+)@", "$1 at ", false, true);
     EXPECT_TRUE(action_enabled(v.dialog()));
     EXPECT_EQ(summary_line(v.app, v.dialog()), "2 matches in 1 note.");
@@ -157,7 +157,7 @@ TEST(ReplaceAll, WaitsForTheCorpusAndCountsInTheSingular) {
     Vault v;
     v.note("a.md", "one apple\n");
     v.note("b.md", "two pears\n");
-    open_replace_in_notes(v.app);
+    start_replace_in_notes(v.app);
     EXPECT_TRUE(v.app.corpus_wanted);
     v.type("apple", "plum");
     EXPECT_EQ(summary_line(v.app, v.dialog()), "Reading your notes…");
@@ -188,7 +188,7 @@ TEST(ReplaceAll, RewritesOpenNotesInTheirTabsAndOthersOnDisk) {
     open_document(v.app, v.root / "a.md", true, {}, 0);
     open_document(v.app, v.root / "c.md", true, OpenOptions{std::nullopt, true}, 0);
     v.app.notes[0].editor.doc.insert_text("cat ");  // unsaved: the tab's text counts
-    open_replace_in_notes(v.app);
+    start_replace_in_notes(v.app);
     v.type("(c)at", "${1}ow", false, true);
     EXPECT_EQ(match_count(v.dialog()), 6u);
     EXPECT_EQ(note_count(v.dialog()), 4u);
@@ -237,7 +237,7 @@ TEST(ReplaceAll, ListsFortyNotesAtMost) {
     Vault v;
     for (int i = 0; i < 45; ++i) v.note("n" + std::to_string(100 + i) + ".md", "word\n");
     v.scan();
-    open_replace_in_notes(v.app);
+    start_replace_in_notes(v.app);
     v.type("word", "w");
     EXPECT_EQ(note_count(v.dialog()), 45u);
     EXPECT_EQ(summary_line(v.app, v.dialog()), "45 matches in 45 notes.");
