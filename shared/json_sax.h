@@ -32,16 +32,20 @@ bool run_json_sax(std::string_view text, Sax& sax, std::string& error) {
     return ok;
 }
 
-// What every tree built on the SAX reader shares: the root, the open containers, the nesting
-// limit and the first failure. `Derived` says where the next value goes (`slot()`).
-template <typename Derived, typename Node>
-class JsonSaxStack {
-public:
+// The value types a SAX handler's callbacks take.
+struct JsonSaxTypes {
     using number_integer_t = nlohmann::json::number_integer_t;
     using number_unsigned_t = nlohmann::json::number_unsigned_t;
     using number_float_t = nlohmann::json::number_float_t;
     using string_t = nlohmann::json::string_t;
     using binary_t = nlohmann::json::binary_t;
+};
+
+// What every tree built on the SAX reader shares: the root, the open containers, the nesting
+// limit and the first failure. `Derived` says where the next value goes (`slot()`).
+template <typename Derived, typename Node>
+class JsonSaxStack : public JsonSaxTypes {
+public:
 
     Node root;
     std::string error;

@@ -198,13 +198,8 @@ std::vector<Item> read_entries(JsonValue::array_t values, CanvasLosses& losses, 
 // The whole file in one pass of the SAX reader. The cards of the top-level "nodes" list are
 // made member by member as they are read (CardMembers), without a JSON object for each; every
 // other value is built as read_json builds it, under the same nesting limit.
-class CanvasSax {
+class CanvasSax : public JsonSaxTypes {
 public:
-    using number_integer_t = nlohmann::json::number_integer_t;
-    using number_unsigned_t = nlohmann::json::number_unsigned_t;
-    using number_float_t = nlohmann::json::number_float_t;
-    using string_t = nlohmann::json::string_t;
-    using binary_t = nlohmann::json::binary_t;
 
     JsonValue root;  // without "nodes" when its last value was a list, read into `cards`
     std::optional<std::vector<BoardNode>> cards;
