@@ -323,7 +323,8 @@ TEST_F(RemoteVault, BacksOffThroughA503Storm) {
     ASSERT_TRUE((*fs)->write("Storm.md", "sent at last").ok());
     EXPECT_TRUE(ops.wait_sent(300s));
     EXPECT_EQ(clock->naps(Pause::SendBackOff), storm);
-    EXPECT_EQ(ops.status().kind, SyncStatus::Kind::UpToDate);
+    // The send thread says "up to date" once its pass ends, a moment after the node is sent.
+    EXPECT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::UpToDate; }));
 
     // One more refusal after the success: the next pause is back at 2 seconds.
     server.must({{"cmd", "fault"}, {"match", "/nodes/"}, {"kind", "status"}, {"status", 503}, {"count", 1},
