@@ -23,11 +23,17 @@ const std::string* single_text(const AppEvent& event) {
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, ev::VaultOpened>) return &e.folder;
             else if constexpr (std::is_same_v<E, ev::CommandRan>) return &e.command;
-            else if constexpr (std::is_same_v<E, ev::KeyDown> || std::is_same_v<E, ev::KeyUp>) return &e.key;
+            else if constexpr (std::is_base_of_v<ev::KeyPressed, E>) return &e.key;
             else if constexpr (requires { e.path; } && !std::is_same_v<E, ev::HiddenChanged>) return &e.path;
             else return nullptr;
         },
         event);
+}
+
+const ev::KeyPressed* key_pressed(const AppEvent& event) {
+    if (const auto* down = std::get_if<ev::KeyDown>(&event)) return down;
+    if (const auto* up = std::get_if<ev::KeyUp>(&event)) return up;
+    return nullptr;
 }
 
 }  // namespace
@@ -50,6 +56,7 @@ std::string event_payload(const AppEvent& event) {
             -1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (const auto* second = std::get_if<ev::AppSecondInstance>(&event))
         return nlohmann::json(second->arguments).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (const auto* theme = std::get_if<ev::ThemeChanged>(&event)) return std::to_string(theme->mode);
     return {};
 }
 
@@ -62,8 +69,17 @@ PluginEvent plugin_event(AppEvent event) {
         out.texts = {lossy_utf8(renamed->from), lossy_utf8(renamed->to)};
     } else if (auto* second = std::get_if<ev::AppSecondInstance>(&event)) {
         out.list = std::move(second->arguments);
-    } else if (std::holds_alternative<ev::HiddenChanged>(event)) {
-        out.texts = {event_payload(event)};
+    } else if (auto* theme = std::get_if<ev::ThemeChanged>(&event)) {
+        out.texts = {lossy_utf8(theme->theme)};
+        out.fields["mode"] = Value(static_cast<std::int64_t>(theme->mode));
+        out.fields["dark"] = Value(theme->dark);
+    } else if (const ev::KeyPressed* key = key_pressed(event)) {
+        out.texts = {key->place, key->key};
+        out.fields = {{"shift", Value(key->shift)},     {"ctrl", Value(key->ctrl)},   {"alt", Value(key->alt)},
+                      {"command", Value(key->command)}, {"taken", Value(key->taken)}, {"repeat", Value(key->repeat)}};
+    } else if (const auto* hidden = std::get_if<ev::HiddenChanged>(&event)) {
+        out.texts = {lossy_utf8(hidden->path)};
+        out.fields["hidden"] = Value(hidden->hidden);
     } else if (const std::string* text = single_text(event); text && !text->empty()) {
         out.texts = {*text};
     }

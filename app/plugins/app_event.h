@@ -52,19 +52,27 @@ struct DrawingOpened {
 struct DrawingSaved {
     std::string path;
 };
-struct ThemeChanged {};
+struct ThemeChanged {
+    std::uint8_t mode = 0;  // the settings' theme mode: 0 system, 1 light, 2 dark
+    std::string theme;      // the id of the theme the settings want now
+    bool dark = false;      // whether that is the dark theme
+};
 struct CommandRan {
     std::string command;
 };
 // The kinds below without fields reach their plugins by other roads (sidebar rows, zones,
 // the sound thread, a plugin's own life); they are here for their names.
 struct SidebarItem {};
-struct KeyDown {
+// A key press as plugins hear it: where it went, the key's name and its modifiers.
+struct KeyPressed {
+    std::string place;
     std::string key;
+    bool shift = false, ctrl = false, alt = false, command = false;
+    bool taken = false;  // a plugin holds the keys from the editor
+    bool repeat = false;
 };
-struct KeyUp {
-    std::string key;
-};
+struct KeyDown : KeyPressed {};
+struct KeyUp : KeyPressed {};
 struct HiddenChanged {
     std::string path;
     bool hidden = false;
@@ -92,7 +100,7 @@ using AppEvent = std::variant<app_events::AppReady, app_events::AppSecondInstanc
 std::string_view event_name(const AppEvent& event);
 // The payload as one text, as the application's event observer sees it: the path, folder,
 // command or key itself; {"from","to"} for a rename and {"path","hidden"} for hiding, as JSON;
-// the arguments as a JSON list; empty for the rest.
+// the arguments as a JSON list; the theme mode's number for a theme change; empty for the rest.
 std::string event_payload(const AppEvent& event);
 // The hub's record of the event, its payload turned into texts and lists.
 PluginEvent plugin_event(AppEvent event);

@@ -1,6 +1,5 @@
 #include "app/plugins/plugin_delivery.h"
 
-#include <array>
 #include <cctype>
 
 #include "plugin/events/event_hub.h"
@@ -8,10 +7,6 @@
 
 namespace tavrik {
 namespace {
-
-constexpr std::array<std::string_view, 6> kOwnNames = {"plugin.loaded",          "plugin.updated",
-                                                       "plugin.ready",           "plugin.setting_changed",
-                                                       "plugin.held_back",       "plugin.unloading"};
 
 bool is_modifier(Key key) {
     switch (key) {
@@ -30,7 +25,11 @@ bool is_key_event(const script::ScriptEvent& e) {
 
 std::string_view script_event_dotted_name(const script::ScriptEvent& event) {
     if (event.kind < kSubscribableEvents) return subscribable_event_name(event.kind);
-    return kOwnNames[static_cast<std::size_t>(event.step)];
+    // The script's lifecycle steps are the hub's own events, in the same order.
+    PluginEvent own;
+    own.kind = PluginEventKind::Plugin;
+    own.own = static_cast<PluginOwnEvent>(event.step);
+    return event_name(own);
 }
 
 bool holds_permission(const std::optional<EffectiveGrant>& grant, Permission permission) {

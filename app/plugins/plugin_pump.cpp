@@ -136,9 +136,21 @@ script::ScriptEvent script_event_of(const PluginEvent& event, const std::optiona
     case PluginEventKind::NoteCreated:
     case PluginEventKind::NoteDeleted:
     case PluginEventKind::DrawingOpened:
-    case PluginEventKind::DrawingSaved:
-    case PluginEventKind::HiddenChanged: out.path = in_vault(first); break;
-    case PluginEventKind::ThemeChanged:
+    case PluginEventKind::DrawingSaved: out.path = in_vault(first); break;
+    case PluginEventKind::HiddenChanged: {
+        out.path = in_vault(first);
+        auto hidden = event.fields.find("hidden");
+        const bool* on = hidden == event.fields.end() ? nullptr : hidden->second.as_bool();
+        out.hidden = on && *on;
+        break;
+    }
+    case PluginEventKind::ThemeChanged: {
+        out.id = first;
+        auto dark = event.fields.find("dark");
+        const bool* on = dark == event.fields.end() ? nullptr : dark->second.as_bool();
+        out.dark = on && *on;
+        break;
+    }
     case PluginEventKind::CommandRan:
     case PluginEventKind::SoundEnded: out.id = first; break;
     case PluginEventKind::SoundWants: {

@@ -318,9 +318,15 @@ TEST_F(AppFixture, SecondStartsOpenTheirNoteInTheSameFrameAndRaiseTheWindow) {
     settle();
     auto [tx, rx] = make_channel<InstanceRequest>();
     app->handover_rx = std::move(rx);
+    std::vector<std::string> heard;
+    app->event_observer = [&](std::string_view name, std::string_view payload) {
+        if (name == "app.second_instance") heard.emplace_back(payload);
+    };
     tx.send(InstanceRequest{vault.string(), {"Projects/Plan.md"}});
     tx.send(InstanceRequest{vault.string(), {}});
     WindowFrame frame = run_frame();
+    // Plugins hear each hand-over with its launch arguments.
+    EXPECT_EQ(heard, (std::vector<std::string>{R"(["Projects/Plan.md"])", "[]"}));
     ASSERT_TRUE(app->view.shown);
     EXPECT_EQ(*app->view.shown, vault / "Projects" / "Plan.md");
     EXPECT_TRUE(app->pending_opens.empty());

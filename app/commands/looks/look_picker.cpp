@@ -22,7 +22,7 @@ void reapply_look(App& app, double now) {
     if (ImGui::GetCurrentContext()) {
         apply_theme(app, ImGui::GetStyle(), now);
     } else {
-        emit_event(app, app_events::ThemeChanged{});
+        tell_theme_changed(app);
     }
     app.theme_unsaved = false;
 }

@@ -128,6 +128,13 @@ std::string wanted_theme(const Settings& settings, std::optional<bool> light) {
     return chosen_theme_id(settings, !light.value_or(false));
 }
 
+void tell_theme_changed(App& app) {
+    const std::optional<bool> light = system_light(app);
+    const ThemeMode mode = app.settings.mode;
+    const bool dark = mode == ThemeMode::Dark || (mode == ThemeMode::System && !light.value_or(false));
+    emit_event(app, app_events::ThemeChanged{static_cast<std::uint8_t>(mode), wanted_theme(app.settings, light), dark});
+}
+
 void apply_theme(App& app, ImGuiStyle& style, double now) {
     std::vector<std::string> gone;
     if (!theme_exists(app.settings.dark_theme, app.config_home)) {
@@ -159,7 +166,7 @@ void apply_theme(App& app, ImGuiStyle& style, double now) {
     app.theme_name = id;
     app.applied_icon_pack = app.settings.icon_pack;
     app.theme_unsaved = false;
-    emit_event(app, app_events::ThemeChanged{});
+    tell_theme_changed(app);
 }
 
 void focus_look(App& app, ImGuiStyle& style, double now) {

@@ -62,6 +62,9 @@ std::optional<std::string> icon_pack_problems_text(const IconPack& pack);
 // The theme id the settings want now: `light_theme` when `mode` is light, or "system" with a
 // light system look; else `dark_theme`. A system that states no look counts as dark.
 std::string wanted_theme(const Settings& settings, std::optional<bool> system_light);
+// Tells plugins the theme changed: the settings' theme mode, the theme now wanted, and
+// whether it is the dark one.
+void tell_theme_changed(App& app);
 
 // Puts `theme` into effect with the see-through opacities of this frame; returns the look that
 // was in force.

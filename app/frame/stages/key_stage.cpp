@@ -4,6 +4,7 @@
 
 #include "app/frame/regions/palette_stage.h"
 #include "app/plugins/plugin_delivery.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/views/view_requests.h"
 #include "app/process/record/app.h"
@@ -31,13 +32,11 @@ bool board_in_front_focused(const App& app) {
     return false;
 }
 
-PluginEvent key_event(const PluginKey& key, std::string_view place) {
-    PluginEvent event;
-    event.kind = key.pressed ? PluginEventKind::KeyDown : PluginEventKind::KeyUp;
-    event.texts = {std::string(place), key.name};
-    event.fields = {{"shift", Value(key.shift)}, {"ctrl", Value(key.ctrl)},       {"alt", Value(key.alt)},
-                    {"command", Value(key.command)}, {"taken", Value(key.taken)}, {"repeat", Value(key.repeat)}};
-    return event;
+AppEvent key_event(const PluginKey& key, std::string_view place) {
+    app_events::KeyPressed facts{std::string(place), key.name, key.shift, key.ctrl, key.alt, key.command, key.taken,
+                                 key.repeat};
+    if (key.pressed) return app_events::KeyDown{std::move(facts)};
+    return app_events::KeyUp{std::move(facts)};
 }
 
 }  // namespace
@@ -61,7 +60,8 @@ void hear_keys(App& app, GuiContext& gui) {
     views.frame = app.frame_number;
     if (!app.plugins || overlay_holds_keys(app) || typing_a_secret()) return;
     PluginTable& table = *app.plugins;
-    const bool heard = name_matches_patterns(table.events, "key.down") || name_matches_patterns(table.events, "key.up");
+    const bool heard = name_matches_patterns(table.events, event_name(app_events::KeyDown{})) ||
+                       name_matches_patterns(table.events, event_name(app_events::KeyUp{}));
     const bool taken = table.key_taker && table.running_scripts.contains(*table.key_taker);
     if (!heard && !taken) return;
 
@@ -82,7 +82,7 @@ void hear_keys(App& app, GuiContext& gui) {
     if (heard) {
         for (const InputEvent& e : gui.events()) {
             if (std::optional<PluginKey> key = plugin_key_record(e, keep_from_editor))
-                broadcast_event(table.events, key_event(*key, place));
+                emit_event(app, key_event(*key, place));
         }
     }
     // The editor doesn't act on what the plugin took; chords (Ctrl held) still run.

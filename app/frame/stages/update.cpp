@@ -17,6 +17,7 @@
 #include "app/process/logging/log.h"
 #include "app/commands/looks/window_look.h"
 #include "app/process/logging/not_in_build.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/frame/stage_trace.h"
 #include "app/frame/stages/absent_stages.h"
 #include "app/frame/stages/key_stage.h"
@@ -79,7 +80,7 @@ void take_handovers(App& app, WindowFrame& frame, double now) {
             }
         }
         log_at(LogLevel::Info, "tavrik_app::app", "Another start handed over to this one");
-        note_not_in_build("plugins");
+        emit_event(app, app_events::AppSecondInstance{got.value->args});
         frame.request(WindowRequest::Kind::Restore);
         frame.request(WindowRequest::Kind::Focus);
         frame.request(WindowRequest::Kind::Attention);

@@ -1,14 +1,17 @@
 #include "app/notes/documents/board_saves.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "app/notes/documents/document_files.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 namespace {
 
-std::optional<std::string> save_record(App& app, OpenBoard& record, double now) {
+std::optional<std::string> save_record(App& app, OpenBoard& record, bool drawing, double now) {
     // A drawing read without some of its elements is never written over.
     if (app.recorder || !record.changed() || record.editor->read_only()) return std::nullopt;
     const std::uint64_t revision = record.editor->revision();
@@ -22,6 +25,7 @@ std::optional<std::string> save_record(App& app, OpenBoard& record, double now) 
     record.saved_revision = revision;
     // Its preview in notes and cards is drawn again from the saved file.
     forget_picture(*app.images, record.path.string());
+    if (drawing) emit_event(app, app_events::DrawingSaved{lossy_utf8(record.path.string())});
     return std::nullopt;
 }
 
@@ -44,7 +48,7 @@ std::optional<double> autosave_list(App& app, std::vector<Record>& list, double 
         if (remaining <= 0.0) {
             record.unsaved_since.reset();
             // A failure waits a whole delay before the next try.
-            if (save_record(app, record, now)) {
+            if (save_record(app, record, std::is_same_v<Record, OpenDrawing>, now)) {
                 record.changed_at = now;
                 wait = std::min(wait.value_or(delay), delay);
             }
@@ -59,12 +63,12 @@ std::optional<double> autosave_list(App& app, std::vector<Record>& list, double 
 
 std::optional<std::string> save_board(App& app, std::size_t index, double now) {
     if (index >= app.boards.size()) return std::nullopt;
-    return save_record(app, app.boards[index], now);
+    return save_record(app, app.boards[index], false, now);
 }
 
 std::optional<std::string> save_drawing(App& app, std::size_t index, double now) {
     if (index >= app.drawings.size()) return std::nullopt;
-    return save_record(app, app.drawings[index], now);
+    return save_record(app, app.drawings[index], true, now);
 }
 
 std::optional<double> autosave_boards_and_drawings(App& app, double now) {

@@ -6,6 +6,7 @@
 #include "app/notes/documents/board_saves.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/save_document.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
 #include "app/desktop/shell.h"
 #include "app/process/vault/switch_vault.h"
@@ -27,6 +28,15 @@ namespace tavrik {
 namespace {
 
 bool is_markdown(const std::filesystem::path& path) { return is_note_path(path.generic_string()); }
+
+// Plugins hear of a note once per tab it gets, not when an open tab is shown again.
+void tell_note_opened(App& app, const std::filesystem::path& path) {
+    if (is_markdown(path)) emit_event(app, app_events::NoteOpened{lossy_utf8(path.string())});
+}
+// ... and of its closing only for a note of the vault.
+void tell_note_closed(App& app, const std::filesystem::path& path) {
+    if (is_markdown(path) && path_in_vault(app, path)) emit_event(app, app_events::NoteClosed{lossy_utf8(path.string())});
+}
 
 std::string tab_title(const std::filesystem::path& path) {
     if (is_markdown(path)) return file_stem_text(path);
@@ -105,6 +115,7 @@ void open_board_like(App& app, std::vector<Record>& list, const std::filesystem:
     insert_after_current(app.groups, tab);
     place_tab(app, tab, now);
     save_workspace(app);
+    if (drawing) emit_event(app, app_events::DrawingOpened{lossy_utf8(path.string())});
 }
 
 void reopen_note(App& app, std::size_t i, bool permanent, const OpenOptions& options, double now) {
@@ -180,6 +191,7 @@ void open_note(App& app, const std::filesystem::path& path, bool permanent, cons
             // its own instead of taking the place of unsaved work.
             if (save_document(app, i, true, now) || app.notes[i].unsaved()) break;
             const TabId gone = old.tab_id;
+            const std::filesystem::path replaced = old.path;
             for (EditorGroup& g : app.groups.groups) {
                 std::replace(g.tabs.begin(), g.tabs.end(), gone, tab);
                 if (g.current == gone) g.current = tab;
@@ -189,6 +201,8 @@ void open_note(App& app, const std::filesystem::path& path, bool permanent, cons
             if (app.current_note == i) app.current_note.reset();
             switch_note_tab(app, i, now);
             save_workspace(app);
+            tell_note_closed(app, replaced);
+            tell_note_opened(app, path);
             return;
         }
     }
@@ -196,6 +210,7 @@ void open_note(App& app, const std::filesystem::path& path, bool permanent, cons
     app.notes.push_back(std::move(note));
     switch_note_tab(app, app.notes.size() - 1, now);
     save_workspace(app);
+    tell_note_opened(app, path);
 }
 
 }  // namespace
@@ -270,7 +285,9 @@ void close_note_tab(App& app, std::size_t index, double now) {
             app.closed_tabs.erase(app.closed_tabs.begin(),
                                   app.closed_tabs.end() - static_cast<std::ptrdiff_t>(kClosedTabsKept));
     }
+    const std::filesystem::path path = note.path;
     drop_note_tab(app, index);
+    tell_note_closed(app, path);
 }
 
 void drop_note_tab(App& app, std::size_t index) {

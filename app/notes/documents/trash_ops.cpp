@@ -9,6 +9,7 @@
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/save_document.h"
 #include "app/notes/documents/note_writes.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/desktop/recycle_bin.h"
 #include "app/process/record/app.h"
 #include "core/dates/dates.h"
@@ -107,6 +108,7 @@ TrashOutcome delete_to_trash(App& app, const std::filesystem::path& path, bool p
         if (!item) return failed(app, "Couldn't delete it: " + item.error(), now);
         outcome.kind = TrashOutcome::Kind::Trashed;
         outcome.trash_name = item->name;
+        emit_event(app, app_events::NoteDeleted{*inside});
     } else {
         if (FsResult<void> removed = app.fs->remove(*inside); !removed)
             return failed(app, "Couldn't delete it: " + removed.error(), now);

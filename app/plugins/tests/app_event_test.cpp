@@ -10,6 +10,7 @@
 
 #include "app/plugins/app_event.h"
 #include "app/plugins/plugin_lifecycle.h"
+#include "app/plugins/plugin_pump.h"
 #include "app/plugins/plugin_table.h"
 #include "app/process/record/app.h"
 #include "plugin/events/event_hub.h"
@@ -74,8 +75,9 @@ TEST(AppEvent, PayloadsAsTheObserverAndThePluginsGetThem) {
         {ev::CommandRan{""}, "", {}, {}},
         {ev::VaultOpened{"/v"}, "/v", {"/v"}, {}},
         {ev::NoteRenamed{"/v/a.md", "/v/b.md"}, R"({"from":"/v/a.md","to":"/v/b.md"})", {"/v/a.md", "/v/b.md"}, {}},
-        {ev::HiddenChanged{"/v/x", true}, R"({"hidden":true,"path":"/v/x"})", {R"({"hidden":true,"path":"/v/x"})"}, {}},
+        {ev::HiddenChanged{"/v/x", true}, R"({"hidden":true,"path":"/v/x"})", {"/v/x"}, {}},
         {ev::AppSecondInstance{{"--new", "a.md"}}, R"(["--new","a.md"])", {}, {"--new", "a.md"}},
+        {ev::ThemeChanged{2, "nord", true}, "2", {"nord"}, {}},
         // Bytes that are not UTF-8 are replaced, never passed to scripts.
         {ev::NoteRenamed{"/v/\xff.md", "/v/b.md"}, "{\"from\":\"/v/\xef\xbf\xbd.md\",\"to\":\"/v/b.md\"}",
          {"/v/\xef\xbf\xbd.md", "/v/b.md"}, {}},
@@ -99,13 +101,13 @@ TEST(AppEvent, EmittingReachesOnlyThePluginsThatHearIt) {
     ASSERT_TRUE(subscribe_event(table.events, "ann.tools", "note.*", held));
     ASSERT_TRUE(subscribe_event(table.events, "bob.tools", "vault.opened", held));
     emit_event(app, ev::NoteSaved{"b.md"});
-    emit_event(app, ev::ThemeChanged{});
+    emit_event(app, ev::ThemeChanged{1, "light", false});
     emit_event(app, ev::NoteRenamed{"c.md", "d.md"});
 
     EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
                         {"note.saved", "a.md"},
                         {"note.saved", "b.md"},
-                        {"theme.changed", ""},
+                        {"theme.changed", "1"},
                         {"note.renamed", R"({"from":"c.md","to":"d.md"})"},
                     }))
         << "the observer sees every event, heard or not";
@@ -115,6 +117,37 @@ TEST(AppEvent, EmittingReachesOnlyThePluginsThatHearIt) {
     EXPECT_EQ(ann[0].texts, std::vector<std::string>{"b.md"});
     EXPECT_EQ(ann[1].texts, (std::vector<std::string>{"c.md", "d.md"}));
     EXPECT_TRUE(table.events.inboxes["bob.tools"].events.empty());
+}
+
+TEST(AppEvent, ScriptsGetTheThemeAndTheKeysFacts) {
+    const auto script = [](ev::ThemeChanged theme) { return script_event_of(plugin_event(theme), std::nullopt); };
+    const script::ScriptEvent dark = script(ev::ThemeChanged{0, "nord", true});
+    EXPECT_EQ(dark.id, "nord");
+    EXPECT_TRUE(dark.dark);
+    const PluginEvent hub = plugin_event(ev::ThemeChanged{1, "light", false});
+    ASSERT_TRUE(hub.fields.contains("mode"));
+    EXPECT_EQ(*hub.fields.at("mode").as_integer(), 1);
+    EXPECT_FALSE(script(ev::ThemeChanged{1, "light", false}).dark);
+
+    ev::KeyPressed facts{"editor", "g", true, false, false, false, true, true};
+    EXPECT_EQ(event_payload(ev::KeyDown{facts}), "g");
+    const script::ScriptEvent down = script_event_of(plugin_event(ev::KeyDown{facts}), std::nullopt);
+    EXPECT_EQ(down.kind, static_cast<std::uint8_t>(PluginEventKind::KeyDown));
+    EXPECT_EQ(down.place, "editor");
+    EXPECT_TRUE(down.repeat);
+    ASSERT_TRUE(down.key);
+    EXPECT_EQ(down.key->key, "g");
+    EXPECT_TRUE(down.key->shift);
+    EXPECT_FALSE(down.key->ctrl);
+    EXPECT_TRUE(down.key->taken);
+    // A hidden path reaches scripts as the path and the flag, not as the observer's JSON.
+    const script::ScriptEvent hidden = script_event_of(plugin_event(ev::HiddenChanged{"/v/x", true}), std::nullopt);
+    EXPECT_EQ(hidden.path, "/v/x");
+    EXPECT_TRUE(hidden.hidden);
+    facts.repeat = false;
+    const script::ScriptEvent up = script_event_of(plugin_event(ev::KeyUp{facts}), std::nullopt);
+    EXPECT_EQ(up.kind, static_cast<std::uint8_t>(PluginEventKind::KeyUp));
+    EXPECT_FALSE(up.repeat);
 }
 
 }  // namespace

@@ -67,6 +67,19 @@ TEST_F(LookFixture, ASystemFlipAppliesTheOtherThemeNextFrame) {
     EXPECT_FALSE(app.theme.dark);
 }
 
+TEST_F(LookFixture, PluginsHearTheThemeModeWithEachAppliedTheme) {
+    std::vector<std::string> heard;
+    app.event_observer = [&](std::string_view name, std::string_view payload) {
+        if (name == "theme.changed") heard.emplace_back(payload);
+    };
+    apply_theme(app, style, 0.0);  // System mode, dark system
+    app.settings.mode = ThemeMode::Light;
+    apply_theme(app, style, 1.0);
+    app.settings.mode = ThemeMode::Dark;
+    apply_theme(app, style, 2.0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"0", "1", "2"}));
+}
+
 TEST_F(LookFixture, UnsavedColoursSurviveASystemFlipButNotASettingsChange) {
     apply_theme(app, style, 0.0);
     app.theme_unsaved = true;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "app/notes/documents/board_saves.h"
@@ -330,6 +332,67 @@ TEST(PlaceTab, BoardsOpenThroughTheirSeamAndNotesFollowTheFocus) {
     close_tab(v.app, v.app.boards[0].tab_id, 0);
     EXPECT_TRUE(v.app.boards.empty());
     EXPECT_EQ(read_file(board), "{}+");
+}
+
+TEST(OpenDocument, PluginsHearOfEachTabOpenedAndClosedAndOfDrawingSaves) {
+    TabsVault v;
+    v.app.board_files = std::make_shared<FakeBoardFiles>();
+    std::vector<std::pair<std::string, std::string>> heard;
+    v.app.event_observer = [&](std::string_view name, std::string_view payload) {
+        if (name.starts_with("note.opened") || name.starts_with("note.closed") || name.starts_with("drawing."))
+            heard.emplace_back(name, payload);
+    };
+    const auto took = [&] { return std::exchange(heard, {}); };
+    using Heard = std::vector<std::pair<std::string, std::string>>;
+    auto a = v.note("a.md", "A"), b = v.note("b.md", "B"), c = v.note("c.md", "C");
+
+    open_document(v.app, a, true, {}, 0);
+    EXPECT_EQ(took(), (Heard{{"note.opened", a.string()}}));
+    // Showing an open tab again, by opening or by placing it, is no new opening.
+    open_document(v.app, a, true, {}, 0);
+    place_tab(v.app, v.app.notes[0].tab_id, 0);
+    EXPECT_EQ(took(), Heard{});
+    // A preview that takes another preview's place closes that one.
+    open_document(v.app, b, false, {}, 0);
+    open_document(v.app, c, false, {}, 0);
+    EXPECT_EQ(took(), (Heard{{"note.opened", b.string()}, {"note.closed", b.string()}, {"note.opened", c.string()}}));
+    // A file that is not a note is no note event.
+    open_document(v.app, v.note("tool.py", "x"), true, {}, 0);
+    close_tab(v.app, v.app.notes.back().tab_id, 0);
+    EXPECT_EQ(took(), Heard{});
+    close_tab(v.app, v.app.notes[0].tab_id, 0);
+    EXPECT_EQ(took(), (Heard{{"note.closed", a.string()}}));
+    // A note outside the vault is heard opening, not closing.
+    const std::filesystem::path elsewhere = make_temp_dir("tavrik-tabs-outside");
+    write_file(elsewhere / "far.md", "far");
+    open_document(v.app, elsewhere / "far.md", true, {}, 0);
+    close_tab(v.app, v.app.notes.back().tab_id, 0);
+    EXPECT_EQ(took(), (Heard{{"note.opened", (elsewhere / "far.md").string()}}));
+    std::filesystem::remove_all(elsewhere);
+
+    // Drawings: opened once per tab, saved only when something was written.
+    auto sketch = v.note("sketch.excalidraw", "{}");
+    open_document(v.app, v.note("plan.canvas", "{}"), true, {}, 0);
+    open_document(v.app, sketch, true, {}, 0);
+    open_document(v.app, sketch, true, {}, 0);
+    EXPECT_EQ(took(), (Heard{{"drawing.opened", sketch.string()}}));
+    EXPECT_EQ(save_drawing(v.app, 0, 0), std::nullopt);
+    static_cast<FakeBoard&>(*v.app.boards[0].editor).edit("+");
+    EXPECT_EQ(save_board(v.app, 0, 0), std::nullopt);
+    EXPECT_EQ(took(), Heard{}) << "unchanged drawings and boards are no drawing saves";
+    static_cast<FakeBoard&>(*v.app.drawings[0].editor).edit("+");
+    EXPECT_EQ(save_drawing(v.app, 0, 0), std::nullopt);
+    static_cast<FakeBoard&>(*v.app.drawings[0].editor).edit("-");
+    (void)autosave_boards_and_drawings(v.app, 0);
+    (void)autosave_boards_and_drawings(v.app, 60);
+    EXPECT_EQ(read_file(sketch), "{}+-");
+    EXPECT_EQ(took(), (Heard{{"drawing.saved", sketch.string()}, {"drawing.saved", sketch.string()}}));
+    // A failed write is no save.
+    static_cast<FakeBoard&>(*v.app.drawings[0].editor).edit("x");
+    std::filesystem::remove(sketch);
+    std::filesystem::create_directories(sketch / "in the way");
+    EXPECT_NE(save_drawing(v.app, 0, 0), std::nullopt);
+    EXPECT_EQ(took(), Heard{});
 }
 
 TEST(OpenSidebarItem, FoldersOpenTheirFolderNote) {

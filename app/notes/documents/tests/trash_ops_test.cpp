@@ -97,6 +97,30 @@ TEST(Trash, ReadOnlyPermanentAndOutsideTheVault) {
     stdfs::remove_all(outside.parent_path());
 }
 
+TEST(Trash, PluginsHearOfWhatMovedToTheVaultTrashOnly) {
+    TempVault v("tavrik-trash");
+    std::vector<std::pair<std::string, std::string>> heard;
+    v.app.event_observer = [&](std::string_view name, std::string_view payload) {
+        if (name == "note.deleted") heard.emplace_back(name, payload);
+    };
+    v.note("F/a.md", "a");
+    v.note("b.md", "b");
+    v.note("gone.md", "bye");
+    v.note("r.md", "read");
+    ASSERT_EQ(delete_to_trash(v.app, v.root / "F", false, 0).kind, TrashOutcome::Kind::Trashed);
+    ASSERT_EQ(delete_to_trash(v.app, v.root / "b.md", false, 0).kind, TrashOutcome::Kind::Trashed);
+    // Deleting for good, a refused delete and a file outside the vault move nothing to the trash.
+    ASSERT_EQ(delete_to_trash(v.app, v.root / "gone.md", true, 0).kind, TrashOutcome::Kind::Removed);
+    open_document(v.app, v.root / "r.md", true, OpenOptions{std::nullopt, true}, 0);
+    ASSERT_EQ(delete_to_trash(v.app, v.root / "r.md", false, 0).kind, TrashOutcome::Kind::Failed);
+    v.app.recycle_bin = std::make_shared<RecordingRecycleBin>();
+    const stdfs::path outside = testing_app::make_temp_dir("tavrik-outside") / "x.md";
+    testing_app::write_file(outside, "x");
+    ASSERT_EQ(delete_to_trash(v.app, outside, false, 0).kind, TrashOutcome::Kind::Removed);
+    stdfs::remove_all(outside.parent_path());
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, std::string>>{{"note.deleted", "F"}, {"note.deleted", "b.md"}}));
+}
+
 TEST(Trash, TwoItemsInOneSecondAndPermanentRemovalFromTheTrash) {
     TempVault v("tavrik-trash");
     v.note("a.md", "a");
