@@ -34,7 +34,7 @@ ImRect drop_hint_rect(const ImRect& pane, DropZone zone) {
 void drop_tab_on_group(App& app, TabId tab, GroupId group, DropZone zone, double now) {
     if (!find_group(app.groups, group)) return;
     if (zone == DropZone::Middle) {
-        move_tab_to_group(app.groups, tab, group, std::nullopt);
+        move_tab(app.groups, tab, group, std::nullopt);
     } else if (!split_off_tab(app.groups, group, static_cast<int>(zone), tab)) {
         set_status_str(app, kSplitRefused, now);
         return;

@@ -66,7 +66,7 @@ void move_tab_to_next_group(App& app, TabId tab, double now) {
     auto at = std::find(order.begin(), order.end(), *own);
     if (at == order.end()) return;
     const GroupId target = ++at == order.end() ? order.front() : *at;
-    if (target != *own) move_tab_to_group(app.groups, tab, target, std::nullopt);
+    if (target != *own) move_tab(app.groups, tab, target, std::nullopt);
     place_tab(app, tab, now);
 }
 

@@ -55,7 +55,7 @@ void close_focused_split(App& app, double now) {
     if (it == ids.end()) return;
     const GroupId into = it == ids.begin() ? *(it + 1) : *(it - 1);
     // Moving the last tab out takes the group away with it; an empty group goes on its own.
-    for (TabId tab : closing.tabs) move_tab_to_group(app.groups, tab, into, std::nullopt);
+    for (TabId tab : closing.tabs) move_tab(app.groups, tab, into, std::nullopt);
     if (find_group(app.groups, closing.id)) {
         remove_split_leaf(app.groups.root, closing.id);
         std::erase_if(app.groups.groups, [&](const EditorGroup& g) { return g.id == closing.id; });

@@ -64,7 +64,7 @@ void move_to_next_group(App& app, TabId tab, double now) {
     auto it = std::find(ids.begin(), ids.end(), *group);
     if (ids.size() < 2 || it == ids.end()) return;
     const GroupId next = std::next(it) == ids.end() ? ids.front() : *std::next(it);
-    move_tab_to_group(app.groups, tab, next, std::nullopt);
+    move_tab(app.groups, tab, next, std::nullopt);
     place_tab(app, tab, now);
 }
 

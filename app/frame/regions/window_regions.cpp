@@ -476,7 +476,7 @@ void run_tab_actions(App& app, GroupId group, const std::vector<TabId>& drawn, c
                 auto it = std::find(g->tabs.begin(), g->tabs.end(), *before);
                 if (it != g->tabs.end()) position = static_cast<std::size_t>(it - g->tabs.begin());
             }
-            move_tab_to_group(app.groups, rcv->tab_id, group, position);
+            move_tab(app.groups, rcv->tab_id, group, position);
             place_tab(app, rcv->tab_id, now);
         } else if (const auto* k = std::get_if<Keep>(&action)) {
             std::optional<TabId> tab = at(k->index);

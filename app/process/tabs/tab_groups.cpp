@@ -91,7 +91,7 @@ void insert_after_current(TabGroups& groups, TabId tab) {
     g->tabs.insert(at == g->tabs.end() ? at : at + 1, tab);
 }
 
-void move_tab_to_group(TabGroups& groups, TabId tab, GroupId group, std::optional<std::size_t> position) {
+void move_tab(TabGroups& groups, TabId tab, GroupId group, std::optional<std::size_t> position) {
     std::optional<GroupId> from = group_of_tab(groups, tab);
     if (!from || !find_group(groups, group)) return;
     if (*from == group) {

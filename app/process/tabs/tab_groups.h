@@ -98,7 +98,7 @@ void remove_tab_from_groups(TabGroups& groups, TabId tab);
 // nothing when no group has the focused id.
 void insert_after_current(TabGroups& groups, TabId tab);
 // Moves the tab into the group at the position (clamped; the end without one) and focuses it.
-void move_tab_to_group(TabGroups& groups, TabId tab, GroupId group, std::optional<std::size_t> position);
+void move_tab(TabGroups& groups, TabId tab, GroupId group, std::optional<std::size_t> position);
 // Moves the tab into a new group beside `beside`; direction 0 left, 1 right, 2 up, 3 down.
 std::optional<GroupId> split_off_tab(TabGroups& groups, GroupId beside, int direction, TabId tab);
 

@@ -122,14 +122,14 @@ TEST(TabGroups, InsertingAndTidyingLeaves) {
 TEST(TabGroups, MovingSplittingAndMerging) {
     TabGroups g = three_in_a_row();
     g.groups[0].tabs = {10, 20, 30};
-    move_tab_to_group(g, 10, 0, 99);
+    move_tab(g, 10, 0, 99);
     EXPECT_EQ(g.groups[0].tabs, (std::vector<TabId>{20, 30, 10}));
     EXPECT_EQ(g.groups[0].current, 10u);
-    move_tab_to_group(g, 11, 0, 0);  // the only tab of B: B goes
+    move_tab(g, 11, 0, 0);  // the only tab of B: B goes
     EXPECT_EQ(g.groups[0].tabs, (std::vector<TabId>{11, 20, 30, 10}));
     EXPECT_FALSE(find_group(g, 1));
     EXPECT_EQ(g.focused, 0u);
-    move_tab_to_group(g, 12, 7, std::nullopt);  // no such group
+    move_tab(g, 12, 7, std::nullopt);  // no such group
     EXPECT_EQ(g.groups.size(), 2u);
 
     TabGroups m;
