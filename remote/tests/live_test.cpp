@@ -391,8 +391,13 @@ protected:
     VaultServer server;
     std::shared_ptr<MemorySecretStore> keychain = std::make_shared<MemorySecretStore>();
     std::filesystem::path home = private_temp_dir("tavrik-live").value();
-    std::vector<std::chrono::milliseconds> waits;
-    std::mutex waits_lock;
+    // The waits the live threads took before reconnecting. Shared with those threads, which
+    // can take one more wait after the test is over.
+    struct Waits {
+        std::vector<std::chrono::milliseconds> taken;
+        std::mutex lock;
+    };
+    std::shared_ptr<Waits> waits = std::make_shared<Waits>();
     // The vault's detached threads may still be finishing a write as the folder goes: a file
     // gone mid-walk is tried again rather than thrown.
     ~LivePages() override {
@@ -416,9 +421,9 @@ protected:
         RemoteTimings t{.long_poll = 1s, .first_backoff = 100ms, .longest_backoff = 400ms};
         t.live.first_reconnect = 20ms;
         t.live.longest_reconnect = 200ms;
-        t.live.reconnect_wait = [this](std::chrono::milliseconds w) {
-            std::lock_guard g(waits_lock);
-            waits.push_back(w);
+        t.live.reconnect_wait = [waits = waits](std::chrono::milliseconds w) {
+            std::lock_guard g(waits->lock);
+            waits->taken.push_back(w);
         };
         return t;
     }
@@ -708,12 +713,12 @@ TEST_F(LivePages, AServerThatClosesEveryConnectionIsTriedWithGrowingWaits) {
     server.must({{"cmd", "live_fault"}, {"kind", "close"}, {"count", 7}});
     ann.ops().page_opened("Shared.md");
     ASSERT_TRUE(wait_until([&] {
-        std::lock_guard g(waits_lock);
-        return waits.size() >= 7;
+        std::lock_guard g(waits->lock);
+        return waits->taken.size() >= 7;
     }));
     {
-        std::lock_guard g(waits_lock);
-        const std::vector<std::chrono::milliseconds> first(waits.begin(), waits.begin() + 7);
+        std::lock_guard g(waits->lock);
+        const std::vector<std::chrono::milliseconds> first(waits->taken.begin(), waits->taken.begin() + 7);
         EXPECT_EQ(first, (std::vector<std::chrono::milliseconds>{20ms, 40ms, 80ms, 160ms, 200ms, 200ms, 200ms}));
     }
     EXPECT_LE(server.must({{"cmd", "live_count"}})["opened"].get<int>(), 9) << "no storm of connections";
