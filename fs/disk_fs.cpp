@@ -106,20 +106,6 @@ FsResult<void> confine(const stdfs::path& root, const stdfs::path& path, bool la
     return {};
 }
 
-// Refuses "." and ".." components: a vault path never climbs out of the root.
-FsResult<void> refuse_climbing(std::string_view path) {
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t slash = path.find('/', start);
-        std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-        if (part == "." || part == "..")
-            return fs_error(FsErrorKind::invalid_input, curly_quoted(path) + " isn't a plain path");
-        if (slash == std::string_view::npos) break;
-        start = slash + 1;
-    }
-    return {};
-}
-
 // Whether a disk path, links and all, stays below the root once resolved. A path that does
 // not exist yet is judged by the folders that do.
 bool resolves_inside(const stdfs::path& root, const stdfs::path& path) {
@@ -234,7 +220,7 @@ FsError larger_than(const std::filesystem::path& path, std::uint64_t max_bytes) 
 std::optional<WatchSpec> DiskFs::watch_spec() const { return WatchSpec{root_, std::nullopt, true}; }
 
 std::optional<std::filesystem::path> DiskFs::disk_path(std::string_view path) {
-    if (has_control_character(path)) return std::nullopt;
+    if (!check_fs_path(path)) return std::nullopt;
     return disk_path_of(root_, path);
 }
 
@@ -244,8 +230,7 @@ int DiskFs::open_for_reading(std::string_view path, const std::filesystem::path&
 }
 
 FsResult<std::unique_ptr<std::istream>> DiskFs::open_read(std::string_view path) {
-    if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
-    if (auto bad = refuse_climbing(path); !bad) return std::move(bad).take_fs_error();
+    if (auto bad = check_fs_path(path); !bad) return std::move(bad).take_fs_error();
     auto disk = disk_path_of(root_, path);
     int fd = open_for_reading(path, disk);
     if (fd < 0) return errno == EXDEV ? outside_error(disk) : errno_error(disk);
@@ -260,8 +245,7 @@ FsResult<std::unique_ptr<std::istream>> DiskFs::open_read(std::string_view path)
 }
 
 FsResult<std::string> DiskFs::read(std::string_view path) {
-    if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
-    if (auto bad = refuse_climbing(path); !bad) return std::move(bad).take_fs_error();
+    if (auto bad = check_fs_path(path); !bad) return std::move(bad).take_fs_error();
     auto disk = disk_path_of(root_, path);
     int fd = open_for_reading(path, disk);
     if (fd < 0) return errno == EXDEV ? outside_error(disk) : errno_error(disk);
@@ -269,8 +253,7 @@ FsResult<std::string> DiskFs::read(std::string_view path) {
 }
 
 FsResult<void> DiskFs::prepare_write(std::string_view path, bool last_may_be_link) {
-    if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
-    if (auto bad = refuse_climbing(path); !bad) return std::move(bad).take_fs_error();
+    if (auto bad = check_fs_path(path); !bad) return std::move(bad).take_fs_error();
     auto disk = disk_path_of(root_, path);
     // A vault from elsewhere may hold links in its state folder; state files must not
     // land outside the vault through them.
@@ -305,7 +288,7 @@ FsResult<void> DiskFs::append(std::string_view path, std::string_view bytes) {
 
 FsResult<std::vector<ListEntry>> DiskFs::list(std::optional<std::string_view> folder) {
     if (folder) {
-        if (auto bad = refuse_control_characters(*folder); !bad) return std::move(bad).take_fs_error();
+        if (auto bad = check_fs_path(*folder); !bad) return std::move(bad).take_fs_error();
     }
     stdfs::path dir = folder ? disk_path_of(root_, *folder) : root_;
     DIR* d = ::opendir(dir.c_str());
@@ -349,7 +332,7 @@ FsResult<std::vector<ListEntry>> DiskFs::list(std::optional<std::string_view> fo
 }
 
 FsResult<FsMeta> DiskFs::metadata(std::string_view path) {
-    if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
+    if (auto bad = check_fs_path(path); !bad) return std::move(bad).take_fs_error();
     auto disk = disk_path_of(root_, path);
     struct statx sx;
     if (::statx(AT_FDCWD, disk.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
@@ -365,13 +348,13 @@ FsResult<FsMeta> DiskFs::metadata(std::string_view path) {
 }
 
 bool DiskFs::exists(std::string_view path) {
-    if (has_control_character(path)) return false;
+    if (!check_fs_path(path)) return false;
     struct stat st;
     return ::lstat(disk_path_of(root_, path).c_str(), &st) == 0;
 }
 
 FsResult<void> DiskFs::create_dir(std::string_view path) {
-    if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
+    if (auto bad = check_fs_path(path); !bad) return bad;
     if (in_state_folder(path)) {
         auto confined = confine(root_, disk_path_of(root_, path), false);
         if (!confined) return confined;
@@ -382,7 +365,7 @@ FsResult<void> DiskFs::create_dir(std::string_view path) {
 }
 
 FsResult<void> DiskFs::create_dir_all(std::string_view path) {
-    if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
+    if (auto bad = check_fs_path(path); !bad) return bad;
     if (in_state_folder(path)) {
         auto confined = confine(root_, disk_path_of(root_, path), false);
         if (!confined) return confined;
@@ -391,7 +374,7 @@ FsResult<void> DiskFs::create_dir_all(std::string_view path) {
 }
 
 FsResult<void> DiskFs::prepare_move(std::string_view from, std::string_view to) {
-    if (auto bad = refuse_control_characters(from); !bad) return std::move(bad).take_fs_error();
+    if (auto bad = check_fs_path(from); !bad) return bad;
     if (in_state_folder(from)) {
         auto confined = confine(root_, disk_path_of(root_, from), true);
         if (!confined) return confined;
@@ -428,7 +411,7 @@ FsResult<void> DiskFs::rename_new(std::string_view from, std::string_view to) {
 }
 
 FsResult<void> DiskFs::remove(std::string_view path) {
-    if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
+    if (auto bad = check_fs_path(path); !bad) return bad;
     auto disk = disk_path_of(root_, path);
     if (in_state_folder(path)) {
         // A link itself may go; a link on the way would make this delete outside the vault.

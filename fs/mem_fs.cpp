@@ -73,6 +73,7 @@ FsResult<std::unique_ptr<std::istream>> MemFs::open_read(std::string_view path) 
 }
 
 FsResult<std::string> MemFs::read(std::string_view path) {
+    if (auto bad = check_fs_path(path); !bad) return std::move(bad).take_fs_error();
     return with_read([&](const State& s) -> FsResult<std::string> {
         auto it = s.files.find(path);
         if (it == s.files.end()) return nothing_at(path);
@@ -81,7 +82,7 @@ FsResult<std::string> MemFs::read(std::string_view path) {
 }
 
 FsResult<void> MemFs::write(std::string_view path, std::string_view bytes) {
-    if (auto bad = refuse_control_characters(path); !bad) return bad;
+    if (auto bad = check_fs_path(path); !bad) return bad;
     return with_write([&](State& s) -> FsResult<void> {
         put_file(s, path, std::string(bytes), std::chrono::system_clock::now());
         return {};
@@ -89,7 +90,7 @@ FsResult<void> MemFs::write(std::string_view path, std::string_view bytes) {
 }
 
 FsResult<void> MemFs::create_new(std::string_view path, std::string_view bytes) {
-    if (auto bad = refuse_control_characters(path); !bad) return bad;
+    if (auto bad = check_fs_path(path); !bad) return bad;
     return with_write([&](State& s) -> FsResult<void> {
         if (s.files.contains(path) || has_folder(s, path)) return taken(path);
         put_file(s, path, std::string(bytes), std::chrono::system_clock::now());
@@ -98,7 +99,7 @@ FsResult<void> MemFs::create_new(std::string_view path, std::string_view bytes) 
 }
 
 FsResult<void> MemFs::append(std::string_view path, std::string_view bytes) {
-    if (auto bad = refuse_control_characters(path); !bad) return bad;
+    if (auto bad = check_fs_path(path); !bad) return bad;
     return with_write([&](State& s) -> FsResult<void> {
         add_parent_folders(s, path);
         auto it = s.files.find(path);
@@ -110,6 +111,9 @@ FsResult<void> MemFs::append(std::string_view path, std::string_view bytes) {
 }
 
 FsResult<std::vector<ListEntry>> MemFs::list(std::optional<std::string_view> folder) {
+    if (folder) {
+        if (auto bad = check_fs_path(*folder); !bad) return std::move(bad).take_fs_error();
+    }
     return with_read([&](const State& s) -> FsResult<std::vector<ListEntry>> {
         std::string prefix;
         if (folder) {
@@ -140,6 +144,7 @@ FsResult<std::vector<ListEntry>> MemFs::list(std::optional<std::string_view> fol
 }
 
 FsResult<FsMeta> MemFs::metadata(std::string_view path) {
+    if (auto bad = check_fs_path(path); !bad) return std::move(bad).take_fs_error();
     return with_read([&](const State& s) -> FsResult<FsMeta> {
         FsMeta meta;
         if (auto it = s.files.find(path); it != s.files.end()) {
@@ -162,7 +167,7 @@ FsResult<FsMeta> MemFs::metadata(std::string_view path) {
 bool MemFs::exists(std::string_view path) { return metadata(path).ok(); }
 
 FsResult<void> MemFs::create_dir(std::string_view path) {
-    if (auto bad = refuse_control_characters(path); !bad) return bad;
+    if (auto bad = check_fs_path(path); !bad) return bad;
     return with_write([&](State& s) -> FsResult<void> {
         if (s.files.contains(path) || has_folder(s, path)) return taken(path);
         s.folders.emplace(path);
@@ -171,7 +176,7 @@ FsResult<void> MemFs::create_dir(std::string_view path) {
 }
 
 FsResult<void> MemFs::create_dir_all(std::string_view path) {
-    if (auto bad = refuse_control_characters(path); !bad) return bad;
+    if (auto bad = check_fs_path(path); !bad) return bad;
     return with_write([&](State& s) -> FsResult<void> {
         s.folders.emplace(path);
         return {};
@@ -179,12 +184,14 @@ FsResult<void> MemFs::create_dir_all(std::string_view path) {
 }
 
 FsResult<void> MemFs::rename(std::string_view from, std::string_view to) {
-    if (auto bad = refuse_control_characters(to); !bad) return bad;
+    if (auto bad = check_fs_path(from); !bad) return bad;
+    if (auto bad = check_fs_path(to); !bad) return bad;
     return with_write([&](State& s) { return move_entry(s, from, to); });
 }
 
 FsResult<void> MemFs::rename_new(std::string_view from, std::string_view to) {
-    if (auto bad = refuse_control_characters(to); !bad) return bad;
+    if (auto bad = check_fs_path(from); !bad) return bad;
+    if (auto bad = check_fs_path(to); !bad) return bad;
     return with_write([&](State& s) -> FsResult<void> {
         if (s.files.contains(to) || has_folder(s, to)) return taken(to);
         return move_entry(s, from, to);
@@ -245,6 +252,7 @@ FsResult<void> MemFs::move_entry(State& s, std::string_view from, std::string_vi
 }
 
 FsResult<void> MemFs::remove(std::string_view path) {
+    if (auto bad = check_fs_path(path); !bad) return bad;
     return with_write([&](State& s) -> FsResult<void> {
         if (auto it = s.files.find(path); it != s.files.end()) {
             s.files.erase(it);

@@ -14,6 +14,7 @@ namespace {
 
 // The tree only takes names that a sealed body may hold, so every seal can be opened again.
 FsResult<void> check_name(std::string_view path) {
+    if (auto bad = check_fs_path(path); !bad) return bad;
     if (is_exact_vault_path(path)) return {};
     return fs_error(FsErrorKind::invalid_input, std::string(path) + " isn't a vault path");
 }

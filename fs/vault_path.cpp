@@ -78,6 +78,23 @@ FsResult<void> refuse_control_characters(std::string_view path) {
                     curly_quoted(shown) + " holds a control character, which no file name may hold");
 }
 
+FsResult<void> refuse_non_plain_path(std::string_view path) {
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = path.find('/', start);
+        const std::string_view part = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        if (part.empty() || part == "." || part == "..")
+            return fs_error(FsErrorKind::invalid_input, curly_quoted(path) + " isn't a plain path");
+        if (slash == std::string_view::npos) return {};
+        start = slash + 1;
+    }
+}
+
+FsResult<void> check_fs_path(std::string_view path) {
+    if (auto bad = refuse_control_characters(path); !bad) return bad;
+    return refuse_non_plain_path(path);
+}
+
 std::optional<std::string> normalize_vault_path(std::string_view text) {
     auto slice = normalized_slice(text);
     if (!slice) return std::nullopt;

@@ -20,6 +20,12 @@ bool has_control_character(std::string_view text);
 // Fails with invalid_input for a path holding a control character; every file system checks
 // this before a path reaches the system or a store.
 FsResult<void> refuse_control_characters(std::string_view path);
+// Fails with invalid_input ("“path” isn't a plain path") for a path that could name the root
+// or climb out of it: empty, absolute, or with an empty, "." or ".." component. Every file
+// system checks this, after refuse_control_characters, before it touches anything.
+FsResult<void> refuse_non_plain_path(std::string_view path);
+// Both checks in that order: the one gate for a path handed to a file system.
+FsResult<void> check_fs_path(std::string_view path);
 
 // The vault path a typed or stored text denotes: trimmed, leading "./" and outer "/" removed.
 std::optional<std::string> normalize_vault_path(std::string_view text);

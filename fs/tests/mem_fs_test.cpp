@@ -133,7 +133,7 @@ TEST(MemFs, ListingOrderAndMixedEntries) {
 
     auto empty_path = fs->metadata("");
     ASSERT_FALSE(empty_path);
-    EXPECT_EQ(empty_path.error(), "there's nothing at ");
+    EXPECT_EQ(empty_path.error(), "“” isn't a plain path");
 }
 
 TEST(MemFs, BodyRoundTripAndStreams) {

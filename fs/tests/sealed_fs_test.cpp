@@ -106,13 +106,23 @@ TEST_F(SealedFsTest, ChangesMarkDirtyAndFlushSeals) {
 
 // Whatever the tree holds must open again after a seal, so it takes only vault paths.
 TEST_F(SealedFsTest, RefusesNamesABodyMayNotHold) {
-    for (const std::string& bad : {std::string(), std::string("../x.md"), std::string("/abs.md"),
-                                  std::string("a//b.md"), std::string("a:b.md"), std::string("dir/"),
-                                  std::string("Alpha.md\0.txt", 13), std::string("a\nb.md")}) {
+    const std::string plain = " isn't a plain path", vault = " isn't a vault path",
+                      control = " holds a control character, which no file name may hold";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "“”" + plain},
+        {"../x.md", "“../x.md”" + plain},
+        {"/abs.md", "“/abs.md”" + plain},
+        {"a//b.md", "“a//b.md”" + plain},
+        {"dir/", "“dir/”" + plain},
+        {"a:b.md", "a:b.md" + vault},
+        {std::string("Alpha.md\0.txt", 13), "“Alpha.md\\x00.txt”" + control},
+        {"a\nb.md", "“a\\x0ab.md”" + control},
+    };
+    for (const auto& [bad, message] : cases) {
         auto w = fs_->write(bad, "x");
         ASSERT_FALSE(w) << bad;
         EXPECT_EQ(w.kind(), FsErrorKind::invalid_input);
-        EXPECT_EQ(w.error(), bad + " isn't a vault path");
+        EXPECT_EQ(w.error(), message);
         EXPECT_FALSE(fs_->create_dir_all(bad)) << bad;
         EXPECT_FALSE(fs_->append(bad, "x")) << bad;
         EXPECT_FALSE(fs_->create_new(bad, "x")) << bad;
