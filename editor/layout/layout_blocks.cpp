@@ -32,9 +32,6 @@ Color32 callout_colour(const Theme& th, std::uint8_t type) {
 
 namespace {
 
-constexpr std::uint8_t kind_heading = 1;
-constexpr std::uint8_t kind_list = 3;
-
 bool role_keeps_markers(std::uint8_t role) {
     return role <= 1 || (role >= 11 && role <= 16);
 }
@@ -132,7 +129,7 @@ void set_text_sizes(LineLayout& out, const Galley& g, float min_row) {
 float top_space_for(const LayoutContext& ctx, std::uint64_t line, std::uint8_t kind,
                     std::uint8_t level) {
     if (line == 0) return ctx.first_line_top_space;
-    if (kind == kind_heading) return level <= 2 ? 14.0f : 8.0f;
+    if (kind == static_cast<std::uint8_t>(LineKind::Heading)) return level <= 2 ? 14.0f : 8.0f;
     return 0.0f;
 }
 
@@ -202,240 +199,305 @@ LineLayout layout_blocks(const LayoutContext& ctx, const Rope& rope,
     return out;
 }
 
-LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
-                            const ParsedLine& parsed, std::uint64_t line, bool render,
-                            const ByteRanges& kept) {
-    const Theme& th = *ctx.theme;
-    text = strip_line_break(text);
-    const auto kind = static_cast<std::uint8_t>(parsed.kind);
-    const std::uint8_t level = parsed.level;
-    const auto role = static_cast<std::uint8_t>(parsed.role.code);
-    const Sizes sz{base_font_size(kind, level) * ctx.zoom, line_height_factor(kind)};
-    const bool hide = render && !(kind >= 5 && kind <= 8) && !role_keeps_markers(role) &&
-                      role != static_cast<std::uint8_t>(RoleCode::DisplayMath);
+namespace {
 
-    LineLayout out;
-    out.top_space = top_space_for(ctx, line, kind, level);
-    out.kind = kind;
-    out.level = level;
-    out.role = role;
-    out.attr = parsed.role.arg;
+// Code-like lines show their markers even when rendered.
+bool shows_markers(LineKind kind) {
+    switch (kind) {
+        case LineKind::Fence:
+        case LineKind::Code:
+        case LineKind::FrontMatterLine:
+        case LineKind::TableLine:
+            return true;
+        case LineKind::Plain:
+        case LineKind::Heading:
+        case LineKind::Quote:
+        case LineKind::ListItem:
+        case LineKind::Rule:
+        case LineKind::SetextUnderline:
+            return false;
+    }
+    return false;
+}
 
-    // A line that is one picture: its figure below an empty text.
-    std::optional<FigureLayout> figure;
-    bool figure_line = false;
-    if (kind == 0 && ctx.pictures) {
+// A line whose markup alone leaves nothing shown keeps its look: headings, quotes and rules.
+bool may_vanish(LineKind kind) {
+    return kind != LineKind::Heading && kind != LineKind::Quote && kind != LineKind::Rule;
+}
+
+// What the line is before its text is laid out: kind, sizes, whether markers hide, and the
+// parts (figure, list marker, callout, embeds, code colours) that shape the text.
+struct LineLook {
+    LineKind line_kind = LineKind::Plain;
+    std::uint8_t kind = 0;
+    std::uint8_t level = 0;
+    std::uint8_t role = 0;
+    Sizes sz;
+    bool hide = false;
+
+    std::optional<FigureLayout> figure;  // a line that is one picture: its figure
+    bool figure_line = false;            // ... below an empty text
+    std::optional<ListPrefix> prefix;    // a bullet or task drawn as a marker
+    float marker_room = 0.0f;
+
+    std::uint8_t callout_type = NO_CALLOUT;
+    bool callout_title = false;
+    float depth_indent = 0.0f;
+    float wrap = 1.0f;
+
+    std::optional<PdfPageLayout> pdf;
+    std::optional<Embed> line_embed;
+    std::optional<PlayerLayout> player;
+    bool embed_line = false;  // one of those alone, its text hidden
+
+    std::vector<CodePiece> code_pieces;
+};
+
+LineLook look_of_line(const LayoutContext& ctx, std::string_view text, const ParsedLine& parsed,
+                      std::uint64_t line, bool render) {
+    LineLook look;
+    look.line_kind = parsed.kind;
+    look.kind = static_cast<std::uint8_t>(parsed.kind);
+    look.level = parsed.level;
+    look.role = static_cast<std::uint8_t>(parsed.role.code);
+    look.sz = Sizes{base_font_size(look.kind, look.level) * ctx.zoom, line_height_factor(look.kind)};
+    look.hide = render && !shows_markers(parsed.kind) && !role_keeps_markers(look.role) &&
+                parsed.role.code != RoleCode::DisplayMath;
+    const bool plain = parsed.kind == LineKind::Plain;
+
+    if (plain && ctx.pictures) {
         if (auto lf = picture_line_figure(ctx, text)) {
-            figure = std::move(lf->figure);
-            figure_line = lf->hides_text && hide;
+            look.figure = std::move(lf->figure);
+            look.figure_line = lf->hides_text && look.hide;
         }
     }
 
-    std::optional<ListPrefix> prefix;
-    if (kind == kind_list && hide) {
-        prefix = parse_list_prefix(text);
-        if (prefix && is_numbered(*prefix)) prefix.reset();
+    if (parsed.kind == LineKind::ListItem && look.hide) {
+        look.prefix = parse_list_prefix(text);
+        if (look.prefix && is_numbered(*look.prefix)) look.prefix.reset();
     }
-    const float marker_room = prefix ? (is_bullet(*prefix) ? 18.0f : 26.0f) * ctx.zoom : 0.0f;
+    look.marker_room = look.prefix ? (is_bullet(*look.prefix) ? 18.0f : 26.0f) * ctx.zoom : 0.0f;
 
     const std::uint8_t depth = parsed.quote.depth;
-    const std::uint8_t callout_type =
-        depth >= 1 && depth <= 4 ? parsed.quote.callouts[depth - 1] : NO_CALLOUT;
-    const bool callout_title = parsed.quote.callout_start && callout_type != NO_CALLOUT;
-    const float d = depth >= 1 ? static_cast<float>(depth - 1) * 20.0f * ctx.zoom : 0.0f;
-    const float wrap = std::max(ctx.available_width - d, 1.0f);
+    look.callout_type = depth >= 1 && depth <= 4 ? parsed.quote.callouts[depth - 1] : NO_CALLOUT;
+    look.callout_title = parsed.quote.callout_start && look.callout_type != NO_CALLOUT;
+    look.depth_indent = depth >= 1 ? static_cast<float>(depth - 1) * 20.0f * ctx.zoom : 0.0f;
+    look.wrap = std::max(ctx.available_width - look.depth_indent, 1.0f);
 
     // A line that is one PDF page, one wiki embed or one sound or video file: its part below
     // the text, or alone when markers are hidden.
-    std::optional<PdfPageLayout> pdf;
-    if (kind == 0 && !figure) pdf = pdf_page_of_line(ctx, text, wrap);
-    std::optional<Embed> line_embed;
-    if (kind == 0 && !figure && !pdf && ctx.embed_cards) line_embed = parse_wiki_embed(text);
-    std::optional<PlayerLayout> player;
-    if (kind == 0 && !figure && !pdf && !line_embed) player = player_of_line(ctx, text, wrap);
-    const bool embed_line = (pdf || line_embed || player) && hide;
+    if (plain && !look.figure) look.pdf = pdf_page_of_line(ctx, text, look.wrap);
+    if (plain && !look.figure && !look.pdf && ctx.embed_cards) look.line_embed = parse_wiki_embed(text);
+    if (plain && !look.figure && !look.pdf && !look.line_embed) look.player = player_of_line(ctx, text, look.wrap);
+    look.embed_line = (look.pdf || look.line_embed || look.player) && look.hide;
 
     // A code line's highlight pieces: the block's spans, or its previous ones while new ones
     // are being made.
-    std::vector<CodePiece> code_pieces;
-    if (kind == 6 && ctx.code_blocks && ctx.highlighter) {
+    if (parsed.kind == LineKind::Code && ctx.code_blocks && ctx.highlighter) {
         if (auto spans = code_line_spans(*ctx.code_blocks, LineIdx(line), *ctx.highlighter))
-            code_pieces = code_line_pieces(text, spans->line());
+            look.code_pieces = code_line_pieces(text, spans->line());
     }
+    return look;
+}
 
-    MapBuilder mb(text);
-    mb.job.wrap.max_width = wrap;
-    if (callout_title && hide) mb.lead = 26.0f * ctx.zoom;
-    const bool keep_maps = hide || !kept.empty();
+// An inline formula shown as a picture: a placeholder character stands for it, and the text
+// after it starts past the formula's width.
+struct PlacedFormula {
+    std::uint32_t shown_at = 0;
+    FormulaMetrics metrics;
+    std::string source;
+    bool display = false;
+};
 
-    // Inline formulas shown as pictures: a placeholder character stands for each, and the text
-    // after it starts past the formula's width.
-    struct PlacedFormula {
-        std::uint32_t shown_at = 0;
-        FormulaMetrics metrics;
-        std::string source;
-        bool display = false;
-    };
-    std::vector<PlacedFormula> placed_formulas;
-    const float formula_em = sz.base * 1.15f;
-    const float formula_margin = formula_em / 16.0f;
+// The line's shown text with its maps, and the formulas placed in it.
+struct ShownText {
+    MapBuilder mb;
+    std::vector<PlacedFormula> formulas;
+    float formula_em = 0.0f;
+    float formula_margin = 0.0f;
     std::size_t formula_end = 0;
     std::uint32_t formula_shown = 0;  // the placeholder of the formula that ends at formula_end
 
-    for (const StyleRun& run : covering_runs(parsed.runs, text.size(), hide ? ByteRanges{} : kept)) {
-        std::size_t s = run.start;
-        if (run.start < formula_end) {
-            mb.skip_to(run.start, run.end, formula_shown);
-            continue;
-        }
-        if (hide && (run.mask & MATH) && ctx.formulas && !figure_line && !embed_line) {
-            if (const MathSpan* ms = math_span_at(parsed.math_spans, run.start)) {
-                PlacedFormula pf;
-                pf.source = formula_with_macros(
-                    ctx.math_macros, text.substr(ms->content_start, ms->content_end - ms->content_start));
-                pf.display = ms->display;
-                if (auto measured = ctx.formulas->measure(pf.source, pf.display)) {
-                    pf.metrics = *measured;
-                    TextFormat f = text_format_for(ctx, kind, level, run.mask);
-                    const float zero_width = lay_out_job(ctx, LayoutJob::simple("0", f, INFINITY))->rect.GetWidth();
-                    const float full = pf.metrics.width * formula_em + 2.0f * formula_margin;
-                    mb.skip(ms->start, ms->end);
-                    pf.shown_at = mb.shown;
-                    mb.show_replacement("0", ms->start, std::move(f));
-                    mb.lead = std::max(full - zero_width, 0.0f);
-                    formula_end = ms->end;
-                    formula_shown = pf.shown_at;
-                    placed_formulas.push_back(std::move(pf));
-                    continue;
-                }
-            }
-        }
-        const InlineMark* span =
-            hide || (run.mask & MARK) ? span_at(parsed.inline_marks, run.start) : nullptr;
-        if (hide && span && span->text && !figure_line && !embed_line) {
-            mb.skip(run.start, run.end);
-            if (run.start == span->start)
-                mb.show_replacement(*span->text, run.start,
-                                    span_text_format(ctx, kind, level, run.mask, *span));
-            continue;
-        }
-        if (hide) {
-            if (figure_line || embed_line || (run.mask & SYNTAX)) {
-                mb.skip(run.start, run.end);
-                continue;
-            }
-            if ((run.mask & MARKER) && prefix) {
-                mb.skip(run.start, run.end);
-                mb.lead += marker_room;
-                continue;
-            }
-            if (run.mask & WIKILINK) {
-                std::size_t bar = text.substr(run.start, run.end - run.start).find('|');
-                if (bar != std::string_view::npos) {
-                    mb.skip(run.start, run.start + bar + 1);
-                    s = run.start + bar + 1;
-                }
-            }
-        } else if (!kept.empty() && inside_kept(kept, run)) {
-            mb.skip(run.start, run.end);
-            continue;
-        }
-        TextFormat f;
-        std::optional<Color32> code_box;
-        if (callout_title && hide) {
-            f = text_format_for(ctx, kind, level, run.mask | STRONG);
-            f.color = callout_colour(th, callout_type);
-        } else if (span) {
-            f = span_text_format(ctx, kind, level, run.mask, *span);
-            code_box = span_code_background(th, *span);
-        } else {
-            f = text_format_for(ctx, kind, level, run.mask);
-        }
-        if (code_pieces.empty()) {
-            const std::size_t before = mb.job.sections.size();
-            mb.show(s, run.end, std::move(f));
-            if (code_box && mb.job.sections.size() > before)
-                out.section_colours.emplace_back(mb.job.sections.size() - 1, *code_box);
-            continue;
-        }
-        std::size_t at = s;
-        for (const CodePiece& piece : code_pieces) {
-            std::size_t ps = std::max(piece.start, at), pe = std::min(piece.end, run.end);
-            if (ps >= pe) continue;
-            if (ps > at) mb.show(at, ps, f);
-            TextFormat pf = f;
-            if (piece.kind) pf.color = syntax_kind_color(th, *piece.kind);
-            mb.show(ps, pe, std::move(pf));
-            at = pe;
-        }
-        if (at < run.end) mb.show(at, run.end, std::move(f));
-    }
-    mb.finish();
-    if (mb.job.sections.empty()) {
-        TextFormat f = text_format_for(ctx, kind, level, 0);
-        mb.job.append("", mb.lead, std::move(f));
-    }
-    const std::string shown_text = mb.job.text;
-    out.shaped = lay_out_job(ctx, std::move(mb.job));
-    if (keep_maps) {
-        out.source_to_shown = std::move(mb.source_to_shown);
-        out.shown_to_source = std::move(mb.shown_to_source);
-    }
+    explicit ShownText(std::string_view text) : mb(text) {}
+};
 
-    // Hint: the alignment word of an alignment line, the placeholder of an empty heading.
+// Places the measured formula that starts the run; false when there is none.
+bool place_formula(const LayoutContext& ctx, std::string_view text, const ParsedLine& parsed,
+                   const LineLook& look, const StyleRun& run, ShownText& st) {
+    const MathSpan* ms = math_span_at(parsed.math_spans, run.start);
+    if (!ms) return false;
+    PlacedFormula pf;
+    pf.source = formula_with_macros(ctx.math_macros,
+                                    text.substr(ms->content_start, ms->content_end - ms->content_start));
+    pf.display = ms->display;
+    auto measured = ctx.formulas->measure(pf.source, pf.display);
+    if (!measured) return false;
+    pf.metrics = *measured;
+    TextFormat f = text_format_for(ctx, look.kind, look.level, run.mask);
+    const float zero_width = lay_out_job(ctx, LayoutJob::simple("0", f, INFINITY))->rect.GetWidth();
+    const float full = pf.metrics.width * st.formula_em + 2.0f * st.formula_margin;
+    st.mb.skip(ms->start, ms->end);
+    pf.shown_at = st.mb.shown;
+    st.mb.show_replacement("0", ms->start, std::move(f));
+    st.mb.lead = std::max(full - zero_width, 0.0f);
+    st.formula_end = ms->end;
+    st.formula_shown = pf.shown_at;
+    st.formulas.push_back(std::move(pf));
+    return true;
+}
+
+// Shows source bytes [s, end) in the format, coloured by the code pieces when there are any.
+void show_coloured(MapBuilder& mb, const Theme& th, const std::vector<CodePiece>& code_pieces, std::size_t s,
+                   std::size_t end, TextFormat f) {
+    std::size_t at = s;
+    for (const CodePiece& piece : code_pieces) {
+        std::size_t ps = std::max(piece.start, at), pe = std::min(piece.end, end);
+        if (ps >= pe) continue;
+        if (ps > at) mb.show(at, ps, f);
+        TextFormat pf = f;
+        if (piece.kind) pf.color = syntax_kind_color(th, *piece.kind);
+        mb.show(ps, pe, std::move(pf));
+        at = pe;
+    }
+    if (at < end) mb.show(at, end, std::move(f));
+}
+
+// One style run into the shown text: hidden, replaced, or shown in its format.
+void show_run(const LayoutContext& ctx, std::string_view text, const ParsedLine& parsed, const LineLook& look,
+              const ByteRanges& kept, const StyleRun& run, ShownText& st,
+              std::vector<std::pair<std::size_t, Color32>>& section_colours) {
+    MapBuilder& mb = st.mb;
+    std::size_t s = run.start;
+    if (run.start < st.formula_end) {
+        mb.skip_to(run.start, run.end, st.formula_shown);
+        return;
+    }
+    const bool hide = look.hide;
+    if (hide && (run.mask & MATH) && ctx.formulas && !look.figure_line && !look.embed_line &&
+        place_formula(ctx, text, parsed, look, run, st))
+        return;
+    const InlineMark* span = hide || (run.mask & MARK) ? span_at(parsed.inline_marks, run.start) : nullptr;
+    if (hide && span && span->text && !look.figure_line && !look.embed_line) {
+        mb.skip(run.start, run.end);
+        if (run.start == span->start)
+            mb.show_replacement(*span->text, run.start, span_text_format(ctx, look.kind, look.level, run.mask, *span));
+        return;
+    }
+    if (hide) {
+        if (look.figure_line || look.embed_line || (run.mask & SYNTAX)) {
+            mb.skip(run.start, run.end);
+            return;
+        }
+        if ((run.mask & MARKER) && look.prefix) {
+            mb.skip(run.start, run.end);
+            mb.lead += look.marker_room;
+            return;
+        }
+        if (run.mask & WIKILINK) {
+            std::size_t bar = text.substr(run.start, run.end - run.start).find('|');
+            if (bar != std::string_view::npos) {
+                mb.skip(run.start, run.start + bar + 1);
+                s = run.start + bar + 1;
+            }
+        }
+    } else if (!kept.empty() && inside_kept(kept, run)) {
+        mb.skip(run.start, run.end);
+        return;
+    }
+    TextFormat f;
+    std::optional<Color32> code_box;
+    if (look.callout_title && hide) {
+        f = text_format_for(ctx, look.kind, look.level, run.mask | STRONG);
+        f.color = callout_colour(*ctx.theme, look.callout_type);
+    } else if (span) {
+        f = span_text_format(ctx, look.kind, look.level, run.mask, *span);
+        code_box = span_code_background(*ctx.theme, *span);
+    } else {
+        f = text_format_for(ctx, look.kind, look.level, run.mask);
+    }
+    if (!look.code_pieces.empty()) {
+        show_coloured(mb, *ctx.theme, look.code_pieces, s, run.end, std::move(f));
+        return;
+    }
+    const std::size_t before = mb.job.sections.size();
+    mb.show(s, run.end, std::move(f));
+    if (code_box && mb.job.sections.size() > before) section_colours.emplace_back(mb.job.sections.size() - 1, *code_box);
+}
+
+ShownText shown_text_of(const LayoutContext& ctx, std::string_view text, const ParsedLine& parsed,
+                        const LineLook& look, const ByteRanges& kept,
+                        std::vector<std::pair<std::size_t, Color32>>& section_colours) {
+    ShownText st(text);
+    st.mb.job.wrap.max_width = look.wrap;
+    if (look.callout_title && look.hide) st.mb.lead = 26.0f * ctx.zoom;
+    st.formula_em = look.sz.base * 1.15f;
+    st.formula_margin = st.formula_em / 16.0f;
+    for (const StyleRun& run : covering_runs(parsed.runs, text.size(), look.hide ? ByteRanges{} : kept))
+        show_run(ctx, text, parsed, look, kept, run, st, section_colours);
+    st.mb.finish();
+    if (st.mb.job.sections.empty()) st.mb.job.append("", st.mb.lead, text_format_for(ctx, look.kind, look.level, 0));
+    return st;
+}
+
+// The hint: the alignment word of an alignment line, the placeholder of an empty heading.
+// Its width, 0 without one.
+float lay_out_hint(const LayoutContext& ctx, std::string_view text, const LineLook& look, bool align_line,
+                   const std::string& shown_text, LineLayout& out) {
     std::string hint_word;
-    const bool align_line = parsed.role.code == RoleCode::AlignOpen && out.attr >= 1 && out.attr <= 3;
     if (align_line) {
         static const char* words[] = {"left", "center", "right"};
         hint_word = words[out.attr - 1];
-    } else if (kind == kind_heading) {
+    } else if (look.line_kind == LineKind::Heading) {
         std::string_view t = mdtext::trim_white(text);
         while (!t.empty() && t.front() == '#') t.remove_prefix(1);
-        if (mdtext::trim_white(t).empty()) hint_word = "Heading " + std::to_string(level);
+        if (mdtext::trim_white(t).empty()) hint_word = "Heading " + std::to_string(look.level);
     }
-    float hint_width = 0.0f;
-    if (!hint_word.empty()) {
-        bool no_blank = shown_text.empty() ||
-                        (!shown_text.empty() && std::isspace(static_cast<unsigned char>(shown_text.back()))) ||
-                        role_keeps_markers(role);
-        TextFormat f = text_format_for(ctx, kind, level, 0);
-        f.color = th.text_faint;
-        if (role_keeps_markers(role)) f.size *= 0.78f;
-        LayoutJob hj = LayoutJob::simple((no_blank ? "" : " ") + hint_word, f, INFINITY);
-        out.hint = lay_out_job(ctx, std::move(hj));
-        hint_width = out.hint->rect.GetWidth();
-    }
+    if (hint_word.empty()) return 0.0f;
+    const bool no_blank = shown_text.empty() ||
+                          (!shown_text.empty() && std::isspace(static_cast<unsigned char>(shown_text.back()))) ||
+                          role_keeps_markers(look.role);
+    TextFormat f = text_format_for(ctx, look.kind, look.level, 0);
+    f.color = ctx.theme->text_faint;
+    if (role_keeps_markers(look.role)) f.size *= 0.78f;
+    out.hint = lay_out_job(ctx, LayoutJob::simple((no_blank ? "" : " ") + hint_word, f, INFINITY));
+    return out.hint->rect.GetWidth();
+}
 
-    // Sizes.
+// Text sizes, then the figure, PDF page, embed and player below the text.
+void place_parts(const LayoutContext& ctx, LineLook& look, LineLayout& out) {
     const Galley& g = *out.shaped;
-    if (figure_line || embed_line) {
+    if (look.figure_line || look.embed_line) {
         out.text_height = 0.0f;
         out.row_height = first_row_height(g);
         out.text_offset = 0.0f;
     } else {
-        set_text_sizes(out, g, sz.min_row());
+        set_text_sizes(out, g, look.sz.min_row());
     }
-    if (figure) {
-        figure->top = figure_line ? 8.0f : out.text_height + 8.0f;
-        out.figure = std::move(figure);
+    if (look.figure) {
+        look.figure->top = look.figure_line ? 8.0f : out.text_height + 8.0f;
+        out.figure = std::move(look.figure);
     }
-    const float part_top = embed_line ? 8.0f : out.text_height + 8.0f;
-    if (pdf) {
-        pdf->top = part_top;
-        out.pdf_page = std::move(pdf);
+    const float part_top = look.embed_line ? 8.0f : out.text_height + 8.0f;
+    if (look.pdf) {
+        look.pdf->top = part_top;
+        out.pdf_page = std::move(look.pdf);
     }
-    if (line_embed) out.embed = std::make_shared<const EmbedLayout>(layout_embed(ctx, *line_embed, part_top, d));
-    if (player) {
-        player->top = part_top;
-        out.player = std::move(player);
+    if (look.line_embed)
+        out.embed = std::make_shared<const EmbedLayout>(layout_embed(ctx, *look.line_embed, part_top, look.depth_indent));
+    if (look.player) {
+        look.player->top = part_top;
+        out.player = std::move(look.player);
     }
+}
 
-    // Each inline formula's picture and its rectangle, its baseline on the text's.
-    for (const PlacedFormula& pf : placed_formulas) {
+// Each inline formula's picture and its rectangle, its baseline on the text's.
+void place_inline_formulas(const LayoutContext& ctx, const ShownText& st, LineLayout& out) {
+    const Galley& g = *out.shaped;
+    for (const PlacedFormula& pf : st.formulas) {
         InlineFormula f;
         if (ctx.diagrams) {
             const DiagramRequest request{pf.display ? "math" : "math-inline", pf.source,
-                                         derive_editor_colors(th), false, formula_margin, std::nullopt};
+                                         derive_editor_colors(*ctx.theme), false, st.formula_margin, std::nullopt};
             PictureState answer = request_diagram(*ctx.diagrams, request);
             if (answer.kind == PictureState::Kind::Ready) f.render = std::move(answer);
         }
@@ -447,63 +509,100 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
             baseline = row.rect.Min.y + g.glyphs[*glyph].baseline;
         }
         f.left = x;
-        f.top = baseline - pf.metrics.height * formula_em - formula_margin;
-        f.right = f.left + pf.metrics.width * formula_em + 2.0f * formula_margin;
-        f.bottom = f.top + (pf.metrics.height + pf.metrics.depth) * formula_em + 2.0f * formula_margin;
+        f.top = baseline - pf.metrics.height * st.formula_em - st.formula_margin;
+        f.right = f.left + pf.metrics.width * st.formula_em + 2.0f * st.formula_margin;
+        f.bottom = f.top + (pf.metrics.height + pf.metrics.depth) * st.formula_em + 2.0f * st.formula_margin;
         out.inline_formulas.push_back(std::move(f));
     }
+}
 
-    // Markers on the first row.
+// The list marker, callout icon or fold toggle on the first row.
+void place_marker(const LayoutContext& ctx, const ParsedLine& parsed, const LineLook& look,
+                  const std::string& shown_text, LineLayout& out) {
+    const Galley& g = *out.shaped;
     const float row_top = g.rows.empty() ? 0.0f : g.rows.front().rect.Min.y;
     const float c = row_top + out.row_height * 0.5f;
-    if (prefix) {
-        float first_x = g.char_count > 0 ? g.pos_from_char(CharIdx(0)).Min.x : marker_room;
-        float x0 = std::max(first_x, marker_room) - marker_room;
-        if (prefix->task) {
+    if (look.prefix) {
+        float first_x = g.char_count > 0 ? g.pos_from_char(CharIdx(0)).Min.x : look.marker_room;
+        float x0 = std::max(first_x, look.marker_room) - look.marker_room;
+        if (look.prefix->task) {
             out.marker.kind = MarkerKind::TaskBox;
             out.marker.left = x0 + 0.5f;
             out.marker.top = c - 7.5f;
             out.marker.right = x0 + 15.5f;
             out.marker.bottom = c + 7.5f;
-            out.marker.checked = *prefix->task == TaskState::Checked ? 1 : 0;
+            out.marker.checked = *look.prefix->task == TaskState::Checked ? 1 : 0;
         } else {
             out.marker.kind = MarkerKind::Bullet;
             out.marker.x = x0 + 6.0f;
             out.marker.y = c;
         }
-    } else if (callout_title && hide) {
+    } else if (look.callout_title && look.hide) {
         out.marker.kind = MarkerKind::Callout;
-        out.marker.callout_type = callout_type;
+        out.marker.callout_type = look.callout_type;
         out.marker.untitled = mdtext::trim_white(shown_text).empty() ? 1 : 0;
         out.marker.x = 13.0f * ctx.zoom - 4.0f;
         out.marker.y = c;
         out.marker.foldable = parsed.quote.fold != 2 ? 1 : 0;
-        out.marker.chevron_x = wrap - 12.0f;
+        out.marker.chevron_x = look.wrap - 12.0f;
         out.marker.chevron_y = c;
-    } else if (callout_title && parsed.quote.fold != 2) {
+    } else if (look.callout_title && parsed.quote.fold != 2) {
         out.marker.kind = MarkerKind::FoldToggle;
-        out.marker.x = wrap - 12.0f;
+        out.marker.x = look.wrap - 12.0f;
         out.marker.y = c;
     }
+}
 
-    // Alignment and indentation.
+// Alignment and indentation.
+void align_and_indent(const ParsedLine& parsed, const LineLook& look, bool align_line, float hint_width,
+                      LineLayout& out) {
     float align_offset = 0.0f;
     if (parsed.align == 2 || parsed.align == 3) {
-        float widest = g.rect.GetWidth() + hint_width;
+        float widest = out.shaped->rect.GetWidth() + hint_width;
         if (out.figure) widest = std::max(widest, out.figure->width + out.figure->left);
         if (out.pdf_page) widest = std::max(widest, out.pdf_page->width);
         if (out.player) widest = std::max(widest, out.player->width);
         if (out.embed) widest = std::max(widest, out.embed->width);
-        float f = std::max(wrap - widest, 0.0f);
+        float f = std::max(look.wrap - widest, 0.0f);
         align_offset = std::round(parsed.align == 3 ? f : f * 0.5f);
     }
-    out.indent = (align_line ? hint_width : 0.0f) + d + align_offset;
+    out.indent = (align_line ? hint_width : 0.0f) + look.depth_indent + align_offset;
+}
+
+}  // namespace
+
+LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
+                            const ParsedLine& parsed, std::uint64_t line, bool render,
+                            const ByteRanges& kept) {
+    text = strip_line_break(text);
+    LineLook look = look_of_line(ctx, text, parsed, line, render);
+
+    LineLayout out;
+    out.top_space = top_space_for(ctx, line, look.kind, look.level);
+    out.kind = look.kind;
+    out.level = look.level;
+    out.role = look.role;
+    out.attr = parsed.role.arg;
+
+    ShownText st = shown_text_of(ctx, text, parsed, look, kept, out.section_colours);
+    const std::string shown_text = st.mb.job.text;
+    out.shaped = lay_out_job(ctx, std::move(st.mb.job));
+    if (look.hide || !kept.empty()) {
+        out.source_to_shown = std::move(st.mb.source_to_shown);
+        out.shown_to_source = std::move(st.mb.shown_to_source);
+    }
+
+    const bool align_line = parsed.role.code == RoleCode::AlignOpen && out.attr >= 1 && out.attr <= 3;
+    const float hint_width = lay_out_hint(ctx, text, look, align_line, shown_text, out);
+    place_parts(ctx, look, out);
+    place_inline_formulas(ctx, st, out);
+    place_marker(ctx, parsed, look, shown_text, out);
+    align_and_indent(parsed, look, align_line, hint_width, out);
 
     // A line made only of markup shows its source instead of vanishing.
-    if (hide && mdtext::trim_white(shown_text).empty() && !mdtext::trim_white(text).empty() &&
-        out.marker.kind == MarkerKind::None && !out.figure && !out.embed && !out.pdf_page &&
-        !out.player && !out.hint && kind != 1 &&
-        kind != 2 && kind != 4) {
+    if (look.hide && mdtext::trim_white(shown_text).empty() && !mdtext::trim_white(text).empty() &&
+        out.marker.kind == MarkerKind::None && !out.figure && !out.embed && !out.pdf_page && !out.player &&
+        !out.hint && may_vanish(look.line_kind)) {
         return layout_line_text(ctx, text, parsed, line, false, {});
     }
     return out;
