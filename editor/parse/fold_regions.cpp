@@ -216,6 +216,24 @@ std::optional<std::vector<FoldEntry>> carry_fold_list(const std::vector<FoldEntr
     return out;
 }
 
+bool blank_edit_reaches_region(const std::vector<FoldEntry>& folds, const LineShift& edit,
+                               const std::function<bool(std::uint64_t)>& blank) {
+    // The blank run above the edit is [run, edit.c): a heading section ending inside it, or
+    // right at the edit, has only blank lines between.
+    std::uint64_t run = edit.c;
+    bool run_known = false;
+    for (const FoldEntry& f : folds) {
+        if (f.kind == static_cast<std::uint8_t>(FoldKind::ListItem) && f.start <= edit.c && edit.c < f.end) return true;
+        if (f.kind != static_cast<std::uint8_t>(FoldKind::Heading) || f.end > edit.c) continue;
+        if (!run_known) {
+            while (run > 0 && blank(run - 1)) --run;
+            run_known = true;
+        }
+        if (f.end >= run) return true;
+    }
+    return false;
+}
+
 std::vector<std::size_t> folded_sections_of(const std::vector<FoldEntry>& folds, std::size_t first,
                                             const std::unordered_set<std::uint64_t>& toggles) {
     std::vector<std::size_t> out;

@@ -3,6 +3,7 @@
 // each with a key that stays the same across unrelated edits.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -24,6 +25,13 @@ std::vector<FoldEntry> build_fold_regions(const std::vector<ParsedLine>& lines, 
 // Each entry moved over the edit; none when one of them cannot be.
 std::optional<std::vector<FoldEntry>> carry_fold_list(const std::vector<FoldEntry>& folds,
                                                       const LineShift& edit);
+
+// Whether typing blank lines at the edit changes a section's shape: a list item holding the
+// first changed line does, and so does a heading section ending at or above it with only blank
+// lines between. `blank(k)` says whether old line k is blank; it is asked about the blank run
+// just above the first changed line and the line above that run, nothing else.
+bool blank_edit_reaches_region(const std::vector<FoldEntry>& folds, const LineShift& edit,
+                               const std::function<bool(std::uint64_t)>& blank);
 
 // Entries numbered from `first`; folded when the default differs from being toggled.
 std::vector<std::size_t> folded_sections_of(const std::vector<FoldEntry>& folds, std::size_t first,

@@ -111,24 +111,6 @@ bool in_code_or_math(const ParsedLine& p) {
            r == RoleCode::DisplayMath;
 }
 
-// A list-item region holding the first changed line, or a heading section ending at or above
-// it with only blank lines between, would change shape when blank lines are typed.
-bool blank_edit_reaches_region(const std::vector<FoldEntry>& folds, const LineShift& edit,
-                               const Rope& old_text) {
-    for (const FoldEntry& f : folds) {
-        if (f.kind == static_cast<std::uint8_t>(FoldKind::ListItem) && f.start <= edit.c &&
-            edit.c < f.end)
-            return true;
-        if (f.kind == static_cast<std::uint8_t>(FoldKind::Heading) && f.end <= edit.c) {
-            bool only_blank = true;
-            for (std::uint64_t k = f.end; k < edit.c && k < old_text.len_lines(); ++k)
-                if (!is_white_line(line_text(old_text, LineIdx(k)))) only_blank = false;
-            if (only_blank) return true;
-        }
-    }
-    return false;
-}
-
 // Whether the lines parsed again hold the same foldable sections as before: as many lines,
 // each with the record it had, or, where only its text changed, one with the same block facts
 // that heads no section, holds no tag and keeps its blankness and indent (what sections and
@@ -518,7 +500,9 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
             any_blank = any_blank || is_white_line(line_text(old_text, LineIdx(i)));
         for (std::uint64_t i = edit->c; i < edit->e && i < text.len_lines(); ++i)
             any_blank = any_blank || is_white_line(line_text(text, LineIdx(i)));
-        if (!any_blank || !blank_edit_reaches_region(e.lists.folds, *edit, old_text)) {
+        if (!any_blank || !blank_edit_reaches_region(e.lists.folds, *edit, [&](std::uint64_t k) {
+                return k >= old_text.len_lines() || is_white_line(line_text(old_text, LineIdx(k)));
+            })) {
             if (auto carried = carry_fold_list(e.lists.folds, *edit)) {
                 e.lists.folds = std::move(*carried);
                 folds_kept = true;

@@ -10,6 +10,7 @@
 
 #include "app/frame/regions/sidebar_plugin_rows.h"
 #include "app/frame/regions/update_checks.h"
+#include "app/notes/documents/save_document.h"
 #include "app/process/tabs/tab_groups.h"
 #include "ui/pages/settings_pages/settings_page.h"
 #include "ui/kit/theme/theme.h"
@@ -30,7 +31,8 @@ struct App;
 struct SavedMark {
     std::uint64_t saved_version = 0;
     std::size_t undo_depth = 0;  // undo steps at the saved point
-    std::optional<std::string> last_error;
+    // The kind of the last failed save: a failure of the same kind is not shown again.
+    std::optional<std::pair<SaveErrorKind, FsErrorKind>> last_failure;
     double retry_at = 0.0;  // after a failure, no save before this frame time
 };
 

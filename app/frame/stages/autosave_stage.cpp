@@ -22,11 +22,6 @@ namespace tavrik {
 
 namespace {
 
-std::string failure_reason(std::string_view text) {
-    const std::size_t cut = text.rfind(": ");
-    return std::string(cut == std::string_view::npos ? text : text.substr(cut + 2));
-}
-
 void soonest(std::optional<double>& wait, double seconds) { wait = std::min(wait.value_or(seconds), seconds); }
 
 // Puts a read-only note back to its saved text: only the steps made since the saved point are
@@ -46,7 +41,7 @@ void mark_saved_point(std::map<TabId, SavedMark>& marks, OpenNote& note) {
     if (mark.saved_version == note.saved_version && mark.undo_depth == note.editor.doc.undo_stack().size()) return;
     mark.saved_version = note.saved_version;
     mark.undo_depth = note.editor.doc.undo_stack().size();
-    mark.last_error.reset();
+    mark.last_failure.reset();
     mark.retry_at = 0.0;
     note.editor.doc.seal_newest_step();
 }
@@ -115,14 +110,14 @@ std::optional<double> run_autosave_stage(App& app, double now) {
         SavedMark& tries = marks[note.tab_id];
         tries.retry_at = now + delay;
         const StatusLine before = app.status;
-        std::optional<std::string> failed = save_document(app, i, false, now);
+        const SaveResult saved = save_note_tab(app, i, false, now);
         // Edits after this save wait from their own first one.
         if (i < app.notes.size()) app.notes[i].unsaved_since.reset();
-        if (failed) {
-            // The reason is what counts: the text may name a temporary file that differs each try.
-            const std::string reason = failure_reason(*failed);
-            if (reason == tries.last_error) app.status = before;
-            tries.last_error = reason;
+        if (!saved) {
+            // The kind is what counts: the text may name a temporary file that differs each try.
+            const std::pair failure{saved.kind(), saved.fs_kind()};
+            if (failure == tries.last_failure) app.status = before;
+            tries.last_failure = failure;
         }
         if (i < app.notes.size() && app.notes[i].unsaved()) soonest(wait, delay);
     }

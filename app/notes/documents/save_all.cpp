@@ -11,11 +11,8 @@ namespace tavrik {
 std::vector<SaveFailure> save_all(App& app, double now) {
     std::vector<SaveFailure> failures;
     for (std::size_t i = 0; i < app.notes.size(); ++i) {
-        if (std::optional<std::string> failed = save_document(app, i, true, now)) {
-            const std::string prefix = "Couldn't save " + app.notes[i].title + ": ";
-            if (failed->starts_with(prefix)) failed->erase(0, prefix.size());
-            failures.push_back({app.notes[i].path, std::move(*failed)});
-        }
+        if (SaveResult saved = save_note_tab(app, i, true, now); !saved)
+            failures.push_back({app.notes[i].path, saved.reason()});
     }
     for (std::size_t i = 0; i < app.boards.size(); ++i) {
         if (std::optional<std::string> failed = save_board(app, i, now))

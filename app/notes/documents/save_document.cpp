@@ -130,119 +130,164 @@ void rename_to_title(App& app, OpenNote& note, std::string_view text, bool force
     rescan_vault_and_workspace(app);
 }
 
+// One save's facts, gathered once and read by each step.
+struct SaveRun {
+    OpenNote& note;
+    bool immediate = false;   // written on the UI thread now
+    bool background = false;  // queued on the path writers
+    std::shared_ptr<const std::string> text;
+    std::optional<std::string> inside;  // the note's vault path
+    std::optional<HistoryStore> store;  // the vault's history, when it keeps versions
+    bool indexed = false;               // has an index entry
+    bool searched = false;              // has a search entry
+    bool outside_kept = false;          // a change made outside was kept as a version
+};
+
+// An immediate save waits for a background write of the same file still under way.
+SaveResult wait_for_earlier_write(App& app, std::size_t index, bool immediate, double now) {
+    if (!immediate || !app.writes_in_flight.contains(app.notes[index].path)) return {};
+    const std::filesystem::path path = app.notes[index].path;
+    if (wait_for_note_writes(app, std::span(&path, 1), now)) return {};
+    SaveResult failed(SaveErrorKind::still_writing, FsErrorKind::none, app.notes[index].title,
+                      "an earlier save of it is still being written; try again in a moment");
+    set_status(app, failed.error(), now);
+    return failed;
+}
+
+bool nothing_to_write(const App& app, const OpenNote& note) {
+    if (app.recorder || !note.unsaved()) return true;
+    const auto flying = app.writes_in_flight.find(note.path);
+    return flying != app.writes_in_flight.end() && flying->second.second == note.edit_version();
+}
+
+// The kept undo history goes with the text; its fingerprint and JSON are made on the writer thread.
+void queue_undo_history(App& app, const SaveRun& run) {
+    if (!run.inside || !app.persists || !undo_file_path(*run.inside)) return;
+    queue_kept_undo(app.fs, *run.inside,
+                    [text = run.text, steps = std::make_shared<const nlohmann::json>(run.note.editor.doc.undo_to_json())] {
+                        return kept_undo_json(*text, *steps);
+                    });
+}
+
+// Keeps the file as it is on disk in the history: its first version (a background write keeps
+// that itself, off the UI thread), and a change another program made since the last save.
+// The file is read once for both.
+void keep_disk_versions(App& app, SaveRun& run) {
+    if (!run.store || app.writes_in_flight.contains(run.note.path)) return;
+    std::optional<FsResult<std::string>> read;
+    auto on_disk = [&]() -> const FsResult<std::string>& {
+        if (!read) read.emplace(read_text_anywhere(app, run.note.path));
+        return *read;
+    };
+    if (!run.background && run.store->list_versions(*run.inside).empty() && on_disk())
+        (void)run.store->save_version(*run.inside, *on_disk(), unix_now(), true);
+    if (run.note.file_stamp && modified_time(app, run.note.path) != run.note.file_stamp && on_disk() &&
+        *on_disk() != *run.text) {
+        Result<bool> kept = run.store->save_version(*run.inside, *on_disk(), unix_now(), true);
+        run.outside_kept = kept && *kept;
+    }
+}
+
+// The writer thread writes the file and brings back its index and search entries.
+void queue_write(App& app, const SaveRun& run) {
+    const std::uint64_t serial = ++app.write_serial;
+    app.writes_in_flight[run.note.path] = {serial, run.note.edit_version()};
+    NoteWriteJob job;
+    job.results = write_results_sender(app);
+    job.path = run.note.path;
+    job.text = run.text;
+    job.index_entry = run.indexed;
+    job.search_entry = run.searched;
+    if (run.inside) {
+        job.fs = app.fs;
+        job.vault_path = run.inside;
+        if (run.store) job.history_device = app.device_id;
+    }
+    if (app.waker) job.repaint = [waker = app.waker] { waker->wake(); };
+    job.serial = serial;
+    queue_note_write(*app.writers, std::move(job));
+}
+
+SaveResult write_now(App& app, const SaveRun& run, double now) {
+    OpenNote& note = run.note;
+    FsResult<void> written = write_file(app, note.path, *run.text);
+    if (!written) {
+        const FsErrorKind kind = written.kind();
+        SaveResult failed(SaveErrorKind::write_failed, kind, note.title, std::move(written).take_error().message);
+        set_status(app, failed.error(), now);
+        return failed;
+    }
+    note.file_stamp = modified_time(app, note.path);
+    note.saved_version = note.edit_version();
+    if (run.store) (void)run.store->save_version(*run.inside, *run.text, unix_now(), false);
+    return {};
+}
+
+// Brings the index entry up to date when the write was made here, and the search entry after
+// an immediate write; the note's old title when the index entry changed here.
+std::optional<std::string> update_entries(App& app, const SaveRun& run) {
+    if (!run.indexed) return std::nullopt;
+    const std::filesystem::path& path = run.note.path;
+    const std::string& text = *run.text;
+    std::optional<std::string> old_title;
+    if (run.immediate || !app.writers) {
+        old_title = note_title(app.index, path);
+        const std::vector<std::string> old_tags = note_tags(app.index, path);
+        // The editor's parse gives the tags when it is of this text.
+        if (std::optional<std::vector<std::string>> tags = editor_parse_tags(text, run.note.editor))
+            update_note_entry_tagged(app.index, path, text, std::move(*tags));
+        else
+            update_note_entry(app.index, path, text);
+        if (note_tags(app.index, path) != old_tags) app.tags = tag_names_of(app.index);
+    }
+    if (run.searched && !run.background) app.search.update_note(path.string(), text, true);
+    return old_title;
+}
+
 }  // namespace
 
-std::optional<std::string> save_document(App& app, std::size_t index, bool force, double now) {
-    if (index >= app.notes.size()) return std::nullopt;
-    if (app.notes[index].read_only) return std::nullopt;
+SaveResult save_note_tab(App& app, std::size_t index, bool force, double now) {
+    if (index >= app.notes.size() || app.notes[index].read_only) return {};
     const bool immediate = force || app.notes[index].name_from_title;
-    if (immediate && app.writes_in_flight.contains(app.notes[index].path)) {
-        const std::filesystem::path path = app.notes[index].path;
-        if (!wait_for_note_writes(app, std::span(&path, 1), now)) {
-            std::string message = "Couldn't save " + app.notes[index].title +
-                                  ": an earlier save of it is still being written; try again in a moment";
-            set_status(app, message, now);
-            return message;
-        }
-    }
+    if (SaveResult waited = wait_for_earlier_write(app, index, immediate, now); !waited) return waited;
     OpenNote& note = app.notes[index];
     tidy_pending_table(note.editor);
-    if (app.recorder) return std::nullopt;
-    if (!note.unsaved()) return std::nullopt;
-    if (auto flying = app.writes_in_flight.find(note.path);
-        flying != app.writes_in_flight.end() && flying->second.second == note.edit_version())
-        return std::nullopt;
+    if (nothing_to_write(app, note)) return {};
 
     set_automatic_properties(app, note);
-    const auto shared_text = std::make_shared<const std::string>(note.editor.doc.rope().to_string());
-    const std::string& text = *shared_text;
-    const std::optional<std::string> inside = path_in_vault(app, note.path);
+    SaveRun run{.note = note, .immediate = immediate};
+    run.background = !immediate && app.writers;
+    run.text = std::make_shared<const std::string>(note.editor.doc.rope().to_string());
+    run.inside = path_in_vault(app, note.path);
+    if (run.inside && !app.device_id.empty()) run.store.emplace(HistoryStore::open(app.fs, app.device_id));
+    run.indexed = run.inside && is_note_path(note.path.native());
+    run.searched = run.indexed && !app.search.entries().empty();
 
-    if (inside) {
-        // The text's fingerprint and the file's JSON are made on the writer thread.
-        if (std::optional<std::string> undo_file = undo_file_path(*inside); undo_file && app.persists)
-            queue_kept_undo(app.fs, *inside,
-                            [text = shared_text, steps = std::make_shared<const nlohmann::json>(
-                                                     note.editor.doc.undo_to_json())] {
-                                return kept_undo_json(*text, *steps);
-                            });
+    queue_undo_history(app, run);
+    keep_disk_versions(app, run);
+    if (run.background) {
+        queue_write(app, run);
+    } else if (SaveResult written = write_now(app, run, now); !written) {
+        return written;
     }
-    const bool has_history = inside && !app.device_id.empty();
-    std::optional<HistoryStore> store;
-    if (has_history) store.emplace(HistoryStore::open(app.fs, app.device_id));
+    const bool indexed_now = run.indexed && (immediate || !app.writers);
+    const std::optional<std::string> old_title = update_entries(app, run);
 
-    // A background write keeps the file's first version itself, off the UI thread.
-    const bool background = !immediate && app.writers;
-    bool outside_kept = false;
-    if (store && !app.writes_in_flight.contains(note.path)) {
-        if (!background && store->list_versions(*inside).empty()) {
-            if (FsResult<std::string> on_disk = read_text_anywhere(app, note.path))
-                (void)store->save_version(*inside, *on_disk, unix_now(), true);
-        }
-        if (note.file_stamp && modified_time(app, note.path) != note.file_stamp) {
-            if (FsResult<std::string> on_disk = read_text_anywhere(app, note.path); on_disk && *on_disk != text) {
-                Result<bool> kept = store->save_version(*inside, *on_disk, unix_now(), true);
-                outside_kept = kept && *kept;
-            }
-        }
-    }
-
-    const bool indexed = inside && is_note_path(note.path.native());
-    const bool searched = indexed && !app.search.entries().empty();
-    if (background) {
-        const std::uint64_t serial = ++app.write_serial;
-        app.writes_in_flight[note.path] = {serial, note.edit_version()};
-        NoteWriteJob job;
-        job.results = write_results_sender(app);
-        job.path = note.path;
-        job.text = shared_text;
-        job.index_entry = indexed;
-        job.search_entry = searched;
-        if (inside) {
-            job.fs = app.fs;
-            job.vault_path = inside;
-            if (has_history) job.history_device = app.device_id;
-        }
-        if (app.waker) job.repaint = [waker = app.waker] { waker->wake(); };
-        job.serial = serial;
-        queue_note_write(*app.writers, std::move(job));
-    } else {
-        FsResult<void> written = write_file(app, note.path, text);
-        if (!written) {
-            std::string message = "Couldn't save " + note.title + ": " + written.error();
-            set_status(app, message, now);
-            return message;
-        }
-        note.file_stamp = modified_time(app, note.path);
-        note.saved_version = note.edit_version();
-        if (store) (void)store->save_version(*inside, text, unix_now(), false);
-    }
-
-    const bool indexed_now = indexed && (immediate || !app.writers);
-    const std::optional<std::string> old_title = indexed_now ? note_title(app.index, note.path) : std::nullopt;
-    if (indexed) {
-        // A background write brings the index entry back with its result.
-        if (indexed_now) {
-            const std::vector<std::string> old_tags = note_tags(app.index, note.path);
-            // The editor's parse gives the tags when it is of this text.
-            if (std::optional<std::vector<std::string>> tags = editor_parse_tags(text, note.editor))
-                update_note_entry_tagged(app.index, note.path, text, std::move(*tags));
-            else
-                update_note_entry(app.index, note.path, text);
-            if (note_tags(app.index, note.path) != old_tags) app.tags = tag_names_of(app.index);
-        }
-        // A background write brings the search entry back with its result too.
-        if (searched && !background) app.search.update_note(note.path.string(), text, true);
-    }
     const std::string title = note.title;
     const std::filesystem::path written_to = note.path;
-    if (note.name_from_title) rename_to_title(app, note, text, force, has_history);
-    if (outside_kept)
+    if (note.name_from_title) rename_to_title(app, note, *run.text, force, run.store.has_value());
+    if (run.outside_kept)
         set_status(app, "\u201c" + title + "\u201d was changed outside tavrik too: yours is saved, and the other is in its History",
                    now);
     if (indexed_now) waypoints_after_save(app, app.notes[index].path, old_title, now);
-    if (!background) after_note_saved(app, written_to);
-    return std::nullopt;
+    if (!run.background) after_note_saved(app, written_to);
+    return {};
+}
+
+std::optional<std::string> save_document(App& app, std::size_t index, bool force, double now) {
+    SaveResult saved = save_note_tab(app, index, force, now);
+    if (saved) return std::nullopt;
+    return saved.error();
 }
 
 std::optional<FirstHeading> first_heading(std::string_view text) {

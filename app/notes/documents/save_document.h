@@ -7,9 +7,14 @@
 // to its title.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "fs/fs_error.h"
+#include "shared/result.h"
 
 namespace tavrik {
 
@@ -24,9 +29,39 @@ struct FirstHeading {
 };
 std::optional<FirstHeading> first_heading(std::string_view text);
 
-// None when the note was written or queued, or had nothing to write (read-only, unchanged,
-// the same version already being written, or frames being recorded); otherwise
-// "Couldn't save {}: {}", which is also on the status line.
+enum class SaveErrorKind : std::uint8_t {
+    none,
+    still_writing,  // an earlier background write of the file did not finish in time
+    write_failed,   // the file could not be written
+};
+
+// A save's outcome. Its error() is "Couldn't save {title}: {reason}", the sentence the status
+// line shows; the kind and the reason let callers act without reading the sentence.
+class [[nodiscard]] SaveResult : public Result<void> {
+public:
+    SaveResult() = default;
+    SaveResult(SaveErrorKind kind, FsErrorKind fs_kind, const std::string& title, std::string reason)
+        : Result<void>(make_error("Couldn't save " + title + ": " + reason)),
+          kind_(kind), fs_kind_(fs_kind), reason_(std::move(reason)) {}
+
+    SaveErrorKind kind() const { return kind_; }
+    // The write's own kind of failure; none unless the kind is write_failed.
+    FsErrorKind fs_kind() const { return fs_kind_; }
+    // The error's own text, without the note's name.
+    const std::string& reason() const { return reason_; }
+
+private:
+    SaveErrorKind kind_ = SaveErrorKind::none;
+    FsErrorKind fs_kind_ = FsErrorKind::none;
+    std::string reason_;
+};
+
+// Saves the note tab. Succeeds when the note was written or queued, or had nothing to write
+// (read-only, unchanged, the same version already being written, or frames being recorded).
+// A failure's sentence is also on the status line.
+SaveResult save_note_tab(App& app, std::size_t note, bool force, double now);
+
+// The same save, its failure as the sentence alone.
 std::optional<std::string> save_document(App& app, std::size_t note, bool force, double now);
 
 }  // namespace tavrik

@@ -8,6 +8,7 @@
 #include "editor/parse/parse_note.h"
 #include "editor/model/drawn_languages.h"
 #include "editor/parse/drawn_blocks.h"
+#include "editor/parse/fold_regions.h"
 #include "editor/queries/note_queries.h"
 #include "editor/queries/note_text.h"
 #include "editor/tests/editor_fixture.h"
@@ -315,6 +316,68 @@ TEST(ParseNote, CodeBlocksOfAFenceLeftOpenAtTheEnd) {
         edit(f, at, at, c.typed);
         expect_like_a_fresh_parse(f, std::string(c.typed) + " after " + std::string(c.after));
         EXPECT_FALSE(f.editor.code_blocks->empty());
+    }
+}
+
+// Blank lines typed under many heading sections: the check looks at the blank run above the
+// edit only, and decides as the section shapes require.
+TEST(ParseNote, BlankEditLooksAtTheBlankRunAboveItOnly) {
+    auto fold = [](FoldKind kind, std::uint64_t start, std::uint64_t end) {
+        FoldEntry f;
+        f.kind = static_cast<std::uint8_t>(kind);
+        f.head = start == 0 ? 0 : start - 1;
+        f.start = start;
+        f.end = end;
+        return f;
+    };
+    // 5,000 heading sections of 4 lines each: text on lines 0..2 of each, line 3 blank.
+    std::vector<FoldEntry> folds;
+    for (std::uint64_t h = 0; h < 5000; ++h) folds.push_back(fold(FoldKind::Heading, h * 4 + 1, h * 4 + 3));
+    auto blank_of = [](std::uint64_t k) { return k % 4 == 3 || k >= 20000; };
+    struct Case {
+        const char* name;
+        std::vector<FoldEntry> extra;
+        std::uint64_t line;
+        bool reaches;
+    };
+    const Case cases[] = {
+        {"on the blank line right below a section", {}, 15003, true},
+        {"on a section's text line", {}, 15002, false},
+        {"past the note's end, blank lines between", {}, 20005, true},
+        {"in a list item", {fold(FoldKind::ListItem, 15001, 15003)}, 15002, true},
+        {"below a list item that ended", {fold(FoldKind::ListItem, 15000, 15001)}, 15002, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<FoldEntry> all = folds;
+        all.insert(all.end(), c.extra.begin(), c.extra.end());
+        std::size_t asked = 0;
+        const bool reaches = blank_edit_reaches_region(all, LineShift{c.line, c.line + 1, c.line + 1}, [&](std::uint64_t k) {
+            ++asked;
+            return blank_of(k);
+        });
+        EXPECT_EQ(reaches, c.reaches) << c.name;
+        EXPECT_LE(asked, 8u) << c.name;
+    }
+}
+
+// Typing on blank lines of a note with many headings (three quarters down, and at its end)
+// gives the parse a whole parse gives.
+TEST(ParseNote, TypingOnBlankLinesUnderManyHeadingsParsesLikeAWholeParse) {
+    std::string note;
+    for (int i = 0; i < 400; ++i) note += "## Section " + std::to_string(i) + "\nSome text here.\n- item\n\n";
+    const std::size_t three_quarters = note.find("## Section 300\n") - 1;  // the blank line above it
+    for (const std::size_t at : {three_quarters, note.size()}) {
+        EditorFixture f(note);
+        f.editor.parse_current = false;
+        parse_note(f.editor, f.params);
+        const std::size_t chars = f.editor.doc.rope().byte_to_char(ByteIdx{at}).value;
+        edit(f, chars, chars, "\n");
+        expect_like_a_fresh_parse(f, "a blank line at " + std::to_string(at));
+        edit(f, chars, chars, "w");
+        expect_like_a_fresh_parse(f, "a word at " + std::to_string(at));
+        edit(f, chars, chars + 1, "");
+        expect_like_a_fresh_parse(f, "the word removed at " + std::to_string(at));
+        if (HasFailure()) return;
     }
 }
 
