@@ -573,51 +573,6 @@ void paint_card_text(const Paint& p, const ImRect& c, std::string_view text) {
     p.dl->PopClipRect();
 }
 
-// The text of a note file card, read again when its file changed (checked every 2 s).
-const BoardNoteText& note_text(BoardView& view, Fs* fs, const std::string& path, double now) {
-    BoardNoteText& entry = view.note_texts[path];
-    entry.last_used = now;
-    if (now - entry.last_check < 2.0 || !fs) return entry;
-    entry.last_check = now;
-    FsResult<FsMeta> meta = fs->metadata(path);
-    std::optional<std::uint64_t> modified;
-    if (meta && meta->modified) modified = unix_nanos(*meta->modified);
-    if (entry.revision != 0 && modified == entry.modified) return entry;
-    entry.modified = modified;
-    ++entry.revision;
-    entry.too_large = meta && meta->len > kMaxNoteCardBytes;
-    entry.text.clear();
-    if (!entry.too_large && meta && !meta->is_dir) {
-        if (FsResult<std::string> text = fs->read(path); text && text->size() <= kMaxNoteCardBytes) {
-            entry.text = std::move(*text);
-        }
-    }
-    return entry;
-}
-
-// The part under the first heading titled as `#Heading` names (ASCII case ignored), up to the
-// next heading of its level or above; the whole text for no subpath, a block ("#^") or no match.
-std::string_view note_section(std::string_view text, const std::optional<std::string>& subpath) {
-    if (!subpath || subpath->size() < 2 || (*subpath)[0] != '#' || (*subpath)[1] == '^') return text;
-    const std::string wanted = mdtext::lower_ascii(trim_blanks_and_breaks(std::string_view(*subpath).substr(1)));
-    std::size_t start = std::string_view::npos, level = 0, at = 0;
-    while (at <= text.size()) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        const std::string_view line = text.substr(at, end - at);
-        std::size_t hashes = 0;
-        while (hashes < line.size() && line[hashes] == '#') ++hashes;
-        if (hashes >= 1 && hashes <= 6 && hashes < line.size() && line[hashes] == ' ') {
-            if (start != std::string_view::npos && hashes <= level) return text.substr(start, at - start);
-            if (start == std::string_view::npos && mdtext::lower_ascii(trim_blanks_and_breaks(line.substr(hashes))) == wanted) {
-                start = at;
-                level = hashes;
-            }
-        }
-        at = end + 1;
-    }
-    return start == std::string_view::npos ? text : text.substr(start);
-}
-
 void paint_cards(BoardView& view, const BoardParams& params, const Paint& p) {
     const ImRect shown(p.rect.Min, p.rect.Max + ImVec2(24, 24));
     for (const BoardNode& card : view.board.nodes) {
@@ -656,7 +611,7 @@ void paint_cards(BoardView& view, const BoardParams& params, const Paint& p) {
                 if (p.t < 7) {
                     paint_placeholder_lines(p.dl, inner, 4, p.theme);
                 } else {
-                    const BoardNoteText& note = note_text(view, fs, *inside, gui().time());
+                    const BoardNoteText& note = board_note_text(view.note_texts, fs, *inside, gui().time());
                     if (note.too_large) paint_card_header(p, inner, Icon(IconKind::File), caption, "Too large to show here");
                     else paint_card_text(p, inner, note_section(note.text, file->subpath));
                 }
@@ -1079,7 +1034,7 @@ void drop_vault_item(BoardView& view, const Paint& p, ImVec2 pointer, BoardRespo
 }
 
 void evict_editors(BoardView& view, double now) {
-    std::erase_if(view.note_texts, [&](const auto& entry) { return now - entry.second.last_used >= 10.0; });
+    evict_note_texts(view.note_texts, now);
     for (auto it = view.card_editors.begin(); it != view.card_editors.end();) {
         if (now - it->second.last_used >= 10.0 && view.editing_card != it->first) it = view.card_editors.erase(it);
         else ++it;

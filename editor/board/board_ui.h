@@ -33,9 +33,6 @@ struct TrayItem {
     Icon icon;
 };
 
-// A note shown on a file card is read only when it is at most this large.
-inline constexpr std::uint64_t kMaxNoteCardBytes = std::uint64_t{4} << 20;
-
 struct BoardParams {
     // The note-editor settings text cards are shown and edited with; its theme and fonts draw
     // the whole board.

@@ -16,6 +16,7 @@
 #include <imgui_internal.h>
 
 #include "editor/board/board_response.h"
+#include "editor/embeds/embed_cache.h"
 #include "editor/model/note_editor.h"
 #include "editor/queries/board_queries.h"
 #include "ui/kit/gui/input_event.h"
@@ -85,16 +86,6 @@ struct CardEditor {
 };
 
 
-// A note file shown on a file card, read through the vault at most every 2 seconds.
-struct BoardNoteText {
-    std::optional<std::uint64_t> modified;  // nanoseconds, when last read
-    std::string text;                       // empty when reading failed
-    std::uint64_t revision = 0;             // moved by every read
-    double last_check = -1.0e300;
-    double last_used = 0.0;
-    bool too_large = false;
-};
-
 struct BoardView {
     Board board;
     std::vector<std::string> selection;     // card and arrow ids, in the order selected
@@ -106,7 +97,7 @@ struct BoardView {
     std::optional<BoardDrag> drag;
     std::uint32_t area_id = 1;
     std::map<std::string, CardEditor> card_editors;
-    std::map<std::string, BoardNoteText> note_texts;  // by vault path
+    BoardNoteTexts note_texts;
     ImRect view_rect{0, 0, 800, 600};
     std::optional<Point> pointer_world;
     Point centre;  // world point at the middle of the view

@@ -55,13 +55,45 @@ bool inside_triangle(ImVec2 p, ImVec2 a, ImVec2 b, ImVec2 c) {
     return !(negative && positive);
 }
 
+// ImGui keeps a polyline's or a fill's working points on the stack and numbers one call's
+// vertices in 16 bits, so no call takes more points than this.
+constexpr std::size_t kPointsPerCall = 2048;
+
+// A polyline of any length, in pieces that share their end points.
+void add_polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, ImU32 col, float width) {
+    for (std::size_t start = 0; start + 1 < pts.size(); start += kPointsPerCall - 1) {
+        const std::size_t count = std::min(kPointsPerCall, pts.size() - start);
+        dl->AddPolyline(pts.data() + start, static_cast<int>(count), col, ImDrawFlags_None, width);
+    }
+}
+
+// A convex polygon: whole when small, else as fans from its first point, without the
+// anti-aliased rim (whose seams would show between the fans).
+void add_convex_fill(ImDrawList* dl, const std::vector<ImVec2>& pts, ImU32 col) {
+    if (pts.size() <= kPointsPerCall) {
+        dl->AddConvexPolyFilled(pts.data(), static_cast<int>(pts.size()), col);
+        return;
+    }
+    const ImDrawListFlags flags = dl->Flags;
+    dl->Flags &= ~ImDrawListFlags_AntiAliasedFill;
+    std::vector<ImVec2> fan;
+    fan.reserve(kPointsPerCall);
+    for (std::size_t start = 1; start + 1 < pts.size(); start += kPointsPerCall - 2) {
+        const std::size_t end = std::min(start + kPointsPerCall - 1, pts.size());
+        fan.assign(1, pts[0]);
+        fan.insert(fan.end(), pts.begin() + static_cast<std::ptrdiff_t>(start), pts.begin() + static_cast<std::ptrdiff_t>(end));
+        dl->AddConvexPolyFilled(fan.data(), static_cast<int>(fan.size()), col);
+    }
+    dl->Flags = flags;
+}
+
 // A simple polygon of any shape filled by clipping ears; a polygon that is not simple fills
 // what the clipping reaches.
 void fill_polygon(ImDrawList* dl, std::vector<ImVec2> pts, ImU32 col) {
     if (pts.size() > 2 && pts.front().x == pts.back().x && pts.front().y == pts.back().y) pts.pop_back();
     if (pts.size() < 3) return;
     if (is_convex(pts) || pts.size() > 2000) {
-        dl->AddConvexPolyFilled(pts.data(), static_cast<int>(pts.size()), col);
+        add_convex_fill(dl, pts, col);
         return;
     }
     float area = 0.0f;
@@ -182,7 +214,13 @@ void paint_drawing_shape(const KitContext& kit, ImDrawList* dl, const DrawingSha
         const float width = std::max(s->width * scale, 0.75f);
         thread_local std::vector<ImVec2> pts;  // reused: a frame paints thousands of strokes
         pts.clear();
-        for (const DrawingPoint& p : s->points) pts.push_back(mapped(p, offset, scale));
+        // Points closer than a fifth of a pixel to the last one kept add nothing to see.
+        for (const DrawingPoint& p : s->points) {
+            const ImVec2 q = mapped(p, offset, scale);
+            if (!pts.empty() && std::fabs(q.x - pts.back().x) < 0.2f && std::fabs(q.y - pts.back().y) < 0.2f) continue;
+            pts.push_back(q);
+        }
+        if (s->points.size() > 1 && pts.size() == 1) pts.push_back(mapped(s->points.back(), offset, scale));
         // Shapes wholly outside the canvas cost no tessellation.
         if (!may_show(dl, pts, width)) return;
         if (pts.size() == 1) {
@@ -190,7 +228,7 @@ void paint_drawing_shape(const KitContext& kit, ImDrawList* dl, const DrawingSha
         } else if (s->dash) {
             dashed_polyline(dl, pts, s->dash->first * scale, s->dash->second * scale, width, col);
         } else {
-            dl->AddPolyline(pts.data(), static_cast<int>(pts.size()), col, ImDrawFlags_None, width);
+            add_polyline(dl, pts, col, width);
         }
     } else if (const auto* f = std::get_if<Fill>(&shape)) {
         if (f->points.size() < 3) return;

@@ -11,6 +11,7 @@
 #include "editor/queries/text_utils.h"
 #include "fs/vault_path.h"
 #include "plugin/manifest/file_kind.h"
+#include "shared/ascii_trim.h"
 #include "shared/text_case.h"
 #include "shared/utf8.h"
 
@@ -258,6 +259,52 @@ void prune_embed_cache(EmbedCache& cache) {
     std::erase_if(cache.notes, [&](const auto& e) { return at_least(now, e.second.used_at, minute); });
     std::erase_if(cache.boards, [&](const auto& e) { return at_least(now, e.second.used_at, minute); });
     std::erase_if(cache.sizes, [&](const auto& e) { return at_least(now, e.second.probed_at, minute); });
+}
+
+const BoardNoteText& board_note_text(BoardNoteTexts& texts, Fs* fs, const std::string& path, double now) {
+    BoardNoteText& entry = texts[path];
+    entry.last_used = now;
+    if (now - entry.last_check < 2.0 || !fs) return entry;
+    entry.last_check = now;
+    FsResult<FsMeta> meta = fs->metadata(path);
+    std::optional<std::uint64_t> modified;
+    if (meta && meta->modified) modified = unix_nanos(*meta->modified);
+    if (entry.revision != 0 && modified == entry.modified) return entry;
+    entry.modified = modified;
+    ++entry.revision;
+    entry.too_large = meta && meta->len > kMaxNoteCardBytes;
+    entry.text.clear();
+    if (!entry.too_large && meta && !meta->is_dir) {
+        if (FsResult<std::string> text = fs->read(path); text && text->size() <= kMaxNoteCardBytes) {
+            entry.text = std::move(*text);
+        }
+    }
+    return entry;
+}
+
+void evict_note_texts(BoardNoteTexts& texts, double now) {
+    std::erase_if(texts, [&](const auto& entry) { return now - entry.second.last_used >= 10.0; });
+}
+
+std::string_view note_section(std::string_view text, const std::optional<std::string>& subpath) {
+    if (!subpath || subpath->size() < 2 || (*subpath)[0] != '#' || (*subpath)[1] == '^') return text;
+    const std::string wanted = mdtext::lower_ascii(trim_blanks_and_breaks(std::string_view(*subpath).substr(1)));
+    std::size_t start = std::string_view::npos, level = 0, at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        std::size_t hashes = 0;
+        while (hashes < line.size() && line[hashes] == '#') ++hashes;
+        if (hashes >= 1 && hashes <= 6 && hashes < line.size() && line[hashes] == ' ') {
+            if (start != std::string_view::npos && hashes <= level) return text.substr(start, at - start);
+            if (start == std::string_view::npos && mdtext::lower_ascii(trim_blanks_and_breaks(line.substr(hashes))) == wanted) {
+                start = at;
+                level = hashes;
+            }
+        }
+        at = end + 1;
+    }
+    return start == std::string_view::npos ? text : text.substr(start);
 }
 
 }  // namespace tavrik

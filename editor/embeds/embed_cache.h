@@ -94,6 +94,28 @@ EmbedContent embed_content_from_text(std::string_view text, const ParseOptions& 
 void invalidate_embeds(EmbedCache& cache, const std::filesystem::path& path);
 void prune_embed_cache(EmbedCache& cache);
 
+// A note shown on a board's file card is read only when it is at most this large.
+inline constexpr std::uint64_t kMaxNoteCardBytes = std::uint64_t{4} << 20;
+
+// A note file shown on a board's file card, read through the vault at most every 2 seconds.
+struct BoardNoteText {
+    std::optional<std::uint64_t> modified;  // nanoseconds, when last read
+    std::string text;                       // empty when reading failed
+    std::uint64_t revision = 0;             // moved by every read
+    double last_check = -1.0e300;
+    double last_used = 0.0;
+    bool too_large = false;
+};
+using BoardNoteTexts = std::map<std::string, BoardNoteText>;  // by vault path
+
+// The text of a note file card, read again when its file changed (checked every 2 s).
+const BoardNoteText& board_note_text(BoardNoteTexts& texts, Fs* fs, const std::string& path, double now);
+// Drops the texts not shown for 10 s.
+void evict_note_texts(BoardNoteTexts& texts, double now);
+// The part under the first heading titled as `#Heading` names (ASCII case ignored), up to the
+// next heading of its level or above; the whole text for no subpath, a block ("#^") or no match.
+std::string_view note_section(std::string_view text, const std::optional<std::string>& subpath);
+
 // Whether a file that is not a note is embedded as a listing of its text: code, shell, data
 // and text files.
 bool embeds_as_listing(const std::filesystem::path& path);
