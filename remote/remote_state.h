@@ -1,0 +1,276 @@
+#pragma once
+// The open remote vault's state, shared by its take thread, its send thread, live editing and
+// the file system the window uses. Each job on it lives in a file of its own: the take pass
+// (take_pass.cpp), the send pass (send_pass.cpp), the tree and its path index (node_tree.cpp),
+// the sync state file (sync_state_file.cpp), clashes and copies (clashes.cpp).
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "crdt/page_doc.h"
+#include "fs/disk_fs.h"
+#include "remote/client.h"
+#include "remote/live_pages.h"
+#include "remote/remote_vault.h"
+#include "remote/state_records.h"
+
+namespace tavrik::remote {
+
+inline constexpr std::string_view kReadOnly = "You can only read this vault.";
+inline constexpr std::string_view kNotKept = "Remote vaults keep notes, pictures, boards and drawings for now.";
+
+// Whether a node name can be a file name here: not "", ".", "..", a leading "." or one holding
+// "/", "\" or NUL.
+bool usable_name(std::string_view name);
+std::vector<std::uint8_t> bytes_of(const std::string& s);
+// The node kind a remote vault keeps for a file of this name: notes are pages; pictures,
+// drawings and boards are files; anything else isn't kept.
+std::optional<NodeKind> kept_kind(std::string_view path);
+// A picture's width and height from its header; none when it isn't one or either is 0.
+std::optional<std::array<std::uint32_t, 2>> picture_header_size(std::string_view bytes);
+
+// Per sync folder, the number of its newest opening in this process: only the newest opening
+// writes the sync state.
+std::uint64_t next_generation(const std::filesystem::path& sync);
+bool is_newest_generation(const std::filesystem::path& sync, std::uint64_t generation);
+
+class RemoteState final : public LiveHost {
+public:
+    Remote remote;
+    std::filesystem::path folder;
+    DiskFs disk;
+    std::shared_ptr<Client> client;
+    RemoteTimings timings;
+    std::shared_ptr<RemoteClock> clock;
+
+    std::mutex lock;
+    std::condition_variable wake;
+    Saved saved;
+    std::map<std::string, crdt::PageDoc> pages;
+    // Each page document's version as last written to its file (under the lock).
+    std::map<std::string, std::vector<std::uint8_t>> written_versions;
+    SyncStatus status;
+    std::atomic<std::uint64_t> revision{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> first_pass_done{false};
+    std::atomic<bool> docs_dirty{false};  // live edits not yet written
+    std::mutex save_lock;
+    std::mutex apply_lock;
+    std::condition_variable pass_done;
+    std::uint64_t passes = 0;
+    bool unsaved = false;  // the state differs from its file (under the lock)
+    std::uint64_t generation = 0;
+    // The mirror paths of the nodes and the reverse, kept until the nodes change (under the lock).
+    std::map<std::string, std::string> path_cache;
+    std::map<std::string, std::string> id_by_path;
+    std::set<std::string> shared_paths;  // paths more than one node gives
+    bool paths_valid = false;
+    std::shared_ptr<LivePages> live;
+    std::set<std::string> fetch_marks;
+    std::map<std::string, std::pair<std::chrono::steady_clock::time_point, std::vector<RemoteVersionEntry>>> version_lists;
+    // A kept version never changes: its text stays until more than 500 are held, then all go. A
+    // failed fetch is tried again 5 seconds on, not every frame.
+    std::map<std::pair<std::string, std::uint64_t>, std::string> version_texts;
+    std::map<std::pair<std::string, std::uint64_t>, std::chrono::steady_clock::time_point> version_text_failed;
+    std::mutex waker_lock;
+    std::function<void()> waker;
+    // Per node written from here since the vault opened, the server's change counter after the
+    // latest write (under the lock). A reply with an older counter predates that write.
+    std::map<std::string, std::uint64_t> written_seq;
+    // Files whose download failed, tried again with the next reply (under the lock).
+    std::set<std::string> failed_downloads;
+    // Messages for the user, taken by the window (under the lock).
+    std::vector<std::string> notices;
+
+    void nodes_changed() { paths_valid = false; }
+
+    RemoteState(Remote r, std::filesystem::path f, std::shared_ptr<Client> c, RemoteTimings t)
+        : remote(std::move(r)), folder(std::move(f)), disk(folder / "vault"), client(std::move(c)), timings(t),
+          clock(timings.clock ? timings.clock : system_remote_clock()) {}
+    std::filesystem::path sync_dir() const { return folder / "sync"; }
+
+    // what live editing asks of the vault
+    void nap(std::chrono::milliseconds how_long) override { nap(how_long, Pause::Live); }
+    std::mutex& state_lock() override { return lock; }
+    bool stopping() const override { return stop; }
+    bool caught_up() const override { return first_pass_done; }
+    Client& server_client() override { return *client; }
+    const std::string& vault_id() const override { return remote.vault; }
+    const std::string& vault_name() const override { return remote.name; }
+    bool sync_stopped() override { return status.stopped(); }
+    void docs_changed() override { docs_dirty = true; }
+    void notice(std::string text) override { queue_notice(std::move(text)); }
+
+    // ---- status, notices and what the window asks ----
+    // Whether the reply was made before this computer's latest write of the node: what it says of
+    // the node (or, in a whole list, leaves out) is older than what the server has now.
+    bool predates_write(const Changes& changes, const std::string& id) const;
+    // The server took a write of the node at that change counter (the caller holds the lock).
+    void note_written(const std::string& id, std::uint64_t seq);
+    // The caller holds the lock.
+    void queue_notice(std::string text);
+    void wake_ui() override;
+    void set_status(SyncStatus next);
+    // Whether syncing stopped.
+    bool note_sync_error(const ServerError& e);
+    // A pause of at most the time given, ended early by any wake-up.
+    void nap(std::chrono::milliseconds how_long, Pause why);
+    std::optional<std::string> read_local(std::string_view path) override;
+    std::optional<std::string> page_at(std::string_view path) override;
+    bool joinable(const std::string& page) override;
+    crdt::PageDoc& page_doc(const std::string& page) override;
+    void page_edited(const std::string& page) override;
+    void page_in_room(const std::string& page) override;
+    void keep_docs() override;
+    SyncStatus pending_status();
+    // A file the vault knows at the name (a vault path, or a bare file name in any folder, its
+    // ASCII letters in either case) whose copy isn't in the mirror yet: its picture size, or
+    // 0 x 0 when the server gave none.
+    std::optional<std::array<std::uint32_t, 2>> path_state(std::string_view name);
+    static void fetch_versions_thread(std::string page, std::shared_ptr<RemoteState> state);
+    static void fetch_version_thread(std::string page, std::shared_ptr<RemoteState> state, std::uint64_t n);
+    bool is_stopped();
+    // Whether the path is synced (false for a hidden one, kept only here and writable even in
+    // a vault that only reads); an error when the role only reads.
+    FsResult<bool> check_can_write(std::string_view path);
+
+    // ---- the tree and its path index; recording what is changed here (the caller holds the lock) ----
+    // A node just made at the path goes into the index as it stands, rather than the index
+    // being worked out again for every recorded file.
+    void node_made(const std::string& id, const std::string& path);
+    // The mirror paths of all the nodes worked out anew (the caller holds the lock).
+    void rebuild_path_index();
+    const std::map<std::string, std::string>& paths();
+    // Whether the path is the node's alone (the caller holds the lock).
+    bool owns_path(const std::string& id, const std::string& path);
+    // Whether the node's mirror path is a vault path with nothing at it (under the lock).
+    bool file_missing(const std::string& id);
+    std::optional<std::string> node_at(std::string_view path);
+    // Folder nodes for the folder and every folder above it, made (unsent) where missing; the
+    // folder's id, none for the top level.
+    std::optional<std::string> record_folder(const std::optional<std::string>& path);
+    // The file at the path now holds these bytes; files of a kind not kept are not recorded.
+    void record_local_change(std::string_view path, std::string_view bytes);
+    // Whatever is on disk at the path now: a file, or a folder with everything in it but what
+    // is hidden.
+    void record_tree(std::string_view path);
+    // The node and everything under it were deleted here; their records stay, gone, until the
+    // server has taken the deletion.
+    void record_removal(const std::string& id);
+    // A rename or move done on disk: the node follows when its kind still fits the new name,
+    // else it is deleted and what arrived is new.
+    void record_rename(std::string_view from, std::string_view to);
+    // Deleted here: what this computer last saw of it goes with the deletion, so the server can
+    // tell whether someone changed it since (the caller holds the lock).
+    void mark_gone(const std::string& id, Local& l);
+    // The node and every gone node its deletion takes along on the server (the caller holds
+    // the lock): not one moved here, which is deleted on its own.
+    std::vector<std::string> gone_at_or_below(const std::string& id);
+    // Whether a folder above the node is gone too, whose deletion takes this one along.
+    bool under_gone_folder(const Local& l);
+    static Seen seen_of(const Local& l);
+    // The node and everything below it dropped here and from the records (the caller holds the lock).
+    void forget_node(const std::string& id);
+    void forget_nodes(const std::vector<std::string>& ids);
+
+    // ---- the sync state file ----
+    // A page's document file; none for an id that isn't one plain file name (the server gives
+    // ids), whose document is kept in memory only.
+    std::optional<std::filesystem::path> page_file(const std::string& id) const;
+    void load();
+    // What changed in the mirror while the vault was closed (or before a crash let the state be
+    // saved): texts and files that differ from what was last synced, and files new to it.
+    void load_outgoing();
+    // Page documents first, then the state, so a state never names versions its pages lack.
+    // A state the same vault was opened again over writes nothing: only the newest writes.
+    // Only documents changed since they were last written are written again.
+    void save_sync_state();
+    // The state differs from its file now; the send thread wakes, sends and writes it.
+    void mark_unsaved();
+
+    // ---- the take pass ----
+    // One reply of the server applied: the records, then the mirror.
+    void apply(const Changes& changes);
+    // Nodes deleted on the server go, but one changed here and not sent survives with the
+    // folders above it: they lose `on_server`, stay on disk and are sent again.
+    void drop_deleted(const std::set<std::string>& deleted);
+    // Renames and moves first, then what is gone (files, then emptied folders), then new folders.
+    void arrange_mirror(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after);
+    void download_page(const std::string& id, const std::map<std::string, std::string>& paths);
+    void download_file(const std::string& id, const std::map<std::string, std::string>& paths);
+    // The caller holds the lock.
+    bool write_mirror_file(const std::string& id, const std::map<std::string, std::string>& paths,
+                           std::string_view bytes);
+    void take_loop();
+    // After the first reply: what the server has, nothing here changed, and the mirror lacks
+    // (removed while the vault was closed, or a download that failed) comes down again.
+    void fetch_missing();
+
+    // ---- the send pass ----
+    // A deletion sent with what this computer last saw, and what the server answered.
+    bool send_deletion(const std::string& id, const Local& l, const std::function<bool(const ServerError&)>& refused);
+    // One node sent; false when the server couldn't be reached (the pass stops and backs off).
+    bool send_outgoing(const std::string& id);
+    // The server kept the node under another name or folder (it had something by that name):
+    // the node and its file follow, unless it was renamed here again meanwhile. The new path.
+    std::optional<std::string> take_servers_name(const std::string& id, const Local& sent, const Node& kept);
+    // Notes and files deleted here first, so a name they leave is free for what replaced them;
+    // then folders before what they hold, shallower paths first; deleted folders last, as what
+    // moved out of them must reach the server first.
+    std::vector<std::string> unsent_in_order();
+    // One push pass over the pending nodes in order; false when the server couldn't be reached,
+    // and the rest waits for the next pass.
+    bool push_changes();
+    void send_loop();
+    // Until nothing is left to send, looking again after each pass and at least every 200 ms.
+    bool wait_sent(std::chrono::milliseconds most);
+
+    // ---- clashes and copies ----
+    // A node made here and not sent yet, where a new node of the server lands.
+    struct Clash {
+        std::string local;
+        std::string path;
+        std::optional<crdt::PageDoc> theirs;  // a page's document as the server has it
+    };
+    // The node made here and not sent yet that sits where the server's new node lands, with
+    // that path: the landing is its parent's path, known here or landing in the same reply
+    // (the caller holds the lock).
+    std::optional<std::pair<std::string, std::string>> local_clash(const Node& n,
+                                                                  const std::map<std::string, const Node*>& in_reply);
+    // The clashes of the reply's new nodes, with the server's documents of clashing pages
+    // fetched (without the lock).
+    std::map<std::string, Clash> find_clashes(const Changes& changes);
+    // A path cut into its folder (with its "/"), its stem and its extension (with its dot).
+    struct NameParts {
+        std::string folder, stem, ext;
+    };
+    static NameParts name_parts(const std::string& path);
+    // The first free copy name beside `path` ("{stem} (this computer){ext}", then "(this
+    // computer N)" up to `most`), else one with the node's id (the caller holds the lock).
+    std::string copy_name_beside(const std::string& path, int most, const std::string& id);
+    static std::string id_copy_name(const std::string& path, const std::string& id);
+    // Moves the file at `path` beside itself under a copy name; the name taken, or none when
+    // even the one with the node's id couldn't be used (the caller holds the lock).
+    std::optional<std::string> move_beside(const std::string& path, int most, const std::string& id);
+    // A new server node where a node made here sits: the same thing is adopted (true: nothing
+    // to download); else the local one moves aside under a copy name and is sent as new.
+    bool settle_clash(const Node& n, Clash& clash);
+    // A file changed here and on the server both: this computer's bytes move beside the
+    // server's as "{stem} (this computer){ext}" (or "(this computer N)"), a new node sent as
+    // new, and the server's version comes down in its place.
+    void keep_beside(const std::string& id, const std::string& path);
+};
+
+}  // namespace tavrik::remote

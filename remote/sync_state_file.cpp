@@ -1,0 +1,168 @@
+#include "remote/remote_state.h"
+
+#include "shared/blake3.h"
+
+namespace tavrik::remote {
+
+namespace {
+
+// The generation registry: per sync folder, the number of its newest opening in this process.
+// Never destroyed: a vault's live thread may still save its state while the process exits.
+struct Generations {
+    std::mutex lock;
+    std::map<std::string, std::uint64_t> newest;
+};
+
+Generations& generations() {
+    static Generations* registry = new Generations;
+    return *registry;
+}
+
+}  // namespace
+
+std::uint64_t next_generation(const std::filesystem::path& sync) {
+    Generations& g = generations();
+    std::lock_guard hold(g.lock);
+    return ++g.newest[sync.lexically_normal().string()];
+}
+
+bool is_newest_generation(const std::filesystem::path& sync, std::uint64_t generation) {
+    Generations& g = generations();
+    std::lock_guard hold(g.lock);
+    return g.newest[sync.lexically_normal().string()] == generation;
+}
+
+std::optional<crdt::PageDoc> check_page_bytes(const std::vector<std::uint8_t>& bytes) {
+    Result<crdt::PageDoc> doc = crdt::load_page_snapshot(bytes);
+    if (!doc) return std::nullopt;
+    return std::move(*doc);
+}
+
+Result<Remote> read_remote_descriptor(const std::filesystem::path& path) {
+    FsResult<std::string> text = read_disk_file(path);
+    if (!text) return make_error(text.error());
+    Result<Remote> remote = read_remote_json(*text);
+    if (!remote) return make_error("invalid data: " + remote.error());
+    return remote;
+}
+
+Result<void> write_remote_descriptor(const std::filesystem::path& path, const Remote& remote) {
+    if (path.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        if (ec) return make_error(ec.message());
+    }
+    FsResult<void> written = atomic_write(path, write_remote_json(remote));
+    if (!written) return make_error(written.error());
+    return {};
+}
+
+// A page's document file; none for an id that isn't one plain file name (the server gives
+// ids), whose document is kept in memory only.
+std::optional<std::filesystem::path> RemoteState::page_file(const std::string& id) const {
+    if (id.empty() || id == "." || id == ".." || id.find_first_of(std::string_view("/\\:\0", 4)) != std::string::npos)
+        return std::nullopt;
+    return sync_dir() / "pages" / (id + ".ydoc");
+}
+
+
+void RemoteState::load() {
+    if (FsResult<std::string> text = read_disk_file(sync_dir() / "state.json")) {
+        if (Result<Saved> s = read_saved_json(*text)) saved = std::move(*s);
+    }
+    for (const auto& [id, local] : saved.nodes) {
+        if (local.kind != NodeKind::Page) continue;
+        const std::optional<std::filesystem::path> file = page_file(id);
+        if (!file) continue;
+        FsResult<std::string> bytes = read_disk_file(*file);
+        if (!bytes) continue;
+        if (std::optional<crdt::PageDoc> doc = check_page_bytes(bytes_of(*bytes))) {
+            written_versions[id] = crdt::page_version(*doc);
+            pages.emplace(id, std::move(*doc));
+        }
+    }
+    load_outgoing();
+}
+
+
+// What changed in the mirror while the vault was closed (or before a crash let the state be
+// saved): texts and files that differ from what was last synced, and files new to it.
+void RemoteState::load_outgoing() {
+    const auto paths = this->paths();
+    std::set<std::string> known;
+    for (auto& [id, l] : saved.nodes) {
+        auto p = paths.find(id);
+        if (p == paths.end() || l.gone) continue;
+        known.insert(p->second);
+        if (l.kind == NodeKind::Folder || l.edited) continue;
+        // A file gone from the mirror while the vault was closed comes back with the first
+        // pass: only a deletion made through the vault is sent.
+        FsResult<std::string> bytes = disk.read(p->second);
+        if (!bytes) continue;
+        if (l.kind == NodeKind::Page) {
+            auto doc = pages.find(id);
+            if (doc == pages.end() || crdt::page_text(doc->second) != *bytes) l.edited = true;
+        } else if (l.hash && blake3_hex(*bytes) != *l.hash) {
+            l.edited = true;
+        }
+    }
+    std::function<void(const std::string&)> walk = [&](const std::string& folder) {
+        auto listed = disk.list(folder.empty() ? std::nullopt : std::optional<std::string_view>(folder));
+        if (!listed) return;
+        for (const ListEntry& e : *listed) {
+            if (e.is_link || e.is_unreadable || e.name.starts_with(".")) continue;
+            const std::string path = folder.empty() ? e.name : folder + "/" + e.name;
+            if (e.is_dir) {
+                if (!known.count(path)) (void)record_folder(path);
+                walk(path);
+            } else if (!known.count(path)) {
+                record_tree(path);
+            }
+        }
+    };
+    walk("");
+}
+
+
+// Page documents first, then the state, so a state never names versions its pages lack.
+// A state the same vault was opened again over writes nothing: only the newest writes.
+// Only documents changed since they were last written are written again.
+void RemoteState::save_sync_state() {
+    std::lock_guard s(save_lock);
+    struct DocWrite {
+        std::string id;
+        std::string bytes;
+        std::vector<std::uint8_t> version;
+    };
+    std::vector<DocWrite> docs;
+    std::string state;
+    {
+        std::lock_guard g(lock);
+        if (!is_newest_generation(sync_dir(), generation)) return;
+        unsaved = false;
+        for (const auto& [id, doc] : pages) {
+            std::vector<std::uint8_t> version = crdt::page_version(doc);
+            if (auto w = written_versions.find(id); w != written_versions.end() && w->second == version) continue;
+            const auto snapshot = crdt::page_snapshot(doc);
+            docs.push_back({id, std::string(snapshot.begin(), snapshot.end()), std::move(version)});
+        }
+        state = write_saved_json(saved);
+    }
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> written;
+    for (DocWrite& d : docs)
+        if (auto file = page_file(d.id); file && atomic_write(*file, d.bytes))
+            written.emplace_back(std::move(d.id), std::move(d.version));
+    (void)atomic_write(sync_dir() / "state.json", state);
+    std::lock_guard g(lock);
+    for (auto& [id, version] : written)
+        if (pages.count(id)) written_versions[id] = std::move(version);
+}
+
+
+// The state differs from its file now; the send thread wakes, sends and writes it.
+void RemoteState::mark_unsaved() {
+    unsaved = true;
+    wake.notify_all();
+}
+
+}  // namespace tavrik::remote
