@@ -33,7 +33,8 @@ PlainData call_argument(const TemplateValue& value) {
 }  // namespace
 
 std::string template_key_of(std::string_view plugin) {
-    std::string key(plugin);
+    const std::size_t dot = plugin.rfind('.');
+    std::string key(dot == std::string_view::npos ? plugin : plugin.substr(dot + 1));
     for (char& c : key)
         if (c == '-') c = '_';
     return key;

@@ -14,7 +14,8 @@ namespace tavrik {
 
 struct App;
 
-// The plugin id with every "-" made "_".
+// The part of the plugin id after its last "." with every "-" made "_": com.example.my-dates
+// fills tp.my_dates.
 std::string template_key_of(std::string_view plugin);
 
 // Claims `name` under the plugin's template key. A key another plugin holds stays that

@@ -41,7 +41,7 @@ pub fn load() {
 }
 """
 
-TEMPLATE = 'Made from Loud: <% tp.test.shelf.shout("quietly") %>\n'
+TEMPLATE = 'Made from Loud: <% tp.shelf.shout("quietly") %>\n'
 SIDEBAR = (8, 44, 250)
 
 

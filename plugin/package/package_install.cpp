@@ -251,9 +251,14 @@ Result<Trust> check_update_trust(const CheckedPackage& package, const std::optio
         result.log = mark_of(*package.signers, package.manifest.id);
     }
     if (result.keys.size() > kMaxSigners) return make_error(too_many_signers_text());
-    if (std::find(result.keys.begin(), result.keys.end(), *package.author) == result.keys.end())
+    if (std::find(result.keys.begin(), result.keys.end(), *package.author) == result.keys.end()) {
+        // Both sides named, so the person can tell which key the version they have expects.
+        std::string trusted;
+        for (const std::string& key : result.keys) trusted += (trusted.empty() ? "" : ", ") + key_fingerprint(key);
         return make_error("it's signed by a key the version you have doesn't trust (" + key_fingerprint(*package.author) +
-                          "): an update has to be signed by one it trusts, or one they handed over to");
+                          "): an update has to be signed by one it trusts (" + trusted +
+                          "), or one they handed over to");
+    }
     return result;
 }
 

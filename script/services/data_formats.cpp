@@ -65,11 +65,8 @@ Result<std::string> data_to_toml(const PlainData& data) {
     const ValueMap* top = data.as_map();
     if (!top) return make_error("TOML is an object at the top");
     toml::DocumentWriter writer;
-    for (const auto& [key, value] : *top) {
-        Result<std::string> name = toml::key_text(key);
-        if (!name) return std::move(name).take_error();
-        writer.entry(*name, toml::inline_value_text(value));
-    }
+    // The writer quotes a key that isn't bare.
+    for (const auto& [key, value] : *top) writer.entry(key, toml::inline_value_text(value));
     return std::move(writer).finish();
 }
 

@@ -34,11 +34,24 @@ bool names_a_known_kind(std::string_view text) {
            is_pdf_path(text) || media_kind(text).has_value();
 }
 
-Result<std::filesystem::path> resolve(const App& app, std::string_view written, const DocumentKind& kind) {
-    if (!app.vault_path || !app.fs) return make_error("there's no vault open");
+// The text trimmed and without its leading "./"s.
+std::string_view as_given(std::string_view written) {
     std::string_view text = trim_ascii_space(written);
     while (text.starts_with("./")) text.remove_prefix(2);
-    std::optional<std::string> inside = normalize_vault_path(text);
+    return text;
+}
+
+// A path a script gives names a place in the vault only relative to its root: "/outside/x" is
+// refused like "../x", not read as "outside/x".
+std::optional<std::string> script_vault_path(std::string_view text) {
+    if (text.starts_with('/')) return std::nullopt;
+    return normalize_vault_path(text);
+}
+
+Result<std::filesystem::path> resolve(const App& app, std::string_view written, const DocumentKind& kind) {
+    if (!app.vault_path || !app.fs) return make_error("there's no vault open");
+    std::string_view text = as_given(written);
+    std::optional<std::string> inside = script_vault_path(text);
     if (!inside) return make_error(curly_quoted(text) + " isn't a path in the vault");
     if (kind.has_kind(*inside)) {
         if (std::optional<std::filesystem::path> path = vault_abs_path(app, *inside)) return *path;
@@ -61,13 +74,11 @@ bool is_vault_file(const App& app, const std::filesystem::path& path) {
 
 Result<std::filesystem::path> plugin_text_file_path(const App& app, std::string_view written) {
     if (!app.vault_path || !app.fs) return make_error("there's no vault open");
-    std::string_view text = trim_ascii_space(written);
-    while (text.starts_with("./")) text.remove_prefix(2);
-    std::optional<std::string> inside = normalize_vault_path(text);
+    std::optional<std::string> inside = script_vault_path(as_given(written));
     std::optional<std::filesystem::path> path = inside ? vault_abs_path(app, *inside) : std::nullopt;
     if (!path) return make_error(curly_quoted(written) + " isn't a path in the vault");
     if (!is_vault_file(app, *path)) {
-        Result<std::filesystem::path> note = resolve(app, written, {"md", "a note", note_kind});
+        Result<std::filesystem::path> note = plugin_note_path(app, written);
         if (!note) return note;
         path = *note;
     }
@@ -81,6 +92,10 @@ Result<std::filesystem::path> plugin_text_file_path(const App& app, std::string_
     FsResult<std::string> read = read_text_anywhere(app, *path);
     if (!read || read->find('\0') != std::string::npos) return make_error(not_text);
     return *path;
+}
+
+Result<std::filesystem::path> plugin_note_path(const App& app, std::string_view text) {
+    return resolve(app, text, {"md", "a note", note_kind});
 }
 
 Result<std::filesystem::path> plugin_board_path(const App& app, std::string_view text) {

@@ -1,5 +1,5 @@
 #pragma once
-// Board and drawing paths as a plugin script writes them, with or without an extension and a
+// Note, board and drawing paths as a plugin script writes them, with or without an extension and a
 // leading "./", turned into the document's full path in the open vault. A bare name gets the
 // kind's extension; a name of another kind of file is refused.
 
@@ -12,6 +12,11 @@
 namespace tavrik {
 
 struct App;
+
+// A note as a script names it: "Ideas" is Ideas.md, "a/b.txt" stays a/b.txt. "there's no vault
+// open", "“…” isn't a path in the vault" (an absolute path too), or "“…” isn't a note" for a
+// board, drawing, picture, PDF, audio or video file. The file need not exist.
+Result<std::filesystem::path> plugin_note_path(const App& app, std::string_view text);
 
 // "there's no vault open", "“…” isn't a path in the vault", or "“…” isn't a board (a .canvas
 // file)" for a name of a note, drawing, picture, PDF, audio or video file.

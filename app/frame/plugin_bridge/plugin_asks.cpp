@@ -8,6 +8,7 @@
 #include "app/frame/plugin_bridge/drawing_asks.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/note_ops/new_files.h"
+#include "app/notes/documents/note_names.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/reload_changed.h"
 #include "app/notes/documents/rename_entry.h"
@@ -17,12 +18,14 @@
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/script_start.h"
+#include "app/vaults/tree/tree_rename.h"
 #include "app/process/record/app.h"
 #include "editor/input/editor_commands.h"
 #include "editor/model/note_editor.h"
 #include "core/board/canvas_read.h"
 #include "core/vault/note_path.h"
 #include "editor/drawing/drawing_view.h"
+#include "fs/fs_error.h"
 
 namespace tavrik {
 
@@ -32,92 +35,102 @@ using script::AskAnswer;
 namespace ask = script::ask;
 namespace answer = script::answer;
 
-std::string curly_quoted(std::string_view text) { return "“" + std::string(text) + "”"; }
-
-// A note path as a script writes it, inside the open vault; ".md" is added when it has no
-// extension.
-std::optional<std::filesystem::path> plugin_note_path(const App& app, std::string_view path) {
-    std::string text(path);
-    if (std::filesystem::path(text).extension().empty()) text += ".md";
-    return vault_abs_path(app, text);
-}
-
-AskAnswer no_vault() { return answer::Failed{"no vault is open"}; }
+AskAnswer no_vault() { return answer::Failed{"there's no vault open"}; }
 
 bool note_exists(App& app, const std::filesystem::path& path) {
     std::optional<std::string> inside = path_in_vault(app, path);
-    return inside && app.fs && app.fs->exists(*inside);
+    if (!inside || !app.fs) return false;
+    FsResult<FsMeta> meta = app.fs->metadata(*inside);
+    return meta && !meta->is_dir;
 }
 
+// Nothing when the note can't be read: a note that isn't there is no failure.
 AskAnswer read_note(App& app, const ask::ReadNote& q) {
-    if (!app.vault_path) return no_vault();
-    std::optional<std::filesystem::path> path = plugin_note_path(app, q.path);
-    if (!path) return answer::Failed{curly_quoted(q.path) + " isn't a note path in the vault"};
+    Result<std::filesystem::path> path = plugin_note_path(app, q.path);
+    if (!path) return answer::Failed{path.error()};
     std::optional<std::string> text = read_note_text(app, *path);
-    if (!text) return answer::Failed{"there's no note " + curly_quoted(q.path)};
+    if (!text) return answer::Done{};
     return answer::Data{PlainData(std::move(*text))};
 }
 
 // The types of a note's properties; nothing for a note that isn't there.
 AskAnswer property_types(App& app, const ask::PropertyTypes& q) {
-    if (!app.vault_path) return no_vault();
-    std::optional<std::filesystem::path> path = plugin_note_path(app, q.text);
-    if (!path) return answer::Failed{curly_quoted(q.text) + " isn't a note path in the vault"};
+    Result<std::filesystem::path> path = plugin_note_path(app, q.text);
+    if (!path) return answer::Failed{path.error()};
     std::optional<std::string> text = read_note_text(app, *path);
     if (!text) return answer::Done{};
     const std::vector<PropertySpec> specs = offered_property_types({}, app.settings.suggested_properties);
     return answer::Data{property_types_answer(parse_properties(*text).properties, specs)};
 }
 
-AskAnswer write_note(App& app, std::string_view plugin, std::string_view as_written, const std::string& text,
-                     bool create, double now) {
-    if (!app.vault_path) return no_vault();
-    std::optional<std::filesystem::path> path = plugin_note_path(app, as_written);
-    if (!path) return answer::Failed{curly_quoted(as_written) + " isn't a note path in the vault"};
-    const bool exists = note_exists(app, *path);
-    if (create && exists) return answer::Failed{"there's a note " + curly_quoted(as_written) + " already"};
-    if (!create && !exists) return answer::Failed{"there's no note " + curly_quoted(as_written)};
-    // A new note's folders are made on the way; a changed note's are there already.
-    FsResult<void> written = create ? write_file_for_script(app, *path, text) : write_file(app, *path, text);
-    if (!written) return answer::Failed{"couldn't write " + curly_quoted(as_written) + ": " + written.error()};
-    // A tab showing the note, read-only or not, takes the new text from the file.
-    reload_changed_documents(app, false, now);
-    if (create) {
-        if (std::optional<std::string> inside = path_in_vault(app, *path)) emit_event(app, app_events::NoteCreated{*inside});
-        plugin_log(app, plugin, 2, "Created " + std::string(as_written));
-    } else {
-        if (std::optional<std::string> inside = path_in_vault(app, *path)) emit_event(app, app_events::NoteSaved{*inside});
-        plugin_log(app, plugin, 2, "Changed " + std::string(as_written));
+OpenNote* editable_tab_of(App& app, const std::filesystem::path& path) {
+    for (OpenNote& note : app.notes) {
+        if (note.path == path && !note.read_only) return &note;
     }
+    return nullptr;
+}
+
+// An open note takes the text as one undoable edit of its tab, saved as any edit is; a closed
+// one is written now.
+AskAnswer write_note(App& app, std::string_view plugin, std::string_view as_written, const std::string& text,
+                     double now) {
+    Result<std::filesystem::path> path = plugin_note_path(app, as_written);
+    if (!path) return answer::Failed{path.error()};
+    if (OpenNote* tab = editable_tab_of(app, *path)) {
+        Document& doc = tab->editor.doc;
+        if (doc.rope().to_string() != text) (void)doc.replace_range(CharIdx(0), doc.len_chars(), text);
+        plugin_log(app, plugin, 2, "Changed " + std::string(as_written));
+        return answer::Done{};
+    }
+    if (!note_exists(app, *path))
+        return answer::Failed{"there's no note " + curly_quoted(as_written) + "; notes::create makes one"};
+    if (FsResult<void> written = write_file(app, *path, text); !written)
+        return answer::Failed{"couldn't write it: " + written.error()};
+    // A read-only tab showing the note takes the new text from the file.
+    reload_changed_documents(app, false, now);
+    if (std::optional<std::string> inside = path_in_vault(app, *path)) emit_event(app, app_events::NoteSaved{*inside});
+    plugin_log(app, plugin, 2, "Changed " + std::string(as_written));
+    return answer::Done{};
+}
+
+AskAnswer create_note(App& app, std::string_view plugin, std::string_view as_written, const std::string& text) {
+    Result<std::filesystem::path> path = plugin_note_path(app, as_written);
+    if (!path) return answer::Failed{path.error()};
+    std::optional<std::string> inside = path_in_vault(app, *path);
+    if (!inside || app.fs->exists(*inside)) return answer::Failed{"there's a note " + curly_quoted(as_written) + " already"};
+    // The note's folders are made on the way.
+    if (FsResult<void> written = write_file_for_script(app, *path, text); !written)
+        return answer::Failed{"couldn't make it: " + written.error()};
+    rescan_vault(app);
+    emit_event(app, app_events::NoteCreated{*inside});
+    plugin_log(app, plugin, 2, "Created " + std::string(as_written));
     return answer::Done{};
 }
 
 AskAnswer show_note(App& app, std::string_view plugin, std::string_view as_written, double now) {
-    if (!app.vault_path) return no_vault();
-    std::optional<std::filesystem::path> path = plugin_note_path(app, as_written);
-    if (!path || !note_exists(app, *path)) return answer::Failed{"there's no note " + curly_quoted(as_written)};
+    Result<std::filesystem::path> path = plugin_note_path(app, as_written);
+    if (!path) return answer::Failed{path.error()};
+    if (!note_exists(app, *path)) return answer::Failed{"there's no note " + curly_quoted(as_written)};
     open_vault_file(app, *path, now);
     plugin_log(app, plugin, 2, "Opened " + std::string(as_written));
     return answer::Done{};
 }
 
+// The name is the note's new name in its folder, as a rename in the file tree takes it; that
+// rename's refusals go to the status line, not to the script.
 AskAnswer rename_note(App& app, std::string_view plugin, const ask::RenameNote& q, double now) {
-    if (!app.vault_path) return no_vault();
-    std::optional<std::filesystem::path> from = plugin_note_path(app, q.path);
-    std::optional<std::filesystem::path> to = plugin_note_path(app, q.new_path);
-    if (!from || !note_exists(app, *from)) return answer::Failed{"there's no note " + curly_quoted(q.path)};
-    if (!to) return answer::Failed{curly_quoted(q.new_path) + " isn't a note path in the vault"};
-    if (note_exists(app, *to)) return answer::Failed{"there's a note " + curly_quoted(q.new_path) + " already"};
-    if (FsResult<RewriteCounts> renamed = rename_entry(app, *from, *to, now); !renamed)
-        return answer::Failed{"couldn't rename " + curly_quoted(q.path) + ": " + renamed.error()};
+    Result<std::filesystem::path> from = plugin_note_path(app, q.path);
+    if (!from) return answer::Failed{from.error()};
+    if (!note_exists(app, *from)) return answer::Failed{"there's no note " + curly_quoted(q.path)};
+    sidebar_item_action(app, *from, q.new_path, now);
     plugin_log(app, plugin, 2, "Renamed " + q.path + " to " + q.new_path);
     return answer::Done{};
 }
 
 AskAnswer delete_note(App& app, std::string_view plugin, const ask::DeleteNote& q, double now) {
-    if (!app.vault_path) return no_vault();
-    std::optional<std::filesystem::path> path = plugin_note_path(app, q.path);
-    if (!path || !note_exists(app, *path)) return answer::Failed{"there's no note " + curly_quoted(q.path)};
+    Result<std::filesystem::path> path = plugin_note_path(app, q.path);
+    if (!path) return answer::Failed{path.error()};
+    if (!note_exists(app, *path)) return answer::Failed{"there's no note " + curly_quoted(q.path)};
     if (delete_to_trash(app, *path, false, now).kind == TrashOutcome::Kind::Failed)
         return answer::Failed{"couldn't move " + curly_quoted(q.path) + " to the Trash"};
     plugin_log(app, plugin, 2, "Moved " + q.path + " to the Trash");
@@ -234,9 +247,9 @@ AskAnswer answer_plugin_ask(App& app, std::string_view plugin, const script::App
             } else if constexpr (std::is_same_v<Q, ask::PropertyTypes>) {
                 return property_types(app, q);
             } else if constexpr (std::is_same_v<Q, ask::WriteNote>) {
-                return write_note(app, plugin, q.path, q.text, false, now);
+                return write_note(app, plugin, q.path, q.text, now);
             } else if constexpr (std::is_same_v<Q, ask::CreateNote>) {
-                return write_note(app, plugin, q.path, q.text, true, now);
+                return create_note(app, plugin, q.path, q.text);
             } else if constexpr (std::is_same_v<Q, ask::RenameNote>) {
                 return rename_note(app, plugin, q, now);
             } else if constexpr (std::is_same_v<Q, ask::DeleteNote>) {

@@ -252,7 +252,14 @@ TEST_F(PluginSectionsTest, AClickedRowIsHeardByItsSectionsPluginAlone) {
 }
 
 TEST_F(PluginSectionsTest, TemplateNamesAreClaimedUnderThePluginsKey) {
-    EXPECT_EQ(template_key_of("my-plugin-x"), "my_plugin_x");
+    struct Row {
+        const char* id;
+        const char* key;
+    };
+    for (const Row& row : std::vector<Row>{{"my-plugin-x", "my_plugin_x"},
+                                           {"com.example.my-dates", "my_dates"},
+                                           {"org.a.b.tasks", "tasks"}})
+        EXPECT_EQ(template_key_of(row.id), row.key) << row.id;
     install("my-dates", {Permission::Templates});
     install("my_dates", {Permission::Templates});
     install("no-templates", {});

@@ -162,7 +162,8 @@ TEST(CheckUpdateTrust, Table) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "it's signed by a key the version you have doesn't trust (" +
                                    key_fingerprint(b.public_hex()) +
-                                   "): an update has to be signed by one it trusts, or one they handed over to");
+                                   "): an update has to be signed by one it trusts (" + key_fingerprint(a.public_hex()) +
+                                   "), or one they handed over to");
 
     // With a log on first install: its current signers and a mark of its length and head.
     f.write("src/signers.toml", signers_naming(a));

@@ -11,6 +11,7 @@
 
 #include "app/frame/stages/chord_stage.h"
 #include "app/frame/stages/key_stage.h"
+#include "app/notes/documents/note_names.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/commands/item_lists/plugin_places.h"
 #include "app/commands/runner/command_runner.h"
@@ -116,7 +117,7 @@ TEST_F(PluginBridgeTest, ANotesPropertyTypesAreAnsweredAsTheInspectorGivesThem) 
     EXPECT_EQ(types->value, PlainData(expected));
     EXPECT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.reader", reader, ask::PropertyTypes{"Missing"})));
     EXPECT_EQ(failure_of(ask_once("a.reader", reader, ask::PropertyTypes{"../outside"})),
-              "“../outside” isn't a note path in the vault");
+              "“../outside” isn't a path in the vault");
 }
 
 TEST_F(PluginBridgeTest, NoteAsksAreAnsweredOnTheVaultAndRefusedWithoutTheirPermission) {
@@ -141,14 +142,17 @@ TEST_F(PluginBridgeTest, NoteAsksAreAnsweredOnTheVaultAndRefusedWithoutTheirPerm
         std::string failure;  // empty: done
     };
     const std::vector<Row> rows = {
-        {ask::WriteNote{"Missing", "x"}, "there's no note “Missing”"},
-        {ask::WriteNote{"../outside", "x"}, "“../outside” isn't a note path in the vault"},
+        {ask::WriteNote{"Missing", "x"}, "there's no note “Missing”; notes::create makes one"},
+        {ask::WriteNote{"../outside", "x"}, "“../outside” isn't a path in the vault"},
+        {ask::WriteNote{"/outside/x.md", "x"}, "“/outside/x.md” isn't a path in the vault"},
+        {ask::CreateNote{"/outside/x.md", "x"}, "“/outside/x.md” isn't a path in the vault"},
+        {ask::CreateNote{"photo.png", "x"}, "“photo.png” isn't a note"},
         {ask::CreateNote{"Welcome", "x"}, "there's a note “Welcome” already"},
-        {ask::WriteNote{"Welcome", "# Changed\n"}, ""},
         {ask::CreateNote{"Ideas/New", "# New\n"}, ""},
         {ask::CreateNote{"Deep/Er/Down", "# Down\n"}, ""},
-        {ask::RenameNote{"Ideas/New", "Welcome"}, "there's a note “Welcome” already"},
-        {ask::RenameNote{"Ideas/New", "Ideas/Renamed"}, ""},
+        {ask::WriteNote{"Deep/Er/Down", "# Deeper\n"}, ""},
+        {ask::RenameNote{"Ideas/Gone", "Other"}, "there's no note “Ideas/Gone”"},
+        {ask::RenameNote{"Ideas/New", "Renamed"}, ""},
         {ask::DeleteNote{"Ideas/New"}, "there's no note “Ideas/New”"},
         {ask::DeleteNote{"Projects/Plan"}, ""},
         {ask::ReadBoard{"Board"}, "there's no board “Board”"},
@@ -160,15 +164,69 @@ TEST_F(PluginBridgeTest, NoteAsksAreAnsweredOnTheVaultAndRefusedWithoutTheirPerm
         else
             EXPECT_EQ(failure_of(answer), row.failure);
     }
-    EXPECT_EQ(testing_app::read_file(vault / "Welcome.md"), "# Changed\n");
     EXPECT_EQ(testing_app::read_file(vault / "Ideas" / "Renamed.md"), "# New\n");
-    EXPECT_EQ(testing_app::read_file(vault / "Deep" / "Er" / "Down.md"), "# Down\n");
+    EXPECT_EQ(testing_app::read_file(vault / "Deep" / "Er" / "Down.md"), "# Deeper\n");
+    EXPECT_FALSE(std::filesystem::exists(vault / "outside")) << "an absolute path lands nowhere in the vault";
     // A file where a folder must go: the folder can't be made and the answer says so.
     testing_app::write_file(vault / "Blocked", "a file");
     const std::string blocked = failure_of(ask_once("a.writer", writer, ask::CreateNote{"Blocked/Child", "x"}));
-    EXPECT_TRUE(blocked.starts_with("couldn't write “Blocked/Child”: ")) << blocked;
+    EXPECT_TRUE(blocked.starts_with("couldn't make it: ")) << blocked;
     EXPECT_FALSE(std::filesystem::exists(vault / "Projects" / "Plan.md")) << "moved to the Trash";
     EXPECT_FALSE(std::filesystem::exists(homes.root / "outside.md"));
+}
+
+TEST_F(PluginBridgeTest, ReadingAMissingNoteGivesNothingAndAPathThatIsntANoteFails) {
+    install(test_plugin_manifest("a.reader", {Permission::NotesRead}));
+    FakeScript reader = run_fake("a.reader");
+    EXPECT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.reader", reader, ask::ReadNote{"Missing"})));
+    struct Row {
+        std::string path, failure;
+    };
+    for (const Row& row : std::vector<Row>{{"../x", "“../x” isn't a path in the vault"},
+                                           {"/etc/passwd", "“/etc/passwd” isn't a path in the vault"},
+                                           {"photo.png", "“photo.png” isn't a note"},
+                                           {"Plan.canvas", "“Plan.canvas” isn't a note"}})
+        EXPECT_EQ(failure_of(ask_once("a.reader", reader, ask::ReadNote{row.path})), row.failure) << row.path;
+}
+
+TEST_F(PluginBridgeTest, RenamingKeepsTheNoteInItsFolderAndATakenNameGoesToTheStatusLine) {
+    install(test_plugin_manifest("a.writer", {Permission::NotesRead, Permission::NotesWrite}));
+    FakeScript writer = run_fake("a.writer");
+    testing_app::write_file(vault / "Work" / "A.md", "# A\n");
+    testing_app::write_file(vault / "Work" / "Taken.md", "# Taken\n");
+    rescan_vault(*app);
+    struct Row {
+        std::string name, status;
+    };
+    for (const Row& row : std::vector<Row>{{"Taken", "“Taken.md” already exists"},
+                                           {"B#1", "Names can't contain “#”: links to the note would break"}}) {
+        app->status.text.reset();
+        EXPECT_TRUE(std::holds_alternative<script::answer::Done>(
+            ask_once("a.writer", writer, ask::RenameNote{"Work/A", row.name})));
+        ASSERT_TRUE(app->status.text) << row.name;
+        EXPECT_EQ(*app->status.text, row.status);
+        EXPECT_TRUE(std::filesystem::exists(vault / "Work" / "A.md")) << row.name;
+    }
+    EXPECT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.writer", writer, ask::RenameNote{"Work/A", "B"})));
+    EXPECT_EQ(testing_app::read_file(vault / "Work" / "B.md"), "# A\n");
+    EXPECT_FALSE(std::filesystem::exists(vault / "B.md")) << "the name is a name, not a path from the top";
+}
+
+TEST_F(PluginBridgeTest, WritingAnOpenNoteIsAnUndoableEditOfItsTab) {
+    install(test_plugin_manifest("a.writer", {Permission::NotesRead, Permission::NotesWrite}));
+    FakeScript writer = run_fake("a.writer");
+    open_vault_file(*app, vault / "Welcome.md", 1.0);
+    ASSERT_EQ(app->notes.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<script::answer::Done>(
+        ask_once("a.writer", writer, ask::WriteNote{"Welcome", "# Rewritten\n"})));
+    Document& doc = app->notes[0].editor.doc;
+    EXPECT_EQ(doc.rope().to_string(), "# Rewritten\n");
+    EXPECT_EQ(testing_app::read_file(vault / "Welcome.md"), "# Welcome\n\nHello #start\n") << "saved later, as any edit";
+    const script::AskAnswer read = ask_once("a.writer", writer, ask::ReadNote{"Welcome"});
+    ASSERT_TRUE(std::holds_alternative<script::answer::Data>(read));
+    EXPECT_EQ(std::get<script::answer::Data>(read).value, PlainData(std::string("# Rewritten\n")));
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(doc.rope().to_string(), "# Welcome\n\nHello #start\n");
 }
 
 TEST_F(PluginBridgeTest, AFloodIsStoppedWhileAnotherPluginsAsksAreAnsweredInOrder) {

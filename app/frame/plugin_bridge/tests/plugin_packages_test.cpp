@@ -232,7 +232,8 @@ TEST_F(PluginPackagesTest, RefusedPackagesChangeNothing) {
          ""},
         {"a key it doesn't trust", pack("1.3.0", &b),
          heading + "Words: it's signed by a key the version you have doesn't trust (" + key_fingerprint(b.public_hex()) +
-             "): an update has to be signed by one it trusts, or one they handed over to.",
+             "): an update has to be signed by one it trusts (" + key_fingerprint(a.public_hex()) +
+                                   "), or one they handed over to.",
          ""},
         {"older, by its pre-release", pack("1.2.0-beta", &a),
          heading + "Words: it's version 1.2.0-beta, older than the 1.2.0 you have. Remove it first to go back.", ""},
@@ -266,7 +267,8 @@ TEST_F(PluginPackagesTest, InstallChecksTheKeysPinnedWhenTheReviewIsAnswered) {
     ASSERT_TRUE(answer_plugin_dialog(*app, 0, 2.0));
     EXPECT_EQ(status(), "Couldn't install Words: it's signed by a key the version you have doesn't trust (" +
                             key_fingerprint(b.public_hex()) +
-                            "): an update has to be signed by one it trusts, or one they handed over to");
+                            "): an update has to be signed by one it trusts (" + key_fingerprint(a.public_hex()) +
+                                   "), or one they handed over to");
     EXPECT_FALSE(fs::exists(plugin_folder()));
     EXPECT_FALSE(app->pending_dialog);
 
