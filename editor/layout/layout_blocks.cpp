@@ -210,7 +210,7 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
     const auto kind = static_cast<std::uint8_t>(parsed.kind);
     const std::uint8_t level = parsed.level;
     const auto role = static_cast<std::uint8_t>(parsed.role.code);
-    const Sizes sz{base_font_size(kind, level) * ctx.zoom, line_height_factor(kind)};
+    const Sizes sz{base_font_size(parsed.kind, level) * ctx.zoom, line_height_factor(parsed.kind)};
     const bool hide = render && !(kind >= 5 && kind <= 8) && !role_keeps_markers(role) &&
                       role != static_cast<std::uint8_t>(RoleCode::DisplayMath);
 
@@ -296,7 +296,7 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
                 pf.display = ms->display;
                 if (auto measured = ctx.formulas->measure(pf.source, pf.display)) {
                     pf.metrics = *measured;
-                    TextFormat f = text_format_for(ctx, kind, level, run.mask);
+                    TextFormat f = text_format_for(ctx, parsed.kind, level, run.mask);
                     const float zero_width = lay_out_job(ctx, LayoutJob::simple("0", f, INFINITY))->rect.GetWidth();
                     const float full = pf.metrics.width * formula_em + 2.0f * formula_margin;
                     mb.skip(ms->start, ms->end);
@@ -316,7 +316,7 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
             mb.skip(run.start, run.end);
             if (run.start == span->start)
                 mb.show_replacement(*span->text, run.start,
-                                    span_text_format(ctx, kind, level, run.mask, *span));
+                                    span_text_format(ctx, parsed.kind, level, run.mask, *span));
             continue;
         }
         if (hide) {
@@ -343,13 +343,13 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
         TextFormat f;
         std::optional<Color32> code_box;
         if (callout_title && hide) {
-            f = text_format_for(ctx, kind, level, run.mask | STRONG);
+            f = text_format_for(ctx, parsed.kind, level, run.mask | STRONG);
             f.color = callout_colour(th, callout_type);
         } else if (span) {
-            f = span_text_format(ctx, kind, level, run.mask, *span);
+            f = span_text_format(ctx, parsed.kind, level, run.mask, *span);
             code_box = span_code_background(th, *span);
         } else {
-            f = text_format_for(ctx, kind, level, run.mask);
+            f = text_format_for(ctx, parsed.kind, level, run.mask);
         }
         if (code_pieces.empty()) {
             const std::size_t before = mb.job.sections.size();
@@ -372,7 +372,7 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
     }
     mb.finish();
     if (mb.job.sections.empty()) {
-        TextFormat f = text_format_for(ctx, kind, level, 0);
+        TextFormat f = text_format_for(ctx, parsed.kind, level, 0);
         mb.job.append("", mb.lead, std::move(f));
     }
     const std::string shown_text = mb.job.text;
@@ -398,7 +398,7 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
         bool no_blank = shown_text.empty() ||
                         (!shown_text.empty() && std::isspace(static_cast<unsigned char>(shown_text.back()))) ||
                         role_keeps_markers(role);
-        TextFormat f = text_format_for(ctx, kind, level, 0);
+        TextFormat f = text_format_for(ctx, parsed.kind, level, 0);
         f.color = th.text_faint;
         if (role_keeps_markers(role)) f.size *= 0.78f;
         LayoutJob hj = LayoutJob::simple((no_blank ? "" : " ") + hint_word, f, INFINITY);
