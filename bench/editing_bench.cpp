@@ -63,7 +63,7 @@ void BM_BackspaceInColourSpan(benchmark::State& state) {
     for (auto _ : state) {
         doc.set_selection(Selection::caret(CharIdx(60)));
         doc.insert_text("y");
-        doc.backspace(0);
+        doc.backspace(DeleteUnit::grapheme);
     }
 }
 BENCHMARK(BM_BackspaceInColourSpan)->Arg(1024 * 1024);

@@ -57,10 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 doc.insert_newline(arg & 1);
                 break;
             case 12:
-                doc.backspace(arg % 4);
+                doc.backspace(static_cast<DeleteUnit>(arg % 4));
                 break;
             case 13:
-                doc.delete_forward(arg % 4);
+                doc.delete_forward(static_cast<DeleteUnit>(arg % 4));
                 break;
             case 14:
                 doc.paste(arg & 1 ? "a\nb" : "<span style=\"color: red\">");

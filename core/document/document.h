@@ -29,9 +29,13 @@ namespace tavrik {
 
 struct RemoteEdit;
 
-// What Backspace and Delete remove at a caret: 0 a grapheme cluster, 1 a word, 2 up to the
-// line's edge, any other value up to the text's edge.
-using DeleteUnit = std::uint8_t;
+// What Backspace and Delete remove at a caret.
+enum class DeleteUnit : std::uint8_t {
+    grapheme,  // one grapheme cluster
+    word,      // a word and the white space beside it
+    line,      // up to the line's edge
+    text,      // up to the text's edge
+};
 
 using ParsedLines = std::vector<ParsedLine>;
 

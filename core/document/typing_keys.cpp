@@ -13,16 +13,18 @@ namespace tavrik {
 
 namespace {
 
-constexpr std::uint8_t kRoleFenceOpen = 3;
-constexpr std::uint8_t kRoleFenceBody = 4;
-constexpr std::uint8_t kRoleFenceClose = 5;
-
-std::uint8_t role_of(const ParsedLine& line) {
-    return static_cast<std::uint8_t>(line.role.code);
-}
-
-std::uint8_t kind_of(const ParsedLine& line) {
-    return static_cast<std::uint8_t>(line.kind);
+// Lines whose list or quote markup one Backspace takes whole (not code, front matter or tables).
+bool is_prose_kind(LineKind kind) {
+    switch (kind) {
+        case LineKind::Plain:
+        case LineKind::Heading:
+        case LineKind::Quote:
+        case LineKind::ListItem:
+        case LineKind::Rule:
+            return true;
+        default:
+            return false;
+    }
 }
 
 const ParsedLine* record(const ParsedLines* parse, LineIdx line) {
@@ -118,14 +120,14 @@ std::optional<Replacement> fence_step(const Document& doc, const ParsedLines& pa
     LineIdx next(l.value + 1);
     const std::string& eol = doc.line_ending();
     if (next.value < parse.size() && next.value < rope.len_lines() &&
-        role_of(parse[next.value]) == kRoleFenceClose) {
+        parse[next.value].role.code == RoleCode::FenceClose) {
         return Replacement{doc.line_start(l), doc.line_content_end(next),
                            line_text(rope, next) + eol, false};
     }
     bool has_record = next.value < parse.size();
     if (!has_record && l.value + 1 == rope.len_lines()) {
         for (std::size_t i = l.value; i-- > 0;) {
-            if (role_of(parse[i]) != kRoleFenceOpen) continue;
+            if (parse[i].role.code != RoleCode::FenceOpen) continue;
             std::string open = line_text(rope, LineIdx(i));
             const std::string indent = leading_indent(open);
             return Replacement{doc.line_start(l), doc.line_content_end(l),
@@ -184,9 +186,9 @@ void Document::insert_newline(bool continue_markup) {
             r = plain();
         } else if (!rec) {
             r = continuation(mid_line);
-        } else if (kind_of(*rec) == 5 || kind_of(*rec) == 6) {
+        } else if (rec->kind == LineKind::Fence || rec->kind == LineKind::Code) {
             std::optional<Replacement> fence;
-            if (!mid_line && role_of(*rec) == kRoleFenceBody && is_blank_text(text))
+            if (!mid_line && rec->role.code == RoleCode::FenceBody && is_blank_text(text))
                 fence = fence_step(*this, *parse, l);
             r = fence ? *fence : plain();
         } else if (rec->role.code == RoleCode::IndentedCode || rec->role.code == RoleCode::DisplayMath) {
@@ -195,7 +197,7 @@ void Document::insert_newline(bool continue_markup) {
             r = continuation(true);
         } else {
             std::optional<Replacement> fence;
-            if (role_of(*rec) == kRoleFenceBody && is_blank_text(text))
+            if (rec->role.code == RoleCode::FenceBody && is_blank_text(text))
                 fence = fence_step(*this, *parse, l);
             r = fence ? *fence : continuation(false);
         }
@@ -206,7 +208,7 @@ void Document::insert_newline(bool continue_markup) {
 
 void Document::backspace(DeleteUnit unit) {
     std::shared_ptr<const ParsedLines> parse;
-    if (unit == 0) {
+    if (unit == DeleteUnit::grapheme) {
         bool any = std::any_of(selections_.begin(), selections_.end(), [&](const Selection& s) {
             return s.is_empty() && backspace_markup_range(rope_, s.head).has_value();
         });
@@ -222,26 +224,25 @@ void Document::backspace(DeleteUnit unit) {
         if (parse) {
             if (auto range = backspace_markup_range(rope_, p)) {
                 const ParsedLine* rec = record(parse.get(), rope_.char_to_line(p));
-                if (!rec || (kind_of(*rec) <= 4 && rec->role.code != RoleCode::IndentedCode &&
+                if (!rec || (is_prose_kind(rec->kind) && rec->role.code != RoleCode::IndentedCode &&
                              rec->role.code != RoleCode::DisplayMath)) {
                     proposed.push_back(Replacement{range->first, range->second, "", false});
                     continue;
                 }
             }
         }
-        CharIdx q;
+        CharIdx q(0);
         switch (unit) {
-            case 0:
+            case DeleteUnit::grapheme:
                 q = rope_.prev_grapheme_boundary(p);
                 break;
-            case 1:
+            case DeleteUnit::word:
                 q = prev_word_boundary(rope_, p);
                 break;
-            case 2:
+            case DeleteUnit::line:
                 q = line_start(rope_.char_to_line(p));
                 break;
-            default:
-                q = CharIdx(0);
+            case DeleteUnit::text:
                 break;
         }
         if (q < p)
@@ -260,19 +261,18 @@ void Document::delete_forward(DeleteUnit unit) {
             continue;
         }
         CharIdx p = s.head;
-        CharIdx r;
+        CharIdx r = len_chars();
         switch (unit) {
-            case 0:
+            case DeleteUnit::grapheme:
                 r = rope_.next_grapheme_boundary(p);
                 break;
-            case 1:
+            case DeleteUnit::word:
                 r = next_word_boundary(rope_, p);
                 break;
-            case 2:
+            case DeleteUnit::line:
                 r = line_content_end(rope_.char_to_line(p));
                 break;
-            default:
-                r = len_chars();
+            case DeleteUnit::text:
                 break;
         }
         if (r > p)

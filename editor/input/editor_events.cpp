@@ -134,7 +134,7 @@ void cut(NoteEditor& e, NoteEditorContext& ctx) {
     if (e.doc.selections().size() == 1 && table_cut(e, ctx.output)) return;
     if (all_empty(e.doc)) select_whole_lines(e);
     ctx.output.copied_text = e.doc.selected_text_fixed();
-    e.doc.backspace(0);
+    e.doc.backspace(DeleteUnit::grapheme);
 }
 
 // The byte of a char position within its line, and that line's parsed record.
@@ -219,12 +219,12 @@ void word_delete(NoteEditor& e, bool forward) {
     bool any = std::any_of(targets.begin(), targets.end(),
                            [](const WordDeleteTarget& t) { return t.mark == WordDeleteMark::Found; });
     if (!any) {
-        forward ? e.doc.delete_forward(1) : e.doc.backspace(1);
+        forward ? e.doc.delete_forward(DeleteUnit::word) : e.doc.backspace(DeleteUnit::word);
         return;
     }
     e.doc.set_selections(word_delete_selections(e.doc.selections(), targets, forward, e.doc.rope()),
                          e.doc.primary());
-    e.doc.backspace(0);
+    e.doc.backspace(DeleteUnit::grapheme);
 }
 
 bool run_snippet_chord(NoteEditor& e, NoteEditorContext& ctx, Key key, const Modifiers& mods) {
@@ -285,7 +285,7 @@ void general_key(NoteEditor& e, NoteEditorContext& ctx, Key key, const Modifiers
             word_delete(e, forward);
         } else {
             adjust_carets_at_style_tags(e, forward);
-            forward ? doc.delete_forward(0) : doc.backspace(0);
+            forward ? doc.delete_forward(DeleteUnit::grapheme) : doc.backspace(DeleteUnit::grapheme);
         }
         break;
     }

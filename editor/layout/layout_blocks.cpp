@@ -260,7 +260,7 @@ LineLook look_of_line(const LayoutContext& ctx, std::string_view text, const Par
     look.kind = static_cast<std::uint8_t>(parsed.kind);
     look.level = parsed.level;
     look.role = static_cast<std::uint8_t>(parsed.role.code);
-    look.sz = Sizes{base_font_size(look.kind, look.level) * ctx.zoom, line_height_factor(look.kind)};
+    look.sz = Sizes{base_font_size(look.line_kind, look.level) * ctx.zoom, line_height_factor(look.line_kind)};
     look.hide = render && !shows_markers(parsed.kind) && !role_keeps_markers(look.role) &&
                 parsed.role.code != RoleCode::DisplayMath;
     const bool plain = parsed.kind == LineKind::Plain;
@@ -333,7 +333,7 @@ bool place_formula(const LayoutContext& ctx, std::string_view text, const Parsed
     auto measured = ctx.formulas->measure(pf.source, pf.display);
     if (!measured) return false;
     pf.metrics = *measured;
-    TextFormat f = text_format_for(ctx, look.kind, look.level, run.mask);
+    TextFormat f = text_format_for(ctx, look.line_kind, look.level, run.mask);
     const float zero_width = lay_out_job(ctx, LayoutJob::simple("0", f, INFINITY))->rect.GetWidth();
     const float full = pf.metrics.width * st.formula_em + 2.0f * st.formula_margin;
     st.mb.skip(ms->start, ms->end);
@@ -380,7 +380,7 @@ void show_run(const LayoutContext& ctx, std::string_view text, const ParsedLine&
     if (hide && span && span->text && !look.figure_line && !look.embed_line) {
         mb.skip(run.start, run.end);
         if (run.start == span->start)
-            mb.show_replacement(*span->text, run.start, span_text_format(ctx, look.kind, look.level, run.mask, *span));
+            mb.show_replacement(*span->text, run.start, span_text_format(ctx, look.line_kind, look.level, run.mask, *span));
         return;
     }
     if (hide) {
@@ -407,13 +407,13 @@ void show_run(const LayoutContext& ctx, std::string_view text, const ParsedLine&
     TextFormat f;
     std::optional<Color32> code_box;
     if (look.callout_title && hide) {
-        f = text_format_for(ctx, look.kind, look.level, run.mask | STRONG);
+        f = text_format_for(ctx, look.line_kind, look.level, run.mask | STRONG);
         f.color = callout_colour(*ctx.theme, look.callout_type);
     } else if (span) {
-        f = span_text_format(ctx, look.kind, look.level, run.mask, *span);
+        f = span_text_format(ctx, look.line_kind, look.level, run.mask, *span);
         code_box = span_code_background(*ctx.theme, *span);
     } else {
-        f = text_format_for(ctx, look.kind, look.level, run.mask);
+        f = text_format_for(ctx, look.line_kind, look.level, run.mask);
     }
     if (!look.code_pieces.empty()) {
         show_coloured(mb, *ctx.theme, look.code_pieces, s, run.end, std::move(f));
@@ -435,7 +435,7 @@ ShownText shown_text_of(const LayoutContext& ctx, std::string_view text, const P
     for (const StyleRun& run : covering_runs(parsed.runs, text.size(), look.hide ? ByteRanges{} : kept))
         show_run(ctx, text, parsed, look, kept, run, st, section_colours);
     st.mb.finish();
-    if (st.mb.job.sections.empty()) st.mb.job.append("", st.mb.lead, text_format_for(ctx, look.kind, look.level, 0));
+    if (st.mb.job.sections.empty()) st.mb.job.append("", st.mb.lead, text_format_for(ctx, look.line_kind, look.level, 0));
     return st;
 }
 
@@ -456,7 +456,7 @@ float lay_out_hint(const LayoutContext& ctx, std::string_view text, const LineLo
     const bool no_blank = shown_text.empty() ||
                           (!shown_text.empty() && std::isspace(static_cast<unsigned char>(shown_text.back()))) ||
                           role_keeps_markers(look.role);
-    TextFormat f = text_format_for(ctx, look.kind, look.level, 0);
+    TextFormat f = text_format_for(ctx, look.line_kind, look.level, 0);
     f.color = ctx.theme->text_faint;
     if (role_keeps_markers(look.role)) f.size *= 0.78f;
     out.hint = lay_out_job(ctx, LayoutJob::simple((no_blank ? "" : " ") + hint_word, f, INFINITY));

@@ -108,7 +108,7 @@ LineLayout layout_table_row(const LayoutContext& ctx, TableLayoutCache* cache, c
         line - first < measure->line_cell_widths.size() ? measure->line_cell_widths[line - first]
                                                          : none;
     const std::uint8_t extra = header ? STRONG : 0;
-    const TextFormat base = text_format_for(ctx, 0, 0, extra);
+    const TextFormat base = text_format_for(ctx, LineKind::Plain, 0, extra);
     const float blank_w = layout(*ctx.fonts, LayoutJob::simple(" ", base, INFINITY))->rect.GetWidth();
 
     LayoutJob job;

@@ -12,7 +12,10 @@ namespace tavrik::note_layout {
 
 namespace {
 
-bool is_mono_kind(std::uint8_t kind) { return kind >= 5 && kind <= 7; }
+// Fences, code lines and front matter are set in the monospace family.
+bool is_mono_kind(LineKind kind) {
+    return kind == LineKind::Fence || kind == LineKind::Code || kind == LineKind::FrontMatterLine;
+}
 
 float ascent_of(FontRegistry& fonts, std::string_view family, float weight, float size) {
     ResolvedFont r = fonts.resolve(family, weight, size);
@@ -29,9 +32,9 @@ Color32 scaled_channels(Color32 c, float f) {
 
 }  // namespace
 
-float base_font_size(std::uint8_t kind, std::uint8_t level) {
+float base_font_size(LineKind kind, std::uint8_t level) {
     if (is_mono_kind(kind)) return 14.0f;
-    if (kind == 1) {
+    if (kind == LineKind::Heading) {
         switch (level) {
             case 1: return 30.0f;
             case 2: return 24.0f;
@@ -42,8 +45,8 @@ float base_font_size(std::uint8_t kind, std::uint8_t level) {
     return 16.0f;
 }
 
-float line_height_factor(std::uint8_t kind) {
-    if (kind == 1) return 1.35f;
+float line_height_factor(LineKind kind) {
+    if (kind == LineKind::Heading) return 1.35f;
     if (is_mono_kind(kind)) return 1.6f;
     return 1.65f;
 }
@@ -59,7 +62,7 @@ ChosenFamily choose_text_family(FontRegistry& fonts, float weight, bool italic) 
     return {std::string(family_proportional), italic};
 }
 
-TextFormat text_format_for(const LayoutContext& ctx, std::uint8_t kind, std::uint8_t level,
+TextFormat text_format_for(const LayoutContext& ctx, LineKind kind, std::uint8_t level,
                            StyleMask mask) {
     const Theme& th = *ctx.theme;
     const float base = base_font_size(kind, level) * ctx.zoom;
@@ -67,7 +70,7 @@ TextFormat text_format_for(const LayoutContext& ctx, std::uint8_t kind, std::uin
     float size = code ? 0.88f * base : (mask & FOOTNOTE) ? 0.72f * base : base;
 
     float weight = 400.0f;
-    if (kind == 1) weight = level == 1 ? 720.0f : level == 2 ? 690.0f : 650.0f;
+    if (kind == LineKind::Heading) weight = level == 1 ? 720.0f : level == 2 ? 690.0f : 650.0f;
     if (mask & STRONG) weight = std::max(weight, 680.0f);
 
     TextFormat f;
@@ -84,8 +87,8 @@ TextFormat text_format_for(const LayoutContext& ctx, std::uint8_t kind, std::uin
         if (axes.opsz) f.opsz = size;
     }
 
-    f.color = kind == 1 ? th.heading : kind == 7 ? th.text_muted : th.text;
-    if (kind != 1 && (mask & STRONG)) f.color = th.heading;
+    f.color = kind == LineKind::Heading ? th.heading : kind == LineKind::FrontMatterLine ? th.text_muted : th.text;
+    if (kind != LineKind::Heading && (mask & STRONG)) f.color = th.heading;
     if (mask & (LINK | URL | WIKILINK)) f.color = th.link;
     if (mask & WIKILINK) f.underline = {1.0f, scaled_channels(th.link, 0.35f)};
     if (mask & TAG) {
@@ -111,7 +114,7 @@ TextFormat text_format_for(const LayoutContext& ctx, std::uint8_t kind, std::uin
     if ((mask & UNDERLINE) && !(mask & SYNTAX)) f.underline = {1.0f, f.color};
 
     if (f.background == Color32::transparent())
-        f.line_height = base * (is_mono_kind(kind) ? 1.6f : kind == 1 ? 1.35f : 1.65f);
+        f.line_height = base * line_height_factor(kind);
 
     if (code) {
         fit_run_to_row(ctx, f, base, base * line_height_factor(kind));
@@ -154,7 +157,7 @@ std::optional<Color32> span_background(const Theme& th, std::string_view v) {
 
 }  // namespace
 
-TextFormat span_text_format(const LayoutContext& ctx, std::uint8_t kind, std::uint8_t level,
+TextFormat span_text_format(const LayoutContext& ctx, LineKind kind, std::uint8_t level,
                             StyleMask mask, const InlineMark& span) {
     const SyntaxStyle* st = span.style.get();
     if (st) {
@@ -203,7 +206,7 @@ std::optional<RunSection> run_section(const RunContext& rc, const StyleRun& run)
     if ((run.mask & SYNTAX) && !is_line_break_tag(rc.line.substr(start, end - start)))
         return std::nullopt;
     StyleMask mask = run.mask | rc.extra_mask;
-    TextFormat f = text_format_for(*rc.layout, 0, 0, mask);
+    TextFormat f = text_format_for(*rc.layout, LineKind::Plain, 0, mask);
     if (run.mask & CODE) fit_run_to_row(*rc.layout, f, 16.0f * rc.layout->zoom, rc.row_height);
     return RunSection{start, end, std::move(f)};
 }

@@ -14,8 +14,8 @@
 namespace tavrik::note_layout {
 
 // Base size (before zoom) and line-height factor of a line kind.
-float base_font_size(std::uint8_t kind, std::uint8_t level);
-float line_height_factor(std::uint8_t kind);
+float base_font_size(LineKind kind, std::uint8_t level);
+float line_height_factor(LineKind kind);
 
 struct ChosenFamily {
     std::string family;
@@ -26,14 +26,14 @@ struct ChosenFamily {
 // a static one picks its bold face from 600 up; an italic without a face of its own slants.
 ChosenFamily choose_text_family(FontRegistry& fonts, float weight, bool italic);
 
-TextFormat text_format_for(const LayoutContext& ctx, std::uint8_t kind, std::uint8_t level,
+TextFormat text_format_for(const LayoutContext& ctx, LineKind kind, std::uint8_t level,
                            StyleMask mask);
 
 // A run inside an HTML style span: the span's switches join the run's mask, then its colours
 // apply. A colour is "#" hex, a theme key, a colour word (darkened on a light theme) or bare
 // hex; a background word or bare hex becomes a see-through tint. What reads as none of these
 // leaves the format's colour.
-TextFormat span_text_format(const LayoutContext& ctx, std::uint8_t kind, std::uint8_t level,
+TextFormat span_text_format(const LayoutContext& ctx, LineKind kind, std::uint8_t level,
                             StyleMask mask, const InlineMark& span);
 
 // The background a code span's box is painted in: "#" hex or a theme key only.

@@ -305,7 +305,7 @@ std::optional<std::string> table_cut(TableContext& ctx) {
     if (!sel.is_empty()) {
         std::string text = ctx.doc.selected_text_fixed();
         // A selection reaching outside the table is cut as ordinary text, never only copied.
-        if (!type_in_table(ctx, "")) ctx.doc.backspace(0);
+        if (!type_in_table(ctx, "")) ctx.doc.backspace(DeleteUnit::grapheme);
         return text;
     }
     if (cell->row == 0) return std::nullopt;

@@ -60,7 +60,7 @@ TEST(ColorSpanRepair, DeletesEmptyAndUnpairedTags) {
     // Two nested empty spans go in one repair.
     Document doc(R + R + "a" + E + E + " b");
     doc.set_selection(Selection::caret(CharIdx(2 * R.size() + 1)));
-    doc.backspace(0);
+    doc.backspace(DeleteUnit::grapheme);
     EXPECT_EQ(doc.rope().to_string(), " b");
     EXPECT_EQ(render_marked(doc), "| b");
 
@@ -87,7 +87,7 @@ TEST(ColorSpanRepair, DeletesEmptyAndUnpairedTags) {
 
 TEST(ColorSpanRepair, DeletedOpeningTagTakesItsClosingTag) {
     Document doc = marked_doc("«x" + R + "»ab" + E + " c");
-    doc.delete_forward(0);
+    doc.delete_forward(DeleteUnit::grapheme);
     // The opening tag is put back by the span-keeping rewrite, so nothing is unpaired.
     EXPECT_EQ(render_marked(doc), "|" + R + "ab" + E + " c");
     // A plain range replacement that drops the opening tag leaves "</span>" unpaired.

@@ -60,46 +60,46 @@ TEST(TypingKeys, EnterKeepsColourSpansWhole) {
 
 TEST(TypingKeys, BackspaceAndDelete) {
     run_edit_cases({
-        {"task box and bullet", "  - [ ] |a", bs(0), "  |a"},
-        {"nested quotes", "> > |a", bs(0), "|a"},
-        {"quote keeps indent", "  > |a", bs(0), "  |a"},
-        {"in code block", "```\n- |a\n```", bs(0), "```\n-|a\n```"},
-        {"inside text", "- a|b", bs(0), "- |b"},
-        {"grapheme", "e\xcc\x81|", bs(0), "|"},
-        {"crlf as one", "a\r\n|b", bs(0), "a|b"},
-        {"word and spaces", "ab cd   |", bs(1), "ab |"},
-        {"spaces at line start", "x\n   |y", bs(1), "x\n|y"},
-        {"after break", "x\n|y", bs(1), "x|y"},
-        {"to line start", "a\nbc|d", bs(2), "a\n|d"},
-        {"to text start", "a\nbc|d", bs(3), "|d"},
-        {"at zero", "|a", bs(0), "|a"},
-        {"selection", "a«bc»d", bs(0), "a|d"},
-        {"delete punctuation run", "|...abc", del(1), "|abc"},
-        {"delete grapheme", "|e\xcc\x81x", del(0), "|x"},
-        {"delete to line end", "a|bc\nd", del(2), "a|\nd"},
-        {"delete to text end", "a|bc\nd", del(3), "a|"},
-        {"delete at end", "a|", del(0), "a|"},
-        {"delete spaces then break", "a|  \nb", del(1), "a|\nb"},
+        {"task box and bullet", "  - [ ] |a", bs(DeleteUnit::grapheme), "  |a"},
+        {"nested quotes", "> > |a", bs(DeleteUnit::grapheme), "|a"},
+        {"quote keeps indent", "  > |a", bs(DeleteUnit::grapheme), "  |a"},
+        {"in code block", "```\n- |a\n```", bs(DeleteUnit::grapheme), "```\n-|a\n```"},
+        {"inside text", "- a|b", bs(DeleteUnit::grapheme), "- |b"},
+        {"grapheme", "e\xcc\x81|", bs(DeleteUnit::grapheme), "|"},
+        {"crlf as one", "a\r\n|b", bs(DeleteUnit::grapheme), "a|b"},
+        {"word and spaces", "ab cd   |", bs(DeleteUnit::word), "ab |"},
+        {"spaces at line start", "x\n   |y", bs(DeleteUnit::word), "x\n|y"},
+        {"after break", "x\n|y", bs(DeleteUnit::word), "x|y"},
+        {"to line start", "a\nbc|d", bs(DeleteUnit::line), "a\n|d"},
+        {"to text start", "a\nbc|d", bs(DeleteUnit::text), "|d"},
+        {"at zero", "|a", bs(DeleteUnit::grapheme), "|a"},
+        {"selection", "a«bc»d", bs(DeleteUnit::grapheme), "a|d"},
+        {"delete punctuation run", "|...abc", del(DeleteUnit::word), "|abc"},
+        {"delete grapheme", "|e\xcc\x81x", del(DeleteUnit::grapheme), "|x"},
+        {"delete to line end", "a|bc\nd", del(DeleteUnit::line), "a|\nd"},
+        {"delete to text end", "a|bc\nd", del(DeleteUnit::text), "a|"},
+        {"delete at end", "a|", del(DeleteUnit::grapheme), "a|"},
+        {"delete spaces then break", "a|  \nb", del(DeleteUnit::word), "a|\nb"},
     });
     Document doc = marked_doc("  - [ ] |a");
-    doc.backspace(0);
-    doc.backspace(0);
+    doc.backspace(DeleteUnit::grapheme);
+    doc.backspace(DeleteUnit::grapheme);
     EXPECT_EQ(render_marked(doc), " |a");
 }
 
 TEST(TypingKeys, DeletionsRepairColourSpans) {
     run_edit_cases({
-        {"last coloured char", "x" + R + "a|" + E, bs(0), "x|"},
-        {"opening tag removed", "«x" + R + "»ab" + E, bs(0), "|" + R + "ab" + E},
-        {"span and closing tag", R + "«ab" + E + "»x", bs(0), "|x"},
-        {"from span into other span", R + "a«b" + E + " " + B + "c»d" + E, bs(0),
+        {"last coloured char", "x" + R + "a|" + E, bs(DeleteUnit::grapheme), "x|"},
+        {"opening tag removed", "«x" + R + "»ab" + E, bs(DeleteUnit::grapheme), "|" + R + "ab" + E},
+        {"span and closing tag", R + "«ab" + E + "»x", bs(DeleteUnit::grapheme), "|x"},
+        {"from span into other span", R + "a«b" + E + " " + B + "c»d" + E, bs(DeleteUnit::grapheme),
          R + "a" + E + "|" + B + "d" + E},
-        {"from span into same span", R + "a«b" + E + " " + R + "c»d" + E, bs(0), R + "a|d" + E},
-        {"blank content stays", R + " a|" + E, bs(0), R + " |" + E},
+        {"from span into same span", R + "a«b" + E + " " + R + "c»d" + E, bs(DeleteUnit::grapheme), R + "a|d" + E},
+        {"blank content stays", R + " a|" + E, bs(DeleteUnit::grapheme), R + " |" + E},
     });
     // The deleted character and both tags come back with one undo.
     Document doc = marked_doc(R + "a|" + E);
-    doc.backspace(0);
+    doc.backspace(DeleteUnit::grapheme);
     EXPECT_EQ(doc.rope().to_string(), "");
     EXPECT_EQ(doc.undo_stack().size(), 1u);
     doc.undo();

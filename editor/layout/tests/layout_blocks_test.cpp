@@ -261,7 +261,7 @@ TEST(LayoutBlocks, CalloutTitles) {
     EXPECT_NEAR(t.marker.chevron_x, 700.0f - 12.0f, 0.01f);
     const TextFormat& f = t.shaped->job->sections.front().format;
     EXPECT_EQ(f.color, fx.theme.callout_tip);
-    EXPECT_EQ(f.family, text_format_for(fx.ctx, 2, 0, STRONG).family);
+    EXPECT_EQ(f.family, text_format_for(fx.ctx, LineKind::Quote, 0, STRONG).family);
 
     LineLayout untitled = fx.lay("x\n> [!note]\n> body", 1);
     ASSERT_EQ(untitled.marker.kind, MarkerKind::Callout);

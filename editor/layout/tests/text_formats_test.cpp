@@ -38,64 +38,65 @@ TEST(TextFormats, SizesWeightsAndFamilies) {
     const std::string bold_family = choose_text_family(*fx.ctx.fonts, 680.0f, false).family;
     const std::string regular = choose_text_family(*fx.ctx.fonts, 400.0f, false).family;
     struct Case {
-        std::uint8_t kind, level;
+        LineKind kind;
+        std::uint8_t level;
         StyleMask mask;
         float size;
         bool bold;
         bool mono;
     } cases[] = {
-        {0, 0, 0, 16.0f, false, false},
-        {1, 1, 0, 30.0f, true, false},
-        {1, 4, 0, 17.0f, true, false},
-        {1, 4, STRONG, 17.0f, true, false},
-        {0, 0, STRONG, 16.0f, true, false},
-        {0, 0, FOOTNOTE, 16.0f * 0.72f, false, false},
-        {1, 2, CODE, 24.0f * 0.88f, false, true},
-        {6, 0, CODE, 14.0f, false, true},  // a code line's run is no code in text
-        {7, 0, 0, 14.0f, false, true},
+        {LineKind::Plain, 0, 0, 16.0f, false, false},
+        {LineKind::Heading, 1, 0, 30.0f, true, false},
+        {LineKind::Heading, 4, 0, 17.0f, true, false},
+        {LineKind::Heading, 4, STRONG, 17.0f, true, false},
+        {LineKind::Plain, 0, STRONG, 16.0f, true, false},
+        {LineKind::Plain, 0, FOOTNOTE, 16.0f * 0.72f, false, false},
+        {LineKind::Heading, 2, CODE, 24.0f * 0.88f, false, true},
+        {LineKind::Code, 0, CODE, 14.0f, false, true},  // a code line's run is no code in text
+        {LineKind::FrontMatterLine, 0, 0, 14.0f, false, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.kind) << "/" << int(c.level) << "/" << c.mask);
+        SCOPED_TRACE(testing::Message() << int(static_cast<std::uint8_t>(c.kind)) << "/" << int(c.level) << "/" << c.mask);
         TextFormat f = text_format_for(fx.ctx, c.kind, c.level, c.mask);
         EXPECT_NEAR(f.size, c.size, 0.001f);
         if (c.mono) EXPECT_EQ(f.family, std::string(family_monospace));
         else EXPECT_EQ(f.family, c.bold ? bold_family : regular);
     }
     fx.ctx.zoom = 1.5f;
-    EXPECT_NEAR(text_format_for(fx.ctx, 1, 3, 0).size, 30.0f, 0.001f);
+    EXPECT_NEAR(text_format_for(fx.ctx, LineKind::Heading, 3, 0).size, 30.0f, 0.001f);
 }
 
 TEST(TextFormats, ColoursStrokesAndRowHeights) {
     LayoutFixture fx;
     const Theme& th = fx.theme;
-    TextFormat code = text_format_for(fx.ctx, 1, 2, CODE);
+    TextFormat code = text_format_for(fx.ctx, LineKind::Heading, 2, CODE);
     EXPECT_EQ(code.color, th.code_text);
     EXPECT_EQ(code.background, Color32::transparent());
     ASSERT_TRUE(code.line_height);  // fitted to the heading's row
-    TextFormat mono = text_format_for(fx.ctx, 6, 0, CODE);
+    TextFormat mono = text_format_for(fx.ctx, LineKind::Code, 0, CODE);
     EXPECT_EQ(mono.background, Color32::transparent());
     EXPECT_NEAR(*mono.line_height, 14.0f * 1.6f, 0.001f);
 
-    TextFormat struck_link = text_format_for(fx.ctx, 0, 0, WIKILINK | STRIKE);
+    TextFormat struck_link = text_format_for(fx.ctx, LineKind::Plain, 0, WIKILINK | STRIKE);
     EXPECT_EQ(struck_link.color, th.text_muted);
     EXPECT_EQ(struck_link.strikethrough, (TextStroke{1.0f, th.text_muted}));
     EXPECT_EQ(struck_link.underline.width, 1.0f);
     EXPECT_EQ(struck_link.underline.color.a, static_cast<std::uint8_t>(std::round(th.link.a * 0.35f)));
 
-    TextFormat tag = text_format_for(fx.ctx, 0, 0, TAG);
+    TextFormat tag = text_format_for(fx.ctx, LineKind::Plain, 0, TAG);
     EXPECT_EQ(tag.color, th.tag);
     EXPECT_EQ(tag.background, th.tag_bg);
     EXPECT_FALSE(tag.line_height);  // a background keeps the font's own height
 
-    EXPECT_EQ(text_format_for(fx.ctx, 0, 0, DONE).strikethrough.color, th.text_faint);
-    EXPECT_EQ(text_format_for(fx.ctx, 0, 0, MARKER).color, th.accent);
-    EXPECT_EQ(text_format_for(fx.ctx, 0, 0, SYNTAX | LINK).color, th.text_faint);
-    TextFormat under = text_format_for(fx.ctx, 0, 0, UNDERLINE | LINK);
+    EXPECT_EQ(text_format_for(fx.ctx, LineKind::Plain, 0, DONE).strikethrough.color, th.text_faint);
+    EXPECT_EQ(text_format_for(fx.ctx, LineKind::Plain, 0, MARKER).color, th.accent);
+    EXPECT_EQ(text_format_for(fx.ctx, LineKind::Plain, 0, SYNTAX | LINK).color, th.text_faint);
+    TextFormat under = text_format_for(fx.ctx, LineKind::Plain, 0, UNDERLINE | LINK);
     EXPECT_EQ(under.underline, (TextStroke{1.0f, th.link}));
-    EXPECT_FALSE(text_format_for(fx.ctx, 0, 0, UNDERLINE | SYNTAX).underline.visible());
-    EXPECT_EQ(text_format_for(fx.ctx, 1, 1, 0).color, th.heading);
-    EXPECT_NEAR(*text_format_for(fx.ctx, 1, 1, 0).line_height, 30.0f * 1.35f, 0.001f);
-    EXPECT_NEAR(*text_format_for(fx.ctx, 0, 0, 0).line_height, 16.0f * 1.65f, 0.001f);
+    EXPECT_FALSE(text_format_for(fx.ctx, LineKind::Plain, 0, UNDERLINE | SYNTAX).underline.visible());
+    EXPECT_EQ(text_format_for(fx.ctx, LineKind::Heading, 1, 0).color, th.heading);
+    EXPECT_NEAR(*text_format_for(fx.ctx, LineKind::Heading, 1, 0).line_height, 30.0f * 1.35f, 0.001f);
+    EXPECT_NEAR(*text_format_for(fx.ctx, LineKind::Plain, 0, 0).line_height, 16.0f * 1.65f, 0.001f);
 }
 
 TEST(TextFormats, RunSectionsClipToTheCell) {
@@ -134,10 +135,10 @@ TEST(TextFormats, StyleSpanColoursFollowTheTheme) {
     dark.theme = Theme::base_dark();
     const Color32 red = *color_from_name("red");
     auto colour_of = [](LayoutFixture& fx, SyntaxStyle st) {
-        return span_text_format(fx.ctx, 0, 0, 0, style_span(std::move(st))).color;
+        return span_text_format(fx.ctx, LineKind::Plain, 0, 0, style_span(std::move(st))).color;
     };
     auto background_of = [](LayoutFixture& fx, SyntaxStyle st) {
-        return span_text_format(fx.ctx, 0, 0, 0, style_span(std::move(st))).background;
+        return span_text_format(fx.ctx, LineKind::Plain, 0, 0, style_span(std::move(st))).background;
     };
     SyntaxStyle word;
     word.color = "red";
@@ -159,7 +160,7 @@ TEST(TextFormats, StyleSpanColoursFollowTheTheme) {
     EXPECT_EQ(colour_of(light, hex), Color32::rgb(255, 0, 0));
     EXPECT_EQ(colour_of(light, key), light.theme.accent);
     EXPECT_EQ(colour_of(light, bare), Color32::rgb(0, 255, 0));
-    EXPECT_EQ(colour_of(light, unreadable), text_format_for(light.ctx, 0, 0, 0).color);
+    EXPECT_EQ(colour_of(light, unreadable), text_format_for(light.ctx, LineKind::Plain, 0, 0).color);
 
     // Backgrounds: hex and theme keys as they are, words and bare hex as a see-through tint.
     SyntaxStyle bg_hex;
@@ -180,14 +181,14 @@ TEST(TextFormats, StyleSpanSwitchesJoinTheMask) {
     st.italic = true;
     st.strike = true;
     st.underline = true;
-    TextFormat f = span_text_format(fx.ctx, 0, 0, 0, style_span(st));
-    TextFormat same = text_format_for(fx.ctx, 0, 0, STRONG | EMPHASIS | STRIKE | UNDERLINE);
+    TextFormat f = span_text_format(fx.ctx, LineKind::Plain, 0, 0, style_span(st));
+    TextFormat same = text_format_for(fx.ctx, LineKind::Plain, 0, STRONG | EMPHASIS | STRIKE | UNDERLINE);
     EXPECT_EQ(f, same);
 
     SyntaxStyle code;
     code.mono = true;
     code.background = "#102030";
-    TextFormat c = span_text_format(fx.ctx, 0, 0, 0, style_span(code));
+    TextFormat c = span_text_format(fx.ctx, LineKind::Plain, 0, 0, style_span(code));
     EXPECT_EQ(c.family, std::string(family_monospace));
     EXPECT_EQ(span_code_background(fx.theme, style_span(code)), Color32::rgb(0x10, 0x20, 0x30));
     code.background = "red";  // a box reads only hex and theme keys
