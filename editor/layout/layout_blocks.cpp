@@ -173,7 +173,7 @@ LineLayout empty_line_layout(const LayoutContext& ctx) {
 
 LineLayout layout_blocks(const LayoutContext& ctx, const Rope& rope,
                          const std::vector<ParsedLine>& lines, std::uint64_t line, bool render,
-                         const ByteRanges& kept) {
+                         const ByteRanges& kept, std::optional<std::uint64_t> caret_column) {
     static const ParsedLine blank;
     const ParsedLine& parsed = line < lines.size() ? lines[line] : blank;
     std::string text = line < rope.len_lines() ? line_text(rope, LineIdx(line)) : std::string();
@@ -194,7 +194,7 @@ LineLayout layout_blocks(const LayoutContext& ctx, const Rope& rope,
             (parsed.role.code == RoleCode::FenceOpen || parsed.role.code == RoleCode::FenceClose))
             return layout_fence_line(ctx, text, parsed, top);
     }
-    LineLayout out = layout_line_text(ctx, text, parsed, line, render, kept);
+    LineLayout out = layout_line_text(ctx, text, parsed, line, render, kept, caret_column);
     if (drawn && !out.figure) out.figure = formula_preview(ctx, *drawn, line, render, out.text_height);
     return out;
 }
@@ -424,16 +424,48 @@ void show_run(const LayoutContext& ctx, std::string_view text, const ParsedLine&
     if (code_box && mb.job.sections.size() > before) section_colours.emplace_back(mb.job.sections.size() - 1, *code_box);
 }
 
+// The bytes of the line laid out: all of it, or the stretch of kLaidOutStretchBytes that holds
+// the caret, both ends on character boundaries.
+struct Stretch {
+    std::size_t from = 0, to = 0;
+};
+
+Stretch stretch_of(std::string_view text, std::optional<std::uint64_t> caret_column) {
+    if (text.size() <= kLaidOutStretchBytes) return {0, text.size()};
+    std::size_t caret = 0;
+    if (caret_column) caret = std::min(utf8_byte_of_char(text, static_cast<std::size_t>(*caret_column)), text.size() - 1);
+    std::size_t from = caret / kLaidOutStretchBytes * kLaidOutStretchBytes;
+    std::size_t to = std::min(from + kLaidOutStretchBytes, text.size());
+    while (from > 0 && is_utf8_continuation(text[from])) --from;
+    while (to < text.size() && is_utf8_continuation(text[to])) ++to;
+    return {from, to};
+}
+
+// A faint "…" shown for the hidden bytes [s, e), standing for the source character at `at`.
+void show_hidden(const LayoutContext& ctx, const LineLook& look, MapBuilder& mb, std::size_t s, std::size_t e,
+                 std::size_t at, std::string_view shown) {
+    mb.skip(s, e);
+    TextFormat f = text_format_for(ctx, look.kind, look.level, 0);
+    f.color = ctx.theme->text_faint;
+    mb.show_replacement(shown, at, std::move(f));
+}
+
 ShownText shown_text_of(const LayoutContext& ctx, std::string_view text, const ParsedLine& parsed,
-                        const LineLook& look, const ByteRanges& kept,
+                        const LineLook& look, const ByteRanges& kept, std::optional<std::uint64_t> caret_column,
                         std::vector<std::pair<std::size_t, Color32>>& section_colours) {
     ShownText st(text);
     st.mb.job.wrap.max_width = look.wrap;
     if (look.callout_title && look.hide) st.mb.lead = 26.0f * ctx.zoom;
     st.formula_em = look.sz.base * 1.15f;
     st.formula_margin = st.formula_em / 16.0f;
-    for (const StyleRun& run : covering_runs(parsed.runs, text.size(), look.hide ? ByteRanges{} : kept))
-        show_run(ctx, text, parsed, look, kept, run, st, section_colours);
+    const Stretch stretch = stretch_of(text, caret_column);
+    if (stretch.from > 0) show_hidden(ctx, look, st.mb, 0, stretch.from, stretch.from, "\u2026 ");
+    for (StyleRun run : covering_runs(parsed.runs, text.size(), look.hide ? ByteRanges{} : kept)) {
+        run.start = std::max(run.start, stretch.from);
+        run.end = std::min(run.end, stretch.to);
+        if (run.start < run.end) show_run(ctx, text, parsed, look, kept, run, st, section_colours);
+    }
+    if (stretch.to < text.size()) show_hidden(ctx, look, st.mb, stretch.to, text.size(), stretch.to, " \u2026");
     st.mb.finish();
     if (st.mb.job.sections.empty()) st.mb.job.append("", st.mb.lead, text_format_for(ctx, look.line_kind, look.level, 0));
     return st;
@@ -573,7 +605,7 @@ void align_and_indent(const ParsedLine& parsed, const LineLook& look, bool align
 
 LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
                             const ParsedLine& parsed, std::uint64_t line, bool render,
-                            const ByteRanges& kept) {
+                            const ByteRanges& kept, std::optional<std::uint64_t> caret_column) {
     text = strip_line_break(text);
     LineLook look = look_of_line(ctx, text, parsed, line, render);
 
@@ -584,10 +616,11 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
     out.role = look.role;
     out.attr = parsed.role.arg;
 
-    ShownText st = shown_text_of(ctx, text, parsed, look, kept, out.section_colours);
+    ShownText st = shown_text_of(ctx, text, parsed, look, kept, caret_column, out.section_colours);
     const std::string shown_text = st.mb.job.text;
     out.shaped = lay_out_job(ctx, std::move(st.mb.job));
-    if (look.hide || !kept.empty()) {
+    // Without maps the shown text is the source; a stretch of a long line isn't.
+    if (look.hide || !kept.empty() || text.size() > kLaidOutStretchBytes) {
         out.source_to_shown = std::move(st.mb.source_to_shown);
         out.shown_to_source = std::move(st.mb.shown_to_source);
     }
@@ -603,7 +636,7 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
     if (look.hide && mdtext::trim_white(shown_text).empty() && !mdtext::trim_white(text).empty() &&
         out.marker.kind == MarkerKind::None && !out.figure && !out.embed && !out.pdf_page && !out.player &&
         !out.hint && may_vanish(look.line_kind)) {
-        return layout_line_text(ctx, text, parsed, line, false, {});
+        return layout_line_text(ctx, text, parsed, line, false, {}, caret_column);
     }
     return out;
 }

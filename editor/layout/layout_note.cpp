@@ -26,6 +26,14 @@ bool editing_front_matter(const NoteEditor& e) {
     });
 }
 
+// The primary caret's character column when it is on the line.
+std::optional<std::uint64_t> caret_column_on(const NoteEditor& e, LineIdx line) {
+    const Rope& r = rope_of(e);
+    const CharIdx head = e.doc.primary_selection().head;
+    if (r.char_to_line(head) != line) return std::nullopt;
+    return head.value - r.line_to_char(line).value;
+}
+
 bool shows_summary(const NoteEditor& e) {
     return e.front_matter_lines > 0 && !e.properties_as_text && !editing_front_matter(e);
 }
@@ -131,7 +139,7 @@ LineLayout layout_note(const NoteEditor& editor, const LayoutContext& ctx, LineI
                            lines[line.value].kind <= LineKind::FrontMatterLine;
     if (!rendered && editor.live_preview && !code_line)
         kept = hidden_ranges_of_revealed_line(editor, line);
-    LineLayout out = layout_blocks(ctx, rope, lines, line.value, rendered, kept);
+    LineLayout out = layout_blocks(ctx, rope, lines, line.value, rendered, kept, caret_column_on(editor, line));
 
     if (out.marker.kind == MarkerKind::TableRow && out.marker.column_x) {
         for (const TableRange& t : editor.lists.table_ranges) {

@@ -1,0 +1,115 @@
+// A note of one very long line lays out in bounded memory: only the stretch that holds the
+// caret is laid out, "…" standing for each hidden end.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "editor/layout/layout_note.h"
+#include "editor/layout/tests/layout_fixture.h"
+#include "editor/model/note_editor.h"
+#include "editor/parse/parse_note.h"
+#include "fs/disk_fs.h"
+#include "shared/tests/bounded_child.h"
+#include "shared/utf8.h"
+
+namespace tavrik::note_layout {
+namespace {
+
+using test::LayoutFixture;
+using test::shown_text;
+
+// Words with a two-byte letter and some markup, to about `bytes` bytes and no line break.
+std::string long_line(std::size_t bytes) {
+    static constexpr std::string_view kWords = "lorem ipsum **dolor** sit amét, consectetur `adipiscing` elit ";
+    std::string out;
+    out.reserve(bytes + kWords.size());
+    while (out.size() < bytes) out += kWords;
+    out += "THE END";
+    return out;
+}
+
+TEST(LongLine, AStretchAroundTheCaretIsLaidOut) {
+    LayoutFixture fx;
+    const std::string line = long_line(3 * kLaidOutStretchBytes);
+    NoteEditor e = new_note_editor(Document(line), 7);
+    EditorParams params;
+    parse_note(e, params);
+    e.focused = true;
+    const std::size_t count = utf8_char_count(line);
+    struct Case {
+        const char* name;
+        std::size_t caret;
+        bool hidden_before, hidden_after;
+    };
+    const Case cases[] = {
+        {"at the start", 0, false, true},
+        {"in the middle", count / 2, true, true},
+        {"at the end", count, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool focused : {true, false}) {
+            e.focused = focused;
+            e.doc.set_primary_selection(Selection::caret(CharIdx(c.caret)));
+            const LineLayout l = layout_note(e, fx.ctx, LineIdx(0));
+            const std::string shown = shown_text(l);
+            EXPECT_LE(shown.size(), kLaidOutStretchBytes + 8);
+            EXPECT_EQ(shown.starts_with("\u2026 "), c.hidden_before);
+            EXPECT_EQ(shown.ends_with(" \u2026"), c.hidden_after);
+            if (!focused && c.caret == count) EXPECT_TRUE(shown.ends_with("THE END")) << shown.substr(shown.size() - 20);
+            // The maps still cover the whole line, and the caret's place is on the laid-out text.
+            ASSERT_EQ(l.source_to_shown.size(), count + 1);
+            ASSERT_FALSE(l.shown_to_source.empty());
+            EXPECT_EQ(l.shown_to_source.back(), count);
+            EXPECT_LE(l.source_to_shown[c.caret], utf8_char_count(shown));
+            EXPECT_TRUE(std::is_sorted(l.source_to_shown.begin(), l.source_to_shown.end()));
+            EXPECT_TRUE(std::is_sorted(l.shown_to_source.begin(), l.shown_to_source.end()));
+        }
+    }
+    // A short line is laid out whole.
+    EXPECT_EQ(shown_text(fx.lay("short **line**\n", 0)), "short line");
+}
+
+// A 15 MB note of one line (under the size past which notes open read-only) opened and laid
+// out with the caret at either end, in a child with a deadline and its peak memory measured.
+TEST(LongLine, AFifteenMegabyteLineOpensInBoundedMemory) {
+    std::string dir_template = "/tmp/tavrik-long-line-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir_template.data()), nullptr);
+    const std::filesystem::path dir = dir_template;
+    const std::filesystem::path path = dir / "one line.md";
+    std::ofstream(path, std::ios::binary) << long_line(15 * 1024 * 1024);
+
+    const testing_child::ChildEnd end = testing_child::run_bounded(
+        [&] {
+            FsResult<std::string> text = read_disk_file(path);
+            if (!text) return 2;
+            NoteEditor e = new_note_editor(Document(*text), 7);
+            EditorParams params;
+            parse_note(e, params);
+            LayoutFixture fx;
+            const std::size_t count = utf8_char_count(*text);
+            for (std::size_t caret : {std::size_t{0}, count}) {
+                for (bool focused : {true, false}) {
+                    e.focused = focused;
+                    e.doc.set_primary_selection(Selection::caret(CharIdx(caret)));
+                    const LineLayout l = layout_note(e, fx.ctx, LineIdx(0));
+                    if (shown_text(l).size() > kLaidOutStretchBytes + 8) return 3;
+                    if (l.source_to_shown.size() != count + 1) return 4;
+                }
+            }
+            return 0;
+        },
+        std::chrono::minutes(4));
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(end.finished) << "killed at the deadline";
+    EXPECT_EQ(end.exit_code, 0);
+    // The text, its parse and the line's character maps; the laid-out part is small.
+    EXPECT_LT(end.peak_kib, 1200u * 1024) << end.peak_kib / 1024 << " MiB";
+}
+
+}  // namespace
+}  // namespace tavrik::note_layout
