@@ -1,10 +1,10 @@
 #include "crdt/page_doc.h"
 
 #include <algorithm>
-#include <tuple>
 
 #include "crdt/text_edit.h"
 #include "crdt/update_codec.h"
+#include "shared/common_ends.h"
 #include "shared/diff_sequences.h"
 #include "shared/utf8.h"
 
@@ -33,21 +33,6 @@ std::u16string utf16_from_code_points(std::span<const std::uint32_t> code_points
     std::u16string out;
     for (std::uint32_t c : code_points) append_utf16(out, c);
     return out;
-}
-
-// The common prefix and suffix in bytes, on character boundaries of both texts.
-std::pair<std::size_t, std::size_t> common_ends(std::string_view a, std::string_view b) {
-    const std::size_t most = std::min(a.size(), b.size());
-    std::size_t prefix = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(most), b.begin()).first - a.begin());
-    while (prefix > 0 && ((prefix < a.size() && is_utf8_continuation(a[prefix])) ||
-                          (prefix < b.size() && is_utf8_continuation(b[prefix])))) {
-        --prefix;
-    }
-    const std::size_t room = most - prefix;
-    std::size_t suffix = static_cast<std::size_t>(
-        std::mismatch(a.rbegin(), a.rbegin() + static_cast<std::ptrdiff_t>(room), b.rbegin()).first - a.rbegin());
-    while (suffix > 0 && is_utf8_continuation(a[a.size() - suffix])) --suffix;
-    return {prefix, suffix};
 }
 
 // UTF-16 units of valid UTF-8: one per character, two for those past U+FFFF.
@@ -109,12 +94,13 @@ bool replace_page_text(PageDoc& page, std::string_view text, std::chrono::millis
     // The old text is valid UTF-8, so the new one is when the part between the common ends is.
     std::string lossy;
     std::string_view target = text;
-    auto [prefix, suffix] = common_ends(old_text, target);
-    if (!is_utf8(target.substr(prefix, target.size() - prefix - suffix))) {
+    CommonEnds ends = common_utf8_ends(old_text, target);
+    if (!is_utf8(target.substr(ends.prefix, target.size() - ends.prefix - ends.suffix))) {
         lossy = lossy_utf8(text);
         target = lossy;
-        std::tie(prefix, suffix) = common_ends(old_text, target);
+        ends = common_utf8_ends(old_text, target);
     }
+    const auto [prefix, suffix] = ends;
     if (prefix == old_text.size() && prefix == target.size()) return false;
     const auto a = code_points_of(std::string_view(old_text).substr(prefix, old_text.size() - prefix - suffix));
     const auto b = code_points_of(std::string_view(target).substr(prefix, target.size() - prefix - suffix));

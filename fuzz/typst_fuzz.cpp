@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
     const TypesetWorld world(std::make_shared<const tavrik::TypesetFonts>(), main_source(std::string(text)));
-    const Parsed parsed = parse_typst(world, 0);
+    const Parsed parsed = parse_typst(world, PageRules{});
     if (const auto* d = std::get_if<Diagnostic>(&parsed); d && (d->message.empty() || (d->at && *d->at > size)))
         __builtin_trap();
 

@@ -12,6 +12,7 @@
 #include "crdt/page_doc.h"
 #include "fs/vault_path.h"
 #include "remote/live_messages.h"
+#include "shared/common_ends.h"
 #include "shared/diff_sequences.h"
 #include "shared/hex.h"
 #include "shared/utf8.h"
@@ -394,15 +395,7 @@ std::vector<RemoteEdit> live_text_changes(std::string_view before, std::string_v
                                           std::chrono::milliseconds deadline) {
     // The common ends, found on the bytes and kept on character boundaries, are equal runs of
     // their own: the difference works on the middle only.
-    std::size_t head = 0;
-    while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
-    auto inside = [](std::string_view t, std::size_t at) { return at < t.size() && is_utf8_continuation(t[at]); };
-    while (head > 0 && (inside(before, head) || inside(after, head))) --head;
-    std::size_t tail = 0;
-    while (tail < before.size() - head && tail < after.size() - head &&
-           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
-        ++tail;
-    while (tail > 0 && (inside(before, before.size() - tail) || inside(after, after.size() - tail))) --tail;
+    const auto [head, tail] = common_utf8_ends(before, after);
     const std::string_view old_mid = before.substr(head, before.size() - head - tail);
     const std::string_view new_mid = after.substr(head, after.size() - head - tail);
 

@@ -1,5 +1,6 @@
 #include "shared/number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -68,6 +69,20 @@ std::string plain_decimal_f32(float value) { return plain_decimal_of(value); }
 std::string plain_decimal_with_point(double value) {
     std::string text = plain_decimal(value);
     if (std::isfinite(value) && text.find('.') == std::string::npos) text += ".0";
+    return text;
+}
+
+std::string rounded_decimal(double value, int places) {
+    if (!std::isfinite(value)) return "0";
+    std::string text(320 + static_cast<std::size_t>(std::max(places, 0)), '\0');
+    const auto res = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed,
+                                   std::max(places, 0));
+    text.resize(static_cast<std::size_t>(res.ptr - text.data()));
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    if (text == "-0") text = "0";
     return text;
 }
 

@@ -28,4 +28,9 @@ std::string plain_decimal_f32(float value);
 // The same, with at least one digit after the point: 3.0 gives "3.0".
 std::string plain_decimal_with_point(double value);
 
+// Rounded to `places` digits after the point, without trailing zeros or a bare point, as
+// drawings write their coordinates: 1.23456 to 3 places gives "1.235", 2.5000 gives "2.5".
+// Negative zero and values that aren't finite give "0".
+std::string rounded_decimal(double value, int places);
+
 }  // namespace tavrik

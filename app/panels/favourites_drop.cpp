@@ -19,17 +19,8 @@ std::size_t target_index(std::size_t target, bool after, std::size_t from, std::
     return std::min(to, size - 1);
 }
 
-const commands::SectionItem* find_row(const std::vector<commands::SectionItem>& rows, std::string_view key) {
-    for (const commands::SectionItem& row : rows) {
-        if (row.key == key) return &row;
-        if (row.children)
-            if (const commands::SectionItem* inner = find_row(*row.children, key)) return inner;
-    }
-    return nullptr;
-}
-
 const commands::SectionItem* favourite_row(const App& app, std::string_view key) {
-    return app.favourites_sidebar_section ? find_row(app.favourites_sidebar_section->items, key) : nullptr;
+    return app.favourites_sidebar_section ? commands::find_section_item(app.favourites_sidebar_section->items, key) : nullptr;
 }
 
 // A favourite key as it stands, or the vault path of a dragged tree item.

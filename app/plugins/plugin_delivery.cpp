@@ -8,14 +8,6 @@
 namespace tavrik {
 namespace {
 
-bool is_modifier(Key key) {
-    switch (key) {
-        case Key::ShiftLeft: case Key::ShiftRight: case Key::ControlLeft: case Key::ControlRight:
-        case Key::AltLeft: case Key::AltRight: case Key::SuperLeft: case Key::SuperRight: return true;
-        default: return false;
-    }
-}
-
 bool is_key_event(const script::ScriptEvent& e) {
     return e.kind == static_cast<std::uint8_t>(PluginEventKind::KeyDown) ||
            e.kind == static_cast<std::uint8_t>(PluginEventKind::KeyUp);
@@ -74,7 +66,7 @@ std::string plugin_key_name(Key key) {
 }
 
 std::optional<PluginKey> plugin_key_record(const InputEvent& event, bool keys_taken) {
-    if (event.kind != InputEvent::Kind::Key || event.key == Key::Count || is_modifier(event.key)) return std::nullopt;
+    if (event.kind != InputEvent::Kind::Key || event.key == Key::Count || is_modifier_key(event.key)) return std::nullopt;
     PluginKey k;
     k.pressed = event.pressed;
     k.repeat = event.repeat;

@@ -19,21 +19,6 @@ bool items_only(const DropKind& kind) { return kind.kind == DropKind::Kind::Same
 
 std::string section_id(std::string_view plugin, std::string_view key) { return std::string(plugin) + "/" + std::string(key); }
 
-commands::PluginSection* find_section(App& app, std::string_view id) {
-    std::vector<commands::PluginSection>& sections = plugin_table(app).sidebar_sections;
-    auto it = std::find_if(sections.begin(), sections.end(), [&](const commands::PluginSection& s) { return s.id == id; });
-    return it == sections.end() ? nullptr : &*it;
-}
-
-const commands::SectionItem* find_row(const std::vector<commands::SectionItem>& rows, std::string_view key) {
-    for (const commands::SectionItem& row : rows) {
-        if (row.key == key) return &row;
-        if (row.children)
-            if (const commands::SectionItem* inner = find_row(*row.children, key)) return inner;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 bool insert_sidebar_section(App& app, std::string_view id, std::string_view title) {
@@ -70,11 +55,11 @@ const std::vector<commands::PluginSection>& plugin_sidebar_sections(const App& a
 bool deliver_section_drop(App& app, const sidebar_action::DropOnSection& drop, PlainData told) {
     const std::size_t slash = drop.section.find('/');
     if (slash == std::string::npos) return false;
-    const commands::PluginSection* section = find_section(app, drop.section);
+    const commands::PluginSection* section = commands::find_section(plugin_table(app).sidebar_sections, drop.section);
     if (!section) return false;
     // The sidebar offered the drop; the section's own rules decide again here, as they stand now.
     const commands::SectionItem* row =
-        drop.item && drop.item->position == ItemDropPosition::Into ? find_row(section->items, drop.item->item) : nullptr;
+        drop.item && drop.item->position == ItemDropPosition::Into ? commands::find_section_item(section->items, drop.item->item) : nullptr;
     const bool taken = (row && row->drop_rules && accepts_drop(*row->drop_rules, drop.dragged, drop.section)) ||
                        accepts_drop(section->rules, drop.dragged, drop.section);
     if (!taken) return false;

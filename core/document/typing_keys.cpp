@@ -27,6 +27,22 @@ bool is_prose_kind(LineKind kind) {
     }
 }
 
+// The far end of what one Backspace (back) or Delete (forward) of `unit` at `p` removes.
+CharIdx unit_edge(const Document& doc, CharIdx p, DeleteUnit unit, bool forward) {
+    const Rope& rope = doc.rope();
+    switch (unit) {
+        case DeleteUnit::grapheme:
+            return forward ? rope.next_grapheme_boundary(p) : rope.prev_grapheme_boundary(p);
+        case DeleteUnit::word:
+            return forward ? next_word_boundary(rope, p) : prev_word_boundary(rope, p);
+        case DeleteUnit::line:
+            return forward ? doc.line_content_end(rope.char_to_line(p)) : doc.line_start(rope.char_to_line(p));
+        case DeleteUnit::text:
+            break;
+    }
+    return forward ? doc.len_chars() : CharIdx(0);
+}
+
 const ParsedLine* record(const ParsedLines* parse, LineIdx line) {
     if (!parse || line.value >= parse->size()) return nullptr;
     return &(*parse)[line.value];
@@ -231,20 +247,7 @@ void Document::backspace(DeleteUnit unit) {
                 }
             }
         }
-        CharIdx q(0);
-        switch (unit) {
-            case DeleteUnit::grapheme:
-                q = rope_.prev_grapheme_boundary(p);
-                break;
-            case DeleteUnit::word:
-                q = prev_word_boundary(rope_, p);
-                break;
-            case DeleteUnit::line:
-                q = line_start(rope_.char_to_line(p));
-                break;
-            case DeleteUnit::text:
-                break;
-        }
+        const CharIdx q = unit_edge(*this, p, unit, false);
         if (q < p)
             proposed.push_back(Replacement{q, p, ""});
         else
@@ -261,20 +264,7 @@ void Document::delete_forward(DeleteUnit unit) {
             continue;
         }
         CharIdx p = s.head;
-        CharIdx r = len_chars();
-        switch (unit) {
-            case DeleteUnit::grapheme:
-                r = rope_.next_grapheme_boundary(p);
-                break;
-            case DeleteUnit::word:
-                r = next_word_boundary(rope_, p);
-                break;
-            case DeleteUnit::line:
-                r = line_content_end(rope_.char_to_line(p));
-                break;
-            case DeleteUnit::text:
-                break;
-        }
+        const CharIdx r = unit_edge(*this, p, unit, true);
         if (r > p)
             proposed.push_back(Replacement{p, r, ""});
         else

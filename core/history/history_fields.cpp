@@ -43,6 +43,13 @@ std::vector<std::string_view> tab_fields(std::string_view line) {
     }
 }
 
+std::optional<KeyedLine> keyed_line(std::string_view line) {
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) return std::nullopt;
+    return KeyedLine{line.substr(0, tab), line.substr(tab + 1)};
+}
+
 std::vector<std::string_view> text_lines(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;

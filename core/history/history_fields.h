@@ -1,6 +1,6 @@
 #pragma once
-// Small readers shared by the history store's text formats: decimal and hex numbers,
-// TAB-separated fields and LF-separated lines.
+// Small readers shared by the history store's and the settings' text formats: decimal and
+// hex numbers, TAB-separated fields, keyed lines and LF-separated lines.
 
 #include <cstdint>
 #include <optional>
@@ -24,6 +24,14 @@ inline bool at_char_boundary(std::string_view text, std::size_t pos) {
 
 // The TAB-separated fields of a line; the last runs to the end of the line.
 std::vector<std::string_view> tab_fields(std::string_view line);
+
+// A "key TAB value" line with every CR at its end dropped: the key before the first TAB, the
+// value the rest of the line after it; none for a line without a TAB.
+struct KeyedLine {
+    std::string_view key;
+    std::string_view value;
+};
+std::optional<KeyedLine> keyed_line(std::string_view line);
 
 // Lines cut at LF with a CR right before the LF dropped; a final piece without LF counts
 // and an empty final piece does not.

@@ -30,6 +30,27 @@ TEST(PlainDecimal, WritesShortestDigitsWithoutExponent) {
     }
 }
 
+TEST(RoundedDecimal, RoundsAndDropsTrailingZeros) {
+    struct Row { double value; int places; const char* text; };
+    const Row rows[] = {
+        {2, 3, "2"},
+        {0.5, 3, "0.5"},
+        {1.23456, 3, "1.235"},
+        {-0.0000004, 3, "0"},
+        {-3.25, 3, "-3.25"},
+        {100.0000001, 3, "100"},
+        {2.9999995, 3, "3"},
+        {12.346, 2, "12.35"},
+        {100, 2, "100"},
+        {-0.001, 2, "0"},
+        {0.1f, 6, "0.1"},
+        {1e20, 3, "100000000000000000000"},
+        {std::numeric_limits<double>::infinity(), 3, "0"},
+        {std::nan(""), 2, "0"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(rounded_decimal(r.value, r.places), r.text) << r.value << " to " << r.places;
+}
+
 TEST(PlainDecimal, LargeValuesAreWrittenInFull) {
     std::string text = plain_decimal(1e300);
     EXPECT_EQ(text.size(), 301u);

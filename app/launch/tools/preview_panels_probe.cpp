@@ -25,6 +25,32 @@
 
 using namespace tavrik;
 
+namespace {
+
+// The app `tavrik preview panels SCENE` starts, past the welcome.
+std::unique_ptr<App> panels_scene_app(Window& window, const char* scene_text) {
+    RunOptions options;
+    PreviewScene scene;
+    scene.kind = SceneKind::Panels;
+    scene.text = scene_text;
+    options.preview = scene;
+    std::unique_ptr<App> app = make_app(window.gui(), options, false);
+    app->settings.welcome_seen = true;
+    app->onboarding.reset();
+    return app;
+}
+
+// A focused 1280 by 800 window on a monitor.
+WindowFrame probe_frame() {
+    WindowFrame frame;
+    frame.facts.focused = true;
+    frame.facts.inner_size = ImVec2(1280, 800);
+    frame.facts.on_monitor = true;
+    return frame;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: preview_panels_probe PNG\n");
@@ -42,18 +68,8 @@ int main(int argc, char** argv) {
     Window& window = *opened;
     int failures = 0;
     {
-        RunOptions options;
-        PreviewScene scene;
-        scene.kind = SceneKind::Panels;
-        scene.text = "tasks";
-        options.preview = scene;
-        std::unique_ptr<App> app = make_app(window.gui(), options, false);
-        app->settings.welcome_seen = true;
-        app->onboarding.reset();
-        WindowFrame frame;
-        frame.facts.focused = true;
-        frame.facts.inner_size = ImVec2(1280, 800);
-        frame.facts.on_monitor = true;
+        std::unique_ptr<App> app = panels_scene_app(window, "tasks");
+        WindowFrame frame = probe_frame();
         const std::optional<SettledShot> settled = settle_and_capture(
             window, [&] { update(*app, window.gui(), frame); }, std::chrono::milliseconds(800), argv[1],
             "preview_panels_probe");
@@ -83,18 +99,8 @@ int main(int argc, char** argv) {
     }
     {
         // The sample sync plugin's panel: a view its script describes, drawn from the plugin views.
-        RunOptions options;
-        PreviewScene scene;
-        scene.kind = SceneKind::Panels;
-        scene.text = "sync";
-        options.preview = scene;
-        std::unique_ptr<App> app = make_app(window.gui(), options, false);
-        app->settings.welcome_seen = true;
-        app->onboarding.reset();
-        WindowFrame frame;
-        frame.facts.focused = true;
-        frame.facts.inner_size = ImVec2(1280, 800);
-        frame.facts.on_monitor = true;
+        std::unique_ptr<App> app = panels_scene_app(window, "sync");
+        WindowFrame frame = probe_frame();
         std::string sync_png = argv[1];
         sync_png.insert(sync_png.size() > 4 ? sync_png.size() - 4 : 0, "_sync");
         const std::optional<SettledShot> settled = settle_and_capture(

@@ -24,7 +24,7 @@
 #include "editor/input/table_hooks.h"
 #include "editor/parse/parse_note.h"
 #include "fs/vault_path.h"
-#include "shared/utf8.h"
+#include "shared/common_ends.h"
 
 namespace tavrik {
 namespace {
@@ -61,15 +61,7 @@ void set_automatic_properties(App& app, OpenNote& note) {
     // Only the bytes that differ change, so the user's own steps around them stay undoable.
     const std::string_view old_block = std::string_view(head).substr(
         std::min(front.span.start, head.size()), std::min(front.span.end, head.size()) - std::min(front.span.start, head.size()));
-    std::size_t same_front = 0;
-    while (same_front < old_block.size() && same_front < block.size() && old_block[same_front] == block[same_front])
-        ++same_front;
-    while (same_front > 0 && is_utf8_continuation(block[same_front])) --same_front;
-    std::size_t same_back = 0;
-    while (same_back < old_block.size() - same_front && same_back < block.size() - same_front &&
-           old_block[old_block.size() - 1 - same_back] == block[block.size() - 1 - same_back])
-        ++same_back;
-    while (same_back > 0 && is_utf8_continuation(block[block.size() - same_back])) --same_back;
+    const auto [same_front, same_back] = common_utf8_ends(old_block, block);
     if (same_front == old_block.size() && same_front == block.size()) return;
     const CharIdx from = rope.byte_to_char(ByteIdx{front.span.start + same_front});
     const CharIdx to = rope.byte_to_char(ByteIdx{front.span.end - same_back});

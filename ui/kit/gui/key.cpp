@@ -36,4 +36,20 @@ std::optional<Key> key_from_name(std::string_view name) {
 
 bool is_function_key(Key key) { return key >= Key::F1 && key <= Key::F35; }
 
+bool is_modifier_key(Key key) {
+    switch (key) {
+        case Key::ShiftLeft:
+        case Key::ShiftRight:
+        case Key::ControlLeft:
+        case Key::ControlRight:
+        case Key::AltLeft:
+        case Key::AltRight:
+        case Key::SuperLeft:
+        case Key::SuperRight:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace tavrik

@@ -90,5 +90,7 @@ std::string_view key_name(Key key);
 std::optional<Key> key_from_name(std::string_view name);
 // F1 to F35.
 bool is_function_key(Key key);
+// Shift, Control, Alt or Super, left or right.
+bool is_modifier_key(Key key);
 
 }  // namespace tavrik

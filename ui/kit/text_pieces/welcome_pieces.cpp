@@ -5,9 +5,10 @@
 
 #include "core/excalidraw/drawing_shapes.h"
 #include "core/excalidraw/element_edits.h"
+#include "shared/color.h"
+#include "shared/number.h"
 #include "ui/kit/basics/raised.h"
 #include "ui/kit/paint/shapes.h"
-#include "shared/color.h"
 #include "ui/kit/widgets/kit_support.h"
 
 namespace tavrik {
@@ -15,14 +16,6 @@ namespace {
 
 std::uint8_t piece_channel(float v) {
     return static_cast<std::uint8_t>(std::min(255.0f, std::round(v)));
-}
-
-std::string number_text(float v) {
-    if (v == std::floor(v) && std::fabs(v) < 1e9f) return std::to_string(static_cast<long long>(v));
-    std::string s = std::to_string(v);
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
 }
 
 }  // namespace
@@ -62,7 +55,7 @@ void fade_label(const KitContext& kit, ImDrawList* dl, std::string_view text, fl
 DrawingElement sample_drawing_text(std::string_view kind, float x, float y, std::string_view text) {
     DrawingElement e = new_element(element_kind_of(kind), x, y, 0.0f, 0.0f);
     if (e.kind == ElementKind::other) e.otherType = std::string(kind);
-    e.id = "welcome-" + number_text(x) + "-" + number_text(y);
+    e.id = "welcome-" + rounded_decimal(x, 6) + "-" + rounded_decimal(y, 6);
     e.seed = static_cast<std::uint32_t>(static_cast<std::int64_t>(31.0f * x + 7.0f * y));
     e.text = std::string(text);
     return e;

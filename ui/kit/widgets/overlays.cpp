@@ -33,6 +33,22 @@ bool modal_backdrop(std::string_view id, const Theme& theme, Layer layer, float 
     return r.clicked;
 }
 
+void begin_front_window(const char* name, const ImRect& rect) {
+    ImGui::SetNextWindowPos(rect.Min);
+    ImGui::SetNextWindowSize(rect.GetSize());
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::Begin(name, nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoNav);
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+}
+
+void end_front_window() {
+    ImGui::End();
+    ImGui::PopStyleVar(2);
+}
+
 Response resize_grip(Id id, const Theme& theme, float x, float top, float bottom) {
     ImRect rect(x - 3.0f, top, x + 3.0f, bottom);
     rect.ClipWithFull(region_clip());

@@ -16,6 +16,7 @@
 #include "ui/kit/widgets/kit_support.h"
 #include "ui/kit/widgets/labels.h"
 #include "ui/kit/widgets/setting_rows.h"
+#include "ui/pages/plugins/detail_section.h"
 
 namespace tavrik {
 namespace {
@@ -62,24 +63,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 40> kSpanNam
     {"sidebar: plugins' sections", "Sidebar: plugins' sections"},
     {"sidebar: tags", "Sidebar: tags"},
 }};
-
-// A section: its heading, then its rows on a rounded card.
-template <typename Rows>
-void section(const KitContext& kit, std::string_view heading, Rows rows) {
-    section_title(kit, heading, 0.0f);
-    ImDrawList* dl = region_painter();
-    dl->ChannelsSplit(2);
-    dl->ChannelsSetCurrent(1);
-    const float w = available_width();
-    const ImRect top = allocate_rect(w, 4.0f);
-    rows();
-    const ImRect bottom = allocate_rect(w, 4.0f);
-    dl->ChannelsSetCurrent(0);
-    const ImRect card(top.Min, bottom.Max);
-    fill(dl, card, 9.0f, kit.theme.chrome);
-    outline(dl, card, 9.0f, 1.0f, kit.theme.border);
-    dl->ChannelsMerge();
-}
 
 // The plugin's name from its manifest, else its id.
 std::string script_owner_name(const PluginFacts& facts, std::string_view id) {
@@ -128,26 +111,26 @@ std::string span_row_text(const SpanRow& row) {
 
 void perf_page(const KitContext& kit, std::span<const double> frame_ms, const PerfStats& stats,
                const PluginFacts* plugins) {
-    section(kit, "THE LAST MINUTE", [&] { sparkline(kit, frame_ms, "ms", 110.0f); });
-    section(kit, "MEMORY", [&] {
+    detail_section(kit, "THE LAST MINUTE", [&] { sparkline(kit, frame_ms, "ms", 110.0f); });
+    detail_section(kit, "MEMORY", [&] {
         std::vector<double> megabytes;
         for (double bytes : stats.heap_points) megabytes.push_back(bytes / 1'048'576.0);
         sparkline(kit, megabytes, "MB", 70.0f);
         fact_row(kit, builtin_icon_or_none("info"), "In use now", human_bytes(stats.live_heap));
         fact_row(kit, builtin_icon_or_none("alert"), "The most at once, this session", human_bytes(stats.peak_heap));
     });
-    section(kit, "THE GPU", [&] {
+    detail_section(kit, "THE GPU", [&] {
         const TexturesHeld held = textures_held();
         fact_row(kit, builtin_icon_or_none("image"), fmt::format("{} textures held", held.count), human_bytes(held.bytes));
         fact_row(kit, builtin_icon_or_none("list"), "Draw calls a frame, typically", std::to_string(stats.median_draw_calls));
         fact_row(kit, builtin_icon_or_none("arrow-up"), "Textures sent, the last minute", human_bytes(stats.texture_bytes));
     });
-    section(kit, "WHERE THE TIME GOES", [&] {
+    detail_section(kit, "WHERE THE TIME GOES", [&] {
         if (stats.spans.empty()) fact_row(kit, builtin_icon_or_none("clock"), "Nothing timed yet", "");
         for (std::size_t i = 0; i < std::min<std::size_t>(stats.spans.size(), 12); ++i)
             fact_row(kit, builtin_icon_or_none("clock"), span_display_name(stats.spans[i].name), span_row_text(stats.spans[i]));
     });
-    section(kit, "PLUGINS' SCRIPTS", [&] {
+    detail_section(kit, "PLUGINS' SCRIPTS", [&] {
         if (!plugins || plugins->scripts.empty()) {
             fact_row(kit, builtin_icon_or_none("plugin"), "No plugin's script is running", "");
             return;
@@ -162,11 +145,11 @@ void perf_page(const KitContext& kit, std::span<const double> frame_ms, const Pe
 }
 
 void perf_frames_view(const KitContext& kit, const PerfStats& stats) {
-    section(kit, "STARTING", [&] {
+    detail_section(kit, "STARTING", [&] {
         for (const StartupStep& step : stats.startup)
             fact_row(kit, builtin_icon_or_none("clock"), capitalize_first(step.name), perf_time_text(step.ms));
     });
-    section(kit, "WHAT ASKED TO DRAW AGAIN, THE LAST 10 SECONDS", [&] {
+    detail_section(kit, "WHAT ASKED TO DRAW AGAIN, THE LAST 10 SECONDS", [&] {
         if (stats.draw_causes.empty()) fact_row(kit, builtin_icon_or_none("restore"), "Nothing: it's been idle", "");
         for (std::size_t i = 0; i < std::min<std::size_t>(stats.draw_causes.size(), 6); ++i) {
             const DrawCauseRow& cause = stats.draw_causes[i];
@@ -174,7 +157,7 @@ void perf_frames_view(const KitContext& kit, const PerfStats& stats) {
                      fmt::format("in {} frames", cause.frames));
         }
     });
-    section(kit, "SLOWEST FRAMES", [&] {
+    detail_section(kit, "SLOWEST FRAMES", [&] {
         for (std::size_t i = 0; i < std::min<std::size_t>(stats.slowest.size(), 6); ++i)
             fact_row(kit, builtin_icon_or_none("alert"), "at " + fixed_decimals(stats.slowest[i].time, 1) + " s",
                      slowest_frame_text(stats.slowest[i]));

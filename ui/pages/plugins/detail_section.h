@@ -1,6 +1,6 @@
 #pragma once
-// The pieces a plugin's detail is built of: a section (its title, then its rows on a
-// rounded box) and the information row (icon, title, trailing text, tint).
+// The pieces a plugin's detail and the timing views are built of: a section (its title, then
+// its rows on a rounded box) and the information row (icon, title, trailing text, tint).
 
 #include <functional>
 #include <optional>

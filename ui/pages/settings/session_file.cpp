@@ -123,11 +123,9 @@ AppSession parse_session(std::string_view text) {
     for (std::string_view line : text_lines(text)) {
         // Every carriage return at the line's end goes, so no value read ends with one that the
         // writer would put before its line feed.
-        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        std::size_t tab = line.find('\t');
-        if (tab == std::string_view::npos) continue;
-        std::string_view key = line.substr(0, tab);
-        std::string_view value = line.substr(tab + 1);
+        const std::optional<KeyedLine> keyed = keyed_line(line);
+        if (!keyed) continue;
+        const auto [key, value] = *keyed;
         if (key == "vault") {
             s.vault = std::filesystem::path(std::string(value));
         } else if (key == "tab") {

@@ -220,12 +220,9 @@ Settings parse_settings(std::string_view text) {
     Settings s = default_settings();
     int generation = 1;
     for (std::string_view line : text_lines(text)) {
-        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
-        std::size_t tab = line.find('\t');
-        if (tab == std::string_view::npos) continue;
-        std::string_view key = line.substr(0, tab);
-        std::string_view rest = line.substr(tab + 1);
+        const std::optional<KeyedLine> keyed = keyed_line(line);
+        if (!keyed) continue;
+        const auto [key, rest] = *keyed;
         std::size_t second = rest.find('\t');
         std::string_view value = rest.substr(0, second);
         std::optional<std::string_view> third;

@@ -80,11 +80,9 @@ std::string workspace_text(const Workspace& workspace, const std::filesystem::pa
 Workspace parse_workspace(std::string_view text, const std::filesystem::path& root) {
     Workspace w;
     for (std::string_view line : text_lines(text)) {
-        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        std::size_t tab = line.find('\t');
-        if (tab == std::string_view::npos) continue;
-        std::string_view key = line.substr(0, tab);
-        std::string_view value = line.substr(tab + 1);
+        const std::optional<KeyedLine> keyed = keyed_line(line);
+        if (!keyed) continue;
+        const auto [key, value] = *keyed;
         if (key == "group") {
             TabGroup read = session::parse_group_line(value);
             // The current tab keeps its place among the entries that stay (an equal tab

@@ -24,22 +24,6 @@ using commands::ExtraCommand;
 using commands::KeyBindings;
 using commands::KeyChord;
 
-bool is_modifier_key(Key key) {
-    switch (key) {
-    case Key::ShiftLeft:
-    case Key::ShiftRight:
-    case Key::ControlLeft:
-    case Key::ControlRight:
-    case Key::AltLeft:
-    case Key::AltRight:
-    case Key::SuperLeft:
-    case Key::SuperRight:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::string label_of(const CommandRegistry& registry, std::string_view id) {
     if (const ExtraCommand* command = commands::find_command(registry, id)) return command->label;
     return std::string(id);

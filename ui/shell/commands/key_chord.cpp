@@ -43,7 +43,7 @@ std::optional<KeyChord> parse_chord(std::string_view text) {
 
 bool chord_types_text(const KeyChord& chord) {
     if (chord.alt || chord.ctrl || chord.mac_cmd || chord.command) return false;
-    if (is_function_key(chord.key)) return false;
+    if (is_function_key(chord.key) || is_modifier_key(chord.key)) return false;
     switch (chord.key) {
         case Key::Escape:
         case Key::Insert:
@@ -52,14 +52,6 @@ bool chord_types_text(const KeyChord& chord) {
         case Key::Cut:
         case Key::Paste:
         case Key::BrowserBack:
-        case Key::ShiftLeft:
-        case Key::ShiftRight:
-        case Key::ControlLeft:
-        case Key::ControlRight:
-        case Key::AltLeft:
-        case Key::AltRight:
-        case Key::SuperLeft:
-        case Key::SuperRight:
         case Key::Count:
             return false;
         default:

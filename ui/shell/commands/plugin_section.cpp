@@ -7,12 +7,12 @@
 
 namespace tavrik::commands {
 
-namespace {
-
 PluginSection* find_section(std::vector<PluginSection>& sections, std::string_view id) {
     auto it = std::ranges::find_if(sections, [&](const PluginSection& s) { return s.id == id; });
     return it == sections.end() ? nullptr : &*it;
 }
+
+namespace {
 
 // The text after the last dot of the file name; a leading dot does not start an extension.
 std::optional<std::string_view> extension_of(std::string_view path) {
@@ -24,6 +24,15 @@ std::optional<std::string_view> extension_of(std::string_view path) {
 }
 
 }  // namespace
+
+const SectionItem* find_section_item(const std::vector<SectionItem>& rows, std::string_view key) {
+    for (const SectionItem& row : rows) {
+        if (row.key == key) return &row;
+        if (row.children)
+            if (const SectionItem* inner = find_section_item(*row.children, key)) return inner;
+    }
+    return nullptr;
+}
 
 bool is_builtin_section_id(std::string_view id) { return id == "notes" || id == "favourites" || id == "tags"; }
 

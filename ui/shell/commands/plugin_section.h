@@ -60,6 +60,11 @@ struct PluginSection {
     std::vector<SectionRule> rules;
 };
 
+// The section with that id; null when there is none.
+PluginSection* find_section(std::vector<PluginSection>& sections, std::string_view id);
+// The row with that key, searched through the groups depth first; null when none has it.
+const SectionItem* find_section_item(const std::vector<SectionItem>& rows, std::string_view key);
+
 // "notes", "favourites" and "tags" are the sidebar's own.
 bool is_builtin_section_id(std::string_view id);
 

@@ -181,17 +181,9 @@ CompareAnswer compare_window(const KitContext& kit, const CompareData& data, Com
     const ImVec2 size = compare_window_size(screen);
     const ImRect card(ImVec2((screen.x - size.x) / 2, (screen.y - size.y) / 2),
                       ImVec2((screen.x + size.x) / 2, (screen.y + size.y) / 2));
-    ImGui::SetNextWindowPos(card.Min);
-    ImGui::SetNextWindowSize(card.GetSize());
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::Begin("##history-compare", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoNav);
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    begin_front_window("##history-compare", card);
     history_compare_view(kit, card, data, mode, opened, answer);
-    ImGui::End();
-    ImGui::PopStyleVar(2);
+    end_front_window();
     return answer;
 }
 

@@ -163,17 +163,7 @@ std::unique_ptr<FrameSequence> open_gif_frames(std::unique_ptr<std::istream> own
 std::optional<std::vector<AnimatedFrame>> decode_gif(std::istream& in, const std::function<bool(const AnimatedFrame&)>& more) {
     std::unique_ptr<FrameSequence> frames_in = open_gif_frames(nullptr, in, picture_memory_limit / 4);
     if (!frames_in) return std::nullopt;
-    std::vector<AnimatedFrame> frames;
-    while (true) {
-        FrameStep step = frames_in->next();
-        if (step.kind != FrameStep::Kind::Frame) break;
-        const bool go_on = more(step.frame);
-        frames.push_back(std::move(step.frame));
-        if (!go_on) break;
-    }
-    // A damaged file keeps the frames read before the damage; none read is a failure.
-    if (frames.empty()) return std::nullopt;
-    return frames;
+    return read_frames(*frames_in, more);
 }
 
 }  // namespace tavrik

@@ -120,20 +120,26 @@ std::unique_ptr<FrameSequence> open_webp_frames(std::string bytes) {
     return frames;
 }
 
-std::optional<std::vector<AnimatedFrame>> decode_webp_frames(std::string_view bytes,
-                                                             const std::function<bool(const AnimatedFrame&)>& more) {
-    std::unique_ptr<FrameSequence> frames_in = open_webp_frames(std::string(bytes));
-    if (!frames_in) return std::nullopt;
+std::optional<std::vector<AnimatedFrame>> read_frames(FrameSequence& frames_in,
+                                                      const std::function<bool(const AnimatedFrame&)>& more) {
     std::vector<AnimatedFrame> frames;
     while (true) {
-        FrameStep step = frames_in->next();
+        FrameStep step = frames_in.next();
         if (step.kind != FrameStep::Kind::Frame) break;
         const bool go_on = more(step.frame);
         frames.push_back(std::move(step.frame));
         if (!go_on) break;
     }
+    // A damaged file keeps the frames read before the damage; none read is a failure.
     if (frames.empty()) return std::nullopt;
     return frames;
+}
+
+std::optional<std::vector<AnimatedFrame>> decode_webp_frames(std::string_view bytes,
+                                                             const std::function<bool(const AnimatedFrame&)>& more) {
+    std::unique_ptr<FrameSequence> frames_in = open_webp_frames(std::string(bytes));
+    if (!frames_in) return std::nullopt;
+    return read_frames(*frames_in, more);
 }
 
 }  // namespace tavrik

@@ -74,6 +74,10 @@ std::unique_ptr<FrameSequence> open_gif_frames(std::unique_ptr<std::istream> own
 // An animated WebP's frames from the file's bytes; none for a still WebP or a canvas past
 // 16384 a side or 64 MiB of RGBA.
 std::unique_ptr<FrameSequence> open_webp_frames(std::string bytes);
+// The frames up to the end, the first damage, or `more` answering false on the frame it was
+// shown (that frame is kept); none when there is no frame.
+std::optional<std::vector<AnimatedFrame>> read_frames(FrameSequence& frames,
+                                                      const std::function<bool(const AnimatedFrame&)>& more);
 
 std::optional<std::vector<AnimatedFrame>> decode_gif(std::istream& in,
                                                      const std::function<bool(const AnimatedFrame&)>& more);

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "shared/number.h"
 #include "ui/views/math/glyph_outline.h"
 
 namespace tavrik::math {
@@ -32,14 +33,7 @@ struct FreeTypeFace {
     FreeTypeFace& operator=(const FreeTypeFace&) = delete;
 };
 
-std::string number(double v) {
-    if (!std::isfinite(v)) v = 0.0;
-    std::string s = fmt::format("{:.3f}", v);
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    if (s == "-0") s = "0";
-    return s;
-}
+std::string number(double v) { return rounded_decimal(v, 3); }
 
 std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 

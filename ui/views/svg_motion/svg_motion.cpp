@@ -13,6 +13,7 @@
 
 #include "core/markdown/unicode_text.h"
 #include "shared/color.h"
+#include "shared/number.h"
 #include "shared/utf8.h"
 #include "shared/white_space.h"
 
@@ -185,7 +186,7 @@ std::string sample_values(const SvgAnimation& a, double p) {
         const double alpha = ca->a + u * (cb->a - ca->a);
         if (alpha < 0.999)
             return fmt::format("rgba({},{},{},{})", static_cast<int>(r), static_cast<int>(g), static_cast<int>(b),
-                               format_animation_number(std::max(alpha, 0.0)));
+                               rounded_decimal(std::max(alpha, 0.0), 3));
         return "#" + hex2(r) + hex2(g) + hex2(b);
     }
     const NumberTemplate ta = number_template(va);
@@ -321,24 +322,11 @@ NumberTemplate number_template(std::string_view text) {
     return out;
 }
 
-std::string format_animation_number(double x) {
-    const double whole = std::trunc(x);
-    if (std::abs(x - whole) < 0.000001) {
-        if (whole == 0.0) return "0";
-        return fmt::format("{:.0f}", whole);
-    }
-    std::string s = fmt::format("{:.3f}", x);
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    while (!s.empty() && s.back() == '.') s.pop_back();
-    if (s == "-0") return "0";
-    return s;
-}
-
 std::string join_number_template(const std::vector<std::string>& pieces, const std::vector<double>& numbers) {
     std::string out;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         out += pieces[i];
-        if (i < numbers.size()) out += format_animation_number(numbers[i]);
+        if (i < numbers.size()) out += rounded_decimal(numbers[i], 3);
     }
     return out;
 }

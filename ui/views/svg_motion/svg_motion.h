@@ -93,7 +93,6 @@ struct AnimationColor {
 std::optional<AnimationColor> parse_animation_color(std::string_view text);
 NumberTemplate number_template(std::string_view text);
 std::string join_number_template(const std::vector<std::string>& pieces, const std::vector<double>& numbers);
-std::string format_animation_number(double x);
 std::optional<std::string> add_by_value(std::string_view start, std::string_view by);
 
 // The small readers: the start value ("from", else for animate the base), key times that fit

@@ -17,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "shared/number.h"
 #include "shared/utf8.h"
 #include "ui/views/math/formula.h"
 #include "ui/views/math/glyph_outline.h"
@@ -33,14 +34,7 @@ constexpr double kBlockGap = 1.2;                   // ems between blocks
 constexpr double kRawScale = 0.8;                   // raw text is set smaller
 constexpr double kPxPerPt = 4.0 / 3.0;
 
-std::string svg_num(double v) {
-    if (!std::isfinite(v)) v = 0.0;
-    std::string s = fmt::format("{:.3f}", v);
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    if (s == "-0") s = "0";
-    return s;
-}
+std::string svg_num(double v) { return rounded_decimal(v, 3); }
 
 std::string svg_hex(Rgb8 c) { return fmt::format("#{:02x}{:02x}{:02x}", c.r, c.g, c.b); }
 

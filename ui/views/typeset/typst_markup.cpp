@@ -6,7 +6,6 @@
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 
-#include "shared/color.h"
 #include "shared/utf8.h"
 #include "ui/views/typeset/typeset_world.h"
 
@@ -26,81 +25,11 @@ bool ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z
 bool ident_char(char c) { return ident_start(c) || (c >= '0' && c <= '9') || c == '-'; }
 bool markup_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-std::optional<double> rule_number(std::string_view text) {
-    double v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return v;
-}
-
-// `rgb("#rrggbb")`
-std::optional<Rgb8> read_rgb(std::string_view text) {
-    if (!text.starts_with("rgb(\"#") || !text.ends_with("\")")) return std::nullopt;
-    const std::optional<Color> c = parse_color(text.substr(6, text.size() - 8));
-    if (!c) return std::nullopt;
-    return Rgb8{c->r, c->g, c->b};
-}
-
-// `font: "name"` → name
-std::optional<std::string> read_font(std::string_view text) {
-    if (!text.starts_with("font: \"") || !text.ends_with('"') || text.size() < 8) return std::nullopt;
-    return std::string(text.substr(7, text.size() - 8));
-}
-
-bool strip_prefix(std::string_view& text, std::string_view prefix) {
-    if (!text.starts_with(prefix)) return false;
-    text.remove_prefix(prefix.size());
-    return true;
-}
-
-// One line of the preamble; false when it is none of its rules.
-bool read_rule(std::string_view line, PageRules& rules) {
-    if (strip_prefix(line, "#set page(width: ")) {
-        const std::size_t pt = line.find("pt, height: auto, margin: (x: 2pt, y: 4pt), fill: none)");
-        if (pt == std::string_view::npos || pt + 55 != line.size()) return false;
-        const std::optional<double> w = rule_number(line.substr(0, pt));
-        if (!w) return false;
-        rules.width = *w;
-        return true;
-    }
-    if (strip_prefix(line, "#set text(")) {
-        if (line.starts_with("font: ")) {
-            const std::size_t end = line.find("\", size: ");
-            if (end == std::string_view::npos) return false;
-            rules.text_font = read_font(line.substr(0, end + 1));
-            if (!rules.text_font) return false;
-            line.remove_prefix(end + 3);
-        }
-        if (!strip_prefix(line, "size: ")) return false;
-        const std::size_t pt = line.find("pt, fill: ");
-        if (pt == std::string_view::npos || !line.ends_with(')')) return false;
-        const std::optional<double> size = rule_number(line.substr(0, pt));
-        const std::optional<Rgb8> fill = read_rgb(line.substr(pt + 10, line.size() - pt - 11));
-        if (!size || !fill) return false;
-        rules.text_size = *size;
-        rules.text_fill = *fill;
-        return true;
-    }
-    if (strip_prefix(line, "#show heading: set text(fill: ")) {
-        if (!line.ends_with(')')) return false;
-        const std::optional<Rgb8> fill = read_rgb(line.substr(0, line.size() - 1));
-        if (!fill) return false;
-        rules.heading_fill = *fill;
-        return true;
-    }
-    if (line == "#show math.equation: set text(font: \"New Computer Modern Math\")") return true;
-    if (strip_prefix(line, "#show raw: set text(")) {
-        if (!line.ends_with(')')) return false;
-        rules.raw_font = read_font(line.substr(0, line.size() - 1));
-        return rules.raw_font.has_value();
-    }
-    return false;
-}
-
 class MarkupParser {
 public:
-    MarkupParser(const TypesetWorld& world, std::size_t preamble)
-        : world_(world), s_(world.main().text), preamble_(preamble) {}
+    MarkupParser(const TypesetWorld& world, PageRules rules) : world_(world), s_(world.main().text) {
+        doc_.rules = std::move(rules);
+    }
 
     TypstDocument run() {
         while (pos_ < s_.size()) line();
@@ -116,12 +45,6 @@ private:
         while (pos_ < s_.size() && markup_blank(s_[pos_])) {
             ++pos_;
             ++indent;
-        }
-        if (start < preamble_) {
-            const std::size_t eol = std::min(s_.find('\n', start), s_.size());
-            if (!read_rule(trim_cr(s_.substr(start, eol - start)), doc_.rules)) refuse("the preamble couldn't be read", start);
-            pos_ = std::min(eol + 1, s_.size());
-            return;
         }
         if (pos_ >= s_.size()) return;
         if (s_[pos_] == '\n') {  // a blank line ends the paragraph
@@ -169,11 +92,6 @@ private:
 
     void skip_blanks() {
         while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
-    }
-
-    static std::string_view trim_cr(std::string_view line) {
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        return line;
     }
 
     void list_item(bool ordered, std::size_t indent) {
@@ -520,7 +438,6 @@ private:
 
     const TypesetWorld& world_;
     std::string_view s_;
-    std::size_t preamble_;
     std::size_t pos_ = 0;
     std::size_t depth_ = 0;
     std::size_t brackets_ = 0;  // `[` in the text not yet matched by a `]`
@@ -537,9 +454,9 @@ private:
 
 }  // namespace
 
-Parsed parse_typst(const TypesetWorld& world, std::size_t preamble_bytes) {
+Parsed parse_typst(const TypesetWorld& world, PageRules rules) {
     try {
-        MarkupParser parser(world, preamble_bytes);
+        MarkupParser parser(world, std::move(rules));
         return parser.run();
     } catch (const Refusal& r) {
         return r.diagnostic;

@@ -1,8 +1,8 @@
 #pragma once
 // The Typst-style markup the typesetter reads: paragraphs, `=` headings, `*strong*`, `_emph_`,
 // raw text inline and fenced, `-` and `+` lists, `\` line breaks, escapes, comments, and
-// formulas between dollar signs. The few set and show rules of the preamble are read only in
-// front of the block's text; anything else is refused with the place it starts.
+// formulas between dollar signs. Set and show rules are refused like anything else outside
+// this, with the place they start; the page's rules come with the call.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +41,7 @@ struct Block {
     std::size_t at = 0;
 };
 
-// What the preamble's rules set.
+// The page, text and heading settings a block is set with.
 struct PageRules {
     double width = 540.0;  // points
     double text_size = 12.0;
@@ -62,8 +62,8 @@ struct Diagnostic {
 
 using Parsed = std::variant<TypstDocument, Diagnostic>;
 
-// Reads the world's main source; its first `preamble_bytes` bytes hold the preamble's rules.
-// Files the text asks for are asked of the world, which refuses them.
-Parsed parse_typst(const TypesetWorld& world, std::size_t preamble_bytes);
+// Reads the world's main source, to be set by `rules`. Files the text asks for are asked of the
+// world, which refuses them.
+Parsed parse_typst(const TypesetWorld& world, PageRules rules);
 
 }  // namespace tavrik::typeset

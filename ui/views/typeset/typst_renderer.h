@@ -9,16 +9,21 @@
 
 #include "shared/result.h"
 #include "ui/views/diagrams/diagram_renderer.h"
+#include "ui/views/typeset/typst_markup.h"
 
 namespace tavrik::typeset {
 
 inline constexpr std::string_view kNothingToTypeset = "Nothing to typeset yet";
 inline constexpr std::string_view kCantTypeset = "Can't typeset this";
 
-// The preamble's lines, each ending in a line feed: page width W points, the text's font, size
+// The rules a block is set by: page width W points, 12 point text in `text`, headings in
+// `heading`, and the families when known (without quotes, backslashes or control characters).
+PageRules page_rules(double width, Rgb8 text, Rgb8 heading, const std::optional<std::string>& text_family,
+                     const std::optional<std::string>& mono_family);
+
+// The same rules as Typst text, each line ending in a line feed: the page, the text's font, size
 // and colour, the headings' colour, the formulas' font and, when known, the raw text's font.
-std::string typst_preamble(double width, Rgb8 text, Rgb8 heading, const std::optional<std::string>& text_family,
-                           const std::optional<std::string>& mono_family);
+std::string typst_preamble(const PageRules& rules);
 
 // The block as an SVG document, or the text shown in its place.
 Result<std::string> typeset_block(std::string_view source, const DiagramRequest& request);

@@ -48,5 +48,16 @@ TEST(KeyNames, FunctionKeys) {
     EXPECT_FALSE(is_function_key(Key::Z));
 }
 
+TEST(KeyNames, ModifierKeysAreTheEightSidesOfShiftControlAltAndSuper) {
+    int modifiers = 0;
+    for (int i = 0; i < key_count; ++i) modifiers += is_modifier_key(static_cast<Key>(i));
+    EXPECT_EQ(modifiers, 8);
+    for (Key k : {Key::ShiftLeft, Key::ShiftRight, Key::ControlLeft, Key::ControlRight, Key::AltLeft, Key::AltRight,
+                  Key::SuperLeft, Key::SuperRight})
+        EXPECT_TRUE(is_modifier_key(k)) << key_name(k);
+    EXPECT_FALSE(is_modifier_key(Key::IntlBackslash));
+    EXPECT_FALSE(is_modifier_key(Key::Count));
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -35,6 +35,27 @@ TEST(PluginSections, DeclareAndFill) {
     EXPECT_EQ(sections[0].items[0].key, "c");
 }
 
+TEST(PluginSections, FindsSectionsAndItemsInsideGroups) {
+    std::vector<PluginSection> sections;
+    ASSERT_TRUE(declare_section(sections, "todo", "To do"));
+    SectionItem group = item("group");
+    SectionItem inner = item("inner");
+    inner.children = std::vector<SectionItem>{item("deep")};
+    group.children = std::vector<SectionItem>{item("first"), inner};
+    ASSERT_TRUE(set_section_items(sections, "todo", {item("top"), group, item("last")}));
+
+    ASSERT_EQ(find_section(sections, "todo"), &sections[0]);
+    EXPECT_EQ(find_section(sections, "Todo"), nullptr);
+    const std::vector<SectionItem>& rows = sections[0].items;
+    for (std::string_view key : {"top", "group", "first", "inner", "deep", "last"}) {
+        const SectionItem* found = find_section_item(rows, key);
+        ASSERT_NE(found, nullptr) << key;
+        EXPECT_EQ(found->key, key);
+    }
+    EXPECT_EQ(find_section_item(rows, "missing"), nullptr);
+    EXPECT_EQ(find_section_item({}, "top"), nullptr);
+}
+
 TEST(PluginSections, DropRules) {
     using K = SectionRule::Kind;
     DraggedItem own_item = DraggedSectionItem{"mine", "k"};

@@ -8,6 +8,7 @@
 #include "core/excalidraw/drawing_svg.h"
 #include "core/markdown/unicode_text.h"
 #include "shared/ascii_trim.h"
+#include "shared/number.h"
 #include "shared/utf8.h"
 #include "ui/views/diagrams/mermaid/mermaid_layout.h"
 
@@ -52,14 +53,7 @@ double label_width(const std::vector<std::string>& lines) {
 
 namespace {
 
-std::string num(double v) {
-    if (!std::isfinite(v)) v = 0;
-    std::string s = fmt::format("{:.2f}", v);
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    if (s == "-0") s = "0";
-    return s;
-}
+std::string num(double v) { return rounded_decimal(v, 2); }
 
 class Svg {
 public:

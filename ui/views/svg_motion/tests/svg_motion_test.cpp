@@ -249,10 +249,6 @@ TEST(SvgMotionReaders, ColoursNumbersAndTemplates) {
     EXPECT_EQ(number_template("1e5 2e-1 3e").numbers, (std::vector<double>{1e5, 0.2, 3}));
     EXPECT_EQ(join_number_template(t.pieces, {1, 2}), "translate(1, 2)");
 
-    const std::pair<double, std::string_view> numbers[] = {{2, "2"}, {0.5, "0.5"}, {1.23456, "1.235"}, {-0.0000004, "0"},
-                                                           {-3.25, "-3.25"}, {100.0000001, "100"}};
-    for (const auto& [x, text] : numbers) EXPECT_EQ(format_animation_number(x), text);
-
     EXPECT_EQ(add_by_value("10 20", "1 2"), std::optional<std::string>("11 22"));
     EXPECT_EQ(add_by_value("10", "1 2"), std::nullopt);
     EXPECT_EQ(parse_key_times("0; 0.5 ;1", 3), (std::optional<std::vector<double>>{{0, 0.5, 1}}));

@@ -61,21 +61,21 @@ std::size_t ink(const std::string& svg) {
 }
 
 TEST(TypstPreamble, IsWrittenExactlyWithAndWithoutFamilies) {
-    EXPECT_EQ(typst_preamble(528.75, kInk, kHeadingInk, std::string("Inter"), std::string("JetBrains Mono")),
+    EXPECT_EQ(typst_preamble(page_rules(528.75, kInk, kHeadingInk, std::string("Inter"), std::string("JetBrains Mono"))),
               "#set page(width: 528.75pt, height: auto, margin: (x: 2pt, y: 4pt), fill: none)\n"
               "#set text(font: \"Inter\", size: 12pt, fill: rgb(\"#112233\"))\n"
               "#show heading: set text(fill: rgb(\"#aa1020\"))\n"
               "#show math.equation: set text(font: \"New Computer Modern Math\")\n"
               "#show raw: set text(font: \"JetBrains Mono\")\n");
-    EXPECT_EQ(typst_preamble(540, kInk, kHeadingInk, std::nullopt, std::nullopt),
+    EXPECT_EQ(typst_preamble(page_rules(540, kInk, kHeadingInk, std::nullopt, std::nullopt)),
               "#set page(width: 540pt, height: auto, margin: (x: 2pt, y: 4pt), fill: none)\n"
               "#set text(size: 12pt, fill: rgb(\"#112233\"))\n"
               "#show heading: set text(fill: rgb(\"#aa1020\"))\n"
               "#show math.equation: set text(font: \"New Computer Modern Math\")\n");
     // Quotes and backslashes leave a family name, so the rule stays readable.
-    const std::string odd = typst_preamble(540, kInk, kHeadingInk, std::string("My \"Odd\\\" Sans"), std::nullopt);
+    const std::string odd = typst_preamble(page_rules(540, kInk, kHeadingInk, std::string("My \"Odd\\\" Sans"), std::nullopt));
     EXPECT_NE(odd.find("font: \"My Odd Sans\", size"), std::string::npos) << odd;
-    const std::string split = typst_preamble(540, kInk, kHeadingInk, std::string("Two\nLines"), std::string("Mono\r\n"));
+    const std::string split = typst_preamble(page_rules(540, kInk, kHeadingInk, std::string("Two\nLines"), std::string("Mono\r\n")));
     EXPECT_EQ(std::count(split.begin(), split.end(), '\n'), 5) << split;
 }
 
@@ -175,7 +175,7 @@ TEST(TypstBlocks, HeadingsTakeTheHeadingColourAndBodyTextTheTextColour) {
 // The blocks a text reads as, each kind with its level or number and its text.
 std::string outline(std::string_view text) {
     const TypesetWorld world(std::make_shared<const TypesetFonts>(), main_source(std::string(text)));
-    const Parsed parsed = parse_typst(world, 0);
+    const Parsed parsed = parse_typst(world, PageRules{});
     if (const auto* d = std::get_if<Diagnostic>(&parsed)) return "refused: " + d->message;
     std::string out;
     for (const Block& b : std::get<TypstDocument>(parsed).blocks) {

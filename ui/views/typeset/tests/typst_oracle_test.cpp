@@ -67,8 +67,8 @@ DiagramRequest note_request() { return DiagramRequest{1, 720.0f, 1.0f, derive_ed
 std::string note_preamble() {
     const DiagramRequest r = note_request();
     const std::shared_ptr<const TypesetFonts> fonts = current_typeset_fonts();
-    return typst_preamble(static_cast<double>(r.width) * 0.75, r.colors.text, r.colors.heading, fonts->text_family,
-                          fonts->mono_family);
+    return typst_preamble(page_rules(static_cast<double>(r.width) * 0.75, r.colors.text, r.colors.heading,
+                                     fonts->text_family, fonts->mono_family));
 }
 
 // "on line N" of our refusal, or 0.
