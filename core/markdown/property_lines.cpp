@@ -52,6 +52,19 @@ std::optional<std::vector<std::string_view>> front_matter_lines(std::string_view
     return std::nullopt;
 }
 
+std::string front_matter_head(const Rope& text) {
+    std::string head;
+    const std::size_t lines = text.len_lines();
+    for (std::size_t i = 0; i < lines; ++i) {
+        const std::string line = text.line(LineIdx{i});
+        head += line;
+        std::string_view bare = line;
+        if (bare.ends_with('\n')) bare.remove_suffix(1);
+        if (i == 0 ? !is_marker_line(bare, false) : is_marker_line(bare, true)) break;
+    }
+    return head;
+}
+
 std::optional<std::string> property_value(const std::vector<std::string_view>& lines, std::string_view key) {
     for (std::string_view line : lines) {
         auto split = split_property_line(line);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/markdown/parsed_line.h"
+#include "core/text/rope.h"
 
 namespace tavrik {
 
@@ -25,6 +26,10 @@ std::optional<PropertySplit> split_property_line(std::string_view line);
 std::optional<std::vector<std::string_view>> front_matter_lines(std::string_view text);
 
 std::optional<std::string> property_value(std::string_view text, std::string_view key);
+// The text's first lines through the front matter's closing marker: all the readers here look
+// at, so that they give for it what they give for the whole text. The first line alone when
+// the text has no front matter; the whole text when it is left open.
+std::string front_matter_head(const Rope& text);
 // The same over lines front_matter_lines gave.
 std::optional<std::string> property_value(const std::vector<std::string_view>& lines, std::string_view key);
 

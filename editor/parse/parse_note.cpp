@@ -386,9 +386,14 @@ std::optional<std::string> front_matter_text(const NoteEditor& editor) {
 std::optional<std::vector<std::string>> editor_parse_tags(std::string_view text, const NoteEditor& editor) {
     if (editor.code_language || !editor.parse_current || editor.parsed_version != editor.doc.change_counter())
         return std::nullopt;
-    const ParsedLines& lines = *editor.parsed_lines;
-    if (lines.size() != markdown::split_lines(text).size()) return std::nullopt;
-    return tag_list_of_note(text, lines, editor.doc.rope());
+    if (editor.parsed_lines->size() != markdown::split_lines(text).size()) return std::nullopt;
+    return editor_current_tags(editor, text);
+}
+
+std::optional<std::vector<std::string>> editor_current_tags(const NoteEditor& editor, std::string_view head) {
+    if (editor.code_language || !editor.parse_current || editor.parsed_version != editor.doc.change_counter())
+        return std::nullopt;
+    return tag_list_of_note(head, *editor.parsed_lines, editor.doc.rope());
 }
 
 void parse_note(NoteEditor& e, const EditorParams& params) {

@@ -25,6 +25,10 @@ std::optional<std::string> front_matter_text(const NoteEditor& editor);
 // editor's whole text. None when the parse is older than the text or does not cover it line
 // for line, or when the note is shown as code.
 std::optional<std::vector<std::string>> editor_parse_tags(std::string_view text, const NoteEditor& editor);
+// The same from the editor's own text, the front matter read from `head` (its text through the
+// front matter's end: front_matter_head). None when the parse is older than the text, or when
+// the note is shown as code.
+std::optional<std::vector<std::string>> editor_current_tags(const NoteEditor& editor, std::string_view head);
 
 // The TeX preamble of the front matter's "math-macros" property (one text or a list).
 std::string math_macros_of(std::string_view front_matter);

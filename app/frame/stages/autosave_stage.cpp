@@ -47,17 +47,19 @@ void mark_saved_point(std::map<TabId, SavedMark>& marks, OpenNote& note) {
 }
 
 void follow_text(App& app, OpenNote& note, double now, std::vector<std::filesystem::path>& changed) {
-    const std::string text = note.editor.doc.rope().to_string();
+    // The looks and the front matter's tags are read from the lines through the front matter.
+    const Rope& rope = note.editor.doc.rope();
+    const std::string head = front_matter_head(rope);
     note.color.reset();
     note.title_property.reset();
-    std::optional<std::string> color = property_value(text, "color");
+    std::optional<std::string> color = property_value(head, "color");
     if (color) note.color = color_from_name_or_hex(*color);
-    note.title_property = property_value(text, "title");
+    note.title_property = property_value(head, "title");
     if (!app.vault_path || !vault::starts_with_components(note.path, *app.vault_path)) return;
-    set_note_looks(app.index, note.path, color, property_value(text, "icon"), note.title_property);
+    set_note_looks(app.index, note.path, color, property_value(head, "icon"), note.title_property);
     // The whole text, as a scan of the vault reads it: the front matter's tags count too.
-    std::optional<std::vector<std::string>> tags = editor_parse_tags(text, note.editor);
-    if (!tags) tags = extract_tags(text);
+    std::optional<std::vector<std::string>> tags = editor_current_tags(note.editor, head);
+    if (!tags) tags = extract_tags(rope.to_string());
     if (set_note_tags(app.index, note.path, std::move(*tags))) app.tags = app_tag_list(app.index);
     auto last = app.changed_event_times.find(note.path);
     if (last != app.changed_event_times.end() && now - last->second < kChangeEventGap) return;

@@ -5,17 +5,30 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "fs/fs.h"
 #include "shared/result.h"
 
 namespace tavrik {
 
-// A running watcher: its thread only sets `changed` (and asks for a repaint); the frame loop
-// takes the flag with an exchange, so a change signalled while a rescan starts is kept.
+// The paths a watcher saw change since the frame last took them. `all` when they were too many
+// to list or the system dropped events: anything may have changed.
+struct ChangedPaths {
+    static constexpr std::size_t kListed = 64;
+    std::mutex lock;
+    std::vector<std::filesystem::path> paths;
+    bool all = false;
+};
+
+// A running watcher: its thread only notes the paths, sets `changed` (and asks for a repaint);
+// the frame loop takes the flag with an exchange, so a change signalled while a rescan starts
+// is kept.
 struct VaultWatcher {
     std::shared_ptr<std::atomic<bool>> changed = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<ChangedPaths> paths = std::make_shared<ChangedPaths>();
     std::shared_ptr<void> handle;  // keeps the watching thread's resources alive
 };
 

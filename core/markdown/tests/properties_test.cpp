@@ -6,6 +6,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "core/markdown/property_lines.h"
+#include "core/markdown/tags.h"
 
 namespace tavrik {
 namespace {
@@ -38,6 +39,30 @@ TEST(PropertyLines, SplitAndValues) {
     ASSERT_TRUE(dots);
     EXPECT_EQ(*dots, std::vector<std::string_view>{"a: b"});
     EXPECT_FALSE(front_matter_lines(""));
+}
+
+// The head of a note through its front matter reads as the whole note does, and leaves a long
+// body out.
+TEST(PropertyLines, FrontMatterHeadReadsLikeTheWholeText) {
+    const std::string body(20000, 'x');
+    const std::string texts[] = {
+        "---\ntitle: T\ncolor: red\ntags: [a, b]\n---\n" + body,
+        "---\r\ntitle: T\r\ntags:\r\n  - a\r\n...\r\n" + body,
+        "---\ntitle: only front matter\n---",
+        "---\ntitle: left open\n" + body,
+        "# No front matter\ntitle: x\n" + body,
+        "",
+        "---\n---\n" + body,
+    };
+    for (const std::string& text : texts) {
+        const std::string head = front_matter_head(Rope(text));
+        const std::string where = text.substr(0, 40);
+        EXPECT_TRUE(text.starts_with(head)) << where;
+        for (const char* key : {"title", "color", "tags"})
+            EXPECT_EQ(property_value(head, key), property_value(text, key)) << where << key;
+        EXPECT_EQ(front_matter_tags(head), front_matter_tags(text)) << where;
+        if (!text.starts_with("---\ntitle: left open")) EXPECT_LT(head.size(), 60u) << where;
+    }
 }
 
 TEST(PropertyLines, TagLists) {

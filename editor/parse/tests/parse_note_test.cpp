@@ -3,6 +3,7 @@
 #include <random>
 
 #include "core/markdown/properties.h"
+#include "core/markdown/property_lines.h"
 #include "core/markdown/tags.h"
 #include "editor/input/editor_commands.h"
 #include "editor/parse/parse_note.h"
@@ -392,12 +393,14 @@ TEST(ParseNote, BodyTextAndTagsComeFromACurrentParseOnly) {
     for (const std::string& text : notes) {
         EditorFixture f(text);
         EXPECT_EQ(editor_parse_tags(text, f.editor), extract_tags(text)) << text;
+        EXPECT_EQ(editor_current_tags(f.editor, front_matter_head(f.editor.doc.rope())), extract_tags(text)) << text;
         const std::size_t body = std::min(body_start(text), text.size());
         EXPECT_EQ(note_body_text(f.editor), text.substr(body)) << text;
     }
     EditorFixture f("#one\n");
     ASSERT_TRUE(f.editor.doc.replace_range(CharIdx(0), CharIdx(0), "x ").ok());
     EXPECT_FALSE(editor_parse_tags("x #one\n", f.editor)) << "the parse is older than the text";
+    EXPECT_FALSE(editor_current_tags(f.editor, ""));
     EXPECT_FALSE(note_body_text(f.editor));
     parse_note(f.editor, f.params);
     EXPECT_EQ(editor_parse_tags("x #one\n", f.editor), (std::vector<std::string>{"one"}));

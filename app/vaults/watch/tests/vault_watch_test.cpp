@@ -8,9 +8,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
+#include "app/notes/documents/document_files.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/save_document.h"
 #include "app/notes/documents/tests/temp_vault.h"
+#include "app/process/vault/rescan.h"
+#include "core/vault/vault_index.h"
 #include "app/process/record/app.h"
 #include "app/process/vault/switch_vault.h"
 #include "fs/sealed_fs.h"
@@ -24,13 +30,20 @@ namespace stdfs = std::filesystem;
 struct Watched : testing_app::TempVault {
     std::vector<WatchKey> started;
     std::shared_ptr<std::atomic<bool>> flag;
+    std::shared_ptr<ChangedPaths> seen;
     Watched() : TempVault("tavrik-watch") {
         app.folder_watch.start = [this](const WatchKey& key) -> Result<VaultWatcher> {
             started.push_back(key);
             VaultWatcher w;
             flag = w.changed;
+            seen = w.paths;
             return w;
         };
+    }
+    // The watcher's thread saw `path` change.
+    void changed(const stdfs::path& path) {
+        seen->paths.push_back(path);
+        flag->store(true);
     }
 };
 
@@ -88,6 +101,57 @@ TEST(VaultWatch, AChangeDuringAScanOrItsRestIsKeptForLater) {
     EXPECT_TRUE(v.app.scan_rx) << "looked at once the rest is over";
     EXPECT_FALSE(v.flag->load());
     while (v.app.scan_rx) take_scan_result(v.app, 5.1);
+}
+
+// The app's own save of an open note brings its index entry along: the change the watcher
+// then sees is no reason to read the whole vault again. Anything else still is.
+TEST(VaultWatch, TheAppsOwnSaveIsNoRescanAndOtherChangesAre) {
+    Watched v;
+    const stdfs::path a = v.note("a.md", "# A\n");
+    const stdfs::path b = v.note("b.md", "# B\n");
+    rescan_vault(v.app, std::nullopt, std::nullopt, 0.0);
+    while (v.app.scan_rx) take_scan_result(v.app, 0.0);
+    v.app.last_scan_at.reset();
+    open_document(v.app, a, true, {}, 0.0);
+    watch_the_folder(v.app, 1.0);
+
+    ASSERT_TRUE(v.app.notes[0].editor.doc.replace_range(CharIdx(3), CharIdx(3), " #fresh"));
+    ASSERT_FALSE(save_document(v.app, 0, true, 1.0));
+    v.changed(a);
+    watch_the_folder(v.app, 1.1);
+    EXPECT_FALSE(v.app.scan_rx) << "the app's own save";
+    EXPECT_FALSE(v.flag->load());
+    EXPECT_EQ(note_tags(v.app.index, a), std::vector<std::string>{"fresh"}) << "the index holds the saved note";
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"the saved note written by another program", [&] { testing_app::write_file(a, "# Theirs, longer\n"); v.changed(a); }},
+        {"a note that is not open", [&] { v.changed(b); }},
+        {"the saved note and another", [&] { v.changed(v.root / "c.md"); v.changed(a); }},
+        {"too many changes to list", [&] { v.seen->all = true; v.flag->store(true); }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        watch_the_folder(v.app, 2.0);
+        EXPECT_TRUE(v.app.scan_rx) << c.name;
+        while (v.app.scan_rx) take_scan_result(v.app, 2.0);
+        v.app.last_scan_at.reset();
+        if (v.app.notes[0].file_stamp != modified_time(v.app, a)) v.app.notes[0].file_stamp = modified_time(v.app, a);
+    }
+
+    // A save still being written is decided on once its result is in.
+    v.app.writes_in_flight[a] = {1, 0};
+    v.changed(a);
+    watch_the_folder(v.app, 3.0);
+    EXPECT_FALSE(v.app.scan_rx);
+    EXPECT_TRUE(v.flag->load()) << "kept until the write's result is in";
+    v.app.writes_in_flight.clear();
+    watch_the_folder(v.app, 3.1);
+    EXPECT_FALSE(v.app.scan_rx);
+    EXPECT_FALSE(v.flag->load());
 }
 
 TEST(VaultWatch, AnEncryptedVaultsFileIsLookedAtNextFrame) {
