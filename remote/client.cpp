@@ -36,6 +36,13 @@ struct Download {
     bool over_cap = false;
 };
 
+thread_local const std::atomic<bool>* calls_stop = nullptr;
+
+// Asked often while a transfer runs, also while it waits: non-zero ends it.
+int on_progress(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto* d = static_cast<Download*>(user);
     const std::size_t n = size * count;
@@ -258,6 +265,15 @@ ServerResult<Reply> Client::send_request(std::string_view method, std::string_vi
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &download);
     if (plain) curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
     if (config_.ca_file) curl_easy_setopt(c, CURLOPT_CAINFO, config_.ca_file->c_str());
+    if (calls_stop) {
+        if (calls_stop->load()) {
+            curl_easy_cleanup(c);
+            return unreachable("the vault is closing");
+        }
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(calls_stop));
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
 
     if (method == "GET") {
         curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
@@ -374,7 +390,7 @@ ServerResult<Changes> Client::get_changes(std::string_view vault, std::uint64_t 
 ServerResult<std::string> Client::get_page(std::string_view vault, std::string_view page,
                                            const std::vector<std::uint8_t>& since) {
     return call_server("GET", vault_path(vault, "/pages/" + path_part(page) + "?since=" + hex_encode(since)), {},
-                       std::nullopt, config_.record_cap);
+                       std::nullopt, config_.file_cap);
 }
 
 ServerResult<Written> Client::post_page_update(std::string_view vault, std::string_view page, std::string update) {
@@ -393,7 +409,7 @@ ServerResult<std::vector<Version>> Client::get_page_versions(std::string_view va
 ServerResult<std::string> Client::get_page_version(std::string_view vault, std::string_view page, std::uint64_t n) {
     ServerResult<std::string> body =
         call_server("GET", vault_path(vault, "/pages/" + path_part(page) + "/versions/" + std::to_string(n)), {},
-                    std::nullopt, config_.record_cap);
+                    std::nullopt, config_.file_cap);
     if (!body) return body;
     if (auto bad = first_invalid_utf8(*body))
         return not_server("invalid UTF-8 sequence at byte " + std::to_string(*bad));
@@ -430,5 +446,7 @@ void Client::sign_out() {
     (void)call_server("DELETE", "/session", {}, std::nullopt, config_.record_cap);
     forget_session();
 }
+
+void stop_calls_on(const std::atomic<bool>* flag) { calls_stop = flag; }
 
 }  // namespace tavrik::remote

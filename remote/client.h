@@ -14,6 +14,7 @@
 // Locks: the refresh lock, then the session lock; neither is held over a request but the
 // refresh's own.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -38,7 +39,10 @@ struct ClientConfig {
     std::chrono::milliseconds timeout{120'000};                  // one whole call
     std::chrono::milliseconds connect_timeout{10'000};
     std::chrono::milliseconds long_poll_extra{20'000};           // added to a long poll's wait
+    // A JSON record is parsed whole, many times its size in memory: records stay well below
+    // the cap every other reply has.
     std::size_t record_cap = std::size_t{64} << 20;
+    // Files, page updates and version texts: 1 GiB.
     std::size_t file_cap = std::size_t{1} << 30;
     std::function<Clock::time_point()> now = [] { return Clock::now(); };
 };
@@ -122,5 +126,10 @@ private:
 
 // An Answered error from a failing reply: the body's Problem, else "The server answered N.".
 ServerError answered(const Reply& reply);
+
+// Calls made on this thread from now on end early, unreachable, once the flag is set (none:
+// never). A vault's sync threads call it with the vault's stop flag, so closing needn't wait
+// out a long poll.
+void stop_calls_on(const std::atomic<bool>* flag);
 
 }  // namespace tavrik::remote

@@ -241,15 +241,19 @@ void Live::handle_down(LiveHost& host, Down message, bool& close_now) {
 void Live::live_loop(std::shared_ptr<LiveHost> host) {
     std::chrono::milliseconds b = timings_.first_reconnect;
     std::optional<LiveClock::time_point> idle_since;
-    LiveClock::time_point last_ping = LiveClock::now();
+    LiveClock::time_point last_ping = host->now();
     std::unique_ptr<LiveSocket> socket;
     // A socket that breaks before the server said anything counts as a failed opening, so a
     // server that closes every connection at once is tried with growing waits, not in a storm.
     bool unheard = false;
+    // The whole wait, though the vault's other threads signal the condition it naps on all the
+    // while (a server answering every change poll at once would cut every nap short).
     auto back_off = [&](const std::string& why) {
         spdlog::warn("tavrik::live: Live connection couldn't open vault={} why={}", host->vault_name(), why);
         if (timings_.reconnect_wait) timings_.reconnect_wait(b);
-        host->nap(b);
+        const LiveClock::time_point until = host->now() + b;
+        for (LiveClock::time_point at = host->now(); at < until && !host->stopping(); at = host->now())
+            host->nap(std::chrono::ceil<std::chrono::milliseconds>(until - at));
         b = std::min(b, timings_.longest_reconnect / 2) * 2;
     };
     auto drop = [&] {
@@ -259,13 +263,13 @@ void Live::live_loop(std::shared_ptr<LiveHost> host) {
             back_off("the server closed the connection before saying anything");
         }
     };
-    LiveClock::time_point last_keep = LiveClock::now();
+    LiveClock::time_point last_keep = host->now();
     for (;;) {
         if (host->stopping()) break;
         // Live edits reach the page documents on disk within a few seconds, so a crash can't
         // leave a mirror newer than its document (which would send the difference again).
-        if (LiveClock::now() - last_keep > timings_.keep_docs_every) {
-            last_keep = LiveClock::now();
+        if (host->now() - last_keep > timings_.keep_docs_every) {
+            last_keep = host->now();
             host->keep_docs();
         }
         bool nothing_open = false;
@@ -274,8 +278,8 @@ void Live::live_loop(std::shared_ptr<LiveHost> host) {
             nothing_open = open_.empty();
         }
         if (nothing_open) {
-            if (!idle_since) idle_since = LiveClock::now();
-            if (LiveClock::now() - *idle_since > timings_.idle_end) break;
+            if (!idle_since) idle_since = host->now();
+            if (host->now() - *idle_since > timings_.idle_end) break;
         } else {
             idle_since.reset();
         }
@@ -335,8 +339,8 @@ void Live::live_loop(std::shared_ptr<LiveHost> host) {
             }
         }
         if (!socket) continue;
-        if (LiveClock::now() - last_ping > timings_.ping_every) {
-            last_ping = LiveClock::now();
+        if (host->now() - last_ping > timings_.ping_every) {
+            last_ping = host->now();
             if (!socket->ping()) {
                 drop();
                 continue;

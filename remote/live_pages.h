@@ -55,6 +55,8 @@ public:
     virtual std::mutex& state_lock() = 0;
     // A wait on the vault's wake-up condition, ended early when it is signalled or stopping.
     virtual void nap(std::chrono::milliseconds how_long) = 0;
+    // The time the live thread's waits and idle spans are measured on.
+    virtual std::chrono::steady_clock::time_point now() { return std::chrono::steady_clock::now(); }
     virtual void wake_ui() = 0;
     virtual bool stopping() const = 0;
     // The pull has finished its first pass.

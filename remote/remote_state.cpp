@@ -65,10 +65,12 @@ void RemoteState::note_written(const std::string& id, std::uint64_t seq) {
 void RemoteState::queue_notice(std::string text) {
     spdlog::info("{}", text);
     notices.push_back(std::move(text));
+    wake_ui();
 }
 
 
 void RemoteState::wake_ui() {
+    counts_stale = true;
     std::lock_guard g(waker_lock);
     if (waker) waker();
 }
@@ -145,6 +147,15 @@ SyncStatus RemoteState::pending_status() {
     std::uint64_t n = 0;
     for (const auto& [id, l] : saved.nodes) n += is_pending(l) ? 1 : 0;
     return n == 0 ? SyncStatus{SyncStatus::Kind::UpToDate, 0, {}} : SyncStatus{SyncStatus::Kind::Sending, n, {}};
+}
+
+void RemoteState::recount() {
+    if (!counts_stale.exchange(false)) return;
+    unsent_counted = pages_counted = 0;
+    for (const auto& [id, l] : saved.nodes) {
+        unsent_counted += is_pending(l) ? 1 : 0;
+        pages_counted += l.kind == NodeKind::Page && !l.gone ? 1 : 0;
+    }
 }
 
 

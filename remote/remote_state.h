@@ -71,6 +71,14 @@ public:
     std::condition_variable pass_done;
     std::uint64_t passes = 0;
     bool unsaved = false;  // the state differs from its file (under the lock)
+    // The last change poll failed: only a poll that succeeds says the vault is in step again
+    // (under the lock).
+    bool take_failed = false;
+    // What the window asks every frame, counted again only after something changed: the
+    // unsent nodes and the pages (under the lock).
+    std::atomic<bool> counts_stale{true};
+    std::uint64_t unsent_counted = 0;
+    std::uint64_t pages_counted = 0;
     std::uint64_t generation = 0;
     // The mirror paths of the nodes and the reverse, kept until the nodes change (under the lock).
     std::map<std::string, std::string> path_cache;
@@ -94,7 +102,10 @@ public:
     // Messages for the user, taken by the window (under the lock).
     std::vector<std::string> notices;
 
-    void nodes_changed() { paths_valid = false; }
+    void nodes_changed() {
+        paths_valid = false;
+        counts_stale = true;
+    }
 
     RemoteState(Remote r, std::filesystem::path f, std::shared_ptr<Client> c, RemoteTimings t)
         : remote(std::move(r)), folder(std::move(f)), disk(folder / "vault"), client(std::move(c)), timings(t),
@@ -103,6 +114,7 @@ public:
 
     // what live editing asks of the vault
     void nap(std::chrono::milliseconds how_long) override { nap(how_long, Pause::Live); }
+    std::chrono::steady_clock::time_point now() override { return clock->now(); }
     std::mutex& state_lock() override { return lock; }
     bool stopping() const override { return stop; }
     bool caught_up() const override { return first_pass_done; }
@@ -135,6 +147,9 @@ public:
     void page_in_room(const std::string& page) override;
     void keep_docs() override;
     SyncStatus pending_status();
+    // The unsent nodes and the pages kept (not deleted here), recounted when stale (the caller
+    // holds the lock).
+    void recount();
     // A file the vault knows at the name (a vault path, or a bare file name in any folder, its
     // ASCII letters in either case) whose copy isn't in the mirror yet: its picture size, or
     // 0 x 0 when the server gave none.
@@ -232,7 +247,7 @@ public:
     std::vector<std::string> unsent_in_order();
     // One push pass over the pending nodes in order; false when the server couldn't be reached,
     // and the rest waits for the next pass.
-    bool push_changes();
+    bool push_changes(bool& sent_any);
     void send_loop();
     // Until nothing is left to send, looking again after each pass and at least every 200 ms.
     bool wait_sent(std::chrono::milliseconds most);

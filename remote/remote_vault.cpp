@@ -12,13 +12,18 @@ namespace {
 
 class RemoteFs final : public Fs, public RemoteVaultOps {
 public:
-    RemoteFs(std::filesystem::path descriptor, std::shared_ptr<RemoteState> state)
-        : root_(std::move(descriptor)), state_(std::move(state)) {}
+    RemoteFs(std::filesystem::path descriptor, std::shared_ptr<RemoteState> state, std::thread send, std::thread take)
+        : root_(std::move(descriptor)), state_(std::move(state)), send_(std::move(send)), take_(std::move(take)) {}
 
+    // Closing waits for both sync threads (their server calls end early once `stop` is set):
+    // after it returns nothing of this opening changes the mirror or the state, so what is done
+    // to the folder meanwhile is found by the next opening.
     ~RemoteFs() override {
-        state_->save_sync_state();
         state_->stop = true;
         state_->wake.notify_all();
+        if (send_.joinable()) send_.join();
+        if (take_.joinable()) take_.join();
+        state_->save_sync_state();
     }
 
     const std::filesystem::path& root() const override { return root_; }
@@ -80,16 +85,16 @@ public:
         std::lock_guard g(state_->lock);
         return state_->status;
     }
-    // Counted again at most every 250 ms: the window asks every frame.
+    // The window asks every frame: counted again only after something changed.
     std::uint64_t unsent_count() const override {
         std::lock_guard g(state_->lock);
-        const auto now = state_->clock->now();
-        if (!counted_at_ || now - *counted_at_ >= std::chrono::milliseconds(250)) {
-            unsent_ = 0;
-            for (const auto& [id, l] : state_->saved.nodes) unsent_ += is_pending(l) ? 1 : 0;
-            counted_at_ = now;
-        }
-        return unsent_;
+        state_->recount();
+        return state_->unsent_counted;
+    }
+    std::uint64_t page_count() const override {
+        std::lock_guard g(state_->lock);
+        state_->recount();
+        return state_->pages_counted;
     }
     std::vector<std::string> take_notices() override {
         std::lock_guard g(state_->lock);
@@ -212,8 +217,7 @@ private:
 
     std::filesystem::path root_;
     std::shared_ptr<RemoteState> state_;
-    mutable std::uint64_t unsent_ = 0;  // under the state's lock
-    mutable std::optional<std::chrono::steady_clock::time_point> counted_at_;
+    std::thread send_, take_;
 };
 
 }  // namespace
@@ -235,15 +239,23 @@ Result<std::shared_ptr<Fs>> open_remote(const std::filesystem::path& descriptor,
     state->live = make_live_pages(std::weak_ptr<LiveHost>(state), timings.live);
     state->load();
     state->save_sync_state();
+    std::thread send, take;
     try {
-        std::thread([state] { state->send_loop(); }).detach();
-        std::thread([state] { state->take_loop(); }).detach();
+        send = std::thread([state] {
+            stop_calls_on(&state->stop);
+            state->send_loop();
+        });
+        take = std::thread([state] {
+            stop_calls_on(&state->stop);
+            state->take_loop();
+        });
     } catch (const std::system_error& e) {
         state->stop = true;
         state->wake.notify_all();
+        if (send.joinable()) send.join();
         return make_error(e.what());
     }
-    return std::shared_ptr<Fs>(std::make_shared<RemoteFs>(descriptor, std::move(state)));
+    return std::shared_ptr<Fs>(std::make_shared<RemoteFs>(descriptor, std::move(state), std::move(send), std::move(take)));
 }
 
 }  // namespace tavrik::remote

@@ -61,6 +61,8 @@ public:
     virtual remote::SyncStatus status() const = 0;
     // How many changes made here wait to be sent.
     virtual std::uint64_t unsent_count() const = 0;
+    // How many pages the vault keeps, not counting those deleted here.
+    virtual std::uint64_t page_count() const = 0;
     // The messages for the user queued since the last call (clashes, refusals, role changes).
     virtual std::vector<std::string> take_notices() = 0;
     // Whether a note at the path may be changed here.

@@ -231,8 +231,9 @@ std::vector<std::string> RemoteState::unsent_in_order() {
 
 // One push pass over the pending nodes in order; false when the server couldn't be reached,
 // and the rest waits for the next pass.
-bool RemoteState::push_changes() {
+bool RemoteState::push_changes(bool& sent_any) {
     const std::vector<std::string> ids = unsent_in_order();
+    sent_any = !ids.empty();
     if (ids.empty()) return true;
     {
         std::lock_guard g(lock);
@@ -257,7 +258,8 @@ void RemoteState::send_loop() {
             nap(std::chrono::milliseconds(250), Pause::Idle);
             continue;
         }
-        const bool reached = push_changes();
+        bool sent_any = false;
+        const bool reached = push_changes(sent_any);
         if (stop) return;
         bool write = false;
         {
@@ -265,18 +267,20 @@ void RemoteState::send_loop() {
             write = unsaved;
         }
         if (write) save_sync_state();
-        if (reached) set_status(pending_status());
+        // A send pass says nothing of pulling: while the change poll fails, its status stays.
+        bool taking = false;
+        {
+            std::lock_guard g(lock);
+            taking = !take_failed;
+        }
+        if (reached && taking) set_status(pending_status());
         {
             std::lock_guard g(lock);
             ++passes;
         }
         pass_done.notify_all();
-        bool told = false;
-        {
-            std::lock_guard g(lock);
-            told = !notices.empty();
-        }
-        if (told) wake_ui();
+        // The unsent count the window shows moved on.
+        if (sent_any) wake_ui();
         if (!reached) {
             // A failure that stopped syncing naps as stopped instead.
             if (!is_stopped()) {

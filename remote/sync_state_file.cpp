@@ -70,6 +70,9 @@ void RemoteState::load() {
     if (FsResult<std::string> text = read_disk_file(sync_dir() / "state.json")) {
         if (Result<Saved> s = read_saved_json(*text)) saved = std::move(*s);
     }
+    // A server node whose name this computer can't hold is never kept: a state written before
+    // that held may still name some.
+    std::erase_if(saved.nodes, [](const auto& entry) { return entry.second.on_server && !usable_name(entry.second.name); });
     for (const auto& [id, local] : saved.nodes) {
         if (local.kind != NodeKind::Page) continue;
         const std::optional<std::filesystem::path> file = page_file(id);
@@ -162,6 +165,7 @@ void RemoteState::save_sync_state() {
 // The state differs from its file now; the send thread wakes, sends and writes it.
 void RemoteState::mark_unsaved() {
     unsaved = true;
+    counts_stale = true;
     wake.notify_all();
 }
 

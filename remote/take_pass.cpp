@@ -31,8 +31,10 @@ void RemoteState::apply(const Changes& changes) {
                 if (settle_clash(n, c->second)) continue;
             }
             if (!usable_name(n.name)) {
+                // Not made, not recorded and never asked for: only told.
                 std::string text = "“" + n.name + "” on the server has a name this computer can't hold, so it isn't here.";
                 if (std::find(notices.begin(), notices.end(), text) == notices.end()) queue_notice(std::move(text));
+                continue;
             }
             Local& l = saved.nodes[n.id];
             if (!l.moved) {  // a move made here and not sent yet wins until it is sent
@@ -73,8 +75,11 @@ void RemoteState::apply(const Changes& changes) {
     for (const std::string& id : changed_pages) download_page(id, after);
     for (const std::string& id : changed_files) download_file(id, after);
     save_sync_state();
-    ++revision;
-    wake_ui();
+    // A reply that changed nothing leaves the window asleep.
+    if (!changes.nodes.empty() || changes.whole) {
+        ++revision;
+        wake_ui();
+    }
 }
 
 
@@ -168,11 +173,10 @@ void RemoteState::download_page(const std::string& id, const std::map<std::strin
         std::lock_guard g(lock);
         if (auto p = pages.find(id); p != pages.end()) since = crdt::page_version(p->second);
     }
+    // A page that couldn't be fetched is tried again with its next change: the vault's status
+    // is the change poll's, not one page's.
     ServerResult<std::string> update = client->get_page(remote.vault, id, since);
-    if (!update) {
-        note_sync_error(update.error());
-        return;
-    }
+    if (!update) return;
     if (live->take_pulled(id, bytes_of(*update))) return;
     // Under the lock, so typing recorded meanwhile is neither lost nor written over.
     std::lock_guard g(lock);
@@ -205,7 +209,6 @@ void RemoteState::download_file(const std::string& id, const std::map<std::strin
     if (!want || want->size() != 64 || want->find_first_not_of("0123456789abcdef") != std::string::npos) return;
     ServerResult<std::string> bytes = client->get_file(remote.vault, *want);
     if (!bytes) {
-        note_sync_error(bytes.error());
         std::lock_guard g(lock);
         failed_downloads.insert(id);
         return;
@@ -259,6 +262,10 @@ void RemoteState::take_loop() {
         ServerResult<Changes> changes = client->get_changes(remote.vault, since, wait);
         if (stop) return;
         if (!changes) {
+            {
+                std::lock_guard g(lock);
+                take_failed = true;
+            }
             if (!note_sync_error(changes.error())) {
                 nap(backoff, Pause::TakeBackOff);
                 backoff = std::min(backoff * 2, timings.longest_backoff);
@@ -266,6 +273,10 @@ void RemoteState::take_loop() {
             continue;
         }
         backoff = timings.first_backoff;
+        {
+            std::lock_guard g(lock);
+            take_failed = false;
+        }
         apply(*changes);
         if (first) fetch_missing();
         first = false;
@@ -300,6 +311,10 @@ void RemoteState::fetch_missing() {
             }
             download_file(id, paths_now);
         }
+    }
+    if (!missing.empty()) {
+        ++revision;
+        wake_ui();
     }
 }
 

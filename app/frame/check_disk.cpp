@@ -155,9 +155,9 @@ void check_disk(App& app, GuiContext& gui, double now) {
             if (scanned) app.vault_state.remote_revision = revision;
             reload_changed_documents(app, scanned, now);
         }
-        // Open notes edited live: typing out, others' edits and carets in.
+        // Open notes edited live: typing out, others' edits and carets in. The vault wakes the
+        // window when anything here changes, so a settled window asks for no frames.
         sync_live_notes(app, *remote, now);
-        gui.request_repaint_after(1.0);
     }
     note_vault_moved_on(app, now);
     take_state_write_failures_of(app, now);

@@ -186,6 +186,51 @@ TEST_F(AppFixture, AnIdleFrameAsksForNoRepaint) {
     EXPECT_FALSE(h.last_output().repaint_after.has_value());
 }
 
+// A remote vault wakes the window itself when its status, notices, changes or carets move:
+// settled, the window with one open asks for no frame, for 2 seconds and on.
+TEST_F(AppFixture, AnIdleFrameOnARemoteVaultAsksForNoRepaint) {
+    build();
+    app->settings.caret_blink = false;
+    settle();
+    app->fs = std::make_shared<testing_app::FakeRemoteVault>(vault);
+    open_document(*app, vault / "Welcome.md", true, OpenOptions{}, 1.0);
+    run_frame();
+    for (int i = 0; i < 500 && h.last_output().repaint_after == 0.0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        run_frame();
+    }
+    h.advance(1.0);
+    run_frame();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(h.last_output().repaint_after.has_value()) << "after " << i * 0.5 << " s";
+        h.advance(0.5);
+        run_frame();
+    }
+}
+
+// What others typed comes into the note without making it edited here: no "Edited", no save,
+// no automatic stamp; the mirror file takes the merged text.
+TEST_F(AppFixture, OthersEditsInALiveNoteAreNoEditOfHisOwn) {
+    build();
+    settle();
+    app->settings.autosave_delay = 1;
+    auto remote = std::make_shared<testing_app::FakeRemoteVault>(vault);
+    app->fs = remote;
+    open_document(*app, vault / "Welcome.md", true, OpenOptions{}, 1.0);
+    run_frame();
+    remote->live_next["Welcome.md"] = remote::LiveSync{{RemoteEdit{CharIdx(11), CharIdx(11), "Zed was here. "}}, {}};
+    run_frame();
+    ASSERT_EQ(app->notes.size(), 1u);
+    EXPECT_EQ(app->notes[0].editor.doc.rope().to_string(), "# Welcome\n\nZed was here. Hello #start\n");
+    EXPECT_FALSE(app->notes[0].unsaved());
+    for (int i = 0; i < 3; ++i) {
+        h.advance(1.0);
+        run_frame();
+    }
+    EXPECT_FALSE(app->notes[0].unsaved());
+    EXPECT_EQ(testing_app::read_file(vault / "Welcome.md"), "# Welcome\n\nZed was here. Hello #start\n");
+}
+
 TEST_F(AppFixture, HeldBackInputAsksForAnotherFrame) {
     build();
     run_frame();

@@ -58,6 +58,8 @@ public:
     std::uint64_t revision() const override { return changes; }
     remote::SyncStatus status() const override { return sync; }
     std::uint64_t unsent_count() const override { return unsent; }
+    std::uint64_t pages = 0;
+    std::uint64_t page_count() const override { return pages; }
     std::vector<std::string> take_notices() override { return std::exchange(notices, {}); }
     bool can_write(std::string_view path) const override { return writable || path.starts_with("."); }
     const std::string& server() const override { return server_; }

@@ -21,10 +21,12 @@ Result<void> MemorySecretStore::remove(std::string_view key) {
     return {};
 }
 
-KeychainBackend keychain_store() {
-    return KeychainBackend{std::make_shared<MemorySecretStore>(),
-                           std::string("The system keychain can't be reached (this build has no keychain); "
-                                       "plugins' secrets last until tavrik quits")};
+KeychainBackend unreachable_keychain(std::string_view why) {
+    return KeychainBackend{std::make_shared<MemorySecretStore>(), "The system keychain can't be reached (" +
+                                                                      std::string(why) +
+                                                                      "); plugins' secrets last until tavrik quits"};
 }
+
+KeychainBackend keychain_store() { return unreachable_keychain("this build has no keychain"); }
 
 }  // namespace tavrik

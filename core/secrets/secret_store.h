@@ -44,6 +44,10 @@ struct KeychainBackend {
     std::optional<std::string> message;
 };
 
+// The in-memory substitute for a system keychain that can't be reached, with the message that
+// names why (in brackets).
+KeychainBackend unreachable_keychain(std::string_view why);
+
 // This build has no system keychain: always the in-memory substitute with its message.
 KeychainBackend keychain_store();
 

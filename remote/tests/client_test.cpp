@@ -248,6 +248,28 @@ TEST_F(ClientTest, HostileReplies) {
     }
 }
 
+// Pages and version texts are bytes, not records: they take the cap of every other reply.
+TEST_F(ClientTest, PagesAndVersionTextsAreNotHeldToTheRecordCap) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    server.add_team();
+    auto c = client(server, [&] {
+        ClientConfig cfg = config(server);
+        cfg.record_cap = 1 << 20;
+        return cfg;
+    }());
+    ASSERT_TRUE(c->sign_in("ann@example.org", "pw", kDevice).ok());
+    const std::string big(2 << 20, 'a');
+    for (const char* match : {"/pages/p1?", "/pages/p1/versions/3"})
+        server.must({{"cmd", "fault"}, {"match", match}, {"kind", "status"}, {"status", 200}, {"body", big}});
+    const ServerResult<std::string> page = c->get_page("v1", "p1", {});
+    ASSERT_TRUE(page.ok()) << page.error().text();
+    EXPECT_EQ(page->size(), big.size());
+    const ServerResult<std::string> version = c->get_page_version("v1", "p1", 3);
+    ASSERT_TRUE(version.ok()) << version.error().text();
+    EXPECT_EQ(version->size(), big.size());
+}
+
 TEST_F(ClientTest, NeverFollowsARedirect) {
     VaultServer server, elsewhere;
     TAVRIK_START_VAULT_SERVER(server);

@@ -738,6 +738,36 @@ TEST_F(LivePages, AServerThatClosesEveryConnectionIsTriedWithGrowingWaits) {
     EXPECT_GE(open_descriptors() + 1, steady);
 }
 
+// A server answering every change poll at once, each reply naming a page whose fetch it
+// refuses: one page's failure is no failure of the vault, and the live socket stays open.
+TEST_F(LivePages, TheLiveSocketHoldsThroughAStormOfChangeReplies) {
+    const std::string page = page_with("calm");
+    const std::string other =
+        server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Other.md"}, {"kind", "page"}, {"text", "x"}})["id"];
+    server.must({{"cmd", "fault"}, {"match", "/pages/" + other}, {"kind", "status"}, {"status", 404},
+                 {"body", R"({"error":"No such page."})"}, {"count", 100000}});
+    Side ann = open_side("ann", "ann@example.org");
+    ASSERT_TRUE(ann.fs);
+    open_note(ann, "ann", "calm");
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "live_count"}})["open"] == 1; }));
+    const int opened = server.must({{"cmd", "live_count"}})["opened"];
+    auto fetches = [&] {
+        int n = 0;
+        for (const auto& entry : server.log())
+            if (entry["path"].get<std::string>().find("/pages/" + other) != std::string::npos) ++n;
+        return n;
+    };
+    // Each change answered on its own, its refused fetch seen before the next.
+    for (int i = 0; i < 30; ++i) {
+        const int before = fetches();
+        server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", other}, {"name", "Other.md"}, {"kind", "page"},
+                     {"text", "x" + std::to_string(i)}, {"as", "bob"}});
+        ASSERT_TRUE(wait_until([&] { return fetches() > before; })) << i;
+    }
+    EXPECT_EQ(server.must({{"cmd", "live_count"}})["opened"], opened) << "the live socket was never closed";
+    EXPECT_EQ(ann.ops().status().kind, SyncStatus::Kind::UpToDate);
+}
+
 TEST_F(LivePages, APeersBadFramesAndMessagesLeaveThePageAlone) {
     const std::string page = page_with("safe");
     Side ann = open_side("ann", "ann@example.org");

@@ -209,6 +209,75 @@ TEST_F(RemoteVault, MirrorsTheServerAndFollowsItsChanges) {
     EXPECT_EQ(saved->role, Role::Editor);
 }
 
+// Names a file here can't have: told once, and never recorded, fetched or counted.
+TEST_F(RemoteVault, NamesThatCantBeHeldAreNeitherKeptNorAskedFor) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    std::set<std::string> refused;
+    for (const char* name : {"../../escape-name.md", "/etc/absolute.md", ".."})
+        refused.insert(server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", name}, {"kind", "page"}, {"text", "hostile"}})["id"]);
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Good.md"}, {"kind", "page"}, {"text", "fine"}});
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    const auto mirror = home / "v1" / "vault";
+    ASSERT_TRUE(wait_until([&] { return read(mirror / "Good.md") == "fine"; }));
+    // Another reply, which lists them all again.
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Later.md"}, {"kind", "page"}, {"text", "later"}});
+    ASSERT_TRUE(wait_until([&] { return read(mirror / "Later.md") == "later"; }));
+    EXPECT_EQ(ops.page_count(), 2u);
+    for (const auto& entry : server.log())
+        for (const std::string& id : refused)
+            EXPECT_EQ(entry["path"].get<std::string>().find("/pages/" + id), std::string::npos) << entry.dump();
+    EXPECT_EQ(ops.take_notices().size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(home / "escape-name.md"));
+    fs->reset();
+    auto saved = read_saved_json(read(home / "v1" / "sync" / "state.json").value_or(""));
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(saved->nodes.size(), 2u);
+    for (const std::string& id : refused) EXPECT_FALSE(saved->nodes.count(id)) << id;
+}
+
+// A change poll that fails says "Offline" until one succeeds, whatever the send passes do.
+TEST_F(RemoteVault, AStalledPullStaysOfflineThroughASendPass) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s, .first_backoff = 200ms, .longest_backoff = 200ms});
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    ASSERT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::UpToDate; }));
+    server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "stall"}, {"count", 1000}});
+    ASSERT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::Offline; }));
+    ASSERT_TRUE((*fs)->write("Typed.md", "sent all the same").ok());
+    EXPECT_TRUE(ops.wait_sent(5s));
+    EXPECT_EQ(ops.unsent_count(), 0u);
+    EXPECT_EQ(ops.status().kind, SyncStatus::Kind::Offline) << ops.status().message;
+}
+
+// Closing ends both sync threads before it returns: nothing of this opening acts on the mirror
+// or the state afterwards.
+TEST_F(RemoteVault, ClosingEndsItsSyncThreads) {
+    auto threads = [] {
+        std::size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) (void)e, ++n;
+        return n;
+    };
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Kept.md"}, {"kind", "page"}, {"text", "kept"}});
+    const std::size_t before = threads();
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    ASSERT_TRUE(wait_until([&] { return read(home / "v1" / "vault" / "Kept.md") == "kept"; }));
+    server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "hold"}});
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "held"}})["held"] == 1; }));
+    fs->reset();
+    EXPECT_EQ(threads(), before);
+}
+
 // Two computers of the same team on one server: each makes, edits, renames and deletes; after
 // both have sent, both mirrors and the server hold the same texts.
 TEST_F(RemoteVault, TwoComputersMeetOnTheServer) {

@@ -1,5 +1,6 @@
 #include "app/notes/documents/live_notes.h"
 
+#include "app/notes/documents/document_files.h"
 #include "app/process/record/app.h"
 #include "fs/vault_path.h"
 #include "remote/remote_vault.h"
@@ -15,6 +16,17 @@ std::uint32_t caret_colour(const std::string& text, std::uint32_t otherwise) {
     const std::optional<Color> c = parse_hex_color(text);
     if (!c) return otherwise;
     return (std::uint32_t{c->r} << 24) | (std::uint32_t{c->g} << 16) | (std::uint32_t{c->b} << 8) | 0xffu;
+}
+
+// Edits others made: they don't make the note edited here, so they cause no save and no
+// automatic stamp. A note with no edits of this person's own waiting is saved as it stands, so
+// the mirror holds what its page document holds.
+void take_others_edits(App& app, OpenNote& note, const std::string& inside, const std::vector<RemoteEdit>& edits) {
+    const bool was_saved = !note.unsaved();
+    if (!note.editor.doc.apply_remote_edits(edits) || !was_saved) return;
+    note.saved_version = note.edit_version();
+    if (note.read_only || app.writes_in_flight.contains(note.path)) return;
+    if (app.fs->write(inside, note.editor.doc.rope().to_string())) note.file_stamp = modified_time(app, note.path);
 }
 
 }  // namespace
@@ -48,7 +60,7 @@ void sync_live_notes(App& app, RemoteVaultOps& remote, double now) {
         if (note.live_synced != note.edit_version()) text = note.editor.doc.rope().to_string();
         std::optional<remote::LiveSync> got = remote.sync_page(*inside, std::move(text));
         if (!got) continue;
-        if (!got->changes.empty()) (void)note.editor.doc.apply_remote_edits(got->changes);
+        if (!got->changes.empty()) take_others_edits(app, note, *inside, got->changes);
         note.live_synced = note.edit_version();
         const Selection& primary = note.editor.doc.primary_selection();
         const std::pair<CharIdx, CharIdx> caret{primary.anchor, primary.head};

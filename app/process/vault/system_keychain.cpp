@@ -66,9 +66,7 @@ KeychainBackend system_keychain() {
     // One look-up of an entry nobody writes tells whether a secret service answers.
     if (Result<std::optional<std::string>> probe = store->read("tavrik/probe"); !probe) {
         log_at(LogLevel::Warn, "tavrik_app::app", "The system keychain can't be reached: " + probe.error());
-        return KeychainBackend{std::make_shared<MemorySecretStore>(),
-                               std::string("The system keychain can't be reached, so nothing is kept on this "
-                                           "computer: secrets last until tavrik quits")};
+        return unreachable_keychain(probe.error());
     }
     return KeychainBackend{std::move(store), std::nullopt};
 }

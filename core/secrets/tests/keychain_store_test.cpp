@@ -135,5 +135,13 @@ TEST(KeychainStore, ThisBuildsKeychainIsTheInMemorySubstitute) {
     EXPECT_EQ(*backend.store->read("k"), std::nullopt);
 }
 
+// The system keychain refusing: its error goes in brackets into the one warning.
+TEST(KeychainStore, AnUnreachableKeychainNamesItsError) {
+    KeychainBackend backend = unreachable_keychain("The name org.freedesktop.secrets was not provided");
+    ASSERT_TRUE(backend.store);
+    EXPECT_EQ(backend.message, "The system keychain can't be reached (The name org.freedesktop.secrets was not "
+                               "provided); plugins' secrets last until tavrik quits");
+}
+
 }  // namespace
 }  // namespace tavrik
