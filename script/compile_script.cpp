@@ -23,6 +23,41 @@ void strip_all(std::string& text, const std::string& prefix) {
     }
 }
 
+constexpr std::string_view kMissingTail = "` doesn't exist for this script (is its module installed?)";
+
+// Whether the API built for `permissions` has the module, function or type at `path`.
+bool api_has(const InstallApi& install_api, const PermissionSet& permissions, std::string_view path) {
+    Result<std::vector<Module>> modules = install_api(permissions);
+    if (!modules) return false;
+    for (const Module& m : *modules) {
+        std::string module_path;
+        for (const std::string& part : m.path()) module_path += (module_path.empty() ? "" : "::") + part;
+        if (module_path == path) return true;
+        for (const Module::Entry& e : m.entries) {
+            if (module_path + "::" + e.name == path) return true;
+        }
+    }
+    return false;
+}
+
+// A name the script's permissions leave out says which permission would open it.
+void name_missing_permissions(std::vector<Diagnostic>& diagnostics, const PermissionSet& held,
+                              const InstallApi& install_api) {
+    for (Diagnostic& d : diagnostics) {
+        if (!d.message.starts_with('`') || !d.message.ends_with(kMissingTail)) continue;
+        const std::string path = d.message.substr(1, d.message.size() - 1 - kMissingTail.size());
+        for (std::size_t n = 0; n < kPermissionCount; ++n) {
+            const auto p = static_cast<Permission>(n);
+            if (held.contains(p)) continue;
+            PermissionSet more = held;
+            more.insert(p);
+            if (!api_has(install_api, more, path)) continue;
+            d.message = "`" + path + "` needs the " + std::string(permission_name(p)) + " permission";
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 CompileScriptResult compile_script(const fs::path& folder, const PluginManifest& manifest,
@@ -49,6 +84,7 @@ CompileScriptResult compile_script(const fs::path& folder, const PluginManifest&
     ScriptModuleLoader loader(folder);
     Source source{relative_path_text(path, folder), std::move(text).value(), path.string()};
     CompileOutput out = compile(std::move(source), *runtime, &loader);
+    if (!out.unit && install_api) name_missing_permissions(out.diagnostics, permissions, install_api);
 
     std::string rendered = render_diagnostics(out.sources, out.diagnostics);
     strip_all(rendered, folder.string() + "/");

@@ -148,7 +148,7 @@ def keygen(home):
     key_path = os.path.join(config, "signing.key")
     empty = os.path.join(home, "empty")
     os.makedirs(empty, exist_ok=True)
-    no_plugin = "tavrik plugin pack: it can't be packed:\n  - there's no plugin.toml in its folder\n"
+    no_plugin = "tavrik plugin pack: . has problems:\n  - there's no plugin.toml in its folder\n"
     rc, out, err = run(["plugin", "pack", "--unsigned"], cwd=empty, home=home)
     check((rc, err) == (1, no_plugin), "pack reads the folder it is given (here, none)")
     rc, out, err = run(["plugin", "pack"], home=home)

@@ -69,11 +69,26 @@ TEST_F(PluginFolder, RefusesWhatItCannotRun) {
 }
 
 TEST_F(PluginFolder, ModulesThePermissionsLeaveOutDontExist) {
+    struct Row {
+        const char* script;
+        const char* error;  // the first line
+    };
+    const Row rows[] = {
+        {"use tavrik::views;\npub fn main() { views::refresh() }\n",
+         "main.rn:1:5: error: `tavrik::views` needs the ui permission"},
+        {"pub fn main() { tavrik::views::refresh() }\n",
+         "main.rn:1:17: error: `tavrik::views` needs the ui permission"},
+        {"use tavrik::nowhere;\npub fn main() { nowhere::x() }\n",
+         "main.rn:1:5: error: `tavrik::nowhere` doesn't exist for this script (is its module installed?)"},
+    };
+    for (const Row& row : rows) {
+        write("main.rn", row.script);
+        CompileScriptResult without = compile("main.rn", views_api);
+        ASSERT_EQ(without.errors.size(), 1u);
+        EXPECT_EQ(without.errors[0].substr(0, without.errors[0].find('\n')), row.error) << row.script;
+        EXPECT_EQ(without.errors[0].find(dir_.string()), std::string::npos);
+    }
     write("main.rn", "use tavrik::views;\npub fn main() { views::refresh() }\n");
-    CompileScriptResult without = compile("main.rn", views_api);
-    ASSERT_EQ(without.errors.size(), 1u);
-    EXPECT_EQ(without.errors[0].rfind("main.rn:1:5: error: `tavrik::views` doesn't exist", 0), 0u) << without.errors[0];
-    EXPECT_EQ(without.errors[0].find(dir_.string()), std::string::npos);
 
     PermissionSet ui;
     ui.insert(Permission::Ui);

@@ -204,18 +204,10 @@ Result<PackageReview> read_and_check_package(const stdfs::path& file, const Plug
     return std::get<PackageReview>(std::move(checked));
 }
 
-Result<void> run_check(const PluginCommand::Check& c, const PluginTools& tools) {
-    const stdfs::path folder = folder_or_here(c.folder);
-    std::error_code ec;
-    if (c.folder && !stdfs::is_directory(folder, ec) && stdfs::exists(folder, ec)) {
-        // A package file: checked as install checks it, nothing installed.
-        Result<PackageReview> package = read_and_check_package(folder, tools);
-        if (!package) return make_error(package.error());
-        print(stdout, package->plugin.name + " " + package->plugin.version + " (" + signed_text(*package) +
-                          ") can be installed\n");
-        return {};
-    }
-    if (!tools.available()) return not_in_build();
+// The folder's manifest, files and script as both check and pack hold them; the script's
+// warnings go to standard error.
+Result<LoadedPlugin> ready_to_pack(const stdfs::path& folder, const PluginTools& tools) {
+    if (!tools.available()) return make_error(std::string(kPluginPackagesNotInBuild));
     Result<LoadedPlugin> plugin = load_plugin(tools, folder);
     if (!plugin) return make_error(plugin.error());
     auto files = tools.plugin_files(folder);
@@ -229,6 +221,22 @@ Result<void> run_check(const PluginCommand::Check& c, const PluginTools& tools) 
         }
         if (!script.warnings.empty()) print(stderr, script.warnings + "\n");
     }
+    return plugin;
+}
+
+Result<void> run_check(const PluginCommand::Check& c, const PluginTools& tools) {
+    const stdfs::path folder = folder_or_here(c.folder);
+    std::error_code ec;
+    if (c.folder && !stdfs::is_directory(folder, ec) && stdfs::exists(folder, ec)) {
+        // A package file: checked as install checks it, nothing installed.
+        Result<PackageReview> package = read_and_check_package(folder, tools);
+        if (!package) return make_error(package.error());
+        print(stdout, package->plugin.name + " " + package->plugin.version + " (" + signed_text(*package) +
+                          ") can be installed\n");
+        return {};
+    }
+    Result<LoadedPlugin> plugin = ready_to_pack(folder, tools);
+    if (!plugin) return make_error(plugin.error());
     print(stdout, plugin->name + " " + plugin->version + " is ready to pack\n");
     return {};
 }
@@ -240,8 +248,10 @@ Result<void> run_pack(const PluginCommand::Pack& c, const PluginTools& tools) {
         if (!loaded) return make_error(loaded.error());
         key = *loaded;
     }
-    if (!tools.available()) return not_in_build();
-    auto packed = tools.pack_plugin(folder_or_here(c.folder), key ? &*key : nullptr);
+    // Nothing check refuses is packed.
+    const stdfs::path folder = folder_or_here(c.folder);
+    if (Result<LoadedPlugin> ready = ready_to_pack(folder, tools); !ready) return make_error(ready.error());
+    auto packed = tools.pack_plugin(folder, key ? &*key : nullptr);
     if (auto* problems = std::get_if<Problems>(&packed)) return make_error("it can't be packed:" + problem_lines(*problems));
     const PackedPlugin& package = std::get<PackedPlugin>(packed);
     std::error_code ec;

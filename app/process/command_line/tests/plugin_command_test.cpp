@@ -114,6 +114,31 @@ TEST_F(PluginCommands, CheckReportsEveryProblemOrSaysItIsReady) {
     EXPECT_EQ(run(check, tools).out, "Word goal 1.2.0 is ready to pack\n");
 }
 
+TEST_F(PluginCommands, PackRefusesWhatCheckRefusesAndWritesNothing) {
+    const stdfs::path out = homes.root / "out";
+    struct Row {
+        const char* what;
+        void (*set)(FakeTools&);
+    };
+    const Row rows[] = {
+        {"a manifest with problems", [](FakeTools& t) { t.load_problems = Problems{"there's no plugin.toml in its folder"}; }},
+        {"a file it can't pack", [](FakeTools& t) { t.file_problems = Problems{"a link can't be packed"}; }},
+        {"a syntax error", [](FakeTools& t) { t.script = {false, "", {"main.rn:3:1: error: expected `}`"}}; }},
+        {"a module its permissions don't open",
+         [](FakeTools& t) { t.script = {false, "", {"main.rn:1:5: error: `tavrik::notes` needs the notes.read permission"}}; }},
+    };
+    for (const Row& row : rows) {
+        FakeTools t;
+        row.set(t);
+        Ran check = run(PluginCommand{PluginCommand::Check{stdfs::path("dir")}}, t);
+        Ran pack = run(PluginCommand{PluginCommand::Pack{stdfs::path("dir"), out, true}}, t);
+        EXPECT_EQ(check.code, 1) << row.what;
+        EXPECT_EQ(pack.code, 1) << row.what;
+        EXPECT_EQ(pack.err.substr(pack.err.find(':')), check.err.substr(check.err.find(':'))) << row.what;
+        EXPECT_FALSE(stdfs::exists(out)) << row.what;
+    }
+}
+
 TEST_F(PluginCommands, PackWritesThePackageAndItsSizeInKiB) {
     const stdfs::path out = homes.root / "out" / "deep";
     for (auto [bytes, kib] : {std::pair<std::size_t, int>{1, 1}, {1024, 1}, {1025, 2}}) {
