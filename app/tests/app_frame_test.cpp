@@ -385,6 +385,23 @@ TEST_F(AppFixture, SecondStartsOpenTheirNoteInTheSameFrameAndRaiseTheWindow) {
     tx.send(InstanceRequest{"/", {vault.string()}});
     run_frame();
     EXPECT_EQ(app->index_generation, generation);
+
+    // A note outside the vault, named relative to the second start's folder, opens in a tab
+    // from the disk in the same frame; plugins hear no opening and no undo history is kept.
+    const std::filesystem::path elsewhere = testing_app::make_temp_dir("tavrik-second-start-outside");
+    write_file(elsewhere / "Loose.md", "# Loose\n\nfrom outside\n");
+    std::vector<std::string> opened;
+    app->event_observer = [&](std::string_view name, std::string_view payload) {
+        if (name == "note.opened") opened.emplace_back(payload);
+    };
+    tx.send(InstanceRequest{elsewhere.string(), {"Loose.md"}});
+    run_frame();
+    std::optional<std::size_t> loose = note_index_of_path(*app, std::filesystem::canonical(elsewhere / "Loose.md"));
+    ASSERT_TRUE(loose) << app->status.text.value_or("");
+    EXPECT_EQ(app->current_note, loose);
+    EXPECT_EQ(app->notes[*loose].editor.doc.rope().to_string(), "# Loose\n\nfrom outside\n");
+    EXPECT_TRUE(opened.empty());
+    std::filesystem::remove_all(elsewhere);
 }
 
 TEST_F(AppFixture, RegainingTheFocusRescansTheVault) {

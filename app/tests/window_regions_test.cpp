@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/notes/documents/note_tabs.h"
+#include "ui/shell/commands/binding_edit.h"
 #include "app/process/record/app_settings.h"
 #include "app/frame/regions/notices_panel.h"
 #include "app/frame/regions/palette_stage.h"
@@ -766,7 +767,19 @@ TEST_F(RegionsFixture, ThePalettesCommandModeLeavesItselfOutAndShowsAddedChords)
     EXPECT_TRUE(shows(">quick open", "Quick open")) << "the command list was not drawn";
     EXPECT_FALSE(shows(">command palette", "Command palette"));
     EXPECT_TRUE(shows(">say hello", "Say hello"));
-    EXPECT_TRUE(shows(">say hello", commands::chord_text(ctrl_alt_h)));
+    EXPECT_TRUE(shows(">say hello", "Ctrl+Alt+H"));
+    EXPECT_EQ(commands::shortcut_text(ctrl_alt_h), "Ctrl+Alt+H");
+}
+
+// Chords are shown as this platform writes them, bound or by default; the settings file keeps
+// its own form.
+TEST_F(RegionsFixture, ChordsAreShownWithCtrlAsTheKeybindingsPageShowsThem) {
+    EXPECT_EQ(command_shortcut(*app, "quick_open"), "Ctrl+P");
+    EXPECT_TRUE(h.painted_rect("Ctrl+P")) << "the search box's hint";
+    EXPECT_FALSE(h.painted_rect("Cmd+P"));
+    app->settings.bindings["quick_open"] = commands::parse_chord("Cmd+Shift+K");
+    EXPECT_EQ(command_shortcut(*app, "quick_open"), "Ctrl+Shift+K");
+    EXPECT_EQ(commands::chord_text(*app->settings.bindings["quick_open"]), "Cmd+Shift+K");
 }
 
 }  // namespace

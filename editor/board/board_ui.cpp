@@ -30,6 +30,7 @@
 #include "ui/kit/theme/theme.h"
 #include "ui/kit/widgets/kit_support.h"
 #include "ui/kit/widgets/text_input.h"
+#include "ui/shell/commands/binding_edit.h"
 
 namespace tavrik {
 namespace {
@@ -866,7 +867,7 @@ std::string tool_hint(const BoardParams& params, const ToolRow& tool) {
     const commands::KeyBindings none;
     const std::optional<commands::KeyChord> chord =
         commands::effective_chord(params.key_bindings ? *params.key_bindings : none, registry, tool.command);
-    if (chord) hint += "   " + commands::chord_text(*chord);
+    if (chord) hint += "   " + commands::shortcut_text(*chord);
     return hint;
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ui/shell/commands/key_chord.h"
+#include "ui/shell/commands/binding_edit.h"
 
 namespace tavrik {
 namespace {
@@ -19,7 +20,7 @@ std::string command_key(Key key) {
     commands::KeyChord chord;
     chord.command = true;
     chord.key = key;
-    return commands::chord_text(chord);
+    return commands::shortcut_text(chord);
 }
 
 MenuEntry replacement(const MisspeltWord& w, const std::string& with) {

@@ -20,6 +20,7 @@
 #include "editor/table/table_model.h"
 #include "spell/spell_service.h"
 #include "ui/shell/commands/command_registry.h"
+#include "ui/shell/commands/binding_edit.h"
 
 namespace tavrik {
 namespace {
@@ -84,7 +85,7 @@ NoteMenuFacts note_menu_facts(App& app, std::size_t note, const std::optional<Co
         const std::optional<commands::KeyChord> chord =
             commands::effective_chord(bindings, registry, commands::command_id(c));
         if (!chord) return std::nullopt;
-        return commands::chord_text(*chord);
+        return commands::shortcut_text(*chord);
     };
     return f;
 }

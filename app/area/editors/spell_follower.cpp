@@ -52,7 +52,11 @@ bool follow_spelling(App& app, double now) {
             if (app.waker) wake = [waker = app.waker] { waker->wake(); };
             app.speller = std::make_shared<SpellService>(system_spell_service_for(languages, std::move(wake)));
         }
-        app.speller->add_personal_words(app.config_home ? read_personal_words_from(*app.config_home / "words.txt") : std::vector<std::string>{});
+        std::vector<std::string> personal =
+            app.config_home ? read_personal_words_from(*app.config_home / "words.txt") : std::vector<std::string>{};
+        // The program's own name is never a misspelling (its demo and notices use it).
+        personal.insert(personal.end(), {"tavrik", "Tavrik"});
+        app.speller->add_personal_words(personal);
         app.spell_languages = languages;
         app.spell_failure_told = false;
         app.spell_checker = std::make_shared<ServiceWordChecker>(*app.speller);

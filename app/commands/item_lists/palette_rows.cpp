@@ -6,6 +6,7 @@
 #include "app/process/ui_registry.h"
 #include "ui/shell/commands/command_table.h"
 #include "ui/shell/commands/key_chord.h"
+#include "ui/shell/commands/binding_edit.h"
 
 namespace tavrik {
 namespace {
@@ -14,7 +15,7 @@ constexpr std::string_view kPaletteCommand = "command_palette";
 
 std::optional<std::string> chord_label(const std::optional<commands::KeyChord>& chord) {
     if (!chord) return std::nullopt;
-    return commands::chord_text(*chord);
+    return commands::shortcut_text(*chord);
 }
 
 // An added command's default chord in the keymap's terms.

@@ -4,6 +4,7 @@
 #include "app/notes/documents/board_menu.h"
 #include "app/notes/documents/link_titles.h"
 #include "app/notes/note_ops/merge_notes.h"
+#include "app/notes/note_ops/plugin_openers.h"
 #include "app/notes/note_ops/personal_dictionary.h"
 #include "app/process/record/app.h"
 #include "app/frame/regions/tab_menu.h"
@@ -13,6 +14,11 @@ namespace tavrik {
 
 void run_note_action(App& app, const NoteAction& action, double now) {
     if (const auto* board = std::get_if<BoardAction>(&action)) {
+        if (const auto* open = std::get_if<board_action::Open>(&board->action)) {
+            if (std::optional<CardLink> link = board_card_link(app, board->board, open->id, now))
+                open_card_link(app, *link, now);
+            return;
+        }
         run_board_menu_action(app, board->board, board->action, now);
     } else if (const auto* editor = std::get_if<EditorAction>(&action)) {
         if (!app.current_note || *app.current_note >= app.notes.size()) return;

@@ -57,9 +57,9 @@ void create_note(App& app, std::string_view name, double now) {
         if (app.vault_path) set_status(app, "That name can't be a note in this vault", now);
         return;
     }
-    std::error_code ec;
-    if (std::filesystem::exists(*path, ec)) {
-        open_document(app, *path, true, OpenOptions{}, now);
+    // A note of that name in another case is the note asked for, as on the product's file systems.
+    if (std::optional<std::filesystem::path> existing = case_twin(app, *path)) {
+        open_document(app, *existing, true, OpenOptions{}, now);
         return;
     }
     (void)create_and_open(app, *path, auto_properties_block(app), false, now);

@@ -41,6 +41,7 @@
 #include "editor/queries/note_queries.h"
 #include "ui/shell/commands/command_table.h"
 #include "ui/shell/commands/key_chord.h"
+#include "ui/shell/commands/binding_edit.h"
 #include "ui/kit/gui/gui_context.h"
 #include "ui/shell/notices/notice_cards.h"
 #include "ui/kit/paint/layers.h"
@@ -371,11 +372,11 @@ std::optional<std::string> command_shortcut(const App& app, std::string_view com
     auto bound = app.settings.bindings.find(command);
     if (bound != app.settings.bindings.end()) {
         if (!bound->second) return std::nullopt;
-        return commands::chord_text(*bound->second);
+        return commands::shortcut_text(*bound->second);
     }
     const commands::Command c = commands::command_by_id(command);
     if (c == commands::no_command) return std::nullopt;
-    if (std::optional<commands::KeyChord> chord = commands::default_chord(c)) return commands::chord_text(*chord);
+    if (std::optional<commands::KeyChord> chord = commands::default_chord(c)) return commands::shortcut_text(*chord);
     return std::nullopt;
 }
 

@@ -16,7 +16,7 @@
 #include "app/notes/documents/reload_changed.h"
 #include "app/process/logging/log.h"
 #include "app/commands/looks/window_look.h"
-#include "app/process/logging/not_in_build.h"
+#include "app/notes/documents/note_tabs.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/frame/stage_trace.h"
 #include "app/frame/stages/absent_stages.h"
@@ -99,8 +99,8 @@ void open_pending(App& app, WindowFrame& frame, double now) {
         } else if (app.vault_path && vault::starts_with_components(path, *app.vault_path)) {
             show_note(app, path);
         } else {
-            note_not_in_build("opening files outside the vault");
-            set_status(app, "Files outside the vault don't open in this build", now);
+            // A file outside the vault opens straight from the disk, as its own kind.
+            open_document(app, path, true, OpenOptions{}, now);
         }
         frame.request(WindowRequest::Kind::Focus);
     }

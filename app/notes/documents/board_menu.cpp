@@ -177,6 +177,18 @@ void open_board_menu(App& app, TabId tab, const BoardMenuTarget& target, float x
     app.context_menu = ContextMenu{std::move(entries), x, y, now};
 }
 
+std::optional<CardLink> board_card_link(App& app, TabId tab, std::string_view id, double now) {
+    if (!board_of_tab(app, tab)) return std::nullopt;
+    place_tab(app, tab, now);
+    OpenBoard* board = board_of_tab(app, tab);
+    if (!board || !board->editor) return std::nullopt;
+    const std::optional<BoardCardInfo> card = board->editor->card(id);
+    if (!card) return std::nullopt;
+    if (card->type == "file" && card->file) return CardLink{std::nullopt, card->file};
+    if (card->type == "link" && card->url) return CardLink{card->url, std::nullopt};
+    return std::nullopt;
+}
+
 void run_board_menu_action(App& app, TabId tab, const BoardMenuAction& action, double now) {
     using namespace board_action;
     if (!board_of_tab(app, tab)) return;
@@ -206,14 +218,6 @@ void run_board_menu_action(App& app, TabId tab, const BoardMenuAction& action, d
                 }
             } else if constexpr (std::is_same_v<A, Edit>) {
                 editor.start_editing(a.id);
-            } else if constexpr (std::is_same_v<A, Open>) {
-                const std::optional<BoardCardInfo> card = editor.card(a.id);
-                if (!card) return;
-                if (card->type == "file" && card->file && app.vault_path && is_vault_path(*card->file)) {
-                    open_document(app, disk_path_of(*app.vault_path, *card->file), true, {}, now);
-                } else if (card->type == "link" && card->url) {
-                    set_status(app, "Opening “" + *card->url + "” isn't in this build", now);
-                }
             } else if constexpr (std::is_same_v<A, Delete>) {
                 editor.delete_selection();
             } else if constexpr (std::is_same_v<A, Duplicate>) {

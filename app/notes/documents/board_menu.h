@@ -12,6 +12,7 @@
 
 #include "app/process/area_state/context_menu.h"
 #include "app/process/tabs/tab_groups.h"
+#include "editor/board/board_response.h"
 
 namespace tavrik {
 
@@ -35,7 +36,10 @@ std::string board_menu_target_text(const App& app, const OpenBoard& board, const
 void open_board_menu(App& app, TabId board, const BoardMenuTarget& target, float x, float y, double now,
                      std::vector<MenuEntry> plugin_entries = {});
 
+// Every action but Open, which follows the card's link (`board_card_link`) as a double-click does.
 void run_board_menu_action(App& app, TabId board, const BoardMenuAction& action, double now);
+// Shows the board and gives what its file or link card points to; none for other cards.
+std::optional<CardLink> board_card_link(App& app, TabId board, std::string_view id, double now);
 
 // Adds the text as a line at the end of the note: in its open tab as one edit, else in the
 // file. "Couldn't add the link to “{stem}”: {error}" when the file can't be read or written.

@@ -29,11 +29,11 @@ namespace {
 
 bool is_markdown(const std::filesystem::path& path) { return is_note_path(path.generic_string()); }
 
-// Plugins hear of a note once per tab it gets, not when an open tab is shown again.
+// Plugins hear of a vault note once per tab it gets, not when an open tab is shown again.
 void tell_note_opened(App& app, const std::filesystem::path& path) {
-    if (is_markdown(path)) emit_event(app, app_events::NoteOpened{lossy_utf8(path.string())});
+    if (is_markdown(path) && path_in_vault(app, path)) emit_event(app, app_events::NoteOpened{lossy_utf8(path.string())});
 }
-// ... and of its closing only for a note of the vault.
+// ... and of its closing.
 void tell_note_closed(App& app, const std::filesystem::path& path) {
     if (is_markdown(path) && path_in_vault(app, path)) emit_event(app, app_events::NoteClosed{lossy_utf8(path.string())});
 }

@@ -1,6 +1,7 @@
 #include "app/notes/note_ops/new_files.h"
 
 #include <system_error>
+#include <vector>
 
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_names.h"
@@ -8,6 +9,7 @@
 #include "app/process/record/app.h"
 #include "fs/disk_fs.h"
 #include "fs/vault_path.h"
+#include "shared/text_case.h"
 
 namespace tavrik {
 namespace {
@@ -32,6 +34,30 @@ std::string extension_text(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+std::optional<std::filesystem::path> case_twin(const App& app, const std::filesystem::path& path) {
+    const std::string wanted = lower_text(path_component_text(path.filename()));
+    std::vector<std::string> names;
+    if (std::optional<std::string> inside = path_in_vault(app, path)) {
+        const std::size_t slash = inside->rfind('/');
+        const std::optional<std::string_view> folder =
+            slash == std::string::npos ? std::nullopt : std::optional<std::string_view>(std::string_view(*inside).substr(0, slash));
+        FsResult<std::vector<ListEntry>> listed = app.fs->list(folder);
+        if (!listed) return std::nullopt;
+        for (ListEntry& entry : *listed) names.push_back(std::move(entry.name));
+    } else {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+            names.push_back(path_component_text(it->path().filename()));
+    }
+    std::optional<std::filesystem::path> found;
+    for (const std::string& name : names) {
+        if (lower_text(name) != wanted) continue;
+        found = path.parent_path() / name;
+        if (found->filename() == path.filename()) break;  // the exact name wins over a twin
+    }
+    return found;
+}
 
 std::optional<std::string> create_dir_all_anywhere(const App& app, const std::filesystem::path& folder) {
     if (std::optional<std::string> inside = path_in_vault(app, folder)) {
@@ -61,7 +87,7 @@ std::filesystem::path free_attachment_path(const App& app, const std::filesystem
         std::filesystem::path candidate = folder / name_for(base, ext, n);
         std::optional<std::string> inside = path_in_vault(app, candidate);
         if (!inside) return candidate;
-        if (!app.fs->exists(*inside)) return candidate;
+        if (!app.fs->exists(*inside) && !case_twin(app, candidate)) return candidate;
     }
 }
 
@@ -89,6 +115,7 @@ FsResult<std::filesystem::path> create_with_free_name(const App& app, const std:
         const std::string ext = extension_text(path);
         for (int n = 1; n <= kFreeNameTries; ++n) {
             const std::filesystem::path candidate = n == 1 ? path : path.parent_path() / name_for(base, ext, n);
+            if (case_twin(app, candidate)) continue;
             DiskFs folder(candidate.parent_path());
             FsResult<void> made = folder.create_new(path_component_text(candidate.filename()), bytes);
             if (made) return candidate;
@@ -101,9 +128,11 @@ FsResult<std::filesystem::path> create_with_free_name(const App& app, const std:
     const std::string ext = extension_text(path);
     std::filesystem::path candidate = path;
     for (int tries = 0; tries < kFreeNameTries; ++tries) {
-        FsResult<void> made = write_new_file(app, candidate, bytes);
-        if (made) return candidate;
-        if (made.kind() != FsErrorKind::already_exists) return std::move(made).take_fs_error();
+        if (!case_twin(app, candidate)) {
+            FsResult<void> made = write_new_file(app, candidate, bytes);
+            if (made) return candidate;
+            if (made.kind() != FsErrorKind::already_exists) return std::move(made).take_fs_error();
+        }
         candidate = free_attachment_path(app, path.parent_path(), base, ext);
     }
     return fs_error(FsErrorKind::already_exists, "every free name is taken");

@@ -20,8 +20,13 @@ std::optional<std::string> create_dir_all_anywhere(const App& app, const std::fi
 // the vault, else on the disk), then the file; a folder that can't be made is the failure.
 FsResult<void> write_file_for_script(const App& app, const std::filesystem::path& path, std::string_view bytes);
 
+// The file already beside the path whose name equals the path's own once both are lower-cased
+// (the path itself when it exists): the file systems the product targets ignore case, so no new
+// file may take a name that differs from a neighbour's only by case.
+std::optional<std::filesystem::path> case_twin(const App& app, const std::filesystem::path& path);
+
 // The folder joined with "{base}.{ext}", then "{base} 2.{ext}", "{base} 3.{ext}" and so on
-// (no "." without an extension): the first that is free. Outside the vault the first is taken.
+// (no "." without an extension): the first that is free, in any case. Outside the vault the first is taken.
 std::filesystem::path free_attachment_path(const App& app, const std::filesystem::path& folder,
                                            std::string_view base, std::string_view ext);
 
@@ -32,8 +37,8 @@ FsResult<void> make_parent_folder(const App& app, const std::filesystem::path& p
 // "{} isn't a place in this vault" outside the vault.
 FsResult<void> write_new_file(const App& app, const std::filesystem::path& path, std::string_view bytes);
 
-// Writes a new file at the path or, when that name is taken by then, at the next free name
-// beside it ("{stem} 2.{ext}", ...). Parent folders are made. The path written.
+// Writes a new file at the path or, when that name is taken by then (in any case), at the next
+// free name beside it ("{stem} 2.{ext}", ...). Parent folders are made. The path written.
 FsResult<std::filesystem::path> create_with_free_name(const App& app, const std::filesystem::path& path,
                                                       std::string_view bytes);
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include "core/board/board.h"
 #include "core/dates/dates.h"
+#include "core/excalidraw/drawing_library.h"
 #include "core/markdown/file_kinds.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_index.h"
@@ -188,6 +190,9 @@ void file_card(const ItemCardInputs& in, const CardFacts* facts, const SidebarCo
         closing = "Click to view it larger.";
     } else if (auto opener = ctx.openers.find(file_kind_name(path)); opener != ctx.openers.end()) {
         closing = "Click to open it here, in " + opener->second + ".";
+    } else if (is_board_path(path) || is_drawing_path(in.item.path)) {
+        // Boards and drawings have editors of their own in this window.
+        closing = "Click to open it here.";
     }
     hint_text(kit, closing, t.text_faint, Icon{});
 }

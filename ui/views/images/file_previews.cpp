@@ -90,6 +90,15 @@ DecodedPicture decode_board_preview(Fs& fs, std::string_view path) {
     return out;
 }
 
+DecodedPicture decode_svg_picture(Fs& fs, std::string_view path) {
+    if (too_long(fs, path)) return DecodedPicture::failed(image_too_large);
+    FsResult<std::string> text = fs.read(path);
+    if (!text) return DecodedPicture::failed(couldnt_read_image);
+    DecodedPicture out = rasterize_svg(*text);
+    if (out.kind == DecodedPicture::Kind::Failed) return DecodedPicture::failed(unsupported_image);
+    return out;
+}
+
 DecodedPicture rasterize_svg(std::string_view svg) {
     const std::optional<SvgTree> tree = parse_svg_tree(svg, preview_svg_limit);
     if (!tree || !(tree->size.width > 0) || !(tree->size.height > 0)) return DecodedPicture::failed("");

@@ -1,7 +1,7 @@
 #pragma once
 // Boards (".canvas") and drawings (".excalidraw") shown as pictures: their SVG, drawn by the
 // renderers the application installs once at start-up, rasterised from memory with no base
-// file (references to other files or addresses load nothing). Until a renderer is installed a
+// file (references to other files or addresses load nothing); SVG picture files the same way. Until a renderer is installed a
 // board shows "Couldn't show board" and a drawing "Drawing previews aren't in this build".
 // Also the PNG writer the board export uses.
 
@@ -52,6 +52,9 @@ bool previews_dark();
 // The two preview branches of the decode dispatcher.
 DecodedPicture decode_drawing_preview(Fs& fs, std::string_view path);
 DecodedPicture decode_board_preview(Fs& fs, std::string_view path);
+// An SVG picture file drawn as `rasterize_svg` draws it, from its own text only: "Image too
+// large" past the preview size limit, "Unsupported image format" when it can't be drawn.
+DecodedPicture decode_svg_picture(Fs& fs, std::string_view path);
 
 // SVG text as one frame: scaled by min(1600 / its longest side, 2), premultiplied; a failure
 // (not SVG, nothing to draw, a raster too large) is `Failed` with an empty text.

@@ -87,6 +87,7 @@ DecodedPicture decode_picture_file(Fs& fs, std::string_view path) {
     const std::string ext = upper_extension(path);
     if (ext == "EXCALIDRAW") return decode_drawing_preview(fs, path);
     if (ext == "CANVAS") return decode_board_preview(fs, path);
+    if (ext == "SVG") return decode_svg_picture(fs, path);
 
     FsResult<std::unique_ptr<std::istream>> opened = fs.open_read(path);
     if (!opened || !*opened) return DecodedPicture::failed(couldnt_read_image);

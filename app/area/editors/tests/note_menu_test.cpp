@@ -87,15 +87,16 @@ TEST(NoteMenu, TheCaretsPlaceAddsEntries) {
 TEST(NoteMenu, ShortcutsComeFromTheChordLookup) {
     NoteMenuFacts f;
     f.shortcut = [](commands::Command c) -> std::optional<std::string> {
-        if (c == commands::Command::Bold) return "Cmd+B";
+        if (c == commands::Command::Bold) return "Ctrl+B";
         return std::nullopt;
     };
     const std::vector<MenuEntry> menu = note_context_menu(f);
     const auto second = [&](std::size_t i) { return std::get<MenuItem>(menu[i].entry).second; };
-    EXPECT_EQ(second(4), "Cmd+B");
+    EXPECT_EQ(second(4), "Ctrl+B");
     EXPECT_EQ(second(5), std::nullopt);  // Italic: unbound here
-    EXPECT_EQ(second(0), "Cmd+X");
-    EXPECT_EQ(second(2), "Cmd+V");
+    // Written as this platform writes them, as the keybindings page does.
+    EXPECT_EQ(second(0), "Ctrl+X");
+    EXPECT_EQ(second(2), "Ctrl+V");
     EXPECT_EQ(std::get<EditorAction>(std::get<MenuItem>(menu[4].entry).action).command.command, commands::Command::Bold);
 }
 

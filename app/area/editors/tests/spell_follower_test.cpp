@@ -105,6 +105,14 @@ TEST_F(SpellFixture, WordsAreAnsweredAfterTheNextFrameAndPersonalWordsAreRight) 
     EXPECT_FALSE(follow_spelling(app, 1.0));
 }
 
+TEST_F(SpellFixture, TheProgramsOwnNameIsAWordWithNoPersonalDictionary) {
+    follow_spelling(app, 1.0);
+    follow_spelling(app, 1.0);
+    EXPECT_EQ(ask("tavrik"), SpellAnswer::Correct);
+    EXPECT_EQ(ask("Tavrik"), SpellAnswer::Correct);
+    EXPECT_FALSE(std::filesystem::exists(*app.config_home / "words.txt"));
+}
+
 TEST_F(SpellFixture, ASpellerThatCantCheckSaysWhyOncePerService) {
     app.spell_maker = [this](const std::string& languages) {
         made.push_back(languages);

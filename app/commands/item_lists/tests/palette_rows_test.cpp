@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/process/record/app.h"
+#include "ui/shell/commands/binding_edit.h"
 #include "ui/shell/commands/command_table.h"
 
 namespace tavrik {
@@ -58,12 +59,12 @@ TEST(PaletteRows, EveryCommandButThePalettesWithItsChord) {
     ASSERT_NE(hello, nullptr);
     EXPECT_EQ(hello->label, "Say hello");
     EXPECT_EQ(hello->section, "Demo");
-    EXPECT_EQ(hello->chord, commands::chord_text(ctrl_j));
+    EXPECT_EQ(hello->chord, commands::shortcut_text(ctrl_j));
     EXPECT_EQ(row_of(rows, "demo/bare")->chord, std::nullopt);
     // Unbound, an added command shows its own default chord.
     app.settings.bindings.erase("demo/hello");
     const commands::KeyChord ctrl_alt_h{true, true, false, false, false, Key::H};
-    EXPECT_EQ(row_of(palette_command_rows(app), "demo/hello")->chord, commands::chord_text(ctrl_alt_h));
+    EXPECT_EQ(row_of(palette_command_rows(app), "demo/hello")->chord, commands::shortcut_text(ctrl_alt_h));
     // A built-in command with a default chord and no binding shows the default.
     for (int i = 0; i < commands::command_count; ++i) {
         const auto c = static_cast<commands::Command>(i);
@@ -71,13 +72,13 @@ TEST(PaletteRows, EveryCommandButThePalettesWithItsChord) {
         const PaletteCommandRow* row = row_of(rows, commands::command_id(c));
         ASSERT_NE(row, nullptr);
         const std::optional<commands::KeyChord> chord = commands::default_chord(c);
-        EXPECT_EQ(row->chord, chord ? std::optional(commands::chord_text(*chord)) : std::nullopt) << row->id;
+        EXPECT_EQ(row->chord, chord ? std::optional(commands::shortcut_text(*chord)) : std::nullopt) << row->id;
     }
 }
 
 TEST(PaletteRows, PanelKeyTextsComeOnlyFromBuiltInCommands) {
     const auto chord = [](std::string_view id) {
-        return commands::chord_text(*commands::default_chord(commands::command_by_id(id)));
+        return commands::shortcut_text(*commands::default_chord(commands::command_by_id(id)));
     };
     ASSERT_TRUE(commands::default_chord(commands::command_by_id("toggle_outline")));
     const commands::KeyChord ctrl_j = *commands::parse_chord("Ctrl+J");
@@ -93,7 +94,7 @@ TEST(PaletteRows, PanelKeyTextsComeOnlyFromBuiltInCommands) {
     bindings[plugin.command] = ctrl_j;
     const std::vector<std::optional<std::string>> texts =
         panel_key_texts({outline, history, links, plugin, unknown}, bindings);
-    const std::vector<std::optional<std::string>> expected = {chord("toggle_outline"), commands::chord_text(ctrl_j),
+    const std::vector<std::optional<std::string>> expected = {chord("toggle_outline"), commands::shortcut_text(ctrl_j),
                                                               std::nullopt, std::nullopt, std::nullopt};
     EXPECT_EQ(texts, expected);
     EXPECT_TRUE(panel_key_texts({}, bindings).empty());

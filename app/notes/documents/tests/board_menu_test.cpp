@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/desktop/clipboard.h"
+#include "app/desktop/shell.h"
+#include "app/frame/overlays/run_note_action.h"
 #include "app/frame/plugin_bridge/board_asks.h"
 #include "app/notes/documents/board_saves.h"
 #include "app/notes/documents/note_tabs.h"
@@ -203,6 +205,30 @@ TEST(BoardMenu, ActionsReachTheirBoard) {
     // A board closed after its menu opened: nothing happens.
     run_board_menu_action(f.app, 999, board_action::AddCard{{0, 0}}, 0);
     EXPECT_EQ(f.board->calls.size(), 9u);  // two more focus calls for the exports
+}
+
+// "Open" on a card goes where a double-click on it goes: a link card's address to the
+// desktop, a file card's file into a tab.
+TEST(BoardMenu, OpenFollowsTheCardsLinkAsADoubleClickDoes) {
+    Fixture f;
+    auto shell = std::make_shared<RecordingShell>();
+    f.app.shell = shell;
+    f.board->cards["l"] = {"link", std::nullopt, std::nullopt, "https://example.com/a"};
+    f.board->cards["f"] = {"file", std::nullopt, "notes/plan.md", std::nullopt};
+    f.board->cards["t"] = {"text", std::nullopt};
+    write_file(f.root / "vault/notes/plan.md", "# Plan\n");
+
+    run_note_action(f.app, BoardAction{f.tab, board_action::Open{"l"}}, 0);
+    EXPECT_EQ(shell->calls(), (std::vector<RecordingShell::Call>{{"url", "https://example.com/a", false}}));
+    EXPECT_FALSE(f.app.status.text && f.app.status.text->find("in this build") != std::string::npos);
+    run_note_action(f.app, BoardAction{f.tab, board_action::Open{"f"}}, 0);
+    ASSERT_EQ(f.app.notes.size(), 1u);
+    EXPECT_EQ(f.app.notes[0].path, f.root / "vault/notes/plan.md");
+    // A text card, or a card gone since the menu opened, opens nothing.
+    run_note_action(f.app, BoardAction{f.tab, board_action::Open{"t"}}, 0);
+    run_note_action(f.app, BoardAction{f.tab, board_action::Open{"gone"}}, 0);
+    EXPECT_EQ(f.app.notes.size(), 1u);
+    EXPECT_EQ(shell->calls().size(), 1u);
 }
 
 // The program's own board editor behind the menu: its entries change the board, and the

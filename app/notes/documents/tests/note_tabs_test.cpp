@@ -362,12 +362,13 @@ TEST(OpenDocument, PluginsHearOfEachTabOpenedAndClosedAndOfDrawingSaves) {
     EXPECT_EQ(took(), Heard{});
     close_tab(v.app, v.app.notes[0].tab_id, 0);
     EXPECT_EQ(took(), (Heard{{"note.closed", a.string()}}));
-    // A note outside the vault is heard opening, not closing.
+    // A note outside the vault is heard neither opening nor closing.
     const std::filesystem::path elsewhere = make_temp_dir("tavrik-tabs-outside");
     write_file(elsewhere / "far.md", "far");
     open_document(v.app, elsewhere / "far.md", true, {}, 0);
+    EXPECT_EQ(v.app.notes.back().path, elsewhere / "far.md");
     close_tab(v.app, v.app.notes.back().tab_id, 0);
-    EXPECT_EQ(took(), (Heard{{"note.opened", (elsewhere / "far.md").string()}}));
+    EXPECT_EQ(took(), Heard{});
     std::filesystem::remove_all(elsewhere);
 
     // Drawings: opened once per tab, saved only when something was written.

@@ -96,6 +96,14 @@ TEST_F(ItemCardTest, FileCardNamesThePluginThatOpensIt) {
     ctx.openers[file_kind_name("run.sh")] = "Terminal";
     draw(file, &facts);
     EXPECT_TRUE(painted("Click to open it here, in Terminal."));
+    // Boards and drawings open in this window's own editors.
+    for (const char* name : {"plan.canvas", "sketch.excalidraw"}) {
+        VaultTreeNode here{name, std::string("/v/") + name, std::nullopt};
+        facts.path = here.path;
+        draw(here, &facts);
+        EXPECT_TRUE(painted("Click to open it here.")) << name;
+        EXPECT_FALSE(painted("Click to open it in its own app.")) << name;
+    }
 }
 
 TEST_F(ItemCardTest, PluginCardsShowOnTheKindsOfItemTheirPluginNamed) {

@@ -2,7 +2,12 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include "fs/mem_fs.h"
+#include "ui/kit/paint/png_encode.h"
 #include "ui/views/images/file_previews.h"
 #include "ui/views/images/picture_decode.h"
 
@@ -58,6 +63,42 @@ TEST(FilePreviews, SvgToPngScalesWithinItsBoundsAndStraightensAlpha) {
     PngFacts clear = read_png(svg_to_png("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>", 1.0f).value());
     EXPECT_EQ(clear.rgba, std::vector<std::uint8_t>(4 * 4 * 4, 0));
     EXPECT_FALSE(svg_to_png("<svg", 1.0f));
+}
+
+// An SVG picture in a note is drawn from its own text: a picture it names on the disk or at an
+// address loads nothing, and text that is no SVG is an unsupported format.
+TEST(FilePreviews, SvgPictureFilesAreDrawnFromTheirOwnTextOnly) {
+    const std::filesystem::path outside = std::filesystem::temp_directory_path() / "tavrik-svg-outside-red.png";
+    const std::vector<std::uint8_t> red = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    {
+        std::optional<std::string> png = encode_png(2, 2, red);
+        ASSERT_TRUE(png);
+        std::ofstream(outside, std::ios::binary) << *png;
+    }
+    std::unique_ptr<MemFs> fs = MemFs::empty();
+    ASSERT_TRUE(fs->write("green.svg", svg_of(40, 20, "#00ff00")));
+    ASSERT_TRUE(fs->write("Plain.SVG", svg_of(40, 20, "#00ff00")));
+    ASSERT_TRUE(fs->write("refers.svg", "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                                        "width='20' height='20'><image width='10' height='20' href='file://" +
+                                            outside.string() + "'/><image x='10' width='10' height='20' xlink:href='" +
+                                            outside.string() + "'/><image width='20' height='20' "
+                                            "href='https://example.com/red.png'/></svg>"));
+    ASSERT_TRUE(fs->write("words.svg", "just some words"));
+    for (const char* name : {"green.svg", "Plain.SVG"}) {
+        DecodedPicture d = decode_picture_file(*fs, name);
+        ASSERT_EQ(d.kind, DecodedPicture::Kind::Frames) << name << ": " << d.message;
+        EXPECT_EQ(d.frames[0].image.width, 80u);
+        EXPECT_EQ(d.frames[0].image.height, 40u);
+        EXPECT_EQ(d.frames[0].image.rgba[0], 0);
+        EXPECT_EQ(d.frames[0].image.rgba[1], 255);
+    }
+    DecodedPicture refers = decode_picture_file(*fs, "refers.svg");
+    ASSERT_EQ(refers.kind, DecodedPicture::Kind::Frames) << refers.message;
+    const std::vector<std::uint8_t>& px = refers.frames[0].image.rgba;
+    EXPECT_TRUE(std::all_of(px.begin(), px.end(), [](std::uint8_t b) { return b == 0; })) << "an outside picture was drawn";
+    EXPECT_EQ(decode_picture_file(*fs, "words.svg").message, unsupported_image);
+    EXPECT_EQ(decode_picture_file(*fs, "missing.svg").message, couldnt_read_image);
+    std::filesystem::remove(outside);
 }
 
 // Until the board and drawing renderers are installed their files say so; the size and blank

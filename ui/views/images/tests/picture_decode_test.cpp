@@ -90,7 +90,7 @@ TEST(PictureDecode, CraftedFilesFailWithTheirText) {
         {"scans.jpg", fx::jpeg_with_scans(5000), unsupported_image},
         {"empty.png", "", unsupported_image},
         {"text.jpg", "just some words", unsupported_image},
-        {"drawing.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>", unsupported_image},
+        {"cut.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect", unsupported_image},
         {"past.ico", ico_past_end, unsupported_image},
         {"big.bmp", [] {
              std::string b = fx::solid_bmp(4, 4, 1, 2, 3);
