@@ -445,7 +445,7 @@ Stretch stretch_of(std::string_view text, std::optional<std::uint64_t> caret_col
 void show_hidden(const LayoutContext& ctx, const LineLook& look, MapBuilder& mb, std::size_t s, std::size_t e,
                  std::size_t at, std::string_view shown) {
     mb.skip(s, e);
-    TextFormat f = text_format_for(ctx, look.kind, look.level, 0);
+    TextFormat f = text_format_for(ctx, look.line_kind, look.level, 0);
     f.color = ctx.theme->text_faint;
     mb.show_replacement(shown, at, std::move(f));
 }

@@ -61,7 +61,7 @@ void set_automatic_properties(App& app, OpenNote& note) {
     // Only the bytes that differ change, so the user's own steps around them stay undoable.
     const std::string_view old_block = std::string_view(head).substr(
         std::min(front.span.start, head.size()), std::min(front.span.end, head.size()) - std::min(front.span.start, head.size()));
-    const auto [same_front, same_back] = common_utf8_ends(old_block, block);
+    auto [same_front, same_back] = common_utf8_ends(old_block, block);
     if (same_front == old_block.size() && same_front == block.size()) return;
     // In a remote vault the edit merges with others' edits made meanwhile: a changed property
     // line is replaced whole, so two stamps of one second can't merge into a broken one.
