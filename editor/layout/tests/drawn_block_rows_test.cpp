@@ -8,7 +8,7 @@
 #include "editor/layout/display_math.h"
 #include "editor/layout/layout_note.h"
 #include "editor/layout/tests/layout_fixture.h"
-#include "editor/model/drawn_languages.h"
+#include "editor/layout/tests/refused_diagram.h"
 #include "editor/model/note_editor.h"
 #include "editor/parse/parse_note.h"
 
@@ -16,29 +16,9 @@ namespace tavrik::note_layout {
 namespace {
 
 using test::LayoutFixture;
-
-class MermaidOnly final : public DrawnLanguages {
-public:
-    bool has_renderer(std::string_view language) const override { return language == "mermaid"; }
-    std::uint64_t generation() const override { return 1; }
-};
-
-// Refuses every diagram, as the renderer refuses one too large to draw.
-class Refusing final : public DiagramRenderers {
-public:
-    PictureState request(const DiagramRequest&) override {
-        ++asked;
-        return {PictureState::Kind::Failed, 0.0f, 0.0f, "Not a diagram mermaid can draw"};
-    }
-    int asked = 0;
-};
-
-std::string note_with_flowchart(int nodes) {
-    std::string note = "# Big\n\n```mermaid\nflowchart TD\n";
-    for (int i = 0; i < nodes; ++i) note += "n" + std::to_string(i) + " --> n" + std::to_string(i + 1) + "\n";
-    note += "```\n\nafter\n";
-    return note;
-}
+using test::MermaidOnly;
+using test::note_with_flowchart;
+using test::RefusingDiagrams;
 
 TEST(DrawnBlockRows, TheLinesOfADrawnBlockAreSteppedOverAsOne) {
     const int nodes = 100'000;
@@ -50,7 +30,7 @@ TEST(DrawnBlockRows, TheLinesOfADrawnBlockAreSteppedOverAsOne) {
     ASSERT_EQ(e.lists.drawn_blocks.size(), 1u);
     const DrawnBlock& block = e.lists.drawn_blocks.front();
     LayoutFixture fx;
-    Refusing refusing;
+    RefusingDiagrams refusing;
     fx.ctx.diagrams = &refusing;
     fx.ctx.drawn_blocks = &e.lists.drawn_blocks;
 
