@@ -2,7 +2,9 @@
 // empty table cache (every table on screen measured) and then with the tables kept; the same
 // screen with laid-out lines kept across frames, unchanged and after one keystroke; and a
 // 1,000-row table measured in full; a line with a formula, its size and picture answered at once
-// as a renderer's cache does, against the same line with the formula as text.
+// as a renderer's cache does, against the same line with the formula as text; the rows of one
+// screen over a refused 100,000-node diagram; and the line of a 15 MB one-line note with the
+// caret at its end.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -11,6 +13,10 @@
 #include "core/markdown/parse.h"
 #include "editor/layout/display_math.h"
 #include "editor/layout/layout_blocks.h"
+#include "editor/layout/layout_note.h"
+#include "editor/layout/tests/refused_diagram.h"
+#include "editor/model/note_editor.h"
+#include "editor/parse/parse_note.h"
 #include "editor/layout/table_measure.h"
 #include "editor/layout/table_rows.h"
 #include "ui/kit/harness/harness.h"
@@ -142,6 +148,41 @@ void BM_FormulaLineAsText(benchmark::State& state) { formula_line(state, false);
 BENCHMARK(BM_FormulaLineCacheHit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FormulaLineAsText)->Unit(benchmark::kMicrosecond);
 
+// The rows one frame lays out, walked as the frame pass walks them.
+void BM_ScreenOverRefusedHugeDiagram(benchmark::State& state) {
+    Setup& s = setup();
+    const std::string note = note_layout::test::note_with_flowchart(100'000);
+    note_layout::test::MermaidOnly languages;
+    EditorParams params;
+    params.diagrams = &languages;
+    NoteEditor e = new_note_editor(Document(note), 7);
+    parse_note(e, params);
+    note_layout::test::RefusingDiagrams refusing;
+    LayoutContext ctx = s.ctx;
+    ctx.diagrams = &refusing;
+    ctx.drawn_blocks = &e.lists.drawn_blocks;
+    const std::size_t count = e.doc.rope().len_lines();
+    for (auto _ : state) {
+        float y = 0.0f;
+        for (LineIdx line = first_visible_line(e, LineIdx(0)); line.value < count && y < 600.0f;
+             line = first_visible_line(e, LineIdx(line.value + 1)))
+            y += line_layout_height(layout_note(e, ctx, line)).full;
+        benchmark::DoNotOptimize(y);
+    }
+}
+BENCHMARK(BM_ScreenOverRefusedHugeDiagram)->Unit(benchmark::kMillisecond);
+
+void BM_FifteenMegabyteLineAtItsEnd(benchmark::State& state) {
+    Setup& s = setup();
+    std::string line;
+    while (line.size() < 15 * 1024 * 1024) line += "lorem ipsum **dolor** sit amét, consectetur elit ";
+    NoteEditor e = new_note_editor(Document(line), 7);
+    EditorParams params;
+    parse_note(e, params);
+    e.doc.set_primary_selection(Selection::caret(e.doc.len_chars()));
+    for (auto _ : state) benchmark::DoNotOptimize(layout_note(e, s.ctx, LineIdx(0)));
+}
+BENCHMARK(BM_FifteenMegabyteLineAtItsEnd)->Unit(benchmark::kMillisecond);
+
 }  // namespace editor_layout_bench
 }  // namespace
-

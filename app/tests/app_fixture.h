@@ -14,6 +14,7 @@
 #include "app/tests/app_test_util.h"
 #include "app/process/timing_seam.h"
 #include "app/process/vault/startup_index.h"
+#include "core/vault/state_writer.h"
 #include "ui/kit/harness/harness.h"
 
 namespace tavrik {
@@ -31,7 +32,13 @@ struct AppFixture : ::testing::Test {
         testing_app::write_file(vault / "Welcome.md", "# Welcome\n\nHello #start\n");
         testing_app::write_file(vault / "Projects" / "Plan.md", "# Plan\n\n- [ ] one #work\n");
     }
-    void TearDown() override { set_span_observer(nullptr); }
+    // The application closes first, then every write it queued runs (closing writes the
+    // session and the vault's state): no write outlives the test, into folders removed.
+    void TearDown() override {
+        app.reset();
+        wait_for_state_writes();
+        set_span_observer(nullptr);
+    }
 
     void build(RunOptions options = {}) {
         if (!options.vault) options.vault = vault;

@@ -949,9 +949,26 @@ bool is_allowed_attribute(std::string_view element, std::string_view attribute,
 
 namespace {
 
+// Markup too large or too deep to parse quickly. Without a tag the parser reads plain text,
+// quickly at any length, so text stays text when it is cleaned again.
 bool shown_as_text(std::string_view buffer) {
+    if (buffer.find('<') == std::string_view::npos) return false;
     return buffer.size() > MAX_RAW_HTML_BYTES || nesting_estimate(buffer) > MAX_NESTING;
 }
+
+// Every piece as escaped text, written as the cleaner writes text, so it cleans to itself.
+CleanHtml as_text(const std::vector<std::string_view>& pieces) {
+    CleanHtml shown;
+    for (std::string_view p : pieces) {
+        shown.pieces.emplace_back();
+        write_escaped(shown.pieces.back(), p);
+    }
+    shown.hidden_after.assign(pieces.size(), false);
+    return shown;
+}
+
+// Cleaning passes before markup that keeps changing is shown as text instead.
+constexpr int MOST_CLEANING_PASSES = 8;
 
 CleanHtml clean_once(std::string buffer, const std::vector<std::size_t>& starts) {
     read_noscript_as_raw_text(buffer);
@@ -983,30 +1000,24 @@ CleanHtml clean_note_html(const std::vector<std::string_view>& pieces) {
     if (pieces.empty()) return {};
     std::vector<std::size_t> starts;
     std::string buffer = joined_pieces(pieces, starts);
-    if (shown_as_text(buffer)) {
-        CleanHtml shown;
-        for (std::string_view p : pieces) {
-            shown.pieces.emplace_back();
-            commonmark::escape_html(shown.pieces.back(), p);
-        }
-        shown.hidden_after.assign(pieces.size(), false);
-        return shown;
-    }
+    if (shown_as_text(buffer)) return as_text(pieces);
     CleanHtml clean = clean_once(std::move(buffer), starts);
     // Markup that came through as written cleans to itself: no second parse.
     if (std::equal(clean.pieces.begin(), clean.pieces.end(), pieces.begin(), pieces.end())) return clean;
     // Dropping an element can leave markup that a parser builds into another tree (nested
-    // anchors and headings, stray end tags): cleaned again until the page reads as written.
-    for (int pass = 0; pass < 3; ++pass) {
+    // anchors and headings, stray end tags): cleaned again until the page reads as written,
+    // so that what comes out cleans to itself. Markup that doesn't settle, or that cleaning
+    // made too large to read again, is shown as text, which always does.
+    for (int pass = 0; pass < MOST_CLEANING_PASSES; ++pass) {
         const std::vector<std::string_view> views(clean.pieces.begin(), clean.pieces.end());
         buffer = joined_pieces(views, starts);
-        if (shown_as_text(buffer)) break;
+        if (shown_as_text(buffer)) return as_text(pieces);
         CleanHtml again = clean_once(std::move(buffer), starts);
-        if (again.pieces == clean.pieces) break;
+        if (again.pieces == clean.pieces) return clean;
         for (std::size_t i = 0; i < again.hidden_after.size(); ++i)
             if (clean.hidden_after[i]) again.hidden_after[i] = true;
         clean = std::move(again);
     }
-    return clean;
+    return as_text(pieces);
 }
 }  // namespace tavrik

@@ -5,6 +5,7 @@
 #include "core/document/edit_text.h"
 #include "editor/caret/hidden_tags.h"
 #include "editor/layout/column_block.h"
+#include "editor/layout/display_math.h"
 #include "editor/layout/layout_blocks.h"
 #include "editor/layout/properties_summary.h"
 #include "shared/utf8.h"
@@ -115,6 +116,13 @@ LineIdx first_visible_line(const NoteEditor& editor, LineIdx line) {
         }
         if (const BlockGroup* block = column_block_at(editor, line); block && line.value > block->open) {
             line = LineIdx(block->close + 1);
+            continue;
+        }
+        // A drawn block shows as its picture on its first line; the rest, however many, take
+        // no room. A formula block may show its source instead, so its lines stay.
+        if (const DrawnBlock* drawn = drawn_block_at(editor.lists.drawn_blocks, line.value);
+            drawn && line.value > drawn->first.value && !is_math_block(*drawn) && line_is_rendered(editor, line)) {
+            line = LineIdx(drawn->last.value + 1);
             continue;
         }
         return line;

@@ -206,6 +206,15 @@ TEST(NoteHtml, CleanedMarkupIsAFixedPoint) {
         const std::string once = cleaned(html);
         EXPECT_EQ(cleaned(once), once) << html;
     }
+    // Markup near the size past which it is shown as text: cleaning it must not take it past
+    // that size, nor text cleaned again be escaped a second time.
+    const std::string near_limit(2 * 1024 * 1024 - 16, '&');
+    for (const std::string& html : {"<b>" + near_limit + "</b>", "a<b>" + near_limit,
+                                    near_limit + near_limit + "<i>x</i>", near_limit + near_limit}) {
+        const std::string once = cleaned(html);
+        EXPECT_EQ(cleaned(once), once) << html.substr(0, 8) << " of " << html.size() << " bytes";
+    }
+    EXPECT_EQ(cleaned("1 < 2 & " + near_limit + near_limit).substr(0, 14), "1 &lt; 2 &amp;");
     // An inner heading keeps its text.
     EXPECT_EQ(cleaned("<h1>a<m><h2>b</h2></m></h1>"), "<h1>ab</h1>");
     // A stray "</p>" stands for an empty paragraph, closed.

@@ -1,0 +1,1 @@
+target_link_libraries(fs_paths_fuzz PRIVATE tavrik::fs)
