@@ -45,11 +45,8 @@ std::vector<DecodedPictureSize> decode_picture_sizes(const DecodedIndex& index,
         if (!height) break;
         cursor = height->end;
         if (width->value == 0 || height->value == 0) continue;
-        std::string full(root);
-        if (!full.empty() && !full.ends_with('/')) full += '/';
-        full += path->bytes;
-        out.push_back(
-            {std::move(full), static_cast<float>(width->value), static_cast<float>(height->value)});
+        out.push_back({path_under(root, path->bytes), static_cast<float>(width->value),
+                       static_cast<float>(height->value)});
     }
     return out;
 }

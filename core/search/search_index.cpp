@@ -66,6 +66,13 @@ struct ComponentCursor {
 
 }  // namespace
 
+std::string path_under(std::string_view folder, std::string_view rel) {
+    std::string out(folder);
+    if (!out.empty() && !out.ends_with('/')) out += '/';
+    out += rel;
+    return out;
+}
+
 std::optional<std::string> path_below(std::string_view path, std::string_view folder) {
     if (path.starts_with('/') != folder.starts_with('/')) return std::nullopt;
     const auto cp = components(path);
@@ -165,11 +172,7 @@ std::size_t SearchIndex::rename_notes(std::string_view from, std::string_view to
         auto rest = path_below(key, from);
         if (!rest) continue;
         auto node = entries_.extract(key);
-        std::string target(to);
-        if (!rest->empty()) {
-            if (!target.empty() && !target.ends_with('/')) target += '/';
-            target += *rest;
-        }
+        const std::string target = rest->empty() ? std::string(to) : path_under(to, *rest);
         SearchEntry& old = node.mapped().entry;
         insert(target, build_search_entry(target, std::move(old.text), old.time, nullptr));
         ++moved;

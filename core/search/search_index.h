@@ -54,6 +54,9 @@ struct CachedResult {
 std::string path_key(std::string_view path);
 // The part of path below folder by whole components; none when it is not at or under it.
 std::optional<std::string> path_below(std::string_view path, std::string_view folder);
+// A relative path put under folder with one "/" between them; an empty folder gives the path
+// alone.
+std::string path_under(std::string_view folder, std::string_view rel);
 
 // The file stem, ASCII-lower-cased; empty when the last component is not a plain name.
 std::string search_stem(std::string_view path);

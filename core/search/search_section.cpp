@@ -6,17 +6,6 @@
 
 namespace tavrik {
 
-namespace {
-
-std::string joined(std::string_view root, std::string_view rel) {
-    std::string out(root);
-    if (!out.empty() && !out.ends_with('/')) out += '/';
-    out += rel;
-    return out;
-}
-
-}  // namespace
-
 std::optional<SectionEntries> open_section_entries(const DecodedIndex& index, std::uint64_t id,
                                                    std::uint64_t version) {
     const auto body = find_section(index, id);
@@ -92,7 +81,7 @@ std::unordered_map<std::string, StoredFilter> decode_search_section(const Decode
         }
         if (!whole) break;
         cursor = at;
-        out.insert_or_assign(path_key(joined(root, path->bytes)), std::move(filter));
+        out.insert_or_assign(path_key(path_under(root, path->bytes)), std::move(filter));
     }
     return out;
 }

@@ -60,6 +60,9 @@ TEST(PathKeys, ComponentRules) {
     EXPECT_EQ(path_below("/v/a/b.md", "/v/"), "a/b.md");
     EXPECT_EQ(path_below("/v/a", "/v/a"), "");
     EXPECT_EQ(path_below("/vv/a", "/v"), std::nullopt);
+    EXPECT_EQ(path_under("/v", "a/b.md"), "/v/a/b.md");
+    EXPECT_EQ(path_under("/v/", "a.md"), "/v/a.md");
+    EXPECT_EQ(path_under("", "a.md"), "a.md");
 }
 
 TEST(SearchIndex, RenamesMoveWholeComponentsOnly) {
