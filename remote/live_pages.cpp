@@ -239,7 +239,8 @@ void Live::handle_down(LiveHost& host, Down message, bool& close_now) {
 
 void Live::live_loop(std::shared_ptr<LiveHost> host) {
     std::chrono::milliseconds b = timings_.first_reconnect;
-    std::optional<LiveClock::time_point> idle_since;
+    bool idle = false;
+    LiveClock::time_point idle_since{};
     LiveClock::time_point last_ping = LiveClock::now();
     std::unique_ptr<LiveSocket> socket;
     // A socket that breaks before the server said anything counts as a failed opening, so a
@@ -273,10 +274,11 @@ void Live::live_loop(std::shared_ptr<LiveHost> host) {
             nothing_open = open_.empty();
         }
         if (nothing_open) {
-            if (!idle_since) idle_since = LiveClock::now();
-            if (LiveClock::now() - *idle_since > timings_.idle_end) break;
+            if (!idle) idle_since = LiveClock::now();
+            idle = true;
+            if (LiveClock::now() - idle_since > timings_.idle_end) break;
         } else {
-            idle_since.reset();
+            idle = false;
         }
         bool stopped = false;
         {
@@ -306,7 +308,7 @@ void Live::live_loop(std::shared_ptr<LiveHost> host) {
             }
             socket = std::move(*opened);
             unheard = true;
-            idle_since.reset();
+            idle = false;
             continue;
         }
         std::vector<Outgoing> sending;

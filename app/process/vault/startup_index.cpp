@@ -108,7 +108,7 @@ void startup_index_job(std::filesystem::path vault) {
     // is small; a large one is read after it opens, in the background (rescan_vault).
     if (parts.index.entries.empty() && !first_scan_in_background(tree.nodes))
         scan_vault(parts.index, fs, tree.nodes);
-        store_startup_index(StartupIndex{path, std::move(parts.index), std::move(tree), std::move(links),
+    store_startup_index(StartupIndex{path, std::move(parts.index), std::move(tree), std::move(links),
                                      std::move(parts.picture_sizes), std::move(parts.stored_filters), removed});
 }
 
