@@ -10,7 +10,12 @@ namespace tavrik {
 
 namespace {
 
-std::string label(std::size_t position) { return std::string(kSignersFileName) + ", change " + std::to_string(position); }
+std::string label(std::size_t position) {
+    std::string out(kSignersFileName);
+    out += ", change ";
+    out += std::to_string(position);
+    return out;
+}
 
 bool holds(const std::vector<std::string>& list, std::string_view key) {
     return std::find(list.begin(), list.end(), key) != list.end();

@@ -240,7 +240,8 @@ void Live::handle_down(LiveHost& host, Down message, bool& close_now) {
 
 void Live::live_loop(std::shared_ptr<LiveHost> host) {
     std::chrono::milliseconds b = timings_.first_reconnect;
-    std::optional<LiveClock::time_point> idle_since;
+    bool idle = false;
+    LiveClock::time_point idle_since{};
     LiveClock::time_point last_ping = host->now();
     std::unique_ptr<LiveSocket> socket;
     // A socket that breaks before the server said anything counts as a failed opening, so a
@@ -278,10 +279,11 @@ void Live::live_loop(std::shared_ptr<LiveHost> host) {
             nothing_open = open_.empty();
         }
         if (nothing_open) {
-            if (!idle_since) idle_since = host->now();
-            if (host->now() - *idle_since > timings_.idle_end) break;
+            if (!idle) idle_since = host->now();
+            idle = true;
+            if (host->now() - idle_since > timings_.idle_end) break;
         } else {
-            idle_since.reset();
+            idle = false;
         }
         bool stopped = false;
         {
@@ -311,7 +313,7 @@ void Live::live_loop(std::shared_ptr<LiveHost> host) {
             }
             socket = std::move(*opened);
             unheard = true;
-            idle_since.reset();
+            idle = false;
             continue;
         }
         std::vector<Outgoing> sending;

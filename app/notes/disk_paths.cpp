@@ -39,8 +39,13 @@ void open_or_focus(App& app, const std::filesystem::path& path, std::string titl
 std::optional<std::filesystem::path> free_numbered_path(Fs* fs, const std::filesystem::path& folder, std::string_view base,
                                                         std::string_view ext) {
     for (int n = 0; n < 1000; ++n) {
-        const std::string name =
-            std::string(base) + (n == 0 ? std::string() : " " + std::to_string(n)) + "." + std::string(ext);
+        std::string name(base);
+        if (n > 0) {
+            name += ' ';
+            name += std::to_string(n);
+        }
+        name += '.';
+        name += ext;
         std::filesystem::path candidate = folder / name;
         if (!path_exists(fs, candidate)) return candidate;
     }

@@ -50,10 +50,13 @@ std::optional<std::size_t> favourite_key_matches(const Favourites& favourites, s
 void favourites_section(App& app, const FavouriteDrop& drop) {
     if (!app.vault_path || !app.fs) return;
     Favourites& favourites = app.vault_state.favourite_paths;
-    const std::optional<std::size_t> target = drop.onto ? favourite_key_matches(favourites, *drop.onto) : std::nullopt;
+    // The place dropped onto: npos for the end of the list.
+    std::size_t target = std::string::npos;
+    if (drop.onto)
+        if (std::optional<std::size_t> found = favourite_key_matches(favourites, *drop.onto)) target = *found;
     if (std::optional<std::size_t> from = favourite_key_matches(favourites, drop.dragged)) {
-        if (!target) return;
-        if (move_favourite(favourites, *from, target_index(*target, drop.after, *from, favourites.size()))) {
+        if (target == std::string::npos) return;
+        if (move_favourite(favourites, *from, target_index(target, drop.after, *from, favourites.size()))) {
             store_favourites(app);
         }
         return;
@@ -68,7 +71,8 @@ void favourites_section(App& app, const FavouriteDrop& drop) {
         if (!changed) return;
         from = favourites.size() - 1;
     }
-    const std::size_t to = target ? target_index(*target, drop.after, from, favourites.size()) : favourites.size() - 1;
+    const std::size_t to =
+        target != std::string::npos ? target_index(target, drop.after, from, favourites.size()) : favourites.size() - 1;
     changed = move_favourite(favourites, from, to) || changed;
     if (changed) store_favourites(app);
 }

@@ -39,7 +39,10 @@ void put_on_board(App& app, OpenBoard& board, const std::vector<std::filesystem:
     BoardEditor& editor = *board.editor;
     if (editor.editing_text_card()) {
         std::string block;
-        for (const std::filesystem::path& file : files) block += (block.empty() ? "" : "\n") + attachment_link(file, root);
+        for (const std::filesystem::path& file : files) {
+            if (!block.empty()) block += '\n';
+            block += attachment_link(file, root);
+        }
         editor.insert_into_text_card(block);
         return;
     }

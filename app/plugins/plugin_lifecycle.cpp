@@ -62,8 +62,8 @@ void refresh_plugins(App& app) {
             grant_plugin(table.grants, *manifest);
             std::vector<Permission> held{Permission::Ipc};
             if (!table.preview_trust)
-                held.insert(held.end(), {Permission::Net, Permission::Accounts, Permission::ClipboardRead,
-                                         Permission::LinksOpen});
+                for (Permission p : {Permission::Net, Permission::Accounts, Permission::ClipboardRead, Permission::LinksOpen})
+                    held.push_back(p);
             hold_back_permissions(table.grants, *manifest, held);
         }
         table.installed_plugins.push_back(preview);

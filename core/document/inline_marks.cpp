@@ -1,6 +1,7 @@
 #include "core/document/inline_marks.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/commonmark/event.h"
 #include "core/document/edit_text.h"
@@ -49,7 +50,8 @@ std::vector<InlineMark> find_marks(std::string_view text, std::string_view marke
     if (marker == "==") {
         out.clear();
         std::size_t n = c.size();
-        std::optional<std::size_t> pending;
+        constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+        std::size_t pending = none;  // where an unclosed "==" opens
         std::size_t p = 0;
         auto in_code = [&](std::size_t at) {
             return std::any_of(code.begin(), code.end(),
@@ -57,10 +59,10 @@ std::vector<InlineMark> find_marks(std::string_view text, std::string_view marke
         };
         while (p + 1 < n) {
             if (c[p] == U'=' && c[p + 1] == U'=' && !in_code(p)) {
-                if (pending) {
-                    if (p > *pending + 2 && !is_white_space_char(c[p - 1])) {
-                        out.push_back({*pending, *pending + 2, p, p + 2});
-                        pending.reset();
+                if (pending != none) {
+                    if (p > pending + 2 && !is_white_space_char(c[p - 1])) {
+                        out.push_back({pending, pending + 2, p, p + 2});
+                        pending = none;
                         p += 2;
                     } else {
                         p += 1;

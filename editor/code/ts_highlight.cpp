@@ -473,25 +473,27 @@ std::optional<std::vector<HighlightEvent>> TsHighlighter::events(const Highlight
 
         // The highlight of the definition a reference names, when that definition has one.
         std::optional<std::uint32_t> reference_highlight;
-        std::optional<std::pair<std::size_t, std::size_t>> definition;    // (scope, def)
+        bool has_definition = false;
+        std::pair<std::size_t, std::size_t> definition{0, 0};  // (scope, def)
         bool next_capture = false;
         while (match.pattern < config.highlights_pattern_index) {
             const std::uint32_t ci = match.captures[match.index].index;
             if (ci == config.local_scope_capture) {
-                definition.reset();
+                has_definition = false;
                 LocalScope scope{true, end, {}};
                 for (const auto& s : config.settings[match.pattern])
                     if (s.key == "local.scope-inherits") scope.inherits = !s.value || *s.value == "true";
                 scopes.push_back(std::move(scope));
             } else if (ci == config.local_def_capture) {
                 reference_highlight.reset();
-                definition.reset();
+                has_definition = false;
                 std::size_t value_end = 0;
                 for (const auto& cap : match.captures)
                     if (cap.index == config.local_def_value_capture) value_end = ts_node_end_byte(cap.node);
                 scopes.back().defs.push_back({text.substr(start, end - start), value_end, std::nullopt});
                 definition = std::pair{scopes.size() - 1, scopes.back().defs.size() - 1};
-            } else if (ci == config.local_ref_capture && !definition) {
+                has_definition = true;
+            } else if (ci == config.local_ref_capture && !has_definition) {
                 const std::string_view name = text.substr(start, end - start);
                 for (auto s = scopes.rbegin(); s != scopes.rend(); ++s) {
                     bool found = false;
@@ -515,7 +517,7 @@ std::optional<std::vector<HighlightEvent>> TsHighlighter::events(const Highlight
         }
         if (next_capture) continue;
 
-        const bool local = definition.has_value() || reference_highlight.has_value();
+        const bool local = has_definition || reference_highlight.has_value();
         if (local && config.non_local_variable_patterns[match.pattern]) {
             bool resumed = false;
             while (config.non_local_variable_patterns[match.pattern]) {
@@ -538,7 +540,7 @@ std::optional<std::vector<HighlightEvent>> TsHighlighter::events(const Highlight
         }
 
         const std::optional<std::uint32_t> current = config.highlight_indices[match.captures[match.index].index];
-        if (definition) scopes[definition->first].defs[definition->second].highlight = current;
+        if (has_definition) scopes[definition.first].defs[definition.second].highlight = current;
         std::optional<std::uint32_t> shown = current;
         if (reference_highlight) shown = reference_highlight;
         if (shown) {

@@ -59,7 +59,10 @@ std::string math_macro_preamble(const std::vector<std::string>& definitions) {
         if (!out.empty()) out += '\n';
         out += "\\def\\";
         out += name;
-        for (int k = 1; k <= params; ++k) out += "#" + std::to_string(k);
+        for (int k = 1; k <= params; ++k) {
+            out += '#';
+            out += std::to_string(k);
+        }
         out += '{';
         out += mdtext::trim_white(body);
         out += '}';

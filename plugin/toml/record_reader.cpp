@@ -82,7 +82,12 @@ ManifestReadError invalid_type(const Node& node, std::string_view expected) {
 }
 
 std::string expected_names(std::span<const std::string_view> names) {
-    auto tick = [](std::string_view n) { return "`" + std::string(n) + "`"; };
+    auto tick = [](std::string_view n) {
+        std::string out(1, '`');
+        out += n;
+        out += '`';
+        return out;
+    };
     if (names.empty()) return "nothing";
     if (names.size() == 1) return tick(names[0]);
     if (names.size() == 2) return tick(names[0]) + " or " + tick(names[1]);

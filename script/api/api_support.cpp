@@ -22,7 +22,7 @@ NativeFunction method_fn(std::string name, std::vector<std::string> args, std::v
     f.arity = static_cast<int>(args.size());
     f.arg_names = std::move(args);
     for (std::string& line : docs) {
-        if (!line.empty()) line.insert(0, " ");
+        if (!line.empty()) line.insert(line.begin(), ' ');
     }
     f.docs = std::move(docs);
     f.body = std::move(body);

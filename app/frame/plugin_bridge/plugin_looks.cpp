@@ -99,12 +99,16 @@ std::string math_macro_text(const std::vector<std::pair<std::string, std::string
         if (!macro_name_letters_only(name)) continue;
         int markers = 0;
         for (int n = 9; n >= 1 && markers == 0; --n) {
-            if (body.find("#" + std::to_string(n)) != std::string::npos) markers = n;
+            const char mark[] = {'#', static_cast<char>('0' + n), '\0'};
+            if (body.find(mark) != std::string::npos) markers = n;
         }
         if (!out.empty()) out += '\n';
         out += "\\def\\";
         out += name;
-        for (int n = 1; n <= markers; ++n) out += "#" + std::to_string(n);
+        for (int n = 1; n <= markers; ++n) {
+            out += '#';
+            out += std::to_string(n);
+        }
         out += '{';
         out += trim_ascii_space(body);
         out += '}';

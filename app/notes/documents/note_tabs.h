@@ -1,6 +1,7 @@
 #pragma once
 // Bringing documents into tabs, showing a tab, closing and forgetting note tabs. Paths are
-// absolute disk paths. Plugins have no host in this build, so no plugin events are sent.
+// absolute disk paths; a note outside the vault opens too, with no plugin events and no kept
+// undo history.
 
 #include <cstddef>
 #include <filesystem>

@@ -1,6 +1,8 @@
 #include "app/notes/note_ops/picker_rows.h"
 #include "app/notes/note_ops/attachments.h"
 
+#include "app/notes/note_ops/new_files.h"
+
 #include <stb/stb_image.h>
 #include <webp/encode.h>
 
@@ -222,11 +224,17 @@ std::filesystem::path free_attachment_path(Fs& fs, const std::filesystem::path& 
                                            std::string_view ext) {
     for (std::uint64_t n = 1;; ++n) {
         std::string name(base);
-        if (n > 1) name += " " + std::to_string(n);
-        if (!ext.empty()) name += "." + std::string(ext);
+        if (n > 1) {
+            name += ' ';
+            name += std::to_string(n);
+        }
+        if (!ext.empty()) {
+            name += '.';
+            name += ext;
+        }
         std::filesystem::path candidate = folder / name;
         const auto inside = vault_path_of(fs.root(), candidate);
-        if (!inside || !fs.exists(*inside)) return candidate;
+        if (!inside || (!fs.exists(*inside) && !case_twin(fs, candidate))) return candidate;
     }
 }
 

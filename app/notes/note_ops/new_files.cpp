@@ -35,28 +35,42 @@ std::string extension_text(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> case_twin(const App& app, const std::filesystem::path& path) {
+namespace {
+
+// The name among `names` equal to `path`'s own once both are lower-cased, the exact one first.
+std::optional<std::filesystem::path> twin_among(const std::vector<std::string>& names, const std::filesystem::path& path) {
     const std::string wanted = lower_text(path_component_text(path.filename()));
-    std::vector<std::string> names;
-    if (std::optional<std::string> inside = path_in_vault(app, path)) {
-        const std::size_t slash = inside->rfind('/');
-        const std::optional<std::string_view> folder =
-            slash == std::string::npos ? std::nullopt : std::optional<std::string_view>(std::string_view(*inside).substr(0, slash));
-        FsResult<std::vector<ListEntry>> listed = app.fs->list(folder);
-        if (!listed) return std::nullopt;
-        for (ListEntry& entry : *listed) names.push_back(std::move(entry.name));
-    } else {
-        std::error_code ec;
-        for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec))
-            names.push_back(path_component_text(it->path().filename()));
-    }
     std::optional<std::filesystem::path> found;
     for (const std::string& name : names) {
         if (lower_text(name) != wanted) continue;
         found = path.parent_path() / name;
-        if (found->filename() == path.filename()) break;  // the exact name wins over a twin
+        if (found->filename() == path.filename()) break;
     }
     return found;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> case_twin(Fs& fs, const std::filesystem::path& path) {
+    std::optional<std::string> inside = vault_path_of(fs.root(), path);
+    if (!inside || inside->empty()) return std::nullopt;
+    const std::size_t slash = inside->rfind('/');
+    const std::optional<std::string_view> folder =
+        slash == std::string::npos ? std::nullopt : std::optional<std::string_view>(std::string_view(*inside).substr(0, slash));
+    FsResult<std::vector<ListEntry>> listed = fs.list(folder);
+    if (!listed) return std::nullopt;
+    std::vector<std::string> names;
+    for (ListEntry& entry : *listed) names.push_back(std::move(entry.name));
+    return twin_among(names, path);
+}
+
+std::optional<std::filesystem::path> case_twin(const App& app, const std::filesystem::path& path) {
+    if (app.fs && path_in_vault(app, path)) return case_twin(*app.fs, path);
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(path_component_text(it->path().filename()));
+    return twin_among(names, path);
 }
 
 std::optional<std::string> create_dir_all_anywhere(const App& app, const std::filesystem::path& folder) {

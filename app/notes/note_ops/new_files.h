@@ -24,6 +24,8 @@ FsResult<void> write_file_for_script(const App& app, const std::filesystem::path
 // (the path itself when it exists): the file systems the product targets ignore case, so no new
 // file may take a name that differs from a neighbour's only by case.
 std::optional<std::filesystem::path> case_twin(const App& app, const std::filesystem::path& path);
+// The same for a path inside the vault of `fs`; none for a path outside it.
+std::optional<std::filesystem::path> case_twin(Fs& fs, const std::filesystem::path& path);
 
 // The folder joined with "{base}.{ext}", then "{base} 2.{ext}", "{base} 3.{ext}" and so on
 // (no "." without an extension): the first that is free, in any case. Outside the vault the first is taken.

@@ -9,17 +9,26 @@
 namespace tavrik {
 namespace {
 
+const std::string& updates_not_in_build() {
+    static const std::string text(kUpdatesNotInBuild);
+    return text;
+}
+
 class NoUpdateFeed final : public UpdateFeed {
 public:
     Result<std::vector<std::pair<std::string, std::string>>> fetch_channels() override {
-        return make_error(std::string(kUpdatesNotInBuild));
+        return make_error(updates_not_in_build());
     }
     BuildListAnswer fetch_build_list(std::string_view, std::string_view) override {
-        return build_list::Failed{std::string(kUpdatesNotInBuild)};
+        BuildListAnswer answer{build_list::Failed{}};
+        std::get<build_list::Failed>(answer).text = updates_not_in_build();
+        return answer;
     }
-    Result<UpdatePermit> can_self_update() override { return make_error(std::string(kUpdatesNotInBuild)); }
+    Result<UpdatePermit> can_self_update() override { return make_error(updates_not_in_build()); }
     UpdateMessage pick_update_build(const FoundBuild&, const UpdatePermit&) override {
-        return update_message::Failed{std::string(kUpdatesNotInBuild)};
+        UpdateMessage message{update_message::Failed{}};
+        std::get<update_message::Failed>(message).text = updates_not_in_build();
+        return message;
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/notes/note_ops/attachments.h"
 #include "app/notes/note_ops/tests/ops_vault.h"
 #include "app/process/record/app.h"
 #include "app/tests/app_test_util.h"
@@ -36,8 +37,9 @@ TEST(NewFiles, ANameTakenInAnotherCaseIsTaken) {
     EXPECT_EQ(v.text("Pictures.md"), "mine\n");
     // The exact name wins over a twin in another case.
     EXPECT_EQ(case_twin(v.app, v.root / "Pictures.md"), v.root / "Pictures.md");
-    // Attachments step past twins too.
+    // Attachments step past twins too, whichever way they are named.
     EXPECT_EQ(free_attachment_path(v.app, v.root, "PICTURES", "md"), v.root / "PICTURES 4.md");
+    EXPECT_EQ(free_attachment_path(*v.app.fs, v.root / "Trips", "rome", "md"), v.root / "Trips/rome 4.md");
 }
 
 TEST(NewFiles, OutsideTheVaultATwinIsTakenToo) {
