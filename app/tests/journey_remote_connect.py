@@ -74,7 +74,9 @@ def main():
         server.call(cmd="vault", id="v2", name="Handbook")
         server.call(cmd="role", user="ann@example.org", vault="v2", role="reader")
         server.call(cmd="put", vault="v2", name="Welcome.md", kind="page", text="Hello", **{"as": "bob"})
-        w = journey.start(tavrik, None, settings={"welcome_seen": "true", "autosave_delay": "1"})
+        # TAVRIK_PERF=0: every frame drawn is a line on stderr, so a settled window is seen to stay still.
+        w = journey.start(tavrik, None, settings={"welcome_seen": "true", "autosave_delay": "1", "caret_blink": "false"},
+                          env={"TAVRIK_PERF": "0"})
         if not w:
             return journey.finish("")
         with w:
@@ -127,6 +129,21 @@ def main():
             journey.check(sent, "the typing never reached the server: " + server.call(cmd="text", vault="v1", page=plan)["text"])
             opened = w.screenshot(png_out.replace(".png", "-opened.png"))
 
+            # Settled, the window on the remote vault asks for no frames: the vault wakes it only
+            # when something changed. What is drawn is the window's own once-a-second look for a
+            # wake it might have missed.
+            def frames():
+                return w.stderr_text().count("tavrik: frame ")
+
+            def quiet_for(seconds):
+                before = frames()
+                time.sleep(seconds)
+                return frames() - before <= seconds + 1
+            journey.check(wd.wait_for(lambda: quiet_for(3.0), 20, 0.0),
+                          "the settled window on the remote vault kept drawing frames, at " +
+                          " ".join(l.rsplit(" at ", 1)[-1] for l in w.stderr_text().splitlines()
+                                   if "tavrik: frame " in l)[-400:])
+
             # A second device joins the note's live room and types at the top.
             server.call(cmd="user", name="bob@example.org", password="pw")
             server.call(cmd="role", user="bob@example.org", vault="v1", role="editor")
@@ -140,7 +157,11 @@ def main():
                 journey.check(caught_up, "the peer never got the note: " + peer.call(cmd="text", page=plan)["text"])
                 peer.call(cmd="insert", page=plan, index=0, text="Bob was here. ")
                 peer.call(cmd="caret", page=plan, index=3)
-                joined = wd.wait_for(lambda: "Bob was here. # Plan" in (wd.read_text(str(mirrored)) or ""), 10)
+                # The peer typed above the front matter the first save wrote.
+                def took_peer():
+                    text = wd.read_text(str(mirrored)) or ""
+                    return text.startswith("Bob was here. ") and "# Plan\nShip the mirror. Typed here." in text
+                joined = wd.wait_for(took_peer, 10)
                 journey.check(joined, "the open note never took the peer's typing: " + str(wd.read_text(str(mirrored))))
                 journey.check(wd.wait_for(lambda: "Someone else's caret came in" in w.log_text(), 5),
                               "the peer's caret never came in")
@@ -149,11 +170,15 @@ def main():
                 journey.check(live.differs(opened), "the window never showed the peer's text and caret")
                 # The user's caret stayed after "Typed here.": more typing lands there and reaches the peer.
                 w.type_text(" More.")
-                # (Saving may add an "updated" property on top; the body is what counts.)
+                # Saving keeps the one "updated" line where it is, below the peer's text: no
+                # second front matter is made above it.
                 def peer_text():
                     return peer.call(cmd="text", page=plan)["text"]
-                reached = wd.wait_for(lambda: peer_text().endswith("Bob was here. # Plan\nShip the mirror. Typed here. More."), 10)
+                reached = wd.wait_for(lambda: peer_text().startswith("Bob was here. ") and
+                                      peer_text().endswith("# Plan\nShip the mirror. Typed here. More."), 10)
                 journey.check(reached, "the window's typing never reached the peer: " + peer_text())
+                time.sleep(2.0)
+                journey.check(peer_text().count("updated:") == 1, "the page holds more than one stamp: " + peer_text())
                 journey.check(wd.wait_for(lambda: server.call(cmd="text", vault="v1", page=plan)["text"] == peer_text()
                                           == wd.read_text(str(mirrored)), 5),
                               "the server's page, the peer's and the window's note differ")

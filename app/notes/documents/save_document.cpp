@@ -56,6 +56,15 @@ void set_automatic_properties(App& app, OpenNote& note) {
     }
     FrontMatter front = parse_properties(head);
     if (front.unclosed) return;
+    // In a remote vault others may have typed above the front matter: the text then holds the
+    // stamp below its first line, and a block made at the top would be a second one.
+    if (app.fs && app.fs->as_remote() && lines > 0 && trimmed(rope.line(LineIdx{0})) != "---") {
+        for (std::size_t i = 1; i < lines; ++i) {
+            const std::string bare = trimmed(rope.line(LineIdx{i}));
+            for (const auto& [name, value] : values)
+                if (bare.starts_with(name + ":")) return;
+        }
+    }
     for (auto& [name, value] : values) set_property(front.properties, name, PropertyValue::text(value));
     const std::string block = format_properties(front.properties);
     // Only the bytes that differ change, so the user's own steps around them stay undoable.
