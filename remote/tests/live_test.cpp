@@ -349,6 +349,21 @@ TEST(LiveSocketTls, ChecksTheServersCertificate) {
 }
 
 
+// The CA file given is read again once it was written anew.
+TEST(LiveSocketTls, ACaFileWrittenAgainIsReadAgain) {
+    const std::filesystem::path ca = private_temp_dir("tavrik-live-ca").value() / "ca.pem";
+    for (int round = 0; round < 2; ++round) {
+        VaultServer server;
+        TAVRIK_START_VAULT_SERVER(server, true);
+        server.add_team();
+        server.must({{"cmd", "token"}, {"user", "ann@example.org"}, {"token", "t"}});
+        std::filesystem::copy_file(server.tls().ca, ca, std::filesystem::copy_options::overwrite_existing);
+        auto opened = open_live_socket(live_url(server.address(), "/vaults/v1/live"), "t", ca.string());
+        EXPECT_TRUE(opened.ok()) << "round " << round << ": " << opened.error();
+    }
+    std::filesystem::remove_all(ca.parent_path());
+}
+
 // ---- open pages edited live ----
 
 // Another device on the live socket (server/live_peer.mjs).
