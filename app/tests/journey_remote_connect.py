@@ -54,6 +54,22 @@ class LivePeer(VaultServer):
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
 
 
+def connect(w, port, pause=0.8):
+    """The Connect dialog by keyboard: the loopback server's address, ann's name and password, then
+    Open on the first vault listed."""
+    w.chord("ctrl+p", 0.4)
+    w.type_text(">Connect to a server")
+    w.chord("Return", pause)
+    w.type_text(f"http://127.0.0.1:{port}")
+    w.chord("Return", 0.3)
+    time.sleep(1.5)
+    w.type_text("ann@example.org")
+    w.chord("Tab", 0.2)
+    w.type_text("secret")
+    w.chord("Return", 2.5)
+    w.chord("Return", 1.0)
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -184,6 +200,59 @@ def main():
                               "the server's page, the peer's and the window's note differ")
             finally:
                 peer.stop()
+
+            # Two windows on one note, each its own computer: only the first types. The second
+            # takes the typing without making it its own edit: it sends nothing, and the page
+            # keeps the one stamp the first wrote.
+            both = server.call(cmd="put", vault="v1", name="Both.md", kind="page", text="# Both\nStart.",
+                               **{"as": "bob"})["id"]
+            seen_tokens = {e.get("authorization") for e in server.call(cmd="log")["log"] if e.get("authorization")}
+            w2 = journey.start(tavrik, None, settings={"welcome_seen": "true", "autosave_delay": "1",
+                                                        "caret_blink": "false"})
+            if w2:
+                with w2:
+                    connect(w2, server.port)
+                    kept2 = (pathlib.Path(w2.config) / "tavrik" / "remote" / f"127.0.0.1_{server.port}" / "v1" /
+                             "vault" / "Both.md")
+                    journey.check(wd.wait_for(lambda: wd.read_text(str(kept2)) == "# Both\nStart.", 10),
+                                  "the second window's mirror never got Both.md")
+                    for win in (w, w2):
+                        win.chord("Escape", 0.2)
+                        win.chord("ctrl+p", 0.4)
+                        win.type_text("Both")
+                        win.chord("Return", 1.0)
+                        win.chord("ctrl+End", 0.2)
+                    time.sleep(1.0)
+                    w.type_text(" Only one types.")
+
+                    def both_text():
+                        return server.call(cmd="text", vault="v1", page=both)["text"]
+                    journey.check(wd.wait_for(lambda: both_text().endswith("Start. Only one types.")
+                                              and both_text().count("updated:") == 1, 10),
+                                  "the typing never reached the server with one stamp: " + both_text())
+                    journey.check(wd.wait_for(lambda: (wd.read_text(str(kept2)) or "").endswith("Only one types."), 10),
+                                  "the second window never took the typing: " + str(wd.read_text(str(kept2))))
+                    time.sleep(3.0)
+                    wrote = [e for e in server.call(cmd="log")["log"]
+                             if e["method"] in ("POST", "PUT", "DELETE") and e.get("authorization")
+                             and e.get("authorization") not in seen_tokens and "/pages/" in e["path"]]
+                    journey.check(not wrote, f"the window that only watched wrote to the server: {wrote}")
+                    # Both type in the same second, each saving a moment after the other: the page
+                    # still has one front matter with one well-formed stamp.
+                    w.type_text(" One.", 0.01)
+                    time.sleep(0.3)
+                    w2.type_text(" Two.", 0.01)
+
+                    def one_stamp():
+                        text = both_text()
+                        lines = text.split("\n")
+                        stamps = [l for l in lines if l.startswith("updated:")]
+                        return (text.startswith("---\nupdated: ") and text.count("\n---\n") == 1 and len(stamps) == 1
+                                and len(stamps[0]) == len("updated: 2026-12-29T14:39:15+00:00")
+                                and "One." in text and "Two." in text)
+                    time.sleep(3.0)
+                    journey.check(wd.wait_for(one_stamp, 10), "the page's front matter isn't one stamp: " + both_text())
+                    journey.check(w2.close() in (0, None), f"the second window did not quit cleanly: {w2.stderr_text()[-2000:]}")
 
             # A note made in the window reaches the server; renamed, the same node follows.
             def page_with(text):

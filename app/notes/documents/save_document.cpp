@@ -80,15 +80,6 @@ void set_automatic_properties(App& app, OpenNote& note) {
         ++same_back;
     while (same_back > 0 && is_utf8_continuation(block[block.size() - same_back])) --same_back;
     if (same_front == old_block.size() && same_front == block.size()) return;
-    // In a remote vault the edit merges with others' edits made meanwhile: a changed property
-    // line is replaced whole, so two stamps of one second can't merge into a broken one.
-    if (app.fs && app.fs->as_remote()) {
-        const std::size_t line_start = block.rfind('\n', same_front == 0 ? 0 : same_front - 1);
-        same_front = same_front == 0 || line_start == std::string::npos ? 0 : line_start + 1;
-        const std::size_t line_end = block.find('\n', block.size() - same_back);
-        same_back = line_end == std::string::npos ? 0 : block.size() - line_end;
-        if (same_front + same_back > std::min(block.size(), old_block.size())) same_back = 0;
-    }
     const CharIdx from = rope.byte_to_char(ByteIdx{front.span.start + same_front});
     const CharIdx to = rope.byte_to_char(ByteIdx{front.span.end - same_back});
     // Not an undo step: Undo takes back the user's edits, and the next save writes the
