@@ -4,9 +4,13 @@ user and a vault; the Connect dialog is opened from the command palette, the ser
 typed, the user signs in with name and password, the shared vault is listed (screenshot), and
 Open keeps the first vault on this computer and opens it: its descriptor is read back from the
 configuration home, and the server's page from the vault's local mirror; typing in the note
-reaches the server; a second device (a Node peer with ws and yjs) joins the note's live room
-and types: the open note takes its text, the user's own typing stays where the caret was and
-reaches the peer (screenshot of the other caret); a note made in the window reaches the server,
+reaches the server, and the settled window draws no more than its once-a-second look; a second
+device (a Node peer with ws and yjs) joins the note's live room
+and types above the front matter: the open note takes its text, the user's own typing stays
+where the caret was and reaches the peer (screenshot of the other caret) with no second front
+matter; a second window (another computer) opens one note with the first: the one that only
+watches sends nothing, and after both type the page holds one front matter with one stamp; a
+note made in the window reaches the server,
 and so do its rename (as the same node) and its deletion; a folder renamed on another device
 moves in the mirror with its note, which opens in the window; signing out ends the session there.
 
