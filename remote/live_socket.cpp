@@ -1,5 +1,6 @@
 #include "remote/live_socket.h"
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -251,8 +252,17 @@ Result<std::unique_ptr<LiveSocket>> open_over(std::unique_ptr<net::io_context> i
 std::shared_ptr<net::ssl::context> live_tls_config(const std::optional<std::string>& ca_file) {
     static std::mutex lock;
     static std::map<std::string, std::shared_ptr<net::ssl::context>> made;
+    // A CA file written anew at the same path is read again: the key holds its time and size.
+    std::string key = ca_file.value_or("");
+    if (ca_file) {
+        std::error_code time_ec, size_ec;
+        const auto written = std::filesystem::last_write_time(*ca_file, time_ec);
+        const auto size = std::filesystem::file_size(*ca_file, size_ec);
+        if (!time_ec && !size_ec)
+            key += "|" + std::to_string(written.time_since_epoch().count()) + "|" + std::to_string(size);
+    }
     std::lock_guard g(lock);
-    auto& slot = made[ca_file.value_or("")];
+    auto& slot = made[key];
     if (slot) return slot;
     auto ctx = std::make_shared<net::ssl::context>(net::ssl::context::tls_client);
     SSL_CTX_set_min_proto_version(ctx->native_handle(), TLS1_2_VERSION);

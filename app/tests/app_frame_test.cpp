@@ -9,6 +9,7 @@
 
 #include "app/process/process_cells.h"
 #include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/save_document.h"
 #include "app/frame/stages/update.h"
 #include "app/launch/hooks/app_window.h"
 #include "app/process/logging/log.h"
@@ -229,6 +230,24 @@ TEST_F(AppFixture, OthersEditsInALiveNoteAreNoEditOfHisOwn) {
     }
     EXPECT_FALSE(app->notes[0].unsaved());
     EXPECT_EQ(testing_app::read_file(vault / "Welcome.md"), "# Welcome\n\nZed was here. Hello #start\n");
+}
+
+// Someone typed above a remote note's front matter: saving one's own edit stamps nothing new
+// at the top, so the page keeps one front matter with one "updated" line.
+TEST_F(AppFixture, ARemoteNotesStampIsNeverASecondFrontMatter) {
+    build();
+    settle();
+    const std::string displaced = "Bob was here. ---\nupdated: 2026-12-29T14:39:15+00:00\n---\n# Plan\n";
+    ASSERT_TRUE(DiskFs(vault).write("Plan.md", displaced).ok());
+    app->fs = std::make_shared<testing_app::FakeRemoteVault>(vault);
+    open_document(*app, vault / "Plan.md", true, OpenOptions{}, 1.0);
+    const std::optional<std::size_t> at = note_index_of_path(*app, vault / "Plan.md");
+    ASSERT_TRUE(at);
+    Document& doc = app->notes[*at].editor.doc;
+    ASSERT_TRUE(doc.replace_range(doc.len_chars(), doc.len_chars(), "Typed.").ok());
+    EXPECT_EQ(save_document(*app, *at, true, 2.0), std::nullopt);
+    const std::string saved = testing_app::read_file(vault / "Plan.md");
+    EXPECT_EQ(saved, displaced + "Typed.");
 }
 
 TEST_F(AppFixture, HeldBackInputAsksForAnotherFrame) {

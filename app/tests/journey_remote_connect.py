@@ -4,9 +4,13 @@ user and a vault; the Connect dialog is opened from the command palette, the ser
 typed, the user signs in with name and password, the shared vault is listed (screenshot), and
 Open keeps the first vault on this computer and opens it: its descriptor is read back from the
 configuration home, and the server's page from the vault's local mirror; typing in the note
-reaches the server; a second device (a Node peer with ws and yjs) joins the note's live room
-and types: the open note takes its text, the user's own typing stays where the caret was and
-reaches the peer (screenshot of the other caret); a note made in the window reaches the server,
+reaches the server, and the settled window draws no more than its once-a-second look; a second
+device (a Node peer with ws and yjs) joins the note's live room
+and types above the front matter: the open note takes its text, the user's own typing stays
+where the caret was and reaches the peer (screenshot of the other caret) with no second front
+matter; a second window (another computer) opens one note with the first: the one that only
+watches sends nothing, and after both type the page holds one front matter with one stamp; a
+note made in the window reaches the server,
 and so do its rename (as the same node) and its deletion; a folder renamed on another device
 moves in the mirror with its note, which opens in the window; signing out ends the session there.
 
@@ -54,6 +58,22 @@ class LivePeer(VaultServer):
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
 
 
+def connect(w, port, pause=0.8):
+    """The Connect dialog by keyboard: the loopback server's address, ann's name and password, then
+    Open on the first vault listed."""
+    w.chord("ctrl+p", 0.4)
+    w.type_text(">Connect to a server")
+    w.chord("Return", pause)
+    w.type_text(f"http://127.0.0.1:{port}")
+    w.chord("Return", 0.3)
+    time.sleep(1.5)
+    w.type_text("ann@example.org")
+    w.chord("Tab", 0.2)
+    w.type_text("secret")
+    w.chord("Return", 2.5)
+    w.chord("Return", 1.0)
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -74,7 +94,9 @@ def main():
         server.call(cmd="vault", id="v2", name="Handbook")
         server.call(cmd="role", user="ann@example.org", vault="v2", role="reader")
         server.call(cmd="put", vault="v2", name="Welcome.md", kind="page", text="Hello", **{"as": "bob"})
-        w = journey.start(tavrik, None, settings={"welcome_seen": "true", "autosave_delay": "1"})
+        # TAVRIK_PERF=0: every frame drawn is a line on stderr, so a settled window is seen to stay still.
+        w = journey.start(tavrik, None, settings={"welcome_seen": "true", "autosave_delay": "1", "caret_blink": "false"},
+                          env={"TAVRIK_PERF": "0"})
         if not w:
             return journey.finish("")
         with w:
@@ -127,6 +149,21 @@ def main():
             journey.check(sent, "the typing never reached the server: " + server.call(cmd="text", vault="v1", page=plan)["text"])
             opened = w.screenshot(png_out.replace(".png", "-opened.png"))
 
+            # Settled, the window on the remote vault asks for no frames: the vault wakes it only
+            # when something changed. What is drawn is the window's own once-a-second look for a
+            # wake it might have missed.
+            def frames():
+                return w.stderr_text().count("tavrik: frame ")
+
+            def quiet_for(seconds):
+                before = frames()
+                time.sleep(seconds)
+                return frames() - before <= seconds + 1
+            journey.check(wd.wait_for(lambda: quiet_for(3.0), 20, 0.0),
+                          "the settled window on the remote vault kept drawing frames, at " +
+                          " ".join(l.rsplit(" at ", 1)[-1] for l in w.stderr_text().splitlines()
+                                   if "tavrik: frame " in l)[-400:])
+
             # A second device joins the note's live room and types at the top.
             server.call(cmd="user", name="bob@example.org", password="pw")
             server.call(cmd="role", user="bob@example.org", vault="v1", role="editor")
@@ -140,7 +177,11 @@ def main():
                 journey.check(caught_up, "the peer never got the note: " + peer.call(cmd="text", page=plan)["text"])
                 peer.call(cmd="insert", page=plan, index=0, text="Bob was here. ")
                 peer.call(cmd="caret", page=plan, index=3)
-                joined = wd.wait_for(lambda: "Bob was here. # Plan" in (wd.read_text(str(mirrored)) or ""), 10)
+                # The peer typed above the front matter the first save wrote.
+                def took_peer():
+                    text = wd.read_text(str(mirrored)) or ""
+                    return text.startswith("Bob was here. ") and "# Plan\nShip the mirror. Typed here." in text
+                joined = wd.wait_for(took_peer, 10)
                 journey.check(joined, "the open note never took the peer's typing: " + str(wd.read_text(str(mirrored))))
                 journey.check(wd.wait_for(lambda: "Someone else's caret came in" in w.log_text(), 5),
                               "the peer's caret never came in")
@@ -149,16 +190,73 @@ def main():
                 journey.check(live.differs(opened), "the window never showed the peer's text and caret")
                 # The user's caret stayed after "Typed here.": more typing lands there and reaches the peer.
                 w.type_text(" More.")
-                # (Saving may add an "updated" property on top; the body is what counts.)
+                # Saving keeps the one "updated" line where it is, below the peer's text: no
+                # second front matter is made above it.
                 def peer_text():
                     return peer.call(cmd="text", page=plan)["text"]
-                reached = wd.wait_for(lambda: peer_text().endswith("Bob was here. # Plan\nShip the mirror. Typed here. More."), 10)
+                reached = wd.wait_for(lambda: peer_text().startswith("Bob was here. ") and
+                                      peer_text().endswith("# Plan\nShip the mirror. Typed here. More."), 10)
                 journey.check(reached, "the window's typing never reached the peer: " + peer_text())
+                time.sleep(2.0)
+                journey.check(peer_text().count("updated:") == 1, "the page holds more than one stamp: " + peer_text())
                 journey.check(wd.wait_for(lambda: server.call(cmd="text", vault="v1", page=plan)["text"] == peer_text()
                                           == wd.read_text(str(mirrored)), 5),
                               "the server's page, the peer's and the window's note differ")
             finally:
                 peer.stop()
+
+            # Two windows on one note, each its own computer: only the first types. The second
+            # takes the typing without making it its own edit: it sends nothing, and the page
+            # keeps the one stamp the first wrote.
+            both = server.call(cmd="put", vault="v1", name="Both.md", kind="page", text="# Both\nStart.",
+                               **{"as": "bob"})["id"]
+            seen_tokens = {e.get("authorization") for e in server.call(cmd="log")["log"] if e.get("authorization")}
+            w2 = journey.start(tavrik, None, settings={"welcome_seen": "true", "autosave_delay": "1",
+                                                        "caret_blink": "false"})
+            if w2:
+                with w2:
+                    connect(w2, server.port)
+                    kept2 = (pathlib.Path(w2.config) / "tavrik" / "remote" / f"127.0.0.1_{server.port}" / "v1" /
+                             "vault" / "Both.md")
+                    journey.check(wd.wait_for(lambda: wd.read_text(str(kept2)) == "# Both\nStart.", 10),
+                                  "the second window's mirror never got Both.md")
+                    for win in (w, w2):
+                        win.chord("Escape", 0.2)
+                        win.chord("ctrl+p", 0.4)
+                        win.type_text("Both")
+                        win.chord("Return", 1.0)
+                        win.chord("ctrl+End", 0.2)
+                    time.sleep(1.0)
+                    w.type_text(" Only one types.")
+
+                    def both_text():
+                        return server.call(cmd="text", vault="v1", page=both)["text"]
+                    journey.check(wd.wait_for(lambda: both_text().endswith("Start. Only one types.")
+                                              and both_text().count("updated:") == 1, 10),
+                                  "the typing never reached the server with one stamp: " + both_text())
+                    journey.check(wd.wait_for(lambda: (wd.read_text(str(kept2)) or "").endswith("Only one types."), 10),
+                                  "the second window never took the typing: " + str(wd.read_text(str(kept2))))
+                    time.sleep(3.0)
+                    wrote = [e for e in server.call(cmd="log")["log"]
+                             if e["method"] in ("POST", "PUT", "DELETE") and e.get("authorization")
+                             and e.get("authorization") not in seen_tokens and "/pages/" in e["path"]]
+                    journey.check(not wrote, f"the window that only watched wrote to the server: {wrote}")
+                    # Both type in the same second, each saving a moment after the other: the page
+                    # still has one front matter with one well-formed stamp.
+                    w.type_text(" One.", 0.01)
+                    time.sleep(0.3)
+                    w2.type_text(" Two.", 0.01)
+
+                    def one_stamp():
+                        text = both_text()
+                        lines = text.split("\n")
+                        stamps = [l for l in lines if l.startswith("updated:")]
+                        return (text.startswith("---\nupdated: ") and text.count("\n---\n") == 1 and len(stamps) == 1
+                                and len(stamps[0]) == len("updated: 2026-12-29T14:39:15+00:00")
+                                and "One." in text and "Two." in text)
+                    time.sleep(3.0)
+                    journey.check(wd.wait_for(one_stamp, 10), "the page's front matter isn't one stamp: " + both_text())
+                    journey.check(w2.close() in (0, None), f"the second window did not quit cleanly: {w2.stderr_text()[-2000:]}")
 
             # A note made in the window reaches the server; renamed, the same node follows.
             def page_with(text):

@@ -349,6 +349,21 @@ TEST(LiveSocketTls, ChecksTheServersCertificate) {
 }
 
 
+// The CA file given is read again once it was written anew.
+TEST(LiveSocketTls, ACaFileWrittenAgainIsReadAgain) {
+    const std::filesystem::path ca = private_temp_dir("tavrik-live-ca").value() / "ca.pem";
+    for (int round = 0; round < 2; ++round) {
+        VaultServer server;
+        TAVRIK_START_VAULT_SERVER(server, true);
+        server.add_team();
+        server.must({{"cmd", "token"}, {"user", "ann@example.org"}, {"token", "t"}});
+        std::filesystem::copy_file(server.tls().ca, ca, std::filesystem::copy_options::overwrite_existing);
+        auto opened = open_live_socket(live_url(server.address(), "/vaults/v1/live"), "t", ca.string());
+        EXPECT_TRUE(opened.ok()) << "round " << round << ": " << opened.error();
+    }
+    std::filesystem::remove_all(ca.parent_path());
+}
+
 // ---- open pages edited live ----
 
 // Another device on the live socket (server/live_peer.mjs).
@@ -723,10 +738,10 @@ TEST_F(LivePages, AServerThatClosesEveryConnectionIsTriedWithGrowingWaits) {
     }
     EXPECT_LE(server.must({{"cmd", "live_count"}})["opened"].get<int>(), 9) << "no storm of connections";
     // Past the faults the connection holds; dropped and made again, the sockets of the closed
-    // ones are let go (the pull's own connections may come and go by one).
+    // ones are let go (the pull's and the send's own connections may come and go by two).
     ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "live_count"}})["open"] == 1; }));
     const std::size_t steady = open_descriptors();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         const int opened = server.must({{"cmd", "live_count"}})["opened"];
         server.must({{"cmd", "live_drop"}, {"vault", "v1"}, {"keep", "node"}});
         ASSERT_TRUE(wait_until([&] {
@@ -734,8 +749,8 @@ TEST_F(LivePages, AServerThatClosesEveryConnectionIsTriedWithGrowingWaits) {
             return count["opened"] == opened + 1 && count["open"] == 1;
         }));
     }
-    EXPECT_LE(open_descriptors(), steady + 1);
-    EXPECT_GE(open_descriptors() + 1, steady);
+    EXPECT_LE(open_descriptors(), steady + 2);
+    EXPECT_GE(open_descriptors() + 2, steady);
 }
 
 // A server answering every change poll at once, each reply naming a page whose fetch it

@@ -56,6 +56,15 @@ void set_automatic_properties(App& app, OpenNote& note) {
     }
     FrontMatter front = parse_properties(head);
     if (front.unclosed) return;
+    // In a remote vault others may have typed above the front matter: the text then holds the
+    // stamp below its first line, and a block made at the top would be a second one.
+    if (app.fs && app.fs->as_remote() && lines > 0 && trimmed(rope.line(LineIdx{0})) != "---") {
+        for (std::size_t i = 1; i < lines; ++i) {
+            const std::string bare = trimmed(rope.line(LineIdx{i}));
+            for (const auto& [name, value] : values)
+                if (bare.starts_with(name + ":")) return;
+        }
+    }
     for (auto& [name, value] : values) set_property(front.properties, name, PropertyValue::text(value));
     const std::string block = format_properties(front.properties);
     // Only the bytes that differ change, so the user's own steps around them stay undoable.
@@ -63,15 +72,6 @@ void set_automatic_properties(App& app, OpenNote& note) {
         std::min(front.span.start, head.size()), std::min(front.span.end, head.size()) - std::min(front.span.start, head.size()));
     auto [same_front, same_back] = common_utf8_ends(old_block, block);
     if (same_front == old_block.size() && same_front == block.size()) return;
-    // In a remote vault the edit merges with others' edits made meanwhile: a changed property
-    // line is replaced whole, so two stamps of one second can't merge into a broken one.
-    if (app.fs && app.fs->as_remote()) {
-        const std::size_t line_start = block.rfind('\n', same_front == 0 ? 0 : same_front - 1);
-        same_front = same_front == 0 || line_start == std::string::npos ? 0 : line_start + 1;
-        const std::size_t line_end = block.find('\n', block.size() - same_back);
-        same_back = line_end == std::string::npos ? 0 : block.size() - line_end;
-        if (same_front + same_back > std::min(block.size(), old_block.size())) same_back = 0;
-    }
     const CharIdx from = rope.byte_to_char(ByteIdx{front.span.start + same_front});
     const CharIdx to = rope.byte_to_char(ByteIdx{front.span.end - same_back});
     // Not an undo step: Undo takes back the user's edits, and the next save writes the
