@@ -47,9 +47,9 @@ const BoardNode* find_indexed_card(CardIndex& index, const Board& board, std::st
 
 EdgeCards indexed_edge_cards(CardIndex& index, const Board& board, std::size_t edge) {
     if (stale(index, board)) make_again(index, board);
-    const BoardEdge& arrow = board.edges[edge];
+    // Asked for every arrow every frame: the positions are taken as the table has them.
     const auto [from, to] = index.ends[edge];
-    return {checked(board, from, arrow.from_node), checked(board, to, arrow.to_node)};
+    return {from == kNoCard ? nullptr : &board.nodes[from], to == kNoCard ? nullptr : &board.nodes[to]};
 }
 
 }  // namespace tavrik

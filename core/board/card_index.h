@@ -42,7 +42,9 @@ struct EdgeCards {
     const BoardNode* from = nullptr;
     const BoardNode* to = nullptr;
 };
-// The cards at the ends of the board's arrow at position `edge`; none for an end that names no card.
+// The cards at the ends of the board's arrow at position `edge`; none for an end that names no
+// card. Unlike find_indexed_card it doesn't check the ids again: an id changed in place without
+// a new revision is seen at the next one.
 EdgeCards indexed_edge_cards(CardIndex& index, const Board& board, std::size_t edge);
 
 }  // namespace tavrik

@@ -36,9 +36,13 @@ TEST(CardIndex, AnswersAsTheListSearchDoes) {
     same_as_search("added");
     board.nodes.erase(board.nodes.begin() + 1);
     same_as_search("removed");
-    // An id changed in place, without a new revision: the lookup still finds no stale card.
+    // An id changed in place, without a new revision: a lookup by id still finds no stale card;
+    // the new id and the arrows follow at the next revision.
     board.nodes[0].id = "renamed";
-    same_as_search("renamed in place");
+    for (std::string_view id : {"a", "b"})
+        EXPECT_EQ(find_indexed_card(index, board, id), find_canvas_node(board.nodes, id)) << id;
+    ++board.revision;
+    same_as_search("renamed, then a new revision");
     board.edges.push_back(new_board_edge("renamed", {}, "gone", {}));
     same_as_search("arrow added");
 }
