@@ -18,6 +18,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_driver as wd  # noqa: E402
+from journey_hostile_vaults import peak_mib  # noqa: E402
 
 # Resident memory the process may reach, the sanitizer build's own overhead included.
 PEAK_MIB = 1536
@@ -61,17 +62,6 @@ def make_files(w):
     for name, make in FILES:
         with open(w.path(name), "w", encoding="utf-8") as f:
             json.dump(make(), f)
-
-
-def peak_mib(pid):
-    try:
-        with open("/proc/%d/status" % pid) as f:
-            for line in f:
-                if line.startswith("VmHWM:"):
-                    return int(line.split()[1]) // 1024
-    except OSError:
-        pass
-    return 0
 
 
 def main():
@@ -119,7 +109,8 @@ def main():
     finally:
         w.stop()
     return journey.finish("a board at 1e20, 1,000 nested groups, 200,000 cards and a stroke of 1,000,000 points "
-                          "each opened, drew within 2 s of a key, and the window closed within 3 s")
+                          "each opened, drew within %.0f s of a key, and the window closed within %.0f s"
+                          % (DRAW_WITHIN_S, CLOSE_WITHIN_S))
 
 
 if __name__ == "__main__":
