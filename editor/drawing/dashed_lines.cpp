@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace tavrik {
 namespace {
@@ -19,8 +21,13 @@ ImRect grown_clip(const ImDrawList* dl, float by) {
     return clip;
 }
 
-}  // namespace
+// The most dashes or dots a segment can show inside the clip.
+std::size_t most(const ImRect& clip, double step) {
+    return static_cast<std::size_t>((double(clip.GetWidth()) + clip.GetHeight()) / step) + 2;
+}
 
+// The part of the segment a→b inside the rectangle, as distances from a along it (Liang-Barsky);
+// none when it misses the rectangle or has no length.
 std::optional<std::pair<double, double>> segment_span_inside(ImVec2 a, ImVec2 b, const ImRect& clip) {
     const double len = segment_length(a, b);
     if (!(len > 0.0) || !std::isfinite(len)) return std::nullopt;
@@ -42,6 +49,8 @@ std::optional<std::pair<double, double>> segment_span_inside(ImVec2 a, ImVec2 b,
     return std::pair{t0, t1};
 }
 
+}  // namespace
+
 void add_dashed_polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, float dash, float gap, float width, ImU32 col) {
     const double period = std::max(double(dash) + gap, 0.01);
     const ImRect clip = grown_clip(dl, dash + gap + width);
@@ -53,7 +62,11 @@ void add_dashed_polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, float d
         if (const auto span = segment_span_inside(a, b, clip)) {
             const auto [t0, t1] = *span;
             const double start = t0 - std::fmod(phase + t0, period);
-            for (double s = start; s < t1; s += period) {
+            // Counted, not stepped: far along a segment, adding the period may not move a double,
+            // and no more pieces than the clip can show.
+            const auto count = std::min(static_cast<std::size_t>(std::ceil((t1 - start) / period)), most(clip, period));
+            for (std::size_t k = 0; k < count; ++k) {
+                const double s = start + double(k) * period;
                 const double from = std::max(s, t0), to = std::min(s + dash, t1);
                 if (to > from) dl->AddLine(along(a, b, len, from), along(a, b, len, to), col, width);
             }
@@ -80,7 +93,11 @@ void add_dotted_polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, float s
         if (const auto span = segment_span_inside(a, b, clip)) {
             const auto [t0, t1] = *span;
             const double first = next >= t0 ? next : next + std::ceil((t0 - next) / step) * step;
-            for (double s = first; s <= t1 && s <= len; s += step) dl->AddCircleFilled(along(a, b, len, s), radius, col);
+            const double last = std::min(t1, len);
+            if (first <= last) {
+                const auto count = std::min(static_cast<std::size_t>(std::floor((last - first) / step)) + 1, most(clip, step));
+                for (std::size_t k = 0; k < count; ++k) dl->AddCircleFilled(along(a, b, len, first + double(k) * step), radius, col);
+            }
         }
         if (next <= len) next += (std::floor((len - next) / step) + 1.0) * step;
         next -= len;

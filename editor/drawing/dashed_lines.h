@@ -4,18 +4,12 @@
 // than the part of it on screen. The pattern runs on from segment to segment, starting with a
 // dash (or a dot) at the first point.
 
-#include <optional>
-#include <utility>
 #include <vector>
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
 namespace tavrik {
-
-// The part of the segment a→b inside the rectangle, as distances from a along it (Liang-Barsky);
-// none when it misses the rectangle or has no length.
-std::optional<std::pair<double, double>> segment_span_inside(ImVec2 a, ImVec2 b, const ImRect& clip);
 
 void add_dashed_polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, float dash, float gap, float width, ImU32 col);
 void add_dotted_polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, float spacing, float radius, ImU32 col);
