@@ -269,10 +269,7 @@ void set_arrow_ends(BoardView& view, const std::string& arrow_id, bool from_arro
 }
 
 std::vector<std::string> move_set(const BoardView& view) {
-    std::vector<std::string> cards;
-    for (const std::string& id : view.selection)
-        if (view_card(view, id)) cards.push_back(id);
-    return grow_selection_by_groups(view.board.nodes, cards);
+    return grow_selection_by_groups(view.board.nodes, existing_card_ids(view.selection, view.board.nodes));
 }
 
 void move_selection(BoardView& view, float dx, float dy) {
