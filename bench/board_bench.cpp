@@ -91,5 +91,68 @@ void BM_BoardFrame500Cards500Arrows(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardFrame500Cards500Arrows)->Unit(benchmark::kMillisecond);
 
+// A board frame over a harness as the window's renderer draws, `pan` world units right of the
+// last frame's camera at each step (0: idle).
+struct BoardFrameRig {
+    Harness harness{HarnessOptions{{1600, 1000}}};
+    Theme theme = Theme::base_light();
+    note_layout::NoPictures pictures;
+    BoardParams params;
+    BoardView view;
+    const ImRect rect{0, 0, 1600, 1000};
+
+    explicit BoardFrameRig(Board board) : view(new_board_view(std::move(board), 3)) {
+        params.editor.theme = &theme;
+        params.editor.fonts = &harness.fonts();
+        params.editor.pictures = &pictures;
+        harness.frame([] { ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset; });
+        frame();
+    }
+    void frame() {
+        harness.frame([&] { benchmark::DoNotOptimize(board_ui(view, rect, params)); });
+    }
+};
+
+// 5,000 cards and 2,500 arrows at zoom 0.5, the camera moving 8 px a frame.
+void BM_BoardFramePanning5000Cards(benchmark::State& state) {
+    BoardFrameRig rig(cards_board(5000));
+    rig.view.fitted = true;
+    rig.view.zoom = 0.5f;
+    rig.view.centre = {1500, 1000};
+    rig.frame();
+    for (auto _ : state) {
+        rig.view.centre.x += 16.0f;
+        rig.frame();
+    }
+}
+BENCHMARK(BM_BoardFramePanning5000Cards)->Unit(benchmark::kMillisecond);
+
+// 200,000 cards and 100,000 arrows fitted into view: idle, then panning.
+void BM_BoardFrameManyCards(benchmark::State& state) {
+    BoardFrameRig rig(cards_board(static_cast<int>(state.range(0))));
+    const float pan = state.range(1) ? 40.0f / rig.view.zoom : 0.0f;
+    for (auto _ : state) {
+        rig.view.centre.x += pan;
+        rig.frame();
+    }
+}
+BENCHMARK(BM_BoardFrameManyCards)->Args({200000, 0})->Args({200000, 1})->Args({20000, 0})->Unit(benchmark::kMillisecond);
+
+// 1,000 groups each inside the one before.
+void BM_BoardFrame1000NestedGroups(benchmark::State& state) {
+    Board board;
+    for (int i = 0; i < 1000; ++i) {
+        BoardNode n;
+        n.id = "g" + std::to_string(i);
+        n.kind = GroupCard{};
+        n.x = n.y = static_cast<float>(i) * 20;
+        n.width = n.height = static_cast<float>(1000 - i) * 40 + 400;
+        board.nodes.push_back(std::move(n));
+    }
+    BoardFrameRig rig(std::move(board));
+    for (auto _ : state) rig.frame();
+}
+BENCHMARK(BM_BoardFrame1000NestedGroups)->Unit(benchmark::kMillisecond);
+
 }  // namespace board_bench
 }  // namespace

@@ -91,5 +91,31 @@ void BM_DrawingFrame2000Cached(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawingFrame2000Cached)->Unit(benchmark::kMillisecond);
 
+// 10,000 elements fitted into view: the first frame (which builds the shapes) and the frames
+// after it.
+void BM_DrawingFrame10000InView(benchmark::State& state) {
+    Harness harness{HarnessOptions{ImVec2(1400, 900)}};
+    const Theme theme = Theme::base_light();
+    const FontFace face = default_ui_face();
+    const KitContext kit{theme, face};
+    const Drawing drawing = many_elements(10000);
+    const DrawingToolbarExtras extras;
+    const ImRect canvas(0, 0, 1400, 900);
+    ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    const bool first = state.range(0) == 0;
+    DrawingView view = new_drawing_view(drawing, 7);
+    const auto frame = [&] { drawing_ui(view, canvas, kit, extras); };
+    if (!first) harness.frame(frame);
+    for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            view = new_drawing_view(drawing, 7);
+            state.ResumeTiming();
+        }
+        harness.frame(frame);
+    }
+}
+BENCHMARK(BM_DrawingFrame10000InView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace drawing_bench
 }  // namespace

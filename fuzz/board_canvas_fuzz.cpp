@@ -1,7 +1,8 @@
 // The JSON Canvas reader on arbitrary bytes: no crash; it reads what the file read whole as JSON
-// and then card by card reads (the same board, or the same refusal); and what it reads is
-// written so that reading it again loses nothing and writes the same text (write after read is
-// a fixpoint).
+// and then card by card reads (the same board, or the same refusal); every card it reads lies
+// within the board's range; and what it reads is written so that reading it again loses
+// nothing and writes the same text (write after read is a fixpoint).
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         read.id = expected.id = "";  // a card without an id of text gets a new one each time
         if (!(read == expected)) __builtin_trap();
     }
+    for (const tavrik::BoardNode& card : board->nodes)
+        for (float v : {card.x, card.y, card.width, card.height})
+            if (!(std::fabs(v) <= tavrik::kMaxBoardCoordinate)) __builtin_trap();
     if (board->edges.size() != oracle->edges.size()) __builtin_trap();
     for (std::size_t i = 0; i < board->edges.size(); ++i) {
         tavrik::BoardEdge read = board->edges[i], expected = oracle->edges[i];

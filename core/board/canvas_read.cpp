@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 #include <utility>
 
@@ -69,7 +70,14 @@ public:
     }
 
     void set_number(std::string key, double number, JsonValue value) {
-        if (std::optional<double>* slot = coordinate_slot(key)) {
+        std::optional<double>* slot = coordinate_slot(key);
+        // A coordinate or size past the board's range is kept as a value the card can't take.
+        if (slot && !(std::fabs(number) <= kMaxBoardCoordinate)) {
+            slot->reset();
+            rest_.insert_or_assign(std::move(key), std::move(value));
+            return;
+        }
+        if (slot) {
             rest_.erase(key);
             *slot = number;
             return;

@@ -15,6 +15,11 @@
 
 namespace tavrik {
 
+// The largest distance from the origin, and the largest size, a card's "x", "y", "width" and
+// "height" take; a number beyond it stays in the card's `extra` and counts as a loss, so the
+// board opens read-only with its cards at their default place and size.
+inline constexpr double kMaxBoardCoordinate = 1e10;
+
 // A board, or "it isn't a canvas file" (with the JSON reader's reason after a parse failure)
 // or "its “nodes” isn't a list" (cards checked before arrows). Blank text is an empty board.
 Result<Board> read_canvas(std::string_view text);

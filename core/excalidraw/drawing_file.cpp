@@ -1,8 +1,10 @@
 #include "core/excalidraw/drawing_file.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <unordered_set>
+#include <variant>
 
 #include "core/document/edit_text.h"
 #include "core/excalidraw/element_id.h"
@@ -259,22 +261,196 @@ Result<DrawingRead> read_drawing_or_empty(std::string_view text) {
     return read_drawing(text);
 }
 
+namespace {
+
+// The members of an object being written, gathered without building it: each a value of the
+// record's (a small value, a text, the element's points or text written already) or one kept
+// in its `extra`, in key order as the object would hold them. The text is what the indented
+// form of the object write_element builds gives, written straight from the record.
+struct Points {
+    const std::vector<DrawingPoint>* points;
+};
+struct Raw {
+    std::string_view text;  // written as it stands
+};
+using MemberValue = std::variant<JsonValue, std::string_view, const JsonValue*, Points, Raw>;
+
+class Members {
+public:
+    explicit Members(const JsonObject& extra) : extra_(extra) {}
+
+    // A member the record owns: it replaces a kept one of the same key.
+    void set(std::string_view key, MemberValue value) { owned_.emplace_back(key, std::move(value)); }
+    // A member written only when `extra` holds none.
+    void set_absent(std::string_view key, MemberValue value) {
+        if (extra_.find(key) == extra_.end()) set(key, std::move(value));
+    }
+
+    void append(std::string& out, std::size_t level) {
+        std::sort(owned_.begin(), owned_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 1; i < owned_.size(); ++i)
+            if (owned_[i - 1].first == owned_[i].first) owned_[i - 1].first = {};  // the later one wins
+        std::erase_if(owned_, [](const auto& m) { return m.first.data() == nullptr; });
+        bool first = true;
+        const auto member = [&](std::string_view key, const MemberValue& value) {
+            out += first ? "{" : ",";
+            first = false;
+            new_line(out, level + 1);
+            append_json_string(out, key);
+            out += ": ";
+            append_value(out, value, level + 1);
+        };
+        auto own = owned_.begin();
+        for (const auto& [key, value] : extra_) {
+            for (; own != owned_.end() && own->first < std::string_view(key); ++own) member(own->first, own->second);
+            if (own != owned_.end() && own->first == std::string_view(key)) continue;  // replaced
+            member(key, &value);
+        }
+        for (; own != owned_.end(); ++own) member(own->first, own->second);
+        if (first) {
+            out += "{}";
+            return;
+        }
+        new_line(out, level);
+        out.push_back('}');
+    }
+
+private:
+    static void new_line(std::string& out, std::size_t level) {
+        out.push_back('\n');
+        out.append(level * 2, ' ');
+    }
+
+    static void append_value(std::string& out, const MemberValue& value, std::size_t level) {
+        if (const auto* v = std::get_if<JsonValue>(&value)) {
+            append_json_indented(out, *v, level);
+        } else if (const auto* text = std::get_if<std::string_view>(&value)) {
+            append_json_string(out, *text);
+        } else if (const auto* kept = std::get_if<const JsonValue*>(&value)) {
+            append_json_indented(out, **kept, level);
+        } else if (const auto* raw = std::get_if<Raw>(&value)) {
+            out += raw->text;
+        } else {
+            const std::vector<DrawingPoint>& points = *std::get<Points>(value).points;
+            if (points.empty()) {
+                out += "[]";
+                return;
+            }
+            out.push_back('[');
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                if (i) out.push_back(',');
+                new_line(out, level + 1);
+                out.push_back('[');
+                new_line(out, level + 2);
+                append_json_compact(out, rounded(points[i].x));
+                out.push_back(',');
+                new_line(out, level + 2);
+                append_json_compact(out, rounded(points[i].y));
+                new_line(out, level + 1);
+                out.push_back(']');
+            }
+            new_line(out, level);
+            out.push_back(']');
+        }
+    }
+
+    const JsonObject& extra_;
+    std::vector<std::pair<std::string_view, MemberValue>> owned_;
+};
+
+// write_element's object, written at `level` without being built.
+void append_element(std::string& out, const DrawingElement& e, std::size_t level) {
+    Members m(e.extra);
+    const auto text_or_null = [](const std::optional<std::string>& text) -> MemberValue {
+        if (text) return std::string_view(*text);
+        return JsonValue(nullptr);
+    };
+    m.set("id", std::string_view(e.id));
+    m.set("type", e.type_word());
+    m.set("x", rounded(e.x));
+    m.set("y", rounded(e.y));
+    m.set("width", rounded(e.width));
+    m.set("height", rounded(e.height));
+    m.set("angle", widened(e.angle));
+    m.set("strokeColor", std::string_view(e.strokeColor));
+    m.set("backgroundColor", std::string_view(e.backgroundColor));
+    m.set("fillStyle", std::string_view(e.fillStyle));
+    m.set("strokeWidth", rounded(e.strokeWidth));
+    m.set("strokeStyle", std::string_view(e.strokeStyle));
+    m.set("roughness", rounded(e.roughness));
+    m.set("opacity", rounded(e.opacity));
+    m.set("seed", JsonValue(static_cast<std::uint64_t>(e.seed)));
+    JsonValue groups = JsonValue::array();
+    for (const std::string& g : e.groupIds) groups.push_back(g);
+    m.set("groupIds", std::move(groups));
+    m.set("isDeleted", JsonValue(e.isDeleted));
+    m.set("locked", JsonValue(e.locked));
+    const bool linear = is_linear_kind(e.kind);
+    if (!e.rounded) {
+        m.set("roundness", JsonValue(nullptr));
+    } else if (auto it = e.extra.find("roundness"); it == e.extra.end() || it->second.is_null()) {
+        m.set("roundness", JsonValue(JsonObject{{"type", JsonValue(std::uint64_t{linear ? 2u : 3u})}}));
+    }
+    m.set_absent("version", JsonValue(std::uint64_t{1}));
+    m.set_absent("versionNonce", JsonValue((static_cast<std::uint64_t>(e.seed) * 2654435761ull) % 4294967296ull));
+    m.set_absent("boundElements", JsonValue(nullptr));
+    m.set_absent("updated", JsonValue(std::uint64_t{0}));
+    m.set_absent("link", JsonValue(nullptr));
+    m.set_absent("frameId", JsonValue(nullptr));
+    if (linear) m.set("points", Points{&e.points});
+    if (e.kind == ElementKind::arrow || e.kind == ElementKind::line) {
+        m.set("startArrowhead", text_or_null(e.startArrowhead));
+        m.set("endArrowhead", text_or_null(e.endArrowhead));
+        m.set_absent("startBinding", JsonValue(nullptr));
+        m.set_absent("endBinding", JsonValue(nullptr));
+        m.set_absent("lastCommittedPoint", JsonValue(nullptr));
+    }
+    if (e.kind == ElementKind::freedraw) {
+        m.set_absent("pressures", JsonValue::array());
+        m.set_absent("simulatePressure", JsonValue(true));
+    }
+    if (e.kind == ElementKind::text) {
+        m.set("text", std::string_view(e.text));
+        m.set_absent("originalText", std::string_view(e.text));
+        m.set("fontSize", rounded(e.fontSize));
+        m.set("fontFamily", JsonValue(static_cast<std::uint64_t>(e.fontFamily)));
+        m.set("textAlign", std::string_view(e.textAlign));
+        m.set_absent("verticalAlign", std::string_view("top"));
+        m.set("containerId", text_or_null(e.containerId));
+        m.set_absent("lineHeight", JsonValue(1.25));
+        m.set_absent("autoResize", JsonValue(true));
+    }
+    m.append(out, level);
+}
+
+}  // namespace
+
 std::string write_drawing(const Drawing& drawing) {
-    JsonObject top = drawing.extra;
-    top["type"] = "excalidraw";
-    add_absent(top, "version", std::uint64_t{2});
-    add_absent(top, "source", std::string(kDrawingSource));
-    JsonValue elements = JsonValue::array();
-    elements.get_ptr<JsonValue::array_t*>()->reserve(drawing.elements.size());
-    for (const DrawingElement& e : drawing.elements) elements.push_back(write_element(e));
-    top["elements"] = std::move(elements);
     JsonObject app_state = drawing.appState;
     if (drawing.viewBackgroundColor) app_state["viewBackgroundColor"] = *drawing.viewBackgroundColor;
     add_absent(app_state, "gridSize", nullptr);
-    top["appState"] = std::move(app_state);
-    add_absent(top, "files", JsonObject{});
+    std::string elements;
+    if (drawing.elements.empty()) {
+        elements = "[]";
+    } else {
+        elements = "[";
+        for (std::size_t i = 0; i < drawing.elements.size(); ++i) {
+            elements += i ? ",\n    " : "\n    ";
+            append_element(elements, drawing.elements[i], 2);
+        }
+        elements += "\n  ]";
+    }
+    // The elements, written already, go in as a raw member.
+    Members top(drawing.extra);
+    top.set("type", std::string_view("excalidraw"));
+    top.set_absent("version", JsonValue(std::uint64_t{2}));
+    top.set_absent("source", kDrawingSource);
+    top.set("elements", Raw{elements});
+    top.set("appState", JsonValue(std::move(app_state)));
+    top.set_absent("files", JsonValue(JsonObject{}));
     std::string out;
-    append_json_indented(out, JsonValue(std::move(top)));
+    out.reserve(elements.size() + 256);
+    top.append(out, 0);
     out.push_back('\n');
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "core/board/board_id.h"
 #include "core/board/board_undo.h"
@@ -83,9 +84,10 @@ void select_all(BoardView& view) {
 }
 
 void prune_selection(BoardView& view) {
-    std::erase_if(view.selection, [&](const std::string& id) {
-        return !find_canvas_node(view.board.nodes, id) && !find_edge(view.board, id);
-    });
+    if (view.selection.empty()) return;
+    std::unordered_set<std::string_view, CardIdHash, std::equal_to<>> arrows;
+    for (const BoardEdge& edge : view.board.edges) arrows.insert(edge.id);
+    std::erase_if(view.selection, [&](const std::string& id) { return !view_card(view, id) && !arrows.contains(id); });
 }
 
 bool reveal_card(BoardView& view, const std::string& id) {

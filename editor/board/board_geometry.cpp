@@ -114,7 +114,7 @@ BoardHit board_hit_test(const BoardView& view, const ImRect& screen, ImVec2 p) {
     if (view.hovered_card) candidates.push_back(&*view.hovered_card);
     for (const std::string& id : view.selection) candidates.push_back(&id);
     for (const std::string* id : candidates) {
-        const BoardNode* card = find_canvas_node(cards, *id);
+        const BoardNode* card = view_card(view, *id);
         if (!card) continue;
         const ImRect r = card_screen_rect(view, screen, *card);
         for (std::uint8_t s = 0; s < 4; ++s) {
@@ -125,7 +125,7 @@ BoardHit board_hit_test(const BoardView& view, const ImRect& screen, ImVec2 p) {
     }
     // 2: resize handles of a card selected alone.
     if (view.selection.size() == 1) {
-        if (const BoardNode* card = find_canvas_node(cards, view.selection.front())) {
+        if (const BoardNode* card = view_card(view, view.selection.front())) {
             const ImRect r = card_screen_rect(view, screen, *card);
             if (p.x >= r.Min.x - 6 && p.x <= r.Max.x + 6 && p.y >= r.Min.y - 6 && p.y <= r.Max.y + 6) {
                 std::optional<ResizeHandle> h;
@@ -148,7 +148,13 @@ BoardHit board_hit_test(const BoardView& view, const ImRect& screen, ImVec2 p) {
         if (!is_group(*it) && inside(card_screen_rect(view, screen, *it), p)) return {BoardHitKind::Card, 0, it->id};
     }
     // 4: arrows, last first.
-    for (auto it = view.board.edges.rbegin(); it != view.board.edges.rend(); ++it) {
+    for (std::size_t at = view.board.edges.size(); at-- > 0;) {
+        const auto it = view.board.edges.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto [from, to] = view_edge_cards(view, at);
+        if (!from || !to) continue;
+        ImRect reach = arrow_reach(view, screen, *from, *to);
+        reach.Expand(6.0f);
+        if (!inside(reach, p)) continue;
         const std::optional<RoutedArrow> route = route_board_edge(view, screen, *it);
         if (!route || route->points.size() < 2) continue;
         for (std::size_t i = 0; i + 1 < route->points.size(); ++i) {
@@ -227,9 +233,16 @@ EdgeStyle edge_style(const BoardEdge& arrow) {
     return style;
 }
 
+ImRect arrow_reach(const BoardView& view, const ImRect& screen, const BoardNode& from, const BoardNode& to) {
+    ImRect reach = card_screen_rect(view, screen, from);
+    reach.Add(card_screen_rect(view, screen, to));
+    reach.Expand(180.0f * view.zoom + 1.0f);
+    return reach;
+}
+
 std::optional<RoutedArrow> route_board_edge(const BoardView& view, const ImRect& screen, const BoardEdge& arrow) {
-    const BoardNode* from = find_canvas_node(view.board.nodes, arrow.from_node);
-    const BoardNode* to = find_canvas_node(view.board.nodes, arrow.to_node);
+    const BoardNode* from = view_card(view, arrow.from_node);
+    const BoardNode* to = view_card(view, arrow.to_node);
     if (!from || !to) return std::nullopt;
     return route_arrow(card_screen_rect(view, screen, *from), arrow.from_side, card_screen_rect(view, screen, *to),
                        arrow.to_side, edge_style(arrow).method, view.zoom);
@@ -304,14 +317,14 @@ std::optional<BoardRect> cards_bounds(const std::vector<BoardNode>& cards) {
     return BoardRect{l, t, r - l, b - t};
 }
 
-void fit_all(BoardView& view) {
+ViewFit whole_board_fit(const BoardView& view) {
     const std::optional<BoardRect> box = cards_bounds(view.board.nodes);
-    if (!box) {
-        view.centre = {};
-        view.zoom = 1.0f;
-        return;
-    }
-    const ViewFit fit = fit_rect(view.view_rect, *box, 1.0f);
+    if (!box) return ViewFit{{}, 1.0f};
+    return fit_rect(view.view_rect, *box, 1.0f);
+}
+
+void fit_all(BoardView& view) {
+    const ViewFit fit = whole_board_fit(view);
     view.centre = fit.centre;
     view.zoom = fit.zoom;
 }

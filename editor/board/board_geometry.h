@@ -67,6 +67,9 @@ CursorIcon resize_cursor(ResizeHandle handle);
 // The side whose edge line is nearest; ties go to top, then right, then bottom.
 BoardSide nearest_side(const ImRect& rect, ImVec2 point);
 EdgeStyle edge_style(const BoardEdge& arrow);
+// The screen box an arrow between the two cards stays inside: their rectangles grown by the
+// longest curve handle (160 units) and the first square step (20).
+ImRect arrow_reach(const BoardView& view, const ImRect& screen, const BoardNode& from, const BoardNode& to);
 // None when either end card is missing.
 std::optional<RoutedArrow> route_board_edge(const BoardView& view, const ImRect& screen, const BoardEdge& arrow);
 RoutedArrow route_arrow(const ImRect& from, std::optional<BoardSide> from_side, const ImRect& to,
@@ -79,7 +82,10 @@ void draw_arrowhead(ImDrawList* painter, Color32 colour, ImVec2 tip, ImVec2 dire
 ViewFit fit_rect(const ImRect& view_rect, const BoardRect& box, float largest_zoom);
 // The bounding box of all cards, none without cards.
 std::optional<BoardRect> cards_bounds(const std::vector<BoardNode>& cards);
-// Fits every card into the view rectangle (at most zoom 1); no cards: centre (0, 0), zoom 1.
+// The camera that shows every card in the view rectangle (at most zoom 1); no cards: centre
+// (0, 0), zoom 1.
+ViewFit whole_board_fit(const BoardView& view);
+// Moves the camera there.
 void fit_all(BoardView& view);
 // The cards whose rectangles meet the box (corners in any order), edges included, card order.
 std::vector<std::string> cards_in_box(const std::vector<BoardNode>& cards, Point a, Point b);

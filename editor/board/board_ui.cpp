@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 #include "core/board/board_id.h"
 #include "core/board/board_undo.h"
 #include "editor/board/board_clipboard.h"
 #include "editor/board/board_edits.h"
 #include "editor/board/board_geometry.h"
+#include "editor/drawing/dashed_lines.h"
 #include "core/markdown/file_kinds.h"
 #include "core/markdown/unicode_text.h"
 #include "core/vault/note_path.h"
@@ -114,7 +116,7 @@ void start_drag(BoardView& view, const ImRect& rect, const BoardInput& in, ImVec
     }
     const BoardHit hit = board_hit_test(view, rect, press);
     if (view.tool == BoardTool::Arrow) {
-        const BoardNode* card = hit.kind <= BoardHitKind::Card ? find_canvas_node(view.board.nodes, hit.id) : nullptr;
+        const BoardNode* card = hit.kind <= BoardHitKind::Card ? view_card(view, hit.id) : nullptr;
         if (card) {
             view.drag = BoardConnectDrag{card->id, p, nearest_side(card_screen_rect(view, rect, *card), press)};
         } else {
@@ -127,7 +129,7 @@ void start_drag(BoardView& view, const ImRect& rect, const BoardInput& in, ImVec
             view.drag = BoardConnectDrag{hit.id, p, static_cast<BoardSide>(hit.sub)};
             break;
         case BoardHitKind::ResizeHandle:
-            if (const BoardNode* card = find_canvas_node(view.board.nodes, hit.id)) {
+            if (const BoardNode* card = view_card(view, hit.id)) {
                 view.drag = BoardResizeDrag{card->id, p, {card->x, card->y, card->width, card->height}, false, hit.sub};
             }
             break;
@@ -165,7 +167,7 @@ void continue_drag(BoardView& view, const ImRect& rect, const BoardInput& in) {
                 const float dx = p.x - d.start.x, dy = p.y - d.start.y;
                 if (dx == 0 && dy == 0) return;
                 const BoardRect r = resize_rect(d.start_rect, static_cast<ResizeHandle>(d.handle), dx, dy);
-                BoardNode* card = find_canvas_node(view.board.nodes, d.card);
+                BoardNode* card = view_card(view, d.card);
                 if (!card || !board_undo_point(view.board, d.undo_taken)) return;
                 d.undo_taken = true;
                 card->x = round_half_away(r.x);
@@ -201,7 +203,7 @@ void finish_connect(BoardView& view, const ImRect& rect, const BoardConnectDrag&
         view.board.edges.push_back(new_board_edge(d.from, d.side, to, to_side));
         return;
     }
-    const BoardNode* from = find_canvas_node(view.board.nodes, d.from);
+    const BoardNode* from = view_card(view, d.from);
     if (!from) return;
     if (d.end.x >= from->x && d.end.x <= from->x + from->width && d.end.y >= from->y &&
         d.end.y <= from->y + from->height) {
@@ -247,7 +249,7 @@ void double_click(BoardView& view, const ImRect& rect, const BoardParams& params
     } else if (hit.kind == BoardHitKind::Arrow) {
         begin_label_edit(view, {LabelKind::Arrow, hit.id});
     } else if (hit.kind == BoardHitKind::Card) {
-        const BoardNode* card = find_canvas_node(view.board.nodes, hit.id);
+        const BoardNode* card = view_card(view, hit.id);
         if (!card) return;
         if (is_text(*card)) {
             if (std::find(view.plugin_cards.begin(), view.plugin_cards.end(), card->id) == view.plugin_cards.end()) {
@@ -349,18 +351,28 @@ struct Paint {
     float t, r, w;
 };
 
+// The dots are counted across the view and each placed from its own number, in doubles: far
+// from the origin, adding the spacing to a float coordinate can leave it where it was.
 void paint_grid(const BoardView& view, const Paint& p) {
     float g = 20.0f;
     while (g * view.zoom < 20.0f) g *= 2.0f;
-    const Point tl = board_to_world(view, p.rect, p.rect.Min);
+    const double zoom = view.zoom, step = double(g) * zoom;
+    const ImVec2 mid = p.rect.GetCenter();
+    const auto first_screen = [&](double centre, double screen_mid, double screen_min) {
+        const double world_min = centre + (screen_min - screen_mid) / zoom;
+        return screen_mid + (std::ceil(world_min / g) * g - centre) * zoom;
+    };
+    const double x0 = first_screen(view.centre.x, mid.x, p.rect.Min.x);
+    const double y0 = first_screen(view.centre.y, mid.y, p.rect.Min.y);
+    if (!std::isfinite(x0) || !std::isfinite(y0)) return;
+    const auto columns = static_cast<long>(std::max(0.0, std::ceil((p.rect.Max.x - x0) / step)));
+    const auto rows = static_cast<long>(std::max(0.0, std::ceil((p.rect.Max.y - y0) / step)));
     const Color32 c = p.theme.text_faint.scaled(0.28f);
     TriangleMesh mesh;
-    for (float wx = std::ceil(tl.x / g) * g;; wx += g) {
-        const float x = board_to_screen(view, p.rect, {wx, 0}).x;
-        if (x >= p.rect.Max.x) break;
-        for (float wy = std::ceil(tl.y / g) * g;; wy += g) {
-            const float y = board_to_screen(view, p.rect, {0, wy}).y;
-            if (y >= p.rect.Max.y) break;
+    for (long i = 0; i < columns; ++i) {
+        const auto x = static_cast<float>(x0 + double(i) * step);
+        for (long j = 0; j < rows; ++j) {
+            const auto y = static_cast<float>(y0 + double(j) * step);
             const auto base = static_cast<std::uint32_t>(mesh.positions.size());
             mesh.vertex(ImVec2(x - 0.8f, y - 0.8f), c);
             mesh.vertex(ImVec2(x + 0.8f, y - 0.8f), c);
@@ -395,41 +407,15 @@ void paint_groups(const BoardView& view, const Paint& p) {
     }
 }
 
-void stroke_dashed(ImDrawList* dl, const std::vector<ImVec2>& pts, float dash, float gap, float width, ImU32 c) {
-    float carry = 0;
-    bool on = true;
-    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-        const ImVec2 a = pts[i], b = pts[i + 1];
-        const float len = std::sqrt(ImLengthSqr(b - a));
-        float at = 0;
-        while (at < len) {
-            const float piece = std::min((on ? dash : gap) - carry, len - at);
-            if (on) dl->AddLine(a + (b - a) * (at / len), a + (b - a) * ((at + piece) / len), c, width);
-            at += piece;
-            carry += piece;
-            if (carry >= (on ? dash : gap)) {
-                carry = 0;
-                on = !on;
-            }
-        }
-    }
-}
-
-void stroke_dotted(ImDrawList* dl, const std::vector<ImVec2>& pts, float spacing, float radius, ImU32 c) {
-    float next = 0;
-    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-        const ImVec2 a = pts[i], b = pts[i + 1];
-        const float len = std::sqrt(ImLengthSqr(b - a));
-        while (next <= len) {
-            dl->AddCircleFilled(a + (b - a) * (len == 0 ? 0 : next / len), radius, c);
-            next += spacing;
-        }
-        next -= len;
-    }
-}
-
 void paint_arrows(const BoardView& view, const Paint& p) {
-    for (const BoardEdge& edge : view.board.edges) {
+    for (std::size_t i = 0; i < view.board.edges.size(); ++i) {
+        const BoardEdge& edge = view.board.edges[i];
+        // An arrow that can't reach the view is not routed.
+        const auto [from, to] = view_edge_cards(view, i);
+        if (!from || !to) continue;
+        ImRect reach = arrow_reach(view, p.rect, *from, *to);
+        reach.Expand(20.0f);
+        if (!reach.Overlaps(p.rect)) continue;
         const std::optional<RoutedArrow> route = route_board_edge(view, p.rect, edge);
         if (!route || route->points.empty()) continue;
         ImRect bounds(route->points.front(), route->points.front());
@@ -458,10 +444,10 @@ void paint_arrows(const BoardView& view, const Paint& p) {
         }
         const ImU32 c = colour.to_imgui();
         if (style.line == LineStyle::Dotted) {
-            stroke_dotted(p.dl, line, std::max(width * 2.6f, 4.0f), width * 0.6f, c);
+            add_dotted_polyline(p.dl, line, std::max(width * 2.6f, 4.0f), width * 0.6f, c);
         } else if (style.line == LineStyle::Dashed) {
             const float unit = std::max(view.zoom, 0.5f);
-            stroke_dashed(p.dl, line, unit * 7, unit * 5, width, c);
+            add_dashed_polyline(p.dl, line, unit * 7, unit * 5, width, c);
         } else if (line.size() >= 2) {
             p.dl->AddPolyline(line.data(), static_cast<int>(line.size()), c, ImDrawFlags_None,
                               colour == Color32{} ? 0.0f : width);
@@ -635,7 +621,7 @@ void paint_plugin_cards(BoardView& view, const BoardParams& params, const Paint&
     if (!params.draw_plugin_card) return;
     const std::vector<std::string> ids = view.plugin_cards;
     for (const std::string& id : ids) {
-        const BoardNode* card = find_canvas_node(view.board.nodes, id);
+        const BoardNode* card = view_card(view, id);
         if (!card) continue;
         const ImRect whole = card_screen_rect(view, p.rect, *card);
         if (!whole.Overlaps(p.rect)) continue;
@@ -664,7 +650,7 @@ void paint_plugin_cards(BoardView& view, const BoardParams& params, const Paint&
 
 void text_card_editor(BoardView& view, const BoardParams& params, const Paint& p, BoardResponse& response) {
     if (!view.editing_card) return;
-    BoardNode* card = find_canvas_node(view.board.nodes, *view.editing_card);
+    BoardNode* card = view_card(view, *view.editing_card);
     if (!card || !is_text(*card)) return;
     GuiContext& g = gui();
     const ImRect r = card_screen_rect(view, p.rect, *card);
@@ -701,7 +687,7 @@ void text_card_editor(BoardView& view, const BoardParams& params, const Paint& p
         std::string now_text = editor.doc.rope().to_string();
         entry.text_hash = text_hash(now_text);
         if (board_undo_point(view.board, view.merge_typing)) {
-            if (BoardNode* still = find_canvas_node(view.board.nodes, id)) {
+            if (BoardNode* still = view_card(view, id)) {
                 if (auto* t = std::get_if<TextCard>(&still->kind)) t->text = std::move(now_text);
             }
             view.merge_typing = true;
@@ -720,7 +706,7 @@ void label_editor(BoardView& view, const Paint& p) {
     ImRect field;
     const LabelTarget target = view.label_edit->target;
     if (target.kind == LabelKind::Group) {
-        const BoardNode* group = find_canvas_node(view.board.nodes, target.id);
+        const BoardNode* group = view_card(view, target.id);
         if (!group) {
             view.label_edit.reset();
             return;
@@ -771,15 +757,18 @@ void paint_marks(const BoardView& view, const Paint& p, ImVec2 pointer) {
             boxed = cards_in_box(view.board.nodes, box->start, box->current);
         }
     }
-    for (const BoardNode& card : view.board.nodes) {
-        if (view.editing_card == card.id) continue;
-        if (!selected(view, card.id) && std::find(boxed.begin(), boxed.end(), card.id) == boxed.end()) continue;
-        ImRect r = card_screen_rect(view, p.rect, card);
-        r.Expand(1.0f);
-        outline(p.dl, r, p.r, 2.0f, p.theme.accent);
+    if (!view.selection.empty() || !boxed.empty()) {
+        std::unordered_set<std::string_view, CardIdHash, std::equal_to<>> marked(view.selection.begin(), view.selection.end());
+        marked.insert(boxed.begin(), boxed.end());
+        for (const BoardNode& card : view.board.nodes) {
+            if (view.editing_card == card.id || !marked.contains(card.id)) continue;
+            ImRect r = card_screen_rect(view, p.rect, card);
+            r.Expand(1.0f);
+            outline(p.dl, r, p.r, 2.0f, p.theme.accent);
+        }
     }
     if (view.selection.size() == 1 && !view.editing_card) {
-        if (const BoardNode* card = find_canvas_node(view.board.nodes, view.selection.front())) {
+        if (const BoardNode* card = view_card(view, view.selection.front())) {
             const ImRect r = card_screen_rect(view, p.rect, *card);
             for (ImVec2 corner : {r.Min, ImVec2(r.Max.x, r.Min.y), r.Max, ImVec2(r.Min.x, r.Max.y)}) {
                 const ImRect sq = centred(corner, 7, 7);
@@ -792,9 +781,9 @@ void paint_marks(const BoardView& view, const Paint& p, ImVec2 pointer) {
     std::optional<std::string> handles_on;
     if (connect) handles_on = connect->from;
     else if (view.hovered_card) handles_on = view.hovered_card;
-    else if (!view.selection.empty() && find_canvas_node(view.board.nodes, view.selection.front())) handles_on = view.selection.front();
+    else if (!view.selection.empty() && view_card(view, view.selection.front())) handles_on = view.selection.front();
     if (handles_on && handles_on != view.editing_card) {
-        if (const BoardNode* card = find_canvas_node(view.board.nodes, *handles_on)) {
+        if (const BoardNode* card = view_card(view, *handles_on)) {
             const ImRect r = card_screen_rect(view, p.rect, *card);
             for (std::uint8_t s = 0; s < 4; ++s) {
                 const ImVec2 m = side_midpoint(r, static_cast<BoardSide>(s));
@@ -818,7 +807,7 @@ void paint_marks(const BoardView& view, const Paint& p, ImVec2 pointer) {
                 ring(p.dl, m, 5.0f, 1.5f, in ? p.theme.accent : p.theme.accent.scaled(0.4f));
             }
         }
-        if (const BoardNode* from = find_canvas_node(view.board.nodes, connect->from)) {
+        if (const BoardNode* from = view_card(view, connect->from)) {
             const ImVec2 s = side_midpoint(card_screen_rect(view, p.rect, *from), connect->side);
             const float d = std::clamp(std::sqrt(ImLengthSqr(e - s)) * 0.4f, view.zoom * 24, view.zoom * 160);
             p.dl->AddBezierCubic(s, s + side_normal(connect->side) * d, e, e, p.theme.accent.to_imgui(), p.w);
@@ -839,7 +828,7 @@ void paint_marks(const BoardView& view, const Paint& p, ImVec2 pointer) {
                 outline(p.dl, r, p.r, 1.5f, p.theme.accent);
             } else {
                 const ImVec2 corners[] = {r.Min, ImVec2(r.Max.x, r.Min.y), r.Max, ImVec2(r.Min.x, r.Max.y), r.Min};
-                stroke_dashed(p.dl, std::vector<ImVec2>(std::begin(corners), std::end(corners)), 6, 4, 1.5f,
+                add_dashed_polyline(p.dl, std::vector<ImVec2>(std::begin(corners), std::end(corners)), 6, 4, 1.5f,
                               p.theme.accent.to_imgui());
             }
         }
@@ -908,10 +897,7 @@ std::vector<ImRect> bars(BoardView& view, const BoardParams& params, const Paint
     drawn.push_back(zoom_bar);
     fill(p.dl, zoom_bar, 8.0f, p.theme.raised);
     outline(p.dl, zoom_bar, 8.0f, 1.0f, p.theme.border);
-    BoardView probe;
-    probe.board.nodes = view.board.nodes;
-    probe.view_rect = view.view_rect;
-    fit_all(probe);
+    const ViewFit probe = whole_board_fit(view);
     const bool in_view = std::fabs(probe.zoom - view.zoom) < 0.005f &&
                          std::hypot(probe.centre.x - view.centre.x, probe.centre.y - view.centre.y) < 1.0f;
     float x = zoom_bar.Min.x + 4;
@@ -1015,7 +1001,7 @@ void drop_vault_item(BoardView& view, const Paint& p, ImVec2 pointer, BoardRespo
     const std::string id = target ? target->id : std::string();
     std::optional<DropText> dropped = take_drop_text();
     if (!dropped) return;
-    BoardNode* card = target ? find_canvas_node(view.board.nodes, id) : nullptr;
+    BoardNode* card = target ? view_card(view, id) : nullptr;
     if (card && view.editing_card == id) {
         insert_into_edited_card(view, dropped->text);
     } else if (const auto* file = card ? std::get_if<FileCard>(&card->kind) : nullptr) {
@@ -1118,7 +1104,7 @@ BoardResponse board_ui(BoardView& view, const ImRect& rect, const BoardParams& p
     g.register_focusable(view.area_id);
     const BoardInput in = read_input(view, rect, area);
     // 4: pointer, zoom and scroll.
-    const BoardNode* edited = view.editing_card ? find_canvas_node(view.board.nodes, *view.editing_card) : nullptr;
+    const BoardNode* edited = view.editing_card ? view_card(view, *view.editing_card) : nullptr;
     const bool over_editor = edited && card_screen_rect(view, rect, *edited).Contains(in.pointer);
     if (in.over) view.pointer_world = board_to_world(view, rect, in.pointer);
     if (in.over && !over_editor && (in.scroll.x != 0 || in.scroll.y != 0)) {
@@ -1173,7 +1159,7 @@ BoardResponse board_ui(BoardView& view, const ImRect& rect, const BoardParams& p
     // 14: stale ids.
     prune_selection(view);
     if (view.editing_card) {
-        const BoardNode* card = find_canvas_node(view.board.nodes, *view.editing_card);
+        const BoardNode* card = view_card(view, *view.editing_card);
         if (!card || !is_text(*card)) view.editing_card.reset();
     }
     // 15: painting and the editors in place.

@@ -12,4 +12,16 @@ BoardView new_board_view(Board board, std::uint64_t ui_id) {
     return view;
 }
 
+const BoardNode* view_card(const BoardView& view, std::string_view id) {
+    return find_indexed_card(view.card_index, view.board, id);
+}
+
+EdgeCards view_edge_cards(const BoardView& view, std::size_t edge) {
+    return indexed_edge_cards(view.card_index, view.board, edge);
+}
+
+BoardNode* view_card(BoardView& view, std::string_view id) {
+    return const_cast<BoardNode*>(find_indexed_card(view.card_index, view.board, id));
+}
+
 }  // namespace tavrik

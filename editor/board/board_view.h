@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/board/board.h"
+#include "core/board/card_index.h"
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -98,6 +99,7 @@ struct BoardView {
     std::uint32_t area_id = 1;
     std::map<std::string, CardEditor> card_editors;
     BoardNoteTexts note_texts;
+    mutable CardIndex card_index;  // made again when the cards change
     ImRect view_rect{0, 0, 800, 600};
     std::optional<Point> pointer_world;
     Point centre;  // world point at the middle of the view
@@ -110,5 +112,11 @@ struct BoardView {
 
 // `ui_id` names the board's area; the ids of its parts are made from it.
 BoardView new_board_view(Board board, std::uint64_t ui_id = 1);
+
+// The first card with the id, as find_canvas_node finds it, through the view's table.
+const BoardNode* view_card(const BoardView& view, std::string_view id);
+BoardNode* view_card(BoardView& view, std::string_view id);
+// The cards at the ends of the arrow at that position in the board's list.
+EdgeCards view_edge_cards(const BoardView& view, std::size_t edge);
 
 }  // namespace tavrik

@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 
+#include "editor/drawing/dashed_lines.h"
 #include "editor/drawing/drawing_gestures.h"
 #include "shared/color.h"
 #include "ui/kit/basics/kit_text.h"
@@ -122,41 +123,6 @@ void fill_polygon(ImDrawList* dl, std::vector<ImVec2> pts, ImU32 col) {
 
 Color32 faded(Color32 c, float opacity) { return c.scaled(std::clamp(opacity, 0.0f, 1.0f)); }
 
-void dashed_polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, float dash, float gap, float width, ImU32 col) {
-    const float period = std::max(dash + gap, 0.01f);
-    ImRect clip(dl->GetClipRectMin(), dl->GetClipRectMax());
-    clip.Expand(dash + gap + width);
-    float phase = 0.0f;  // distance travelled, carried from segment to segment
-    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-        const ImVec2 a = pts[i], b = pts[i + 1];
-        const float len = std::hypot(b.x - a.x, b.y - a.y);
-        if (len <= 0.0f) continue;
-        const ImVec2 u{(b.x - a.x) / len, (b.y - a.y) / len};
-        // Clip the segment to the grown rectangle (Liang-Barsky), so only the shown part is cut.
-        float t0 = 0.0f, t1 = len;
-        const float p[4] = {-u.x, u.x, -u.y, u.y};
-        const float q[4] = {a.x - clip.Min.x, clip.Max.x - a.x, a.y - clip.Min.y, clip.Max.y - a.y};
-        bool inside = true;
-        for (int k = 0; k < 4 && inside; ++k) {
-            if (p[k] == 0.0f) {
-                inside = q[k] >= 0.0f;
-            } else {
-                const float t = q[k] / p[k];
-                if (p[k] < 0.0f) t0 = std::max(t0, t);
-                else t1 = std::min(t1, t);
-            }
-        }
-        if (inside && t0 < t1) {
-            float start = t0 - std::fmod(phase + t0, period);
-            for (float s = start; s < t1; s += period) {
-                const float from = std::max(s, t0), to = std::min(s + dash, t1);
-                if (to > from) dl->AddLine({a.x + u.x * from, a.y + u.y * from}, {a.x + u.x * to, a.y + u.y * to}, col, width);
-            }
-        }
-        phase += len;
-    }
-}
-
 // The key is taken every frame over every element: strings go through the library's word-wise
 // hash and values in whole words, not byte by byte.
 void mix_word(std::uint64_t& h, std::uint64_t v) {
@@ -226,7 +192,7 @@ void paint_drawing_shape(const KitContext& kit, ImDrawList* dl, const DrawingSha
         if (pts.size() == 1) {
             dl->AddCircleFilled(pts[0], width / 2, col);
         } else if (s->dash) {
-            dashed_polyline(dl, pts, s->dash->first * scale, s->dash->second * scale, width, col);
+            add_dashed_polyline(dl, pts, s->dash->first * scale, s->dash->second * scale, width, col);
         } else {
             add_polyline(dl, pts, col, width);
         }

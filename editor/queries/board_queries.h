@@ -10,6 +10,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 #include "ui/kit/gui/input_event.h"
@@ -44,14 +45,17 @@ inline CornerRect drag_rect(Point a, Point b) {
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
-// The listed ids, in list order, that still name a card.
+// The listed ids, in list order, that still name a card (the cards' ids looked up in a set,
+// so a whole board's selection costs one pass over its cards).
 template <typename Card>
 std::vector<std::string> existing_card_ids(const std::vector<std::string>& ids, const std::vector<Card>& cards) {
     std::vector<std::string> out;
-    for (const std::string& id : ids) {
-        if (std::any_of(cards.begin(), cards.end(), [&](const Card& c) { return c.id == id; }))
-            out.push_back(id);
-    }
+    if (ids.empty()) return out;
+    std::unordered_set<std::string_view> present;
+    present.reserve(cards.size());
+    for (const Card& c : cards) present.insert(std::string_view(c.id));
+    for (const std::string& id : ids)
+        if (present.contains(id)) out.push_back(id);
     return out;
 }
 

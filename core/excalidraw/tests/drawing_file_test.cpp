@@ -9,6 +9,7 @@
 #include "core/excalidraw/element_edits.h"
 #include "core/excalidraw/element_id.h"
 #include "core/json/json_read.h"
+#include "core/json/json_text.h"
 #include "core/json/tests/json_oracle.h"
 #include "fs/prefix_varint.h"
 
@@ -273,6 +274,71 @@ TEST(DrawingFile, WrittenFilesMatchPythonsLayoutAndReadBackToThemselves) {
     std::string expected;
     for (std::size_t i = 0; i < written.size(); ++i) expected += "same\n";
     EXPECT_EQ(*out, expected);
+}
+
+}  // namespace
+}  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+// The drawing as one object of objects, written indented: what the file's text must be.
+std::string write_through_objects(const Drawing& drawing) {
+    JsonObject top = drawing.extra;
+    top["type"] = "excalidraw";
+    if (!top.contains("version")) top["version"] = std::uint64_t{2};
+    if (!top.contains("source")) top["source"] = std::string(kDrawingSource);
+    JsonValue elements = JsonValue::array();
+    for (const DrawingElement& e : drawing.elements) elements.push_back(write_element(e));
+    top["elements"] = std::move(elements);
+    JsonObject app_state = drawing.appState;
+    if (drawing.viewBackgroundColor) app_state["viewBackgroundColor"] = *drawing.viewBackgroundColor;
+    if (!app_state.contains("gridSize")) app_state["gridSize"] = nullptr;
+    top["appState"] = std::move(app_state);
+    if (!top.contains("files")) top["files"] = JsonObject{};
+    std::string out;
+    append_json_indented(out, JsonValue(std::move(top)));
+    return out + '\n';
+}
+
+TEST(DrawingFile, WrittenAsItsObjectsWouldBe) {
+    const std::string files[] = {
+        "{}",
+        R"({"elements":[],"appState":{},"files":{"f":{"id":"f"}},"version":7,"source":"elsewhere","A":1,"zz":[1,{"b":[]}]})",
+        R"({"type":"other","elements":[
+            {"type":"rectangle","id":"r","x":1.005,"y":-0,"width":1e30,"height":2,"angle":0.5,"roundness":{"type":3},
+             "AAA":"first","zzz":{"deep":[1,2,[]]},"version":9,"frameId":"f","strokeColor":"#ABC","groupIds":["g","é"]},
+            {"type":"diamond","id":"d","roundness":null,"boundElements":[{"id":"t","type":"text"}],"link":"https://x"},
+            {"type":"ellipse","id":"e","opacity":50,"seed":4294967295,"isDeleted":true,"locked":true},
+            {"type":"arrow","id":"a","points":[[0,0],[10.123,-20.5],[1e-7,3]],"startArrowhead":"bar","endArrowhead":null,
+             "startBinding":{"elementId":"r"},"lastCommittedPoint":[1,2]},
+            {"type":"line","id":"l","points":[],"roundness":{"type":2}},
+            {"type":"freedraw","id":"p","points":[[1,1]],"pressures":[0.5],"simulatePressure":false},
+            {"type":"text","id":"t","text":"line\none \"quoted\" \\ tab\t","originalText":"orig","containerId":"d",
+             "fontSize":36,"fontFamily":3,"textAlign":"center","verticalAlign":"middle","lineHeight":1.5},
+            {"type":"image","id":"i","fileId":"f","status":"saved","scale":[1,1]},
+            {"type":"embeddable","id":"o","customData":{"n":1}}],
+          "appState":{"viewBackgroundColor":"#fff","gridSize":20,"zoom":{"value":1}}})",
+    };
+    for (const std::string& file : files) {
+        const Drawing d = read_ok(file);
+        EXPECT_EQ(write_drawing(d), write_through_objects(d)) << file;
+    }
+    // Made in the program rather than read: extra keys that the record owns, or that the
+    // writer adds only when absent, and a background colour over the app state's.
+    Drawing made;
+    DrawingElement e = new_element(ElementKind::text, 5, 6, 7, 8);
+    e.text = "made";
+    e.rounded = true;
+    e.extra["x"] = "shadowed";
+    e.extra["roundness"] = JsonObject{{"type", 9}};
+    e.extra["originalText"] = nullptr;
+    made.elements = {e, new_element(ElementKind::freedraw, 0, 0, 1, 1)};
+    made.extra["elements"] = "shadowed";
+    made.extra["type"] = 5;
+    made.viewBackgroundColor = "#123456";
+    made.appState["viewBackgroundColor"] = "#000000";
+    EXPECT_EQ(write_drawing(made), write_through_objects(made));
 }
 
 }  // namespace

@@ -54,6 +54,45 @@ int open_and_paint(const std::string& text, std::size_t points) {
     return 0;
 }
 
+// Dashed and dotted lines that cross the view from 1e30 units away on either side.
+std::string far_dashed_drawing() {
+    std::string text = R"({"type":"excalidraw","elements":[)";
+    const char* styles[] = {"dashed", "dotted"};
+    for (int i = 0; i < 2; ++i) {
+        text += std::string(i ? "," : "") + R"({"id":"l)" + std::to_string(i) + R"(","type":"line","x":0,"y":)" +
+                std::to_string(i * 40) + R"(,"width":2e30,"height":2e30,"strokeStyle":")" + styles[i] +
+                R"(","points":[[-1e30,-1e30],[1e30,1e30]]})";
+    }
+    return text + R"(,{"id":"box","type":"rectangle","x":0,"y":0,"width":100,"height":100,"strokeStyle":"dashed"}]})";
+}
+
+int open_and_paint_far(const std::string& text) {
+    Result<DrawingRead> read = read_drawing(text);
+    if (!read || read->drawing.elements.size() != 3) return 1;
+    Harness h{HarnessOptions{.screen_size = {1200, 800}}};
+    const Theme theme = Theme::base_light();
+    const FontFace face = default_ui_face();
+    const KitContext kit{theme, face};
+    DrawingView view = new_drawing_view(std::move(read->drawing), 12);
+    const DrawingToolbarExtras extras;
+    const ImRect canvas(0, 0, 1200, 800);
+    ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    h.frame([&] { drawing_ui(view, canvas, kit, extras); });
+    // The box in view, the lines crossing it.
+    view.zoom = 1.0f;
+    view.pan = {500, 300};
+    for (int i = 0; i < 2; ++i) h.frame([&] { drawing_ui(view, canvas, kit, extras); });
+    return 0;
+}
+
+TEST(HostileDrawings, DashesFarFromTheOriginPaintOnlyWhatShows) {
+    const std::string text = far_dashed_drawing();
+    const ChildEnd end = run_bounded([&] { return open_and_paint_far(text); }, std::chrono::seconds(60));
+    EXPECT_TRUE(end.finished);
+    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_LT(end.peak_kib, kMemoryCapKib);
+}
+
 TEST(HostileDrawings, AFreehandStrokeOfAnyLengthOpensAndPaints) {
     for (std::size_t points : {std::size_t{400'000}, std::size_t{1'000'000}}) {
         const std::string text = freehand_drawing(points);

@@ -1,0 +1,55 @@
+#include "core/board/card_index.h"
+
+namespace tavrik {
+namespace {
+
+bool stale(const CardIndex& index, const Board& board) {
+    return !index.made || index.revision != board.revision || index.node_count != board.nodes.size() ||
+           index.nodes != board.nodes.data() || index.edge_count != board.edges.size() ||
+           index.edges != board.edges.data();
+}
+
+std::size_t position_of(const CardIndex& index, std::string_view id) {
+    const auto it = index.first.find(id);
+    return it == index.first.end() ? kNoCard : it->second;
+}
+
+void make_again(CardIndex& index, const Board& board) {
+    index.first.clear();
+    index.first.reserve(board.nodes.size());
+    for (std::size_t i = 0; i < board.nodes.size(); ++i) index.first.try_emplace(board.nodes[i].id, i);
+    index.ends.clear();
+    index.ends.reserve(board.edges.size());
+    for (const BoardEdge& edge : board.edges)
+        index.ends.emplace_back(position_of(index, edge.from_node), position_of(index, edge.to_node));
+    index.nodes = board.nodes.data();
+    index.node_count = board.nodes.size();
+    index.edges = board.edges.data();
+    index.edge_count = board.edges.size();
+    index.revision = board.revision;
+    index.made = true;
+}
+
+// The card at the position when it still has the id; else the list is searched as without a
+// table (a card whose id changed in place since the table was made).
+const BoardNode* checked(const Board& board, std::size_t at, std::string_view id) {
+    if (at == kNoCard) return nullptr;
+    const BoardNode& card = board.nodes[at];
+    return card.id == id ? &card : find_canvas_node(board.nodes, id);
+}
+
+}  // namespace
+
+const BoardNode* find_indexed_card(CardIndex& index, const Board& board, std::string_view id) {
+    if (stale(index, board)) make_again(index, board);
+    return checked(board, position_of(index, id), id);
+}
+
+EdgeCards indexed_edge_cards(CardIndex& index, const Board& board, std::size_t edge) {
+    if (stale(index, board)) make_again(index, board);
+    // Asked for every arrow every frame: the positions are taken as the table has them.
+    const auto [from, to] = index.ends[edge];
+    return {from == kNoCard ? nullptr : &board.nodes[from], to == kNoCard ? nullptr : &board.nodes[to]};
+}
+
+}  // namespace tavrik

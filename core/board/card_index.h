@@ -1,0 +1,50 @@
+#pragma once
+// Cards by id, for the lookups a board frame makes many times over (every arrow's two ends,
+// the selection, the hovered card). It answers as find_canvas_node does: the first card in
+// list order with the id. The table is made again when the board's revision, or the cards
+// list's length or storage, moved since it was made; every edit of the cards takes an undo
+// point, which moves the revision.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/board/board.h"
+
+namespace tavrik {
+
+// Ids hashed and compared as bytes, looked up by view.
+struct CardIdHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+};
+
+inline constexpr std::size_t kNoCard = static_cast<std::size_t>(-1);
+
+struct CardIndex {
+    std::unordered_map<std::string, std::size_t, CardIdHash, std::equal_to<>> first;  // id → its first card
+    std::vector<std::pair<std::size_t, std::size_t>> ends;  // each arrow's two cards, or kNoCard
+    const BoardNode* nodes = nullptr;
+    std::size_t node_count = 0;
+    const BoardEdge* edges = nullptr;
+    std::size_t edge_count = 0;
+    std::uint64_t revision = 0;
+    bool made = false;
+};
+
+const BoardNode* find_indexed_card(CardIndex& index, const Board& board, std::string_view id);
+
+struct EdgeCards {
+    const BoardNode* from = nullptr;
+    const BoardNode* to = nullptr;
+};
+// The cards at the ends of the board's arrow at position `edge`; none for an end that names no
+// card. Unlike find_indexed_card it doesn't check the ids again: an id changed in place without
+// a new revision is seen at the next one.
+EdgeCards indexed_edge_cards(CardIndex& index, const Board& board, std::size_t edge);
+
+}  // namespace tavrik

@@ -1,0 +1,17 @@
+#pragma once
+// Dashed and dotted polylines painted only where they can show: each segment is cut to the
+// painter's clip first, so a line of any length or any distance from the view costs no more
+// than the part of it on screen. The pattern runs on from segment to segment, starting with a
+// dash (or a dot) at the first point.
+
+#include <vector>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace tavrik {
+
+void add_dashed_polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, float dash, float gap, float width, ImU32 col);
+void add_dotted_polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, float spacing, float radius, ImU32 col);
+
+}  // namespace tavrik
