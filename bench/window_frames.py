@@ -150,6 +150,12 @@ class Run:
         self.w.chord("Return", 1.0)
         self.quiet(1.0)
 
+    def open_from_sidebar(self, row):
+        """Clicks the sidebar's row (0: the first below the "Notes" heading): boards and
+        drawings are not among quick open's notes."""
+        self.w.click(90, 130 + 28 * row, pause=1.0)
+        self.quiet(1.0)
+
     def wheel(self, button, times, x, y):
         self.w.move_to(x, y)
         for _ in range(times):
@@ -214,6 +220,17 @@ def large_vault_steps(tavrik, vault, count, out, wanted):
         run.close()
 
 
+def blank_line_step(run, out, name, where):
+    """From the caret's line: a blank line made, then lines typed on a blank line."""
+    run.w.chord("Return", 0.3)
+    run.quiet(0.5)
+    run.start_mark()
+    run.w.chord("Return", 0.3)
+    run.w.type_text("x", 0.05)
+    run.quiet(0.5)
+    step(out, name, run.frames_since_mark(), 4.0, f"a line typed on a blank line {where} a 1 MB note")
+
+
 def document_steps(tavrik, vault, out, wanted):
     run = Run(tavrik, vault)
     try:
@@ -226,29 +243,15 @@ def document_steps(tavrik, vault, out, wanted):
             run.quiet(0.5)
             step(out, "keystrokes_1mb_note", run.frames_since_mark(), 4.0, "typing at the end of a 1 MB note")
             run.w.chord("ctrl+End", 0.3)
-            run.w.chord("Return", 0.3)
-            run.quiet(0.5)
-            run.start_mark()
-            run.w.chord("Return", 0.3)
-            run.w.type_text("x", 0.05)
-            run.quiet(0.5)
-            step(out, "blank_line_end_1mb_note", run.frames_since_mark(), 4.0,
-                 "a line typed on a blank line at the end of a 1 MB note")
+            blank_line_step(run, out, "blank_line_end_1mb_note", "at the end of")
             run.w.chord("ctrl+f", 0.3)
             run.w.type_text("three quarters mark", 0.03)
             run.w.chord("Return", 0.3)
             run.w.chord("Escape", 0.3)
             run.w.chord("End", 0.2)
-            run.w.chord("Return", 0.3)
-            run.quiet(0.5)
-            run.start_mark()
-            run.w.chord("Return", 0.3)
-            run.w.type_text("x", 0.05)
-            run.quiet(0.5)
-            step(out, "blank_line_3q_1mb_note", run.frames_since_mark(), 4.0,
-                 "a line typed on a blank line three quarters down a 1 MB note")
+            blank_line_step(run, out, "blank_line_3q_1mb_note", "three quarters down")
         if wanted("board"):
-            run.open_quickly("Big board")
+            run.open_from_sidebar(0)  # the rows: Big board, Big drawing, Big note
             run.start_mark()
             run.wheel(5, 30, run.w.width // 2, run.w.height // 2)
             run.wheel(4, 30, run.w.width // 2, run.w.height // 2)
@@ -256,7 +259,7 @@ def document_steps(tavrik, vault, out, wanted):
             step(out, "board_pan_5000_cards", run.frames_since_mark(), 8.0, "panning a 5,000-card board")
         if wanted("drawing"):
             run.start_mark()
-            run.open_quickly("Big drawing")
+            run.open_from_sidebar(1)
             opened = run.frames_since_mark()
             run.wheel(5, 20, run.w.width // 2, run.w.height // 2)
             run.wheel(4, 20, run.w.width // 2, run.w.height // 2)
