@@ -25,7 +25,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "app" / "tests"))
 import window_driver as wd  # noqa: E402
 
-FRAME = re.compile(r"^tavrik: frame ([0-9.]+) ms", re.M)
+FRAME = re.compile(r"^tavrik: frame ([0-9.]+) ms.*$", re.M)
 SETTINGS = {"welcome_seen": "true", "autosave_delay": "1"}
 WORDS = ("river stone garden lamp paper window orbit maple quiet signal harbor amber field "
          "copper meadow lantern thread pebble cloud ember winter summit velvet compass").split()
@@ -115,18 +115,22 @@ class Run:
         self.w = wd.start(tavrik, None, settings=dict(SETTINGS, **(settings or {})),
                           env={"TAVRIK_PERF": "0"}, prepare=prepare)
         self.mark = 0
+        self.lines = []
 
     def frames_since_mark(self):
         text = self.w.stderr_text()
-        frames = [float(m) for m in FRAME.findall(text[self.mark:])]
+        found = list(FRAME.finditer(text, self.mark))
         self.mark = len(text)
+        frames = [float(m.group(1)) for m in found]
+        self.lines = [m.group(0) for m in found]
         return frames
 
     def start_mark(self):
         self.frames_since_mark()
 
-    def quiet(self, seconds=1.0, timeout=60.0):
-        """Waits until no frame has been logged for `seconds`."""
+    def quiet(self, seconds=0.7, timeout=60.0):
+        """Waits until no frame has been logged for `seconds` (an idle window still draws about
+        once a second)."""
         deadline = time.monotonic() + timeout
         last, size = time.monotonic(), len(self.w.stderr_text())
         while time.monotonic() < deadline:
@@ -148,13 +152,13 @@ class Run:
         self.w.type_text(name, 0.05)
         time.sleep(1.0)
         self.w.chord("Return", 1.0)
-        self.quiet(1.0)
+        self.quiet()
 
     def open_from_sidebar(self, row):
         """Clicks the sidebar's row (0: the first below the "Notes" heading): boards and
         drawings are not among quick open's notes."""
         self.w.click(90, 130 + 28 * row, pause=1.0)
-        self.quiet(1.0)
+        self.quiet()
 
     def wheel(self, button, times, x, y):
         self.w.move_to(x, y)
@@ -171,26 +175,33 @@ class Run:
 
 # The steps.
 
-def step(out, name, frames, goal_ms, what, **extra):
+def step(run, out, name, frames, goal_ms, what, **extra):
     out[name] = dict(frames=frames, goal_ms=goal_ms, what=what, **extra)
+    # The slowest frame's own report line: what it spent its time on.
+    if frames:
+        slowest = max(frames)
+        out[name]["slowest"] = next((line[len("tavrik: "):500] for line in run.lines
+                                     if float(FRAME.match(line).group(1)) == slowest), "")
 
 
 def large_vault_steps(tavrik, vault, count, out, wanted):
     label = f"{count // 1000}k"
     run = Run(tavrik, vault)
     try:
-        # The first frame makes the window: the start's own figure is elsewhere.
-        run.quiet(2.0, 300.0)
+        # The first frame makes the window: the start's own figure is elsewhere. The scan has
+        # landed once a frame took its result in.
+        wd.wait_for(lambda: "rescan: taken in" in run.w.stderr_text(), 300.0, 0.5)
+        run.quiet(0.7)
         frames = run.frames_since_mark()[1:]
         if count >= 100_000 and wanted("first_start"):
-            step(out, f"first_start_{label}", frames, 16.0, "a first start: the frames while the scan lands")
+            step(run, out, f"first_start_{label}", frames, 16.0, "a first start: the frames while the scan lands")
         if count >= 100_000 and wanted("palette"):
             run.w.chord("ctrl+p", 0.2)
             run.quiet(0.5)
             run.start_mark()
             run.w.type_text("n", 0.01)
-            run.quiet(1.0)
-            step(out, f"palette_first_key_{label}", run.frames_since_mark(), 8.0, "quick open's first key")
+            run.quiet()
+            step(run, out, f"palette_first_key_{label}", run.frames_since_mark(), 8.0, "quick open's first key")
             run.w.chord("Escape", 0.3)
             run.quiet(0.5)
         if count >= 100_000 and wanted("search"):
@@ -199,13 +210,13 @@ def large_vault_steps(tavrik, vault, count, out, wanted):
             run.start_mark()
             run.w.chord("ctrl+shift+f", 0.3)
             run.w.type_text("lantern", 0.05)
-            run.quiet(1.5, 120.0)
+            run.quiet(0.7, 120.0)
             frames = run.frames_since_mark()
             during = run.rss_mb()
             run.w.chord("Escape", 0.3)
-            run.quiet(1.5)
+            run.quiet()
             after = run.rss_mb()
-            step(out, f"search_{label}", frames, 16.0, "full-text search, typed and shown",
+            step(run, out, f"search_{label}", frames, 16.0, "full-text search, typed and shown",
                  rss_mb=[before, during, after])
         if wanted("autosave"):
             run.open_quickly(f"Note {count // 2}")
@@ -213,8 +224,8 @@ def large_vault_steps(tavrik, vault, count, out, wanted):
             run.w.type_text(" edit", 0.05)
             run.start_mark()
             time.sleep(3.0)  # the autosave's delay is a second
-            run.quiet(1.0)
-            step(out, f"autosave_{label}", run.frames_since_mark(), 2.0,
+            run.quiet()
+            step(run, out, f"autosave_{label}", run.frames_since_mark(), 2.0,
                  "the frames after typing stops: the autosave and what follows it")
     finally:
         run.close()
@@ -228,20 +239,20 @@ def blank_line_step(run, out, name, where):
     run.w.chord("Return", 0.3)
     run.w.type_text("x", 0.05)
     run.quiet(0.5)
-    step(out, name, run.frames_since_mark(), 4.0, f"a line typed on a blank line {where} a 1 MB note")
+    step(run, out, name, run.frames_since_mark(), 4.0, f"a line typed on a blank line {where} a 1 MB note")
 
 
 def document_steps(tavrik, vault, out, wanted):
     run = Run(tavrik, vault)
     try:
-        run.quiet(1.0)
+        run.quiet()
         if wanted("note_1mb"):
             run.open_quickly("Big note")
             run.start_mark()
             run.w.chord("ctrl+End", 0.3)
             run.w.type_text("\nwords typed at the end", 0.05)
             run.quiet(0.5)
-            step(out, "keystrokes_1mb_note", run.frames_since_mark(), 4.0, "typing at the end of a 1 MB note")
+            step(run, out, "keystrokes_1mb_note", run.frames_since_mark(), 4.0, "typing at the end of a 1 MB note")
             run.w.chord("ctrl+End", 0.3)
             blank_line_step(run, out, "blank_line_end_1mb_note", "at the end of")
             run.w.chord("ctrl+f", 0.3)
@@ -256,7 +267,7 @@ def document_steps(tavrik, vault, out, wanted):
             run.wheel(5, 30, run.w.width // 2, run.w.height // 2)
             run.wheel(4, 30, run.w.width // 2, run.w.height // 2)
             run.quiet(0.5)
-            step(out, "board_pan_5000_cards", run.frames_since_mark(), 8.0, "panning a 5,000-card board")
+            step(run, out, "board_pan_5000_cards", run.frames_since_mark(), 8.0, "panning a 5,000-card board")
         if wanted("drawing"):
             run.start_mark()
             run.open_from_sidebar(1)
@@ -264,7 +275,7 @@ def document_steps(tavrik, vault, out, wanted):
             run.wheel(5, 20, run.w.width // 2, run.w.height // 2)
             run.wheel(4, 20, run.w.width // 2, run.w.height // 2)
             run.quiet(0.5)
-            step(out, "drawing_10000_elements", run.frames_since_mark(), 16.0,
+            step(run, out, "drawing_10000_elements", run.frames_since_mark(), 16.0,
                  "scrolling a 10,000-element drawing", first_frames=opened[-3:])
     finally:
         run.close()

@@ -198,10 +198,13 @@ std::size_t apply_scan_result(VaultIndex& index, ScanResult& result) {
     if (result.built) {
         VaultIndex& built = *result.built;
         const std::size_t stored = built.entries.size();
-        // Entries stored since the scan began (it began from none) win over what it read.
-        for (const auto& [id, entry] : index.entries)
-            if (entry.path) index_insert(built, std::filesystem::path(*entry.path), entry);
-        drop_missing_notes(built, result.present);
+        // Entries stored since the scan began (it began from none) win over what it read, when
+        // their files are still there; what it read is there (it lists only what it found).
+        for (const auto& [id, entry] : index.entries) {
+            if (!entry.path) continue;
+            std::filesystem::path path(*entry.path);
+            if (result.present.contains(path)) index_insert(built, path, entry);
+        }
         built.generation += index.generation + 1;
         built.dirty = index.dirty || stored > 0 || built.entries.size() != index.entries.size();
         index = std::move(built);

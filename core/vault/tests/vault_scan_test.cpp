@@ -245,6 +245,7 @@ TEST(VaultScan, AFirstScanBuildsTheIndexItselfAndTakesInLikeAMerge) {
         saved.stamp = FileStamp{99, 25};
         index_insert(live, "/v/saved.md", std::move(saved));
         set_note_looks(live, "/v/looks.md", "blue", std::nullopt, std::nullopt);
+        index_insert(live, "/v/removed since.md", build_note_entry("#gone"));
         const std::uint64_t before = live.generation;
         (void)apply_scan_result(live, result);
         EXPECT_GT(live.generation, before);
@@ -261,6 +262,7 @@ TEST(VaultScan, AFirstScanBuildsTheIndexItselfAndTakesInLikeAMerge) {
     EXPECT_EQ(swapped, merged);
     EXPECT_FALSE(swapped_left) << "the built index was moved in";
     EXPECT_NE(swapped.find("tag deep/tag"), swapped.end());
+    EXPECT_EQ(swapped.find("/v/removed since.md"), swapped.end()) << "an entry of a file that is gone";
 }
 
 TEST(VaultScan, BackgroundRescanKeepsChangesMadeMeanwhile) {
