@@ -183,10 +183,34 @@ ScanResult scan_vault_detached(Fs& fs, StampSnapshot snapshot) {
         return it == snapshot.end() ? std::nullopt : it->second;
     });
     result.snapshot = std::move(snapshot);
+    if (result.snapshot.empty()) {
+        std::vector<std::pair<std::string, NoteEntry>> entries;
+        entries.reserve(result.reads.size());
+        for (ScanRead& read : result.reads) entries.emplace_back(std::move(read.path).native(), std::move(read.entry));
+        result.reads.clear();
+        result.built.emplace();
+        index_insert_all(*result.built, std::move(entries));
+    }
     return result;
 }
 
 std::size_t apply_scan_result(VaultIndex& index, ScanResult& result) {
+    if (result.built) {
+        VaultIndex& built = *result.built;
+        const std::size_t stored = built.entries.size();
+        // Entries stored since the scan began (it began from none) win over what it read, when
+        // their files are still there; what it read is there (it lists only what it found).
+        for (const auto& [id, entry] : index.entries) {
+            if (!entry.path) continue;
+            std::filesystem::path path(*entry.path);
+            if (result.present.contains(path)) index_insert(built, path, entry);
+        }
+        built.generation += index.generation + 1;
+        built.dirty = index.dirty || stored > 0 || built.entries.size() != index.entries.size();
+        index = std::move(built);
+        result.built.reset();
+        return stored;
+    }
     std::size_t stored = 0;
     for (ScanRead& read : result.reads) {
         const NoteEntry* live = find_entry(index, read.path);

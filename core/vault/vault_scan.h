@@ -45,6 +45,9 @@ struct ScanResult {
     std::vector<ScanRead> reads;  // in scan order
     PathSet present;
     StampSnapshot snapshot;
+    // A scan begun on an empty index builds the whole index itself (the reads are then empty),
+    // so that taking it in is a swap.
+    std::optional<VaultIndex> built;
 };
 
 // Starts a scan worker; none when no thread could be started.
@@ -60,7 +63,9 @@ std::size_t scan_vault(VaultIndex& index, Fs& fs, const std::vector<VaultTreeNod
 StampSnapshot index_stamps(const VaultIndex& index);
 // Reads the tree and builds the link lookup itself; touches no index.
 ScanResult scan_vault_detached(Fs& fs, StampSnapshot snapshot);
-// Keeps entries that changed since the snapshot; returns the number of results stored.
+// Keeps entries that changed since the snapshot; returns the number of results stored. With
+// an index built by the scan, the index becomes that one, with the entries stored here since
+// the scan began carried over.
 std::size_t apply_scan_result(VaultIndex& index, ScanResult& result);
 
 std::optional<ScanRead> read_scan_item(const std::filesystem::path& root, Fs& fs, const ScanItem& item);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <sys/stat.h>
 
 #include "app/process/record/app.h"
@@ -70,6 +71,26 @@ bool spawn_vault_scan(App& app) {
     return true;
 }
 
+namespace {
+
+// What taking in a scan leaves behind: the tree and lookup it replaced, and the scan's own
+// sets of paths. For a large vault freeing them is a long run of frees.
+struct ScanLeftovers {
+    VaultTree tree;
+    LinkLookup links;
+    ScanResult result;
+};
+
+// Frees the leftovers on a thread of their own; here when no thread can start.
+void free_elsewhere(ScanLeftovers left) {
+    try {
+        std::thread([gone = std::move(left)] {}).detach();
+    } catch (const std::system_error&) {
+    }
+}
+
+}  // namespace
+
 void take_scan_result(App& app, double now) {
     if (!app.scan_rx) return;
     Received<ScanResult> got = app.scan_rx->try_recv();
@@ -87,8 +108,9 @@ void take_scan_result(App& app, double now) {
     app.last_scan_at = std::chrono::steady_clock::now();
     apply_scan_result(app.index, *got.value);
     app.tags = tag_names_of(app.index);
-    app.tree = std::move(got.value->tree);
-    app.links = std::move(got.value->lookup);
+    ScanLeftovers left{std::exchange(app.tree, std::move(got.value->tree)),
+                       std::exchange(app.links, std::move(got.value->lookup)), std::move(*got.value)};
+    free_elsewhere(std::move(left));
     // Pictures found again, failures retried, changed files decoded again.
     refresh_pictures(*app.images);
     rescan_tail(app, app.tree.unaddressable, now);

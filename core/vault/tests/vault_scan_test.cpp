@@ -227,6 +227,44 @@ TEST(VaultScan, RescanAfterChangesEqualsAScanFromScratch) {
     EXPECT_EQ(entry_texts(index), entry_texts(fresh));
 }
 
+// A first scan builds the whole index on its worker: taking it in gives the index the entry
+// by entry merge gives, the UI's changes made meanwhile included.
+TEST(VaultScan, AFirstScanBuildsTheIndexItselfAndTakesInLikeAMerge) {
+    ScanFs fs;
+    fs.put("a.md", "# A\n[[b]] #one #Two");
+    fs.put("b.md", "---\ncolor: red\ntags: [x]\n---\nbody #one");
+    fs.put("sub/c.md", "[[a]] #deep/tag");
+    fs.put("saved.md", "old #a");
+    fs.put("looks.md", "plain");
+    auto taken_in = [&](StampSnapshot snapshot) {
+        ScanResult result = scan_vault_detached(fs, std::move(snapshot));
+        VaultIndex live;
+        live.generation = 7;
+        // Meanwhile the UI saved one note and set another's colour.
+        NoteEntry saved = build_note_entry("saved by the editor #mine");
+        saved.stamp = FileStamp{99, 25};
+        index_insert(live, "/v/saved.md", std::move(saved));
+        set_note_looks(live, "/v/looks.md", "blue", std::nullopt, std::nullopt);
+        index_insert(live, "/v/removed since.md", build_note_entry("#gone"));
+        const std::uint64_t before = live.generation;
+        (void)apply_scan_result(live, result);
+        EXPECT_GT(live.generation, before);
+        EXPECT_TRUE(live.dirty);
+        return std::pair{entry_texts(live), result.built.has_value()};
+    };
+    ScanResult first = scan_vault_detached(fs, {});
+    ASSERT_TRUE(first.built);
+    EXPECT_TRUE(first.reads.empty());
+    EXPECT_EQ(first.built->entries.size(), 5u);
+    // A snapshot naming a note that is gone makes the scan merge entry by entry.
+    const auto [swapped, swapped_left] = taken_in({});
+    const auto [merged, merged_left] = taken_in(StampSnapshot{{"/v/gone.md", FileStamp{1, 1}}});
+    EXPECT_EQ(swapped, merged);
+    EXPECT_FALSE(swapped_left) << "the built index was moved in";
+    EXPECT_NE(swapped.find("tag deep/tag"), swapped.end());
+    EXPECT_EQ(swapped.find("/v/removed since.md"), swapped.end()) << "an entry of a file that is gone";
+}
+
 TEST(VaultScan, BackgroundRescanKeepsChangesMadeMeanwhile) {
     ScanFs fs;
     fs.put("saved.md", "old #a");

@@ -9,6 +9,7 @@
 #include "core/search/search_query.h"
 #include "core/vault/index_queries.h"
 #include "core/vault/vault_index.h"
+#include "perf/clock.h"
 #include "shared/utf8.h"
 #include "ui/kit/theme/color_words.h"
 #include "ui/shell/palette/tag_prefix.h"
@@ -63,8 +64,12 @@ const PreparedNote& prepared_note(PreparedNotesCache& cache, const PaletteSource
 
 constexpr std::size_t kept_matches = 8;
 constexpr std::size_t kept_rows = 8;
-// Candidates one frame scores: a vault of this many notes or fewer is scored in one frame.
+// Candidates one frame scores at most: a vault of this many notes or fewer is scored in one
+// frame unless the frame's share of time runs out first.
 constexpr std::size_t scored_per_frame = 10'000;
+// A frame's share of time for scoring, looked at after each piece of candidates.
+constexpr double scoring_budget_ms = 3.0;
+constexpr std::size_t scored_per_piece = 500;
 
 bool better(const std::pair<int, std::size_t>& a, const std::pair<int, std::size_t>& b) {
     return a.first != b.first ? a.first > b.first : a.second < b.second;
@@ -145,9 +150,14 @@ std::vector<PaletteItem> run_rows(const PaletteScoringRun& run, const PaletteSou
 // Scores the next slice of the run; true once every candidate is scored.
 bool step_run(PaletteScoringRun& run, PaletteState& state, const PaletteSources& s) {
     NoteScoring scoring(run.scoring_query, s.recent_notes, s.vault_folder, s.index);
-    const std::size_t to = std::min(run.candidates.size(), run.next + scored_per_frame);
-    score_slice(run.candidates, run.next, to, scoring, state, s, run.best, run.remember ? &run.matched : nullptr);
-    run.next = to;
+    const std::size_t last = std::min(run.candidates.size(), run.next + scored_per_frame);
+    const PerfClock::time_point started = perf_now();
+    while (run.next < last) {
+        const std::size_t to = std::min(last, run.next + scored_per_piece);
+        score_slice(run.candidates, run.next, to, scoring, state, s, run.best, run.remember ? &run.matched : nullptr);
+        run.next = to;
+        if (ms_between(started, perf_now()) >= scoring_budget_ms) break;
+    }
     if (run.next < run.candidates.size()) return false;
     if (run.remember) {
         PreparedNotesCache& cache = state.prepared;

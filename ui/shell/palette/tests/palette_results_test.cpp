@@ -4,6 +4,7 @@
 
 #include "core/search/search_index.h"
 #include "core/vault/vault_index.h"
+#include "perf/clock.h"
 #include "shared/utf8.h"
 #include "ui/shell/palette/palette_results.h"
 #include "ui/shell/palette/tag_prefix.h"
@@ -307,6 +308,16 @@ TEST_F(PaletteResultsTest, QueriesTypedInTurnListWhatAFullRescoreLists) {
     }
 }
 
+// A clock that moves a millisecond each time it is read, while the value lives.
+struct FakeClock {
+    static PerfClock::time_point now() { return PerfClock::time_point(std::chrono::milliseconds(++ms)); }
+    inline static std::int64_t ms = 0;
+    FakeClock() { set_perf_clock(&now); }
+    ~FakeClock() { set_perf_clock(nullptr); }
+    FakeClock(const FakeClock&) = delete;
+    FakeClock& operator=(const FakeClock&) = delete;
+};
+
 // A vault too large to score in one frame: each frame scores a slice and shows the best so far,
 // and the last frame's rows are those of one full scoring, also when a key comes mid-way.
 TEST_F(PaletteResultsTest, AQueryOverManyNotesIsScoredAcrossFramesAndEndsAsOneFullScore) {
@@ -350,6 +361,16 @@ TEST_F(PaletteResultsTest, AQueryOverManyNotesIsScoredAcrossFramesAndEndsAsOneFu
     EXPECT_EQ(until_done(frames), full("note 12"));
     state.query = "note 1";  // back to a query whose run never finished: scored again, fully
     EXPECT_EQ(until_done(frames), full("note 1"));
+
+    // A frame whose share of time runs out stops early (this clock moves a millisecond each
+    // time it is read): more frames, the same rows.
+    {
+        FakeClock clock;
+        state = PaletteState{};
+        state.query = "note 2";
+        EXPECT_EQ(until_done(frames), full("note 2"));
+    }
+    EXPECT_GT(frames, 10);
 }
 
 TEST_F(PaletteResultsTest, TextSearchRunsOnceForTheSameRest) {

@@ -1,0 +1,310 @@
+#!/usr/bin/env python3
+"""The frames a person waits on, measured in the real window: the Release tavrik under Xvfb,
+driven through XTEST (app/tests/window_driver.py) on generated vaults, its per-frame log
+(TAVRIK_PERF=0: one "tavrik: frame N ms, ..." line on stderr per frame) cut into the steps
+below. Each step gives the median, the 95th percentile and the slowest of its UI frames.
+
+    window_frames.py TAVRIK [--keep DIR] [--steps REGEX] [--million]
+
+The generated vaults are kept in DIR (made once; --keep, default build/bench/window-vaults).
+The 1,000,000-note start runs only with --million (the vault is 3.4 GB).
+Prints one JSON object: {step: {"frames": [ms, ...], "goal_ms": float, "what": text, ...}}.
+"""
+import argparse
+import json
+import os
+import pathlib
+import random
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "app" / "tests"))
+import window_driver as wd  # noqa: E402
+
+FRAME = re.compile(r"^tavrik: frame ([0-9.]+) ms.*$", re.M)
+SETTINGS = {"welcome_seen": "true", "autosave_delay": "1"}
+WORDS = ("river stone garden lamp paper window orbit maple quiet signal harbor amber field "
+         "copper meadow lantern thread pebble cloud ember winter summit velvet compass").split()
+
+
+# Generated inputs.
+
+def note_text(rng, i, count):
+    words = " ".join(rng.choice(WORDS) for _ in range(40))
+    return (f"# Note {i}\n\n{words} [[Note {(i + 1) % count}]] #topic{i % 50}\n\n"
+            f"## Details\n\n- {rng.choice(WORDS)} {rng.choice(WORDS)}\n- see [[Note {(i * 7) % count}]]\n")
+
+
+def make_vault(folder, count, folders=100):
+    if (folder / ".complete").exists():
+        return folder
+    shutil.rmtree(folder, ignore_errors=True)
+    rng = random.Random(count)
+    for f in range(folders):
+        (folder / f"Folder {f}").mkdir(parents=True)
+    for i in range(count):
+        (folder / f"Folder {i % folders}" / f"Note {i}.md").write_text(note_text(rng, i, count), encoding="utf-8")
+    (folder / ".complete").write_text("")
+    return folder
+
+
+def megabyte_note(rng):
+    """About 1 MB under many headings, with a marker line three quarters down."""
+    parts, size, section = [], 0, 0
+    while size < 1_000_000:
+        words = " ".join(rng.choice(WORDS) for _ in range(14))
+        piece = f"## Section {section}\n\n{words}\n{words}\n\n- {words}\n\n"
+        if section == 1500:
+            piece += "three quarters mark\n\n"
+        parts.append(piece)
+        size += len(piece)
+        section += 1
+    return "".join(parts)
+
+
+def board_text(cards):
+    nodes, edges = [], []
+    for i in range(cards):
+        nodes.append({"id": f"c{i}", "type": "text", "text": f"Card {i}", "x": (i % 100) * 300,
+                      "y": (i // 100) * 200, "width": 260, "height": 140})
+        if i:
+            edges.append({"id": f"e{i}", "fromNode": f"c{i - 1}", "toNode": f"c{i}"})
+    return json.dumps({"nodes": nodes, "edges": edges})
+
+
+def drawing_text(elements):
+    out = []
+    for i in range(elements):
+        out.append({"id": f"r{i}", "type": "rectangle", "x": (i % 100) * 12, "y": (i // 100) * 8, "width": 10,
+                    "height": 6, "angle": 0, "strokeColor": "#1e1e1e", "backgroundColor": "transparent",
+                    "fillStyle": "solid", "strokeWidth": 1, "strokeStyle": "solid", "roughness": 0, "opacity": 100,
+                    "seed": i + 1, "roundness": None, "boundElements": None, "version": 1, "versionNonce": i,
+                    "updated": 1700000000000, "groupIds": [], "isDeleted": False, "locked": False, "link": None,
+                    "frameId": None})
+    return json.dumps({"type": "excalidraw", "version": 2, "source": "tavrik", "elements": out,
+                       "appState": {}, "files": {}})
+
+
+def make_documents_vault(folder):
+    if (folder / ".complete").exists():
+        return folder
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    rng = random.Random(1)
+    (folder / "Big note.md").write_text(megabyte_note(rng), encoding="utf-8")
+    (folder / "Big board.canvas").write_text(board_text(5000), encoding="utf-8")
+    (folder / "Big drawing.excalidraw").write_text(drawing_text(10000), encoding="utf-8")
+    (folder / ".complete").write_text("")
+    return folder
+
+
+# The window.
+
+class Run:
+    """One tavrik on a hard-linked copy of a generated vault (its saves replace files whole, so
+    the originals are never written)."""
+
+    def __init__(self, tavrik, vault, settings=None):
+        def prepare(w):
+            os.rmdir(w.vault)
+            subprocess.run(["cp", "-al", str(vault), w.vault], check=True)
+        self.w = wd.start(tavrik, None, settings=dict(SETTINGS, **(settings or {})),
+                          env={"TAVRIK_PERF": "0"}, prepare=prepare)
+        self.mark = 0
+        self.lines = []
+
+    def frames_since_mark(self):
+        text = self.w.stderr_text()
+        found = list(FRAME.finditer(text, self.mark))
+        self.mark = len(text)
+        frames = [float(m.group(1)) for m in found]
+        self.lines = [m.group(0) for m in found]
+        return frames
+
+    def start_mark(self):
+        self.frames_since_mark()
+
+    def quiet(self, seconds=0.7, timeout=60.0):
+        """Waits until no frame has been logged for `seconds` (an idle window still draws about
+        once a second)."""
+        deadline = time.monotonic() + timeout
+        last, size = time.monotonic(), len(self.w.stderr_text())
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            now = len(self.w.stderr_text())
+            if now != size:
+                size, last = now, time.monotonic()
+            elif time.monotonic() - last >= seconds:
+                return
+
+    def rss_mb(self):
+        for line in pathlib.Path(f"/proc/{self.w.app.pid}/status").read_text().splitlines():
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+        return None
+
+    def open_quickly(self, name):
+        self.w.chord("ctrl+p", 0.5)
+        self.w.type_text(name, 0.05)
+        time.sleep(1.0)
+        self.w.chord("Return", 1.0)
+        self.quiet()
+
+    def open_from_sidebar(self, row):
+        """Clicks the sidebar's row (0: the first below the "Notes" heading): boards and
+        drawings are not among quick open's notes."""
+        self.w.click(90, 130 + 28 * row, pause=1.0)
+        self.quiet()
+
+    def wheel(self, button, times, x, y):
+        self.w.move_to(x, y)
+        for _ in range(times):
+            wd.xtest.fake_input(self.w.disp, wd.X.ButtonPress, button)
+            wd.xtest.fake_input(self.w.disp, wd.X.ButtonRelease, button)
+            self.w.disp.sync()
+            time.sleep(0.05)
+
+    def close(self):
+        self.w.close(60.0)
+        self.w.stop()
+
+
+# The steps.
+
+def step(run, out, name, frames, goal_ms, what, **extra):
+    out[name] = dict(frames=frames, goal_ms=goal_ms, what=what, **extra)
+    # The slowest frame's own report line: what it spent its time on.
+    if frames:
+        slowest = max(frames)
+        out[name]["slowest"] = next((line[len("tavrik: "):500] for line in run.lines
+                                     if float(FRAME.match(line).group(1)) == slowest), "")
+
+
+def large_vault_steps(tavrik, vault, count, out, wanted):
+    label = f"{count // 1000}k"
+    run = Run(tavrik, vault)
+    try:
+        # The first frame makes the window: the start's own figure is elsewhere. The scan has
+        # landed once a frame took its result in.
+        wd.wait_for(lambda: "rescan: taken in" in run.w.stderr_text(), 300.0, 0.5)
+        run.quiet(0.7)
+        frames = run.frames_since_mark()[1:]
+        if count >= 100_000 and wanted("first_start"):
+            step(run, out, f"first_start_{label}", frames, 16.0, "a first start: the frames while the scan lands")
+        if count >= 100_000 and wanted("palette"):
+            run.w.chord("ctrl+p", 0.2)
+            run.quiet(0.5)
+            run.start_mark()
+            run.w.type_text("n", 0.01)
+            run.quiet()
+            step(run, out, f"palette_first_key_{label}", run.frames_since_mark(), 8.0, "quick open's first key")
+            run.w.chord("Escape", 0.3)
+            run.quiet(0.5)
+        if count >= 100_000 and wanted("search"):
+            run.quiet(0.5)
+            before = run.rss_mb()
+            run.start_mark()
+            run.w.chord("ctrl+shift+f", 0.3)
+            run.w.type_text("lantern", 0.05)
+            run.quiet(0.7, 120.0)
+            frames = run.frames_since_mark()
+            during = run.rss_mb()
+            run.w.chord("Escape", 0.3)
+            run.quiet()
+            after = run.rss_mb()
+            step(run, out, f"search_{label}", frames, 16.0, "full-text search, typed and shown",
+                 rss_mb=[before, during, after])
+        if wanted("autosave"):
+            run.open_quickly(f"Note {count // 2}")
+            run.w.chord("ctrl+End", 0.2)
+            run.w.type_text(" edit", 0.05)
+            run.start_mark()
+            time.sleep(3.0)  # the autosave's delay is a second
+            run.quiet()
+            step(run, out, f"autosave_{label}", run.frames_since_mark(), 2.0,
+                 "the frames after typing stops: the autosave and what follows it")
+    finally:
+        run.close()
+
+
+def blank_line_step(run, out, name, where):
+    """From the caret's line: a blank line made, then lines typed on a blank line."""
+    run.w.chord("Return", 0.3)
+    run.quiet(0.5)
+    run.start_mark()
+    run.w.chord("Return", 0.3)
+    run.w.type_text("x", 0.05)
+    run.quiet(0.5)
+    step(run, out, name, run.frames_since_mark(), 4.0, f"a line typed on a blank line {where} a 1 MB note")
+
+
+def document_steps(tavrik, vault, out, wanted):
+    run = Run(tavrik, vault)
+    try:
+        run.quiet()
+        if wanted("note_1mb"):
+            run.open_quickly("Big note")
+            run.start_mark()
+            run.w.chord("ctrl+End", 0.3)
+            run.w.type_text("\nwords typed at the end", 0.05)
+            run.quiet(0.5)
+            step(run, out, "keystrokes_1mb_note", run.frames_since_mark(), 4.0, "typing at the end of a 1 MB note")
+            run.w.chord("ctrl+End", 0.3)
+            blank_line_step(run, out, "blank_line_end_1mb_note", "at the end of")
+            run.w.chord("ctrl+f", 0.3)
+            run.w.type_text("three quarters mark", 0.03)
+            run.w.chord("Return", 0.3)
+            run.w.chord("Escape", 0.3)
+            run.w.chord("End", 0.2)
+            blank_line_step(run, out, "blank_line_3q_1mb_note", "three quarters down")
+        if wanted("board"):
+            run.open_from_sidebar(0)  # the rows: Big board, Big drawing, Big note
+            run.start_mark()
+            run.wheel(5, 30, run.w.width // 2, run.w.height // 2)
+            run.wheel(4, 30, run.w.width // 2, run.w.height // 2)
+            run.quiet(0.5)
+            step(run, out, "board_pan_5000_cards", run.frames_since_mark(), 8.0, "panning a 5,000-card board")
+        if wanted("drawing"):
+            run.start_mark()
+            run.open_from_sidebar(1)
+            opened = run.frames_since_mark()
+            run.wheel(5, 20, run.w.width // 2, run.w.height // 2)
+            run.wheel(4, 20, run.w.width // 2, run.w.height // 2)
+            run.quiet(0.5)
+            step(run, out, "drawing_10000_elements", run.frames_since_mark(), 16.0,
+                 "scrolling a 10,000-element drawing", first_frames=opened[-3:])
+    finally:
+        run.close()
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("tavrik")
+    p.add_argument("--keep", default=str(HERE.parent / "build" / "bench" / "window-vaults"))
+    p.add_argument("--steps", default="")
+    p.add_argument("--million", action="store_true")
+    args = p.parse_args()
+    keep = pathlib.Path(args.keep)
+    keep.mkdir(parents=True, exist_ok=True)
+
+    def wanted(name):
+        return re.search(args.steps, name) is not None
+
+    out = {}
+    if any(wanted(s) for s in ("note_1mb", "board", "drawing")):
+        document_steps(args.tavrik, make_documents_vault(keep / "documents"), out, wanted)
+    for count in (10_000, 100_000) + ((1_000_000,) if args.million else ()):
+        names = ("autosave",) if count == 10_000 else ("first_start", "palette", "search", "autosave")
+        if any(wanted(s) for s in names):
+            folders = 6 if count == 1_000_000 else 100
+            large_vault_steps(args.tavrik, make_vault(keep / f"vault-{count}", count, folders), count, out, wanted)
+    json.dump(out, sys.stdout)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
