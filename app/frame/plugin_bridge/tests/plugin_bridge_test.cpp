@@ -38,6 +38,7 @@
 #include "shared/hex.h"
 #include "plugin/plugin_folders.h"
 #include "shared/semver.h"
+#include "script/services/data_formats.h"
 
 namespace tavrik {
 namespace {
@@ -99,6 +100,11 @@ struct PluginBridgeTest : AppFixture {
         return got[0].second;
     }
 };
+
+std::string shown(const PlainData& data) {
+    Result<std::string> text = script::data_json_text(data);
+    return text ? *text : "(not data)";
+}
 
 std::string failure_of(const script::AskAnswer& answer) {
     const auto* failed = std::get_if<script::answer::Failed>(&answer);
@@ -227,6 +233,52 @@ TEST_F(PluginBridgeTest, WritingAnOpenNoteIsAnUndoableEditOfItsTab) {
     EXPECT_EQ(std::get<script::answer::Data>(read).value, PlainData(std::string("# Rewritten\n")));
     ASSERT_TRUE(doc.undo());
     EXPECT_EQ(doc.rope().to_string(), "# Welcome\n\nHello #start\n");
+}
+
+TEST_F(PluginBridgeTest, SearchTagsPropertiesFolderNotesAndHiddenPathsAreAnswered) {
+    install(test_plugin_manifest("a.asker", {Permission::NotesRead, Permission::Ui}));
+    FakeScript asker = run_fake("a.asker");
+    testing_app::write_file(vault / "Projects" / "projects.md", "---\nstatus: open\ncount: 3\n---\nAbout #work\n");
+    rescan_vault(*app);
+    auto data = [&](script::AppAsk q) {
+        const script::AskAnswer a = ask_once("a.asker", asker, std::move(q));
+        const auto* d = std::get_if<script::answer::Data>(&a);
+        EXPECT_NE(d, nullptr) << failure_of(a);
+        return shown(d ? d->value : PlainData());
+    };
+    auto texts = [](std::initializer_list<const char*> list) {
+        ValueList out;
+        for (const char* t : list) out.emplace_back(std::string(t));
+        return shown(PlainData(std::move(out)));
+    };
+
+    EXPECT_EQ(data(ask::SearchNotes{"hello", 50}), R"([{"path":"Welcome.md","snippet":"Hello #start","title":"Welcome"}])");
+
+    EXPECT_EQ(data(ask::TaggedNotes{"##Work"}), texts({"Projects/Plan.md"}));
+    EXPECT_EQ(data(ask::NoteProperties{"Projects/projects"}), R"({"count":3,"status":"open"})");
+    EXPECT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.asker", asker, ask::NoteProperties{"Gone"})));
+    EXPECT_EQ(data(ask::FolderNote{" /Projects/ "}), R"("Projects/projects.md")");
+    EXPECT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.asker", asker, ask::FolderNote{""})));
+
+    struct Row {
+        script::AppAsk question;
+        std::string failure;
+    };
+    for (const Row& row : std::vector<Row>{
+             {ask::FolderNote{"../up"}, "“../up” isn't a path in the vault"},
+             {ask::SetHidden{" Nowhere/ ", true}, "there's nothing at “Nowhere” in the vault"},
+             {ask::SetHidden{"", true}, "there's nothing at “” in the vault"},
+             {ask::SetHidden{"../x", true}, "there's nothing at “../x” in the vault"},
+             {ask::SetHidden{" /Projects/ ", true}, ""},
+         }) {
+        const script::AskAnswer a = ask_once("a.asker", asker, row.question);
+        if (row.failure.empty()) EXPECT_TRUE(std::holds_alternative<script::answer::Done>(a)) << failure_of(a);
+        else EXPECT_EQ(failure_of(a), row.failure);
+    }
+    EXPECT_EQ(data(ask::ListHidden{}), texts({"Projects"}));
+    EXPECT_EQ(data(ask::IsHidden{"Projects/Plan.md"}), "true");
+    EXPECT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.asker", asker, ask::SetHidden{"Projects", false})));
+    EXPECT_EQ(data(ask::ListHidden{}), texts({}));
 }
 
 TEST_F(PluginBridgeTest, AFloodIsStoppedWhileAnotherPluginsAsksAreAnsweredInOrder) {
