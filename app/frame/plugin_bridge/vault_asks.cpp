@@ -6,11 +6,11 @@
 #include "app/commands/item_lists/note_lists.h"
 #include "app/commands/vault_choice/vault_folders.h"
 #include "app/frame/plugin_bridge/document_paths.h"
-#include "app/frame/regions/search_corpus.h"
 #include "app/notes/documents/document_files.h"
 #include "app/process/record/app.h"
 #include "core/value/plain_json.h"
 #include "core/markdown/unicode_text.h"
+#include "core/search/search_index.h"
 #include "core/search/search_query.h"
 #include "core/vault/index_queries.h"
 #include "core/vault/note_path.h"
@@ -44,7 +44,8 @@ void read_search_entries(App& app) {
     for (const VaultTreeNode* node : note_nodes(app.tree.nodes)) {
         if (is_note_path(node->path.native())) notes.push_back(node->path);
     }
-    app.search.apply_scan(build_search_corpus(*app.fs, notes, search_entries_copy(app.search)));
+    // Nothing read yet, so every note is read.
+    app.search.apply_scan(scan_search_entries(*app.fs, notes, ScanBasis{}));
     app.search.set_link_counts(inbound_link_counts(app.index));
     for (const OpenNote& note : app.notes) {
         if (note.unsaved() && vault::starts_with_components(note.path, *app.vault_path))
