@@ -17,6 +17,7 @@
 #include "app/plugins/view_pump.h"
 #include "app/process/record/app.h"
 #include "app/process/timing_seam.h"
+#include "ui/shell/notices/notice_center.h"
 
 namespace tavrik {
 
@@ -208,12 +209,37 @@ std::uint64_t deliver_plugin_events(App& app, std::string_view plugin, RunningSc
     return dropped;
 }
 
+namespace {
+
+void post_failure_notice(App& app, std::string_view plugin, std::string text) {
+    Notice notice = Notice::error(std::move(text));
+    notice.heading = plugin_display_name(plugin_table(app), plugin);
+    post_notice(app.notices.sender, std::move(notice));
+}
+
+}  // namespace
+
 void stop_plugin_for(App& app, std::string_view plugin, std::string_view reason, double now) {
     const std::string id(plugin);
-    const std::string name = plugin_display_name(plugin_table(app), id);
+    PluginTable& table = plugin_table(app);
+    const std::string name = plugin_display_name(table, id);
     stop_plugin_script(app, id);
     plugin_log(app, id, 0, "Stopped: " + std::string(reason));
     set_status(app, name + " stopped: " + std::string(reason), now);
+    table.stopped_plugins.insert_or_assign(id, std::string(reason));
+    table.failure_noticed_at.insert_or_assign(id, now);
+    table.settings_pages_stale = true;
+    ++table.generation;
+    // A stop is told once, whatever the minute's failures said.
+    post_failure_notice(app, id, "It stopped: " + std::string(reason));
+}
+
+void notice_plugin_failure(App& app, std::string_view plugin, std::string_view reason, double now) {
+    PluginTable& table = plugin_table(app);
+    auto last = table.failure_noticed_at.find(plugin);
+    if (last != table.failure_noticed_at.end() && now - last->second < kFailureNoticeSeconds) return;
+    table.failure_noticed_at.insert_or_assign(std::string(plugin), now);
+    post_failure_notice(app, plugin, std::string(reason));
 }
 
 void pump_scripts(App& app, double now) {

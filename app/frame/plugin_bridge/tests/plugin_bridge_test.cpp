@@ -281,6 +281,42 @@ TEST_F(PluginBridgeTest, SearchTagsPropertiesFolderNotesAndHiddenPathsAreAnswere
     EXPECT_EQ(data(ask::ListHidden{}), texts({}));
 }
 
+TEST_F(PluginBridgeTest, FailedCallsGiveANoticeAMinuteAndAStopIsShownUntilItStartsAgain) {
+    install(test_plugin_manifest("a.loop", {}));
+    install(test_plugin_manifest("b.loop", {}));
+    FakeScript loop = run_fake("a.loop");
+    FakeScript other = run_fake("b.loop");
+    run_frame();
+    const std::size_t before = app->notices.listed.size();
+    const std::string halted = "main.rn: it ran too long and was halted (its instruction budget ran out)";
+    struct Row {
+        const char* plugin;
+        double at;
+        bool noticed;
+    };
+    for (const Row& row : {Row{"a.loop", 10.0, true}, Row{"a.loop", 30.0, false}, Row{"b.loop", 31.0, true},
+                           Row{"a.loop", 69.9, false}, Row{"a.loop", 70.0, true}}) {
+        const std::size_t had = app->notices.listed.size();
+        ASSERT_TRUE(handle_host_request(*app, row.plugin, req::ErrorLine{halted}, row.at));
+        run_frame();
+        EXPECT_EQ(app->notices.listed.size(), had + (row.noticed ? 1 : 0)) << row.plugin << " at " << row.at;
+    }
+    ASSERT_EQ(app->notices.listed.size(), before + 3);
+    EXPECT_EQ(app->notices.listed.back().notice.text, halted);
+    EXPECT_EQ(app->notices.listed.back().notice.heading, std::optional<std::string>("Plugin a.loop"));
+
+    // The stop is told at once, within the same minute.
+    ASSERT_TRUE(handle_host_request(*app, "a.loop", req::Stopped{"it failed 3 times in a minute"}, 71.0));
+    run_frame();
+    ASSERT_EQ(app->notices.listed.size(), before + 4);
+    EXPECT_EQ(app->notices.listed.back().notice.text, "It stopped: it failed 3 times in a minute");
+    EXPECT_FALSE(plugin_table(*app).running_scripts.contains("a.loop"));
+    EXPECT_EQ(plugin_table(*app).stopped_plugins.at("a.loop"), "it failed 3 times in a minute");
+    start_plugin_script(*app, *find_loaded_plugin(plugin_table(*app), "a.loop"));
+    EXPECT_FALSE(plugin_table(*app).stopped_plugins.contains("a.loop")) << "started again, it isn't stopped";
+    stop_plugin_script(*app, "a.loop");
+}
+
 TEST_F(PluginBridgeTest, AFloodIsStoppedWhileAnotherPluginsAsksAreAnsweredInOrder) {
     install(test_plugin_manifest("a.flood", {}));
     install(test_plugin_manifest("b.calm", {Permission::NotesRead}));
