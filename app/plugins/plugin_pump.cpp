@@ -63,6 +63,21 @@ void watch_plugin_files(App& app, double now) {
         if (pump_watches(plugin, running))
             watches.push_back({plugin.path.filename().string(), plugin.path, plugin.link_target.has_value()});
     for (const Watch& watch : watches) {
+        // Uninstalled while the window runs (its folder was seen, now it's gone): stopped as
+        // removed and not started again, so nothing writes its data folder back.
+        std::error_code missing;
+        const auto seen = table.plugin_change_stamps.find(watch.id);
+        if (seen != table.plugin_change_stamps.end() && seen->second &&
+            std::filesystem::symlink_status(watch.folder, missing).type() == std::filesystem::file_type::not_found) {
+            const std::string name = plugin_display_name(table, watch.id);
+            stop_plugin_script(app, watch.id);
+            table.plugin_change_stamps.erase(watch.id);
+            refresh_plugins(app);
+            apply_plugin_looks(app);
+            plugin_log(app, watch.id, 2, "Stopped: it was removed");
+            set_status(app, name + " was removed", now);
+            continue;
+        }
         const std::optional<std::int64_t> newest = newest_plugin_change(watch.folder, watch.whole);
         if (newest && now_ns() >= *newest && now_ns() - *newest < 1'000'000'000) continue;  // still being written
         auto [at, fresh] = table.plugin_change_stamps.try_emplace(watch.id, newest);

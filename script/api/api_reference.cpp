@@ -161,8 +161,9 @@ void lifecycle_text(std::string& out) {
            "another plugin's tab, or no vault). It returns view parts made with `tavrik::view`.\n\n"
            "## Where errors go\n\n"
            "A call that raises stops the handler it ran in. The error, with its line, goes to the plugin's "
-           "log (`plugins/ID/log.txt` in tavrik's settings folder, and Settings › Plugins › the plugin's page, "
-           "which shows the latest lines). A script that runs too long or takes too much memory is stopped: "
+           "log: tavrik's log (the `logs` folder of tavrik's settings folder, each line tagged with the "
+           "plugin's id), whose latest lines the plugin's page in Settings › Plugins shows (Show all opens the "
+           "rest). A script that runs too long or takes too much memory is stopped: "
            "a notice names the plugin and why, and Settings › Plugins shows it stopped with a Start again "
            "button. `tavrik plugin check` lists compile errors with their lines; a module your permissions "
            "don't open is named with the permission that opens it.\n\n";

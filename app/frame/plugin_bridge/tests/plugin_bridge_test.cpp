@@ -1013,6 +1013,36 @@ TEST_F(PluginBridgeTest, AnInstalledPluginsScriptStartsWritesItsFileAndOpensItIn
     EXPECT_TRUE(plugin_table(*app).running_scripts.empty());
 }
 
+TEST_F(PluginBridgeTest, APluginUninstalledWhileItRunsIsStoppedAsRemovedAndItsDataStaysGone) {
+    const PluginManifest manifest = test_plugin_manifest("test.gone", {});
+    const std::filesystem::path folder = *app->config_home / "plugins" / "test.gone";
+    testing_app::write_file(folder / "plugin.toml",
+                            "id = \"test.gone\"\nname = \"Gone\"\nversion = \"1.0.0\"\nauthor = \"Tests\"\n"
+                            "license = \"MIT\"\nmain = \"main.rn\"\n");
+    testing_app::write_file(folder / "main.rn", "pub fn ready() {}\n");
+    Grants grants;
+    grant_plugin(grants, manifest);
+    ASSERT_TRUE(save_grants(grants_toml_path(*app->config_home), grants));
+    refresh_plugins(*app);
+    start_plugin_scripts(*app);
+    ASSERT_TRUE(plugin_table(*app).running_scripts.contains("test.gone"));
+    pump_scripts(*app, 10.0);  // the watch takes its first look
+    const std::filesystem::path data = *app->config_home / "plugin-data" / "test.gone";
+    ASSERT_TRUE(std::filesystem::exists(data));
+
+    // What `tavrik plugin uninstall` does from another process.
+    std::filesystem::remove_all(data);
+    std::filesystem::remove_all(folder);
+    pump_scripts(*app, 12.0);
+    EXPECT_FALSE(plugin_table(*app).running_scripts.contains("test.gone"));
+    EXPECT_FALSE(find_loaded_plugin(plugin_table(*app), "test.gone"));
+    ASSERT_TRUE(app->status.text);
+    EXPECT_EQ(*app->status.text, "Gone was removed");
+    pump_scripts(*app, 14.0);
+    run_frame();
+    EXPECT_FALSE(std::filesystem::exists(data)) << "nothing wrote its data folder back";
+}
+
 TEST_F(PluginBridgeTest, SharesReachOnlyRunningPluginsThatHearTheSharerAndMayHear) {
     install(test_plugin_manifest("a.sharer", {Permission::PluginsShare}));
     PluginManifest hearer = test_plugin_manifest("b.hearer", {Permission::PluginsHear});
