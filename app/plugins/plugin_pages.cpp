@@ -54,6 +54,7 @@ const PluginFacts& plugin_page_facts(App& app) {
         facts.installed = table.installed_plugins;
         facts.grants = table.grants;
         facts.vaults = table.vaults;
+        facts.stopped = table.stopped_plugins;
         table.page_facts_generation = table.generation;
     }
     facts.vault_id.clear();

@@ -17,6 +17,7 @@
 #include "app/plugins/view_pump.h"
 #include "app/process/record/app.h"
 #include "app/process/timing_seam.h"
+#include "ui/shell/notices/notice_center.h"
 
 namespace tavrik {
 
@@ -62,6 +63,21 @@ void watch_plugin_files(App& app, double now) {
         if (pump_watches(plugin, running))
             watches.push_back({plugin.path.filename().string(), plugin.path, plugin.link_target.has_value()});
     for (const Watch& watch : watches) {
+        // Uninstalled while the window runs (its folder was seen, now it's gone): stopped as
+        // removed and not started again, so nothing writes its data folder back.
+        std::error_code missing;
+        const auto seen = table.plugin_change_stamps.find(watch.id);
+        if (seen != table.plugin_change_stamps.end() && seen->second &&
+            std::filesystem::symlink_status(watch.folder, missing).type() == std::filesystem::file_type::not_found) {
+            const std::string name = plugin_display_name(table, watch.id);
+            stop_plugin_script(app, watch.id);
+            table.plugin_change_stamps.erase(watch.id);
+            refresh_plugins(app);
+            apply_plugin_looks(app);
+            plugin_log(app, watch.id, 2, "Stopped: it was removed");
+            set_status(app, name + " was removed", now);
+            continue;
+        }
         const std::optional<std::int64_t> newest = newest_plugin_change(watch.folder, watch.whole);
         if (newest && now_ns() >= *newest && now_ns() - *newest < 1'000'000'000) continue;  // still being written
         auto [at, fresh] = table.plugin_change_stamps.try_emplace(watch.id, newest);
@@ -208,12 +224,37 @@ std::uint64_t deliver_plugin_events(App& app, std::string_view plugin, RunningSc
     return dropped;
 }
 
+namespace {
+
+void post_failure_notice(App& app, std::string_view plugin, std::string text) {
+    Notice notice = Notice::error(std::move(text));
+    notice.heading = plugin_display_name(plugin_table(app), plugin);
+    post_notice(app.notices.sender, std::move(notice));
+}
+
+}  // namespace
+
 void stop_plugin_for(App& app, std::string_view plugin, std::string_view reason, double now) {
     const std::string id(plugin);
-    const std::string name = plugin_display_name(plugin_table(app), id);
+    PluginTable& table = plugin_table(app);
+    const std::string name = plugin_display_name(table, id);
     stop_plugin_script(app, id);
     plugin_log(app, id, 0, "Stopped: " + std::string(reason));
     set_status(app, name + " stopped: " + std::string(reason), now);
+    table.stopped_plugins.insert_or_assign(id, std::string(reason));
+    table.failure_noticed_at.insert_or_assign(id, now);
+    table.settings_pages_stale = true;
+    ++table.generation;
+    // A stop is told once, whatever the minute's failures said.
+    post_failure_notice(app, id, "It stopped: " + std::string(reason));
+}
+
+void notice_plugin_failure(App& app, std::string_view plugin, std::string_view reason, double now) {
+    PluginTable& table = plugin_table(app);
+    auto last = table.failure_noticed_at.find(plugin);
+    if (last != table.failure_noticed_at.end() && now - last->second < kFailureNoticeSeconds) return;
+    table.failure_noticed_at.insert_or_assign(std::string(plugin), now);
+    post_failure_notice(app, plugin, std::string(reason));
 }
 
 void pump_scripts(App& app, double now) {

@@ -30,7 +30,13 @@ script::ScriptEvent script_event_of(const PluginEvent& event, const std::optiona
 // follows. The count of events the queue dropped, which it sets back to 0.
 std::uint64_t deliver_plugin_events(App& app, std::string_view plugin, RunningScript& running,
                                     const std::optional<EffectiveGrant>& grant);
-// Stops a running plugin for a reason of the application's: its log and the status line say so.
+// Stops a running plugin for a reason of the application's: its log, the status line and a
+// notice say so, and Settings › Plugins shows it stopped until it starts again.
 void stop_plugin_for(App& app, std::string_view plugin, std::string_view reason, double now);
+// A failed or halted call of the plugin's: a notice naming the plugin and the reason, at most
+// one a minute per plugin (the log has every one).
+void notice_plugin_failure(App& app, std::string_view plugin, std::string_view reason, double now);
+
+inline constexpr double kFailureNoticeSeconds = 60.0;
 
 }  // namespace tavrik

@@ -129,6 +129,11 @@ struct PluginTable {
     // Per plugin, the math macros its script defined: name to text.
     std::map<std::string, std::map<std::string, std::string>, std::less<>> math_macros;
     PluginLooksState looks;
+    // Per plugin, when the last notice of a failed call was posted (frame clock), so there is
+    // at most one a minute.
+    std::map<std::string, double, std::less<>> failure_noticed_at;
+    // Plugins the application stopped since they were last started, with the reason.
+    std::map<std::string, std::string, std::less<>> stopped_plugins;
     // The plugin the pump handed requests to last, so a frame's budget goes round in turn.
     std::string next_in_turn;
     // Sees every line written to a plugin's log, before the rate limit (tests).

@@ -158,6 +158,10 @@ void tell_setting_changed(App& app, std::string_view plugin, std::string_view ke
 
 void start_plugin_script(App& app, const PluginManifest& manifest) {
     PluginTable& table = plugin_table(app);
+    if (table.stopped_plugins.erase(manifest.id) > 0) {
+        table.settings_pages_stale = true;
+        ++table.generation;
+    }
     queue_plugin_event(app, manifest.id, own_event(PluginOwnEvent::Loaded));
     record_version(app, manifest);
     queue_plugin_event(app, manifest.id, own_event(PluginOwnEvent::Ready));

@@ -36,7 +36,7 @@ def run(args, cwd=None, env_extra=None, home=None):
 LONG_ABOUT = ("Plain markdown notes.\n\nOne tavrik runs at a time: starting it again brings the running one forward, "
               "opening VAULT there when one is given.\n")
 PLUGIN_AFTER = ("The signing key is kept in tavrik's config folder (signing.key, readable only by you), or given in "
-                "TAVRIK_SIGNING_KEY. See docs/plugins/packer.md.\n")
+                "TAVRIK_SIGNING_KEY. How to write a plugin: docs/plugins, and tavrik plugin api.\n")
 PREVIEW_AFTER = ("A plugin's own previews are ID/NAME, like wenmo.tasks/board.\n"
                  "tavrik preview on its own, or with --list, lists every screen, plugins' too.\n")
 NO_SCREEN = "there's no screen \u201cnothing\u201d; tavrik preview --list lists them\n"
@@ -125,10 +125,19 @@ def plugin_new(home, work):
                        "description": "", "main": "main.rn", "tavrik": "1.0", "permissions": ["notes.read"]},
           "its manifest reads back through tomllib")
     script = open(os.path.join(folder, "main.rn")).read()
-    check("Word goal" in script and "pub fn ready() {" in script, "its script names the plugin")
+    check("Word goal" in script and "pub fn ready() {" in script and "events::on(Event::NoteSaved" in script,
+          "its script names the plugin and hears saved notes")
     rc, out, err = run(["plugin", "check", folder], cwd=work, home=home)
     check((rc, out) == (0, "Word goal 0.1.0 is ready to pack\n"), "the new plugin passes its own check: " + err)
-    check(open(os.path.join(folder, "README.md")).read().startswith("# Word goal\n\n"), "its readme")
+    readme = open(os.path.join(folder, "README.md")).read()
+    check(readme.startswith("# Word goal\n\n") and "docs/plugins/api.md" in readme, "its readme points to the API")
+    rc, out, err = run(["plugin", "api", "notes"], home=home)
+    check(rc == 0 and out.startswith("### `tavrik::notes`\n") and "notes::read(path: text)" in out, "plugin api MODULE")
+    rc, out, err = run(["plugin", "api", "nowhere"], home=home)
+    check((rc, err) == (1, "tavrik plugin api: there's no module nowhere (tavrik plugin api lists them)\n"),
+          "plugin api of a module that isn't there")
+    rc, out, err = run(["plugin", "--help"], home=home)
+    check("docs/plugins" in out and "api" in out, "plugin --help points to docs/plugins")
     rc, out, err = run(["plugin", "new", "you.word-goal"], cwd=work, home=home)
     check((rc, err) == (1, "tavrik plugin new: you.word-goal is there already\n"), "new twice")
     rc, out, err = run(["plugin", "new", "tavrik.x", "made"], cwd=work, home=home)

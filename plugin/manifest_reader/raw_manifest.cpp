@@ -259,6 +259,12 @@ const RecordSpec<Raw>& raw_spec() {
 
 }  // namespace
 
+std::vector<std::string_view> manifest_keys() {
+    std::vector<std::string_view> keys;
+    for (const auto& f : raw_spec().fields) keys.push_back(f.name);
+    return keys;
+}
+
 ReadResult<Raw> read_raw_manifest(std::string_view text) {
     auto attach = [&](ManifestReadError e) {
         e.text = std::make_shared<const std::string>(text);

@@ -181,5 +181,7 @@ inline constexpr std::size_t kMaxManifestBytes = 4 * 1024 * 1024;
 
 // The whole manifest text to Raw, or the one error (carrying the text). Keeps no state.
 toml::ReadResult<Raw> read_raw_manifest(std::string_view text);
+// The keys a plugin.toml may hold at its top, in the reader's order.
+std::vector<std::string_view> manifest_keys();
 
 }  // namespace tavrik

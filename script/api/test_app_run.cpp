@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr std::array<const char*, 40> kAskNames{
-    "ReadNote",      "ListNotes",     "SearchNotes",  "TaggedNotes",     "NotesHaving",  "Unused5",
+    "ReadNote",      "ListNotes",     "SearchNotes",  "TaggedNotes",     "NotesHaving",  "NoteProperties",
     "WriteNote",     "CreateNote",    "RenameNote",   "DeleteNote",      "OpenNote",     "OpenNoteAs",
     "PropertyTypes", "FolderNote",    "SetHidden",    "ListHidden",      "IsHidden",     "PickFiles",
     "SaveFile",      "SetSelection",  "EditorPath",   "EditorText",      "EditorSelection", "EditorInsert",
@@ -84,7 +84,7 @@ void add_ask_fields(json& line, const AppAsk& question) {
     std::visit(
         [&](const auto& q) {
             using Q = std::decay_t<decltype(q)>;
-            if constexpr (std::is_same_v<Q, ask::ReadNote> || std::is_same_v<Q, ask::DeleteNote> ||
+            if constexpr (std::is_same_v<Q, ask::ReadNote> || std::is_same_v<Q, ask::DeleteNote> || std::is_same_v<Q, ask::NoteProperties> ||
                           std::is_same_v<Q, ask::ShowNote> || std::is_same_v<Q, ask::IsHidden> ||
                           std::is_same_v<Q, ask::ReadBoard> || std::is_same_v<Q, ask::ShowBoard> ||
                           std::is_same_v<Q, ask::ReadDrawing> || std::is_same_v<Q, ask::ShowDrawing>) {

@@ -46,7 +46,7 @@ struct ListNotes { std::string folder; };
 struct SearchNotes { std::string query; std::uint32_t limit = 50; };
 struct TaggedNotes { std::string tag; };
 struct NotesWithProperty { std::string key; std::optional<PlainData> value; };
-struct Unused5 {};
+struct NoteProperties { std::string path; };  // sent by no script function, answered all the same
 struct WriteNote { std::string path; std::string text; };
 struct CreateNote { std::string path; std::string text; };
 struct RenameNote { std::string path; std::string new_path; };
@@ -85,7 +85,7 @@ struct IsSealed {};
 }  // namespace ask
 
 using AppAsk = std::variant<
-    ask::ReadNote, ask::ListNotes, ask::SearchNotes, ask::TaggedNotes, ask::NotesWithProperty, ask::Unused5,
+    ask::ReadNote, ask::ListNotes, ask::SearchNotes, ask::TaggedNotes, ask::NotesWithProperty, ask::NoteProperties,
     ask::WriteNote, ask::CreateNote, ask::RenameNote, ask::DeleteNote, ask::ShowNote, ask::ShowNoteAs,
     ask::PropertyTypes, ask::FolderNote, ask::SetHidden, ask::ListHidden, ask::IsHidden, ask::PickFiles,
     ask::SaveFile, ask::SetSelection, ask::EditorPath, ask::EditorText, ask::EditorSelection, ask::EditorInsert,

@@ -60,7 +60,7 @@ script::AskAnswer handle_ask(const App& app, std::string_view plugin, const scri
                                                             *app.vault_path / std::filesystem::path(std::string(path)));
         return script::answer::Data{PlainData(answer)};
     }
-    return script::answer::Failed{"this question isn't answered in this build"};
+    return script::answer::Failed{"that question is answered elsewhere"};
 }
 
 }  // namespace tavrik

@@ -19,8 +19,8 @@ struct App;
 // PlaceEntries: the entries in the asking plugin's own place (own_zone_entries). ListNotes: with
 // a vault open, the notes under the folder as a list of texts, or the error text.
 // NotesWithProperty: the vault paths of the notes having the property (with the value, when
-// given). IsHidden: whether the path is hidden or lies in a hidden folder. Any other
-// question fails with "this question isn't answered in this build".
+// given). IsHidden: whether the path is hidden or lies in a hidden folder. The plugin bridge
+// answers every other question itself; handed one, this fails.
 // Each text, in order, as a list of texts.
 PlainData texts_answer(std::vector<std::string> texts);
 

@@ -165,6 +165,7 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                 plugin_log(app, plugin, 3 - static_cast<int>(r.level), r.text);
             } else if constexpr (std::is_same_v<R, req::ErrorLine>) {
                 plugin_log(app, plugin, 0, r.text);
+                notice_plugin_failure(app, plugin, r.text, now);
             } else if constexpr (std::is_same_v<R, req::Stopped>) {
                 if (table.running_scripts.contains(plugin)) stop_plugin_for(app, plugin, r.reason, now);
                 // A stopped script's math macros go with it.

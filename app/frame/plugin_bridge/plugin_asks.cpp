@@ -6,6 +6,11 @@
 #include "app/frame/plugin_bridge/board_asks.h"
 #include "app/frame/plugin_bridge/document_paths.h"
 #include "app/frame/plugin_bridge/drawing_asks.h"
+#include "app/frame/plugin_bridge/file_pickers.h"
+#include "app/frame/plugin_bridge/vault_asks.h"
+#include "app/commands/item_lists/note_lists.h"
+#include "app/process/file_dialogs.h"
+#include "app/process/tabs/tab_groups.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/note_ops/new_files.h"
 #include "app/notes/documents/note_names.h"
@@ -137,7 +142,80 @@ AskAnswer delete_note(App& app, std::string_view plugin, const ask::DeleteNote& 
     return answer::Done{};
 }
 
-AskAnswer board_ask(App& app, std::string_view plugin, const script::AppAsk& question) {
+template <typename Q, typename... Kinds>
+constexpr bool kOneOf = (std::is_same_v<Q, Kinds> || ...);
+
+// The kinds answer_plugin_ask and board_ask answer themselves.
+template <typename Q>
+constexpr bool kAnsweredBefore =
+    kOneOf<Q, ask::ReadNote, ask::PropertyTypes, ask::WriteNote, ask::CreateNote, ask::RenameNote, ask::DeleteNote,
+           ask::ShowNote, ask::ShowNoteAs, ask::IsSealed, ask::EditorPath, ask::EditorText, ask::EditorSelection,
+           ask::SetSelection, ask::EditorInsert, ask::EditorReplace, ask::EditorSnippet, ask::Paste, ask::ReadBoard,
+           ask::WriteBoard, ask::ChangeBoard, ask::ReadDrawing, ask::WriteDrawing, ask::ChangeDrawing,
+           ask::PickDrawing, ask::CurrentBoard, ask::CurrentDrawing, ask::ShowBoard, ask::ShowDrawing>;
+
+// The questions about the vault as a whole and the app's item lists; every kind left over from
+// answer_plugin_ask and board_ask is answered here.
+AskAnswer vault_ask(App& app, std::string_view plugin, const script::AppAsk& question) {
+    return std::visit(
+        [&](const auto& q) -> AskAnswer {
+            using Q = std::decay_t<decltype(q)>;
+            if constexpr (std::is_same_v<Q, ask::SearchNotes>) {
+                return search_for_plugin(app, q);
+            } else if constexpr (std::is_same_v<Q, ask::TaggedNotes>) {
+                return tagged_for_plugin(app, q);
+            } else if constexpr (std::is_same_v<Q, ask::NoteProperties>) {
+                return properties_for_plugin(app, q);
+            } else if constexpr (std::is_same_v<Q, ask::FolderNote>) {
+                return folder_note_for_plugin(app, q);
+            } else if constexpr (std::is_same_v<Q, ask::SetHidden>) {
+                return set_hidden_for_plugin(app, q);
+            } else if constexpr (std::is_same_v<Q, ask::ListHidden>) {
+                return hidden_for_plugin(app);
+            } else if constexpr (std::is_same_v<Q, ask::PickFiles> || std::is_same_v<Q, ask::SaveFile>) {
+                // Reached only when the picker's own worker isn't used: asked here, waiting.
+                if (!app.dialogs) app.dialogs = system_dialogs();
+                if constexpr (std::is_same_v<Q, ask::PickFiles>) return pick_files_answer(*app.dialogs, q);
+                else return save_file_answer(*app.dialogs, q);
+            } else if constexpr (std::is_same_v<Q, ask::PlaceEntries> || std::is_same_v<Q, ask::ListNotes> ||
+                                 std::is_same_v<Q, ask::NotesWithProperty> || std::is_same_v<Q, ask::IsHidden>) {
+                return handle_ask(app, plugin, question);
+            } else {
+                // Every other kind is answered before it gets here; a kind new to the list
+                // without an answer stops the build.
+                static_assert(kAnsweredBefore<Q>, "a question kind without an answer");
+                return answer::Failed{"that question is answered elsewhere"};
+            }
+        },
+        question);
+}
+
+// The board or drawing of the focused group's current tab: { path, selected }; nothing when
+// another kind of tab is in front.
+template <typename Open>
+AskAnswer front_document(const App& app, const std::vector<Open>& open) {
+    if (app.groups.groups.empty() || !app.vault_path) return answer::Done{};
+    const std::optional<TabId> current = focused_group(app.groups).current;
+    for (const Open& document : open) {
+        if (!current || document.tab_id != *current || !document.editor) continue;
+        ValueList selected;
+        for (std::string& id : document.editor->selection()) selected.emplace_back(std::move(id));
+        ValueMap out;
+        out["path"] = Value(vault_relative_or_whole(document.path, *app.vault_path));
+        out["selected"] = Value(std::move(selected));
+        return answer::Data{PlainData(std::move(out))};
+    }
+    return answer::Done{};
+}
+
+AskAnswer show_document(App& app, const Result<std::filesystem::path>& path, const std::string& missing, double now) {
+    if (!path) return answer::Failed{path.error()};
+    if (!note_exists(app, *path)) return answer::Failed{missing};
+    open_vault_file(app, *path, now);
+    return answer::Done{};
+}
+
+AskAnswer board_ask(App& app, std::string_view plugin, const script::AppAsk& question, double now) {
     return std::visit(
         [&](const auto& q) -> AskAnswer {
             using Q = std::decay_t<decltype(q)>;
@@ -174,8 +252,17 @@ AskAnswer board_ask(App& app, std::string_view plugin, const script::AppAsk& que
                 }
             } else if constexpr (std::is_same_v<Q, ask::PickDrawing>) {
                 return pick_in_drawing(app, q.path, q.ids);
+            } else if constexpr (std::is_same_v<Q, ask::CurrentBoard>) {
+                return front_document(app, app.boards);
+            } else if constexpr (std::is_same_v<Q, ask::CurrentDrawing>) {
+                return front_document(app, app.drawings);
+            } else if constexpr (std::is_same_v<Q, ask::ShowBoard>) {
+                return show_document(app, plugin_board_path(app, q.path), "there's no board " + curly_quoted(q.path), now);
+            } else if constexpr (std::is_same_v<Q, ask::ShowDrawing>) {
+                return show_document(app, plugin_drawing_path(app, q.path), "there's no drawing " + curly_quoted(q.path),
+                                     now);
             } else {
-                return handle_ask(app, plugin, question);
+                return vault_ask(app, plugin, question);
             }
         },
         question);
@@ -297,7 +384,7 @@ AskAnswer answer_plugin_ask(App& app, std::string_view plugin, const script::App
                 plugin_log(app, plugin, 2, "Read the clipboard");
                 return answer::Data{PlainData(std::move(*text))};
             } else {
-                return board_ask(app, plugin, question);
+                return board_ask(app, plugin, question, now);
             }
         },
         question);

@@ -65,7 +65,8 @@ struct PluginCommand {
     struct Dev { std::optional<std::filesystem::path> folder; };
     struct Install { std::filesystem::path file; bool downgrade = false; };
     struct Uninstall { std::string id; bool keep_data = false; };
-    std::variant<New, Check, Pack, Keygen, Signers, Dev, Install, Uninstall> command;
+    struct Api { std::optional<std::string> module; };
+    std::variant<New, Check, Pack, Keygen, Signers, Dev, Install, Uninstall, Api> command;
 };
 
 struct IconCommand {

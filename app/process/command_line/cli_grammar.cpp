@@ -207,7 +207,7 @@ CommandSpec build_cli_command() {
     plugin.help_when_empty = true;
     plugin.after_help =
         "The signing key is kept in tavrik's config folder (signing.key, readable only by you), or given in "
-        "TAVRIK_SIGNING_KEY. See docs/plugins/packer.md.";
+        "TAVRIK_SIGNING_KEY. How to write a plugin: docs/plugins, and tavrik plugin api.";
     CommandSpec icon = command("icon", "Write tavrik's icon as a release build takes it: an .icns, an .ico and PNGs");
     ArgSpec dir = positional("dir", "DIR", "Where to write them", ValueType::Path, false);
     dir.default_value = "assets/icon";
@@ -363,6 +363,9 @@ CommandSpec add_plugin_subcommands(CommandSpec plugin) {
         "uninstall", "Remove a plugin, and its data unless --keep-data",
         {positional("id", "ID", "Its id, like you.word-goal", ValueType::Text, true),
          flag("keep_data", "keep-data", "Keep its settings, what it kept and its secrets, for next time")}));
+    plugin.subcommands.push_back(command(
+        "api", "Print the script API a plugin can use, as docs/plugins/api.md has it",
+        {positional("module", "MODULE", "Only this module, like notes", ValueType::Text, false)}));
     return plugin;
 }
 
@@ -409,6 +412,7 @@ Converted<PluginCommand> plugin_command_from_matches(const Matches& m) {
         if (!id) return missing_argument("id");
         return PluginCommand{PluginCommand::Uninstall{*id, s.has("keep_data")}};
     }
+    if (name == "api") return PluginCommand{PluginCommand::Api{s.one("module")}};
     return invalid_subcommand(name);
 }
 

@@ -24,6 +24,7 @@
 #include "plugin/package/package_file.h"
 #include "app/process/command_line/package_plugin_tools.h"
 #include "plugin/tools_seam/plugin_tools.h"
+#include "script/api/api_reference.h"
 #include "shared/config_dir.h"
 #include "shared/utf8.h"
 
@@ -78,10 +79,12 @@ Result<void> run_new(const PluginCommand::New& c) {
     const std::string manifest = "id = \"" + c.id + "\"\nname = \"" + name + "\"\nversion = \"0.1.0\"\nauthor = \"" + author +
                                  "\"\nlicense = \"MIT\"\ndescription = \"\"\nmain = \"main.rn\"\ntavrik = \"1.0\"\n"
                                  "permissions = [\"notes.read\"]\n";
-    // Only what this build's script API has, so the new plugin passes its own check.
-    const std::string script = "// tavrik calls ready() once " + name + " is loaded.\npub fn ready() {\n}\n";
+    // A working start: it passes its own check and logs each saved note.
+    const std::string script = "use tavrik::{events, log, Event};\n\n// tavrik calls ready() once " + name +
+                               " is loaded.\npub fn ready() {\n    events::on(Event::NoteSaved, |e| log::info(`Saved ${e.path}`));\n}\n";
     const std::string readme = "# " + name +
-                               "\n\nA tavrik plugin. See tavrik's docs/plugins for the API.\n\n    tavrik plugin check\n"
+                               "\n\nA tavrik plugin. The script API is in tavrik's docs/plugins/api.md, and\n"
+                               "`tavrik plugin api` prints it.\n\n    tavrik plugin check\n"
                                "    tavrik plugin dev\n    tavrik plugin pack\n";
     const std::pair<const char*, const std::string*> files[] = {
         {"plugin.toml", &manifest}, {"main.rn", &script}, {"README.md", &readme}};
@@ -267,6 +270,13 @@ Result<void> run_pack(const PluginCommand::Pack& c, const PluginTools& tools) {
     return {};
 }
 
+Result<void> run_api(const PluginCommand::Api& c) {
+    std::optional<std::string> text = script::api::api_reference(c.module);
+    if (!text) return make_error("there's no module " + *c.module + " (tavrik plugin api lists them)");
+    print(stdout, *text);
+    return {};
+}
+
 Result<void> run_dev(const PluginCommand::Dev& c, const PluginTools& tools) {
     Result<stdfs::path> home = home_or_error();
     if (!home) return make_error(home.error());
@@ -358,7 +368,7 @@ Result<void> run_signers(const PluginCommand::Signers& c, const PluginTools& too
 }
 
 const char* subcommand_name(const PluginCommand& command) {
-    static constexpr const char* names[] = {"new", "check", "pack", "keygen", "signers", "dev", "install", "uninstall"};
+    static constexpr const char* names[] = {"new", "check", "pack", "keygen", "signers", "dev", "install", "uninstall", "api"};
     return names[command.command.index()];
 }
 
@@ -414,7 +424,8 @@ int run_plugin_command(const PluginCommand& command, const PluginTools& tools) {
             else if constexpr (std::is_same_v<T, PluginCommand::Signers>) return run_signers(c, tools);
             else if constexpr (std::is_same_v<T, PluginCommand::Dev>) return run_dev(c, tools);
             else if constexpr (std::is_same_v<T, PluginCommand::Install>) return run_install(c, tools);
-            else return run_uninstall(c, tools);
+            else if constexpr (std::is_same_v<T, PluginCommand::Uninstall>) return run_uninstall(c, tools);
+            else return run_api(c);
         },
         command.command);
     if (outcome) return 0;

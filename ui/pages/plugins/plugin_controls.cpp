@@ -76,6 +76,16 @@ float plugin_state_control(PageContext& context, const PluginManifest& manifest,
             context.push(settings_action::ReviewPlugin{manifest.id});
         return button.Min.x;
     }
+    // Stopped by tavrik: started again as it is, without asking again, its permissions unchanged.
+    if (context.plugin_facts && context.plugin_facts->stopped.contains(manifest.id) &&
+        plugin_enabled(grants, manifest.id)) {
+        const float w = label_width(kit, "Start again") + 32.0f;
+        const ImRect button(rect.Max.x - w, cy - 15.0f, rect.Max.x, cy + 15.0f);
+        const Id id = id_with(make_id("plugin-start-again"), manifest.id);
+        if (kit_button(kit, button, id, kit_icons::none, "Start again", Tone::Primary).clicked)
+            context.push(settings_action::ReloadPlugin{manifest.id});
+        return button.Min.x;
+    }
     const ImRect box = centred({rect.Max.x - 22.0f, cy}, 44.0f, 28.0f);
     bool on = plugin_enabled(grants, manifest.id);
     if (toggle_switch(kit, box, id_with(make_id("plugin-on"), manifest.id), on))

@@ -30,6 +30,8 @@ struct PluginFacts {
     bool vault_admits_all = false;
     bool developer_view = false;  // developer mode: script times and the Performance view
     std::map<std::string, PluginScriptStats, std::less<>> scripts;  // by plugin id
+    // Plugins tavrik stopped since they last started (a loop, a flood, failing calls): the reason.
+    std::map<std::string, std::string, std::less<>> stopped;
 };
 
 // The key every action carries: the plugin folder's name.

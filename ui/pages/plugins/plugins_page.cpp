@@ -140,6 +140,10 @@ void plugin_view(PluginsPageState& state, PageContext& context, const InstalledP
     const float control_left = plugin_state_control(context, m, free);
     plugin_actions(context, plugin, narrow, control_left - 16.0f, free.GetCenter().y);
 
+    if (auto stopped = facts.stopped.find(m.id); stopped != facts.stopped.end()) {
+        alert_callout(kit, "Stopped: " + stopped->second + ". Start it again when it's fixed, or turn it off.", t.danger);
+        allocate_rect(width, 6.0f);
+    }
     const std::vector<std::string> risks = risk_sentences(m);
     if (!risks.empty()) {
         alert_callout(kit, fmt::format("{}", fmt::join(risks, " ")), t.danger);

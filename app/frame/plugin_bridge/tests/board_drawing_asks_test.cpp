@@ -18,6 +18,7 @@
 #include "app/plugins/board_card_kind.h"
 #include "app/tests/app_fixture.h"
 #include "core/json/json_read.h"
+#include "script/services/data_formats.h"
 
 namespace tavrik {
 namespace {
@@ -437,6 +438,35 @@ TEST_F(BoardDrawingAsksTest, APickSelectsInTheOpenDrawingAndAChangeKeepsWhatIsSt
     ASSERT_TRUE(std::holds_alternative<answer::Done>(drawing("Sketch", dc::RemoveElements{{"r1"}})));
     EXPECT_EQ(editor.selection(), (std::vector<std::string>{"e2"})) << "a removed element leaves the selection";
     EXPECT_NE(ask_failure(ask_app(ask::PickDrawing{"Sketch.png", {}})), "") << "a picture is no drawing";
+}
+
+TEST_F(BoardDrawingAsksTest, TheBoardAndDrawingInFrontAreAnsweredAndOpenedByPath) {
+    EXPECT_TRUE(std::holds_alternative<answer::Done>(ask_app(ask::CurrentBoard{}))) << "a note is in front";
+    struct Row {
+        script::AppAsk question;
+        std::string failure;
+    };
+    for (const Row& row : std::vector<Row>{{ask::ShowBoard{"Missing"}, "there's no board “Missing”"},
+                                           {ask::ShowDrawing{"Missing"}, "there's no drawing “Missing”"},
+                                           {ask::ShowBoard{"Sketch.excalidraw"}, "“Sketch.excalidraw” isn't a board (a .canvas file)"},
+                                           {ask::ShowDrawing{"/Sketch"}, "“/Sketch” isn't a path in the vault"}})
+        EXPECT_EQ(ask_failure(ask_app(row.question)), row.failure);
+
+    ASSERT_TRUE(std::holds_alternative<answer::Done>(ask_app(ask::ShowBoard{"Plans"})));
+    ASSERT_EQ(app->boards.size(), 1u);
+    ASSERT_TRUE(app->boards[0].editor->reveal_card("b"));
+    const std::optional<PlainData> board = ask_data(ask_app(ask::CurrentBoard{}));
+    ASSERT_TRUE(board);
+    EXPECT_EQ(script::data_json_text(*board).value(), R"({"path":"Plans.canvas","selected":["b"]})");
+    EXPECT_TRUE(std::holds_alternative<answer::Done>(ask_app(ask::CurrentDrawing{}))) << "a board is in front";
+
+    ASSERT_TRUE(std::holds_alternative<answer::Done>(ask_app(ask::ShowDrawing{"./Sketch"})));
+    ASSERT_EQ(app->drawings.size(), 1u);
+    app->drawings[0].editor->select_by_ids({"r1"});
+    const std::optional<PlainData> drawing = ask_data(ask_app(ask::CurrentDrawing{}));
+    ASSERT_TRUE(drawing);
+    EXPECT_EQ(script::data_json_text(*drawing).value(), R"({"path":"Sketch.excalidraw","selected":["r1"]})");
+    EXPECT_TRUE(std::holds_alternative<answer::Done>(ask_app(ask::CurrentBoard{})));
 }
 
 // The drawing tray shows what plugins with the editor grant put in "drawing-tray", the board

@@ -38,6 +38,7 @@
 #include "shared/hex.h"
 #include "plugin/plugin_folders.h"
 #include "shared/semver.h"
+#include "script/services/data_formats.h"
 
 namespace tavrik {
 namespace {
@@ -99,6 +100,11 @@ struct PluginBridgeTest : AppFixture {
         return got[0].second;
     }
 };
+
+std::string shown(const PlainData& data) {
+    Result<std::string> text = script::data_json_text(data);
+    return text ? *text : "(not data)";
+}
 
 std::string failure_of(const script::AskAnswer& answer) {
     const auto* failed = std::get_if<script::answer::Failed>(&answer);
@@ -227,6 +233,88 @@ TEST_F(PluginBridgeTest, WritingAnOpenNoteIsAnUndoableEditOfItsTab) {
     EXPECT_EQ(std::get<script::answer::Data>(read).value, PlainData(std::string("# Rewritten\n")));
     ASSERT_TRUE(doc.undo());
     EXPECT_EQ(doc.rope().to_string(), "# Welcome\n\nHello #start\n");
+}
+
+TEST_F(PluginBridgeTest, SearchTagsPropertiesFolderNotesAndHiddenPathsAreAnswered) {
+    install(test_plugin_manifest("a.asker", {Permission::NotesRead, Permission::Ui}));
+    FakeScript asker = run_fake("a.asker");
+    testing_app::write_file(vault / "Projects" / "projects.md", "---\nstatus: open\ncount: 3\n---\nAbout #work\n");
+    rescan_vault(*app);
+    auto data = [&](script::AppAsk q) {
+        const script::AskAnswer a = ask_once("a.asker", asker, std::move(q));
+        const auto* d = std::get_if<script::answer::Data>(&a);
+        EXPECT_NE(d, nullptr) << failure_of(a);
+        return shown(d ? d->value : PlainData());
+    };
+    auto texts = [](std::initializer_list<const char*> list) {
+        ValueList out;
+        for (const char* t : list) out.emplace_back(std::string(t));
+        return shown(PlainData(std::move(out)));
+    };
+
+    EXPECT_EQ(data(ask::SearchNotes{"hello", 50}), R"([{"path":"Welcome.md","snippet":"Hello #start","title":"Welcome"}])");
+
+    EXPECT_EQ(data(ask::TaggedNotes{"##Work"}), texts({"Projects/Plan.md"}));
+    EXPECT_EQ(data(ask::NoteProperties{"Projects/projects"}), R"({"count":3,"status":"open"})");
+    EXPECT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.asker", asker, ask::NoteProperties{"Gone"})));
+    EXPECT_EQ(data(ask::FolderNote{" /Projects/ "}), R"("Projects/projects.md")");
+    EXPECT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.asker", asker, ask::FolderNote{""})));
+
+    struct Row {
+        script::AppAsk question;
+        std::string failure;
+    };
+    for (const Row& row : std::vector<Row>{
+             {ask::FolderNote{"../up"}, "“../up” isn't a path in the vault"},
+             {ask::SetHidden{" Nowhere/ ", true}, "there's nothing at “Nowhere” in the vault"},
+             {ask::SetHidden{"", true}, "there's nothing at “” in the vault"},
+             {ask::SetHidden{"../x", true}, "there's nothing at “../x” in the vault"},
+             {ask::SetHidden{" /Projects/ ", true}, ""},
+         }) {
+        const script::AskAnswer a = ask_once("a.asker", asker, row.question);
+        if (row.failure.empty()) EXPECT_TRUE(std::holds_alternative<script::answer::Done>(a)) << failure_of(a);
+        else EXPECT_EQ(failure_of(a), row.failure);
+    }
+    EXPECT_EQ(data(ask::ListHidden{}), texts({"Projects"}));
+    EXPECT_EQ(data(ask::IsHidden{"Projects/Plan.md"}), "true");
+    EXPECT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.asker", asker, ask::SetHidden{"Projects", false})));
+    EXPECT_EQ(data(ask::ListHidden{}), texts({}));
+}
+
+TEST_F(PluginBridgeTest, FailedCallsGiveANoticeAMinuteAndAStopIsShownUntilItStartsAgain) {
+    install(test_plugin_manifest("a.loop", {}));
+    install(test_plugin_manifest("b.loop", {}));
+    FakeScript loop = run_fake("a.loop");
+    FakeScript other = run_fake("b.loop");
+    run_frame();
+    const std::size_t before = app->notices.listed.size();
+    const std::string halted = "main.rn: it ran too long and was halted (its instruction budget ran out)";
+    struct Row {
+        const char* plugin;
+        double at;
+        bool noticed;
+    };
+    for (const Row& row : {Row{"a.loop", 10.0, true}, Row{"a.loop", 30.0, false}, Row{"b.loop", 31.0, true},
+                           Row{"a.loop", 69.9, false}, Row{"a.loop", 70.0, true}}) {
+        const std::size_t had = app->notices.listed.size();
+        ASSERT_TRUE(handle_host_request(*app, row.plugin, req::ErrorLine{halted}, row.at));
+        run_frame();
+        EXPECT_EQ(app->notices.listed.size(), had + (row.noticed ? 1 : 0)) << row.plugin << " at " << row.at;
+    }
+    ASSERT_EQ(app->notices.listed.size(), before + 3);
+    EXPECT_EQ(app->notices.listed.back().notice.text, halted);
+    EXPECT_EQ(app->notices.listed.back().notice.heading, std::optional<std::string>("Plugin a.loop"));
+
+    // The stop is told at once, within the same minute.
+    ASSERT_TRUE(handle_host_request(*app, "a.loop", req::Stopped{"it failed 3 times in a minute"}, 71.0));
+    run_frame();
+    ASSERT_EQ(app->notices.listed.size(), before + 4);
+    EXPECT_EQ(app->notices.listed.back().notice.text, "It stopped: it failed 3 times in a minute");
+    EXPECT_FALSE(plugin_table(*app).running_scripts.contains("a.loop"));
+    EXPECT_EQ(plugin_table(*app).stopped_plugins.at("a.loop"), "it failed 3 times in a minute");
+    start_plugin_script(*app, *find_loaded_plugin(plugin_table(*app), "a.loop"));
+    EXPECT_FALSE(plugin_table(*app).stopped_plugins.contains("a.loop")) << "started again, it isn't stopped";
+    stop_plugin_script(*app, "a.loop");
 }
 
 TEST_F(PluginBridgeTest, AFloodIsStoppedWhileAnotherPluginsAsksAreAnsweredInOrder) {
@@ -923,6 +1011,36 @@ TEST_F(PluginBridgeTest, AnInstalledPluginsScriptStartsWritesItsFileAndOpensItIn
     EXPECT_TRUE(plugin_table(*app).running_scripts.contains("test.hello"));
     stop_plugin_scripts(*app);
     EXPECT_TRUE(plugin_table(*app).running_scripts.empty());
+}
+
+TEST_F(PluginBridgeTest, APluginUninstalledWhileItRunsIsStoppedAsRemovedAndItsDataStaysGone) {
+    const PluginManifest manifest = test_plugin_manifest("test.gone", {});
+    const std::filesystem::path folder = *app->config_home / "plugins" / "test.gone";
+    testing_app::write_file(folder / "plugin.toml",
+                            "id = \"test.gone\"\nname = \"Gone\"\nversion = \"1.0.0\"\nauthor = \"Tests\"\n"
+                            "license = \"MIT\"\nmain = \"main.rn\"\n");
+    testing_app::write_file(folder / "main.rn", "pub fn ready() {}\n");
+    Grants grants;
+    grant_plugin(grants, manifest);
+    ASSERT_TRUE(save_grants(grants_toml_path(*app->config_home), grants));
+    refresh_plugins(*app);
+    start_plugin_scripts(*app);
+    ASSERT_TRUE(plugin_table(*app).running_scripts.contains("test.gone"));
+    pump_scripts(*app, 10.0);  // the watch takes its first look
+    const std::filesystem::path data = *app->config_home / "plugin-data" / "test.gone";
+    ASSERT_TRUE(std::filesystem::exists(data));
+
+    // What `tavrik plugin uninstall` does from another process.
+    std::filesystem::remove_all(data);
+    std::filesystem::remove_all(folder);
+    pump_scripts(*app, 12.0);
+    EXPECT_FALSE(plugin_table(*app).running_scripts.contains("test.gone"));
+    EXPECT_FALSE(find_loaded_plugin(plugin_table(*app), "test.gone"));
+    ASSERT_TRUE(app->status.text);
+    EXPECT_EQ(*app->status.text, "Gone was removed");
+    pump_scripts(*app, 14.0);
+    run_frame();
+    EXPECT_FALSE(std::filesystem::exists(data)) << "nothing wrote its data folder back";
 }
 
 TEST_F(PluginBridgeTest, SharesReachOnlyRunningPluginsThatHearTheSharerAndMayHear) {

@@ -217,6 +217,39 @@ TEST_F(PluginsPageTest, PluginViewShowsPermissionsRisksAndTheVaultSwitch) {
     EXPECT_TRUE(shown("None yet."));
 }
 
+TEST_F(PluginsPageTest, AStoppedPluginSaysWhyAndStartsAgainWithoutAskingAgain) {
+    PluginManifest m = manifest("org.loop", "Loop");
+    m.main = "main.rn";
+    facts.installed = {installed(m, "org.loop")};
+    grant_plugin(facts.grants, m);
+    set_plugin_enabled(facts.grants, "org.loop", true);
+    facts.stopped["org.loop"] = "it failed 3 times in a minute";
+    PluginsPage page;
+    page.open_sub("org.loop");
+    frame(page);
+    EXPECT_TRUE(shown("Stopped: it failed 3 times in a minute. Start it again when it's fixed, or turn it off."));
+    const std::optional<ImRect> again = h.painted_rect("Start again");
+    ASSERT_TRUE(again);
+    h.click(again->GetCenter(), [&] {
+        PageContext context{settings, actions, theme, face};
+        context.plugin_facts = &facts;
+        page.ui(context);
+    });
+    ASSERT_EQ(actions.size(), 1u);
+    const auto* started = std::get_if<settings_action::ReloadPlugin>(&actions[0]);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->plugin_id, "org.loop");
+
+    // Asking for more since it was approved: it is reviewed first, not started again.
+    m.permissions.insert(Permission::Net);
+    facts.installed = {installed(m, "org.loop")};
+    frame(page);
+    EXPECT_FALSE(h.painted_rect("Start again"));
+    facts.stopped.clear();
+    frame(page);
+    EXPECT_FALSE(shown("Stopped: it failed 3 times in a minute. Start it again when it's fixed, or turn it off."));
+}
+
 TEST_F(PluginsPageTest, PluginWithoutScriptOnlyShowsItsLooks) {
     PluginManifest m = manifest("org.looks", "Looks");
     m.contributes.themes = {"a.toml", "b.toml"};

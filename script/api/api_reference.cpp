@@ -1,0 +1,791 @@
+#include "script/api/api_reference.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "plugin/manifest/permission.h"
+#include "plugin/manifest_reader/raw_manifest.h"
+#include "script/api/install_api.h"
+#include "script/module.h"
+#include "script/names.h"
+
+namespace tavrik::script::api {
+
+namespace {
+
+std::string module_path_text(const Module& m) {
+    std::string out;
+    for (const std::string& part : m.path()) out += (out.empty() ? "" : "::") + part;
+    return out;
+}
+
+// The short name the rows use: "notes::read" for tavrik::notes::read.
+std::string short_name(const Module& m, std::string_view function) {
+    std::string path = module_path_text(m);
+    if (path.starts_with("tavrik::")) path.erase(0, 8);
+    return path + "::" + std::string(function);
+}
+
+// Commas inside a handler's "fn(a, b)" don't part arguments.
+std::size_t arg_count(std::string_view args) {
+    if (args.empty()) return 0;
+    std::size_t count = 1;
+    int depth = 0;
+    for (char c : args) {
+        if (c == '(') ++depth;
+        else if (c == ')') --depth;
+        else if (c == ',' && depth == 0) ++count;
+    }
+    return count;
+}
+
+// Module path to function name to the permissions that open it ("" for every plugin).
+struct Opened {
+    std::vector<Module> all;
+    std::map<std::string, std::vector<std::string>, std::less<>> by;
+};
+
+std::vector<std::string> function_names(const std::vector<Module>& modules) {
+    std::vector<std::string> out;
+    for (const Module& m : modules) {
+        for (const Module::Entry& e : m.entries) {
+            if (e.function >= 0) out.push_back(short_name(m, e.name));
+        }
+    }
+    return out;
+}
+
+const Opened& opened() {
+    static const Opened table = [] {
+        Opened o;
+        PermissionSet every;
+        for (std::size_t n = 0; n < kPermissionCount; ++n) every.insert(static_cast<Permission>(n));
+        Result<std::vector<Module>> all = build_api(every);
+        if (all) o.all = std::move(*all);
+        Result<std::vector<Module>> base = build_api(PermissionSet{});
+        if (base) {
+            for (const std::string& name : function_names(*base)) o.by[name];
+        }
+        for (std::size_t n = 0; n < kPermissionCount; ++n) {
+            const auto p = static_cast<Permission>(n);
+            PermissionSet one;
+            one.insert(p);
+            Result<std::vector<Module>> with = build_api(one);
+            if (!with) continue;
+            for (const std::string& name : function_names(*with)) {
+                auto [it, fresh] = o.by.try_emplace(name, std::vector<std::string>{std::string(permission_name(p))});
+                if (!fresh && !it->second.empty()) it->second.emplace_back(permission_name(p));
+            }
+        }
+        // What no one permission opens needs two together.
+        std::set<std::string, std::less<>> missing;
+        for (const std::string& name : function_names(o.all))
+            if (!o.by.contains(name)) missing.insert(name);
+        for (std::size_t a = 0; a < kPermissionCount && !missing.empty(); ++a) {
+            for (std::size_t b = a + 1; b < kPermissionCount && !missing.empty(); ++b) {
+                PermissionSet two;
+                two.insert(static_cast<Permission>(a));
+                two.insert(static_cast<Permission>(b));
+                Result<std::vector<Module>> with = build_api(two);
+                if (!with) continue;
+                for (const std::string& name : function_names(*with)) {
+                    if (!missing.erase(name)) continue;
+                    o.by[name] = {std::string(permission_name(static_cast<Permission>(a))) + " and " +
+                                  std::string(permission_name(static_cast<Permission>(b)))};
+                }
+            }
+        }
+        return o;
+    }();
+    return table;
+}
+
+const FunctionDoc* find_doc(std::string_view name) {
+    for (const FunctionDoc& d : function_docs()) {
+        if (d.name == name) return &d;
+    }
+    return nullptr;
+}
+
+std::string opened_by(std::string_view name) {
+    auto it = opened().by.find(name);
+    if (it == opened().by.end()) return "?";
+    if (it->second.empty()) return "every plugin";
+    std::string out;
+    for (const std::string& p : it->second) out += (out.empty() ? "" : " or ") + p;
+    return out;
+}
+
+void module_text(std::string& out, const Module& m) {
+    out += "### `" + module_path_text(m) + "`\n\n";
+    for (const Module::Entry& e : m.entries) {
+        if (e.function < 0) {
+            out += "- type `" + e.name + "`\n";
+            continue;
+        }
+        const std::string name = short_name(m, e.name);
+        const FunctionDoc* doc = find_doc(name);
+        out += "- `" + name + "(" + std::string(doc ? doc->args : "") + ")` → " +
+               std::string(doc ? doc->result : "?") + " — " + opened_by(name) + ". " +
+               std::string(doc ? doc->about : "") + "\n";
+    }
+    out += "\n";
+}
+
+void events_text(std::string& out) {
+    out += "## Events\n\n"
+           "`events::on(Event::NoteSaved, |e| ...)` calls the handler with an object holding `name` and the "
+           "fields below; a group such as `Event::AnyNote` (\"note.*\") hears each of its events. "
+           "`note.changed` comes at most once a second while the person types (the autosave's pause), not per "
+           "key. Paths are relative to the vault's top.\n\n";
+    for (std::size_t i = 0; i < name_tables::kEventVariants.size(); ++i) {
+        std::string_view payload;
+        for (const EventDoc& d : event_docs())
+            if (d.variant == name_tables::kEventVariants[i]) payload = d.payload;
+        out += "- `Event::" + std::string(name_tables::kEventVariants[i]) + "` (\"" +
+               std::string(name_tables::kEventNames[i]) + "\"): " + std::string(payload) + "\n";
+    }
+    out += "\n";
+}
+
+void lifecycle_text(std::string& out) {
+    out += "## Lifecycle\n\n"
+           "A script's `pub fn` of these names are called by tavrik, each when it happens: `ready()` once the "
+           "plugin is loaded and the window is up; `load()` before that, at start; `unloading()` before the "
+           "script is stopped (turned off, updated, removed, or tavrik closing), with at most a moment to "
+           "tidy up. Handlers given to `events::on`, `time::after`, `commands::add` and the views run on the "
+           "plugin's own thread, one at a time.\n\n"
+           "A view function (`views::panel`, `views::tab`, `views::card`) gets one argument, "
+           "`Option<Note>`: `Some(note)` for the note in front, `None` when no note is (a board, a drawing, "
+           "another plugin's tab, or no vault). It returns view parts made with `tavrik::view`.\n\n"
+           "## Where errors go\n\n"
+           "A call that raises stops the handler it ran in. The error, with its line, goes to the plugin's "
+           "log: tavrik's log (the `logs` folder of tavrik's settings folder, each line tagged with the "
+           "plugin's id), whose latest lines the plugin's page in Settings › Plugins shows (Show all opens the "
+           "rest). A script that runs too long or takes too much memory is stopped: "
+           "a notice names the plugin and why, and Settings › Plugins shows it stopped with a Start again "
+           "button. `tavrik plugin check` lists compile errors with their lines; a module your permissions "
+           "don't open is named with the permission that opens it.\n\n";
+}
+
+void permissions_text(std::string& out) {
+    out += "## Permissions\n\n"
+           "`permissions = [...]` in plugin.toml; the approval prompt shows each in these words.\n\n";
+    for (std::size_t n = 0; n < kPermissionCount; ++n) {
+        const auto p = static_cast<Permission>(n);
+        if (is_implied_only(p)) continue;
+        out += "- `" + std::string(permission_name(p)) + "`: " + std::string(permission_description(p)) + "\n";
+    }
+    out += "\n";
+}
+
+void manifest_text(std::string& out) {
+    out += "## plugin.toml\n\n";
+    for (const ManifestDoc& d : manifest_docs()) {
+        out += "- `" + std::string(d.key) + "`: " + std::string(d.about) + "\n";
+        if (!d.example.empty()) out += "\n  ```toml\n  " + std::string(d.example) + "\n  ```\n";
+    }
+    out += "\n";
+}
+
+}  // namespace
+
+const std::vector<FunctionDoc>& function_docs() {
+    static const std::vector<FunctionDoc> docs{
+        {"log::debug", "text: any", "unit",
+         "Writes the value to the plugin's log at debug level."},
+        {"log::info", "text: any", "unit",
+         "Writes the value to the plugin's log at info level."},
+        {"log::warn", "text: any", "unit",
+         "Writes the value to the plugin's log at warn level."},
+        {"log::error", "text: any", "unit",
+         "Writes the value to the plugin's log at error level."},
+        {"events::on", "event: Event or text, handler: fn(event)", "unit",
+         "Calls the handler with each event of that name (`Event::NoteSaved` or \"note.saved\"; \"note.*\" hears a group). The handler gets an object with `name` and the event's fields (Events below)."},
+        {"events::off", "event: Event or text", "unit",
+         "Forgets every handler of that name."},
+        {"events::channel", "name: text", "Channel",
+         "A channel of the plugin's own that other plugins holding plugins.hear can listen to."},
+        {"events::share", "name: text", "Share",
+         "Shares values under the name with the plugins that hear this one."},
+        {"events::from", "plugin: text, name: text", "Heard",
+         "Listens to another plugin's shared name; needs plugins.hear and that plugin in `[plugins] hears`."},
+        {"store::get", "key: text", "Option<any>",
+         "The value kept under the key in the plugin's store.toml."},
+        {"store::set", "key: text, value: any", "unit",
+         "Keeps the value; raises \"the store is full: it holds up to 1024 KB\" past 1 MiB."},
+        {"store::remove", "key: text", "unit",
+         "Forgets the key."},
+        {"settings::get", "key: text", "any",
+         "The setting's value as the person set it, else its `default` from `[[settings]]`."},
+        {"settings::set", "key: text, value: any", "unit",
+         "Sets one of the plugin's own settings; a value its `[[settings]]` entry refuses raises why."},
+        {"settings::on_suggest", "handler: fn(key, text)", "unit",
+         "Calls the handler while the person types into a setting with `suggest = true`."},
+        {"settings::suggest", "id: integer, key: text, items: list", "unit",
+         "Answers a suggestion call with the items to offer."},
+        {"secrets::get", "name: text", "Option<text>",
+         "A secret kept in the system's keychain for this plugin."},
+        {"secrets::set", "name: text, value: text", "unit",
+         "Keeps a secret in the keychain, never in a file."},
+        {"secrets::remove", "name: text", "unit",
+         "Forgets the secret."},
+        {"json::parse", "text: text", "Result<any, text>",
+         "Reads JSON; `Err(\"it isn't JSON: …\")` when it isn't."},
+        {"json::text", "value: any", "text",
+         "The value as compact JSON."},
+        {"toml::parse", "text: text", "Result<any, text>",
+         "Reads TOML (at most 1 MB); `Err` with the reader's message."},
+        {"toml::text", "value: object", "text",
+         "The object as TOML; keys that aren't bare are quoted once. Raises \"TOML is an object at the top\"."},
+        {"yaml::parse", "text: text", "Result<any, text>",
+         "Reads YAML (at most 1 MB)."},
+        {"yaml::text", "value: any", "text",
+         "The value as YAML; raises \"it can't be written as YAML: …\"."},
+        {"yaml::front_matter", "text: text", "Result<object, text>",
+         "A note's front matter read as YAML; an empty object without one."},
+        {"preview::on", "name: text, handler: fn()", "unit",
+         "Runs the handler when `tavrik preview plugin ID/NAME` asks for that preview; the name must be in `[[previews]]`."},
+        {"perf::start", "name: text", "Timer",
+         "Starts a timer; `timer.stop()` logs how long it ran."},
+        {"time::now", "", "float",
+         "The time now, in seconds since 1970 (a float)."},
+        {"time::format", "time: number, pattern: text", "text",
+         "The time as text in the local zone (\"%Y-%m-%d %H:%M\")."},
+        {"time::parse", "text: text", "Option<float>",
+         "A date or date and time (ISO 8601) in seconds since 1970."},
+        {"time::ago", "time: number", "text",
+         "\"3 minutes ago\" and the like."},
+        {"time::after", "seconds: number, handler: fn()", "integer",
+         "Calls the handler once, later; the number cancels it."},
+        {"time::every", "seconds: number, handler: fn()", "integer",
+         "Calls the handler again and again; the number cancels it."},
+        {"time::cancel", "timer: integer", "unit",
+         "Cancels a timer of `after` or `every`."},
+        {"math::pi", "", "float",
+         "π."},
+        {"math::sin", "x: number", "float",
+         "Sine (radians)."},
+        {"math::cos", "x: number", "float",
+         "Cosine (radians)."},
+        {"math::tan", "x: number", "float",
+         "Tangent (radians)."},
+        {"math::asin", "x: number", "float",
+         "Arc sine."},
+        {"math::acos", "x: number", "float",
+         "Arc cosine."},
+        {"math::atan", "x: number", "float",
+         "Arc tangent."},
+        {"math::atan2", "y: number, x: number", "float",
+         "The angle of the point (x, y)."},
+        {"math::hypot", "x: number, y: number", "float",
+         "The length of (x, y)."},
+        {"math::radians", "degrees: number", "float",
+         "Degrees to radians."},
+        {"math::degrees", "radians: number", "float",
+         "Radians to degrees."},
+        {"math::exp", "x: number", "float",
+         "e to the x."},
+        {"math::ln", "x: number", "float",
+         "Natural logarithm."},
+        {"math::log10", "x: number", "float",
+         "Logarithm to base 10."},
+        {"math::round", "x: number", "integer",
+         "Rounded to the nearest whole number."},
+        {"math::floor", "x: number", "integer",
+         "Rounded down."},
+        {"math::ceil", "x: number", "integer",
+         "Rounded up."},
+        {"math::float", "x: number", "float",
+         "The number as a float."},
+        {"math::abs", "x: number", "number",
+         "Without its sign."},
+        {"math::min", "a: number, b: number", "number",
+         "The smaller."},
+        {"math::max", "a: number, b: number", "number",
+         "The larger."},
+        {"math::clamp", "x: number, low: number, high: number", "number",
+         "x held between low and high."},
+        {"tex::define", "name: text, body: text", "unit",
+         "A math macro for the notes' formulas (`\\R`); raises when the name isn't letters or the body is empty or over 512 bytes."},
+        {"tex::remove", "name: text", "unit",
+         "Forgets one of the plugin's math macros."},
+        {"files::read", "path: text", "text",
+         "A UTF-8 file from the plugin's files folder (needs files.read)."},
+        {"files::read_bytes", "path: text", "bytes",
+         "A file from the files folder as bytes."},
+        {"files::write", "path: text, data: text or bytes", "unit",
+         "Writes a file in the files folder (needs files.write), making its folders."},
+        {"files::append", "path: text, data: text or bytes", "unit",
+         "Adds to the end of a file in the files folder."},
+        {"files::list", "folder: text", "list<text>",
+         "The names in a folder of the files folder (\"\" for its top)."},
+        {"files::exists", "path: text", "bool",
+         "Whether something is at the path in the files folder."},
+        {"files::remove", "path: text", "unit",
+         "Removes a file or an empty folder of the files folder."},
+        {"files::rename", "from: text, to: text", "unit",
+         "Moves a file within the files folder."},
+        {"files::usage", "", "object",
+         "How many bytes the files folder holds, and its allowance."},
+        {"files::open", "path: text", "unit",
+         "Opens a file of the files folder with the system's program for it."},
+        {"files::show", "path: text", "unit",
+         "Shows a file of the files folder in the system's file manager."},
+        {"files::zip", "options: object", "bytes",
+         "A zip of files of the files folder."},
+        {"files::pick", "options: object", "Option<list>",
+         "Asks the person to pick files or a folder (needs files.pick); `None` when they cancel."},
+        {"files::list_picked", "picked: text", "list<text>",
+         "The names inside a picked folder."},
+        {"files::read_picked", "picked: text, path: text", "text",
+         "A text file the person picked, or one inside a picked folder."},
+        {"files::read_picked_bytes", "picked: text, path: text", "bytes",
+         "As `read_picked`, as bytes."},
+        {"files::save", "data: text or bytes, options: object", "Option<text>",
+         "Asks where to save the data (needs files.save); `None` when they cancel."},
+        {"icons::set", "name: text, icon: Icon or text", "unit",
+         "Gives one of the plugin's icon names a built-in icon."},
+        {"icons::draw", "name: text, shapes: list", "unit",
+         "Draws one of the plugin's icons from canvas shapes (24 by 24)."},
+        {"canvas::line", "from: point, to: point", "object",
+         "A stroked segment; a point is `[x, y]`."},
+        {"canvas::path", "points: list", "object",
+         "A stroked line through at least 2 points (`closed: true` joins it)."},
+        {"canvas::polygon", "points: list", "object",
+         "A filled polygon of at least 3 points."},
+        {"canvas::circle", "center: point, radius: number", "object",
+         "A stroked circle."},
+        {"canvas::dot", "center: point, radius: number", "object",
+         "A filled circle."},
+        {"canvas::rect", "min: point, max: point", "object",
+         "A stroked rectangle."},
+        {"canvas::fill_rect", "min: point, max: point", "object",
+         "A filled rectangle."},
+        {"canvas::arc", "center: point, radius: number, start: number, sweep: number", "object",
+         "A stroked arc, angles in radians."},
+        {"canvas::spin", "origin: point, period: number", "object",
+         "A motion: turns once round the origin every period (seconds)."},
+        {"canvas::sway", "origin: point, angle: number, period: number", "object",
+         "A motion: swings about the origin."},
+        {"canvas::pulse", "origin: point, amount: number, period: number", "object",
+         "A motion: grows and shrinks about the origin."},
+        {"canvas::bob", "by: point, period: number", "object",
+         "A motion: moves out by the offset and back."},
+        {"canvas::drift", "by: point, period: number", "object",
+         "A motion: moves along the offset, fading out."},
+        {"canvas::fade", "low: number, period: number", "object",
+         "A motion: opacity swings between 1 and low."},
+        {"canvas::blink", "period: number", "object",
+         "A motion: shown for most of each period, hidden for the rest."},
+        {"canvas::moving", "shapes: list, motion: object", "list",
+         "The shapes, each with the motion."},
+        {"canvas::keys", "tracks: object", "object",
+         "A motion of key frames."},
+        {"canvas::ease", "name: text, t: number", "float",
+         "An easing curve (\"linear\", \"in\", \"out\", \"in_out\") at t."},
+        {"view::column", "items: list", "object",
+         "Parts one under another."},
+        {"view::columns", "items: list", "object",
+         "Parts side by side."},
+        {"view::caption", "text: text", "object",
+         "A small caption."},
+        {"view::note", "text: text", "object",
+         "A line of quiet text."},
+        {"view::header", "icon: Icon or none, title: text, subtitle: text", "object",
+         "A heading with an icon."},
+        {"view::fact", "icon: Icon or none, name: text, value: any", "object",
+         "A name and its value."},
+        {"view::stats", "items: list", "object",
+         "Figures with labels."},
+        {"view::chips", "chips: list", "object",
+         "Small labels in a row."},
+        {"view::row", "icon: Icon or none, text: text", "object",
+         "A row with an icon."},
+        {"view::block", "icon: Icon or none, title: text, lines: list", "object",
+         "A titled block of lines."},
+        {"view::progress", "done: number, total: number", "object",
+         "A progress bar."},
+        {"view::button", "label: text", "object",
+         "A button; `on_click` in its options."},
+        {"view::empty", "icon: Icon or none, title: text, body: text", "object",
+         "What an empty view shows."},
+        {"view::divider", "", "object",
+         "A line between parts."},
+        {"view::switch", "label: text, on: bool", "object",
+         "A switch."},
+        {"view::check", "text: text, done: bool", "object",
+         "A check box line."},
+        {"view::input", "hint: text", "object",
+         "A text field."},
+        {"view::dropdown", "options: list, selected: any", "object",
+         "A drop-down list."},
+        {"view::segmented", "options: list, selected: any", "object",
+         "A row of choices."},
+        {"view::pill", "text: text", "object",
+         "A rounded label."},
+        {"view::sparkline", "values: list", "object",
+         "A small line chart."},
+        {"view::tiles", "items: list", "object",
+         "Tiles in a grid."},
+        {"view::fold", "title: text, items: list", "object",
+         "Parts that fold away under a title."},
+        {"view::bars", "values: list", "object",
+         "A bar chart."},
+        {"view::metrics", "items: list", "object",
+         "Metrics with their changes."},
+        {"view::range", "label: text, low: number, high: number", "object",
+         "A range slider."},
+        {"view::markdown", "text: text", "object",
+         "Markdown, drawn as notes are."},
+        {"view::code", "text: text", "object",
+         "Code in a monospaced block."},
+        {"view::lanes", "lanes: list", "object",
+         "Lanes of cards."},
+        {"view::space", "size: number", "object",
+         "Empty space."},
+        {"view::page", "title: text, view: object", "object",
+         "A page with a title, for tabs."},
+        {"templates::add", "name: text, handler: fn(call)", "unit",
+         "A template function `tp.NAME.name(...)`, NAME being the part of the plugin id after its last \".\" with \"-\" made \"_\"."},
+        {"templates::answer", "id: integer, value: any", "unit",
+         "Answers a template call later, by its `id`."},
+        {"commands::add", "key: text, title: text, handler: fn()", "Command",
+         "A command in the palette, \"plugin id/key\"; `command.remove()` takes it out."},
+        {"commands::run", "command: Command or text", "unit",
+         "Runs a command of tavrik's (`Command::NewNote`) or one of the plugin's own."},
+        {"views::panel", "key: text, title: text, view: fn(Option<Note>)", "Panel",
+         "A side panel. Its view function gets the note in front (`Some(note)`) or `None`, and returns view parts."},
+        {"views::tab", "key: text, title: text, view: fn(Option<Note>)", "Tab",
+         "A tab of the plugin's own, drawn by the view function."},
+        {"views::card", "key: text, title: text, view: fn(Option<Note>)", "Card",
+         "A hover card part."},
+        {"sections::add", "key: text, title: text", "Section",
+         "A section in the sidebar; `section.set(items)` fills it."},
+        {"status::add", "key: text", "Status",
+         "A status bar item; `item.set(#{ text, icon, tooltip, menu })` shows it."},
+        {"tools::add", "key: text", "Tool",
+         "A formatting-bar tool button."},
+        {"zones::add", "place: Zone or text, key: text, label: text, handler: fn()", "Entry",
+         "An item in a place of the window: `Zone::TitlebarLeft`, `Zone::TitlebarRight`, a menu, a tray. `#{ menu: [...] }` items run their handlers."},
+        {"zones::open", "key: text, title: text", "OwnZone",
+         "A place of the plugin's own that other items can go in."},
+        {"dialogs::confirm", "title: text, text: text", "bool",
+         "Asks yes or no; false when the person cancels."},
+        {"dialogs::prompt", "title: text, options: object", "Option<text>",
+         "Asks for a line of text."},
+        {"dialogs::open", "key: text, title: text, view: fn()", "Dialog",
+         "A dialog drawn by the view function."},
+        {"wizards::open", "key: text, title: text, steps: list", "Wizard",
+         "A dialog of steps."},
+        {"hidden::hide", "path: text", "unit",
+         "Hides a vault path from the sidebar; \"there's nothing at “…” in the vault\" when nothing is there."},
+        {"hidden::show", "path: text", "unit",
+         "Shows a hidden path again."},
+        {"hidden::list", "", "list<text>",
+         "The hidden paths, sorted."},
+        {"hidden::is_hidden", "path: text", "Option<bool>",
+         "Whether the path is hidden or lies in a hidden folder."},
+        {"vault::is_sealed", "", "Option<bool>",
+         "Whether the vault is encrypted or remote rather than a plain folder."},
+        {"notes::read", "path: text", "Option<Note>",
+         "The note (\"Ideas\" is Ideas.md), with the unsaved edits of its tab; `None` when there is no such note. Raises \"“…” isn't a path in the vault\" (an absolute path or \"..\") and \"“…” isn't a note\" (a board, drawing, picture, PDF, sound or video)."},
+        {"notes::list", "folder: text", "list<text>",
+         "The notes in the folder and below (\"\" for the whole vault)."},
+        {"notes::search", "query: text", "list<object>",
+         "At most 50 hits of the vault search, each `#{ path, title, snippet }`."},
+        {"notes::tagged", "tag: text", "list<text>",
+         "The notes with the tag (\"#idea\" or \"idea\")."},
+        {"notes::having", "key: text", "list<text>",
+         "The notes whose front matter has the property."},
+        {"notes::with_property", "key: text, value: any", "list<text>",
+         "The notes whose property has the value."},
+        {"notes::properties", "path: text", "Option<object>",
+         "The note's front matter; `None` without such a note."},
+        {"notes::open", "path: text", "unit",
+         "Opens the note in a tab; raises \"there's no note “…”\"."},
+        {"notes::open_as", "path: text, options: object", "unit",
+         "Opens a text file: `#{ read_only, code, language }`."},
+        {"notes::property_types", "path: text", "Option<object>",
+         "Each property's type name (\"text\", \"number\", \"date\", \"tags\", …)."},
+        {"notes::folder_note", "folder: text", "Option<text>",
+         "The folder's own note (named like the folder); \"\" is the vault's top."},
+        {"notes::write", "path: text, text: text", "unit",
+         "Replaces the note's text. An open note's tab takes it as one edit you can undo, saved as any edit; raises \"there's no note “…”; notes::create makes one\", \"couldn't write it: …\"."},
+        {"notes::create", "path: text, text: text", "unit",
+         "Makes a new note and its folders; raises \"there's a note “…” already\", \"couldn't make it: …\"."},
+        {"notes::rename", "path: text, name: text", "unit",
+         "Gives the note a new name in its folder. A taken name or one with [ ] ^ | # is refused on the status line, not raised."},
+        {"notes::delete", "path: text", "unit",
+         "Moves the note to the Trash; raises \"there's no note “…”\"."},
+        {"boards::card", "key: text, title: text, handler: fn(object)", "unit",
+         "A kind of card of the plugin's own for boards."},
+        {"boards::read", "path: text", "Option<object>",
+         "The board `#{ nodes, edges }` (JSON Canvas)."},
+        {"boards::get", "path: text, id: text", "Option<object>",
+         "One card of the board."},
+        {"boards::current", "", "Option<object>",
+         "The board in front: `#{ path, selected }`; `None` when another tab is."},
+        {"boards::open", "path: text", "unit",
+         "Opens the board in a tab; raises \"there's no board “…”\"."},
+        {"boards::write", "path: text, board: object", "unit",
+         "Replaces the whole board."},
+        {"boards::add", "path: text, card: object", "text",
+         "Adds a card; its id."},
+        {"boards::update", "path: text, id: text, changes: object", "unit",
+         "Changes a card's or arrow's fields."},
+        {"boards::remove", "path: text, ids: text or list", "unit",
+         "Removes cards and arrows."},
+        {"boards::connect", "path: text, from: text, to: text, options: object", "text",
+         "An arrow between two cards; its id."},
+        {"drawings::read", "path: text", "Option<object>",
+         "The drawing `#{ elements, background }`; `None` when there is none."},
+        {"drawings::get", "path: text, id: text", "Option<object>",
+         "One element of the drawing."},
+        {"drawings::current", "", "Option<object>",
+         "The drawing in front: `#{ path, selected }`; `None` when another tab is."},
+        {"drawings::open", "path: text", "unit",
+         "Opens the drawing in a tab; raises \"there's no drawing “…”\"."},
+        {"drawings::pick", "path: text, ids: list", "unit",
+         "Selects elements of an open drawing; raises \"“…” isn't open, so nothing in it can be picked\"."},
+        {"drawings::write", "path: text, drawing: object", "unit",
+         "Replaces the drawing's elements."},
+        {"drawings::add", "path: text, element: object or list", "text or list",
+         "Adds elements; their ids."},
+        {"drawings::update", "path: text, id: text, changes: object", "unit",
+         "Changes an element's fields."},
+        {"drawings::remove", "path: text, ids: text or list", "unit",
+         "Removes elements."},
+        {"editor::path", "", "Option<text>",
+         "The path of the note in front."},
+        {"editor::note", "", "Option<Note>",
+         "The note in front."},
+        {"editor::text", "", "Option<text>",
+         "The text of the note in front."},
+        {"editor::selection", "", "Option<object>",
+         "`#{ start, end, text }` of the selection."},
+        {"editor::insert", "text: text", "unit",
+         "Types the text at the caret; raises \"there's no note in front\", \"the note in front is only shown, not edited\"."},
+        {"editor::set_selection", "anchor: integer, head: integer", "unit",
+         "Selects, in characters."},
+        {"editor::take_keys", "take: bool", "unit",
+         "Takes the keys typed into the note (needs keys.take)."},
+        {"editor::insert_snippet", "snippet: text", "unit",
+         "Inserts a snippet with `$1` stops."},
+        {"editor::replace", "from: integer, to: integer, text: text", "unit",
+         "Replaces a range of characters."},
+        {"notices::info", "text: text", "unit",
+         "A notice in the corner."},
+        {"notices::success", "text: text", "unit",
+         "A notice that something went well."},
+        {"notices::warn", "text: text", "unit",
+         "A warning notice."},
+        {"notices::error", "text: text", "unit",
+         "An error notice."},
+        {"clipboard::copy", "text: text", "unit",
+         "Puts the text on the clipboard (needs clipboard.write)."},
+        {"clipboard::paste", "", "Option<text>",
+         "The clipboard's text (needs clipboard.read)."},
+        {"links::open", "address: text", "unit",
+         "Opens an https, http or mailto address in the browser."},
+        {"links::on_title", "handler: fn(id, url)", "unit",
+         "Gives titles to pasted links; answer with `links::title`."},
+        {"links::title", "id: integer, title: text", "unit",
+         "Answers a title call."},
+        {"links::no_title", "id: integer", "unit",
+         "Answers a title call with no title."},
+        {"net::fetch", "url: text, options: object", "Result<object, text>",
+         "An https request to a host listed in `[net] hosts`: `#{ status, headers, text }`."},
+        {"net::encode", "text: text", "text",
+         "The text escaped for a URL."},
+        {"ipc::connect", "name: text, handler: fn(event)", "Socket",
+         "A local socket listed in `[ipc] sockets` (\"run:NAME\" or \"own:NAME\")."},
+        {"sound::play", "name: text", "integer",
+         "Plays one of the plugin's `[[sounds]]`; the number stops it."},
+        {"sound::play_with", "name: text, options: object", "integer",
+         "Plays with `#{ volume, loop }`."},
+        {"sound::play_bytes", "data: bytes", "integer",
+         "Plays a WAV file's bytes."},
+        {"sound::tone", "frequency: number, seconds: number", "integer",
+         "A sine tone."},
+        {"sound::synth", "spec: object", "integer",
+         "A generated sound."},
+        {"sound::samples", "samples: list, rate: integer, channels: integer", "integer",
+         "Plays raw samples."},
+        {"sound::stream", "rate: integer, channels: integer", "integer",
+         "A stream to push samples into."},
+        {"sound::push", "stream: integer, samples: list", "unit",
+         "More samples for a stream."},
+        {"sound::stop", "sound: integer", "unit",
+         "Stops a sound."},
+        {"sound::stop_all", "", "unit",
+         "Stops the plugin's sounds."},
+        {"sound::wav", "samples: list, rate: integer, channels: integer", "bytes",
+         "Samples as a WAV file."},
+        {"blocks::on", "language: text, handler: fn(text)", "unit",
+         "Draws the notes' fenced blocks of that language (needs markdown)."},
+        {"blocks::refresh", "language: text", "unit",
+         "Draws those blocks again."},
+        {"accounts::sign_in", "account: text, handler: fn(result)", "unit",
+         "Signs in to an `[[accounts]]` account in the browser."},
+        {"accounts::signed_in", "account: text", "bool",
+         "Whether the person is signed in."},
+        {"accounts::sign_out", "account: text", "unit",
+         "Forgets the account's tokens."},
+    };
+    return docs;
+}
+
+const std::vector<EventDoc>& event_docs() {
+    static const std::vector<EventDoc> docs{
+        {"AppReady", "no fields."},
+        {"SecondInstance", "`args` (list of texts) and `cwd`: what a second start of tavrik handed over."},
+        {"VaultOpened", "`name_of_vault`."},
+        {"NoteOpened", "`path`."},
+        {"NoteClosed", "`path`."},
+        {"NoteChanged", "`path`; at most once a second while typing goes on."},
+        {"NoteSaved", "`path`, after the file was written."},
+        {"NoteCreated", "`path`."},
+        {"NoteRenamed", "`from` and `to`."},
+        {"NoteDeleted", "`path`, moved to the Trash."},
+        {"DrawingOpened", "`path`."},
+        {"DrawingSaved", "`path`."},
+        {"ThemeChanged", "`id` (the theme) and `dark` (bool)."},
+        {"CommandRan", "`id`, the command's id."},
+        {"SidebarItem", "`section` and `item`: a click on a row of the plugin's section."},
+        {"KeyDown", "`key`, `place`, `shift`, `ctrl`, `alt`, `command`, `taken`, `repeat` (needs keys or keys.which)."},
+        {"KeyUp", "as KeyDown, without `repeat`."},
+        {"HiddenChanged", "`path` and `hidden` (bool)."},
+        {"ZoneChanged", "`zone`: the place of the plugin's own that changed."},
+        {"SoundWants", "`id` and `ms`: a stream wants more samples."},
+        {"SoundEnded", "`id`: a sound ended."},
+        {"AnyApp", "every app.* event."},
+        {"AnyVault", "every vault.* event."},
+        {"AnyNote", "every note.* event."},
+        {"AnyDrawing", "every drawing.* event."},
+        {"AnyKey", "key.down and key.up."},
+        {"AnySound", "sound.wants and sound.ended."},
+    };
+    return docs;
+}
+
+const std::vector<ManifestDoc>& manifest_docs() {
+    static const std::vector<ManifestDoc> docs{
+        {"id", "AUTHOR.NAME in lower case, letters, digits and \"-\"; the plugin's folder name.", "id = \"ada.word-goal\""},
+        {"name", "What people see.", "name = \"Word goal\""},
+        {"version", "MAJOR.MINOR.PATCH; an update must not be lower.", "version = \"1.2.0\""},
+        {"author", "Who made it.", "author = \"Ada\""},
+        {"license", "An SPDX name.", "license = \"MIT\""},
+        {"description", "One line for Settings › Plugins.", "description = \"A daily word goal\""},
+        {"repository", "Where its source is (https).", "repository = \"https://example.com/ada/word-goal\""},
+        {"main", "The script tavrik runs, in the plugin's folder; none for a plugin of looks only.", "main = \"main.rn\""},
+        {"permissions", "What it may do (Permissions below); asked of the person before it runs.", "permissions = [\"notes.read\", \"ui\"]"},
+        {"net", "The hosts `net::fetch` may reach (with net); \"*.\" matches subdomains.", "[net]\n  hosts = [\"api.example.com\"]"},
+        {"ipc", "The local sockets `ipc::connect` may open (with ipc).", "[ipc]\n  sockets = [\"run:example\"]"},
+        {"plugins", "The plugins whose shares it hears (with plugins.hear).", "[plugins]\n  hears = [\"ada.tasks\"]"},
+        {"contributes", "Themes, an icon pack and block languages it brings.", "[contributes]\n  themes = [\"themes/dusk.toml\"]"},
+        {"settings", "Its settings, shown on its page in Settings › Plugins.", "[[settings]]\n  key = \"goal\"\n  type = \"number\"\n  label = \"Words a day\"\n  default = 500"},
+        {"syntax", "Marks of its own in notes' text, between an opening and a closing sign, with their look.", "[[syntax]]\n  name = \"spoiler\"\n  open = \"||\"\n  close = \"||\"\n  background = \"key\""},
+        {"colors", "Named colours for its marks, in the dark and the light look.", "[[colors]]\n  name = \"key\"\n  label = \"Key\"\n  dark = \"#88c0d0\"\n  light = \"#336699\""},
+        {"icons", "Icons of its own, from SVG files (sockets and sizes as the icon pack takes them).", "[[icons]]\n  name = \"goal\"\n  file = \"icons/goal.svg\""},
+        {"sounds", "Sounds `sound::play` can play.", "[[sounds]]\n  name = \"ding\"\n  file = \"sounds/ding.wav\""},
+        {"languages", "Highlighting for code blocks of a language.", "[[languages]]\n  names = [\"ini\"]\n  line_comments = [\";\"]"},
+        {"stamps", "Pictures for drawings.", "[[stamps]]\n  file = \"stamps/star.svg\""},
+        {"opens", "Files of a kind its own tab opens, with its label.", "[[opens]]\n  extensions = [\"csv\"]\n  view = \"table\"\n  label = \"Table\""},
+        {"math", "Math macros for formulas.", "[math]\n  macros = { R = \"\\\\mathbb{R}\" }"},
+        {"spelling", "Words and dictionaries for the spelling check.", "[spelling]\n  words = [\"tavrik\"]"},
+        {"tavrik", "The tavrik version it was written for.", "tavrik = \"1.0\""},
+        {"accounts", "Accounts it signs in to (with accounts); tokens stay in the keychain.", "[[accounts]]\n  id = \"cloud\"\n  name = \"Cloud\"\n  authorize_url = \"https://example.com/auth\"\n  token_url = \"https://example.com/token\"\n  client_id = \"abc\""},
+        {"previews", "Previews `tavrik preview plugin ID/NAME` shows.", "[[previews]]\n  name = \"panel\"\n  summary = \"Its side panel\""},
+        {"readme", "A Markdown file shown on its page.", "readme = \"README.md\""},
+    };
+    return docs;
+}
+
+std::optional<std::string> api_reference(std::optional<std::string_view> module) {
+    const Opened& o = opened();
+    if (module) {
+        std::string wanted(*module);
+        if (!wanted.starts_with("tavrik")) wanted = "tavrik::" + wanted;
+        for (const Module& m : o.all) {
+            if (module_path_text(m) != wanted) continue;
+            std::string out;
+            module_text(out, m);
+            return out;
+        }
+        return std::nullopt;
+    }
+    std::string out =
+        "# tavrik plugin API\n\n"
+        "A plugin is a folder with `plugin.toml` and a script (`main.rn`, the language of script/LANGUAGE.md). "
+        "`tavrik plugin new ID` makes one that works; `tavrik plugin check` compiles it; `tavrik plugin dev` "
+        "links it into tavrik, which reloads it when you save; `tavrik plugin pack` makes the package to share. "
+        "This text is what `tavrik plugin api` prints; `tavrik plugin api notes` prints one module.\n\n"
+        "An example: a command, a status item that follows typing and a side panel.\n\n"
+        "```rust\n"
+        "use tavrik::{commands, events, notices, status, views, view, Event};\n\n"
+        "pub fn ready() {\n"
+        "    commands::add(\"hello\", \"Say hello\", || notices::info(\"Hello\"));\n"
+        "    let item = status::add(\"words\");\n"
+        "    events::on(Event::NoteChanged, |e| item.set(#{ text: e.path }));\n"
+        "    views::panel(\"info\", \"Note info\", |note| match note {\n"
+        "        Some(n) => view::column([view::header(None, n.title(), n.path()), view::fact(None, \"Words\", n.words())]),\n"
+        "        None => view::empty(None, \"No note\", \"Open a note to see it here.\"),\n"
+        "    });\n"
+        "}\n"
+        "```\n\n"
+        "It needs `permissions = [\"commands\", \"notify\", \"ui\", \"notes.read\"]`.\n\n";
+    manifest_text(out);
+    permissions_text(out);
+    events_text(out);
+    lifecycle_text(out);
+    out += "## Modules\n\n"
+           "Each function: its arguments and their kinds, its result, what opens it, and what it does and "
+           "raises. A module your permissions don't open isn't there: `tavrik plugin check` says which "
+           "permission opens it.\n\n";
+    for (const Module& m : o.all) module_text(out, m);
+    return out;
+}
+
+std::vector<std::string> api_reference_gaps() {
+    std::vector<std::string> gaps;
+    const Opened& o = opened();
+    std::set<std::string, std::less<>> registered;
+    for (const Module& m : o.all) {
+        for (const Module::Entry& e : m.entries) {
+            if (e.function < 0) continue;
+            const std::string name = short_name(m, e.name);
+            registered.insert(name);
+            const FunctionDoc* doc = find_doc(name);
+            if (!doc) {
+                gaps.push_back(name + " has no entry");
+                continue;
+            }
+            const int arity = m.natives[static_cast<std::size_t>(e.function)].arity;
+            if (arity >= 0 && arg_count(doc->args) != static_cast<std::size_t>(arity))
+                gaps.push_back(name + " takes " + std::to_string(arity) + " arguments, its entry names " +
+                               std::to_string(arg_count(doc->args)));
+        }
+    }
+    for (const FunctionDoc& d : function_docs()) {
+        if (!registered.contains(d.name)) gaps.push_back(std::string(d.name) + " is described but not in the API");
+    }
+    for (std::string_view variant : name_tables::kEventVariants) {
+        const bool found = std::any_of(event_docs().begin(), event_docs().end(),
+                                       [&](const EventDoc& d) { return d.variant == variant; });
+        if (!found) gaps.push_back("Event::" + std::string(variant) + " has no entry");
+    }
+    for (std::string_view key : manifest_keys()) {
+        const bool found = std::any_of(manifest_docs().begin(), manifest_docs().end(),
+                                       [&](const ManifestDoc& d) { return d.key == key; });
+        if (!found) gaps.push_back("plugin.toml's " + std::string(key) + " has no entry");
+    }
+    for (std::size_t n = 0; n < kPermissionCount; ++n) {
+        if (permission_description(static_cast<Permission>(n)).empty())
+            gaps.push_back(std::string(permission_name(static_cast<Permission>(n))) + " has no words");
+    }
+    return gaps;
+}
+
+}  // namespace tavrik::script::api
