@@ -22,7 +22,6 @@ STAND_INS = {
     "zooming the window": ("readme", "Zooming isn't in this build"),
     "updates aren't in this build": ("readme", "updates aren't in this build"),
     "updates": ("readme", "updates aren't in this build"),
-    "this question isn't answered in this build": ("readme", "this question isn't answered in this build"),
     # Stand-ins the window's start replaces with the real part.
     "remote vaults aren't in this build": ("unreachable", "the window's start installs the remote host"),
     "remote vaults": ("unreachable", "the window's start installs the remote and server hosts"),
