@@ -1,7 +1,8 @@
 // The application shell: building the application record plus its first frame over a vault of
 // 10,000 notes whose start-up index is ready (target: 300 ms or less), one idle frame of a
-// settled window (target: 1 ms of CPU or less), and the counting allocator's cost per new and
-// delete.
+// settled window (target: 1 ms of CPU or less), the frame in which text first appears at a new
+// size and weight (target: 8 ms of CPU), a zoom step's frame (target: 16 ms), and the counting
+// allocator's cost per new and delete.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -21,6 +22,8 @@
 #include "app/process/vault/startup_index.h"
 #include "bench/bench_vault.h"
 #include "ui/kit/harness/harness.h"
+#include "ui/kit/text/galley_cache.h"
+#include "ui/kit/text/galley_paint.h"
 
 namespace {
 namespace app_startup_bench {
@@ -114,6 +117,65 @@ void BM_IdleFrame(benchmark::State& state) {
     state.counters["atlas_rebuilds"] = static_cast<double>(h.fonts().generation() - generation_before);
 }
 BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// A returning person's window over the vault, its workers and fonts settled.
+std::unique_ptr<App> settled_app(Harness& h) {
+    RunOptions options;
+    options.vault = vault().folder;
+    std::unique_ptr<App> app = make_app(h.gui(), options);
+    app->settings.welcome_seen = true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+        h.advance(0.02);
+        run_frame(h, *app);
+        if (i > 3 && !app->scan_rx) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (int i = 0; i < 5; ++i) {
+        h.advance(0.5);
+        run_frame(h, *app);
+    }
+    return app;
+}
+
+// Each frame shows a line at a size and weight no frame showed before.
+void BM_NewTextSizeFrame(benchmark::State& state) {
+    Harness h(HarnessOptions{.screen_size = {1180, 760}});
+    std::unique_ptr<App> app = settled_app(h);
+    int step = 0;
+    for (auto _ : state) {
+        h.advance(0.5);
+        TextFormat f;
+        f.size = 17.0f + static_cast<float>(step);
+        f.weight = step % 2 ? 700.0f : 400.0f;
+        f.family = std::string(step % 2 ? family_proportional_bold : family_proportional);
+        ++step;
+        WindowFrame frame;
+        frame.facts.focused = true;
+        frame.facts.inner_size = ImVec2(1180, 760);
+        frame.facts.on_monitor = true;
+        h.frame([&] {
+            update(*app, h.gui(), frame);
+            paint_galley(ImGui::GetForegroundDrawList(), ImVec2(40, 40),
+                         layout_job(LayoutJob::simple("The quick brown fox jumps over the lazy dog 0123456789", f, 1000.0f)),
+                         Color32::rgb(255, 255, 255));
+        });
+    }
+}
+BENCHMARK(BM_NewTextSizeFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(40);
+
+// Each frame is the first at a new zoom factor: every text of the window at a new size.
+void BM_ZoomStepFrame(benchmark::State& state) {
+    Harness h(HarnessOptions{.screen_size = {1180, 760}});
+    std::unique_ptr<App> app = settled_app(h);
+    int step = 0;
+    for (auto _ : state) {
+        h.advance(0.5);
+        h.gui().set_zoom_factor(1.0f + 0.1f * static_cast<float>(++step));
+        run_frame(h, *app);
+    }
+}
+BENCHMARK(BM_ZoomStepFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(40);
 
 void BM_NewDelete(benchmark::State& state) {
     install_counting_allocator();

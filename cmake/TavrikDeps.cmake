@@ -61,12 +61,22 @@ if(TAVRIK_ZOPFLI_LIB)
   add_library(tavrik::dep::zopfli ALIAS tavrik_dep_zopfli)
 endif()
 
-# Debian's Dear ImGui: a static library with the GLFW, OpenGL3 and FreeType back ends.
-find_library(TAVRIK_IMGUI_LIB imgui)
-if(TAVRIK_IMGUI_LIB)
-  find_package(OpenGL QUIET)
-  add_library(tavrik_dep_imgui INTERFACE)
-  target_include_directories(tavrik_dep_imgui INTERFACE /usr/include/imgui)
-  target_link_libraries(tavrik_dep_imgui INTERFACE ${TAVRIK_IMGUI_LIB} tavrik::dep::freetype)
-  add_library(tavrik::dep::imgui ALIAS tavrik_dep_imgui)
+# Dear ImGui from third_party/imgui: one static library with 32-bit characters, the FreeType
+# loader, the std::string helpers and the GLFW and OpenGL 3 back ends.
+find_package(OpenGL REQUIRED)
+if(TARGET tavrik::dep::freetype AND TARGET tavrik::dep::glfw)
+  set(TAVRIK_IMGUI_DIR ${CMAKE_SOURCE_DIR}/third_party/imgui)
+  add_library(tavrik_imgui STATIC
+    ${TAVRIK_IMGUI_DIR}/imgui.cpp ${TAVRIK_IMGUI_DIR}/imgui_draw.cpp ${TAVRIK_IMGUI_DIR}/imgui_tables.cpp
+    ${TAVRIK_IMGUI_DIR}/imgui_widgets.cpp ${TAVRIK_IMGUI_DIR}/misc/freetype/imgui_freetype.cpp
+    ${TAVRIK_IMGUI_DIR}/misc/cpp/imgui_stdlib.cpp ${TAVRIK_IMGUI_DIR}/backends/imgui_impl_glfw.cpp
+    ${TAVRIK_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp)
+  target_include_directories(tavrik_imgui SYSTEM PUBLIC ${TAVRIK_IMGUI_DIR} ${TAVRIK_IMGUI_DIR}/misc/freetype
+    ${TAVRIK_IMGUI_DIR}/misc/cpp ${CMAKE_SOURCE_DIR}/cmake/imgui)
+  target_compile_definitions(tavrik_imgui PUBLIC IMGUI_USE_WCHAR32 IMGUI_ENABLE_FREETYPE IMGUI_DISABLE_DEMO_WINDOWS
+    IMGUI_DEFINE_MATH_OPERATORS "IMGUI_USER_CONFIG=\"tavrik_imconfig.h\"")
+  target_compile_options(tavrik_imgui PRIVATE -w)
+  set_target_properties(tavrik_imgui PROPERTIES UNITY_BUILD OFF POSITION_INDEPENDENT_CODE ON)
+  target_link_libraries(tavrik_imgui PUBLIC tavrik::dep::freetype tavrik::dep::glfw OpenGL::GL ${CMAKE_DL_LIBS})
+  add_library(tavrik::dep::imgui ALIAS tavrik_imgui)
 endif()

@@ -318,14 +318,14 @@ def fullscreen(run, command):
 
 
 def zoom(run, command):
-    # The window layer draws at one scale: the chord leaves the window as it is, and the first
-    # time says so in the log.
+    # Zooming scales what the window draws, not the window itself.
     w0, h0 = run.w.width, run.w.height
     run.chord(command, 0.4)
     if (run.w.width, run.w.height) != (w0, h0):
         return "the window changed its size"
-    said = wd.wait_for(lambda: "zooming the window is not in this build" in run.w.log_text(), 2)
-    return "" if said else "the log does not say that zooming is not in this build"
+    if "zooming the window is not in this build" in run.w.log_text():
+        return "the log says zooming is not in this build"
+    return ""
 
 
 def new_note(run, command):
@@ -385,9 +385,6 @@ def open_folder(run, command):
 
 
 NOT_IN_THIS_BUILD = {
-    "view.zoom_in": "the window layer draws at one scale (\u201cZooming isn't in this build\u201d)",
-    "view.zoom_out": "the window layer draws at one scale (\u201cZooming isn't in this build\u201d)",
-    "view.zoom_reset": "the window layer draws at one scale (\u201cZooming isn't in this build\u201d)",
     "board.tool.select": "no board opens in this build, so its tools have nothing to act on",
     "board.tool.hand": "no board opens in this build, so its tools have nothing to act on",
     "board.tool.text": "no board opens in this build, so its tools have nothing to act on",

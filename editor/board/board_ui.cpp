@@ -1099,8 +1099,8 @@ BoardResponse board_ui(BoardView& view, const ImRect& rect, const BoardParams& p
         view.fitted = true;
         fit_all(view);
     }
+    ImGui::SetNextItemAllowOverlap();
     const Response area = interact(rect, view.area_id, Sense::click_and_drag());
-    ImGui::SetItemAllowOverlap();
     g.register_focusable(view.area_id);
     const BoardInput in = read_input(view, rect, area);
     // 4: pointer, zoom and scroll.

@@ -72,9 +72,9 @@ void interaction_regions(EditorFrame& f) {
         f.minimap = interact(minimap_strip(f.rect), f.ids.minimap, Sense::click_and_drag());
     }
     const Sense sense = f.writable ? Sense{true, true, false} : Sense{true, false, false};
-    f.text_area = interact(area, f.ids.text, sense);
     // The player cards drawn over the text keep their own buttons' hover and press.
-    ImGui::SetItemAllowOverlap();
+    ImGui::SetNextItemAllowOverlap();
+    f.text_area = interact(area, f.ids.text, sense);
     if (f.writable) g.register_focusable(f.ids.text);
     if (f.writable && f.text_area.pressed) g.request_focus(f.ids.text);
     f.text_area.has_focus = g.has_focus(f.ids.text);

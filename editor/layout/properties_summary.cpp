@@ -73,7 +73,7 @@ LineLayout layout_properties_summary(const LayoutContext& ctx,
     LineLayout out;
     out.shaped = layout(*ctx.fonts, std::move(job));
     ResolvedFont font = ctx.fonts->resolve(family_proportional, 0.0f, 13.0f * z);
-    const float row = font.font ? font.font->FontSize * font.scale : 13.0f * z;
+    const float row = font.font ? ctx.fonts->metrics(font).line_height : 13.0f * z;
     const float min_row = 16.0f * 1.65f * z;
     out.row_height = row;
     out.text_offset = std::round(std::max((min_row - row) * 0.5f, 0.0f));

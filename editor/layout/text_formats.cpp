@@ -20,7 +20,7 @@ bool is_mono_kind(LineKind kind) {
 float ascent_of(FontRegistry& fonts, std::string_view family, float weight, float size) {
     ResolvedFont r = fonts.resolve(family, weight, size);
     if (!r.font) return size * 0.8f;
-    return r.font->Ascent * r.scale;
+    return fonts.metrics(r).ascent;
 }
 
 Color32 scaled_channels(Color32 c, float f) {

@@ -336,16 +336,17 @@ void run_window_command(App& app, std::string_view id, double now) {
     CommandGui window;
     window.fullscreen = state.fullscreen;
     GuiContext* g = gui_if_any();
+    if (g) window.zoom = g->zoom_factor();
     window.tree_has_focus = g && g->has_focus(sidebar_tree_keys_id());
     run_command_by_id(app, window, id, now);
     if (window.fullscreen_request && g) {
         state.fullscreen = *window.fullscreen_request;
         g->send_command(WindowCommand{.kind = WindowCommand::Kind::Fullscreen, .flag = state.fullscreen, .text = {}});
     }
-    if (window.zoom != 1.0f) {
-        // The window layer draws at one scale: zooming is not in this build.
-        note_not_in_build("zooming the window");
-        set_status_str(app, "Zooming isn't in this build", now);
+    if (g && window.zoom != g->zoom_factor()) {
+        g->set_zoom_factor(window.zoom);
+        // Every galley and layout of the old scale is made again.
+        app.layout_changed = true;
     }
 }
 

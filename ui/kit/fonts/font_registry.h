@@ -1,20 +1,16 @@
 #pragma once
 // The fonts of one atlas: named families (a font file with fallbacks merged in for missing
-// glyphs) rasterised with FreeType at every (family, weight, pixel size) that text asks for.
-// A size, weight or character first asked for during a frame is drawn with the nearest font
-// built so far and queued; `rebuild` (between frames) adds it and bumps the generation, which
-// throws away every layout made with the old atlas. A rebuild leaves out the fonts nobody asked
-// for over the last few rebuilds, so sizes met once do not stay forever.
-// A window marks its frames with `end_frame`. A font asked for in one frame is built before the
-// next, unless fonts of the frame before went unused in this one: an animation passing through
-// sizes or weights. Then a font is built only once two frames in a row ask for it, and the
-// passing ones are drawn with the nearest built font and dropped.
+// glyphs), one atlas font per (family, weight, optical size). Glyphs are rasterised with
+// FreeType on first use at whatever pixel size text asks for, into textures the renderer
+// updates in place, so a new size or weight costs only its own glyphs. Characters no face of a
+// family has come from the system's fallback faces (`fallback_fonts.h`), colour emoji included.
+// The generation changes when the families change or the atlas moves its glyphs to a new
+// texture: layouts made before hold stale texture coordinates.
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,27 +50,37 @@ std::optional<FontAxes> read_font_axes(const FontData& data);
 // The same, with no axes for an unreadable face.
 FontAxes font_axes(const FontData& data);
 
-// One font of an atlas: a family at a weight, an optical size and a whole pixel size.
+// One font of an atlas: a family at a weight and an optical size, drawn at any pixel size.
 struct FontKey {
     std::string family;
     float weight = 0;
     float opsz = 0;
-    int size_px = 0;
     auto operator<=>(const FontKey&) const = default;
 };
 
 struct ResolvedFont {
     ImFont* font = nullptr;
-    // Multiply the font's metrics by this to get the asked pixel size.
-    float scale = 1.0f;
-    // False while a stand-in is used until the next rebuild.
-    bool exact = false;
+    float size_px = 0.0f;  // rasterised at the nearest whole pixel size, scaled to this
+};
+
+// A font's line metrics at a size, in pixels; the descent is positive below the baseline.
+struct FontMetrics {
+    float ascent = 0.0f;
+    float descent = 0.0f;
+    float line_height = 0.0f;
+};
+
+// A glyph at a font's size, in pixels relative to the pen on the baseline, with its place in
+// the atlas's texture.
+struct FontGlyph {
+    float advance = 0.0f;
+    ImVec2 quad_min, quad_max, uv_min, uv_max;
+    bool visible = false;   // has pixels
+    bool coloured = false;  // drawn in its own colours, not tinted
 };
 
 class FontRegistry {
 public:
-    struct VariableRaster;
-
     // With the standard families (Noto Sans and DejaVu, found through fontconfig) when their
     // files exist.
     FontRegistry();
@@ -94,35 +100,40 @@ public:
 
     // Unknown families fall back to the proportional one. `wght`/`opsz` apply only to
     // families with those variable axes.
-    ResolvedFont resolve(std::string_view family, float weight, float size_px,
-                         float opsz = 0.0f);
-    // Asks for a character missing from the atlas; ignored when no file has it.
-    void want_glyph(char32_t codepoint);
-    bool glyph_unavailable(char32_t codepoint) const;
+    ResolvedFont resolve(std::string_view family, float weight, float size_px, float opsz = 0.0f);
+    FontMetrics metrics(const ResolvedFont& font);
+    // The glyph of a character: from the font's own faces, else the first fallback face that
+    // has it, else the font's replacement glyph; none for a font that has neither. Emoji beyond
+    // the basic plane come from the colour emoji face first.
+    std::optional<FontGlyph> glyph(const ResolvedFont& font, char32_t codepoint);
+    // No face of the font nor any fallback face has the character.
+    bool glyph_unavailable(const ResolvedFont& font, char32_t codepoint);
 
-    // Something asked for is missing from the atlas.
-    bool needs_rebuild() const { return changed_ || !queued_.empty(); }
-    // Between frames: fonts asked for only in earlier frames are dropped from the queue.
+    // The families changed, or the atlas moved its glyphs since the generation was last bumped.
+    bool needs_rebuild() const;
+    // Before a frame of the ImGui context drawing with the atlas: the atlas takes what the
+    // renderer did with its textures and may drop sizes unused for a while.
+    void begin_frame(bool renderer_has_textures);
+    // Between frames: notes whether the atlas moved its glyphs during the frame.
     void end_frame();
-    // What a window rebuilds for: families, the default size or characters changed, or a queued
-    // font is due by the rule above.
-    bool rebuild_due() const;
-    // Only between frames: the atlas's fonts are replaced.
+    bool rebuild_due() const { return needs_rebuild(); }
+    // Only between frames: fonts of changed families are made again, and the generation bumped.
     Result<void> rebuild();
     std::uint64_t generation() const { return generation_; }
-    // The fonts the atlas holds or will hold after the next rebuild.
-    std::size_t font_count() const;
+    // The atlas fonts made so far, fallback faces included.
+    std::size_t font_count() const { return built_.size() + fallback_fonts_.size(); }
 
     ImFontAtlas* atlas() { return atlas_.get(); }
-    ImFont* default_font() const { return default_font_; }
+    ImFont* default_font();
     // The pixel size of the default font (ImGui's own widgets use it).
-    void set_default_size(float size_px);
+    void set_default_size(float size_px) { default_size_ = size_px; }
+    float default_size() const { return default_size_; }
 
     // The font `resolve` would use for these: unknown families and out-of-range axes as it
     // reads them.
-    FontKey key_for(std::string_view family, float weight, float size_px, float opsz = 0.0f) const;
-    // The fonts text asked for during the last frame `end_frame` closed, built or not.
-    std::vector<FontKey> fonts_asked_last_frame() const;
+    FontKey key_for(std::string_view family, float weight, float opsz = 0.0f) const;
+
+    struct Loaders;
 
 private:
     using Key = FontKey;
@@ -133,40 +144,28 @@ private:
     };
 
     const Family* family(std::string_view name) const;
+    ImFont* make_font(const Key& key);
+    ImFont* fallback_font(std::size_t index);
+    std::optional<std::size_t> fallback_for(char32_t codepoint);
 
+    // Before the atlas: its sources point at these loaders until it goes.
+    std::unique_ptr<Loaders> loaders_;
     std::unique_ptr<ImFontAtlas> atlas_;
     std::map<std::string, Family, std::less<>> families_;
     // Faces of families replaced since the last rebuild, kept until the atlas no longer reads them.
     std::vector<FontData> retired_;
-    struct Built {
-        ImFont* font = nullptr;
-        std::uint64_t asked = 0;  // the generation it was last asked for in
-        std::uint64_t frame = 0;  // the last frame that asked for it
-        bool fresh = false;       // built from the queue by the last rebuild, not yet past a frame
-    };
-
-    Key default_key_;
-    std::map<Key, Built> built_;
-    struct Queued {
-        std::uint64_t asked = 0;  // the generation it was asked in
-        std::uint64_t frame = 0;  // the last frame that asked for it
-        int frames_in_a_row = 1;  // frames in a row up to `frame` that asked for it
-    };
-    // Asked for since the last rebuild and not built yet.
-    std::map<Key, Queued> queued_;
-    std::set<char32_t> wanted_;
-    std::set<char32_t> unavailable_;
-    // Per variable font: its glyphs, rasterised once.
-    std::map<Key, std::unique_ptr<VariableRaster>> rasters_;
-    ImVector<ImWchar> ranges_;
-    // Per variable family: the characters of `ranges_` its main face lacks, which its fallbacks fill.
-    std::map<std::string, ImVector<ImWchar>, std::less<>> fallback_ranges_;
-    ImFont* default_font_ = nullptr;
+    std::map<Key, ImFont*> built_;
+    // The fallback faces' fonts, made when a character first needs one.
+    std::map<std::size_t, ImFont*> fallback_fonts_;
+    std::vector<FontData> fallback_bytes_;
+    // Which fallback face draws a character, once looked up.
+    std::map<char32_t, std::optional<std::size_t>> fallback_of_;
+    float default_size_ = 14.0f;
     std::uint64_t generation_ = 0;
-    std::uint64_t frame_ = 0;  // the frame under way
+    int frame_ = 0;
+    const void* texture_ = nullptr;  // the atlas texture the generation's layouts use
     bool changed_ = true;
-    // The last frame left fonts of the one before unused.
-    bool passing_ = false;
+    bool moved_ = false;
 };
 
 }  // namespace tavrik

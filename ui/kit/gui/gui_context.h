@@ -94,6 +94,10 @@ public:
     double time() const { return time_; }
     float delta_time() const { return delta_time_; }
     float pixels_per_point() const { return pixels_per_point_; }
+    // The GUI zoom factor: the window multiplies its pixels per point by it from the next pass,
+    // so everything is laid out, and text rasterised, at the zoomed size. 1 is no zoom.
+    float zoom_factor() const { return zoom_factor_; }
+    void set_zoom_factor(float zoom) { zoom_factor_ = zoom > 0.0f ? zoom : 1.0f; }
     ImVec2 screen_size() const { return screen_size_; }
     // The window shows and has the keyboard: not minimised, not in the background.
     bool window_focused() const { return window_focused_; }
@@ -151,6 +155,7 @@ private:
     double time_ = 0.0;
     float delta_time_ = 0.0f;
     float pixels_per_point_ = 1.0f;
+    float zoom_factor_ = 1.0f;
     ImVec2 screen_size_{0, 0};
     bool window_focused_ = true;
     InputEvents events_;

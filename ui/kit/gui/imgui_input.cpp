@@ -7,17 +7,70 @@ namespace {
 
 constexpr float points_per_wheel_step = 50.0f;
 
-const char* get_clipboard(void* user) {
-    auto* self = static_cast<ImGuiInputFeeder*>(user);
-    return self->clipboard_for_imgui();
+const char* get_clipboard(ImGuiContext*) {
+    auto* self = static_cast<ImGuiInputFeeder*>(ImGui::GetPlatformIO().Platform_ClipboardUserData);
+    return self ? self->clipboard_for_imgui() : "";
 }
 
-void set_clipboard(void* user, const char* text) {
-    auto* self = static_cast<ImGuiInputFeeder*>(user);
-    if (self->set_clipboard_text) self->set_clipboard_text(text ? text : "");
+void set_clipboard(ImGuiContext*, const char* text) {
+    auto* self = static_cast<ImGuiInputFeeder*>(ImGui::GetPlatformIO().Platform_ClipboardUserData);
+    if (self && self->set_clipboard_text) self->set_clipboard_text(text ? text : "");
+}
+
+void feed_modifiers(ImGuiIO& io, const Modifiers& m) {
+    io.AddKeyEvent(ImGuiMod_Ctrl, m.ctrl);
+    io.AddKeyEvent(ImGuiMod_Shift, m.shift);
+    io.AddKeyEvent(ImGuiMod_Alt, m.alt);
+    io.AddKeyEvent(ImGuiMod_Super, m.mac_cmd);
 }
 
 }  // namespace
+
+std::optional<ImGuiKey> imgui_key(Key key) {
+    const int k = static_cast<int>(key);
+    if (key >= Key::A && key <= Key::Z) return static_cast<ImGuiKey>(ImGuiKey_A + (k - static_cast<int>(Key::A)));
+    if (key >= Key::Num0 && key <= Key::Num9) return static_cast<ImGuiKey>(ImGuiKey_0 + (k - static_cast<int>(Key::Num0)));
+    if (key >= Key::F1 && key <= Key::F24) return static_cast<ImGuiKey>(ImGuiKey_F1 + (k - static_cast<int>(Key::F1)));
+    switch (key) {
+    case Key::ArrowDown: return ImGuiKey_DownArrow;
+    case Key::ArrowLeft: return ImGuiKey_LeftArrow;
+    case Key::ArrowRight: return ImGuiKey_RightArrow;
+    case Key::ArrowUp: return ImGuiKey_UpArrow;
+    case Key::Escape: return ImGuiKey_Escape;
+    case Key::Tab: return ImGuiKey_Tab;
+    case Key::Backspace: return ImGuiKey_Backspace;
+    case Key::Enter: return ImGuiKey_Enter;
+    case Key::Space: return ImGuiKey_Space;
+    case Key::Insert: return ImGuiKey_Insert;
+    case Key::Delete: return ImGuiKey_Delete;
+    case Key::Home: return ImGuiKey_Home;
+    case Key::End: return ImGuiKey_End;
+    case Key::PageUp: return ImGuiKey_PageUp;
+    case Key::PageDown: return ImGuiKey_PageDown;
+    case Key::Comma: return ImGuiKey_Comma;
+    case Key::Backslash: return ImGuiKey_Backslash;
+    case Key::Slash: return ImGuiKey_Slash;
+    case Key::OpenBracket: return ImGuiKey_LeftBracket;
+    case Key::CloseBracket: return ImGuiKey_RightBracket;
+    case Key::Backtick: return ImGuiKey_GraveAccent;
+    case Key::Minus: return ImGuiKey_Minus;
+    case Key::Period: return ImGuiKey_Period;
+    case Key::Equals: return ImGuiKey_Equal;
+    case Key::Semicolon: return ImGuiKey_Semicolon;
+    case Key::Quote: return ImGuiKey_Apostrophe;
+    case Key::BrowserBack: return ImGuiKey_AppBack;
+    case Key::ShiftLeft: return ImGuiKey_LeftShift;
+    case Key::ShiftRight: return ImGuiKey_RightShift;
+    case Key::ControlLeft: return ImGuiKey_LeftCtrl;
+    case Key::ControlRight: return ImGuiKey_RightCtrl;
+    case Key::AltLeft: return ImGuiKey_LeftAlt;
+    case Key::AltRight: return ImGuiKey_RightAlt;
+    case Key::SuperLeft: return ImGuiKey_LeftSuper;
+    case Key::SuperRight: return ImGuiKey_RightSuper;
+    case Key::IntlBackslash: return ImGuiKey_Oem102;
+    default: return std::nullopt;
+    }
+}
 
 const char* ImGuiInputFeeder::clipboard_for_imgui() {
     if (paste_text_) clipboard_buffer_ = *paste_text_;
@@ -26,83 +79,57 @@ const char* ImGuiInputFeeder::clipboard_for_imgui() {
 }
 
 void ImGuiInputFeeder::install(ImGuiIO& io) {
-    auto map = [&](ImGuiKey_ imkey, Key key) { io.KeyMap[imkey] = static_cast<int>(key); };
-    map(ImGuiKey_Tab, Key::Tab);
-    map(ImGuiKey_LeftArrow, Key::ArrowLeft);
-    map(ImGuiKey_RightArrow, Key::ArrowRight);
-    map(ImGuiKey_UpArrow, Key::ArrowUp);
-    map(ImGuiKey_DownArrow, Key::ArrowDown);
-    map(ImGuiKey_PageUp, Key::PageUp);
-    map(ImGuiKey_PageDown, Key::PageDown);
-    map(ImGuiKey_Home, Key::Home);
-    map(ImGuiKey_End, Key::End);
-    map(ImGuiKey_Insert, Key::Insert);
-    map(ImGuiKey_Delete, Key::Delete);
-    map(ImGuiKey_Backspace, Key::Backspace);
-    map(ImGuiKey_Space, Key::Space);
-    map(ImGuiKey_Enter, Key::Enter);
-    map(ImGuiKey_Escape, Key::Escape);
-    map(ImGuiKey_KeyPadEnter, Key::Enter);
-    map(ImGuiKey_A, Key::A);
-    map(ImGuiKey_C, Key::C);
-    map(ImGuiKey_V, Key::V);
-    map(ImGuiKey_X, Key::X);
-    map(ImGuiKey_Y, Key::Y);
-    map(ImGuiKey_Z, Key::Z);
-    io.ClipboardUserData = this;
-    io.GetClipboardTextFn = get_clipboard;
-    io.SetClipboardTextFn = set_clipboard;
+    io.ConfigInputTrickleEventQueue = false;
+    ImGuiPlatformIO& platform = ImGui::GetPlatformIO();
+    platform.Platform_ClipboardUserData = this;
+    platform.Platform_GetClipboardTextFn = get_clipboard;
+    platform.Platform_SetClipboardTextFn = set_clipboard;
 }
 
 void ImGuiInputFeeder::feed(ImGuiIO& io, const InputEvents& events, float delta_time, ImVec2 screen_size) {
     io.DisplaySize = screen_size;
     io.DeltaTime = std::max(delta_time, 1e-4f);
-    for (int k = 0; k < key_count; ++k) {
-        if (release_next_[k]) io.KeysDown[k] = false;
-    }
-    release_next_.fill(false);
-    if (ctrl_release_next_) io.KeyCtrl = false;
-    ctrl_release_next_ = false;
     paste_text_.reset();
-    for (int b = 0; b < 3; ++b) {
-        if (button_release_next_[b]) io.MouseDown[b] = false;
-    }
-    button_release_next_.fill(false);
-    io.MouseWheel = 0.0f;
-    io.MouseWheelH = 0.0f;
-
-    std::array<bool, key_count> pressed_now{};
-    std::array<bool, 3> button_now{};
+    for (ImGuiKey k : release_keys_) io.AddKeyEvent(k, false);
+    for (int b : release_buttons_) io.AddMouseButtonEvent(b, false);
+    if (restore_modifiers_) feed_modifiers(io, held_);
+    restore_modifiers_ = false;
+    release_keys_.clear();
+    release_buttons_.clear();
+    std::vector<ImGuiKey> pressed_now;
+    std::vector<int> buttons_now;
+    const auto pressed_in_frame = [](const auto& list, auto v) { return std::find(list.begin(), list.end(), v) != list.end(); };
     for (const InputEvent& e : events) {
         switch (e.kind) {
         case InputEvent::Kind::Key: {
-            auto k = static_cast<int>(e.key);
-            if (k < 0 || k >= key_count) break;
+            held_ = e.modifiers;
+            feed_modifiers(io, e.modifiers);
+            const std::optional<ImGuiKey> k = imgui_key(e.key);
+            if (!k) break;
             if (e.pressed) {
-                io.KeysDown[k] = true;
-                pressed_now[k] = true;
-            } else if (pressed_now[k]) {
-                release_next_[k] = true;
+                io.AddKeyEvent(*k, true);
+                pressed_now.push_back(*k);
+            } else if (pressed_in_frame(pressed_now, *k)) {
+                release_keys_.push_back(*k);
             } else {
-                io.KeysDown[k] = false;
+                io.AddKeyEvent(*k, false);
             }
-            io.KeyCtrl = e.modifiers.ctrl;
-            io.KeyShift = e.modifiers.shift;
-            io.KeyAlt = e.modifiers.alt;
-            io.KeySuper = e.modifiers.mac_cmd;
             break;
         }
         case InputEvent::Kind::Copy:
         case InputEvent::Kind::Cut:
         case InputEvent::Kind::Paste: {
             // ImGui's text editor knows these only as Ctrl+C, Ctrl+X and Ctrl+V.
-            Key k = e.kind == InputEvent::Kind::Copy ? Key::C : e.kind == InputEvent::Kind::Cut ? Key::X : Key::V;
+            const ImGuiKey k = e.kind == InputEvent::Kind::Copy  ? ImGuiKey_C
+                               : e.kind == InputEvent::Kind::Cut ? ImGuiKey_X
+                                                                 : ImGuiKey_V;
             if (e.kind == InputEvent::Kind::Paste) paste_text_ = e.text;
-            io.KeysDown[static_cast<int>(k)] = true;
-            pressed_now[static_cast<int>(k)] = true;
-            release_next_[static_cast<int>(k)] = true;
-            io.KeyCtrl = true;
-            ctrl_release_next_ = true;
+            Modifiers ctrl;
+            ctrl.ctrl = true;
+            feed_modifiers(io, ctrl);
+            io.AddKeyEvent(k, true);
+            release_keys_.push_back(k);
+            restore_modifiers_ = true;
             break;
         }
         case InputEvent::Kind::Text:
@@ -112,42 +139,34 @@ void ImGuiInputFeeder::feed(ImGuiIO& io, const InputEvents& events, float delta_
             if (e.ime == ImePhase::Commit) io.AddInputCharactersUTF8(e.text.c_str());
             break;
         case InputEvent::Kind::PointerMoved:
-            mouse_ = ImVec2(e.pos.x, e.pos.y);
+            io.AddMousePosEvent(e.pos.x, e.pos.y);
             break;
-        case InputEvent::Kind::PointerButton: {
-            mouse_ = ImVec2(e.pos.x, e.pos.y);
-            auto b = static_cast<int>(e.button);
+        case InputEvent::Kind::PointerButton:
+            held_ = e.modifiers;
+            feed_modifiers(io, e.modifiers);
+            io.AddMousePosEvent(e.pos.x, e.pos.y);
             if (e.pressed) {
-                io.MouseDown[b] = true;
-                button_now[b] = true;
-            } else if (button_now[b]) {
-                button_release_next_[b] = true;
+                io.AddMouseButtonEvent(static_cast<int>(e.button), true);
+                buttons_now.push_back(static_cast<int>(e.button));
+            } else if (pressed_in_frame(buttons_now, static_cast<int>(e.button))) {
+                release_buttons_.push_back(static_cast<int>(e.button));
             } else {
-                io.MouseDown[b] = false;
+                io.AddMouseButtonEvent(static_cast<int>(e.button), false);
             }
-            io.KeyCtrl = e.modifiers.ctrl;
-            io.KeyShift = e.modifiers.shift;
-            io.KeyAlt = e.modifiers.alt;
             break;
-        }
         case InputEvent::Kind::PointerGone:
-            mouse_ = ImVec2(-FLT_MAX, -FLT_MAX);
+            io.AddMousePosEvent(-FLT_MAX, -FLT_MAX);
             break;
         case InputEvent::Kind::Scroll:
-            io.MouseWheel += e.delta.y / points_per_wheel_step;
-            io.MouseWheelH += e.delta.x / points_per_wheel_step;
+            io.AddMouseWheelEvent(e.delta.x / points_per_wheel_step, e.delta.y / points_per_wheel_step);
             break;
         case InputEvent::Kind::WindowFocus:
-            if (!e.pressed) {
-                std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
-                std::fill(std::begin(io.MouseDown), std::end(io.MouseDown), false);
-            }
+            io.AddFocusEvent(e.pressed);
             break;
         default:
             break;
         }
     }
-    io.MousePos = mouse_;
 }
 
 }  // namespace tavrik

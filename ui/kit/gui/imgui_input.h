@@ -1,12 +1,13 @@
 #pragma once
-// Hands one frame's event list to ImGui's own input state (ImGui 1.86 polls key and button
-// states), so ImGui's text editor and hover logic see the same input as our widgets. A press
-// and release arriving in one frame keep the key down for that frame and release it next.
+// Hands one frame's event list to ImGui's own input queue, so ImGui's text editor and hover
+// logic see the same input as our widgets, in the frame they arrive (ImGui's trickling, which
+// can hold typed text back a frame behind a key, is off). A press and release of one key or
+// button arriving in one frame keep it down for that frame and release it in the next.
 
-#include <array>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <imgui.h>
 
@@ -14,9 +15,12 @@
 
 namespace tavrik {
 
+// ImGui's key for one of ours; none for keys ImGui has no name for.
+std::optional<ImGuiKey> imgui_key(Key key);
+
 class ImGuiInputFeeder {
 public:
-    // Sets io.KeyMap to our key numbering and the clipboard hooks.
+    // Sets the clipboard hooks of the current context.
     void install(ImGuiIO& io);
     void feed(ImGuiIO& io, const InputEvents& events, float delta_time, ImVec2 screen_size);
 
@@ -29,11 +33,11 @@ public:
 
 private:
     std::optional<std::string> paste_text_;
-    bool ctrl_release_next_ = false;
-    std::array<bool, key_count> release_next_{};
-    std::array<bool, 3> button_release_next_{};
     std::string clipboard_buffer_;
-    ImVec2 mouse_{-FLT_MAX, -FLT_MAX};
+    Modifiers held_{};
+    std::vector<ImGuiKey> release_keys_;
+    std::vector<int> release_buttons_;
+    bool restore_modifiers_ = false;  // after a clipboard chord, the keys held before it
 };
 
 }  // namespace tavrik

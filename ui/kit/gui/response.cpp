@@ -14,7 +14,9 @@ Response interact_with(const ImRect& rect, Id id, Sense sense, ImGuiButtonFlags 
     GuiContext& g = gui();
     ImGuiContext& ig = *ImGui::GetCurrentContext();
     ImGuiIO& io = ImGui::GetIO();
-    ImGui::ItemAdd(rect, id);
+    // The kit keeps its own focus: ImGui's keyboard navigation never lands on these, or it
+    // would take a press for a keyboard one.
+    ImGui::ItemAdd(rect, id, nullptr, ImGuiItemFlags_NoNav);
     // ImGui drops an active id nobody keeps alive; a press held over frames (a drag) must last.
     if (id != 0) ImGui::KeepAliveID(id);
     if (sense.click || sense.drag) {
@@ -39,7 +41,7 @@ Response interact_with(const ImRect& rect, Id id, Sense sense, ImGuiButtonFlags 
             was_dragging = dragging;
         }
     } else {
-        r.hovered = ImGui::ItemHoverable(rect, id);
+        r.hovered = ImGui::ItemHoverable(rect, id, ig.LastItemData.ItemFlags);
     }
     if (sense.focusable) {
         g.register_focusable(id);

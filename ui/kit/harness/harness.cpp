@@ -11,10 +11,23 @@ void rebuild_fonts(FontRegistry& fonts) {
     Result<void> built = fonts.rebuild();
     assert(built.ok() && "font atlas failed to build");
     (void)built;
-    ImGuiIO& io = ImGui::GetIO();
-    // No renderer: any non-null texture id keeps draw commands comparable.
-    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1)));
-    io.FontDefault = fonts.default_font();
+    ImGui::GetIO().FontDefault = fonts.default_font();
+}
+
+// No renderer: textures are taken as made, updated and destroyed at once; a non-null id keeps
+// draw commands comparable.
+void settle_textures() {
+    for (ImTextureData* tex : ImGui::GetPlatformIO().Textures) {
+        if (tex->Status == ImTextureStatus_WantCreate) {
+            tex->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(tex->UniqueID + 1)));
+            tex->SetStatus(ImTextureStatus_OK);
+        } else if (tex->Status == ImTextureStatus_WantUpdates) {
+            tex->SetStatus(ImTextureStatus_OK);
+        } else if (tex->Status == ImTextureStatus_WantDestroy && tex->UnusedFrames > 0) {
+            tex->SetTexID(ImTextureID_Invalid);
+            tex->SetStatus(ImTextureStatus_Destroyed);
+        }
+    }
 }
 
 }  // namespace
@@ -27,8 +40,9 @@ Harness::Harness(HarnessOptions options) : options_(options) {
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     io.DisplayFramebufferScale = ImVec2(options_.pixels_per_point, options_.pixels_per_point);
-    // Fonts are rasterised in pixels; ImGui's own widgets measure in points.
-    io.FontGlobalScale = 1.0f / options_.pixels_per_point;
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
+    // Sizes are in points; ImGui rasterises them at the framebuffer's scale.
+    ImGui::GetStyle().FontSizeBase = 14.0f;
     gui_.attach_to_current_imgui();
     gui_.fonts = &fonts_;
     gui_.set_accessibility(options_.accessibility);
@@ -42,6 +56,8 @@ Harness::Harness(HarnessOptions options) : options_(options) {
 
 Harness::~Harness() {
     ImGui::SetCurrentContext(context_);
+    // Draw lists kept in the memory belong to the context's shared data: they go first.
+    gui_.memory().clear();
     ImGui::DestroyContext(context_);
     ImGui::SetCurrentContext(previous_ == context_ ? nullptr : previous_);
 }
@@ -69,22 +85,27 @@ PlatformOutput Harness::frame(const std::function<void()>& body) {
     queued_ = std::move(release_next_);
     release_next_.clear();
     input.time = time_;
-    input.screen_size = options_.screen_size;
-    input.pixels_per_point = options_.pixels_per_point;
+    // Zoomed, the same pixels hold fewer, larger points.
+    const float zoom = gui_.zoom_factor();
+    const ImVec2 screen(options_.screen_size.x / zoom, options_.screen_size.y / zoom);
+    input.screen_size = screen;
+    input.pixels_per_point = options_.pixels_per_point * zoom;
+    ImGui::GetIO().DisplayFramebufferScale = ImVec2(input.pixels_per_point, input.pixels_per_point);
     input.window_focused = window_focused_;
     gui_.begin_pass(input);
-    feeder_.feed(ImGui::GetIO(), gui_.events(), gui_.delta_time(), options_.screen_size);
+    feeder_.feed(ImGui::GetIO(), gui_.events(), gui_.delta_time(), screen);
 
+    fonts_.begin_frame(true);
     ImGui::NewFrame();
-    begin_root_window(options_.screen_size, options_.window_padding);
+    begin_root_window(screen, options_.window_padding);
     if (body) body();
     end_root_window();
     ImGui::Render();
+    settle_textures();
     collect_draw_data(draw_data_);
     painted_ = gui_.painted_text();
     output_ = gui_.end_pass();
     if (output_.copied_text) clipboard = *output_.copied_text;
-    // Fonts the last two frames asked for are built before the next one, as the window does.
     fonts_.end_frame();
     if (fonts_.rebuild_due()) rebuild_fonts(fonts_);
     return output_;

@@ -21,7 +21,7 @@ TooltipLayer& tooltip_layer() {
     if (layer.pass != g.pass()) {
         layer.pass = g.pass();
         layer.list->_ResetForNewFrame();
-        layer.list->PushTextureID(ImGui::GetIO().Fonts->TexID);
+        layer.list->PushTexture(ImGui::GetIO().Fonts->TexRef);
         layer.list->PushClipRectFullScreen();
         layer.list->_OwnerName = "tooltip";
     }
@@ -58,7 +58,8 @@ void collect_draw_data(FrameDrawData& out) {
             out.data.TotalIdxCount += layer->list->IdxBuffer.Size;
         }
     }
-    out.data.CmdLists = out.lists.data();
+    out.data.CmdLists.clear();
+    for (ImDrawList* list : out.lists) out.data.CmdLists.push_back(list);
     out.data.CmdListsCount = static_cast<int>(out.lists.size());
 }
 

@@ -27,13 +27,13 @@ void count_paint_batches(PaintCounter& counter, const ImVec4& clip, const ImDraw
     if (command.ElemCount == 0) return;
     ++counter.shapes;
     if (counter.last == PaintCounter::Last::Texture && same_clip(clip, counter.last_clip) &&
-        command.TextureId == counter.last_texture) {
+        command.TexRef._TexData == counter.last_texture._TexData && command.TexRef._TexID == counter.last_texture._TexID) {
         return;
     }
     ++counter.draw_calls;
     counter.last_clip = clip;
     counter.last = PaintCounter::Last::Texture;
-    counter.last_texture = command.TextureId;
+    counter.last_texture = command.TexRef;
 }
 
 PaintCounts count_frame_paint(const FrameDrawData& frame) {

@@ -17,7 +17,7 @@ struct PaintCounter {
     enum class Last : std::uint8_t { None, Callback, Texture };
     ImVec4 last_clip{};
     Last last = Last::None;
-    ImTextureID last_texture = nullptr;
+    ImTextureRef last_texture{};
     std::uint32_t shapes = 0;
     std::uint32_t draw_calls = 0;
 };

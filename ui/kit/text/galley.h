@@ -25,6 +25,7 @@ struct Glyph {
     ImVec2 quad_min, quad_max, uv_min, uv_max;
     bool visible = false;
     bool slanted = false;
+    bool coloured = false;     // drawn in its own colours (colour emoji)
     float baseline = 0.0f;     // relative to the row top
 };
 
@@ -47,8 +48,6 @@ struct Galley {
     // True when max_rows cut some of the text.
     bool elided = false;
     std::uint64_t font_generation = 0;
-    // False when a stand-in font was used (the exact one is built for the next frame).
-    bool exact_fonts = true;
     // Caret boundaries: is_boundary[c] for c in 0..char_count.
     std::vector<bool> is_boundary;
     // Glyph index of each character; no_glyph for characters not shown.
@@ -67,7 +66,7 @@ struct Galley {
 
 using GalleyPtr = std::shared_ptr<const Galley>;
 
-// Lays the job out with the registry's fonts; missing characters are queued for the atlas.
+// Lays the job out with the registry's fonts; their glyphs are rasterised as it meets them.
 GalleyPtr layout(FontRegistry& fonts, LayoutJob job);
 
 }  // namespace tavrik

@@ -35,11 +35,8 @@ GalleyPtr GalleyCache::layout(FontRegistry& fonts, LayoutJob job, std::uint64_t 
     }
     GalleyPtr galley = tavrik::layout(fonts, std::move(job));
     ++layouts_;
-    // A layout made with stand-in fonts is redone once the exact fonts exist.
-    if (galley->exact_fonts) {
-        list.push_back(Entry{galley, pass});
-        ++size_;
-    }
+    list.push_back(Entry{galley, pass});
+    ++size_;
     return galley;
 }
 

@@ -83,6 +83,7 @@ void paint_laid(ImDrawList* dl, ImVec2 pos, const Galley& galley, Color32 fallba
                 Color32 c = sections[gl.section].format.color;
                 if (c == Color32::placeholder()) c = fallback;
                 ImU32 col = c.to_imgui();
+                if (gl.coloured) col |= ~IM_COL32_A_MASK;
                 ImVec2 a = row_origin + gl.quad_min, b = row_origin + gl.quad_max;
                 if (!gl.slanted) {
                     dl->PrimRectUV(a, b, gl.uv_min, gl.uv_max, col);
@@ -112,9 +113,8 @@ void paint_galley(ImDrawList* dl, ImVec2 pos, const GalleyPtr& galley, Color32 f
 
 void paint_galley(ImDrawList* dl, ImVec2 pos, const Galley& galley, Color32 fallback) {
     GuiContext* g = gui_if_any();
-    // Laid out again when the atlas changed, and while stand-in fonts are used, so that a kept
-    // galley goes on asking for its fonts until they are built.
-    if (g && g->fonts && (galley.font_generation != g->fonts->generation() || !galley.exact_fonts)) {
+    // Laid out again when the atlas moved its glyphs or the fonts changed.
+    if (g && g->fonts && galley.font_generation != g->fonts->generation()) {
         LayoutJob job = *galley.job;
         paint_laid(dl, pos, *layout_job(std::move(job)), fallback, g);
         return;

@@ -41,8 +41,8 @@ ChipsResponse chips_field(const KitContext& kit, Id id, std::span<const Chip> ch
             x = rect.Max.x + 6.0f;
             if (!visible) continue;
             const float cy = rect.GetCenter().y;
+            if (c.removable) ImGui::SetNextItemAllowOverlap();
             Response r = interact(rect, id_with(id, static_cast<std::uint64_t>(i)), Sense::clicks());
-            if (c.removable) ImGui::SetItemAllowOverlap();
             report_widget(r, {.role = AccessRole::Button, .label = c.label});
             Color32 bg, ink;
             if (!c.plain) {

@@ -37,7 +37,7 @@ GalleyPtr cached(std::uint64_t key, const std::function<GalleyPtr()>& make) {
     }
     c.used[key] = pass;
     auto it = c.map.find(key);
-    if (it != c.map.end() && it->second && it->second->exact_fonts) return it->second;
+    if (it != c.map.end() && it->second) return it->second;
     GalleyPtr g = make();
     c.map[key] = g;
     return g;

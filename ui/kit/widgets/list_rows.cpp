@@ -111,9 +111,9 @@ bool list_row(const ListRow& row, const ImRect& rect, const Response& response, 
 std::pair<Response, bool> menu_row(const ListRow& row) {
     const float h = row.subline ? 44.0f : 30.0f;
     const Id id = region_id(row.label);
-    Response r = allocate(available_width(), h, id, row.disabled ? Sense::hover() : Sense::clicks());
     // The trailing button on the row keeps its own hover.
-    if (row.trailing) ImGui::SetItemAllowOverlap();
+    if (row.trailing) ImGui::SetNextItemAllowOverlap();
+    Response r = allocate(available_width(), h, id, row.disabled ? Sense::hover() : Sense::clicks());
     bool lit = false;
     if (!row.disabled) {
         std::optional<std::string> description;
@@ -170,9 +170,9 @@ Response item_row(const KitContext& kit, const ItemRow& row) {
     const float k = height_of(title) + (row.chips.empty() ? 0.0f : chips.height + 8.0f);
     const float h = std::max(k + 20.0f, 40.0f);
     const Id id = region_id(row.title);
-    Response r = row.clickable ? allocate(w, h, id, Sense::clicks()) : allocate_hover(w, h);
     // The chips' hint areas on the row keep their hover; they sense no clicks.
-    if (row.clickable) ImGui::SetItemAllowOverlap();
+    if (row.clickable) ImGui::SetNextItemAllowOverlap();
+    Response r = row.clickable ? allocate(w, h, id, Sense::clicks()) : allocate_hover(w, h);
     if (row.clickable) report_widget(r, {.role = AccessRole::Button, .label = std::string(row.title)});
     const ImRect& rect = r.rect;
     const float ct = rect.Min.y + (h - k) / 2;

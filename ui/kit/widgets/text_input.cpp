@@ -32,18 +32,9 @@ EditResponse run_text_edit(const ImRect& rect, Id id, std::string& buffer, const
     if (!want && ig.ActiveId == editor) ImGui::ClearActiveID();
     const bool was_active = ig.ActiveId == editor;
 
-    ImFont* font = nullptr;
-    float old_scale = 1.0f;
-    if (g.fonts) {
-        const float ppp = g.pixels_per_point();
-        ResolvedFont rf = g.fonts->resolve(look.family, look.weight, look.size * ppp);
-        font = rf.font;
-        if (font) {
-            old_scale = font->Scale;
-            font->Scale = rf.scale / ppp;
-            ImGui::PushFont(font);
-        }
-    }
+    // ImGui rasterises at the size times the frame's pixels per point.
+    ImFont* font = g.fonts ? g.fonts->resolve(look.family, look.weight, look.size).font : nullptr;
+    if (font) ImGui::PushFont(font, look.size);
     const float font_h = ImGui::GetFontSize();
     ImGui::SetCursorScreenPos(rect.Min);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
@@ -61,10 +52,7 @@ EditResponse run_text_edit(const ImRect& rect, Id id, std::string& buffer, const
     ImGui::PopItemFlag();
     ImGui::PopStyleColor(2);
     ImGui::PopStyleVar(2);
-    if (font) {
-        ImGui::PopFont();
-        font->Scale = old_scale;
-    }
+    if (font) ImGui::PopFont();
     ImGui::PopID();
 
     const bool active = ig.ActiveId == editor;

@@ -263,7 +263,8 @@ Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
     ImGui::SetCurrentContext(win->context_);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
-    io.FontGlobalScale = 1.0f / win->pixels_per_point_;
+    // Sizes are in points; ImGui rasterises them at the framebuffer's scale.
+    ImGui::GetStyle().FontSizeBase = 14.0f;
     win->gui_.attach_to_current_imgui();
     win->gui_.fonts = &win->fonts_;
     win->gui_.set_wake_callback([] { glfwPostEmptyEvent(); });
@@ -299,7 +300,7 @@ Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
     const PerfClock::time_point atlas = PerfClock::now();
     Result<void> built = win->fonts_.rebuild();
     if (!built) return std::move(built).take_error();
-    win->upload_fonts();
+    win->use_fonts();
     record_startup_step(atlas, "open the window: glyph atlas");
     win->next_repaint_ = 0.0;
     return win;
@@ -308,7 +309,8 @@ Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
 Window::~Window() {
     if (context_) {
         ImGui::SetCurrentContext(context_);
-        note_texture_destroyed(ImGui::GetIO().Fonts->TexID);
+        // Draw lists kept in the memory belong to the context's shared data: they go first.
+        gui_.memory().clear();
         ImGui_ImplOpenGL3_Shutdown();
         ImGui::DestroyContext(context_);
     }
@@ -320,21 +322,9 @@ Window::~Window() {
     glfwTerminate();
 }
 
-void Window::upload_fonts() {
-    ImGuiIO& io = ImGui::GetIO();
-    io.FontDefault = fonts_.default_font();
-    note_texture_destroyed(io.Fonts->TexID);
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
-    ImGui_ImplOpenGL3_CreateFontsTexture();
-    note_texture_upload(io.Fonts->TexWidth, io.Fonts->TexHeight);
-    note_texture_made(io.Fonts->TexID, io.Fonts->TexWidth, io.Fonts->TexHeight);
-    // The atlas's pixels live on in the texture: their copies here (one byte and four bytes a
-    // pixel, 20 MB at 2048 by 2048) go until the next rebuild makes new ones.
-    io.Fonts->ClearTexData();
-    // So do the copies of the font files the atlas took for each font and size (30 MB with
-    // a dozen fonts): the next rebuild adds every font again from the registry's own bytes.
-    io.Fonts->ClearInputData();
-    uploaded_generation_ = fonts_.generation();
+void Window::use_fonts() {
+    // The renderer creates and updates the atlas's textures itself as glyphs are added.
+    ImGui::GetIO().FontDefault = fonts_.default_font();
 }
 
 std::string Window::clipboard_text() const {
@@ -358,13 +348,13 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
     glfwMakeContextCurrent(window_);
     glfwPollEvents();
     if (fonts_.rebuild_due()) {
-        if (fonts_.rebuild()) upload_fonts();
+        if (fonts_.rebuild()) use_fonts();
     }
 
     int w = 0, h = 0, fbw = 0, fbh = 0;
     glfwGetWindowSize(window_, &w, &h);
     glfwGetFramebufferSize(window_, &fbw, &fbh);
-    const float ppp = pixels_per_point_;
+    const float ppp = pixels_per_point_ * gui_.zoom_factor();
     ImVec2 size(static_cast<float>(w) / ppp, static_cast<float>(h) / ppp);
 
     const double cpu_start = cpu_seconds();
@@ -395,6 +385,7 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
     if (size.x > 0 && size.y > 0) io.DisplayFramebufferScale = ImVec2(fbw / size.x, fbh / size.y);
 
     ImGui_ImplOpenGL3_NewFrame();
+    fonts_.begin_frame(true);
     ImGui::NewFrame();
     begin_root_window(size, ImVec2(0, 0));
     if (body) body();

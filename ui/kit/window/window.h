@@ -95,7 +95,7 @@ public:
 private:
     Window() = default;
     void apply(const PlatformOutput& out);
-    void upload_fonts();
+    void use_fonts();
 
     GLFWwindow* window_ = nullptr;
     ImGuiContext* context_ = nullptr;
@@ -104,7 +104,6 @@ private:
     class ImGuiInputFeeder* feeder_ = nullptr;
     InputEvents pending_;
     std::vector<void*> cursors_;
-    std::uint64_t uploaded_generation_ = 0;
     double next_repaint_ = 0.0;  // absolute glfw time; infinity: none wanted
     bool capture_ = false;
     Screenshot last_frame_;

@@ -61,8 +61,7 @@ RawKeyRead read_raw_key(GuiContext& gui) {
         }
     }
     if (ImGui::GetCurrentContext()) {
-        const ImGuiIO& io = ImGui::GetIO();
-        out.super_held = io.KeysDown[static_cast<int>(Key::SuperLeft)] || io.KeysDown[static_cast<int>(Key::SuperRight)];
+        out.super_held = ImGui::IsKeyDown(ImGuiKey_LeftSuper) || ImGui::IsKeyDown(ImGuiKey_RightSuper);
     }
     gui.remove_events_if([](const InputEvent& e) {
         switch (e.kind) {

@@ -89,8 +89,7 @@ void palette_query(const KitContext& kit, PaletteState& state, Icon icon, Color3
     // still holds that palette's text and caret.
     if (!state.caret_placed && ImGui::GetActiveID() == editor)
         if (ImGuiInputTextState* edit = ImGui::GetInputTextState(editor)) {
-            edit->Stb.cursor = edit->CurLenW;
-            edit->ClearSelection();
+            edit->SetSelection(edit->TextLen, edit->TextLen);
             state.caret_placed = true;
         }
     if (state.query != before) {

@@ -45,8 +45,8 @@ bool section_header(std::string_view title, std::string_view section_id,
     const std::string id_text(section_id);
     const bool open = !state.collapsed_sections.contains(id_text);
     const Id row_id = sidebar_id("section-header", section_id);
+    ImGui::SetNextItemAllowOverlap();
     Response row = allocate(available_width(), 26.0f, row_id, Sense::clicks());
-    ImGui::SetItemAllowOverlap();
     report_widget(row, {.role = AccessRole::Button, .label = std::string(title), .selected = open});
     point_when_hovered(row);
     const float left = row.rect.Min.x, right = row.rect.Max.x, cy = row.rect.GetCenter().y;

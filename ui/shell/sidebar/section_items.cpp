@@ -102,8 +102,8 @@ void show_section_items(const commands::PluginSection& section, std::span<const 
                 look.star = favourite ? StarMark::Favourite : (pointer_over ? StarMark::Offer : StarMark::None);
             }
             const Id row_id = id_with(sidebar_id("item-card", section.id), item.key);
+            ImGui::SetNextItemAllowOverlap();
             const RowRects rr = row_painter(kit, row_id, look);
-            ImGui::SetItemAllowOverlap();
             const Response& r = rr.response;
             bool on_star = false;
             if (look.star != StarMark::None) {

@@ -159,8 +159,8 @@ void draw_row(Walk& w, const VaultTreeNode& item, int depth, bool faded, bool hi
         if (renaming) look.label.reset();
 
         const Id row_id = sidebar_id("tree-card", path);
+        ImGui::SetNextItemAllowOverlap();
         const RowRects rr = row_painter(w.kit, row_id, look);
-        ImGui::SetItemAllowOverlap();
         const Response& r = rr.response;
         const float cy = rr.row.GetCenter().y;
 

@@ -37,9 +37,9 @@ TabRowResult tab_list_row(const KitContext& kit, const TabView& row, const ImRec
     const Theme& t = kit.theme;
     TabRowResult out;
     const Id id = id_with(make_id("tab-list-row"), row.id);
-    Response resp = interact(r, id, Sense::clicks());
     // The close button drawn over the row later in the frame takes the pointer from it.
-    ImGui::SetItemAllowOverlap();
+    ImGui::SetNextItemAllowOverlap();
+    Response resp = interact(r, id, Sense::clicks());
     report_widget(resp, {.role = AccessRole::ListItem, .label = row.title, .selected = selected});
     if (row.detail) show_tooltip(kit, resp, *row.detail);
     if (selected && reveal) ImGui::ScrollToRect(ImGui::GetCurrentWindow(), r);

@@ -215,9 +215,9 @@ void GraphView::show_in(ViewContext& context, const ImRect& rect) {
     update_visible_set(*this, context.current_note);
 
     // 3: the whole rectangle senses clicks and drags.
-    Response response = interact(rect, make_id("tavrik-graph"), Sense::click_and_drag());
     // The toolbar drawn later takes the pointer over its own controls.
-    ImGui::SetItemAllowOverlap();
+    ImGui::SetNextItemAllowOverlap();
+    Response response = interact(rect, make_id("tavrik-graph"), Sense::click_and_drag());
     const float top = rect.Min.y + 14.0f;
     const ImRect scope_rect(ImVec2(rect.Min.x + 16.0f, top), ImVec2(rect.Min.x + 16.0f + 240.0f, top + 30.0f));
     const ImRect depth_rect(ImVec2(scope_rect.Min.x + 250.0f, top), ImVec2(scope_rect.Min.x + 250.0f + 150.0f, top + 30.0f));

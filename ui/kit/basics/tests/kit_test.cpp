@@ -38,9 +38,9 @@ TEST_F(KitFixture, FontChangesClearTheCachesAtTheNextPass) {
     h.frame([&] {
         before = layout_face_text(face, "Label", theme.text, false, 13.0f, 400.0f, 200.0f);
         text_width(kit, "Label", 13.0f, 400.0f);
-        // A size never used before makes the atlas grow after this frame.
-        layout_plain_text("x", theme.text, 37.0f, 100.0f);
     });
+    // A family replaced: the fonts change before the next pass.
+    ASSERT_TRUE(h.fonts().set_family("extra", h.fonts().family_faces(family_proportional).front(), {}).ok());
     h.frame([&] {
         GalleyPtr after = layout_face_text(face, "Label", theme.text, false, 13.0f, 400.0f, 200.0f);
         EXPECT_NE(after.get(), before.get());

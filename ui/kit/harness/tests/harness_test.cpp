@@ -28,18 +28,21 @@ TEST(Harness, EventsArriveInOrderAndKeysReleaseNextFrame) {
         for (const InputEvent& e : gui().events()) kinds.push_back(e.kind);
         EXPECT_TRUE(gui().events()[0].is_key_press(Key::A));
         EXPECT_TRUE(gui().modifiers().ctrl);
-        EXPECT_TRUE(ImGui::GetIO().KeysDown[static_cast<int>(Key::A)]);
+        EXPECT_TRUE(ImGui::IsKeyDown(ImGuiKey_A));
     });
     using K = InputEvent::Kind;
     EXPECT_EQ(kinds, (std::vector<K>{K::Key, K::Text, K::Paste, K::Ime, K::Ime}));
     h.frame([&] {
         ASSERT_EQ(gui().events().size(), 1u);
         EXPECT_FALSE(gui().events()[0].pressed);
-        EXPECT_FALSE(ImGui::GetIO().KeysDown[static_cast<int>(Key::A)]);
         EXPECT_FALSE(gui().modifiers().ctrl);
+    });
+    // ImGui's queue hands it the pasting chord and the release over the next frames.
+    h.frame([&] { EXPECT_TRUE(gui().events().empty()); });
+    h.frame([&] {
+        EXPECT_FALSE(ImGui::IsKeyDown(ImGuiKey_A));
         EXPECT_FALSE(ImGui::GetIO().KeyCtrl);
     });
-    h.frame([&] { EXPECT_TRUE(gui().events().empty()); });
 }
 
 TEST(Harness, PassCounterAndTypedMemory) {
@@ -227,7 +230,7 @@ TEST(Harness, PaintedGalleysAreLoggedWithTheirRectangles) {
     EXPECT_GT(h.vertex_count(), 5 * 4 - 1);
 }
 
-TEST(Harness, GalleysAreSharedWithinAPassAndRebuiltAfterFontChanges) {
+TEST(Harness, GalleysAreSharedWithinAPassAndKeptAcrossPasses) {
     Harness h;
     GalleyPtr a, b, c;
     LayoutJob job = LayoutJob::simple("Same", TextFormat{}, INFINITY);
@@ -236,41 +239,18 @@ TEST(Harness, GalleysAreSharedWithinAPassAndRebuiltAfterFontChanges) {
         b = layout_job(job);
     });
     EXPECT_EQ(a.get(), b.get());
-    // A size not built yet uses a stand-in and is exact from the next frame on.
+    // A new size is drawn in the frame that first shows it.
     TextFormat big;
     big.size = 40.0f;
     h.frame([&] { c = layout_job(LayoutJob::simple("Big", big, INFINITY)); });
-    EXPECT_FALSE(c->exact_fonts);
-    h.frame([&] {
-        c = layout_job(LayoutJob::simple("Big", big, INFINITY));
-        b = layout_job(job);
-    });
-    EXPECT_TRUE(c->exact_fonts);
+    ASSERT_FALSE(c->glyphs.empty());
+    EXPECT_TRUE(c->glyphs[0].visible);
+    EXPECT_NEAR(c->rect.GetHeight(), 40.0f, 1.0f);
+    // Fonts changed: the next pass lays out again.
+    ASSERT_TRUE(h.fonts().set_family("extra", h.fonts().family_faces(family_proportional).front(), {}).ok());
+    h.frame([] {});
+    h.frame([&] { b = layout_job(job); });
     EXPECT_NE(a.get(), b.get());
-}
-
-// While an animation passes through sizes, fonts asked for in one frame only wait; a galley
-// kept from such a frame and painted every frame still gets its font built.
-TEST(Harness, AKeptGalleyGetsItsFontWhileAnAnimationPasses) {
-    Harness h;
-    GalleyPtr kept;
-    TextFormat big;
-    big.size = 37.0f;
-    for (int i = 0; i < 10; ++i) {
-        h.frame([&] {
-            TextFormat animated;
-            animated.size = 20.0f + static_cast<float>(i);
-            layout_job(LayoutJob::simple("passing", animated, INFINITY));
-            if (i == 3) {
-                kept = layout(h.fonts(), LayoutJob::simple("kept", big, INFINITY));
-                EXPECT_FALSE(kept->exact_fonts);
-            }
-            if (kept) paint_galley(ImGui::GetWindowDrawList(), ImVec2(0, 0), kept, Color32::rgb(255, 255, 255));
-            if (i == 9) {
-                EXPECT_TRUE(layout_job(*kept->job)->exact_fonts);
-            }
-        });
-    }
 }
 
 TEST(Harness, SecretNodesNeverCarryAValue) {

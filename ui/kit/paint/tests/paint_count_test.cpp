@@ -15,7 +15,7 @@ void callback(const ImDrawList*, const ImDrawCmd*) {}
 
 ImDrawCmd command(ImTextureID texture, unsigned elements = 6) {
     ImDrawCmd c;
-    c.TextureId = texture;
+    c.TexRef = ImTextureRef(texture);
     c.ElemCount = elements;
     return c;
 }

@@ -57,7 +57,6 @@ TEST(GalleyPaint, HighDensityScreensRasteriseLargerButMeasureInPoints) {
     });
     h2.frame([&] {
         GalleyPtr g = layout_job(job);
-        EXPECT_TRUE(g->exact_fonts);  // the default font is built at 28 pixels
         height2 = g->rect.GetHeight();
         width2 = g->rect.GetWidth();
     });
@@ -70,10 +69,10 @@ TEST(GalleyPaint, AGalleyFromAnOlderAtlasIsLaidOutAgain) {
     GalleyPtr old;
     h.frame([&] {
         old = layout_job(LayoutJob::simple("kept across frames", TextFormat{}, INFINITY));
-        TextFormat big;
-        big.size = 33.0f;
-        layout_job(LayoutJob::simple("grows the atlas", big, INFINITY));
     });
+    // A family replaced: the next frame starts with a new generation of fonts.
+    ASSERT_TRUE(h.fonts().set_family("extra", h.fonts().family_faces(family_proportional).front(), {}).ok());
+    h.frame([] {});
     ASSERT_NE(old->font_generation, h.fonts().generation());
     h.frame([&] {
         // Painted from the old galley and from a fresh layout, the glyphs use the same atlas cells.
@@ -88,7 +87,7 @@ TEST(GalleyPaint, AGalleyFromAnOlderAtlasIsLaidOutAgain) {
             EXPECT_EQ(dl->VtxBuffer[a + i].uv.y, dl->VtxBuffer[b + i].uv.y);
         }
     });
-    ASSERT_EQ(h.painted_text().size(), 2u);
+    ASSERT_EQ(h.painted_text().size(), 2u);  // the frame's two paints
     EXPECT_EQ(h.painted_text()[0].text, "kept across frames");
 }
 

@@ -13,15 +13,7 @@ class GalleyTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(fonts.rebuild().ok()); }
 
-    // Lays out, rebuilding the atlas once if the job asked for fonts or glyphs not built yet.
-    GalleyPtr lay(LayoutJob job) {
-        GalleyPtr g = layout(fonts, job);
-        if (!g->exact_fonts) {
-            EXPECT_TRUE(fonts.rebuild().ok());
-            g = layout(fonts, job);
-        }
-        return g;
-    }
+    GalleyPtr lay(LayoutJob job) { return layout(fonts, std::move(job)); }
 
     TextFormat mono(float size = 14.0f) {
         TextFormat f;
@@ -256,19 +248,15 @@ TEST_F(GalleyTest, AlignmentShiftsRowsWithinTheWrapWidth) {
     EXPECT_EQ(center->char_at(ImVec2(0.0f, 5.0f)), CharIdx(0));
 }
 
-TEST_F(GalleyTest, NewSizesAndCharactersAreBuiltOnRebuild) {
+TEST_F(GalleyTest, NewSizesAndCharactersAreDrawnInTheFirstLayout) {
     LayoutJob job = LayoutJob::simple("\xE4\xB8\xAD x", mono(31.0f), INFINITY);  // a CJK character
-    GalleyPtr first = layout(fonts, job);
-    EXPECT_FALSE(first->exact_fonts);
-    EXPECT_TRUE(fonts.needs_rebuild());
-    auto before = fonts.generation();
-    ASSERT_TRUE(fonts.rebuild().ok());
-    EXPECT_GT(fonts.generation(), before);
-    GalleyPtr second = layout(fonts, job);
-    EXPECT_TRUE(second->exact_fonts);
-    // No standard font has the character: it stays a fallback glyph and is not asked for again.
-    EXPECT_FALSE(fonts.needs_rebuild());
-    EXPECT_NEAR(second->rows[0].rect.GetHeight(), 31.0f * second->rows[0].rect.GetHeight() / 31.0f, 0.01f);
+    const std::uint64_t generation = fonts.generation();
+    GalleyPtr g = layout(fonts, job);
+    EXPECT_EQ(g->char_count, 3u);
+    EXPECT_TRUE(g->glyphs[2].visible);
+    EXPECT_NEAR(g->rows[0].rect.GetHeight(), 31.0f, 1.0f);
+    // Nothing waits for a rebuild, unless the atlas grew and moved its glyphs.
+    if (fonts.generation() == generation && !fonts.needs_rebuild()) EXPECT_EQ(layout(fonts, job)->glyphs[2].uv_min.x, g->glyphs[2].uv_min.x);
 }
 
 }  // namespace

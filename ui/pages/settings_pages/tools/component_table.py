@@ -5,16 +5,24 @@ from /usr/share/doc/<package>/copyright (the machine-readable form's "Files: *" 
 
     component_table.py OUTPUT.cpp
 
-A package that is not installed still gets its row, with what is known of it.
+A package that is not installed still gets its row, with what is known of it. Libraries built
+from the sources under third_party/ come first, with their licence files from there.
 """
 
 import os
 import subprocess
 import sys
 
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", ".."))
+
+# (folder under third_party, name shown, version, home, licence, licence file, what the program uses it for)
+BUNDLED = [
+    ("imgui", "Dear ImGui", "1.92.9b", "https://github.com/ocornut/imgui", "MIT", "LICENSE.txt",
+     "The immediate-mode toolkit every window and widget is drawn with."),
+]
+
 # (package, name shown, what the program uses it for)
 PACKAGES = [
-    ("libimgui-dev", "Dear ImGui", "The immediate-mode toolkit every window and widget is drawn with."),
     ("libglfw3-dev", "GLFW", "Makes the window and hands over keys, pointer and clipboard."),
     ("libfreetype-dev", "FreeType", "Reads the fonts and renders their glyphs."),
     ("libharfbuzz-dev", "HarfBuzz", "Shapes text into glyphs."),
@@ -123,6 +131,15 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     rows = []
+    for folder, name, version, home, licence, file_name, description in BUNDLED:
+        text = ""
+        try:
+            with open(os.path.join(ROOT, "third_party", folder, file_name), encoding="utf-8", errors="replace") as f:
+                text = f.read()
+        except OSError:
+            pass
+        holder = next((line.strip() for line in text.splitlines() if line.strip().startswith("Copyright")), "")
+        rows.append((name, version, licence, home, description, holder, [(file_name, text)] if text else []))
     for package, name, description in PACKAGES:
         version = dpkg_field(package, "Version")
         home = dpkg_field(package, "Homepage")
