@@ -31,7 +31,10 @@ public:
                            "). It stays as it was and isn't saved, so the file isn't written over."};
             return Reload::Unreadable;
         }
-        if (!read->dropped && !view_.read_only && write_drawing(read->drawing) == write_drawing(view_.drawing))
+        // The same records are the same file; only records that differ are compared as written
+        // (two whole drawings written, which for a big one is a long wait).
+        if (!read->dropped && !view_.read_only &&
+            (read->drawing == view_.drawing || write_drawing(read->drawing) == write_drawing(view_.drawing)))
             return Reload::Same;
         // A drawing that was read-only leaves no undo step back to what was shown of it.
         reload_drawing(view_, std::move(read->drawing));
