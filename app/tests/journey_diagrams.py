@@ -143,7 +143,10 @@ def main():
             left, top_ink, right, bottom_ink = broken[2]
             journey.check(bottom_ink - top_ink < 20 and 140 <= right - left <= 320,
                           f"the broken block's text {broken[2]} is not one line of the failure message")
-            journey.check(node_row(shot, editor[0], broken[0], editor[2], broken[1] + 1) is None,
+            # Boxes make a band of rows as tall as a node; a line of text can leave three long
+            # gaps in its top rows, where only the tall letters have ink.
+            boxes = node_row(shot, editor[0], broken[0], editor[2], broken[1] + 1)
+            journey.check(boxes is None or 2 * (boxes[0] - boxes[2]) + 1 < 16,
                           "the broken block was drawn as boxes")
         if row:
             y, spans, top = row
