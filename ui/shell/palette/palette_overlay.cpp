@@ -70,6 +70,10 @@ void palette_query(const KitContext& kit, PaletteState& state, Icon icon, Color3
     if (!state.caret_placed) {
         // A rewritten query reaches an editor only when it starts editing again.
         if (ImGui::GetActiveID() == editor) ImGui::ClearActiveID();
+        // A deactivated field keeps its edited text to write back when next drawn: the new
+        // query wins over the text an earlier palette was editing.
+        ImGuiContext& ig = *ImGui::GetCurrentContext();
+        if (ig.InputTextDeactivatedState.ID == editor) ig.InputTextDeactivatedState.ID = 0;
         g.request_focus(id);
         g.request_repaint();
     }
