@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/commonmark/scanners.h"
 
 namespace tavrik::commonmark {
@@ -39,7 +43,24 @@ void escape_html(std::string& out, std::string_view text) {
     const char* end = p + text.size();
     const char* run = p;
     for (;;) {
-        // Eight bytes at a time up to the word that holds a byte to replace, then bytewise.
+        // Sixteen or eight bytes at a time up to the block that holds a byte to replace, then
+        // bytewise.
+#if defined(__SSE2__)
+        const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'),
+                      quot = _mm_set1_epi8('"');
+        while (end - p >= 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            __m128i hit =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, quot)));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+            if (mask != 0) {
+                p += __builtin_ctz(mask);
+                break;
+            }
+            p += 16;
+        }
+#endif
         while (end - p >= 8) {
             std::uint64_t v;
             std::memcpy(&v, p, 8);
@@ -369,8 +390,7 @@ std::string render_html(std::string_view markdown, Options options) {
     out.reserve(markdown.size() + markdown.size() / 2);
     HtmlWriter w(out);
     Parser p(markdown, options);
-    Event e;
-    while (p.next(e)) w.write(e);
+    while (const Event* e = p.next_in_place()) w.write(*e);
     return out;
 }
 
