@@ -368,7 +368,7 @@ private:
     BlockTree tree_;
     InlineContext cx_;
     SourceMap map_;
-    std::vector<Event> queue_;
+    EventQueue queue_;
     std::size_t qpos_ = 0;
     std::vector<std::uint32_t> stack_;
     std::uint32_t next_ = kNone;
