@@ -168,6 +168,8 @@ TEST(CommonMarkParser, DocumentEventsNestAndEndsRepeatTheirStart) {
         } else if (e.kind == EventKind::End) {
             ASSERT_FALSE(open.empty());
             EXPECT_EQ(open.back().tag.kind, e.tag.kind);
+            EXPECT_EQ(open.back().tag.level, e.tag.level);
+            EXPECT_EQ(open.back().tag.start, e.tag.start);
             EXPECT_EQ(open.back().range, e.range);
             open.pop_back();
         } else {
