@@ -1,9 +1,13 @@
 #include "core/commonmark/html_writer.h"
 
-#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/commonmark/scanners.h"
 
@@ -11,45 +15,67 @@ namespace tavrik::commonmark {
 
 namespace {
 
-// Whether any byte of the word is one of & < > ", eight bytes at a time.
-inline bool word_needs_escape(std::uint64_t v) {
+// The high bit of each byte of the word that is one of & < > "; the lowest one set marks the
+// first such byte exactly (a borrow only runs upwards from a true match).
+inline std::uint64_t special_bytes(std::uint64_t v) {
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
     constexpr std::uint64_t highs = 0x8080808080808080ULL;
     auto has = [&](unsigned char c) {
         std::uint64_t x = v ^ (ones * c);
         return (x - ones) & ~x & highs;
     };
-    return (has('&') | has('<') | has('>') | has('"')) != 0;
+    return has('&') | has('<') | has('>') | has('"');
+}
+
+// The first of & < > " in [p, end), or end.
+inline const char* next_special(const char* p, const char* end) {
+    static_assert(std::endian::native == std::endian::little);
+#if defined(__SSE2__)
+    const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'),
+                  quot = _mm_set1_epi8('"');
+    for (; end - p >= 16; p += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                                   _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, quot)));
+        if (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit)))
+            return p + std::countr_zero(mask);
+    }
+#endif
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        if (std::uint64_t m = special_bytes(v)) return p + std::countr_zero(m) / 8;
+    }
+    if (p == end) return end;
+    // The last few bytes, padded with zeros, which are never special.
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, static_cast<std::size_t>(end - p));
+    std::uint64_t m = special_bytes(v);
+    return m ? p + std::countr_zero(m) / 8 : end;
 }
 
 }  // namespace
 
 void escape_html(std::string& out, std::string_view text) {
-    // 0 for a byte that stays, else the index of its replacement.
-    static constexpr auto kEscape = [] {
-        std::array<std::uint8_t, 256> t{};
-        t['&'] = 1;
-        t['<'] = 2;
-        t['>'] = 3;
-        t['"'] = 4;
-        return t;
-    }();
-    static constexpr std::string_view kReplacement[] = {"", "&amp;", "&lt;", "&gt;", "&quot;"};
     const char* p = text.data();
     const char* end = p + text.size();
     const char* run = p;
-    for (;;) {
-        // Eight bytes at a time up to the word that holds a byte to replace, then bytewise.
-        while (end - p >= 8) {
-            std::uint64_t v;
-            std::memcpy(&v, p, 8);
-            if (word_needs_escape(v)) break;
-            p += 8;
-        }
-        while (p < end && kEscape[static_cast<unsigned char>(*p)] == 0) ++p;
-        if (p >= end) break;
+    while ((p = next_special(p, end)) != end) {
         out.append(run, static_cast<std::size_t>(p - run));
-        out.append(kReplacement[kEscape[static_cast<unsigned char>(*p)]]);
+        switch (*p) {
+            case '&':
+                out.append("&amp;", 5);
+                break;
+            case '<':
+                out.append("&lt;", 4);
+                break;
+            case '>':
+                out.append("&gt;", 4);
+                break;
+            default:
+                out.append("&quot;", 6);
+                break;
+        }
         run = ++p;
     }
     out.append(run, static_cast<std::size_t>(end - run));
@@ -369,8 +395,7 @@ std::string render_html(std::string_view markdown, Options options) {
     out.reserve(markdown.size() + markdown.size() / 2);
     HtmlWriter w(out);
     Parser p(markdown, options);
-    Event e;
-    while (p.next(e)) w.write(e);
+    while (const Event* e = p.next_in_place()) w.write(*e);
     return out;
 }
 

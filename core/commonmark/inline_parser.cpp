@@ -142,7 +142,7 @@ public:
     }
 
     // Appends the next events, about `max` of them; false once every event was given.
-    bool emit(std::vector<Event>& out, std::size_t max) {
+    bool emit(EventQueue& out, std::size_t max) {
         out_ = &out;
         if (task_) {
             task_ = false;
@@ -1059,7 +1059,7 @@ private:
     const Options* opt_ = nullptr;
     const SourceMap* map_ = nullptr;
     std::string_view buf_;
-    std::vector<Event>* out_ = nullptr;
+    EventQueue* out_ = nullptr;
     std::uint32_t cursor_ = kNone;                         // next node to emit
     std::size_t text_from_ = 0;                            // start of the text not yet emitted
     bool task_ = false;                                    // a task marker comes first
@@ -1094,7 +1094,7 @@ void InlineEvents::parse(const InlineContext& context, const SourceMap& map, boo
     impl_->parse_block(context, map, task_marker);
 }
 
-bool InlineEvents::emit(std::vector<Event>& out, std::size_t max) {
+bool InlineEvents::emit(EventQueue& out, std::size_t max) {
     return impl_->emit(out, max);
 }
 

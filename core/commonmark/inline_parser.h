@@ -7,6 +7,7 @@
 
 #include "core/commonmark/block_parser.h"
 #include "core/commonmark/event.h"
+#include "core/commonmark/event_queue.h"
 #include "core/commonmark/source_map.h"
 
 namespace tavrik::commonmark::detail {
@@ -33,7 +34,7 @@ public:
     // "[ ]" or "[x]" becomes a TaskListMarker.
     void parse(const InlineContext& context, const SourceMap& map, bool task_marker);
     // Appends about `max` more events; false once every event was given.
-    bool emit(std::vector<Event>& out, std::size_t max);
+    bool emit(EventQueue& out, std::size_t max);
 
 private:
     std::unique_ptr<InlineParser> impl_;

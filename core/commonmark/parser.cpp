@@ -81,7 +81,11 @@ private:
         if (inline_active_) {
             if (inline_.emit(queue_, kBatch)) return true;
             inline_active_ = false;
-            if (inline_tail_) queue_.push_back(std::move(*inline_tail_));
+            if (inline_tail_) {
+                Event& end = push_event(queue_, EventKind::End, inline_tail_->range);
+                end.tag.kind = inline_tail_->kind;
+                end.tag.level = inline_tail_->level;
+            }
             return true;
         }
         if (lines_block_ != kNone) {
@@ -95,10 +99,17 @@ private:
         return step();
     }
 
+    // The End that follows a block's inline events: a paragraph's, a heading's or a cell's.
+    struct InlineTail {
+        TagKind kind;
+        std::uint8_t level;
+        ByteRange range;
+    };
+
     // Parses the mapped inline content; its events follow, then `tail` if any.
-    void start_inlines(bool task, std::optional<Event> tail) {
+    void start_inlines(bool task, std::optional<InlineTail> tail) {
         inline_.parse(cx_, map_, task);
-        inline_tail_ = std::move(tail);
+        inline_tail_ = tail;
         inline_active_ = true;
     }
 
@@ -209,23 +220,24 @@ private:
             start_inlines(task, std::nullopt);
             return;
         }
-        Tag t;
-        t.kind = TagKind::Paragraph;
         push_tag(queue_, EventKind::Start, TagKind::Paragraph, range_of(b));
-        start_inlines(task, Event::end(t, range_of(b)));
+        start_inlines(task, InlineTail{TagKind::Paragraph, 0, range_of(b)});
+    }
+
+    void push_heading(EventKind start_or_end, const Block& b) {
+        Event& e = push_event(queue_, start_or_end, range_of(b));
+        e.tag.kind = TagKind::Heading;
+        e.tag.level = b.level;
     }
 
     void heading(const Block& b) {
-        Tag t;
-        t.kind = TagKind::Heading;
-        t.level = b.level;
-        queue_.push_back(Event::start(t, range_of(b)));
+        push_heading(EventKind::Start, b);
         if (b.line_count == 0) {
-            queue_.push_back(Event::end(t, range_of(b)));
+            push_heading(EventKind::End, b);
             return;
         }
         map_lines(b);
-        start_inlines(false, Event::end(t, range_of(b)));
+        start_inlines(false, InlineTail{TagKind::Heading, b.level, range_of(b)});
     }
 
     // A line of a code or HTML block as text ending in "\n".
@@ -306,25 +318,21 @@ private:
     void table_step() {
         const Block& b = block(table_.block);
         TableState& ts = table_;
-        Tag tag;
+        const TagKind row = ts.line == 0 ? TagKind::TableHead : TagKind::TableRow;
         if (!ts.in_row) {
             if (ts.line >= b.line_count) {
-                tag.kind = TagKind::Table;
-                queue_.push_back(Event::end(tag, range_of(b)));
+                push_tag(queue_, EventKind::End, TagKind::Table, range_of(b));
                 ts.block = kNone;
                 return;
             }
             const LineSlice& s = tree_.lines[b.first_line + ts.line];
-            tag.kind = ts.line == 0 ? TagKind::TableHead : TagKind::TableRow;
-            queue_.push_back(Event::start(tag, ByteRange{s.start, s.end()}));
+            push_tag(queue_, EventKind::Start, row, ByteRange{s.start, s.end()});
             ts.cells = split_table_row(text_.substr(s.start, s.end() - s.start));
             ts.cell = 0;
             ts.in_row = true;
             return;
         }
         const LineSlice& s = tree_.lines[b.first_line + ts.line];
-        Tag cell;
-        cell.kind = TagKind::TableCell;
         while (ts.cell < ts.columns && queue_.size() < kBatch) {
             std::size_t c = ts.cell++;
             if (c >= ts.cells.size()) {
@@ -350,14 +358,13 @@ private:
                 }
                 map_.add(text_, s.start + from, tc.end - from, s.eol_end(), false);
                 map_.finish();
-                start_inlines(false, Event::end(cell, r));
+                start_inlines(false, InlineTail{TagKind::TableCell, 0, r});
                 return;
             }
             push_tag(queue_, EventKind::End, TagKind::TableCell, r);
         }
         if (ts.cell < ts.columns) return;
-        tag.kind = ts.line == 0 ? TagKind::TableHead : TagKind::TableRow;
-        queue_.push_back(Event::end(tag, ByteRange{s.start, s.end()}));
+        push_tag(queue_, EventKind::End, row, ByteRange{s.start, s.end()});
         ts.in_row = false;
         ts.line = ts.line == 0 ? 2 : ts.line + 1;  // the delimiter row is not emitted
     }
@@ -368,14 +375,14 @@ private:
     BlockTree tree_;
     InlineContext cx_;
     SourceMap map_;
-    std::vector<Event> queue_;
+    EventQueue queue_;
     std::size_t qpos_ = 0;
     std::vector<std::uint32_t> stack_;
     std::uint32_t next_ = kNone;
     bool has_nul_ = false;
     InlineEvents inline_;
     bool inline_active_ = false;
-    std::optional<Event> inline_tail_;   // what follows the inline events: their element's end
+    std::optional<InlineTail> inline_tail_;   // what follows the inline events: their element's end
     std::uint32_t lines_block_ = kNone;  // code or HTML block whose lines are being emitted
     std::uint32_t lines_next_ = 0;
     TableState table_;

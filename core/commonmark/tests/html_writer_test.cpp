@@ -106,3 +106,61 @@ TEST(CommonMarkHtmlWriter, FootnotesNumberedByFirstUse) {
               std::string::npos)
         << html;
 }
+
+TEST(CommonMarkHtmlWriter, EscapesEveryByteWhereverItFalls) {
+    // Each special byte at every offset of texts longer than the wide steps the escaper takes,
+    // and runs of them back to back, against the plain byte-by-byte rule.
+    auto plain = [](std::string_view text) {
+        std::string out;
+        for (char c : text) {
+            switch (c) {
+                case '&':
+                    out += "&amp;";
+                    break;
+                case '<':
+                    out += "&lt;";
+                    break;
+                case '>':
+                    out += "&gt;";
+                    break;
+                case '"':
+                    out += "&quot;";
+                    break;
+                default:
+                    out += c;
+            }
+        }
+        return out;
+    };
+    for (char special : std::string("&<>\"")) {
+        for (std::size_t length : {1u, 7u, 8u, 15u, 16u, 17u, 33u, 47u}) {
+            for (std::size_t at = 0; at < length; ++at) {
+                std::string text(length, 'a');
+                text[at] = special;
+                std::string out = "x";
+                cm::escape_html(out, text);
+                EXPECT_EQ(out, "x" + plain(text)) << special << " at " << at << " of " << length;
+            }
+        }
+    }
+    std::string mixed = "<<>>&&\"\"plain text, \xC3\xA9 and more\x80\xFF <b>&amp;</b> \"q\" tail";
+    for (std::size_t from = 0; from < mixed.size(); ++from) {
+        std::string out;
+        cm::escape_html(out, std::string_view(mixed).substr(from));
+        EXPECT_EQ(out, plain(std::string_view(mixed).substr(from))) << from;
+    }
+}
+
+TEST(CommonMarkHtmlWriter, RenderingInPlaceMatchesTheEventList) {
+    // render_html reads events where the parser keeps them; the HTML is the same as writing
+    // the whole list, batches, owned texts and tables included.
+    std::string src;
+    for (int i = 0; i < 40; ++i) {
+        src += "# Head &amp; " + std::to_string(i) +
+               "\n\n- [x] *a* **b** ~~c~~ `d` [l](/u \"t\")\n"
+               "\n| a | b |\n|:--|--:|\n| 1 | 2 |\n\n    code <x>\n\n";
+    }
+    std::string expected;
+    cm::write_html(expected, cm::parse_all(src, all()));
+    EXPECT_EQ(cm::render_html(src, all()), expected);
+}

@@ -168,6 +168,8 @@ TEST(CommonMarkParser, DocumentEventsNestAndEndsRepeatTheirStart) {
         } else if (e.kind == EventKind::End) {
             ASSERT_FALSE(open.empty());
             EXPECT_EQ(open.back().tag.kind, e.tag.kind);
+            EXPECT_EQ(open.back().tag.level, e.tag.level);
+            EXPECT_EQ(open.back().tag.start, e.tag.start);
             EXPECT_EQ(open.back().range, e.range);
             open.pop_back();
         } else {
@@ -352,4 +354,45 @@ TEST(CommonMarkParser, EventsInPlaceEqualEventsTakenOut) {
         EXPECT_EQ(i, taken.size());
         EXPECT_EQ(p.next_in_place(), nullptr);
     }
+}
+
+TEST(CommonMarkParser, EventsCarryOnlyTheirOwnFields) {
+    // Batches of every kind of event, in turn: no field of one event shows up on a later one.
+    std::string doc;
+    for (int i = 0; i < 30; ++i) {
+        doc += "3. a [t](/d \"ti\") &amp; [r][lab] ![i](/p \"it\")\n\n"
+               "| a | b |\n|:-:|--:|\n| x | y |\n\n"
+               "x [t](/d \"ti\")\n\nb *c* d\n\n"
+               "```info\ncode\n```\n\n- [x] done\n\n---\n\n"
+               "[^n] and $m$\n\n[lab]: /r\n\n[^n]: f\n\n";
+    }
+    const auto texts_empty = [](const cm::Tag& t) {
+        return t.info.empty() && t.label.empty() && t.dest.empty() && t.title.empty() &&
+               t.id.empty();
+    };
+    cm::Parser p(doc, all());
+    std::size_t events = 0;
+    while (const cm::Event* e = p.next_in_place()) {
+        ++events;
+        const cm::Tag& t = e->tag;
+        SCOPED_TRACE(events);
+        if (e->kind == EventKind::Start || e->kind == EventKind::End) {
+            EXPECT_TRUE(e->text.empty());
+            if (e->kind == EventKind::End) EXPECT_TRUE(texts_empty(t));
+            if (e->kind == EventKind::End || t.kind != TagKind::Table)
+                EXPECT_TRUE(t.alignments.empty());
+            if (t.kind != TagKind::Link && t.kind != TagKind::Image)
+                EXPECT_TRUE(t.dest.empty() && t.title.empty() && t.id.empty());
+            if (t.kind != TagKind::List) EXPECT_FALSE(t.start.has_value());
+        } else {
+            EXPECT_TRUE(texts_empty(t));
+            EXPECT_TRUE(t.alignments.empty());
+            EXPECT_FALSE(t.start.has_value());
+            EXPECT_EQ(t.kind, TagKind::Paragraph);
+            EXPECT_EQ(t.level, 0);
+            EXPECT_FALSE(t.has_alias);
+        }
+        if (e->kind != EventKind::TaskListMarker) EXPECT_FALSE(e->checked);
+    }
+    EXPECT_GT(events, 1000u);
 }

@@ -18,9 +18,8 @@ int main(int argc, char** argv) {
     html.reserve(2 * kFlush);
     cm::HtmlWriter writer(html);
     cm::Parser parser(input.text(), options);
-    cm::Event e;
-    while (parser.next(e)) {
-        writer.write(e);
+    while (const cm::Event* e = parser.next_in_place()) {
+        writer.write(*e);
         if (html.size() >= kFlush) {
             std::fwrite(html.data(), 1, html.size() - 1, stdout);
             html.erase(0, html.size() - 1);
