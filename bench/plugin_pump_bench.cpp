@@ -20,6 +20,7 @@
 #include "bench/bench_vault.h"
 #include "shared/semver.h"
 #include "ui/kit/harness/harness.h"
+#include "app/tests/stood_in_script.h"
 
 namespace {
 namespace plugin_pump_bench {
@@ -38,17 +39,12 @@ Vault& vault() {
     return v;
 }
 
-struct Fake {
-    Sender<script::HostRequest> requests;
-    Receiver<script::ScriptMessage> inbox;
-    Receiver<script::SerialAnswer> answers;
-};
 
 // The app with `count` installed plugins granted notes.read, each stood in for by its channels.
 struct Bench {
     Harness h{HarnessOptions{.screen_size = {1180, 760}}};
     std::unique_ptr<App> app;
-    std::vector<Fake> fakes;
+    std::vector<StoodInScript> fakes;
 
     explicit Bench(int count) {
         RunOptions options;
@@ -63,16 +59,7 @@ struct Bench {
             m.permissions.insert(Permission::NotesRead);
             table.installed_plugins.push_back(InstalledPlugin{.path = vault().root / m.id, .loaded = m});
             grant_plugin(table.grants, m);
-            auto [request_tx, request_rx] = make_channel<script::HostRequest>();
-            auto [inbox_tx, inbox_rx] = make_channel<script::ScriptMessage>();
-            auto [answer_tx, answer_rx] = make_channel<script::SerialAnswer>();
-            RunningScript running;
-            running.handle.requests = std::move(request_rx);
-            running.handle.inbox = std::move(inbox_tx);
-            running.handle.answers = std::move(answer_tx);
-            running.events_key = m.id;
-            table.running_scripts.insert_or_assign(m.id, std::move(running));
-            fakes.push_back(Fake{std::move(request_tx), std::move(inbox_rx), std::move(answer_rx)});
+            fakes.push_back(stand_in_script(table, m.id));
         }
     }
     bool waiting() const {
@@ -87,7 +74,7 @@ void BM_TenPluginsThousandRequests(benchmark::State& state) {
     std::int64_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (Fake& fake : bench.fakes)
+        for (StoodInScript& fake : bench.fakes)
             for (int i = 0; i < 1000; ++i) (void)fake.requests.send(req::StopHearing{"note.saved"});
         state.ResumeTiming();
         double now = 1.0;

@@ -91,7 +91,7 @@ ReadResult<Grants> parse_grants(std::string_view text) {
         e.text = std::make_shared<const std::string>(text);
         return e;
     };
-    auto doc = parse_toml(text);
+    auto doc = parse_toml(text, ParseLimits{.max_bytes = kMaxGrantsBytes});
     if (!doc) return attach(std::move(doc).error());
     auto grants = read_record(doc.value(), grants_spec());
     if (!grants) return attach(std::move(grants).error());
@@ -136,7 +136,14 @@ Result<std::string> grants_text(const Grants& grants) {
             w.entry("head", string_text(trust->log->head));
         }
     }
-    return std::move(w).finish();
+    Result<std::string> text = std::move(w).finish();
+    // Never a file its own reader would refuse: the change is refused instead, and the file
+    // on disk stays as it was. A removal only shrinks it, so it always passes.
+    if (text && text->size() > kMaxGrantsBytes)
+        return make_error("the grants file would be over the " + std::to_string(kMaxGrantsBytes / (1024 * 1024)) +
+                          " MiB tavrik reads, with " + std::to_string(grants.plugins.size()) +
+                          " plugins approved: remove some first");
+    return text;
 }
 
 }  // namespace tavrik

@@ -70,10 +70,14 @@ struct Grants {
     friend bool operator==(const Grants&, const Grants&) = default;
 };
 
+// The largest grants.toml that is read; the writer never writes a longer one.
+inline constexpr std::size_t kMaxGrantsBytes = 4 * 1024 * 1024;
+
 // The error carries the text, so it renders with its line and column.
 toml::ReadResult<Grants> parse_grants(std::string_view text);
 
-// The whole file: the comment, an empty line, then the grants and the pinned signers.
+// The whole file: the comment, an empty line, then the grants and the pinned signers; refused
+// when it would be over kMaxGrantsBytes.
 Result<std::string> grants_text(const Grants& grants);
 
 }  // namespace tavrik

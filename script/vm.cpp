@@ -23,7 +23,8 @@ std::string float_text(double f) {
     return s;
 }
 
-void quote(std::string& out, std::string_view s) {
+// `bytes`: every byte past ASCII is escaped too, so the text is UTF-8 whatever the bytes are.
+void quote(std::string& out, std::string_view s, bool bytes = false) {
     out += '"';
     for (unsigned char c : s) {
         switch (c) {
@@ -34,7 +35,7 @@ void quote(std::string& out, std::string_view s) {
         case '\t': out += "\\t"; break;
         case '\0': out += "\\0"; break;
         default:
-            if (c < 0x20 || c == 0x7F) {
+            if (c < 0x20 || c == 0x7F || (bytes && c >= 0x80)) {
                 static const char* hex = "0123456789abcdef";
                 out += "\\x";
                 out += hex[c >> 4];
@@ -302,7 +303,7 @@ bool Vm::format(const Value& v, bool top_display, std::string& out, int depth) {
     case Kind::Bytes: {
         const auto& b = as<BytesObj>(v)->bytes;
         out += 'b';
-        quote(out, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+        quote(out, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), true);
         return true;
     }
     case Kind::Vec:

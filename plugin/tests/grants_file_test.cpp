@@ -67,6 +67,30 @@ TEST(GrantsFile, HandEditedFileIsReadLenientlyAndWrittenInTheFixedLayout) {
     EXPECT_EQ(written(g), read_data("grants_full.toml"));
 }
 
+TEST(GrantsFile, TheWriterNeverWritesMoreThanItsReaderTakes) {
+    Grants g;
+    std::vector<std::string> hosts;
+    for (int i = 0; i < 400; ++i) hosts.push_back("host-" + std::to_string(i) + ".example.com");
+    auto approve = [&](int n) {
+        g.plugins["author.plugin-" + std::to_string(n)] = Grant{"1.0.0", true, {"net", "notes.read"}, hosts, {}, {}};
+    };
+    // Approvals in fifties until the file would be too long for its reader.
+    int n = 0;
+    Result<std::string> text = grants_text(g);
+    for (; text; text = grants_text(g))
+        for (int k = 0; k < 50; ++k) approve(n++);
+    EXPECT_EQ(text.error(), "the grants file would be over the 4 MiB tavrik reads, with " + std::to_string(n) +
+                                " plugins approved: remove some first");
+    // Taken out one by one (uninstalls), it is written again as soon as it fits, and read back.
+    while (!text) {
+        g.plugins.erase("author.plugin-" + std::to_string(--n));
+        text = grants_text(g);
+    }
+    EXPECT_LE(text->size(), kMaxGrantsBytes);
+    EXPECT_GT(text->size(), kMaxGrantsBytes - 20000);
+    EXPECT_TRUE(parse_grants(*text)) << "the longest file written is read back";
+}
+
 TEST(GrantsFile, RefusesWhatDoesNotFitTheRecords) {
     const std::string grant = "[plugins.\"a.b\"]\nversion = \"1.0.0\"\nenabled = true\n";
     struct Case {

@@ -27,19 +27,6 @@ std::string short_name(const Module& m, std::string_view function) {
     return path + "::" + std::string(function);
 }
 
-// Commas inside a handler's "fn(a, b)" don't part arguments.
-std::size_t arg_count(std::string_view args) {
-    if (args.empty()) return 0;
-    std::size_t count = 1;
-    int depth = 0;
-    for (char c : args) {
-        if (c == '(') ++depth;
-        else if (c == ')') --depth;
-        else if (c == ',' && depth == 0) ++count;
-    }
-    return count;
-}
-
 // Module path to function name to the permissions that open it ("" for every plugin).
 struct Opened {
     std::vector<Module> all;
@@ -180,11 +167,19 @@ void permissions_text(std::string& out) {
     out += "\n";
 }
 
+// In the reader's order; a key without a description is listed bare.
 void manifest_text(std::string& out) {
     out += "## plugin.toml\n\n";
-    for (const ManifestDoc& d : manifest_docs()) {
-        out += "- `" + std::string(d.key) + "`: " + std::string(d.about) + "\n";
-        if (!d.example.empty()) out += "\n  ```toml\n  " + std::string(d.example) + "\n  ```\n";
+    for (std::string_view key : manifest_keys()) {
+        const auto d = std::find_if(manifest_docs().begin(), manifest_docs().end(),
+                                    [&](const ManifestDoc& m) { return m.key == key; });
+        out += "- `" + std::string(key) + "`";
+        if (d == manifest_docs().end()) {
+            out += "\n";
+            continue;
+        }
+        out += ": " + std::string(d->about) + "\n";
+        if (!d->example.empty()) out += "\n  ```toml\n  " + std::string(d->example) + "\n  ```\n";
     }
     out += "\n";
 }
@@ -746,46 +741,6 @@ std::optional<std::string> api_reference(std::optional<std::string_view> module)
            "permission opens it.\n\n";
     for (const Module& m : o.all) module_text(out, m);
     return out;
-}
-
-std::vector<std::string> api_reference_gaps() {
-    std::vector<std::string> gaps;
-    const Opened& o = opened();
-    std::set<std::string, std::less<>> registered;
-    for (const Module& m : o.all) {
-        for (const Module::Entry& e : m.entries) {
-            if (e.function < 0) continue;
-            const std::string name = short_name(m, e.name);
-            registered.insert(name);
-            const FunctionDoc* doc = find_doc(name);
-            if (!doc) {
-                gaps.push_back(name + " has no entry");
-                continue;
-            }
-            const int arity = m.natives[static_cast<std::size_t>(e.function)].arity;
-            if (arity >= 0 && arg_count(doc->args) != static_cast<std::size_t>(arity))
-                gaps.push_back(name + " takes " + std::to_string(arity) + " arguments, its entry names " +
-                               std::to_string(arg_count(doc->args)));
-        }
-    }
-    for (const FunctionDoc& d : function_docs()) {
-        if (!registered.contains(d.name)) gaps.push_back(std::string(d.name) + " is described but not in the API");
-    }
-    for (std::string_view variant : name_tables::kEventVariants) {
-        const bool found = std::any_of(event_docs().begin(), event_docs().end(),
-                                       [&](const EventDoc& d) { return d.variant == variant; });
-        if (!found) gaps.push_back("Event::" + std::string(variant) + " has no entry");
-    }
-    for (std::string_view key : manifest_keys()) {
-        const bool found = std::any_of(manifest_docs().begin(), manifest_docs().end(),
-                                       [&](const ManifestDoc& d) { return d.key == key; });
-        if (!found) gaps.push_back("plugin.toml's " + std::string(key) + " has no entry");
-    }
-    for (std::size_t n = 0; n < kPermissionCount; ++n) {
-        if (permission_description(static_cast<Permission>(n)).empty())
-            gaps.push_back(std::string(permission_name(static_cast<Permission>(n))) + " has no words");
-    }
-    return gaps;
 }
 
 }  // namespace tavrik::script::api

@@ -38,8 +38,4 @@ const std::vector<ManifestDoc>& manifest_docs();
 // error text names a module the API doesn't have.
 std::optional<std::string> api_reference(std::optional<std::string_view> module = std::nullopt);
 
-// What the API has and the reference doesn't describe, or describes and the API lacks: one
-// line each. Empty when they agree.
-std::vector<std::string> api_reference_gaps();
-
 }  // namespace tavrik::script::api

@@ -349,7 +349,9 @@ TestAppOutcome run_with_test_app(const fs::path& file, const TestAppOptions& opt
         for (;;) {
             Received<HostRequest> got = rx.recv();
             if (!got.has_value()) return;
-            std::string line = request_json(*got.value, options.data_folder).dump();
+            // Whatever a text holds, the line is written (bytes that aren't UTF-8 replaced).
+            std::string line =
+                request_json(*got.value, options.data_folder).dump(-1, ' ', false, json::error_handler_t::replace);
             outcome.request_bytes += line.size();
             outcome.requests.push_back(std::move(line));
             auto* ask = std::get_if<req::Ask>(&*got.value);

@@ -14,6 +14,7 @@
 #include "app/tests/app_fixture.h"
 #include "app/tests/plugin_manifest_fixture.h"
 #include "app/vaults/tree/sidebar_menus.h"
+#include "app/tests/stood_in_script.h"
 
 namespace tavrik {
 namespace {
@@ -37,19 +38,10 @@ struct PluginPlacesTest : AppFixture {
         PluginTable& table = plugin_table(*app);
         table.installed_plugins.push_back(InstalledPlugin{.path = homes.root / "plugins" / id, .loaded = m});
         grant_plugin(table.grants, m);
-        auto [request_tx, request_rx] = make_channel<script::HostRequest>();
-        auto [inbox_tx, inbox_rx] = make_channel<script::ScriptMessage>();
-        auto [answer_tx, answer_rx] = make_channel<script::SerialAnswer>();
-        RunningScript running;
-        running.handle.requests = std::move(request_rx);
-        running.handle.inbox = std::move(inbox_tx);
-        running.handle.answers = std::move(answer_tx);
-        running.handle.plugin = id;
-        running.events_key = id;
-        table.running_scripts.insert_or_assign(id, std::move(running));
-        inboxes.insert_or_assign(id, std::move(inbox_rx));
-        keep_requests.push_back(std::move(request_tx));
-        keep_answers.push_back(std::move(answer_rx));
+        StoodInScript stood_in = stand_in_script(table, id);
+        inboxes.insert_or_assign(id, std::move(stood_in.inbox));
+        keep_requests.push_back(std::move(stood_in.requests));
+        keep_answers.push_back(std::move(stood_in.answers));
     }
 
     void send(const std::string& plugin, script::HostRequest request) {

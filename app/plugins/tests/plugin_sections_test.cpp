@@ -18,24 +18,13 @@
 #include "app/vaults/tree/sidebar_menus.h"
 #include "plugin/events/event_hub.h"
 #include "shared/semver.h"
+#include "app/tests/stood_in_script.h"
 
 namespace tavrik {
 namespace {
 
 namespace req = script::req;
 using Kind = commands::SectionRule::Kind;
-
-struct StoodInScript {
-    Sender<script::HostRequest> requests;
-    Receiver<script::ScriptMessage> inbox;
-    Receiver<script::SerialAnswer> answers;
-
-    std::vector<script::ScriptMessage> take_messages() {
-        std::vector<script::ScriptMessage> out;
-        for (auto got = inbox.try_recv(); got.has_value(); got = inbox.try_recv()) out.push_back(std::move(*got.value));
-        return out;
-    }
-};
 
 struct PluginSectionsTest : AppFixture {
     std::vector<std::pair<std::string, std::string>> logged;  // plugin, text
@@ -57,17 +46,7 @@ struct PluginSectionsTest : AppFixture {
     }
 
     StoodInScript run(const std::string& id) {
-        auto [request_tx, request_rx] = make_channel<script::HostRequest>();
-        auto [inbox_tx, inbox_rx] = make_channel<script::ScriptMessage>();
-        auto [answer_tx, answer_rx] = make_channel<script::SerialAnswer>();
-        RunningScript running;
-        running.handle.requests = std::move(request_rx);
-        running.handle.inbox = std::move(inbox_tx);
-        running.handle.answers = std::move(answer_tx);
-        running.handle.plugin = id;
-        running.events_key = id;
-        plugin_table(*app).running_scripts.insert_or_assign(id, std::move(running));
-        return StoodInScript{std::move(request_tx), std::move(inbox_rx), std::move(answer_rx)};
+        return stand_in_script(plugin_table(*app), id);
     }
 
     void send(const std::string& plugin, script::HostRequest request, double now = 1.0) {

@@ -19,6 +19,7 @@
 #include "app/tests/app_fixture.h"
 #include "core/json/json_read.h"
 #include "script/services/data_formats.h"
+#include "app/tests/stood_in_script.h"
 
 namespace tavrik {
 namespace {
@@ -501,14 +502,8 @@ TEST_F(BoardDrawingAsksTest, TheDrawingTrayShowsEditorPluginsButtonsAndAPressRea
     app->drawings[0].editor->select_all();
     press_drawing_tray_item(*app, app->drawings[0], TrayClick{"p.draws", "tidy", false});  // not running: nothing
 
-    auto [request_tx, request_rx] = make_channel<script::HostRequest>();
-    auto [inbox_tx, inbox_rx] = make_channel<script::ScriptMessage>();
-    RunningScript running;
-    running.handle.requests = std::move(request_rx);
-    running.handle.inbox = std::move(inbox_tx);
-    running.handle.plugin = "p.draws";
-    running.events_key = "p.draws";
-    table.running_scripts.insert_or_assign("p.draws", std::move(running));
+    StoodInScript stood_in = stand_in_script(table, "p.draws");
+    Receiver<script::ScriptMessage>& inbox_rx = stood_in.inbox;
     press_drawing_tray_item(*app, app->drawings[0], TrayClick{"p.draws", "gone", false});  // no such button
     press_drawing_tray_item(*app, app->drawings[0], TrayClick{"p.draws", "tidy", false});
 

@@ -39,6 +39,7 @@
 #include "plugin/plugin_folders.h"
 #include "shared/semver.h"
 #include "script/services/data_formats.h"
+#include "app/tests/stood_in_script.h"
 
 namespace tavrik {
 namespace {
@@ -46,19 +47,7 @@ namespace {
 namespace req = script::req;
 namespace ask = script::ask;
 
-// A script the test plays: what it would queue goes in through `requests`, what the app
-// sends back comes out of `inbox` and `answers`.
-struct FakeScript {
-    Sender<script::HostRequest> requests;
-    Receiver<script::ScriptMessage> inbox;
-    Receiver<script::SerialAnswer> answers;
-
-    std::vector<script::SerialAnswer> take_answers() {
-        std::vector<script::SerialAnswer> out;
-        for (auto got = answers.try_recv(); got.has_value(); got = answers.try_recv()) out.push_back(std::move(*got.value));
-        return out;
-    }
-};
+using FakeScript = StoodInScript;
 
 struct PluginBridgeTest : AppFixture {
     void SetUp() override {
@@ -77,19 +66,7 @@ struct PluginBridgeTest : AppFixture {
         grant_plugin(table.grants, manifest);
     }
 
-    FakeScript run_fake(const std::string& id) {
-        auto [request_tx, request_rx] = make_channel<script::HostRequest>();
-        auto [inbox_tx, inbox_rx] = make_channel<script::ScriptMessage>();
-        auto [answer_tx, answer_rx] = make_channel<script::SerialAnswer>();
-        RunningScript running;
-        running.handle.requests = std::move(request_rx);
-        running.handle.inbox = std::move(inbox_tx);
-        running.handle.answers = std::move(answer_tx);
-        running.handle.plugin = id;
-        running.events_key = id;
-        plugin_table(*app).running_scripts.insert_or_assign(id, std::move(running));
-        return FakeScript{std::move(request_tx), std::move(inbox_rx), std::move(answer_rx)};
-    }
+    FakeScript run_fake(const std::string& id) { return stand_in_script(plugin_table(*app), id); }
 
     script::AskAnswer ask_once(const std::string& plugin, FakeScript& script, script::AppAsk question) {
         EXPECT_TRUE(handle_host_request(*app, plugin, req::Ask{std::move(question), 7}, 1.0));

@@ -18,6 +18,7 @@
 #include "app/tests/plugin_manifest_fixture.h"
 #include "shared/semver.h"
 #include "ui/shell/chrome/side_panel.h"
+#include "app/tests/stood_in_script.h"
 
 namespace tavrik {
 namespace {
@@ -25,24 +26,14 @@ namespace {
 namespace req = script::req;
 namespace ask = script::ask;
 
-struct StoodInScript {
-    Receiver<script::ScriptMessage> inbox;
-    Receiver<script::SerialAnswer> answers;
-
-    std::vector<script::ScriptMessage> messages() {
-        std::vector<script::ScriptMessage> out;
-        for (auto got = inbox.try_recv(); got.has_value(); got = inbox.try_recv()) out.push_back(std::move(*got.value));
-        return out;
+// Waits up to 5 s for the one answer a worker sends.
+std::optional<script::SerialAnswer> answer_in_time(StoodInScript& script) {
+    for (int i = 0; i < 500; ++i) {
+        if (auto got = script.answers.try_recv(); got.has_value()) return std::move(*got.value);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    // Waits up to 5 s for the one answer a worker sends.
-    std::optional<script::SerialAnswer> answer_in_time() {
-        for (int i = 0; i < 500; ++i) {
-            if (auto got = answers.try_recv(); got.has_value()) return std::move(*got.value);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return std::nullopt;
-    }
-};
+    return std::nullopt;
+}
 
 struct DialogBridgeTest : AppFixture {
     void SetUp() override {
@@ -57,17 +48,7 @@ struct DialogBridgeTest : AppFixture {
         grant_plugin(table.grants, manifest);
     }
 
-    StoodInScript run(const std::string& id) {
-        auto [inbox_tx, inbox_rx] = make_channel<script::ScriptMessage>();
-        auto [answer_tx, answer_rx] = make_channel<script::SerialAnswer>();
-        RunningScript running;
-        running.handle.inbox = std::move(inbox_tx);
-        running.handle.answers = std::move(answer_tx);
-        running.handle.plugin = id;
-        running.events_key = id;
-        plugin_table(*app).running_scripts.insert_or_assign(id, std::move(running));
-        return StoodInScript{std::move(inbox_rx), std::move(answer_rx)};
-    }
+    StoodInScript run(const std::string& id) { return stand_in_script(plugin_table(*app), id); }
 };
 
 req::OpenDialog dialog_numbered(std::uint64_t number, std::optional<std::string> value = std::nullopt) {
@@ -122,7 +103,7 @@ TEST_F(DialogBridgeTest, AnswersReachTheScriptWithTheButtonAndAPromptsText) {
     prompt.text = "typed";
     send_dialog_answer(*app, prompt, 0);
     send_dialog_answer(*app, app->plugin_dialogs[1], std::nullopt);
-    std::vector<script::ScriptMessage> got = script.messages();
+    std::vector<script::ScriptMessage> got = script.take_messages();
     ASSERT_EQ(got.size(), 2u);
     const auto* first = std::get_if<script::msg::DialogAnswer>(&got[0]);
     ASSERT_TRUE(first);
@@ -142,7 +123,7 @@ TEST_F(DialogBridgeTest, AnswersReachTheScriptWithTheButtonAndAPromptsText) {
     wizard.page = 2;
     wizard.dialog = PlainData(ValueMap{{"view", PlainData(std::string("wizard/tour"))}});
     send_dialog_answer(*app, wizard, 0);
-    got = script.messages();
+    got = script.take_messages();
     ASSERT_EQ(got.size(), 1u);
     const auto* end = std::get_if<script::msg::WizardAnswer>(&got[0]);
     ASSERT_TRUE(end);
@@ -151,7 +132,7 @@ TEST_F(DialogBridgeTest, AnswersReachTheScriptWithTheButtonAndAPromptsText) {
     EXPECT_TRUE(end->done);
     wizard.plugin = "gone.plugin";
     send_dialog_answer(*app, wizard, 0);
-    EXPECT_TRUE(script.messages().empty());
+    EXPECT_TRUE(script.take_messages().empty());
 }
 
 TEST_F(DialogBridgeTest, VaultCardsNeedUiAndNotesReadAndMoveToTheEndWhenAddedAgain) {
@@ -225,7 +206,7 @@ TEST_F(DialogBridgeTest, LinkTitlesAreAskedOfTheFirstRunningPluginThatOfferedThe
     std::vector<LinkTitleRequest> fetched;
     app->link_titles.fetch = [&](LinkTitleRequest r) { fetched.push_back(std::move(r)); };
     offer_link_to_plugins(*app, 3, CharIdx(0), "https://example.com", false);
-    std::vector<script::ScriptMessage> got = script.messages();
+    std::vector<script::ScriptMessage> got = script.take_messages();
     ASSERT_EQ(got.size(), 1u);
     const auto* asked = std::get_if<script::msg::NameLink>(&got[0]);
     ASSERT_TRUE(asked);
@@ -302,13 +283,13 @@ TEST_F(DialogBridgeTest, APickerAsksAnswerFromItsWorkerWhileTheUiThreadGoesOn) {
     dialogs->answer({"/picked/file.txt"});
     app->dialogs = dialogs;
     EXPECT_TRUE(handle_host_request(*app, "a.one", req::Ask{ask::PickFiles{false, "Pick", {}}, 9}, 1.0));
-    std::optional<script::SerialAnswer> got = script.answer_in_time();
+    std::optional<script::SerialAnswer> got = answer_in_time(script);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->first, 9u);
     EXPECT_EQ(text_of(got->second), "/picked/file.txt");
     // Without files.pick the ask is refused on the spot and no dialog is shown.
     EXPECT_TRUE(handle_host_request(*app, "b.two", req::Ask{ask::PickFiles{false, "Pick", {}}, 4}, 1.0));
-    std::optional<script::SerialAnswer> no = refused.answer_in_time();
+    std::optional<script::SerialAnswer> no = answer_in_time(refused);
     ASSERT_TRUE(no);
     EXPECT_TRUE(std::holds_alternative<script::answer::Failed>(no->second));
     EXPECT_EQ(dialogs->requests().size(), 1u);

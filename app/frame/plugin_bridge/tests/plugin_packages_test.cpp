@@ -28,6 +28,7 @@
 #include "plugin/signers_log.h"
 #include "plugin/store_file.h"
 #include "shared/tests/outside_tools.h"
+#include "app/tests/stood_in_script.h"
 
 namespace tavrik {
 namespace {
@@ -341,16 +342,7 @@ TEST_F(PluginPackagesTest, AllowingAPluginStopsTheRunningOnesThatWouldHearMoreOf
     grant_plugin(table.grants, hearer);
     grant_plugin(table.grants, idle);
     // The hearer runs (its script stood in for by its channels); the idle one doesn't.
-    auto [request_tx, request_rx] = make_channel<script::HostRequest>();
-    auto [inbox_tx, inbox_rx] = make_channel<script::ScriptMessage>();
-    auto [answer_tx, answer_rx] = make_channel<script::SerialAnswer>();
-    RunningScript running;
-    running.handle.requests = std::move(request_rx);
-    running.handle.inbox = std::move(inbox_tx);
-    running.handle.answers = std::move(answer_tx);
-    running.handle.plugin = hearer.id;
-    running.events_key = hearer.id;
-    table.running_scripts.insert_or_assign(hearer.id, std::move(running));
+    StoodInScript stood_in = stand_in_script(table, hearer.id);
     std::vector<std::string> lines;
     table.log_observer = [&](std::string_view plugin, int, std::string_view text) {
         lines.push_back(std::string(plugin) + ": " + std::string(text));

@@ -25,6 +25,7 @@
 #include "plugin/plugin_folders.h"
 #include "plugin/vaults_list.h"
 #include "shared/hex.h"
+#include "app/tests/stood_in_script.h"
 
 namespace tavrik {
 namespace {
@@ -191,14 +192,8 @@ TEST_F(PluginTableTest, AllowingAPluginInAnEncryptedVaultWritesVaultsTomlAndLift
     ASSERT_TRUE(sealed);
     open_vault(*app, file, std::make_shared<SealedFs>(*sealed), 1.0);
     // A running script stood in for by its channels hears its new grant.
-    auto [request_tx, request_rx] = make_channel<script::HostRequest>();
-    auto [inbox_tx, inbox_rx] = make_channel<script::ScriptMessage>();
-    RunningScript running;
-    running.handle.requests = std::move(request_rx);
-    running.handle.inbox = std::move(inbox_tx);
-    running.handle.plugin = "a.reader";
-    running.events_key = "a.reader";
-    plugin_table(*app).running_scripts.insert_or_assign("a.reader", std::move(running));
+    StoodInScript stood_in = stand_in_script(plugin_table(*app), "a.reader");
+    Receiver<script::ScriptMessage>& inbox_rx = stood_in.inbox;
 
     const std::string id = hex_encode(std::span<const std::uint8_t>(sealed_vault_id(**sealed)));
     settings_page_actions(*app, settings_action::AllowPluginHere{"a.reader", true}, 1.0);

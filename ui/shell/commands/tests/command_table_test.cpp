@@ -5,6 +5,7 @@
 
 #include "ui/shell/commands/command_table.h"
 #include "ui/shell/commands/extra_command.h"
+#include "script/names.h"
 
 namespace tavrik::commands {
 namespace {
@@ -20,6 +21,18 @@ TEST(CommandTable, EveryIdLooksUpToItsOwnCode) {
         EXPECT_EQ(command_by_id(id), code(i)) << id;
         EXPECT_FALSE(command_label(code(i)).empty()) << id;
     }
+}
+
+// Scripts name the commands by `tavrik::Command` variants whose ids are kept beside the
+// script API: the same ids, each a command of this table.
+TEST(CommandTable, ScriptCommandIdsAreThisTablesIds) {
+    std::set<std::string_view> table;
+    for (int code = 0; code < command_count; ++code) table.insert(command_id(static_cast<Command>(code)));
+    const std::set<std::string_view> scripts(script::name_tables::kCommandIds.begin(),
+                                             script::name_tables::kCommandIds.end());
+    EXPECT_EQ(script::name_tables::kCommandIds.size(), static_cast<std::size_t>(command_count));
+    EXPECT_EQ(scripts, table);
+    for (std::string_view id : script::name_tables::kCommandIds) EXPECT_NE(command_by_id(id), no_command) << id;
 }
 
 TEST(CommandTable, TextsThatAreNotExactlyAnIdFindNothing) {
