@@ -91,7 +91,7 @@ void BM_CountFramePaint(benchmark::State& state) {
         for (int c = 0; c < 250; ++c) {
             ImDrawCmd cmd;
             cmd.ClipRect = ImVec4(0, 0, 100.0f + static_cast<float>(c % 7), 100);
-            cmd.TexRef = ImTextureRef((ImTextureID)(static_cast<std::intptr_t>(1 + c % 3)));
+            cmd.TexRef = ImTextureRef(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1 + c % 3)));
             cmd.ElemCount = 6;
             list->CmdBuffer.push_back(cmd);
         }

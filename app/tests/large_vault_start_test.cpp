@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include <imgui_internal.h>
+
 #include <fstream>
 #include <set>
 #include <string>
@@ -121,18 +125,27 @@ TEST_F(LargeVaultStart, AnOpeningAheadOfTheStartupJobTakesTheIndexFileAndChecksO
     EXPECT_FALSE(note_has_tag(app->index, changed, "topic3"));
 }
 
-TEST_F(LargeVaultStart, TheFirstFrameAsksForNoFontItDoesNotDraw) {
+TEST_F(LargeVaultStart, TheFirstFramesRasteriseNoSizeTheyDoNotDraw) {
     build();
+    // The first frame installs the fonts; the second draws with them.
     run_frame();
-    std::set<FontKey> drawn;
+    run_frame();
+    std::set<long> drawn;
     for (const PaintedText& text : h.painted_text())
-        for (const PaintedFont& f : text.fonts) drawn.insert(h.fonts().key_for(f.family, f.weight, f.size_px, f.opsz));
-    const std::vector<FontKey> asked = h.fonts().fonts_asked_last_frame();
-    ASSERT_FALSE(asked.empty());
-    for (const FontKey& key : asked) {
-        EXPECT_TRUE(drawn.count(key)) << "asked for " << key.family << " " << key.weight << " at " << key.size_px
-                                      << " px, which nothing in the frame drew";
+        for (const PaintedFont& f : text.fonts) drawn.insert(std::lround(f.size_px));
+    const ImFontAtlasBuilder* builder = h.fonts().atlas()->Builder;
+    ASSERT_NE(builder, nullptr);
+    std::size_t rasterised = 0;
+    for (int i = 0; i < builder->BakedPool.Size; ++i) {
+        const ImFontBaked& baked = builder->BakedPool[i];
+        // Every size holds its replacement glyphs; a size with more was drawn with.
+        if (baked.WantDestroy || baked.Glyphs.Size <= 3) continue;
+        ++rasterised;
+        const long px = std::lround(baked.Size * baked.RasterizerDensity);
+        EXPECT_TRUE(drawn.count(px) || baked.Size == ImGui::GetStyle().FontSizeBase)
+            << "glyphs rasterised at " << px << " px, which nothing in the frame drew";
     }
+    EXPECT_GT(rasterised, 0u);
     settle();  // the scan's worker ends here, not during a later test
 }
 

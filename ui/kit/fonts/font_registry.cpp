@@ -238,8 +238,12 @@ ImFont* FontRegistry::make_font(const Key& key) {
         cfg.MergeMode = i > 0;
         cfg.DstFont = font;
         std::snprintf(cfg.Name, sizeof cfg.Name, "%s %g", key.family.c_str(), key.weight);
-        // The main face of a variable family at the key's instance; its fallbacks as they are.
-        if (i == 0 && variable) cfg.FontLoader = loaders_->instance(key.weight, key.opsz);
+        // The main face of a variable family at the key's instance, with light hinting, which
+        // keeps the instance's weight; its fallbacks as they are.
+        if (i == 0 && variable) {
+            cfg.FontLoader = loaders_->instance(key.weight, key.opsz);
+            cfg.FontLoaderFlags = ImGuiFreeTypeLoaderFlags_LightHinting;
+        }
         ImFont* added = atlas_->AddFontFromMemoryTTF(const_cast<char*>(bytes_of(face).data()),
                                                      static_cast<int>(bytes_of(face).size()), 0.0f, &cfg);
         if (i == 0) font = added;

@@ -14,6 +14,10 @@ Response interact_with(const ImRect& rect, Id id, Sense sense, ImGuiButtonFlags 
     GuiContext& g = gui();
     ImGuiContext& ig = *ImGui::GetCurrentContext();
     ImGuiIO& io = ImGui::GetIO();
+    // An item that later ones may overlap (SetNextItemAllowOverlap) lets them take the pointer in
+    // the same frame: ImGui's own overlap waits a frame before the item is hovered at all.
+    const bool overlapped = (ig.NextItemData.ItemFlagsSet & ImGuiItemFlags_AllowOverlap) != 0;
+    ig.NextItemData.ItemFlagsSet &= ~ImGuiItemFlags_AllowOverlap;
     // The kit keeps its own focus: ImGui's keyboard navigation never lands on these, or it
     // would take a press for a keyboard one.
     ImGui::ItemAdd(rect, id, nullptr, ImGuiItemFlags_NoNav);
@@ -24,6 +28,8 @@ Response interact_with(const ImRect& rect, Id id, Sense sense, ImGuiButtonFlags 
         bool was_active = ig.ActiveId == id;
         ImGuiButtonFlags flags = ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight;
         flags |= extra_flags;
+        // Nor does its press keep the button from the items over it.
+        if (overlapped) flags |= ImGuiButtonFlags_NoSetKeyOwner;
         bool released = ImGui::ButtonBehavior(rect, id, &r.hovered, &held, flags);
         if (released && sense.click) {
             if (io.MouseReleased[1]) r.secondary_clicked = true;
@@ -42,6 +48,10 @@ Response interact_with(const ImRect& rect, Id id, Sense sense, ImGuiButtonFlags 
         }
     } else {
         r.hovered = ImGui::ItemHoverable(rect, id, ig.LastItemData.ItemFlags);
+    }
+    if (overlapped) {
+        if (ig.HoveredId == id) ig.HoveredIdAllowOverlap = true;
+        if (ig.ActiveId == id) ig.ActiveIdAllowOverlap = true;
     }
     if (sense.focusable) {
         g.register_focusable(id);

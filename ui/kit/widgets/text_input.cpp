@@ -31,6 +31,16 @@ EditResponse run_text_edit(const ImRect& rect, Id id, std::string& buffer, const
     const ImGuiID editor = window->GetID("##text-edit");
     if (!want && ig.ActiveId == editor) ImGui::ClearActiveID();
     const bool was_active = ig.ActiveId == editor;
+    // ImGui hands a field's last edit to its buffer once the field stops being edited. The buffer
+    // here already holds every edit, and a field its owner dropped (Escape) keeps what it set.
+    if (!was_active && ig.InputTextDeactivatedState.ID == editor) ig.InputTextDeactivatedState.ClearFreeMemory();
+    // A buffer its owner changed while the field is being edited (a picker that starts afresh)
+    // is what the field shows next: ImGui otherwise goes on editing its own copy. Only a hash of
+    // the text is kept, so a secret is not copied again.
+    const Id seen_id = id_with(id, "seen-text");
+    const std::size_t* seen = g.memory().get<std::size_t>(seen_id);
+    if (was_active && seen && *seen != std::hash<std::string>{}(buffer))
+        if (ImGuiInputTextState* edit = ImGui::GetInputTextState(editor)) edit->ReloadUserBufAndMoveToEnd();
 
     // ImGui rasterises at the size times the frame's pixels per point.
     ImFont* font = g.fonts ? g.fonts->resolve(look.family, look.weight, look.size).font : nullptr;
@@ -54,6 +64,7 @@ EditResponse run_text_edit(const ImRect& rect, Id id, std::string& buffer, const
     ImGui::PopStyleVar(2);
     if (font) ImGui::PopFont();
     ImGui::PopID();
+    g.memory().insert<std::size_t>(seen_id, std::hash<std::string>{}(buffer));
 
     const bool active = ig.ActiveId == editor;
     if (active && !want) g.request_focus(id);

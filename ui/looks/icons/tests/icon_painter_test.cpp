@@ -21,7 +21,7 @@ struct Textured {
 std::vector<Textured> textured(const ImDrawList* dl) {
     std::vector<Textured> out;
     for (const ImDrawCmd& cmd : dl->CmdBuffer) {
-        if (cmd.ElemCount == 0 || reinterpret_cast<std::intptr_t>(cmd.TextureId) < 100) continue;
+        if (cmd.ElemCount == 0 || cmd.TexRef._TexData || reinterpret_cast<std::intptr_t>(cmd.TexRef._TexID) < 100) continue;
         ImRect r(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
         ImU32 col = 0;
         for (unsigned i = 0; i < cmd.ElemCount; ++i) {
@@ -29,7 +29,7 @@ std::vector<Textured> textured(const ImDrawList* dl) {
             r.Add(v.pos);
             col = v.col;
         }
-        out.push_back({cmd.TextureId, r, col});
+        out.push_back({cmd.TexRef._TexID, r, col});
     }
     return out;
 }
@@ -201,12 +201,12 @@ using Coverage = std::vector<std::uint8_t>;
 constexpr int raster_side = 24;
 
 int atlas_alpha(const ImFontAtlas* atlas, ImVec2 uv) {
-    const int x = std::clamp(static_cast<int>(uv.x * static_cast<float>(atlas->TexWidth)), 0, atlas->TexWidth - 1);
-    const int y = std::clamp(static_cast<int>(uv.y * static_cast<float>(atlas->TexHeight)), 0, atlas->TexHeight - 1);
-    const int at = y * atlas->TexWidth + x;
-    if (atlas->TexPixelsAlpha8) return atlas->TexPixelsAlpha8[at];
-    if (atlas->TexPixelsRGBA32) return static_cast<int>((atlas->TexPixelsRGBA32[at] >> IM_COL32_A_SHIFT) & 0xFF);
-    return 255;
+    const ImTextureData* tex = atlas->TexData;
+    if (!tex || !tex->Pixels) return 255;
+    const int x = std::clamp(static_cast<int>(uv.x * static_cast<float>(tex->Width)), 0, tex->Width - 1);
+    const int y = std::clamp(static_cast<int>(uv.y * static_cast<float>(tex->Height)), 0, tex->Height - 1);
+    const unsigned char* px = tex->Pixels + (static_cast<std::size_t>(y) * tex->Width + x) * tex->BytesPerPixel;
+    return tex->BytesPerPixel == 1 ? px[0] : px[3];
 }
 
 Coverage rasterise(const ImDrawList* dl, int first_index) {
