@@ -479,7 +479,7 @@ ShownText shown_text_of(const LayoutContext& ctx, std::string_view text, const P
     st.formula_em = look.sz.base * 1.15f;
     st.formula_margin = st.formula_em / 16.0f;
     if (stretch.from > 0) show_hidden(ctx, look, st.mb, 0, stretch.from, stretch.from, "\u2026 ");
-    for (StyleRun run : covering_runs(parsed.runs, text.size(), look.hide ? ByteRanges{} : kept)) {
+    for (StyleRun run : covering_runs(parsed.runs, stretch.from, stretch.to, look.hide ? ByteRanges{} : kept)) {
         run.start = std::max(run.start, stretch.from);
         run.end = std::min(run.end, stretch.to);
         if (run.start < run.end) show_run(ctx, text, parsed, look, kept, run, st, section_colours);
