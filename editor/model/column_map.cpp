@@ -34,14 +34,7 @@ void ColumnMap::push_run(std::size_t count, std::uint32_t value) {
     size_ += count;
 }
 
-void ColumnMap::set(std::size_t at, std::uint32_t value) {
-    const Piece& p = piece_of(at);
-    if (!p.exact) throw std::logic_error("a column map's run has no single entry to set");
-    values_[p.value + (at - p.first)] = value;
-}
-
 const ColumnMap::Piece& ColumnMap::piece_of(std::size_t at) const {
-    // Few pieces: the last one is the likeliest, then a search.
     if (pieces_.size() == 1) return pieces_.front();
     auto it = std::upper_bound(pieces_.begin(), pieces_.end(), at,
                                [](std::size_t a, const Piece& p) { return a < p.first; });

@@ -59,8 +59,6 @@ public:
     void push_back(std::uint32_t value);
     // `count` entries of one value.
     void push_run(std::size_t count, std::uint32_t value);
-    // The exact entry at `at` (one pushed by push_back or given whole).
-    void set(std::size_t at, std::uint32_t value);
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
