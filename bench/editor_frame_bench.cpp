@@ -1,7 +1,8 @@
 // The note editor's whole frame pass on a 1 MB note in the headless harness: an idle frame, a
 // frame that types one character (in a note of mixed blocks and in one of prose alone; and at
 // the places where one key changes the most below it: after a closing code fence, in a table
-// cell, in a long list and in the front matter), and a frame that scrolls a page. The time is
+// cell, in a long list and in the front matter), a frame that scrolls a page, and frames on a
+// note of one 15 MB line. The time is
 // the CPU time of the harness frame, the editor's pass being nearly all of it.
 #include <benchmark/benchmark.h>
 
@@ -145,6 +146,25 @@ void BM_ScrollPageFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScrollPageFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// A note of one 15 MB line, the caret at its end: an idle frame, a frame that types one
+// character and one that moves the caret a character left.
+std::string fifteen_megabyte_line() {
+    std::string line;
+    while (line.size() < 15u * 1024 * 1024) line += "lorem ipsum **dolor** sit amét, consectetur elit ";
+    return line + "THE END";
+}
+
+void BM_FifteenMegabyteLineFrame(benchmark::State& state) {
+    Setup s(fifteen_megabyte_line(), "THE END", 7);
+    for (auto _ : state) {
+        s.harness.advance(0.016);
+        if (state.range(0) == 1) s.harness.type("x");
+        if (state.range(0) == 2) s.harness.key(Key::ArrowLeft);
+        s.frame();
+    }
+}
+BENCHMARK(BM_FifteenMegabyteLineFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace editor_frame_bench
 }  // namespace

@@ -2,9 +2,19 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 
 namespace tavrik {
 namespace {
+
+// Characters starting in the 8 bytes at p: the bytes that aren't continuations (10xxxxxx).
+std::size_t starts_in_word(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    const std::uint64_t continuation = (w & ~(w << 1) & 0x8080808080808080ull) >> 7;
+    // One 0 or 1 per byte, summed into the top byte (no popcount instruction is assumed).
+    return 8 - static_cast<std::size_t>((continuation * 0x0101010101010101ull) >> 56);
+}
 
 // At byte i: the length of the well-formed sequence there (complete), or of the longest
 // prefix of one (not complete), which a lossy reading replaces by one U+FFFD; at least 1.
@@ -120,13 +130,20 @@ void append_utf8(std::string& out, char32_t c) {
 }
 
 std::size_t utf8_char_count(std::string_view text) {
-    std::size_t n = 0;
-    for (char c : text) n += is_utf8_continuation(c) ? 0 : 1;
+    std::size_t n = 0, i = 0;
+    for (; i + 8 <= text.size(); i += 8) n += starts_in_word(text.data() + i);
+    for (; i < text.size(); ++i) n += is_utf8_continuation(text[i]) ? 0 : 1;
     return n;
 }
 
 std::size_t utf8_byte_of_char(std::string_view text, std::size_t chars) {
     std::size_t i = 0;
+    // Whole words while the character wanted lies past them.
+    for (; i + 8 <= text.size(); i += 8) {
+        const std::size_t starts = starts_in_word(text.data() + i);
+        if (starts > chars) break;
+        chars -= starts;
+    }
     for (; i < text.size(); ++i) {
         if (!is_utf8_continuation(text[i])) {
             if (chars == 0) return i;

@@ -1,9 +1,11 @@
 #include "core/document/color_spans.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/document/edit_text.h"
 #include "core/markdown/style_tags.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 
@@ -65,58 +67,62 @@ bool in_code_fence(const Rope& rope, LineIdx line) {
     return beyond ? open.has_value() : answer;
 }
 
+// Every mark looked for is ASCII, so the line is read as bytes and only the answer counted in
+// characters: a long line costs a pass over its prefix, not a decoding of all of it.
 std::size_t markup_prefix_chars(std::string_view line) {
-    std::u32string c = to_u32(line);
-    std::size_t n = c.size();
+    const std::size_t n = line.size();
+    auto chars = [&](std::size_t at) { return chars_in_bytes(line, at); };
     std::size_t i = 0;
-    while (i < n && (c[i] == U' ' || c[i] == U'\t')) ++i;
-    while (i < n && c[i] == U'>') {
+    while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
+    while (i < n && line[i] == '>') {
         ++i;
-        while (i < n && c[i] == U' ') ++i;
+        while (i < n && line[i] == ' ') ++i;
     }
-    auto starts = [&](std::size_t at, std::u32string_view s) {
-        return std::u32string_view(c).substr(at).starts_with(s);
-    };
+    auto starts = [&](std::size_t at, std::string_view s) { return line.substr(std::min(at, n)).starts_with(s); };
     // The line with leading white space removed begins with ">".
     std::size_t lead = 0;
-    while (lead < n && is_white_space_char(c[lead])) ++lead;
-    bool quoted = lead < n && c[lead] == U'>';
-    if (quoted && starts(i, U"[!")) {
-        std::size_t close = std::u32string_view(c).find(U']', i + 2);
-        if (close != std::u32string_view::npos) {
+    while (lead < n) {
+        std::size_t next = lead;
+        if (!is_white_space_char(next_utf8(line, next))) break;
+        lead = next;
+    }
+    bool quoted = lead < n && line[lead] == '>';
+    if (quoted && starts(i, "[!")) {
+        std::size_t close = line.find(']', i + 2);
+        if (close != std::string_view::npos) {
             i = close + 1;
-            if (i < n && (c[i] == U'+' || c[i] == U'-')) ++i;
-            while (i < n && c[i] == U' ') ++i;
-            return i;
+            if (i < n && (line[i] == '+' || line[i] == '-')) ++i;
+            while (i < n && line[i] == ' ') ++i;
+            return chars(i);
         }
-    } else if (starts(i, U"[^")) {
-        std::size_t close = std::u32string_view(c).find(U"]:", i + 2);
-        if (close != std::u32string_view::npos) {
+    } else if (starts(i, "[^")) {
+        std::size_t close = line.find("]:", i + 2);
+        if (close != std::string_view::npos) {
             i = close + 2;
-            while (i < n && c[i] == U' ') ++i;
-            return i;
+            while (i < n && line[i] == ' ') ++i;
+            return chars(i);
         }
     }
     std::size_t hashes = 0;
-    while (i + hashes < n && c[i + hashes] == U'#') ++hashes;
-    if (hashes >= 1 && hashes <= 6 && i + hashes < n && c[i + hashes] == U' ')
-        return i + hashes + 1;
-    if (hashes > 0) return i;
+    while (i + hashes < n && line[i + hashes] == '#') ++hashes;
+    if (hashes >= 1 && hashes <= 6 && i + hashes < n && line[i + hashes] == ' ')
+        return chars(i + hashes + 1);
+    if (hashes > 0) return chars(i);
 
     std::size_t m = 0;
-    if (i < n && (c[i] == U'-' || c[i] == U'*' || c[i] == U'+')) {
+    if (i < n && (line[i] == '-' || line[i] == '*' || line[i] == '+')) {
         m = 1;
     } else {
         std::size_t d = 0;
-        while (i + d < n && c[i + d] >= U'0' && c[i + d] <= U'9') ++d;
-        if (d > 0 && i + d < n && (c[i + d] == U'.' || c[i + d] == U')')) m = d + 1;
+        while (i + d < n && line[i + d] >= '0' && line[i + d] <= '9') ++d;
+        if (d > 0 && i + d < n && (line[i + d] == '.' || line[i + d] == ')')) m = d + 1;
     }
-    if (m == 0 || i + m >= n || c[i + m] != U' ') return i;
+    if (m == 0 || i + m >= n || line[i + m] != ' ') return chars(i);
     i += m + 1;
-    for (std::u32string_view box : {U"[ ] ", U"[x] ", U"[X] "}) {
+    for (std::string_view box : {"[ ] ", "[x] ", "[X] "}) {
         if (starts(i, box)) i += 4;
     }
-    return i;
+    return chars(i);
 }
 
 std::vector<ColorSpan> line_color_spans(const Rope& rope, LineIdx line) {

@@ -5,6 +5,7 @@
 #include "core/document/color_spans.h"
 #include "core/document/edit_text.h"
 #include "core/markdown/unicode_text.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 
@@ -47,8 +48,7 @@ std::vector<FormatSegment> format_segments(const Rope& rope, const std::vector<P
     LineIdx t_line = rope.char_to_line(t);
     for (LineIdx l = first; l <= last; ++l) {
         std::string text = line_text(rope, l);
-        std::u32string chars = to_u32(text);
-        std::size_t n = chars.size();
+        const std::size_t n = utf8_char_count(text);
         CharIdx ls = rope.line_to_char(l);
         const ParsedLine* rec = l.value < parsed.size() ? &parsed[l.value] : nullptr;
         FormatScope scope = line_format_scope(rec, text);
@@ -61,6 +61,8 @@ std::vector<FormatSegment> format_segments(const Rope& rope, const std::vector<P
             out.push_back(FormatSegment{text, ls.value, content_start, content_start});
             return out;
         }
+        // Decoded only for a selection, whose ends are trimmed of white space.
+        const std::u32string chars = to_u32(text);
         std::vector<std::pair<std::size_t, std::size_t>> ranges;
         if (scope == FormatScope::whole_line)
             ranges.emplace_back(0, n);

@@ -22,6 +22,28 @@ bool is_marker_char(char32_t c) {
     return c == U'*' || c == U'_' || c == U'~' || c == U'=' || c == U'`';
 }
 
+// The most bytes of a line the formatting state looks at around a selection, so that moving
+// the caret in a huge line doesn't parse all of it. A span reaching past them isn't seen.
+constexpr std::size_t kMarkerWindowBytes = 64 * 1024;
+
+// The segment cut to the window around its selection, on character boundaries; the segment
+// itself when it is short or the selection is wider than the window.
+FormatSegment marker_window(const FormatSegment& seg) {
+    if (seg.text.size() <= kMarkerWindowBytes) return seg;
+    const std::size_t count = utf8_char_count(seg.text);
+    const std::size_t start = std::min<std::size_t>(seg.start, count);
+    const std::size_t end = std::clamp<std::size_t>(seg.end, start, count);
+    const std::size_t a = utf8_byte_of_char(seg.text, start);
+    const std::size_t b = a + utf8_byte_of_char(std::string_view(seg.text).substr(a), end - start);
+    if (b - a > kMarkerWindowBytes / 2) return seg;
+    std::size_t from = a > kMarkerWindowBytes / 4 ? a - kMarkerWindowBytes / 4 : 0;
+    std::size_t to = std::min(seg.text.size(), from + kMarkerWindowBytes);
+    while (from > 0 && is_utf8_continuation(seg.text[from])) --from;
+    while (to < seg.text.size() && is_utf8_continuation(seg.text[to])) ++to;
+    const std::uint64_t skipped = utf8_char_count(std::string_view(seg.text).substr(0, from));
+    return FormatSegment{seg.text.substr(from, to - from), seg.line_start + skipped, start - skipped, end - skipped};
+}
+
 std::u32string_view slice(const std::u32string& s, std::size_t from, std::size_t to) {
     return std::u32string_view(s).substr(from, to - from);
 }
@@ -237,7 +259,7 @@ bool Document::compute_marker_active(std::string_view marker) const {
         auto segments = selection_segments(rope_, *parse, s, marker);
         if (segments.empty()) return false;
         for (const auto& seg : segments) {
-            if (!marks::is_formatted(seg, marker)) return false;
+            if (!marks::is_formatted(marker_window(seg), marker)) return false;
         }
     }
     return true;

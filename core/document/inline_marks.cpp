@@ -5,10 +5,26 @@
 
 #include "core/commonmark/event.h"
 #include "core/document/edit_text.h"
+#include "shared/utf8.h"
 
 namespace tavrik::marks {
 
 namespace {
+
+// Character offsets of byte offsets, counted from the last one asked for: events come nearly
+// in order, so a line's events cost about one pass over it, not one each.
+struct CharCursor {
+    std::string_view text;
+    std::size_t byte = 0, chars = 0;
+
+    std::size_t at(std::size_t b) {
+        b = std::min(b, text.size());
+        if (b >= byte) chars += utf8_char_count(text.substr(byte, b - byte));
+        else chars -= utf8_char_count(text.substr(b, byte - b));
+        byte = b;
+        return chars;
+    }
+};
 
 std::size_t run_of(const std::u32string& c, std::size_t from, char32_t ch) {
     std::size_t n = 0;
@@ -26,9 +42,10 @@ std::vector<InlineMark> find_marks(std::string_view text, std::string_view marke
     options.strikethrough = true;
     commonmark::Parser parser(text, options);
     commonmark::Event ev;
+    CharCursor starts{text}, ends{text};
     while (parser.next(ev)) {
-        std::size_t s = chars_in_bytes(text, ev.range.start);
-        std::size_t e = chars_in_bytes(text, ev.range.end);
+        std::size_t s = starts.at(ev.range.start);
+        std::size_t e = ends.at(ev.range.end);
         if (ev.kind == commonmark::EventKind::Code) {
             std::size_t t = run_of(c, s, U'`');
             if (marker == "`" && e >= s + 2 * t) out.push_back({s, s + t, e - t, e});

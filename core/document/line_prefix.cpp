@@ -2,6 +2,10 @@
 
 #include "core/document/edit_text.h"
 
+#include <algorithm>
+
+#include "shared/utf8.h"
+
 namespace tavrik {
 
 namespace {
@@ -42,10 +46,21 @@ std::optional<LinePrefix::ListMarker> read_list_marker(const std::u32string& c, 
     return m;
 }
 
+// The line's head that decides its prefix: the indentation and quote markers, then room for a
+// list marker, task box and heading marks (under 32 characters, so 128 bytes). A longer line
+// reads the same from its head as from the whole of it.
+std::string_view prefix_head(std::string_view line) {
+    const std::size_t run = std::min(line.find_first_not_of(" \t>"), line.size());
+    std::size_t end = run + 128;
+    if (end >= line.size()) return line;
+    while (end > run && is_utf8_continuation(line[end])) --end;
+    return line.substr(0, end);
+}
+
 }  // namespace
 
 LinePrefix line_prefix(std::string_view line) {
-    std::u32string c = to_u32(strip_line_break(line));
+    std::u32string c = to_u32(prefix_head(strip_line_break(line)));
     std::size_t n = c.size();
     LinePrefix p;
     std::size_t i = 0;

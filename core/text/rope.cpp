@@ -553,8 +553,10 @@ std::string Rope::line(LineIdx line) const {
             }
         }
     }
-    // Bytes up to and with the line's own break.
-    bool after_cr = false;  // the line's break is a "\r" that ended the leaf before
+    // Bytes up to and with the line's own break. A line that runs past its first leaf gets
+    // room for all of it at once.
+    bool after_cr = false;
+    bool reserved = false;  // the line's break is a "\r" that ended the leaf before
     for (const Node* leaf = n; leaf; leaf = next_leaf(), at = 0) {
         std::string_view t = std::string_view(leaf->text).substr(std::min(at, leaf->text.size()));
         if (t.empty()) continue;
@@ -566,8 +568,16 @@ std::string Rope::line(LineIdx line) const {
             if (t.front() == '\n') out += '\n';
             return out;
         }
-        const std::size_t end = t.find_first_of("\r\n");
+        // The first break of either kind (find_first_of would search the pair at every byte).
+        std::size_t end = t.find('\n');
+        if (const std::size_t cr = t.substr(0, end).find('\r'); cr != std::string_view::npos) end = cr;
         if (end == std::string_view::npos) {
+            if (!reserved && !out.empty()) {
+                const std::size_t next =
+                    want + 1 < len_lines() ? line_to_byte(LineIdx(want + 1)).value : len_bytes().value;
+                out.reserve(next - line_to_byte(line).value);
+                reserved = true;
+            }
             out.append(t);
             continue;
         }

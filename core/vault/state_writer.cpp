@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <new>
 
 #include "core/vault/path_compare.h"
 #include "fs/state_writes.h"
@@ -40,29 +41,51 @@ StateWriter& StateWriter::process() {
     // gets two seconds to settle before the process's statics go, so that no job is still
     // running, or logging, while they are torn down. The logger is made first, so that it is
     // torn down after that wait.
+    // A forked child has no writer thread: its writer starts afresh (see after_fork_in_child).
     static StateWriter* writer = [] {
         (void)spdlog::default_logger_raw();
         auto* made = new StateWriter();
         std::atexit([] { (void)process().wait(std::chrono::steady_clock::now() + std::chrono::seconds(2)); });
+        pthread_atfork([] { process().lock_.lock(); }, [] { process().lock_.unlock(); },
+                       [] { process().after_fork_in_child(); });
         return made;
     }();
     return *writer;
 }
 
+void StateWriter::after_fork_in_child() {
+    // The forking thread holds the lock (taken before the fork), so the queue is whole. The
+    // parent writes what it queued. The thread, condition and lock are rebuilt in place, the
+    // old ones never destroyed: they name a thread the child lacks.
+    // The parent's jobs are parked, never run nor destroyed here: their captures belong to it.
+    static auto* parked = new std::vector<WriteJob>();
+    for (WriteJob& job : queue_) parked->push_back(std::move(job));
+    for (WriteJob& job : kept_) parked->push_back(std::move(job));
+    queue_.clear();
+    kept_.clear();
+    new (&thread_) std::thread();
+    new (&changed_) std::condition_variable();
+    new (&lock_) std::mutex();
+    failures_.clear();
+    busy_ = false;
+    running_vault_ = nullptr;
+    started_ = false;
+    stopping_ = false;
+    running_ = false;
+    current_writer = nullptr;
+}
+
 void StateWriter::start_once() {
-    std::call_once(start_guard_, [this] {
-        {
-            std::lock_guard guard(lock_);
-            started_ = true;
-        }
-        if (!may_start_) return;
-        try {
-            thread_ = std::thread([this] { state_writer_loop(); });
-            running_ = true;
-        } catch (const std::exception& e) {
-            spdlog::error("The state-file writer could not start ({}); state files are written at once", e.what());
-        }
-    });
+    std::lock_guard guard(lock_);
+    if (started_) return;
+    started_ = true;
+    if (!may_start_) return;
+    try {
+        thread_ = std::thread([this] { state_writer_loop(); });
+        running_ = true;
+    } catch (const std::exception& e) {
+        spdlog::error("The state-file writer could not start ({}); state files are written at once", e.what());
+    }
 }
 
 void StateWriter::queue(std::filesystem::path path, bool urgent, StateJob job, const Fs* vault) {

@@ -58,7 +58,8 @@ public:
     StateWriter(const StateWriter&) = delete;
     StateWriter& operator=(const StateWriter&) = delete;
 
-    // The process-wide writer; its thread lives until the process ends.
+    // The process-wide writer; its thread lives until the process ends, and a forked child's
+    // writer starts its own thread on its first job.
     static StateWriter& process();
 
     void queue(std::filesystem::path path, bool urgent, StateJob job, const Fs* vault = nullptr);
@@ -74,14 +75,14 @@ public:
 
 private:
     void start_once();
+    void after_fork_in_child();
     void state_writer_loop();
     // Runs the job, catching a fault, and records the outcome.
     void run_and_settle(WriteJob job);
     void settle(WriteJob job, Result<void> result, bool faulted);
 
     const bool may_start_;
-    std::once_flag start_guard_;
-    bool running_ = false;
+    bool running_ = false;  // set under the lock when the thread started
 
     std::mutex lock_;
     std::condition_variable changed_;

@@ -23,7 +23,7 @@ std::uint8_t utf8_length(char32_t c) {
     return 4;
 }
 
-std::size_t map_through(const std::vector<std::uint32_t>& map, std::size_t at) {
+std::size_t map_through(const ColumnMap& map, std::size_t at) {
     if (map.empty()) return at;
     return at < map.size() ? map[at] : map.back();
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/model/column_map.h"
 #include "ui/kit/paint/icon_kind.h"
 #include "ui/kit/text/galley.h"
 
@@ -136,8 +137,8 @@ struct LineLayout {
     std::vector<InlineFormula> inline_formulas;
     // One entry per source character plus one, and one per shown character plus one; both
     // empty when the shown text is the source text.
-    std::vector<std::uint32_t> source_to_shown;
-    std::vector<std::uint32_t> shown_to_source;
+    ColumnMap source_to_shown;
+    ColumnMap shown_to_source;
     std::shared_ptr<const ColumnsLayout> columns;
     LineMarker marker;
     GalleyPtr shaped;

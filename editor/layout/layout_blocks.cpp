@@ -41,26 +41,39 @@ bool inside_kept(const ByteRanges& kept, const StyleRun& r) {
                        [&](auto k) { return k.first <= r.start && r.end <= k.second; });
 }
 
-// Appends pieces of the source line to one job and records both character maps.
+// Appends pieces of the source line to one job and records both character maps. Only the
+// bytes [from, to) are mapped one by one; the hidden ends before and after them (of a long
+// line) each map to one shown character, as a run.
 struct MapBuilder {
     std::string_view text;
     LayoutJob job;
-    std::vector<std::uint32_t> source_to_shown;
-    std::vector<std::uint32_t> shown_to_source;
-    std::vector<std::uint32_t> col_of_byte;  // source column of each byte start
+    ColumnMap source_to_shown;
+    ColumnMap shown_to_source;
+    std::size_t from = 0, to = 0;
+    std::uint32_t first_col = 0;             // source column of byte `from`
+    std::uint32_t count = 0;                 // the line's characters
+    std::vector<std::uint32_t> col_of_byte;  // source column of each byte start in [from, to]
+    std::vector<std::uint32_t> stretch_map;  // source_to_shown of the columns [col(from), col(to))
+    std::uint32_t head_shown = 0, tail_shown = 0;
     std::uint32_t shown = 0;
     float lead = 0.0f;
 
-    explicit MapBuilder(std::string_view t) : text(t) {
-        col_of_byte.resize(t.size() + 1, 0);
-        std::uint32_t col = 0;
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            if (!is_utf8_continuation(t[i]) && i > 0) ++col;
-            col_of_byte[i] = col;
+    MapBuilder(std::string_view t, std::size_t f, std::size_t e) : text(t), from(f), to(e) {
+        first_col = static_cast<std::uint32_t>(utf8_char_count(t.substr(0, from)));
+        col_of_byte.resize(to - from + 1, 0);
+        std::uint32_t col = first_col;
+        for (std::size_t i = from; i < to; ++i) {
+            if (!is_utf8_continuation(t[i]) && i > from) ++col;
+            col_of_byte[i - from] = col;
         }
-        std::uint32_t count = static_cast<std::uint32_t>(utf8_char_count(t));
-        col_of_byte[t.size()] = count;
-        source_to_shown.assign(count + 1, 0);
+        const std::uint32_t end_col = first_col + static_cast<std::uint32_t>(utf8_char_count(t.substr(from, to - from)));
+        col_of_byte.back() = end_col;
+        count = end_col + static_cast<std::uint32_t>(utf8_char_count(t.substr(to)));
+        stretch_map.assign(end_col - first_col, 0);
+    }
+
+    std::uint32_t col_of(std::size_t byte) const {
+        return col_of_byte[std::clamp(byte, from, to) - from];
     }
 
     void skip(std::size_t s, std::size_t e) { skip_to(s, e, shown); }
@@ -68,16 +81,19 @@ struct MapBuilder {
     // Hidden source bytes that stand for the shown character `at`.
     void skip_to(std::size_t s, std::size_t e, std::uint32_t at) {
         e = std::min(e, text.size());
-        for (std::size_t i = s; i < e; ++i)
-            if (!is_utf8_continuation(text[i])) source_to_shown[col_of_byte[i]] = at;
+        if (s < from) head_shown = at;
+        if (e > to) tail_shown = at;
+        for (std::size_t i = std::max(s, from); i < std::min(e, to); ++i)
+            if (!is_utf8_continuation(text[i])) stretch_map[col_of_byte[i - from] - first_col] = at;
     }
 
     void show(std::size_t s, std::size_t e, TextFormat format) {
         if (s >= e) return;
         for (std::size_t i = s; i < e; ++i) {
             if (is_utf8_continuation(text[i])) continue;
-            source_to_shown[col_of_byte[i]] = shown++;
-            shown_to_source.push_back(col_of_byte[i]);
+            const std::uint32_t col = col_of_byte[i - from];
+            stretch_map[col - first_col] = shown++;
+            shown_to_source.push_back(col);
         }
         job.append(text.substr(s, e - s), lead, std::move(format));
         lead = 0.0f;
@@ -87,7 +103,7 @@ struct MapBuilder {
     // character stands for the source column at `at`.
     void show_replacement(std::string_view replacement, std::size_t at, TextFormat format) {
         if (replacement.empty()) return;
-        const std::uint32_t col = col_of_byte[std::min(at, text.size())];
+        const std::uint32_t col = col_of(at);
         for (std::size_t i = 0; i < replacement.size(); ++i) {
             if (is_utf8_continuation(replacement[i])) continue;
             ++shown;
@@ -98,8 +114,11 @@ struct MapBuilder {
     }
 
     void finish() {
-        source_to_shown.back() = shown;
-        shown_to_source.push_back(col_of_byte.back());
+        source_to_shown.push_run(first_col, head_shown);
+        for (std::uint32_t v : stretch_map) source_to_shown.push_back(v);
+        source_to_shown.push_run(count - col_of_byte.back(), tail_shown);
+        source_to_shown.push_back(shown);
+        shown_to_source.push_back(count);
     }
 };
 
@@ -318,7 +337,7 @@ struct ShownText {
     std::size_t formula_end = 0;
     std::uint32_t formula_shown = 0;  // the placeholder of the formula that ends at formula_end
 
-    explicit ShownText(std::string_view text) : mb(text) {}
+    ShownText(std::string_view text, std::size_t from, std::size_t to) : mb(text, from, to) {}
 };
 
 // Places the measured formula that starts the run; false when there is none.
@@ -453,14 +472,14 @@ void show_hidden(const LayoutContext& ctx, const LineLook& look, MapBuilder& mb,
 ShownText shown_text_of(const LayoutContext& ctx, std::string_view text, const ParsedLine& parsed,
                         const LineLook& look, const ByteRanges& kept, std::optional<std::uint64_t> caret_column,
                         std::vector<std::pair<std::size_t, Color32>>& section_colours) {
-    ShownText st(text);
+    const Stretch stretch = stretch_of(text, caret_column);
+    ShownText st(text, stretch.from, stretch.to);
     st.mb.job.wrap.max_width = look.wrap;
     if (look.callout_title && look.hide) st.mb.lead = 26.0f * ctx.zoom;
     st.formula_em = look.sz.base * 1.15f;
     st.formula_margin = st.formula_em / 16.0f;
-    const Stretch stretch = stretch_of(text, caret_column);
     if (stretch.from > 0) show_hidden(ctx, look, st.mb, 0, stretch.from, stretch.from, "\u2026 ");
-    for (StyleRun run : covering_runs(parsed.runs, text.size(), look.hide ? ByteRanges{} : kept)) {
+    for (StyleRun run : covering_runs(parsed.runs, stretch.from, stretch.to, look.hide ? ByteRanges{} : kept)) {
         run.start = std::max(run.start, stretch.from);
         run.end = std::min(run.end, stretch.to);
         if (run.start < run.end) show_run(ctx, text, parsed, look, kept, run, st, section_colours);

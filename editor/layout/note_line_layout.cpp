@@ -18,8 +18,8 @@ NoteLineLayout::NoteLineLayout(LayoutContext ctx) : ctx_(ctx) {
 std::shared_ptr<const LaidLine> NoteLineLayout::lay_out(const NoteEditor& editor, LineIdx line) {
     note_layout::LineLayout laid = layout_note(editor, ctx_, line);
     std::shared_ptr<LaidLine> out = laid_line_of(*laid.shaped);
-    out->source_to_shown.assign(laid.source_to_shown.begin(), laid.source_to_shown.end());
-    out->shown_to_source.assign(laid.shown_to_source.begin(), laid.shown_to_source.end());
+    out->source_to_shown = std::move(laid.source_to_shown);
+    out->shown_to_source = std::move(laid.shown_to_source);
     return out;
 }
 

@@ -14,5 +14,8 @@ using ByteRanges = std::vector<std::pair<std::size_t, std::size_t>>;
 
 std::vector<StyleRun> covering_runs(const std::vector<StyleRun>& parsed, std::size_t size,
                                     const ByteRanges& cuts = {});
+// The same for the bytes [from, to) of the line alone: runs cut at either end.
+std::vector<StyleRun> covering_runs(const std::vector<StyleRun>& parsed, std::size_t from, std::size_t to,
+                                    const ByteRanges& cuts);
 
 }  // namespace tavrik::note_layout

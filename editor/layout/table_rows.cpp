@@ -154,14 +154,15 @@ LineLayout layout_table_row(const LayoutContext& ctx, TableLayoutCache* cache, c
     shown_to_source.push_back(count);
 
     LineLayout out;
-    out.source_to_shown.resize(count + 1);
+    std::vector<std::uint32_t> source_to_shown(count + 1);
     std::size_t k = 0;
     const std::size_t shown = shown_to_source.size() - 1;
     for (std::uint32_t c = 0; c <= count; ++c) {
         while (k < shown && shown_to_source[k] < c) ++k;
-        out.source_to_shown[c] = static_cast<std::uint32_t>(k);
+        source_to_shown[c] = static_cast<std::uint32_t>(k);
     }
-    out.shown_to_source = std::move(shown_to_source);
+    out.source_to_shown = ColumnMap(std::move(source_to_shown));
+    out.shown_to_source = ColumnMap(std::move(shown_to_source));
     out.shaped = layout(*ctx.fonts, std::move(job));
     const Galley& g = *out.shaped;
     const float row = g.rows.empty() ? 0.0f : g.rows.front().rect.GetHeight();

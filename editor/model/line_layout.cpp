@@ -9,7 +9,7 @@
 
 namespace tavrik {
 
-std::size_t map_column(const std::vector<std::size_t>& map, std::size_t column) {
+std::size_t map_column(const ColumnMap& map, std::size_t column) {
     if (map.empty()) return 0;
     return column < map.size() ? map[column] : map.back();
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/model/column_map.h"
 #include "shared/units.h"
 
 namespace tavrik {
@@ -28,13 +29,13 @@ struct LaidRow {
 struct LaidLine {
     std::vector<LaidRow> rows;    // never empty
     // Both empty when the shown text is the source text.
-    std::vector<std::size_t> source_to_shown;
-    std::vector<std::size_t> shown_to_source;
+    ColumnMap source_to_shown;
+    ColumnMap shown_to_source;
 };
 
 // A source column through a map: the last entry past its end, 0 for an empty map, the column
 // itself when the line has no maps.
-std::size_t map_column(const std::vector<std::size_t>& map, std::size_t column);
+std::size_t map_column(const ColumnMap& map, std::size_t column);
 std::size_t shown_of(const LaidLine& line, std::size_t source_column);
 std::size_t source_of(const LaidLine& line, std::size_t shown_column);
 

@@ -64,6 +64,18 @@ TEST(Utf8, EncodingAndCounting) {
     EXPECT_EQ(utf8_char_count(encoded), 5u);
     const std::vector<std::size_t> offsets = {0, 1, 3, 6, 10, 14};
     for (std::size_t k = 0; k < offsets.size(); ++k) EXPECT_EQ(utf8_byte_of_char(encoded, k), offsets[k]);
+    // Texts long enough to be counted a word at a time: every character's offset, wherever
+    // the words' edges fall in it.
+    for (std::size_t lead = 0; lead < 9; ++lead) {
+        std::string text(lead, 'x');
+        for (int i = 0; i < 7; ++i) text += encoded;
+        std::vector<std::size_t> starts;
+        for (std::size_t b = 0; b < text.size(); ++b)
+            if (!is_utf8_continuation(text[b])) starts.push_back(b);
+        starts.push_back(text.size());
+        ASSERT_EQ(utf8_char_count(text), starts.size() - 1) << lead;
+        for (std::size_t k = 0; k < starts.size(); ++k) ASSERT_EQ(utf8_byte_of_char(text, k), starts[k]) << lead << " " << k;
+    }
     EXPECT_EQ(utf8_sequence_length(0xC3), 2u);
     EXPECT_EQ(utf8_sequence_length(0xF0), 4u);
     EXPECT_EQ(utf8_sequence_length(0x80), 1u);

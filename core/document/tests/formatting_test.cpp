@@ -159,6 +159,30 @@ TEST(MarkerActive, FollowsWhatTheCommandWouldDo) {
     }
 }
 
+// A line of a few megabytes, a bold span every few words: the marks' character offsets stay
+// right far into the line (past two-byte letters), and the formatting state at a caret deep in
+// it reads the spans around the caret.
+TEST(MarkerActive, AVeryLongLine) {
+    const std::string words = "pl\u00e9in **b\u00f6ld** ";  // 15 characters
+    std::string line;
+    while (line.size() < 3 * 1024 * 1024) line += words;
+    const std::size_t repeats = line.size() / words.size();
+    const std::vector<marks::InlineMark> found = marks::find_marks(line, "**");
+    ASSERT_EQ(found.size(), repeats);
+    const marks::InlineMark last = found.back();
+    const std::size_t base = (repeats - 1) * 15;
+    EXPECT_EQ(last.open_start, base + 6);
+    EXPECT_EQ(last.close_end, base + 14);
+
+    Document doc(line);
+    doc.set_selection(Selection::caret(CharIdx(base + 10)));  // inside the last bold word
+    EXPECT_TRUE(doc.compute_marker_active("**"));
+    doc.set_selection(Selection::caret(CharIdx(base + 2)));   // in the plain word before it
+    EXPECT_FALSE(doc.compute_marker_active("**"));
+    doc.set_selection(Selection::caret(CharIdx(10)));         // near the start
+    EXPECT_TRUE(doc.compute_marker_active("**"));
+}
+
 TEST(MarkerActive, CacheFollowsTextAndSelections) {
     Document doc = marked_doc("**a|b** cd");
     EXPECT_TRUE(doc.marker_active("**"));

@@ -59,6 +59,23 @@ TEST(LinePrefix, ReadsLeadingMarkup) {
             EXPECT_EQ(p.heading->text_start, c.text_start) << c.line;
         }
     }
+    // A long line reads its prefix from its head, however long its indentation and quotes.
+    const std::string tail(300'000, 'y');
+    LinePrefix long_task = line_prefix("> > - [x] " + tail);
+    EXPECT_EQ(long_task.quote_depth, 2u);
+    ASSERT_TRUE(long_task.task);
+    EXPECT_TRUE(long_task.task->ticked);
+    EXPECT_EQ(long_task.task->task_end, 10u);
+    LinePrefix deep = line_prefix(std::string(200, ' ') + "### " + tail);
+    EXPECT_EQ(deep.indent_end, 200u);
+    ASSERT_TRUE(deep.heading);
+    EXPECT_EQ(deep.heading->level, 3u);
+    EXPECT_EQ(deep.heading->text_start, 204u);
+    LinePrefix numbered = line_prefix(std::string(150, '>') + " 123456789. " + tail);
+    EXPECT_EQ(numbered.quote_depth, 150u);
+    ASSERT_TRUE(numbered.list);
+    EXPECT_EQ(numbered.list->number, 123456789u);
+    EXPECT_EQ(numbered.list->marker_end, 162u);
     auto ordered = line_prefix("12) x");
     EXPECT_EQ(ordered.list->number, 12u);
     EXPECT_EQ(ordered.list->delimiter, U')');

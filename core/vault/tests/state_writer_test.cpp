@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <future>
 #include <map>
@@ -311,6 +315,47 @@ TEST(StateWriter, OrderIsEncodedOnTheWriterThread) {
     EXPECT_NE(encoded_on, std::thread::id());
     EXPECT_NE(encoded_on, std::this_thread::get_id());
     EXPECT_EQ(job.fs->read(".tavrik/order.tdo").value(), "order");
+}
+
+}  // namespace
+}  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+// A child forked while the process-wide writer runs (and holds a job) gets a writer of its own:
+// its writes land on a new writer thread, and the parent's waiting job is left to the parent.
+TEST(StateWriter, AForkedChildWritesThroughAFreshWriter) {
+    Gate gate;
+    std::atomic<int> parent_job_runs{0};
+    queue_state_write("/fork/gate", false, gate.job());
+    gate.entered.get_future().wait();
+    queue_state_write("/fork/parent", false, [&]() -> Result<void> {
+        ++parent_job_runs;
+        return {};
+    });
+
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::atomic<bool> ran_on_writer{false};
+        queue_state_write("/fork/child", true, [&]() -> Result<void> {
+            char name[32] = {};
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            ran_on_writer = std::string(name) == "tavrik-writes";
+            return {};
+        });
+        const bool settled = wait_for_state_writes(std::chrono::steady_clock::now() + 5s);
+        ::_exit(!settled ? 2 : !ran_on_writer ? 3 : parent_job_runs != 0 ? 4 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    gate.release.set_value();
+    EXPECT_TRUE(wait_for_state_writes());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the child's write never ran; 3: it ran off the writer thread; "
+                                         "4: the parent's job ran in the child";
+    EXPECT_EQ(parent_job_runs.load(), 1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "editor/layout/tests/layout_fixture.h"
 #include "editor/model/note_editor.h"
 #include "editor/parse/parse_note.h"
+#include "editor/view/char_at_point.h"
 #include "fs/disk_fs.h"
 #include "shared/tests/bounded_child.h"
 #include "shared/utf8.h"
@@ -72,6 +73,75 @@ TEST(LongLine, AStretchAroundTheCaretIsLaidOut) {
     }
     // A short line is laid out whole.
     EXPECT_EQ(shown_text(fx.lay("short **line**\n", 0)), "short line");
+}
+
+// Past the laid-out stretch each hidden end maps as one run to its "…"; the stretch itself maps
+// character for character. A caret moved just past either end of the stretch brings its own
+// stretch into view, and a click on any shown character lands on that character's column.
+TEST(LongLine, CaretsAndClicksEitherSideOfTheStretch) {
+    LayoutFixture fx;
+    std::string line;
+    while (line.size() < 3 * kLaidOutStretchBytes) line += "plain words with amét and ünïcode ";
+    auto decoded = [](std::string_view text) {
+        std::u32string out;
+        for (std::size_t i = 0; i < text.size();) out += next_utf8(text, i);
+        return out;
+    };
+    const std::u32string chars = decoded(line);
+    const std::size_t count = chars.size();
+    NoteEditor e = new_note_editor(Document(line), 7);
+    EditorParams params;
+    parse_note(e, params);
+    e.focused = true;
+
+    auto lay_at = [&](std::size_t caret) {
+        e.doc.set_primary_selection(Selection::caret(CharIdx(caret)));
+        return layout_note(e, fx.ctx, LineIdx(0));
+    };
+    auto shown_chars = [&](const LineLayout& l) { return decoded(shown_text(l)); };
+    auto click = [&](const LineLayout& l, std::size_t shown) {
+        const ImVec2 at = l.shaped->pos_from_char(CharIdx(shown)).GetCenter();
+        return char_at_point(e, {PlacedLine{l, 0, 0.0f}}, 0.0f, at.x + 0.5f, at.y + l.top_space).value;
+    };
+
+    const LineLayout middle = lay_at(count / 2);
+    const std::u32string shown = shown_chars(middle);
+    ASSERT_TRUE(shown.starts_with(U"… ") && shown.ends_with(U" …"));
+    const std::size_t first = middle.shown_to_source[2];                 // the stretch's first column
+    const std::size_t end = middle.shown_to_source[shown.size() - 1];    // the first column after it
+    ASSERT_LT(first, count / 2);
+    ASSERT_GT(end, count / 2);
+    ASSERT_EQ(end - first, shown.size() - 4);
+
+    // Hidden columns each side map to their ellipsis, the last entry past the shown text.
+    struct Mapped {
+        std::size_t source, shown;
+    };
+    for (const Mapped m : {Mapped{0, 0}, Mapped{first - 1, 0}, Mapped{first, 2}, Mapped{end - 1, shown.size() - 3},
+                           Mapped{end, shown.size() - 2}, Mapped{count - 1, shown.size() - 2},
+                           Mapped{count, shown.size()}})
+        EXPECT_EQ(middle.source_to_shown[m.source], m.shown) << "source column " << m.source;
+    for (std::size_t c = first; c < end; c += 997) {
+        ASSERT_EQ(shown[middle.source_to_shown[c]], chars[c]) << c;
+        ASSERT_EQ(middle.shown_to_source[middle.source_to_shown[c]], c) << c;
+    }
+    EXPECT_EQ(click(middle, 0), first);                // the leading "…" stands for the stretch's start
+    EXPECT_EQ(click(middle, 2), first);
+    EXPECT_EQ(click(middle, shown.size() - 3), end - 1);
+    EXPECT_EQ(click(middle, shown.size() - 1), end);   // the trailing one for the first hidden column
+
+    // A caret just outside the stretch, either side, is shown on its own character.
+    for (const std::size_t caret : {first - 1, end, std::size_t{0}, count - 1}) {
+        SCOPED_TRACE(caret);
+        const LineLayout l = lay_at(caret);
+        const std::u32string now = shown_chars(l);
+        const std::size_t at = l.source_to_shown[caret];
+        ASSERT_LT(at, now.size());
+        EXPECT_EQ(now[at], chars[caret]);
+        EXPECT_EQ(click(l, at), caret);
+        EXPECT_EQ(l.source_to_shown.size(), count + 1);
+        EXPECT_EQ(l.source_to_shown.back(), now.size());
+    }
 }
 
 // A 15 MB note of one line (under the size past which notes open read-only) opened and laid

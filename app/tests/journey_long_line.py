@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""A note of one 15 MB line stays editable in the window: starts tavrik under a virtual X
+server on a temporary vault holding such a note (made here) and opened at start, presses
+Ctrl+End and types a character. The window must redraw within 2 s of each key, the autosave
+must write the note with the character at its end and its line otherwise unchanged, and the
+window must close within 3 s.
+
+    journey_long_line.py TAVRIK
+
+Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, where that fails.
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_driver as wd  # noqa: E402
+
+NOTE = "One line.md"
+WORDS = "lorem ipsum **dolor** sit amét, consectetur `adipiscing` elit "
+END = "THE END"
+REDRAW_WITHIN_S = 2.0
+CLOSE_WITHIN_S = 3.0
+START_WITHIN_S = float(os.environ.get("TAVRIK_START_WITHIN_S", "60"))
+
+
+def one_line_text():
+    words = WORDS.encode()
+    return words * (15 * 1024 * 1024 // len(words)) + END.encode()
+
+
+def prepare(w):
+    with open(w.path(NOTE), "wb") as f:
+        f.write(one_line_text())
+    with open(os.path.join(w.config, "tavrik", "session"), "w", encoding="utf-8") as f:
+        f.write(f"vault\t{w.vault}\ngroup\t0\t{w.path(NOTE)}\n")
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    tavrik = sys.argv[1]
+    journey = wd.Journey("journey_long_line")
+    try:
+        # The note is read and parsed before the first frame.
+        w = wd.Window(tavrik, None, settings={"welcome_seen": "true"}, prepare=prepare, size_timeout=START_WITHIN_S)
+    except RuntimeError as e:
+        journey.check(False, str(e))
+        return journey.finish("")
+    with w:
+        editor = (264, 80, w.width - 8, w.height - 8)
+        w.click(int(w.width * 0.6), int(w.height * 0.5))
+        before = w.settled(timeout=10.0)
+        started = time.monotonic()
+        w.chord("ctrl+End", 0.0)
+        shot = w.wait_for_change(before, timeout=REDRAW_WITHIN_S, region=editor)
+        journey.check(shot is not None, f"the window did not redraw within {REDRAW_WITHIN_S:.0f} s of Ctrl+End")
+        print(f"journey_long_line: redrawn {time.monotonic() - started:.2f} s after Ctrl+End")
+
+        before = w.settled(timeout=10.0)
+        started = time.monotonic()
+        w.type_text("Z", 0.0)
+        shot = w.wait_for_change(before, timeout=REDRAW_WITHIN_S, region=editor)
+        journey.check(shot is not None, f"the window did not redraw within {REDRAW_WITHIN_S:.0f} s of a typed key")
+        print(f"journey_long_line: redrawn {time.monotonic() - started:.2f} s after typing")
+
+        # A save may add front matter (the time it was updated); the body is the note's line.
+        want = one_line_text().decode() + "Z"
+        path = w.path(NOTE)
+        body = [None]
+
+        def saved():
+            body[0] = wd.note_body(wd.read_text(path))
+            return body[0] == want
+
+        if not wd.wait_for(saved, timeout=20.0, interval=0.25):
+            now = body[0] or ""
+            first = next((i for i, (x, y) in enumerate(zip(now, want)) if x != y), min(len(now), len(want)))
+            journey.check(False, f"the autosave did not write the note with the typed character at its end "
+                                 f"({len(now)} characters, {len(want)} wanted; first difference at {first}: "
+                                 f"{now[max(first - 20, 0):first + 60]!r})")
+        started = time.monotonic()
+        status = w.close(timeout=CLOSE_WITHIN_S)
+        took = time.monotonic() - started
+        journey.check(status == 0, f"exit status {status} after {took:.1f} s: {w.stderr_text()[-3000:]}")
+        print(f"journey_long_line: closed {took:.2f} s after the window manager's close")
+    return journey.finish("a 15 MB one-line note took a key at its end, saved it and closed in time")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
