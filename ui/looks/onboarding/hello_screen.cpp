@@ -155,7 +155,8 @@ void hello_screen(const KitContext& kit, ImDrawList* painter, const ImRect& rect
     constexpr float unlimited = std::numeric_limits<float>::infinity();
     float size = 0.62f * rect.GetHeight();
     GalleyPtr whole = layout_face_text(kit.face, shown, a_colour, false, size, weight, unlimited);
-    if (width_of(whole) > 1.25f * rect.GetWidth()) {
+    // Hinted glyph widths don't scale exactly with the size: a second step catches the rest.
+    for (int step = 0; step < 3 && whole && width_of(whole) > 1.25f * rect.GetWidth(); ++step) {
         size *= 1.25f * rect.GetWidth() / width_of(whole);
         whole = layout_face_text(kit.face, shown, a_colour, false, size, weight, unlimited);
     }
