@@ -83,6 +83,13 @@ TEST(SearchCorpus, AWorkerWhoseReceiverIsGoneEndsQuietly) {
     EXPECT_EQ(v.fs.use_count(), 1);
 }
 
+void run_until_ready(App& app) {
+    for (int i = 0; i < 500 && !app.corpus_ready; ++i) {
+        refresh_corpus_stage(app, 0.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 TEST(SearchCorpus, TheStageCountsTheLinksToEachNoteForTheScore) {
     testing_app::TempVault v("tavrik-corpus");
     v.note("Tea.md", "# Tea\n");
@@ -90,10 +97,7 @@ TEST(SearchCorpus, TheStageCountsTheLinksToEachNoteForTheScore) {
     v.note("b.md", "[[Tea|the leaf]]\n");
     rescan_vault(v.app, std::nullopt, std::nullopt, 0);
     v.app.corpus_wanted = true;
-    for (int i = 0; i < 500 && !v.app.corpus_ready; ++i) {
-        refresh_corpus_stage(v.app, 0.0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    run_until_ready(v.app);
     ASSERT_TRUE(v.app.corpus_ready);
     // Each note counts once per name it links to.
     EXPECT_EQ(v.app.search.link_counts(), (std::unordered_map<std::string, std::uint32_t>{{"tea", 2}}));
@@ -103,13 +107,6 @@ std::vector<std::pair<std::string, std::uint64_t>> hits(SearchIndex& index, std:
     std::vector<std::pair<std::string, std::uint64_t>> out;
     for (const auto& hit : search_vault_on(index, std::nullopt, query, 100, 1)) out.emplace_back(hit.path, hit.match_count);
     return out;
-}
-
-void run_until_ready(App& app) {
-    for (int i = 0; i < 500 && !app.corpus_ready; ++i) {
-        refresh_corpus_stage(app, 0.0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
 }
 
 TEST(SearchCorpus, TheStagesCorpusFindsWhatAWholeBuildFindsAndLetsGoOfItsStart) {
