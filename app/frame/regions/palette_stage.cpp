@@ -159,7 +159,10 @@ void refresh_corpus_stage(App& app, double now) {
     if (wants_text_search(app)) state.search_held = true;
     if (wanted && state.corpus_stale && !state.corpus_rx && app.fs) {
         app.corpus_wanted = false;
-        palette_notes(app);
+        {
+            SpanGuard listed("refresh_corpus: notes listed");
+            palette_notes(app);
+        }
         auto [sender, receiver] = make_channel<SearchScanResult>();
         SearchJobStart start{app.fs, state.palette_notes, search_scan_basis(app.search)};
         try {
@@ -176,11 +179,17 @@ void refresh_corpus_stage(App& app, double now) {
     if (got.disconnected()) state.corpus_rx.reset();
     if (!got.has_value()) return;
     state.corpus_rx.reset();
-    app.search.apply_scan(std::move(*got.value));
+    {
+        SpanGuard applied("refresh_corpus: taken in");
+        app.search.apply_scan(std::move(*got.value));
+    }
     // Every note's filter is in its entry now.
     app.search.drop_stored_filters();
-    // Notes more linked to score higher.
-    app.search.set_link_counts(inbound_link_counts(app.index));
+    {
+        // Notes more linked to score higher.
+        SpanGuard counted("refresh_corpus: link counts");
+        app.search.set_link_counts(inbound_link_counts(app.index));
+    }
     app.corpus_ready = true;
     // Search finds what is on screen, not what is on disk.
     for (const OpenNote& note : app.notes) {
