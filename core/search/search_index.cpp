@@ -117,6 +117,7 @@ SearchEntry build_search_entry(std::string_view path, std::string text,
 void SearchIndex::insert(std::string_view path, SearchEntry entry) {
     std::string key = path_key(path);
     auto it = entries_.find(key);
+    times_.set(key, entry.time);
     if (it != entries_.end() && *it->second.key == path) {
         // Same key text: the rank stays valid.
         it->second.entry = std::move(entry);
@@ -125,6 +126,11 @@ void SearchIndex::insert(std::string_view path, SearchEntry entry) {
     Slot slot{std::make_shared<const std::string>(path), std::move(entry)};
     entries_.insert_or_assign(std::move(key), std::move(slot));
     order_stale_ = true;
+}
+
+void SearchIndex::erase(Entries::iterator it) {
+    times_.erase(it->first);
+    entries_.erase(it);
 }
 
 void SearchIndex::refresh_path_order() {
@@ -172,6 +178,7 @@ std::size_t SearchIndex::rename_notes(std::string_view from, std::string_view to
         auto rest = path_below(key, from);
         if (!rest) continue;
         auto node = entries_.extract(key);
+        times_.erase(key);
         const std::string target = rest->empty() ? std::string(to) : path_under(to, *rest);
         SearchEntry& old = node.mapped().entry;
         insert(target, build_search_entry(target, std::move(old.text), old.time, nullptr));
@@ -183,9 +190,9 @@ std::size_t SearchIndex::rename_notes(std::string_view from, std::string_view to
 
 ScanBasis SearchIndex::take_scan_basis() {
     ScanBasis basis;
-    for (const auto& [key, slot] : entries_) basis.times.emplace(key, slot.entry.time);
+    basis.times = times_;
     basis.stored = std::move(stored_);
-    stored_.clear();
+    stored_.reset();
     return basis;
 }
 
@@ -201,15 +208,15 @@ SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::
         std::optional<EntryTime> time;
         if (auto meta = fs.metadata(*vault_path); meta.ok()) time = meta_time(meta.value());
         if (time) {
-            auto known = basis.times.find(key);
-            if (known != basis.times.end() && known->second == time) continue;
+            const std::optional<EntryTime>* known = basis.times.find(key);
+            if (known && *known == time) continue;
         }
         auto text = read_text(fs, *vault_path);
         if (!text.ok()) continue;
         const std::vector<std::uint64_t>* words = nullptr;
-        if (time) {
-            auto stored = basis.stored.find(key);
-            if (stored != basis.stored.end() && stored->second.time == time &&
+        if (time && basis.stored) {
+            auto stored = basis.stored->find(key);
+            if (stored != basis.stored->end() && stored->second.time == time &&
                 !stored->second.words.empty()) {
                 words = &stored->second.words;
             }
@@ -222,22 +229,27 @@ SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::
 }
 
 std::size_t SearchIndex::apply_scan(SearchScanResult result) {
-    std::size_t changed = 0;
-    for (auto& [path, scanned] : result.entries) {
-        const std::string key = path_key(path);
+    // An entry changed since the scan started keeps its newer text. Decided before any change,
+    // so the basis lets go of the shared times first and no shard is copied for it.
+    std::vector<bool> take(result.entries.size(), false);
+    for (std::size_t i = 0; i < result.entries.size(); ++i) {
+        const std::string key = path_key(result.entries[i].first);
         auto live = entries_.find(key);
-        if (live == entries_.end()) {
-            insert(path, std::move(scanned));
-            ++changed;
-            continue;
-        }
-        auto recorded = result.basis.times.find(key);
-        if (recorded != result.basis.times.end() && recorded->second == live->second.entry.time) {
-            insert(path, std::move(scanned));
-            ++changed;
-        }
+        const std::optional<EntryTime>* recorded = live == entries_.end() ? nullptr : result.basis.times.find(key);
+        take[i] = live == entries_.end() || (recorded && *recorded == live->second.entry.time);
     }
-    std::erase_if(entries_, [&](const auto& item) { return !result.paths.contains(item.first); });
+    result.basis = ScanBasis{};
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < result.entries.size(); ++i) {
+        if (!take[i]) continue;
+        insert(result.entries[i].first, std::move(result.entries[i].second));
+        ++changed;
+    }
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        auto next = std::next(it);
+        if (!result.paths.contains(it->first)) erase(it);
+        it = next;
+    }
     cached_.reset();
     return changed;
 }
@@ -271,8 +283,8 @@ void SearchIndex::set_link_counts(std::unordered_map<std::string, std::uint32_t>
     cached_.reset();
 }
 
-void SearchIndex::set_stored_filters(std::unordered_map<std::string, StoredFilter> stored) {
-    stored_ = std::move(stored);
+void SearchIndex::set_stored_filters(StoredFilters stored) {
+    stored_ = std::make_shared<const StoredFilters>(std::move(stored));
 }
 
 const SearchEntry* SearchIndex::find(std::string_view path) const {

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/search/entry_times.h"
 #include "core/search/trigram_filter.h"
 #include "core/vault/path_compare.h"
 
@@ -24,13 +25,6 @@ class Fs;
 struct VaultTree;
 
 using SharedPath = std::shared_ptr<const std::string>;
-
-struct EntryTime {
-    std::uint64_t modified = 0;  // nanoseconds since 1970
-    std::uint64_t size = 0;
-
-    friend bool operator==(const EntryTime&, const EntryTime&) = default;
-};
 
 struct SearchEntry {
     std::optional<EntryTime> time;
@@ -65,9 +59,12 @@ SearchEntry build_search_entry(std::string_view path, std::string text,
                                std::optional<EntryTime> time,
                                const std::vector<std::uint64_t>* given_words);
 
+using StoredFilters = std::unordered_map<std::string, StoredFilter>;  // by path_key
+
+// What a scan starts from; shared with the index, never copied entry by entry.
 struct ScanBasis {
-    std::unordered_map<std::string, std::optional<EntryTime>> times;  // by path_key
-    std::unordered_map<std::string, StoredFilter> stored;             // by path_key
+    EntryTimes times;
+    std::shared_ptr<const StoredFilters> stored;
 };
 
 struct SearchScanResult {
@@ -104,8 +101,12 @@ public:
         return link_counts_;
     }
 
-    void set_stored_filters(std::unordered_map<std::string, StoredFilter> stored);
-    const std::unordered_map<std::string, StoredFilter>& stored_filters() const { return stored_; }
+    void set_stored_filters(StoredFilters stored);
+    // Filters kept from the index file, for a scan to reuse; none once a scan took them.
+    const std::shared_ptr<const StoredFilters>& stored_filters() const { return stored_; }
+    void drop_stored_filters() { stored_.reset(); }
+    // Every entry's file time, shared: a copy costs no more than a pointer per shard.
+    const EntryTimes& entry_times() const { return times_; }
 
     const Entries& entries() const { return entries_; }
     // Ranks every slot's key in path order (path_less), so ties break without comparing
@@ -126,9 +127,12 @@ public:
 private:
     void insert(std::string_view path, SearchEntry entry);
 
+    void erase(Entries::iterator it);
+
     Entries entries_;
+    EntryTimes times_;  // entries_' times, by the same keys
     bool order_stale_ = false;
-    std::unordered_map<std::string, StoredFilter> stored_;
+    std::shared_ptr<const StoredFilters> stored_;
     std::unordered_map<std::string, std::uint32_t> link_counts_;
     std::optional<CachedResult> cached_;
     // Every change to the entries resets `cached_`; a copied or moved index has other entries,

@@ -30,19 +30,38 @@
 
 #include <imgui.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace tavrik {
 namespace {
 
 const std::vector<PaletteNote>& palette_notes(App& app) {
     RegionsState& state = regions_state(app);
-    if (state.palette_notes_of != app.index_generation) {
-        state.palette_notes.clear();
+    if (!state.palette_notes || state.palette_notes_of != app.index_generation) {
+        auto notes = std::make_shared<std::vector<PaletteNote>>();
         for (const VaultTreeNode* node : note_nodes(app.tree.nodes)) {
-            if (is_note_path(node->path.native())) state.palette_notes.push_back({node->path.native(), node->name});
+            if (is_note_path(node->path.native())) notes->push_back({node->path.native(), node->name});
         }
+        state.palette_notes = std::move(notes);
         state.palette_notes_of = app.index_generation;
     }
-    return state.palette_notes;
+    return *state.palette_notes;
+}
+
+// Once the search closes: its cached hits go, and the heap its reading freed goes back to the
+// system, off the UI thread.
+void release_closed_search(App& app, RegionsState& state) {
+    if (!state.search_held) return;
+    state.search_held = false;
+    app.search.store_cached_result(std::nullopt);
+#if defined(__GLIBC__)
+    try {
+        std::thread([] { malloc_trim(0); }).detach();
+    } catch (const std::system_error&) {
+    }
+#endif
 }
 
 bool wants_text_search(const App& app) {
@@ -132,14 +151,20 @@ void refresh_corpus_stage(App& app, double now) {
     (void)now;
     SpanGuard span("refresh_corpus");
     RegionsState& state = regions_state(app);
-    if (!app.palette) state.corpus_stale = true;
+    if (!app.palette) {
+        state.corpus_stale = true;
+        if (!state.corpus_rx) release_closed_search(app, state);
+    }
     const bool wanted = wants_text_search(app) || app.corpus_wanted;
+    if (wants_text_search(app)) state.search_held = true;
     if (wanted && state.corpus_stale && !state.corpus_rx && app.fs) {
         app.corpus_wanted = false;
-        std::vector<std::filesystem::path> notes;
-        for (const PaletteNote& n : palette_notes(app)) notes.push_back(n.path);
+        {
+            SpanGuard listed("refresh_corpus: notes listed");
+            palette_notes(app);
+        }
         auto [sender, receiver] = make_channel<SearchScanResult>();
-        SearchJobStart start{app.fs, std::move(notes), search_entries_copy(app.search)};
+        SearchJobStart start{app.fs, state.palette_notes, search_scan_basis(app.search)};
         try {
             std::thread(search_job, std::move(start), std::move(sender), app.waker).detach();
             state.corpus_rx = std::move(receiver);
@@ -154,9 +179,17 @@ void refresh_corpus_stage(App& app, double now) {
     if (got.disconnected()) state.corpus_rx.reset();
     if (!got.has_value()) return;
     state.corpus_rx.reset();
-    app.search.apply_scan(std::move(*got.value));
-    // Notes more linked to score higher.
-    app.search.set_link_counts(inbound_link_counts(app.index));
+    {
+        SpanGuard applied("refresh_corpus: taken in");
+        app.search.apply_scan(std::move(*got.value));
+    }
+    // Every note's filter is in its entry now.
+    app.search.drop_stored_filters();
+    {
+        // Notes more linked to score higher.
+        SpanGuard counted("refresh_corpus: link counts");
+        app.search.set_link_counts(inbound_link_counts(app.index));
+    }
     app.corpus_ready = true;
     // Search finds what is on screen, not what is on disk.
     for (const OpenNote& note : app.notes) {

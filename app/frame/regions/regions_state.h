@@ -53,14 +53,16 @@ struct RegionsState {
     // The notices panel was the side panel shown when the status bar was last drawn.
     bool notices_panel_was_shown = false;
     std::map<TabId, SavedMark> saved_marks;
-    // The vault's notes as the palette lists them.
-    std::vector<PaletteNote> palette_notes;
+    // The vault's notes as the palette lists them; the search corpus's worker reads them too.
+    std::shared_ptr<const std::vector<PaletteNote>> palette_notes;
     std::optional<std::uint64_t> palette_notes_of;
     // Full-text search: the corpus worker's answer, and whether a new corpus is wanted once
     // text search opens again.
     std::optional<Receiver<SearchScanResult>> corpus_rx;
     bool corpus_stale = true;
     bool corpus_asked = false;
+    // A text search was open since its hits were last let go.
+    bool search_held = false;
     // The panel picker, and whether it hangs under the side panel's switch button rather than
     // the title bar.
     std::optional<PanelPickerState> panel_picker;

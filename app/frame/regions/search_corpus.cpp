@@ -7,9 +7,9 @@
 
 namespace tavrik {
 
-ScanBasis search_entries_copy(const SearchIndex& index) {
+ScanBasis search_scan_basis(const SearchIndex& index) {
     ScanBasis basis;
-    for (const auto& [key, slot] : index.entries()) basis.times.emplace(key, slot.entry.time);
+    basis.times = index.entry_times();
     basis.stored = index.stored_filters();
     return basis;
 }
@@ -19,7 +19,13 @@ SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::
 }
 
 void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shared_ptr<RepaintWaker> waker) {
-    SearchScanResult corpus = build_search_corpus(*start.fs, start.notes, std::move(start.entries));
+    std::vector<std::filesystem::path> notes;
+    if (start.notes) {
+        notes.reserve(start.notes->size());
+        for (const PaletteNote& note : *start.notes) notes.emplace_back(note.path);
+        start.notes.reset();
+    }
+    SearchScanResult corpus = build_search_corpus(*start.fs, notes, std::move(start.entries));
     start.fs.reset();
     (void)sender.send(std::move(corpus));
     if (waker) waker->wake();

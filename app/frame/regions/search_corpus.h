@@ -8,6 +8,7 @@
 
 #include "core/search/search_index.h"
 #include "shared/channel.h"
+#include "ui/shell/palette/palette_scoring.h"
 
 namespace tavrik {
 
@@ -15,15 +16,16 @@ class Fs;
 class RepaintWaker;
 
 // What the worker starts from: the notes to read and the search entries as they were when it
-// was started (their file times and stored word filters; the index itself is left as it is).
+// was started (their file times and stored word filters), both shared, not copied: the frame
+// that starts the worker does no work per note.
 struct SearchJobStart {
     std::shared_ptr<Fs> fs;
-    std::vector<std::filesystem::path> notes;
+    std::shared_ptr<const std::vector<PaletteNote>> notes;
     ScanBasis entries;
 };
 
-// The entries' file times and stored filters, copied.
-ScanBasis search_entries_copy(const SearchIndex& index);
+// The entries' file times and stored filters, shared with the index.
+ScanBasis search_scan_basis(const SearchIndex& index);
 
 // Each listed note's text read through the file system, with its search entry; a note whose
 // file time matches its starting entry is not read again (the index already holds its text).

@@ -130,7 +130,7 @@ TEST_F(ScanFixture, ScansSkipUnchangedNotesAndKeepNewerLiveEntries) {
     // A save on the UI thread while a scan runs wins over the scan's older reading.
     write("Notes/a.md", "alpha changed on disk");
     auto basis = index.take_scan_basis();
-    basis.times[path_key(a)] = std::nullopt;  // as if a's time had changed since
+    basis.times.set(path_key(a), std::nullopt);  // as if a's time had changed since
     auto result = scan_search_entries(*fs, notes(), std::move(basis));
     index.update_note(a, "typed in the editor", true);
     index.apply_scan(std::move(result));
@@ -168,7 +168,7 @@ TEST_F(ScanFixture, SectionRoundTripReusesStoredFilters) {
     fresh.set_stored_filters(std::move(stored));
     fresh.build(*fs, read_vault_tree(*fs));
     EXPECT_EQ(fresh.find(a)->filter.words, (std::vector<std::uint64_t>{~std::uint64_t{0}}));
-    EXPECT_TRUE(fresh.stored_filters().empty());
+    EXPECT_FALSE(fresh.stored_filters());
 }
 
 // Section 3 bytes: string table, count, then the given entries (word count as stated).
@@ -249,6 +249,45 @@ TEST(SearchIndex, MentionsUseTheFilterOnlyForAsciiNames) {
     // Too short or not ASCII: every note may mention it.
     EXPECT_EQ(index.mentions("ab").size(), 3u);
     EXPECT_EQ(index.mentions("Äpfel").size(), 3u);
+}
+
+// The times a scan starts from are a snapshot: the index's later changes never reach it.
+TEST(EntryTimesTest, ACopyKeepsWhatItSawWhileTheIndexChanges) {
+    SearchIndex index;
+    index.put_entry("/v/a.md", build_search_entry("/v/a.md", "a", EntryTime{1, 1}, nullptr));
+    index.put_entry("/v/b.md", build_search_entry("/v/b.md", "b", EntryTime{2, 2}, nullptr));
+    const EntryTimes seen = index.entry_times();
+    index.put_entry("/v/a.md", build_search_entry("/v/a.md", "a2", EntryTime{3, 3}, nullptr));
+    index.rename_notes("/v/b.md", "/v/c.md");
+    index.put_entry("/v/d.md", build_search_entry("/v/d.md", "d", std::nullopt, nullptr));
+
+    struct Case {
+        const char* path;
+        std::optional<std::optional<EntryTime>> in_copy, in_index;  // outer none: no entry
+    };
+    const Case cases[] = {
+        {"/v/a.md", EntryTime{1, 1}, EntryTime{3, 3}},
+        {"/v/b.md", EntryTime{2, 2}, std::nullopt},
+        {"/v/c.md", std::nullopt, EntryTime{2, 2}},
+        {"/v/d.md", std::nullopt, std::optional<EntryTime>{}},
+    };
+    auto look = [](const EntryTimes& times, const char* path) -> std::optional<std::optional<EntryTime>> {
+        const std::optional<EntryTime>* found = times.find(path_key(path));
+        if (!found) return std::nullopt;
+        return *found;
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(look(seen, c.path), c.in_copy) << c.path;
+        EXPECT_EQ(look(index.entry_times(), c.path), c.in_index) << c.path;
+    }
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(index.entry_times().size(), index.entries().size());
+    // A scan that drops a note drops its time too.
+    SearchScanResult none;
+    none.paths = {path_key("/v/a.md")};
+    index.apply_scan(std::move(none));
+    EXPECT_EQ(index.entry_times().size(), 1u);
+    EXPECT_FALSE(index.entry_times().find(path_key("/v/c.md")));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 40> kSpanNames = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 43> kSpanNames = {{
     {"attachments", "Attachments"},
     {"autosave", "Autosave"},
     {"editor: find", "Editor: finding in the note"},
@@ -44,6 +44,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 40> kSpanNam
     {"open_settings: plugins", "Opening Settings: plugins"},
     {"pump_scripts", "Plugins' messages"},
     {"refresh_corpus", "Search index"},
+    {"refresh_corpus: link counts", "Search index: counting links"},
+    {"refresh_corpus: notes listed", "Search index: listing the notes"},
+    {"refresh_corpus: taken in", "Search index: taking in what its thread read"},
     {"rescan: folders", "Rescan: walking the folders"},
     {"rescan: index file", "Rescan: saving the tag index"},
     {"rescan: links", "Rescan: links"},

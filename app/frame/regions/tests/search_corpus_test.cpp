@@ -7,9 +7,12 @@
 #include <thread>
 
 #include "app/frame/regions/palette_stage.h"
+#include "app/frame/regions/regions_state.h"
 #include "app/frame/regions/search_corpus.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/process/vault/rescan.h"
+#include "core/search/search_query.h"
+#include "fs/disk_fs.h"
 #include "fs/mem_fs.h"
 
 namespace tavrik {
@@ -23,6 +26,11 @@ struct Vault {
         EXPECT_TRUE(fs->create_dir_all("sub"));
         EXPECT_TRUE(fs->write("sub/b.md", "beta"));
     }
+    std::shared_ptr<const std::vector<PaletteNote>> listed() const {
+        auto out = std::make_shared<std::vector<PaletteNote>>();
+        for (const auto& note : notes) out->push_back({note.native(), note.stem().native()});
+        return out;
+    }
 };
 
 std::vector<std::string> read_paths(const SearchScanResult& corpus) {
@@ -34,7 +42,7 @@ std::vector<std::string> read_paths(const SearchScanResult& corpus) {
 TEST(SearchCorpus, ReadsTheVaultsNotesThenOnlyWhatChanged) {
     Vault v;
     SearchIndex index;
-    SearchScanResult first = build_search_corpus(*v.fs, v.notes, search_entries_copy(index));
+    SearchScanResult first = build_search_corpus(*v.fs, v.notes, search_scan_basis(index));
     // A note outside the vault is listed but never read.
     EXPECT_EQ(read_paths(first), (std::vector<std::string>{"/v/a.md", "/v/sub/b.md"}));
     EXPECT_EQ(first.paths.size(), 3u);
@@ -43,23 +51,23 @@ TEST(SearchCorpus, ReadsTheVaultsNotesThenOnlyWhatChanged) {
     EXPECT_EQ(index.find("/v/a.md")->text, "alpha");
 
     ASSERT_TRUE(v.fs->write("sub/b.md", "beta, changed"));
-    SearchScanResult second = build_search_corpus(*v.fs, v.notes, search_entries_copy(index));
+    SearchScanResult second = build_search_corpus(*v.fs, v.notes, search_scan_basis(index));
     EXPECT_EQ(read_paths(second), (std::vector<std::string>{"/v/sub/b.md"}));
-    // Copying the entries leaves the index as it was.
+    // Taking the basis leaves the index as it was.
     EXPECT_EQ(index.entries().size(), 2u);
     index.apply_scan(std::move(second));
     EXPECT_EQ(index.find("/v/a.md")->text, "alpha");
     EXPECT_EQ(index.find("/v/sub/b.md")->text, "beta, changed");
 
     // A note no longer listed leaves the index.
-    index.apply_scan(build_search_corpus(*v.fs, {"/v/sub/b.md"}, search_entries_copy(index)));
+    index.apply_scan(build_search_corpus(*v.fs, {"/v/sub/b.md"}, search_scan_basis(index)));
     EXPECT_FALSE(index.find("/v/a.md"));
 }
 
 TEST(SearchCorpus, TheWorkerSendsOnceAndLetsGoOfTheFileSystem) {
     Vault v;
     auto [sender, receiver] = make_channel<SearchScanResult>();
-    std::thread(search_job, SearchJobStart{v.fs, v.notes, ScanBasis{}}, std::move(sender), nullptr).join();
+    std::thread(search_job, SearchJobStart{v.fs, v.listed(), ScanBasis{}}, std::move(sender), nullptr).join();
     EXPECT_EQ(v.fs.use_count(), 1);
     Received<SearchScanResult> got = receiver.try_recv();
     ASSERT_TRUE(got.has_value());
@@ -71,8 +79,15 @@ TEST(SearchCorpus, AWorkerWhoseReceiverIsGoneEndsQuietly) {
     Vault v;
     auto [sender, receiver] = make_channel<SearchScanResult>();
     { Receiver<SearchScanResult> dropped = std::move(receiver); }
-    std::thread(search_job, SearchJobStart{v.fs, v.notes, ScanBasis{}}, std::move(sender), nullptr).join();
+    std::thread(search_job, SearchJobStart{v.fs, v.listed(), ScanBasis{}}, std::move(sender), nullptr).join();
     EXPECT_EQ(v.fs.use_count(), 1);
+}
+
+void run_until_ready(App& app) {
+    for (int i = 0; i < 500 && !app.corpus_ready; ++i) {
+        refresh_corpus_stage(app, 0.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 TEST(SearchCorpus, TheStageCountsTheLinksToEachNoteForTheScore) {
@@ -82,13 +97,60 @@ TEST(SearchCorpus, TheStageCountsTheLinksToEachNoteForTheScore) {
     v.note("b.md", "[[Tea|the leaf]]\n");
     rescan_vault(v.app, std::nullopt, std::nullopt, 0);
     v.app.corpus_wanted = true;
-    for (int i = 0; i < 500 && !v.app.corpus_ready; ++i) {
-        refresh_corpus_stage(v.app, 0.0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    run_until_ready(v.app);
     ASSERT_TRUE(v.app.corpus_ready);
     // Each note counts once per name it links to.
     EXPECT_EQ(v.app.search.link_counts(), (std::unordered_map<std::string, std::uint32_t>{{"tea", 2}}));
+}
+
+std::vector<std::pair<std::string, std::uint64_t>> hits(SearchIndex& index, std::string_view query) {
+    std::vector<std::pair<std::string, std::uint64_t>> out;
+    for (const auto& hit : search_vault_on(index, std::nullopt, query, 100, 1)) out.emplace_back(hit.path, hit.match_count);
+    return out;
+}
+
+TEST(SearchCorpus, TheStagesCorpusFindsWhatAWholeBuildFindsAndLetsGoOfItsStart) {
+    testing_app::TempVault v("tavrik-corpus-shared");
+    v.note("Tea.md", "# Tea\nGreen tea and black tea.\n");
+    v.note("Lantern.md", "A lantern by the tea house.\n");
+    v.note("Coffee.md", "No tea here, only coffee.\n");
+    rescan_vault(v.app, std::nullopt, std::nullopt, 0);
+    SearchIndex whole;
+    DiskFs fs(v.root);
+    whole.build(fs, v.app.tree);
+    // Filters kept from an index file, stale for Tea.md: the corpus computes its own.
+    StoredFilters stored;
+    stored[path_key((v.root / "Tea.md").native())] = StoredFilter{EntryTime{1, 1}, {~std::uint64_t{0}}};
+    v.app.search.set_stored_filters(std::move(stored));
+    std::weak_ptr<const StoredFilters> kept = v.app.search.stored_filters();
+    v.app.corpus_wanted = true;
+    run_until_ready(v.app);
+    ASSERT_TRUE(v.app.corpus_ready);
+    for (std::string_view query : {"tea", "lantern", "coffee", "\"black tea\"", "nothing"})
+        EXPECT_EQ(hits(v.app.search, query), hits(whole, query)) << query;
+    // What the worker started from is gone: the stored filters, and its share of the notes list.
+    EXPECT_TRUE(kept.expired());
+    EXPECT_EQ(regions_state(v.app).palette_notes.use_count(), 1);
+    EXPECT_EQ(v.app.search.entry_times().size(), 3u);
+}
+
+TEST(SearchCorpus, ClosingTheSearchLetsGoOfItsHits) {
+    testing_app::TempVault v("tavrik-corpus-closed");
+    v.note("Tea.md", "tea\n");
+    rescan_vault(v.app, std::nullopt, std::nullopt, 0);
+    v.app.palette = PaletteState{};
+    v.app.palette->query = "/tea";
+    refresh_corpus_stage(v.app, 0.0);
+    run_until_ready(v.app);
+    ASSERT_TRUE(v.app.corpus_ready);
+    v.app.search.store_cached_result(CachedResult{{"tea"}, {}});
+    refresh_corpus_stage(v.app, 0.0);
+    EXPECT_TRUE(v.app.search.cached_result());  // still searching
+    v.app.palette.reset();
+    refresh_corpus_stage(v.app, 0.0);
+    EXPECT_FALSE(v.app.search.cached_result());
+    // The notes stay searchable.
+    EXPECT_EQ(hits(v.app.search, "tea").size(), 1u);
 }
 
 }  // namespace

@@ -200,7 +200,8 @@ TEST(IndexFile, SearchFiltersAreSavedAndOpenedAgain) {
     App again;
     again.persists = true;
     open_vault(again, root, std::make_shared<DiskFs>(root), 0.0);
-    EXPECT_EQ(again.search.stored_filters().size(), 1u);
+    ASSERT_TRUE(again.search.stored_filters());
+    EXPECT_EQ(again.search.stored_filters()->size(), 1u);
 }
 
 }  // namespace
