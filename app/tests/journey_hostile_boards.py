@@ -21,9 +21,9 @@ import window_driver as wd  # noqa: E402
 from journey_hostile_vaults import peak_mib  # noqa: E402
 
 # Resident memory the process may reach, the sanitizer build's own overhead included.
-PEAK_MIB = 1536
+PEAK_MIB = int(os.environ.get("TAVRIK_PEAK_MIB", "1536"))
 CLOSE_WITHIN_S = float(os.environ.get("TAVRIK_CLOSE_WITHIN_S", "3"))
-DRAW_WITHIN_S = 2.0
+DRAW_WITHIN_S = float(os.environ.get("TAVRIK_DRAW_WITHIN_S", "2"))
 
 
 def card(i, x, y, w=260, h=140, kind="text"):
