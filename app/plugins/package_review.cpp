@@ -39,6 +39,7 @@ bool save_plugin_grants(App& app, double now) {
         set_status(app, "Couldn't save what plugins may do: " + saved.error(), now);
         return false;
     }
+    plugin_table(app).grants_changed = true;
     return true;
 }
 

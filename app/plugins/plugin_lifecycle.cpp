@@ -50,6 +50,7 @@ void refresh_plugins(App& app) {
         for (const std::string& name : changed) app.keychain->forget_prefix(name + "/");
     }
     table.grants = app.config_home ? load_grants(grants_toml_path(*app.config_home)) : Grants{};
+    table.grants_changed = true;
     table.vaults = app.config_home ? load_vaults_list(vaults_toml_path(*app.config_home)) : VaultsList{};
     // A preview's plugins take the place of installed ones with their ids, granted in memory
     // only what they ask, less what a preview holds back.

@@ -86,6 +86,8 @@ struct PluginTable {
     PluginFacts page_facts;
     std::optional<std::uint64_t> page_facts_generation;
     Grants grants;
+    // Set where grants change; the frame then hands the running scripts their grants again.
+    bool grants_changed = false;
     VaultsList vaults;
     EventHub events;
     std::map<std::string, RunningScript, std::less<>> running_scripts;

@@ -19,7 +19,7 @@
 #include "app/notes/documents/note_tabs.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/frame/stage_trace.h"
-#include "app/frame/stages/absent_stages.h"
+#include "app/frame/stages/grants_stage.h"
 #include "app/frame/stages/key_stage.h"
 #include "app/frame/stages/plugin_rows_stage.h"
 #include "app/frame/stages/math_follow.h"

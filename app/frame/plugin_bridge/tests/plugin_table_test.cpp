@@ -10,6 +10,7 @@
 #include "app/frame/regions/regions_state.h"
 #include "app/frame/regions/settings_stage.h"
 #include "app/frame/regions/window_regions.h"
+#include "app/frame/stages/grants_stage.h"
 #include "app/plugins/plugin_commands.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_pages.h"
@@ -205,6 +206,29 @@ TEST_F(PluginTableTest, AllowingAPluginInAnEncryptedVaultWritesVaultsTomlAndLift
     EXPECT_TRUE(vault_allows_plugin(plugin_table(*app).vaults, id, "a.reader"));
     settings_page_actions(*app, settings_action::AllowPluginHere{"a.reader", false}, 1.0);
     EXPECT_FALSE(vault_allows_plugin(load_vaults_list(vaults), id, "a.reader"));
+}
+
+TEST_F(PluginTableTest, TheFramesGrantsStageHandsChangedGrantsToRunningScriptsOnce) {
+    write_plugin("a.reader");
+    approve("a.reader");
+    StoodInScript stood_in = stand_in_script(plugin_table(*app), "a.reader");
+    const auto grants_sent = [&] {
+        int sent = 0;
+        for (const script::ScriptMessage& message : stood_in.take_messages())
+            sent += std::holds_alternative<script::msg::Grant>(message) ? 1 : 0;
+        return sent;
+    };
+    hand_over_grants(*app);
+    (void)grants_sent();
+    // Nothing changed since: the stage sends nothing.
+    hand_over_grants(*app);
+    EXPECT_EQ(grants_sent(), 0);
+    // Grants read again from grants.toml (changed while the window ran) reach the script once.
+    refresh_plugins(*app);
+    hand_over_grants(*app);
+    EXPECT_EQ(grants_sent(), 1);
+    hand_over_grants(*app);
+    EXPECT_EQ(grants_sent(), 0);
 }
 
 TEST_F(PluginTableTest, OnlyTurnedOnPluginsWithSettingsHavePagesAndTheOpenWindowFollows) {

@@ -1,7 +1,0 @@
-#include "app/frame/stages/absent_stages.h"
-
-namespace tavrik {
-
-void hand_over_grants(App&) {}
-
-}  // namespace tavrik
