@@ -18,8 +18,6 @@ import sys
 # section holds) for what a person can meet, or ("unreachable", why the window never shows it).
 STAND_INS = {
     # Reached in the window; the README names each with its reason.
-    "Zooming isn't in this build": ("readme", "Zooming isn't in this build"),
-    "zooming the window": ("readme", "Zooming isn't in this build"),
     "updates aren't in this build": ("readme", "updates aren't in this build"),
     "updates": ("readme", "updates aren't in this build"),
     # Stand-ins the window's start replaces with the real part.
@@ -33,7 +31,6 @@ STAND_INS = {
     "pages can't be fetched in this build": ("unreachable", "the window gives the link-title worker its fetcher"),
     "the empty editor area": ("unreachable", "the window installs the hello greeting as the empty area"),
     " isn't in this build.": ("unreachable", "the settings window is given the studio, plugins and logs pages"),
-    "plugin scripts aren't in this build": ("unreachable", "no part of the program draws through the preview's script-block renderer"),
     "plugin packages aren't in this build": ("unreachable", "the program fills the plugin tools seam"),
     "That isn't in this build yet": ("unreachable", "every settings action has its handler before it"),
     "this settings action": ("unreachable", "every settings action has its handler before it"),
