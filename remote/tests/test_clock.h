@@ -61,13 +61,13 @@ private:
 };
 
 // Time moves on by each nap of the kinds it skips, which return after a moment; every nap is
-// kept with its reason. Each read of the time and each nap is counted, so a test can wait for
-// the vault's threads to go round their loops.
+// kept with its reason. Each read of the time is counted, so a test can wait for the vault's
+// threads to go round their loops; the waiters watching are told of each nap.
 class TestClock final : public RemoteClock {
 public:
     explicit TestClock(std::set<Pause> skipped = {}) : skipped_(std::move(skipped)) {}
     std::chrono::steady_clock::time_point now() override {
-        ticked(reads_);
+        ticked(true);
         return std::chrono::steady_clock::now() + std::chrono::milliseconds(skipped_ms_.load());
     }
     void nap(std::unique_lock<std::mutex>& held, std::condition_variable& wake, std::chrono::milliseconds most,
@@ -75,12 +75,9 @@ public:
         {
             std::lock_guard g(lock_);
             naps_.emplace_back(why, most.count());
-        }
-        {
-            std::lock_guard g(lock_);
             resting_.insert(why);
         }
-        ticked(naps_taken_);
+        ticked(false);
         if (!skipped_.count(why)) {
             wake.wait_for(held, most);
         } else {
@@ -97,7 +94,6 @@ public:
             if (w == why) out.push_back(ms);
         return out;
     }
-    std::size_t nap_count(Pause why) { return naps(why).size(); }
     std::uint64_t read_mark() {
         std::lock_guard g(lock_);
         return reads_;
@@ -116,19 +112,20 @@ public:
         std::unique_lock g(lock_);
         return changed_.wait_for(g, most, [&] { return resting_.count(why) > 0; });
     }
-    // Signalled on every read and nap.
+    // Signalled on every nap.
     void watch(std::shared_ptr<Waiter> w) {
         std::lock_guard g(lock_);
         watchers_.push_back(std::move(w));
     }
 
 private:
-    void ticked(std::uint64_t& count) {
+    // A read of the time, or a nap.
+    void ticked(bool read) {
         std::vector<std::shared_ptr<Waiter>> watchers;
         {
             std::lock_guard g(lock_);
-            ++count;
-            watchers = watchers_;
+            if (read) ++reads_;
+            else watchers = watchers_;
         }
         changed_.notify_all();
         for (const auto& w : watchers) w->signal();
@@ -139,7 +136,6 @@ private:
     std::mutex lock_;
     std::condition_variable changed_;
     std::uint64_t reads_ = 0;
-    std::uint64_t naps_taken_ = 0;
     std::vector<std::pair<Pause, std::int64_t>> naps_;
     std::multiset<Pause> resting_;  // the naps going on now
     std::vector<std::shared_ptr<Waiter>> watchers_;
