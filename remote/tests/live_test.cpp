@@ -15,7 +15,6 @@
 
 #include <fstream>
 #include <random>
-#include <thread>
 
 #include <gtest/gtest.h>
 

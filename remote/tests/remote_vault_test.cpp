@@ -9,7 +9,6 @@
 
 #include <fstream>
 #include <set>
-#include <thread>
 
 #include <gtest/gtest.h>
 
