@@ -578,6 +578,9 @@ TEST_F(LivePages, TypingOutOfTheRoomKeepsWhatOthersTyped) {
     server.must({{"cmd", "token"}, {"user", "carl@example.org"}, {"token", "carl-token"}});
     peer.must({{"cmd", "open"}, {"url", live_url(server.address(), "/vaults/v1/live")}, {"token", "carl-token"}});
     peer.must({{"cmd", "join"}, {"page", page}});
+    // Joined, the peer may still wait for the page's text: typed before it came, its edit
+    // would go in front.
+    ASSERT_TRUE(wait_until([&] { return peer.must({{"cmd", "text"}, {"page", page}})["text"] == "Hello"; }));
     peer.must({{"cmd", "insert"}, {"page", page}, {"index", 5}, {"text", ", world"}});
     ASSERT_TRUE(wait_until([&] {
         ann.frame("Shared.md");
