@@ -97,10 +97,6 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     std::shared_ptr<Waiter> waiter = std::make_shared<Waiter>();
-    // A second's long poll, and back-offs that let the time move on at once.
-    static RemoteTimings quick() {
-        return {.long_poll = 1s, .clock = std::make_shared<TestClock>(std::set<Pause>{Pause::TakeBackOff, Pause::SendBackOff})};
-    }
     bool wait_until(const std::function<bool()>& ok) { return waiter->until(ok); }
 };
 
@@ -185,7 +181,7 @@ TEST_F(RemoteVault, NamesThatCantBeHeldAreNeitherKeptNorAskedFor) {
     for (const char* name : {"../../escape-name.md", "/etc/absolute.md", ".."})
         refused.insert(server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", name}, {"kind", "page"}, {"text", "hostile"}})["id"]);
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Good.md"}, {"kind", "page"}, {"text", "fine"}});
-    auto fs = open_remote(descriptor(server), client, quick());
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
     ASSERT_TRUE(fs.ok()) << fs.error();
     RemoteVaultOps& ops = *(*fs)->as_remote();
     const auto mirror = home / "v1" / "vault";
@@ -236,7 +232,7 @@ TEST_F(RemoteVault, ClosingEndsItsSyncThreads) {
     auto client = signed_in(server);
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Kept.md"}, {"kind", "page"}, {"text", "kept"}});
     const std::size_t before = threads();
-    auto fs = open_remote(descriptor(server), client, quick());
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
     ASSERT_TRUE(fs.ok()) << fs.error();
     ASSERT_TRUE(wait_until([&] { return read(home / "v1" / "vault" / "Kept.md") == "kept"; }));
     server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "hold"}});
@@ -265,8 +261,8 @@ TEST_F(RemoteVault, TwoComputersMeetOnTheServer) {
         std::ofstream(path) << write_remote_json({server.address(), "v1", "Team", ""});
         return path;
     };
-    auto a = open_remote(place("a"), ann, quick());
-    auto b = open_remote(place("b"), bob, quick());
+    auto a = open_remote(place("a"), ann, {.long_poll = 1s});
+    auto b = open_remote(place("b"), bob, {.long_poll = 1s});
     ASSERT_TRUE(a.ok() && b.ok());
     const auto mirror_a = home / "a" / "v1" / "vault", mirror_b = home / "b" / "v1" / "vault";
     ASSERT_TRUE(wait_until([&] { return read(mirror_a / "Shared.md") && read(mirror_b / "Shared.md"); }));
@@ -307,7 +303,7 @@ TEST_F(RemoteVault, TwoComputersMeetOnTheServer) {
     std::ofstream(mirror_a / "Trip" / "List.md") << "- tent\n- stove\n";
     ASSERT_TRUE((*b)->remove("Trip").ok());
     EXPECT_TRUE((*b)->as_remote()->wait_sent(8s));
-    a = open_remote(place("a"), ann, quick());
+    a = open_remote(place("a"), ann, {.long_poll = 1s});
     ASSERT_TRUE(a.ok());
     EXPECT_TRUE(wait_until([&] { return read(mirror_b / "Offline.md") == "typed offline"; }));
     EXPECT_TRUE(wait_until([&] { return read(mirror_b / "Trip" / "List.md") == "- tent\n- stove\n"; }))
@@ -325,7 +321,7 @@ TEST_F(RemoteVault, TwoComputersMeetOnTheServer) {
     ASSERT_TRUE((*b)->write("pic.png", "bob's").ok());
     EXPECT_TRUE((*b)->as_remote()->wait_sent(8s));
     std::ofstream(mirror_a / "pic.png", std::ios::trunc) << "ann's";
-    a = open_remote(place("a"), ann, quick());
+    a = open_remote(place("a"), ann, {.long_poll = 1s});
     ASSERT_TRUE(a.ok());
     EXPECT_TRUE(wait_until([&] { return read(mirror_a / "pic (this computer).png") == "ann's"; }));
     EXPECT_TRUE(wait_until([&] { return read(mirror_a / "pic.png") == "bob's"; })) << read(mirror_a / "pic.png").value_or("");
@@ -401,14 +397,14 @@ TEST_F(RemoteVault, NoEditIsLostToAKill) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        auto fs = open_remote(desc, client, quick());
+        auto fs = open_remote(desc, client, {.long_poll = 1s});
         if (!fs || !(*fs)->write("Killed.md", "typed before the kill").ok()) ::_exit(1);
         ::kill(::getpid(), SIGKILL);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    auto fs = open_remote(desc, client, quick());
+    auto fs = open_remote(desc, client, {.long_poll = 1s});
     ASSERT_TRUE(fs.ok());
     EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s));
     EXPECT_TRUE(wait_until([&] {
@@ -429,7 +425,7 @@ TEST_F(RemoteVault, MadeHereAndOnTheServerBoth) {
     const auto desc = descriptor(server);
     const auto mirror = home / "v1" / "vault";
     {
-        auto fs = open_remote(desc, client, quick());
+        auto fs = open_remote(desc, client, {.long_poll = 1s});
         ASSERT_TRUE(fs.ok());
         ASSERT_TRUE(wait_until([&] { return (*fs)->as_remote()->status().kind == SyncStatus::Kind::UpToDate; }));
     }
@@ -459,7 +455,7 @@ TEST_F(RemoteVault, MadeHereAndOnTheServerBoth) {
         else put["bytes_hex"] = hex_encode(c.theirs);
         server.must(put);
     }
-    auto fs = open_remote(desc, client, quick());
+    auto fs = open_remote(desc, client, {.long_poll = 1s});
     ASSERT_TRUE(fs.ok());
     EXPECT_TRUE(wait_until([&] { return read(mirror / "Diff.md") == "theirs" && read(mirror / "photo.png") == "theirs"; }));
     EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s));
@@ -490,7 +486,7 @@ TEST_F(RemoteVault, RefusalsOfOneChange) {
     TAVRIK_START_VAULT_SERVER(server);
     auto client = signed_in(server);
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Gone.md"}, {"kind", "page"}, {"text", "old"}, {"as", "bob"}});
-    auto fs = open_remote(descriptor(server), client, quick());
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
     ASSERT_TRUE(fs.ok());
     const auto mirror = home / "v1" / "vault";
     ASSERT_TRUE(wait_until([&] { return read(mirror / "Gone.md") == "old"; }));
@@ -541,7 +537,7 @@ TEST_F(RemoteVault, ADeleteLosesToAChangeMadeElsewhere) {
                                           {"text", "first"}, {"as", "bob"}})["id"];
     const std::string folder = server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Old"}, {"kind", "folder"}})["id"];
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"parent", folder}, {"name", "Inside.md"}, {"kind", "page"}, {"text", "x"}});
-    auto fs = open_remote(descriptor(server), client, quick());
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
     ASSERT_TRUE(fs.ok());
     const auto mirror = home / "v1" / "vault";
     ASSERT_TRUE(wait_until([&] { return read(mirror / "Plan.md") == "first" && read(mirror / "Old" / "Inside.md"); }));
@@ -603,7 +599,7 @@ TEST_F(RemoteVault, AFolderRenamedElsewhereMovesWithWhatItHolds) {
     for (const char* id : {"a-note", "b-note"})
         server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", id}, {"parent", "z-folder"}, {"name", std::string(id) + ".md"},
                      {"kind", "page"}, {"text", id}});
-    auto fs = open_remote(descriptor(server), client, quick());
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
     ASSERT_TRUE(fs.ok()) << fs.error();
     RemoteVaultOps& ops = *(*fs)->as_remote();
     const auto mirror = home / "v1" / "vault";
@@ -616,7 +612,7 @@ TEST_F(RemoteVault, AFolderRenamedElsewhereMovesWithWhatItHolds) {
     EXPECT_TRUE(ops.wait_sent(8s));
     fs->reset();
     // Opened again, nothing of the old name is found and sent as new.
-    fs = open_remote(descriptor(server), client, quick());
+    fs = open_remote(descriptor(server), client, {.long_poll = 1s});
     ASSERT_TRUE(fs.ok());
     EXPECT_TRUE(wait_until([&] { return (*fs)->as_remote()->status().kind == SyncStatus::Kind::UpToDate; }));
     EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s));
@@ -632,7 +628,7 @@ TEST_F(RemoteVault, ADownloadNeverWritesOverAFileChangedWhileItCame) {
     VaultServer server;
     TAVRIK_START_VAULT_SERVER(server);
     auto client = signed_in(server);
-    auto fs = open_remote(descriptor(server), client, quick());
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
     ASSERT_TRUE(fs.ok()) << fs.error();
     RemoteVaultOps& ops = *(*fs)->as_remote();
     ASSERT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::UpToDate; }));
@@ -659,7 +655,7 @@ TEST_F(RemoteVault, AFolderDeletedHereWhileSomeoneAddedToItIsKept) {
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", "trip"}, {"name", "Trip"}, {"kind", "folder"}});
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", "day1"}, {"parent", "trip"}, {"name", "Day one.md"},
                  {"kind", "page"}, {"text", "one"}});
-    auto fs = open_remote(descriptor(server), client, quick());
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
     ASSERT_TRUE(fs.ok()) << fs.error();
     RemoteVaultOps& ops = *(*fs)->as_remote();
     const auto mirror = home / "v1" / "vault";
@@ -696,7 +692,7 @@ TEST_F(RemoteVault, APageIdThatIsNoFileNameNamesNoDocumentFile) {
     for (std::size_t i = 0; i < std::size(ids); ++i)
         server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", ids[i]}, {"name", "n" + std::to_string(i) + ".md"},
                      {"kind", "page"}, {"text", "hostile"}});
-    auto fs = open_remote(desc, client, quick());
+    auto fs = open_remote(desc, client, {.long_poll = 1s});
     ASSERT_TRUE(fs.ok()) << fs.error();
     const auto mirror = home / "v1" / "vault";
     for (std::size_t i = 0; i < std::size(ids); ++i)
@@ -708,7 +704,7 @@ TEST_F(RemoteVault, APageIdThatIsNoFileNameNamesNoDocumentFile) {
     EXPECT_TRUE(docs.empty()) << *docs.begin();
 
     // Deleted on the server, the page's record goes without touching the file outside.
-    fs = open_remote(desc, client, quick());
+    fs = open_remote(desc, client, {.long_poll = 1s});
     ASSERT_TRUE(fs.ok());
     ASSERT_TRUE(wait_until([&] { return (*fs)->as_remote()->status().kind == SyncStatus::Kind::UpToDate; }));
     const std::uint64_t before = (*fs)->as_remote()->revision();
@@ -722,7 +718,7 @@ TEST_F(RemoteVault, AReaderCantChangeAnything) {
     TAVRIK_START_VAULT_SERVER(server);
     auto client = signed_in(server);
     server.must({{"cmd", "role"}, {"user", "ann@example.org"}, {"vault", "v1"}, {"role", "reader"}});
-    auto fs = open_remote(descriptor(server), client, quick());
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
     ASSERT_TRUE(fs.ok());
     ASSERT_TRUE(wait_until([&] { return !(*fs)->as_remote()->can_write("a.md"); }));
     auto refused = (*fs)->write("a.md", "x");
@@ -742,7 +738,7 @@ TEST_F(RemoteVault, KeepsKindsAndFollowsRenames) {
     VaultServer server;
     TAVRIK_START_VAULT_SERVER(server);
     auto client = signed_in(server);
-    auto fs = open_remote(descriptor(server), client, quick());
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
     ASSERT_TRUE(fs.ok()) << fs.error();
     Fs& vault = **fs;
     RemoteVaultOps& ops = *vault.as_remote();
@@ -836,7 +832,7 @@ TEST_F(RemoteVault, TakesTheNameTheServerGave) {
     VaultServer server;
     TAVRIK_START_VAULT_SERVER(server);
     auto client = signed_in(server);
-    auto fs = open_remote(descriptor(server), client, quick());
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
     ASSERT_TRUE(fs.ok());
     RemoteVaultOps& ops = *(*fs)->as_remote();
     ASSERT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::UpToDate; }));
@@ -876,13 +872,13 @@ TEST_F(RemoteVault, AnEmptiedMirrorFillsAgain) {
                  {"hash", std::string(64, 'A')}});
     const auto mirror = home / "v1" / "vault";
     {
-        auto fs = open_remote(descriptor(server), client, quick());
+        auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
         ASSERT_TRUE(fs.ok());
         ASSERT_TRUE(wait_until([&] { return read(mirror / "Keep.md") == "kept" && read(mirror / "pic.png") == "png bytes"; }));
     }
     std::filesystem::remove(mirror / "Keep.md");
     std::filesystem::remove(mirror / "pic.png");
-    auto fs = open_remote(descriptor(server), client, quick());
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
     ASSERT_TRUE(fs.ok());
     EXPECT_TRUE(wait_until([&] { return read(mirror / "Keep.md") == "kept" && read(mirror / "pic.png") == "png bytes"; }));
     EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s));
@@ -897,7 +893,7 @@ TEST_F(RemoteVault, SendsBytesTheServerLacks) {
     VaultServer server;
     TAVRIK_START_VAULT_SERVER(server);
     auto client = signed_in(server);
-    auto fs = open_remote(descriptor(server), client, quick());
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
     ASSERT_TRUE(fs.ok());
     RemoteVaultOps& ops = *(*fs)->as_remote();
     ASSERT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::UpToDate; }));
@@ -926,7 +922,7 @@ protected:
         VaultServer server;
         TAVRIK_START_VAULT_SERVER(server);
         auto client = signed_in(server);
-        auto fs = open_remote(descriptor(server), client, quick());
+        auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
         ASSERT_TRUE(fs.ok());
         RemoteVaultOps& ops = *(*fs)->as_remote();
         ASSERT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::UpToDate; }));
@@ -1082,7 +1078,7 @@ TEST_F(RemoteVault, AStalledPictureIsToldUntilItsDownloadIsTriedAgain) {
     server.must({{"cmd", "fault"}, {"match", "/files/"}, {"kind", "stall"}, {"count", 1}});
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "photo.png"}, {"kind", "file"}, {"width", 300}, {"height", 200},
                  {"bytes_hex", hex_encode(std::string_view("photo bytes"))}, {"as", "bob"}});
-    auto fs = open_remote(descriptor(server), client, quick());
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
     ASSERT_TRUE(fs.ok()) << fs.error();
     RemoteVaultOps& ops = *(*fs)->as_remote();
     EXPECT_TRUE(wait_until([&] { return ops.path_state("photo.png").has_value(); }));
