@@ -161,9 +161,11 @@ void RemoteState::arrange_mirror(const std::map<std::string, std::string>& befor
         }
         (void)disk.remove(path);
     }
+    // The send thread may have forgotten a node while the lock was let go.
     std::lock_guard g(lock);
     for (const auto& [id, path] : after)
-        if (saved.nodes.at(id).kind == NodeKind::Folder) (void)disk.create_dir_all(path);
+        if (auto it = saved.nodes.find(id); it != saved.nodes.end() && it->second.kind == NodeKind::Folder)
+            (void)disk.create_dir_all(path);
 }
 
 
@@ -203,7 +205,9 @@ void RemoteState::download_file(const std::string& id, const std::map<std::strin
     std::optional<std::string> want;
     {
         std::lock_guard g(lock);
-        want = saved.nodes.at(id).theirs;
+        auto it = saved.nodes.find(id);
+        if (it == saved.nodes.end()) return;  // forgotten by the send thread meanwhile
+        want = it->second.theirs;
     }
     // Only a digest as this computer writes them is asked for.
     if (!want || want->size() != 64 || want->find_first_not_of("0123456789abcdef") != std::string::npos) return;

@@ -15,11 +15,11 @@
 
 #include <fstream>
 #include <random>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "remote/server_address.h"
+#include "remote/tests/test_clock.h"
 #include "remote/tests/vault_server.h"
 #include "shared/hex.h"
 #include "shared/utf8.h"
@@ -28,16 +28,14 @@
 namespace tavrik::remote {
 namespace {
 
+using testing::TestClock;
 using testing::VaultServer;
+using testing::Waiter;
 using namespace std::chrono_literals;
 
+// A socket's read waits on the socket itself; nothing else signals.
 bool wait_until(const std::function<bool()>& ok, std::chrono::milliseconds most = 8000ms) {
-    const auto until = std::chrono::steady_clock::now() + most;
-    while (std::chrono::steady_clock::now() < until) {
-        if (ok()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return ok();
+    return Waiter().until(ok, most);
 }
 
 // ---- messages and frames ----
@@ -390,7 +388,11 @@ struct Side {
     std::shared_ptr<Fs> fs;
     std::string text;
     std::vector<PlacedCaret> carets;
+    std::shared_ptr<TestClock> clock;
     RemoteVaultOps& ops() { return *fs->as_remote(); }
+    // Until the vault's live thread went round its loop n times (it reads the time twice on
+    // each turn), each turn sending what was queued and reading the socket once.
+    bool turns(std::uint64_t n) { return clock->reads(2 * n); }
     // One frame: the edited text out (when given), others' edits in.
     void frame(const std::string& path, std::optional<std::string> typed = std::nullopt) {
         if (typed) text = *typed;
@@ -413,14 +415,19 @@ protected:
         std::mutex lock;
     };
     std::shared_ptr<Waits> waits = std::make_shared<Waits>();
+    // Signalled by the sides' clocks and window wakers.
+    std::shared_ptr<Waiter> waiter = std::make_shared<Waiter>();
     // The vault's detached threads may still be finishing a write as the folder goes: a file
     // gone mid-walk is tried again rather than thrown.
     ~LivePages() override {
         std::error_code ec;
-        for (int i = 0; i < 20 && std::filesystem::exists(home, ec); ++i) {
+        waiter->until([&] {
             std::filesystem::remove_all(home, ec);
-            if (ec) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+            return !ec;
+        }, 1000ms);
+    }
+    bool wait_until(const std::function<bool()>& ok, std::chrono::milliseconds most = 8000ms) {
+        return waiter->until(ok, most);
     }
 
     void SetUp() override {
@@ -450,9 +457,14 @@ protected:
         auto client = std::make_shared<Client>(server.address(), KeptEntry(keychain, name),
                                                ClientConfig{.timeout = 5000ms, .long_poll_extra = 1000ms});
         EXPECT_TRUE(client->sign_in(user, user == "ann@example.org" ? "pw" : "pw", {name, name}).ok());
-        auto fs = open_remote(path, client, timings());
+        auto clock = std::make_shared<TestClock>();
+        clock->watch(waiter);
+        RemoteTimings t = timings();
+        t.clock = clock;
+        auto fs = open_remote(path, client, t);
         EXPECT_TRUE(fs.ok());
-        return Side{fs.ok() ? *fs : nullptr, {}, {}};
+        if (fs.ok()) (*fs)->as_remote()->set_remote_waker(Waiter::waker(waiter));
+        return Side{fs.ok() ? *fs : nullptr, {}, {}, clock};
     }
 
     std::string page_with(const std::string& text) {
@@ -485,7 +497,12 @@ TEST_F(LivePages, TwoVaultsAndAYjsPeerEditOnePage) {
 
     // Ann types; once both are in the room bob's editor gets her edit.
     ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "live_count"}})["open"] == 2; }));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(wait_until([&] {
+        int joins = 0;
+        for (const auto& e : server.log()) joins += e["method"] == "LIVE-UP" && e["path"] == "join" ? 1 : 0;
+        return joins >= 2;
+    }));
+    ASSERT_TRUE(ann.turns(4) && bob.turns(4)) << "each took the server's answer to its join";
     ann.frame("Shared.md", "Hello, world");
     ASSERT_TRUE(wait_until([&] {
         bob.frame("Shared.md");
@@ -561,6 +578,9 @@ TEST_F(LivePages, TypingOutOfTheRoomKeepsWhatOthersTyped) {
     server.must({{"cmd", "token"}, {"user", "carl@example.org"}, {"token", "carl-token"}});
     peer.must({{"cmd", "open"}, {"url", live_url(server.address(), "/vaults/v1/live")}, {"token", "carl-token"}});
     peer.must({{"cmd", "join"}, {"page", page}});
+    // Joined, the peer may still wait for the page's text: typed before it came, its edit
+    // would go in front.
+    ASSERT_TRUE(wait_until([&] { return peer.must({{"cmd", "text"}, {"page", page}})["text"] == "Hello"; }));
     peer.must({{"cmd", "insert"}, {"page", page}, {"index", 5}, {"text", ", world"}});
     ASSERT_TRUE(wait_until([&] {
         ann.frame("Shared.md");
@@ -615,7 +635,7 @@ TEST_F(LivePages, ConvergeUnderRandomTypingAndDrops) {
             peer.must({{"cmd", "insert"}, {"page", page}, {"index", rng() % (utf8_char_count(peer_text) + 1)}, {"text", "p"}});
         }
         if (rng() % 15 == 0) server.must({{"cmd", "live_drop"}, {"vault", "v1"}, {"keep", "node"}});
-        std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 30));
+        ASSERT_TRUE(ann.turns(rng() % 3));
     }
     std::string peer_text;
     ASSERT_TRUE(wait_until(
@@ -663,7 +683,7 @@ TEST_F(LivePages, RoomsJoinsAndLeavesAsTheServerSeesThem) {
     ann.ops().page_opened("Shared.md");
     ASSERT_TRUE(wait_until([&] { return count("join") == 1; }));
     // A join whose version already covers everything sends no frame.
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(ann.turns(4));
     EXPECT_EQ(count("frame"), 0);
 
     // "behind" sends the whole document.
@@ -677,18 +697,18 @@ TEST_F(LivePages, RoomsJoinsAndLeavesAsTheServerSeesThem) {
     ann.ops().set_caret("Shared.md", CharIdx(3), CharIdx(3));
     server.must({{"cmd", "live_drop"}, {"vault", "v1"}, {"keep", "node"}});
     ASSERT_TRUE(wait_until([&] { return count("join") == 2; }));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(ann.turns(4));
     EXPECT_EQ(count("caret"), 1) << "an unmoved caret isn't sent again";
     EXPECT_EQ(count("frame"), 1);
 
     // Closing one tab keeps the room; closing the second leaves it once.
     ann.ops().page_closed("Shared.md");
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(ann.turns(4));
     EXPECT_EQ(count("leave"), 0);
     ann.ops().page_closed("Shared.md");
     ASSERT_TRUE(wait_until([&] { return count("leave") == 1; }));
     ann.ops().page_closed("Shared.md");
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(ann.turns(4));
     EXPECT_EQ(count("leave"), 1);
 }
 
@@ -700,9 +720,9 @@ TEST_F(LivePages, AnEmptyTextHasNoCaretToPlace) {
     open_note(ann, "ann", "");
     open_note(bob, "bob", "");
     ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "live_count"}})["open"] == 2; }));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(ann.turns(4) && bob.turns(4));
     ann.ops().set_caret("Shared.md", CharIdx(0), CharIdx(0));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(ann.turns(4) && bob.turns(4));
     bob.frame("Shared.md");
     EXPECT_TRUE(bob.carets.empty()) << "empty cursors place nowhere";
     // Once there is text, the caret at its end is placed at the end.
@@ -789,7 +809,7 @@ TEST_F(LivePages, APeersBadFramesAndMessagesLeaveThePageAlone) {
     ASSERT_TRUE(ann.fs);
     open_note(ann, "ann", "safe");
     ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "live_count"}})["open"] == 1; }));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(ann.turns(4));
     const std::string id_hex = hex_encode(page);
     const std::string bad[] = {
         "00" + id_hex + "0102",                                    // a length byte of 0
@@ -800,7 +820,7 @@ TEST_F(LivePages, APeersBadFramesAndMessagesLeaveThePageAlone) {
     for (const std::string& frame : bad) server.must({{"cmd", "live_send"}, {"vault", "v1"}, {"hex", frame}});
     server.must({{"cmd", "live_send"}, {"vault", "v1"}, {"text", "not a message"}});
     server.must({{"cmd", "live_send"}, {"vault", "v1"}, {"text", R"({"t":"caret","page":"elsewhere","device":"d","name":"x","color":"#000","anchor":"","head":""})"}});
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(ann.turns(12)) << "one message read on each turn";
     ann.frame("Shared.md");
     EXPECT_EQ(ann.text, "safe");
     // The socket stayed: typing still reaches the server.

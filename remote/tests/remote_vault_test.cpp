@@ -9,10 +9,10 @@
 
 #include <fstream>
 #include <set>
-#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "remote/tests/test_clock.h"
 #include "remote/tests/vault_server.h"
 #include "shared/hex.h"
 #include "shared/private_temp_dir.h"
@@ -20,7 +20,9 @@
 namespace tavrik::remote {
 namespace {
 
+using testing::TestClock;
 using testing::VaultServer;
+using testing::Waiter;
 using namespace std::chrono_literals;
 
 TEST(NodePaths, SkipsNamesThatCantBeFilesAndCycles) {
@@ -62,42 +64,6 @@ TEST(KindFitsPath, FollowsTheFileName) {
     for (const Case& c : cases) EXPECT_EQ(kind_fits_path(c.path, c.kind), c.fits) << c.path;
 }
 
-// Time moves on by each nap of the kinds it skips, which return after a moment; every nap is
-// kept with its reason.
-class FakeRemoteClock final : public RemoteClock {
-public:
-    explicit FakeRemoteClock(std::set<Pause> skipped) : skipped_(std::move(skipped)) {}
-    std::chrono::steady_clock::time_point now() override {
-        return std::chrono::steady_clock::now() + std::chrono::milliseconds(skipped_ms_.load());
-    }
-    void nap(std::unique_lock<std::mutex>& held, std::condition_variable& wake, std::chrono::milliseconds most,
-             Pause why) override {
-        {
-            std::lock_guard g(lock_);
-            naps_.emplace_back(why, most.count());
-        }
-        if (!skipped_.count(why)) {
-            wake.wait_for(held, most);
-            return;
-        }
-        skipped_ms_ += most.count();
-        wake.wait_for(held, std::chrono::milliseconds(2));
-    }
-    std::vector<std::int64_t> naps(Pause why) {
-        std::lock_guard g(lock_);
-        std::vector<std::int64_t> out;
-        for (const auto& [w, ms] : naps_)
-            if (w == why) out.push_back(ms);
-        return out;
-    }
-
-private:
-    const std::set<Pause> skipped_;
-    std::atomic<std::int64_t> skipped_ms_{0};
-    std::mutex lock_;
-    std::vector<std::pair<Pause, std::int64_t>> naps_;
-};
-
 class RemoteVault : public ::testing::Test {
 protected:
     std::shared_ptr<MemorySecretStore> keychain = std::make_shared<MemorySecretStore>();
@@ -106,10 +72,10 @@ protected:
     // gone mid-walk is tried again rather than thrown.
     ~RemoteVault() override {
         std::error_code ec;
-        for (int i = 0; i < 20 && std::filesystem::exists(home, ec); ++i) {
+        waiter->until([&] {
             std::filesystem::remove_all(home, ec);
-            if (ec) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+            return !ec;
+        }, 1000ms);
     }
 
     std::filesystem::path descriptor(const VaultServer& server) {
@@ -130,13 +96,8 @@ protected:
         if (!in) return std::nullopt;
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-    static bool wait_until(const std::function<bool()>& ok) {
-        for (int i = 0; i < 100; ++i) {
-            if (ok()) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return ok();
-    }
+    std::shared_ptr<Waiter> waiter = std::make_shared<Waiter>();
+    bool wait_until(const std::function<bool()>& ok) { return waiter->until(ok); }
 };
 
 TEST_F(RemoteVault, MirrorsTheServerAndFollowsItsChanges) {
@@ -151,7 +112,8 @@ TEST_F(RemoteVault, MirrorsTheServerAndFollowsItsChanges) {
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", ".."}, {"kind", "page"}, {"text", "hostile"}});
 
     const auto desc = descriptor(server);
-    auto fs = open_remote(desc, client, {.long_poll = 1s});
+    auto clock = std::make_shared<TestClock>();
+    auto fs = open_remote(desc, client, {.long_poll = 1s, .clock = clock});
     ASSERT_TRUE(fs.ok()) << fs.error();
     const auto mirror = home / "v1" / "vault";
     EXPECT_TRUE(wait_until([&] { return read(mirror / "Plans" / "Q3.md") == "# Q3\nShip it."; }));
@@ -174,8 +136,9 @@ TEST_F(RemoteVault, MirrorsTheServerAndFollowsItsChanges) {
     RemoteVaultOps& ops = *(*fs)->as_remote();
     EXPECT_EQ(ops.page_version_text("Plans/Q3.md", versions[0].n), std::nullopt);
     EXPECT_TRUE(wait_until([&] { return ops.page_version_text("Plans/Q3.md", versions[0].n) == "# Q3\nShip it."; }));
+    const std::uint64_t before_failure = clock->read_mark();
     EXPECT_EQ(ops.page_version_text("Plans/Q3.md", 99), std::nullopt);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(clock->reads_since(before_failure, 1)) << "the failed fetch notes its time";
     EXPECT_EQ(ops.page_version_text("Plans/Q3.md", 99), std::nullopt);
     EXPECT_EQ(ops.page_version_text("dot.png", 1), std::nullopt);
 
@@ -379,7 +342,7 @@ TEST_F(RemoteVault, BacksOffThroughA503Storm) {
     const std::vector<std::int64_t> storm{2000, 4000, 8000, 16000, 32000, 60000, 60000};
     server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "status"}, {"status", 503}, {"count", 7},
                  {"body", R"({"error":"Busy."})"}});
-    auto clock = std::make_shared<FakeRemoteClock>(std::set<Pause>{Pause::TakeBackOff, Pause::SendBackOff});
+    auto clock = std::make_shared<TestClock>(std::set<Pause>{Pause::TakeBackOff, Pause::SendBackOff});
     auto fs = open_remote(descriptor(server), client, {.long_poll = 1s, .clock = clock});
     ASSERT_TRUE(fs.ok());
     RemoteVaultOps& ops = *(*fs)->as_remote();
@@ -414,7 +377,7 @@ TEST_F(RemoteVault, AStoppedVaultNapsAMinuteAtATime) {
     auto client = signed_in(server);
     server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "status"}, {"status", 403}, {"count", 1},
                  {"body", R"({"error":"You aren't on this vault any more."})"}});
-    auto clock = std::make_shared<FakeRemoteClock>(std::set<Pause>{Pause::Stopped});
+    auto clock = std::make_shared<TestClock>(std::set<Pause>{Pause::Stopped});
     auto fs = open_remote(descriptor(server), client, {.long_poll = 1s, .clock = clock});
     ASSERT_TRUE(fs.ok());
     RemoteVaultOps& ops = *(*fs)->as_remote();
@@ -587,7 +550,8 @@ TEST_F(RemoteVault, ADeleteLosesToAChangeMadeElsewhere) {
 
     // This computer doesn't hear of bob's change before its deletion goes.
     server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "stall"}, {"count", 1}});
-    std::this_thread::sleep_for(1300ms);  // the long poll running now ends; the next one stalls
+    // The long poll running now ends; the next one stalls.
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "faults"}})["faults"] == 0; }));
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", page}, {"name", "Plan.md"}, {"kind", "page"},
                  {"text", "second"}, {"as", "bob"}});
     ASSERT_TRUE((*fs)->remove("Plan.md").ok());
@@ -609,7 +573,7 @@ TEST_F(RemoteVault, AFolderMovedInBeforeItsNewParentWentIsDeletedToo) {
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", "b-moved"}, {"name", "Moved"}, {"kind", "folder"}});
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", "c-note"}, {"parent", "b-moved"}, {"name", "n.md"},
                  {"kind", "page"}, {"text", "inside"}});
-    auto clock = std::make_shared<FakeRemoteClock>(std::set<Pause>{});
+    auto clock = std::make_shared<TestClock>(std::set<Pause>{});
     auto fs = open_remote(descriptor(server), client, {.long_poll = 1s, .clock = clock});
     ASSERT_TRUE(fs.ok()) << fs.error();
     RemoteVaultOps& ops = *(*fs)->as_remote();
@@ -875,7 +839,8 @@ TEST_F(RemoteVault, TakesTheNameTheServerGave) {
     const auto mirror = home / "v1" / "vault";
 
     server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "stall"}, {"count", 1}});
-    std::this_thread::sleep_for(1300ms);  // the long poll running now ends; the next one stalls
+    // The long poll running now ends; the next one stalls.
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "faults"}})["faults"] == 0; }));
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Idea.md"}, {"kind", "page"}, {"text", "bob's"}, {"as", "bob"}});
     ASSERT_TRUE((*fs)->write("Idea.md", "ann's").ok());
     std::vector<std::string> told;
@@ -1006,7 +971,8 @@ TEST_F(RemoteVault, WritesOnlyChangedPageDocuments) {
                                            {"text", "unchanged"}, {"as", "bob"}})["id"];
     const std::string edited = server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Edited.md"}, {"kind", "page"},
                                             {"text", "before"}, {"as", "bob"}})["id"];
-    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    auto clock = std::make_shared<TestClock>();
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s, .clock = clock});
     ASSERT_TRUE(fs.ok());
     const auto mirror = home / "v1" / "vault";
     ASSERT_TRUE(wait_until([&] { return read(mirror / "Still.md") && read(mirror / "Edited.md"); }));
@@ -1016,7 +982,8 @@ TEST_F(RemoteVault, WritesOnlyChangedPageDocuments) {
         struct stat st {};
         return ::stat((pages / (id + ".ydoc")).c_str(), &st) == 0 ? st.st_ino : 0;
     };
-    std::this_thread::sleep_for(300ms);
+    // The send thread rests only once the state it had to write is written.
+    ASSERT_TRUE(clock->resting(Pause::Idle));
     const auto still_before = inode(still), edited_before = inode(edited);
     ASSERT_TRUE((*fs)->write("Edited.md", "after").ok());
     ASSERT_TRUE((*fs)->as_remote()->wait_sent(8s));
@@ -1032,17 +999,19 @@ TEST_F(RemoteVault, OnlyTheNewestOpeningWritesTheState) {
     auto client = signed_in(server);
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Note.md"}, {"kind", "page"}, {"text", "x"}});
     const auto desc = descriptor(server);
-    auto older = open_remote(desc, client, {.long_poll = 1s});
+    auto older_clock = std::make_shared<TestClock>(), newer_clock = std::make_shared<TestClock>();
+    auto older = open_remote(desc, client, {.long_poll = 1s, .clock = older_clock});
     ASSERT_TRUE(older.ok());
     ASSERT_TRUE(wait_until([&] { return (*older)->as_remote()->status().kind == SyncStatus::Kind::UpToDate; }));
-    auto newer = open_remote(desc, client, {.long_poll = 25s});
+    auto newer = open_remote(desc, client, {.long_poll = 25s, .clock = newer_clock});
     ASSERT_TRUE(newer.ok());
     ASSERT_TRUE(wait_until([&] { return (*newer)->as_remote()->status().kind == SyncStatus::Kind::UpToDate; }));
-    std::this_thread::sleep_for(300ms);
+    // Each send thread rests only once the state it had to write is written.
+    ASSERT_TRUE(older_clock->resting(Pause::Idle));
+    ASSERT_TRUE(newer_clock->resting(Pause::Idle));
     const auto state = home / "v1" / "sync" / "state.json";
     std::filesystem::remove(state);
-    older->reset();                       // its last save writes nothing
-    std::this_thread::sleep_for(1500ms);  // nor do its threads' saves on their way out
+    older->reset();  // its last save writes nothing, nor do its threads' saves on their way out: closing joins them
     EXPECT_FALSE(std::filesystem::exists(state));
     ASSERT_TRUE((*newer)->flush().ok());
     EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(state); }));

@@ -25,6 +25,7 @@
 //       "redirect" (302 to location), "hold" (answered as usual once released), "late"
 //       (answered as the server stands now, the answer sent once released)
 //   {"cmd":"held"} / {"cmd":"release"}                     how many requests are held / answer them
+//   {"cmd":"faults"}                                       how many faulty answers are still to come
 //   {"cmd":"log"}                                          requests seen: method, path, authorization
 //
 // The live socket at /tavrik/v1/vaults/<id>/live (npm ws): rooms of pages, each caret and
@@ -241,6 +242,7 @@ function control(msg) {
     case 'fault': faults.push({ ...msg, count: msg.count ?? 1 }); return {};
     case 'log': return { log };
     case 'held': return { held: held.length };
+    case 'faults': return { faults: faults.reduce((n, f) => n + f.count, 0) };
     case 'release': { const waiting = held.splice(0); waiting.forEach((a) => a()); return { released: waiting.length }; }
     case 'live_fault': liveFaults.push({ ...msg, count: msg.count ?? 1 }); return {};
     case 'live_send': {
