@@ -79,7 +79,9 @@ def main():
         w.chord("ctrl+p", 0.4)
         journey.check(w.wait_for_change(before, 2, palette, 40) is not None, "Ctrl+P showed no palette")
         w.chord("Escape", 0.5)
-        journey.check(w.grab().differs(before, *palette) < 40, "Escape left the palette open")
+        # The closing fades out over a few frames, which a loaded machine draws late.
+        journey.check(wd.wait_for(lambda: w.grab().differs(before, *palette) < 40, timeout=3.0),
+                      "Escape left the palette open")
         journey.check(note_in_front(" four") == first, "after Escape the keys did not go back to the note")
 
         # Ctrl+Shift+P runs a command by its name.
