@@ -139,7 +139,7 @@ std::size_t find_call_closer(std::string_view text, std::size_t from) {
 
 void push_literal(std::vector<TemplatePart>& parts, std::string& literal) {
     if (literal.empty()) return;
-    parts.emplace_back(std::in_place_type<TemplateLiteral>, std::move(literal));
+    parts.emplace_back(std::in_place_type<TemplateLiteral>, TemplateLiteral{std::move(literal)});
     literal.clear();
 }
 

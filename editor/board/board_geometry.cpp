@@ -267,20 +267,28 @@ RoutedArrow route_arrow(const ImRect& from, std::optional<BoardSide> from_side, 
         }
         case RouteMethod::Square: {
             const ImVec2 p1 = a + da * (20.0f * zoom), p2 = b + db * (20.0f * zoom);
-            std::vector<ImVec2> raw{a, p1};
+            // At most six points, pushed one by one into room made first (GCC 12 misreads
+            // inserts of initializer lists here as overflows).
+            std::vector<ImVec2> raw;
+            raw.reserve(6);
+            raw.push_back(a);
+            raw.push_back(p1);
             const bool v1 = vertical(routed.from_side), v2 = vertical(routed.to_side);
             if (v1 && v2) {
                 const float m = (p1.y + p2.y) / 2;
-                raw.insert(raw.end(), {ImVec2(p1.x, m), ImVec2(p2.x, m)});
+                raw.push_back(ImVec2(p1.x, m));
+                raw.push_back(ImVec2(p2.x, m));
             } else if (!v1 && !v2) {
                 const float m = (p1.x + p2.x) / 2;
-                raw.insert(raw.end(), {ImVec2(m, p1.y), ImVec2(m, p2.y)});
+                raw.push_back(ImVec2(m, p1.y));
+                raw.push_back(ImVec2(m, p2.y));
             } else if (v1) {
                 raw.push_back(ImVec2(p1.x, p2.y));
             } else {
                 raw.push_back(ImVec2(p2.x, p1.y));
             }
-            raw.insert(raw.end(), {p2, b});
+            raw.push_back(p2);
+            raw.push_back(b);
             routed.points = round_corners(clean_path(raw), zoom);
             break;
         }

@@ -40,8 +40,6 @@ using script::AskAnswer;
 namespace ask = script::ask;
 namespace answer = script::answer;
 
-AskAnswer no_vault() { return answer::Failed{"there's no vault open"}; }
-
 bool note_exists(App& app, const std::filesystem::path& path) {
     std::optional<std::string> inside = path_in_vault(app, path);
     if (!inside || !app.fs) return false;

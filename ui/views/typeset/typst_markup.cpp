@@ -40,7 +40,6 @@ public:
 private:
     // At the start of a line.
     void line() {
-        const std::size_t start = pos_;
         std::size_t indent = 0;
         while (pos_ < s_.size() && markup_blank(s_[pos_])) {
             ++pos_;
