@@ -9,7 +9,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 import stand_in_check  # noqa: E402
 
-README = "# x\n\n## What this build does not do\n\n- Zooming: \"Zooming isn't in\n  this build\" (one scale).\n\n## Next\n\nupdates aren't in this build\n"
+README = "# x\n\n## What this build does not do\n\n- Updates: \"updates aren't in\n  this build\" (no key).\n\n## Next\n\nnothing\n"
+# The same phrase, but outside the section.
+README_OUTSIDE = "# x\n\n## What this build does not do\n\n- Nothing.\n\n## Next\n\nupdates aren't in this build\n"
 
 
 class StandInCheckTest(unittest.TestCase):
@@ -23,7 +25,7 @@ class StandInCheckTest(unittest.TestCase):
 
     def test_listed_texts_pass_and_comments_tests_and_tools_are_not_read(self):
         problems, _ = self.check({
-            "app/a.cpp": 'set_status(app, "Zooming isn\'t in this build", now);\nnote_not_in_build("zooming the window");\n',
+            "app/a.cpp": 'set_status(app, "updates aren\'t in this build", now);\nnote_not_in_build("updates");\n',
             "app/b.h": '// says "Something new isn\'t in this build"\n',
             "app/tests/t.cpp": 'EXPECT_EQ(s, "Anything isn\'t in this build");\n',
             "ui/tools/p.cpp": 'puts("Probes aren\'t in this build");\n',
@@ -38,10 +40,11 @@ class StandInCheckTest(unittest.TestCase):
 
     def test_a_text_a_person_meets_needs_its_readme_line_in_the_section(self):
         # "updates aren't in this build" stands in the README, but outside the section.
-        problems, notes = self.check({"app/u.h": 'constexpr auto k = "updates aren\'t in this build";\n'})
+        problems, notes = self.check({"app/u.h": 'constexpr auto k = "updates aren\'t in this build";\n'},
+                                     readme=README_OUTSIDE)
         self.assertEqual(len(problems), 1)
         self.assertIn("the README's section doesn't say", problems[0])
-        self.assertIn("\"Zooming isn't in this build\" is no longer in the sources: remove its row from "
+        self.assertIn("\"Drawing previews aren't in this build\" is no longer in the sources: remove its row from "
                       "scripts/stand_in_check.py", notes)
 
 
