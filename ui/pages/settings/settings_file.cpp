@@ -220,6 +220,8 @@ Settings parse_settings(std::string_view text) {
     Settings s = default_settings();
     int generation = 1;
     for (std::string_view line : text_lines(text)) {
+        // A kept line is kept without its trailing CRs, as the key and value are read.
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const std::optional<KeyedLine> keyed = keyed_line(line);
         if (!keyed) continue;
         const auto [key, rest] = *keyed;

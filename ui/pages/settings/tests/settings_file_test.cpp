@@ -309,6 +309,9 @@ TEST(SettingsFile, FlatteningAndKeptLinesRoundTrip) {
     EXPECT_EQ(written.find("zoom\t2"), std::string::npos);
     Settings unbound = parse_settings("bind\tnote.move\t\n");
     EXPECT_NE(settings_text(unbound).find("\nbind\tnote.move\t\n"), std::string::npos);
+    // A kept line loses its trailing CRs once, so writing it again gives the same bytes.
+    const std::string kept = settings_text(parse_settings("\r\t\r\r"));
+    EXPECT_EQ(settings_text(parse_settings(kept)), kept);
 }
 
 // Random settings within the record's invariants: written, read and written again, the bytes
