@@ -1,11 +1,13 @@
 #include "app/notes/quit.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 
 #include "app/process/record/app.h"
 #include "app/notes/documents/save_all.h"
+#include "app/process/jobs/history_jobs.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/process/vault/sealed_ops.h"
 #include "app/process/record/app_settings.h"
@@ -79,6 +81,8 @@ void on_exit(App& app) {
     timed(steps, "finish writing", [&] {
         wait_for_state_writes();
         if (app.writers) app.writers->wait_idle();
+        // A version clean-up still running is left to end with the process past this.
+        (void)wait_for_history_prunes(std::chrono::steady_clock::now() + kQuitPruneWait);
     });
     timed(steps, "send to the server", [&] {
         RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr;

@@ -30,6 +30,8 @@ struct QuitReport {
 inline constexpr double kSlowQuitMs = 250.0;
 // How long quitting waits for a remote vault's changes to reach the server.
 inline constexpr std::chrono::milliseconds kQuitSendWait{3000};
+// How long quitting lets a version clean-up still running finish.
+inline constexpr std::chrono::milliseconds kQuitPruneWait{500};
 
 // "Quit in {total} ms: {name} {ms} ms, ..." at info, or "Quitting took ..." at warn above 250 ms.
 QuitReport quit_report(const std::vector<QuitStep>& steps);

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <system_error>
-#include <thread>
 
 #include "app/process/jobs/history_jobs.h"
 #include "app/process/logging/log.h"
@@ -104,11 +102,8 @@ void tidy_note_order(App& app) {
 
 void start_version_cleanup(const App& app) {
     auto store = std::make_shared<HistoryStore>(HistoryStore::open(app.fs, history_writer(app)));
-    try {
-        std::thread(prune_history_job, std::move(store)).detach();
-    } catch (const std::system_error& e) {
-        log_at(LogLevel::Warn, kAppLogTarget, std::string("Couldn't start the version clean-up: ") + e.what());
-    }
+    if (!start_history_prune(std::move(store)))
+        log_at(LogLevel::Warn, kAppLogTarget, "Couldn't start the version clean-up: no thread could be started");
 }
 
 }  // namespace

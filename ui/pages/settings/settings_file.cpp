@@ -301,6 +301,8 @@ Settings parse_settings(std::string_view text) {
             } else if (key == "settings_size") {
                 read_settings_size(s, value);
             } else if (key == "daily_pattern") {
+                // As with daily_format, a blank pattern keeps the default.
+                if (mdtext::trim_white(value).empty()) continue;
                 s.daily_format = std::string(value);
                 s.daily_folder.clear();
             }

@@ -7,6 +7,7 @@
 #include "app/commands/runner/note_actions.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/plugins/plugin_table.h"
+#include "app/process/jobs/history_jobs.h"
 #include "app/process/file_dialogs.h"
 #include "app/commands/vault_choice/vault_folders.h"
 #include "app/vaults/tree/tree_rename.h"
@@ -269,6 +270,8 @@ TEST(SidebarMenus, TheVaultMenuAsksThroughTheSystemPickers) {
     EXPECT_EQ(dialogs->requests().back().title, "Open a folder of notes");
     EXPECT_EQ(v.app.vault_path, other);
     wait_for_state_writes();
+    // Opening the folder started its version clean-up, which writes in the folder.
+    ASSERT_TRUE(wait_for_history_prunes(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
     stdfs::remove_all(other);
 }
 

@@ -258,6 +258,8 @@ TEST(SettingsFile, ReadingValues) {
              EXPECT_EQ(s.daily_format, "YYYY/MM-DD");
              EXPECT_EQ(s.daily_folder, "");
          }},
+        {"daily_pattern blank", "daily_format\tDD\ndaily_pattern\t \n",
+         [](const Settings& s) { EXPECT_EQ(s.daily_format, "DD"); }},
         {"plugin dropped", "plugin\tx\n", [](const Settings& s) { EXPECT_TRUE(s.kept_lines.empty()); }},
         {"bad known value dropped", "mode\tDark\n", [](const Settings& s) {
              EXPECT_EQ(s.mode, ThemeMode::System);
@@ -312,6 +314,8 @@ TEST(SettingsFile, FlatteningAndKeptLinesRoundTrip) {
     // A kept line loses its trailing CRs once, so writing it again gives the same bytes.
     const std::string kept = settings_text(parse_settings("\r\t\r\r"));
     EXPECT_EQ(settings_text(parse_settings(kept)), kept);
+    const std::string blank_daily = settings_text(parse_settings("daily_pattern\t\n"));
+    EXPECT_EQ(settings_text(parse_settings(blank_daily)), blank_daily);
 }
 
 // Random settings within the record's invariants: written, read and written again, the bytes
