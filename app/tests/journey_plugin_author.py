@@ -45,6 +45,16 @@ def red_in(shot, box):
     return any(wd.danger(shot.pixel(x, y)) for y in range(box[1], box[3], 2) for x in range(box[0], box[2], 2))
 
 
+def tree_rows(shot):
+    """How many rows of the sidebar's file tree show a name: bands of light text right of the icons."""
+    bands, inside = 0, False
+    for y in range(116, 330):
+        lit = any(sum(shot.pixel(x, y)) > 420 for x in range(66, 140))
+        bands += lit and not inside
+        inside = lit
+    return bands
+
+
 def cli(w, tavrik, *args):
     """Runs `tavrik ARGS` as the person would in a terminal, with the window's homes."""
     env = dict(os.environ, HOME=w.home, XDG_CONFIG_HOME=w.config)
@@ -169,13 +179,18 @@ def main():
         journey.check(w.wait_for_change(before, 5.0, side), "no panel opened at the side")
         w.screenshot(png_out.replace(".png", "_panel.png"))
 
-        # The same way, Asker's command: its ten questions' answers land in answers.json.
+        # The same way, Asker's command: its ten questions' answers land in answers.json, and the
+        # note it hid leaves the sidebar.
+        rows_before = tree_rows(w.grab())
         palette(w, "Ask the vault questions")
         answers = wd.wait_for(lambda: read_json(asker_file("answers.json")), 20.0, 0.2) or {}
         journey.check(answers, f"Asker's command wrote no answers: {plugin_lines(w, ASKER)[-5:]}")
         for key, want in EXPECTED.items():
             journey.check(answers.get(key) == want, f"Asker's {key} question was answered {answers.get(key)!r}, not {want!r}")
         w.screenshot(png_out.replace(".png", "_answers.png"))
+        rows_after = tree_rows(w.settled())
+        journey.check(rows_after == rows_before - 1,
+                      f"hiding Secret.md did not take its row out of the sidebar ({rows_before} rows, then {rows_after})")
 
         # `tavrik plugin uninstall` with the window open: Asker is stopped as removed, and the
         # typing it heard brings back no data folder.
