@@ -320,11 +320,11 @@ const std::vector<FunctionDoc>& function_docs() {
         {"tex::remove", "name: text", "unit",
          "Forgets one of the plugin's math macros."},
         {"files::read", "path: text", "text",
-         "A UTF-8 file from the plugin's files folder (needs files.read)."},
+         "A UTF-8 file from the plugin's own files folder (`plugin-data/ID/files` in tavrik's settings folder, not the vault; the vault's files are files.read's)."},
         {"files::read_bytes", "path: text", "bytes",
          "A file from the files folder as bytes."},
         {"files::write", "path: text, data: text or bytes", "unit",
-         "Writes a file in the files folder (needs files.write), making its folders."},
+         "Writes a file in the plugin's own files folder, making its folders."},
         {"files::append", "path: text, data: text or bytes", "unit",
          "Adds to the end of a file in the files folder."},
         {"files::list", "folder: text", "list<text>",
@@ -751,7 +751,9 @@ std::optional<std::string> api_reference(std::optional<std::string_view> module)
     out += "## Modules\n\n"
            "Each function: its arguments and their kinds, its result, what opens it, and what it does and "
            "raises. A module your permissions don't open isn't there: `tavrik plugin check` says which "
-           "permission opens it.\n\n";
+           "permission opens it. What a script hands tavrik to keep, write or show (a store's value, JSON, "
+           "an item's options, view parts) is plain data: true or false, numbers, text, and lists and "
+           "objects of those; an `Option` or `()` isn't, so leave such a key out.\n\n";
     for (const Module& m : o.all) module_text(out, m);
     return out;
 }
