@@ -145,28 +145,37 @@ def main():
         # hearing the same change, loops and is stopped; the typing goes on.
         w.click(int(w.width * 0.6), int(w.height * 0.7))
         w.chord("ctrl+End", 0.1)
-        w.type_text(" one two three")
+        typed = " one two three"
+        w.type_text(typed)
         counted = wd.wait_for(lambda: wd.read_text(asker_file("typing.txt")), 10.0)
         journey.check(counted and counted.startswith("Welcome.md: "), f"Asker did not hear the typing: {counted!r}")
         first = wd.wait_for(lambda: magenta_points(w.grab(), *status_bar), 5.0, 0.2)
         journey.check(first, "Asker's magenta status item is not on the status bar")
-        journey.check(wd.wait_for(lambda: any("Stopped: " in line for line in plugin_lines(w, SPINNER)), 20.0),
-                      f"Spinner was not stopped: {plugin_lines(w, SPINNER)[-5:]}")
+        # Each pause in the typing sends note.changed, which Spinner spins on: it is halted each
+        # time and stopped at its third halt in a minute, while the person types on.
+        stopped = lambda: any("Stopped: " in line for line in plugin_lines(w, SPINNER))  # noqa: E731
+        for word in (" four", " five", " six", " seven", " eight", " nine", " ten", " eleven"):
+            if wd.wait_for(stopped, 1.5):
+                break
+            w.type_text(word)
+            typed += word
+        journey.check(wd.wait_for(stopped, 10.0), f"Spinner was not stopped: {plugin_lines(w, SPINNER)[-5:]}")
         # The notice names it: its card, with its red sign, in the lower right corner.
         journey.check(wd.wait_for(lambda: any("tavrik::notices: Spinner: It stopped: " in line
                                               for line in w.log_text().splitlines()), 5.0),
                       "no notice named Spinner as stopped")
         journey.check(wd.wait_for(lambda: red_in(w.grab(), corner), 5.0, 0.2), "no notice card shows in the corner")
         w.screenshot(png_out.replace(".png", "_stopped.png"))
-        w.type_text(" four five six seven")
+        w.type_text(" and on")
+        typed += " and on"
         recount = wd.wait_for(lambda: (lambda t: t if t and t != counted else None)(wd.read_text(asker_file("typing.txt"))),
                               10.0)
         journey.check(recount, f"Asker did not hear the later typing: {recount!r}")
         journey.check(wd.wait_for(lambda: (lambda p: p and p != first)(magenta_points(w.grab(), *status_bar)), 5.0, 0.2),
                       "Asker's status item did not follow the typing")
         w.chord("ctrl+s", 0.2)
-        welcome = wd.wait_for_text(w.path("Welcome.md"), " one two three four five six seven")
-        journey.check(welcome and welcome.rstrip("\n").endswith(" one two three four five six seven"),
+        welcome = wd.wait_for_text(w.path("Welcome.md"), typed)
+        journey.check(welcome and welcome.rstrip("\n").endswith(typed),
                       f"the typing did not reach Welcome.md while Spinner spun: {welcome!r}")
         w.screenshot(png_out.replace(".png", "_typing.png"))
 
@@ -205,8 +214,8 @@ def main():
         w.type_text(" after")
         # The autosave writes it after the typing's pause, when note.changed goes out: Asker,
         # were it running, would write its files folder then.
-        after = wd.wait_for_text(w.path("Welcome.md"), " seven after", 15.0)
-        journey.check(after and " seven after" in after, f"the typing after the uninstall did not reach Welcome.md: {after!r}")
+        after = wd.wait_for_text(w.path("Welcome.md"), typed + " after", 15.0)
+        journey.check(after and after.rstrip("\n").endswith(typed + " after"), f"the typing after the uninstall did not reach Welcome.md: {after!r}")
         journey.check(not wd.wait_for(lambda: os.path.exists(data_folder), 2.0),
                       "Asker's data folder came back after the uninstall")
         journey.check(not magenta_points(w.grab(), *status_bar), "Asker's status item stayed after the uninstall")
@@ -219,6 +228,7 @@ def main():
                           "the typing, its panel showed the note in front and its palette command's ten questions were "
                           "answered; the other, looping, was stopped with a notice while the typing went on; uninstalled "
                           "with the window open, the first stopped and left no data folder")
+
 
 if __name__ == "__main__":
     sys.exit(main())
