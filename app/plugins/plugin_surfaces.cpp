@@ -68,6 +68,17 @@ void put_panel(PluginTable& table, PanelKind panel) {
         table.panels.push_back(std::move(panel));
 }
 
+// What a panel's view is drawn for: the note in front, stamped with its edits so the view
+// follows them; nothing when a board, a drawing or a plugin's tab is in front.
+SurfacePlace front_note_place(const App& app) {
+    if (app.groups.groups.empty()) return {};
+    const EditorGroup& group = focused_group(app.groups);
+    if (!group.current) return {};
+    for (const OpenNote& note : app.notes)
+        if (note.tab_id == *group.current) return SurfacePlace{note.path, note.edit_version()};
+    return {};
+}
+
 }  // namespace
 
 void register_drawn_panel(App& app, PanelKind panel, std::function<void(App&)> draw) {
@@ -172,7 +183,7 @@ bool show_plugin_panel(App& app, const PanelKind& panel, const ImRect& area) {
         if (draw)
             draw(app);
         else
-            plugin_surface_ui(plugin_views(app), kit, *panel.plugin, key, SurfacePlace{});
+            plugin_surface_ui(plugin_views(app), kit, *panel.plugin, key, front_note_place(app));
     });
     return true;
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "plugin/events/event_hub.h"
 #include "plugin/manifest/permission.h"
 #include "plugin/manifest_reader/raw_manifest.h"
 #include "script/api/install_api.h"
@@ -120,18 +121,30 @@ void module_text(std::string& out, const Module& m) {
     out += "\n";
 }
 
+// The permissions hearing the event (or any event of a group) takes, as a sentence; empty for none.
+std::string event_needs(std::string_view name) {
+    std::set<std::string_view> needs;
+    for (std::string_view one : matching_event_names(name))
+        if (std::optional<Permission> p = event_by_name(one)) needs.insert(permission_name(*p));
+    std::string out;
+    for (std::string_view p : needs) out += std::string(out.empty() ? " Needs " : " and ") + std::string(p);
+    return out.empty() ? out : out + ".";
+}
+
 void events_text(std::string& out) {
     out += "## Events\n\n"
            "`events::on(Event::NoteSaved, |e| ...)` calls the handler with an object holding `name` and the "
            "fields below; a group such as `Event::AnyNote` (\"note.*\") hears each of its events. "
            "`note.changed` comes at most once a second while the person types (the autosave's pause), not per "
-           "key. Paths are relative to the vault's top.\n\n";
+           "key. Paths are relative to the vault's top. Hearing an event may take a permission, named with it; "
+           "without it the handler is never called and the plugin's log says which it takes.\n\n";
     for (std::size_t i = 0; i < name_tables::kEventVariants.size(); ++i) {
         std::string_view payload;
         for (const EventDoc& d : event_docs())
             if (d.variant == name_tables::kEventVariants[i]) payload = d.payload;
         out += "- `Event::" + std::string(name_tables::kEventVariants[i]) + "` (\"" +
-               std::string(name_tables::kEventNames[i]) + "\"): " + std::string(payload) + "\n";
+               std::string(name_tables::kEventNames[i]) + "\"): " + std::string(payload) +
+               event_needs(name_tables::kEventNames[i]) + "\n";
     }
     out += "\n";
 }
@@ -307,11 +320,11 @@ const std::vector<FunctionDoc>& function_docs() {
         {"tex::remove", "name: text", "unit",
          "Forgets one of the plugin's math macros."},
         {"files::read", "path: text", "text",
-         "A UTF-8 file from the plugin's files folder (needs files.read)."},
+         "A UTF-8 file from the plugin's own files folder (`plugin-data/ID/files` in tavrik's settings folder, not the vault; the vault's files are files.read's)."},
         {"files::read_bytes", "path: text", "bytes",
          "A file from the files folder as bytes."},
         {"files::write", "path: text, data: text or bytes", "unit",
-         "Writes a file in the files folder (needs files.write), making its folders."},
+         "Writes a file in the plugin's own files folder, making its folders."},
         {"files::append", "path: text, data: text or bytes", "unit",
          "Adds to the end of a file in the files folder."},
         {"files::list", "folder: text", "list<text>",
@@ -388,23 +401,23 @@ const std::vector<FunctionDoc>& function_docs() {
          "A small caption."},
         {"view::note", "text: text", "object",
          "A line of quiet text."},
-        {"view::header", "icon: Icon or none, title: text, subtitle: text", "object",
+        {"view::header", "icon: Icon or text, title: text, subtitle: text", "object",
          "A heading with an icon."},
-        {"view::fact", "icon: Icon or none, name: text, value: any", "object",
+        {"view::fact", "icon: Icon or text, name: text, value: any", "object",
          "A name and its value."},
         {"view::stats", "items: list", "object",
          "Figures with labels."},
         {"view::chips", "chips: list", "object",
          "Small labels in a row."},
-        {"view::row", "icon: Icon or none, text: text", "object",
+        {"view::row", "icon: Icon or text, text: text", "object",
          "A row with an icon."},
-        {"view::block", "icon: Icon or none, title: text, lines: list", "object",
+        {"view::block", "icon: Icon or text, title: text, lines: list", "object",
          "A titled block of lines."},
         {"view::progress", "done: number, total: number", "object",
          "A progress bar."},
         {"view::button", "label: text", "object",
          "A button; `on_click` in its options."},
-        {"view::empty", "icon: Icon or none, title: text, body: text", "object",
+        {"view::empty", "icon: Icon or text, title: text, body: text", "object",
          "What an empty view shows."},
         {"view::divider", "", "object",
          "A line between parts."},
@@ -446,8 +459,8 @@ const std::vector<FunctionDoc>& function_docs() {
          "A template function `tp.NAME.name(...)`, NAME being the part of the plugin id after its last \".\" with \"-\" made \"_\"."},
         {"templates::answer", "id: integer, value: any", "unit",
          "Answers a template call later, by its `id`."},
-        {"commands::add", "key: text, title: text, handler: fn()", "Command",
-         "A command in the palette, \"plugin id/key\"; `command.remove()` takes it out."},
+        {"commands::add", "key: text, description: text or object, handler: fn(key)", "Command",
+         "A command in the palette, `plugin.ID.KEY`. The description is its title, or `#{ title, shortcut, category, icon, keywords, slash, snippet, block }`; the handler gets the key. `command.remove()` takes it out."},
         {"commands::run", "command: Command or text", "unit",
          "Runs a command of tavrik's (`Command::NewNote`) or one of the plugin's own."},
         {"views::panel", "key: text, title: text, view: fn(Option<Note>)", "Panel",
@@ -459,7 +472,7 @@ const std::vector<FunctionDoc>& function_docs() {
         {"sections::add", "key: text, title: text", "Section",
          "A section in the sidebar; `section.set(items)` fills it."},
         {"status::add", "key: text", "Status",
-         "A status bar item; `item.set(#{ text, icon, tooltip, menu })` shows it."},
+         "A status bar item; `item.set(#{ text, icon, icon_color, color, hint, command, side, order, card })` shows it (or `item.set(text)`): `color` like \"#ff8800\", `side` \"left\" or \"right\", `hint` its tooltip, `command` the id a click runs."},
         {"tools::add", "key: text", "Tool",
          "A formatting-bar tool button."},
         {"zones::add", "place: Zone or text, key: text, label: text, handler: fn()", "Entry",
@@ -649,7 +662,7 @@ const std::vector<EventDoc>& event_docs() {
         {"ThemeChanged", "`id` (the theme) and `dark` (bool)."},
         {"CommandRan", "`id`, the command's id."},
         {"SidebarItem", "`section` and `item`: a click on a row of the plugin's section."},
-        {"KeyDown", "`key`, `place`, `shift`, `ctrl`, `alt`, `command`, `taken`, `repeat` (needs keys or keys.which)."},
+        {"KeyDown", "`key`, `place`, `shift`, `ctrl`, `alt`, `command`, `taken`, `repeat`."},
         {"KeyUp", "as KeyDown, without `repeat`."},
         {"HiddenChanged", "`path` and `hidden` (bool)."},
         {"ZoneChanged", "`zone`: the place of the plugin's own that changed."},
@@ -719,14 +732,14 @@ std::optional<std::string> api_reference(std::optional<std::string_view> module)
         "This text is what `tavrik plugin api` prints; `tavrik plugin api notes` prints one module.\n\n"
         "An example: a command, a status item that follows typing and a side panel.\n\n"
         "```rust\n"
-        "use tavrik::{commands, events, notices, status, views, view, Event};\n\n"
+        "use tavrik::{commands, events, notices, status, views, view, Event, Icon};\n\n"
         "pub fn ready() {\n"
-        "    commands::add(\"hello\", \"Say hello\", || notices::info(\"Hello\"));\n"
+        "    commands::add(\"hello\", \"Say hello\", |_key| notices::info(\"Hello\"));\n"
         "    let item = status::add(\"words\");\n"
         "    events::on(Event::NoteChanged, |e| item.set(#{ text: e.path }));\n"
         "    views::panel(\"info\", \"Note info\", |note| match note {\n"
-        "        Some(n) => view::column([view::header(None, n.title(), n.path()), view::fact(None, \"Words\", n.words())]),\n"
-        "        None => view::empty(None, \"No note\", \"Open a note to see it here.\"),\n"
+        "        Some(n) => view::column([view::header(Icon::File, n.title(), n.path()), view::fact(Icon::Text, \"Words\", n.words())]),\n"
+        "        None => view::empty(Icon::Info, \"No note\", \"Open a note to see it here.\"),\n"
         "    });\n"
         "}\n"
         "```\n\n"
@@ -738,7 +751,9 @@ std::optional<std::string> api_reference(std::optional<std::string_view> module)
     out += "## Modules\n\n"
            "Each function: its arguments and their kinds, its result, what opens it, and what it does and "
            "raises. A module your permissions don't open isn't there: `tavrik plugin check` says which "
-           "permission opens it.\n\n";
+           "permission opens it. What a script hands tavrik to keep, write or show (a store's value, JSON, "
+           "an item's options, view parts) is plain data: true or false, numbers, text, and lists and "
+           "objects of those; an `Option` or `()` isn't, so leave such a key out.\n\n";
     for (const Module& m : o.all) module_text(out, m);
     return out;
 }

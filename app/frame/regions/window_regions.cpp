@@ -179,6 +179,8 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
         };
     }
     for (const std::filesystem::path& favourite : app.favourite_paths) ctx.favourites.insert(favourite.string());
+    for (const std::filesystem::path& hidden : app.vault_state.hidden_set) ctx.hidden.insert(hidden.string());
+    ctx.show_hidden = app.settings.show_hidden;
     install_sidebar_cards(app);
     std::vector<SidebarAction> actions;
     // The tree's keys are taken inside the panel, only while the tree has the keyboard.

@@ -226,6 +226,7 @@ void register_demo_panels(App& app, const std::vector<std::string_view>& ids) {
         app.registry.commands.push_back(std::move(toggle));
         std::function<void(App&)> draw;
         if (const DemoPanel* demo = demo_panel(kind.id)) draw = [demo](App& a) { draw_demo_panel(a, *demo); };
+        else if (kind.id == kSampleSyncPanel) draw = draw_sample_sync_panel;
         register_drawn_panel(app, std::move(kind), std::move(draw));
     }
 }

@@ -1,6 +1,8 @@
 #include "app/launch/preview/sample_sync_view.h"
 
 #include "app/plugins/views/view_requests.h"
+#include "app/process/record/app.h"
+#include "ui/views/view_parts/plugin_views.h"
 
 namespace tavrik {
 namespace {
@@ -53,6 +55,10 @@ void show_sample_sync_view(App& app) {
     handle_view_request(app, kSampleSyncPlugin,
                         script::req::BuiltView{view_ticket(std::nullopt), std::string(kSampleSyncView), std::nullopt,
                                               sample_sync_view()});
+}
+
+void draw_sample_sync_panel(App& app) {
+    plugin_surface_ui(plugin_views(app), KitContext{app.theme, app.face}, kSampleSyncPlugin, kSampleSyncView, SurfacePlace{});
 }
 
 }  // namespace tavrik

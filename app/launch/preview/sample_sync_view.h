@@ -21,5 +21,8 @@ PlainData sample_sync_view();
 PlainData sample_sync_card();
 // Stores the panel's description as the plugin's answer.
 void show_sample_sync_view(App& app);
+// Draws the panel from that answer, which is for no note in particular: not the note in front,
+// as a running script's panel is.
+void draw_sample_sync_panel(App& app);
 
 }  // namespace tavrik
