@@ -28,6 +28,9 @@ MenuEntry plugin_menu_row(const ZoneEntry& entry, std::string_view place, PlainD
     row.label = entry.title;
     row.icon = entry.icon;
     row.action = NoteAction(ItemAction(note_action::PluginItem{entry.plugin, std::string(place), entry.key, std::move(value)}));
+    row.card = entry.card;
+    row.card_plugin = entry.plugin;
+    row.card_side = entry.card_side;
     return MenuEntry{std::move(row)};
 }
 

@@ -3,6 +3,7 @@
 // carry a NoteAction; the board entries' actions name their board by tab id.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -13,6 +14,8 @@
 #include "app/process/tabs/tab_groups.h"
 #include "editor/model/editor_command.h"
 #include "shared/units.h"
+#include "ui/kit/widgets/hover_card_state.h"
+#include "ui/views/view_parts/view_part.h"
 
 namespace tavrik {
 
@@ -122,6 +125,10 @@ struct MenuItem {
     bool current = false;  // drawn as the current choice
     bool strong = false;   // a heavier label
     std::uint32_t icon_word = 0;  // handed to the icon painter with the icon
+    // A plugin's view shown as a hover card beside the row, at `card_side`.
+    std::shared_ptr<const ViewPart> card;
+    std::string card_plugin;
+    CardSide card_side = CardSide::Below;
 };
 struct MenuSubmenu {
     std::string label;

@@ -18,6 +18,7 @@
 #include "ui/kit/basics/kit_context.h"
 #include "ui/kit/paint/color32.h"
 #include "ui/kit/paint/icon.h"
+#include "ui/kit/widgets/hover_card_state.h"
 #include "ui/kit/window/window_chrome.h"
 
 namespace tavrik {
@@ -28,6 +29,7 @@ struct TitleItem {
     std::optional<Color32> color;
     Icon icon;
     std::function<void()> card;  // hover card content, when set
+    CardSide card_side = CardSide::Below;
     bool on = false;
 };
 
