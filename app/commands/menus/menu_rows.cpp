@@ -10,7 +10,6 @@
 #include "ui/kit/widgets/kit_support.h"
 #include "ui/kit/widgets/list_rows.h"
 #include "ui/kit/widgets/named_colors.h"
-#include "ui/views/view_parts/plugin_views.h"
 
 namespace tavrik {
 namespace {
@@ -90,12 +89,7 @@ void menu_rows(const KitContext& kit, std::span<const MenuEntry> entries, bool h
                     auto [response, _] = menu_row(row);
                     if (submenu && response.hovered) submenu->open = false;
                     if (response.clicked) chosen = item.action;
-                    if (item.card) {
-                        HoverCardParams card{.theme = &kit.theme, .owner = id_with(response.id, "card"),
-                                             .anchor = response.rect, .width = 324.0f, .side = item.card_side};
-                        hover_card(card, response.hovered,
-                                   [&] { show_plugin_part_readonly(kit, item.card_plugin, *item.card); });
-                    }
+                    if (item.card) show_item_card(kit, response, *item.card);
                 },
                 [&](const MenuSubmenu& sub) {
                     if (!submenu) return;

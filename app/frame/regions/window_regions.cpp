@@ -94,12 +94,7 @@ TitleItem title_zone_item(const App& app, const ZoneEntry& entry) {
     item.label = entry.title;
     item.icon = resolve_plugin_icon(entry.plugin, entry.icon.value_or("plugin"));
     item.color = view_color(app.theme, entry.plugin, entry.icon_colour);
-    if (entry.card) {
-        item.card = [kit = kit_of(app), plugin = entry.plugin, card = entry.card] {
-            show_plugin_part_readonly(kit, plugin, *card);
-        };
-        item.card_side = entry.card_side;
-    }
+    item.card = zone_entry_card(entry);
     return item;
 }
 

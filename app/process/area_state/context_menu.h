@@ -3,7 +3,6 @@
 // carry a NoteAction; the board entries' actions name their board by tab id.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -14,8 +13,7 @@
 #include "app/process/tabs/tab_groups.h"
 #include "editor/model/editor_command.h"
 #include "shared/units.h"
-#include "ui/kit/widgets/hover_card_state.h"
-#include "ui/views/view_parts/view_part.h"
+#include "ui/kit/widgets/hover_card.h"
 
 namespace tavrik {
 
@@ -125,10 +123,7 @@ struct MenuItem {
     bool current = false;  // drawn as the current choice
     bool strong = false;   // a heavier label
     std::uint32_t icon_word = 0;  // handed to the icon painter with the icon
-    // A plugin's view shown as a hover card beside the row, at `card_side`.
-    std::shared_ptr<const ViewPart> card;
-    std::string card_plugin;
-    CardSide card_side = CardSide::Below;
+    std::optional<ItemCard> card;  // a plugin's card beside the row
 };
 struct MenuSubmenu {
     std::string label;

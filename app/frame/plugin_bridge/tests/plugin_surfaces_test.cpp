@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/area/editors/plugin_trays.h"
 #include "app/commands/item_lists/plugin_places.h"
 #include "app/frame/regions/region_layout.h"
 #include "app/frame/regions/window_regions.h"
@@ -170,13 +171,29 @@ TEST_F(PluginSurfacesTest, APlaceItemKeepsItsCardAndTheSideItOpensAt) {
         // The menu row made of it carries the card to the menu.
         const MenuEntry row = plugin_menu_row(entry, "note", PlainData(ValueMap{}));
         const auto& item = std::get<MenuItem>(row.entry);
-        EXPECT_EQ(item.card, entry.card);
-        EXPECT_EQ(item.card_side, c.kept);
-        EXPECT_EQ(item.card_plugin, "a.bar");
+        ASSERT_TRUE(item.card);
+        EXPECT_EQ(item.card->side, c.kept);
     }
     EXPECT_EQ(zone_entries(*app).size(), 1u) << "one item per plugin, place and key";
     put("a.bar", "note", "k", "Without");
     EXPECT_FALSE(zone_entries(*app).back().card) << "a card is dropped with the item that had it";
+    EXPECT_FALSE(std::get<MenuItem>(plugin_menu_row(zone_entries(*app).back(), "note", PlainData(ValueMap{})).entry).card);
+}
+
+TEST_F(PluginSurfacesTest, HeadingAndTrayButtonsCarryTheirItemsCards) {
+    install(test_plugin_manifest("a.bar", {Permission::Ui}));
+    put("a.bar", "header/notes", "tidy", "Tidy", PlainData(std::string("Heading card")), "right");
+    put("a.bar", "header/notes", "bare", "Bare");
+    put("a.bar", "tray", "stamp", "Stamp", PlainData(std::string("Tray card")), "above");
+    const std::vector<PluginSectionAction> buttons = plugin_section_actions(zone_entries(*app), plugin_presence(*app), {});
+    ASSERT_EQ(buttons.size(), 2u);
+    ASSERT_TRUE(buttons[0].card);
+    EXPECT_EQ(buttons[0].card->side, CardSide::Right);
+    EXPECT_FALSE(buttons[1].card) << "a button without a card keeps its tooltip";
+    const std::vector<TrayItem> tray = board_tray_items(*app);
+    ASSERT_EQ(tray.size(), 1u);
+    ASSERT_TRUE(tray[0].card);
+    EXPECT_EQ(tray[0].card->side, CardSide::Above);
 }
 
 TEST_F(PluginSurfacesTest, ATitleBarItemsCardOpensOnTheSideItNames) {
