@@ -28,6 +28,14 @@ bool holds_permission(const std::optional<EffectiveGrant>& grant, Permission per
     return grant && grant->permissions.contains(permission) && !grant->withheld.contains(permission);
 }
 
+PermissionSet held_permissions(const std::optional<EffectiveGrant>& grant) {
+    PermissionSet held;
+    if (!grant) return held;
+    for (Permission p : grant->permissions.members())
+        if (!grant->withheld.contains(p)) held.insert(p);
+    return held;
+}
+
 std::optional<script::ScriptEvent> event_for_grant(script::ScriptEvent event, const std::optional<EffectiveGrant>& grant) {
     if (std::optional<Permission> needed = event_by_name(script_event_dotted_name(event))) {
         if (!holds_permission(grant, *needed)) return std::nullopt;

@@ -19,6 +19,8 @@ std::string_view script_event_dotted_name(const script::ScriptEvent& event);
 
 // A permission is held when granted and not withheld; without a grant nothing is held.
 bool holds_permission(const std::optional<EffectiveGrant>& grant, Permission permission);
+// Every permission the grant holds.
+PermissionSet held_permissions(const std::optional<EffectiveGrant>& grant);
 
 std::optional<script::ScriptEvent> event_for_grant(script::ScriptEvent event, const std::optional<EffectiveGrant>& grant);
 std::vector<script::ScriptEvent> events_for_grant(std::vector<script::ScriptEvent> events,

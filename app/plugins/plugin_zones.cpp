@@ -77,6 +77,11 @@ Result<void> put_place_item(App& app, std::string_view plugin, const script::req
     PluginTable& table = plugin_table(app);
     ZoneEntry item{std::string(plugin), entry.key, entry.title, entry.place, entry.icon_color,
                    entry.icon ? entry.icon : std::optional<std::string>("plugin")};
+    if (entry.card) {
+        std::size_t counter = 0;
+        item.card = std::make_shared<const ViewPart>(parse_view_part(*entry.card, 0, counter));
+    }
+    item.card_side = place_card_side(entry.card_side);
     auto same = std::find_if(table.place_items.begin(), table.place_items.end(), [&](const ZoneEntry& e) {
         return e.plugin == plugin && e.place == entry.place && e.key == entry.key;
     });
@@ -100,6 +105,13 @@ Result<void> put_place_item(App& app, std::string_view plugin, const script::req
         return make_error(zone->owner + " opens no places for other plugins, so nothing will show in " + zone->owner +
                           "/" + zone->key);
     return make_error(zone->owner + " has no place called " + zone->key + "; it opens " + opens);
+}
+
+CardSide place_card_side(std::string_view side) {
+    if (side == "right") return CardSide::Right;
+    if (side == "left") return CardSide::Left;
+    if (side == "above") return CardSide::Above;
+    return CardSide::Below;
 }
 
 void remove_place_item(App& app, std::string_view plugin, std::string_view place, std::string_view key) {

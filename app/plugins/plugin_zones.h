@@ -28,6 +28,8 @@ void run_zone_entry(App& app, std::string_view owner, const script::req::RunZone
 // Adds or replaces the item in its place; the warning when it goes into a zone its owner never
 // opened (the item is kept all the same).
 Result<void> put_place_item(App& app, std::string_view plugin, const script::req::PutPlaceItem& entry);
+// The side a place item's card opens at: "right", "left", "above"; anything else is below.
+CardSide place_card_side(std::string_view side);
 void remove_place_item(App& app, std::string_view plugin, std::string_view place, std::string_view key);
 // Takes out the plugin's items (its zones stay).
 void forget_place_items(App& app, std::string_view plugin);

@@ -31,6 +31,7 @@
 #include "ui/kit/theme/color_words.h"
 #include "ui/kit/theme/theme.h"
 #include "ui/kit/widgets/kit_support.h"
+#include "ui/kit/widgets/hover_card.h"
 #include "ui/kit/widgets/text_input.h"
 #include "ui/shell/commands/binding_edit.h"
 
@@ -907,7 +908,8 @@ std::vector<ImRect> bars(BoardView& view, const BoardParams& params, const Paint
         if (r.hovered) fill(p.dl, b, 6.0f, p.theme.hover);
         kit_icon(p.theme, p.dl, params.tray_items[i].icon, centred(b.GetCenter(), 16, 16),
                  r.hovered ? p.theme.heading : p.theme.text_muted);
-        show_tooltip(p.kit, r, params.tray_items[i].hint);
+        if (params.tray_items[i].card) show_item_card(p.kit, r, *params.tray_items[i].card);
+        else show_tooltip(p.kit, r, params.tray_items[i].hint);
         if (r.clicked || r.secondary_clicked) {
             view.tray_click = TrayClick{params.tray_items[i].owner, params.tray_items[i].key, r.secondary_clicked};
         }

@@ -19,6 +19,7 @@
 #include "editor/board/board_view.h"
 #include "editor/model/note_editor.h"
 #include "ui/kit/paint/icon.h"
+#include "ui/kit/widgets/hover_card.h"
 #include "ui/shell/commands/command_registry.h"
 
 namespace tavrik {
@@ -31,6 +32,7 @@ struct TrayItem {
     std::string key;
     std::string hint;
     Icon icon;
+    std::optional<ItemCard> card;  // shown in place of the hint
 };
 
 struct BoardParams {

@@ -88,7 +88,8 @@ bool toolbar(DrawingView& view, const ImRect& canvas, const KitContext& kit, con
     for (std::size_t j = 0; j < extras.buttons.size(); ++j) {
         const Response r = icon_button(kit.theme, slot_rect(slot++), id_with(id_with(view.canvas_id, "plugin-button"), j),
                                        extras.buttons[j].icon);
-        hover_tip(kit, r, extras.buttons[j].label);
+        if (extras.buttons[j].card) show_item_card(kit, r, *extras.buttons[j].card);
+        else hover_tip(kit, r, extras.buttons[j].label);
         if (r.clicked) out.extra_button = std::pair{j, false};
         if (r.secondary_clicked) out.extra_button = std::pair{j, true};
     }

@@ -14,6 +14,7 @@
 #include "editor/drawing/drawing_view.h"
 #include "ui/kit/basics/kit_context.h"
 #include "ui/kit/paint/icon.h"
+#include "ui/kit/widgets/hover_card.h"
 
 namespace tavrik {
 
@@ -29,6 +30,7 @@ struct DrawingToolButton {
     std::string key;
     std::string label;
     Icon icon;
+    std::optional<ItemCard> card;  // shown in place of the label's tip
 };
 
 struct DrawingToolbarExtras {

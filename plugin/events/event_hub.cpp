@@ -77,8 +77,10 @@ std::optional<Permission> event_by_name(std::string_view name) {
     return std::nullopt;
 }
 
-Result<void> subscribe_event(EventHub& hub, const std::string& plugin_id, const std::string& pattern,
-                             const PermissionSet& held) {
+namespace {
+
+// Why a plugin holding `held` may not hear `pattern`; nothing when it may.
+Result<void> pattern_allowed(const std::string& pattern, const PermissionSet& held) {
     if (event_pattern_matches(pattern, "plugin.loaded"))
         return make_error("what happens to a plugin itself comes without subscribing");
     auto names = matching_event_names(pattern);
@@ -88,8 +90,28 @@ Result<void> subscribe_event(EventHub& hub, const std::string& plugin_id, const 
         if (needed && !held.contains(*needed))
             return make_error("hearing “" + pattern + "” takes the " + std::string(permission_name(*needed)) + " permission");
     }
+    return {};
+}
+
+}  // namespace
+
+Result<void> subscribe_event(EventHub& hub, const std::string& plugin_id, const std::string& pattern,
+                             const PermissionSet& held) {
+    if (Result<void> allowed = pattern_allowed(pattern, held); !allowed) return allowed;
     hub.inboxes[plugin_id].patterns.insert(pattern);
     return {};
+}
+
+std::vector<std::string> prune_subscriptions(EventHub& hub, const std::string& plugin_id, const PermissionSet& held) {
+    std::vector<std::string> dropped;
+    auto it = hub.inboxes.find(plugin_id);
+    if (it == hub.inboxes.end()) return dropped;
+    std::erase_if(it->second.patterns, [&](const std::string& pattern) {
+        if (pattern_allowed(pattern, held)) return false;
+        dropped.push_back(pattern);
+        return true;
+    });
+    return dropped;
 }
 
 void unsubscribe_event(EventHub& hub, const std::string& plugin_id, const std::string& pattern) {

@@ -68,6 +68,9 @@ std::optional<Permission> event_by_name(std::string_view name);
 Result<void> subscribe_event(EventHub& hub, const std::string& plugin_id, const std::string& pattern,
                              const PermissionSet& held);
 void unsubscribe_event(EventHub& hub, const std::string& plugin_id, const std::string& pattern);
+// Drops the plugin's patterns that `held` no longer lets it hear (a pattern is kept whole or
+// dropped whole, as it was subscribed); the dropped ones, in byte order. Queued events stay.
+std::vector<std::string> prune_subscriptions(EventHub& hub, const std::string& plugin_id, const PermissionSet& held);
 void post_plugin_event(EventHub& hub, const std::string& plugin_id, PluginEvent event);
 // Offers the event to one plugin: queued when its subscriptions take the event's name in.
 void post_event_to_plugin(EventHub& hub, const std::string& plugin_id, PluginEvent event);

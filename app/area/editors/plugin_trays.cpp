@@ -7,6 +7,7 @@
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/plugin_ui.h"
 #include "app/plugins/plugin_zones.h"
+#include "app/commands/item_lists/plugin_places.h"
 #include "app/process/record/app.h"
 #include "ui/views/view_parts/show_view_part.h"
 
@@ -15,7 +16,8 @@ namespace tavrik {
 namespace {
 
 TrayItem plugin_tray_item(const ZoneEntry& entry) {
-    return TrayItem{entry.plugin, entry.key, entry.title, resolve_plugin_icon(entry.plugin, entry.icon.value_or("plugin"))};
+    return TrayItem{entry.plugin, entry.key, entry.title, resolve_plugin_icon(entry.plugin, entry.icon.value_or("plugin")),
+                    zone_entry_card(entry)};
 }
 
 // The value goes to the plugin only when the button is still in its place and its script runs.

@@ -12,6 +12,7 @@
 #include "app/process/record/app.h"
 #include "core/vault/note_path.h"
 #include "fs/vault_path.h"
+#include "ui/views/view_parts/plugin_views.h"
 #include "ui/views/view_parts/show_view_part.h"
 
 namespace tavrik {
@@ -23,11 +24,20 @@ bool shown(const PluginPresence& plugins, const ZoneEntry& entry) {
 
 }  // namespace
 
+std::optional<ItemCard> zone_entry_card(const ZoneEntry& entry) {
+    if (!entry.card) return std::nullopt;
+    return ItemCard{[plugin = entry.plugin, card = entry.card](const KitContext& kit) {
+                        show_plugin_part_readonly(kit, plugin, *card);
+                    },
+                    entry.card_side};
+}
+
 MenuEntry plugin_menu_row(const ZoneEntry& entry, std::string_view place, PlainData value) {
     MenuItem row;
     row.label = entry.title;
     row.icon = entry.icon;
     row.action = NoteAction(ItemAction(note_action::PluginItem{entry.plugin, std::string(place), entry.key, std::move(value)}));
+    row.card = zone_entry_card(entry);
     return MenuEntry{std::move(row)};
 }
 
@@ -91,7 +101,7 @@ std::vector<PluginSectionAction> plugin_section_actions(const std::vector<ZoneEn
             const ZoneEntry& entry = entries[static_cast<std::size_t>(header.order)];
             if (!shown(plugins, entry)) continue;
             out.push_back({heading, {entry.plugin, entry.place, entry.key}, entry.title,
-                           resolve_plugin_icon(entry.plugin, entry.icon.value_or("plugin"))});
+                           resolve_plugin_icon(entry.plugin, entry.icon.value_or("plugin")), zone_entry_card(entry)});
         }
     }
     return out;

@@ -15,6 +15,7 @@
 #include "app/process/area_state/context_menu.h"
 #include "app/process/vault_state/zone_entry.h"
 #include "core/value/value.h"
+#include "ui/kit/widgets/hover_card.h"
 #include "ui/shell/sidebar/sidebar_action.h"
 #include "ui/shell/sidebar/sidebar_state.h"
 
@@ -37,8 +38,11 @@ const std::vector<ZoneEntry>& zone_entries(const App& app);
 // Adds an entry to a place, or replaces the one with its plugin, place and key where it stands.
 void add_zone_entry(App& app, ZoneEntry entry);
 
-// One entry as a menu row: its title and icon, and the plugin item of `place` handed `value`
-// when picked.
+// The entry's card, drawn from its plugin's view, at the side it asked; none without one.
+std::optional<ItemCard> zone_entry_card(const ZoneEntry& entry);
+
+// One entry as a menu row: its title, icon and card, and the plugin item of `place` handed
+// `value` when picked.
 MenuEntry plugin_menu_row(const ZoneEntry& entry, std::string_view place, PlainData value);
 
 // The place key of a section's heading ("heading/notes", or "heading/own/{name}" for a

@@ -6,6 +6,7 @@
 #include "ui/kit/gui/gui_context.h"
 #include "ui/kit/paint/icon_names.h"
 #include "ui/kit/widgets/dropdown.h"
+#include "ui/kit/widgets/hover_card.h"
 #include "ui/kit/widgets/kit_support.h"
 #include "ui/kit/widgets/list_rows.h"
 #include "ui/kit/widgets/named_colors.h"
@@ -88,6 +89,7 @@ void menu_rows(const KitContext& kit, std::span<const MenuEntry> entries, bool h
                     auto [response, _] = menu_row(row);
                     if (submenu && response.hovered) submenu->open = false;
                     if (response.clicked) chosen = item.action;
+                    if (item.card) show_item_card(kit, response, *item.card);
                 },
                 [&](const MenuSubmenu& sub) {
                     if (!submenu) return;

@@ -16,6 +16,7 @@
 #include "app/notes/note_ops/template_jobs.h"
 #include "app/plugins/plugin_diagrams.h"
 #include "app/plugins/plugin_commands.h"
+#include "app/plugins/plugin_delivery.h"
 #include "app/plugins/plugin_icons_from_scripts.h"
 #include "app/plugins/plugin_items.h"
 #include "app/plugins/plugin_pump.h"
@@ -75,12 +76,8 @@ void answer_ask(App& app, std::string_view plugin, const req::Ask& ask, double n
 
 Result<void> subscribe(App& app, std::string_view plugin, const std::string& event) {
     PermissionSet held;
-    if (const PluginManifest* manifest = find_loaded_plugin(plugin_table(app), plugin)) {
-        if (std::optional<EffectiveGrant> grant = effective_grant(app, *manifest)) {
-            for (Permission p : grant->permissions.members())
-                if (!grant->withheld.contains(p)) held.insert(p);
-        }
-    }
+    if (const PluginManifest* manifest = find_loaded_plugin(plugin_table(app), plugin))
+        held = held_permissions(effective_grant(app, *manifest));
     if (Result<void> heard = subscribe_event(plugin_table(app).events, std::string(plugin), event, held); !heard)
         plugin_log(app, plugin, 0, heard.error());
     return {};

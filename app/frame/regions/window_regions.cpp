@@ -54,10 +54,12 @@
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/views/view_requests.h"
 #include "ui/views/view_parts/plugin_views.h"
+#include "ui/views/view_parts/show_view_part.h"
 #include "ui/kit/basics/plugin_card_request.h"
 #include "ui/kit/text_pieces/welcome_pieces.h"
 #include "ui/shell/item_cards/item_card.h"
 #include "app/commands/item_lists/plugin_places.h"
+#include "app/plugins/plugin_zones.h"
 
 namespace tavrik {
 namespace {
@@ -75,6 +77,26 @@ bool in_vault_folder(const App& app, const std::filesystem::path& path) {
 }
 
 // ---- title bar ----
+
+// The plugin items of one end of the title bar, in the order put; those of a plugin the open
+// vault keeps out are left out.
+std::vector<ZoneEntry> title_zone_entries(const App& app, ZoneSide side) {
+    const std::string_view place = side == ZoneSide::Left ? "titlebar/left" : "titlebar/right";
+    const PluginPresence plugins = plugin_presence(app);
+    std::vector<ZoneEntry> out;
+    for (const ZoneEntry& entry : zone_entries(app))
+        if (entry.place == place && !(plugins.held_back && plugins.held_back(entry.plugin))) out.push_back(entry);
+    return out;
+}
+
+TitleItem title_zone_item(const App& app, const ZoneEntry& entry) {
+    TitleItem item;
+    item.label = entry.title;
+    item.icon = resolve_plugin_icon(entry.plugin, entry.icon.value_or("plugin"));
+    item.color = view_color(app.theme, entry.plugin, entry.icon_colour);
+    item.card = zone_entry_card(entry);
+    return item;
+}
 
 void title_stage(App& app, const WindowRegions& r, WindowChrome& chrome, double now) {
     SpanGuard span("show_titlebar");
@@ -97,6 +119,9 @@ void title_stage(App& app, const WindowRegions& r, WindowChrome& chrome, double 
     // The picker's button is marked while the panel shown has no button of its own.
     view.panels = shown && std::none_of(pinned.begin(), pinned.end(), [&](const PanelKind& p) { return p.id == *shown; });
     view.picker_open = regions_state(app).panel_picker && !regions_state(app).picker_at_switch;
+    for (const ZoneEntry& entry : title_zone_entries(app, ZoneSide::Left)) view.left_items.push_back(title_zone_item(app, entry));
+    for (const ZoneEntry& entry : title_zone_entries(app, ZoneSide::Right))
+        view.right_items.push_back(title_zone_item(app, entry));
     run_title_actions(app, title_bar(kit_of(app), r.title, view, chrome), now);
 }
 
@@ -398,8 +423,22 @@ void run_title_actions(App& app, const std::vector<TitleAction>& actions, double
         } else if (const auto* menu = std::get_if<title_action::ToolMenu>(&action)) {
             const std::vector<PanelKind> pinned = pinned_panel_kinds(app);
             if (menu->index < pinned.size()) open_panel_button_menu(app, pinned[menu->index].id, menu->x, menu->y, now);
+        } else if (const auto* run = std::get_if<title_action::RunZoneItem>(&action)) {
+            const std::vector<ZoneEntry> entries = title_zone_entries(app, run->side);
+            // The item's plugin is told when its script runs; a stopped one's click goes nowhere.
+            if (run->index < entries.size()) {
+                const ZoneEntry& entry = entries[run->index];
+                (void)run_place_item(app, entry.plugin, entry.place, entry.key, PlainData(ValueMap{}));
+            }
+        } else if (const auto* menu = std::get_if<title_action::ZoneItemMenu>(&action)) {
+            const std::vector<ZoneEntry> entries = title_zone_entries(app, menu->side);
+            if (menu->index < entries.size()) {
+                const ZoneEntry& entry = entries[menu->index];
+                const std::string place = "button/" + entry.place + "/" + entry.key;
+                std::vector<MenuEntry> items = button_menu_items(zone_entries(app), plugin_presence(app), entry.plugin, place);
+                if (!items.empty()) open_context_menu(app, std::move(items), menu->x, menu->y, now);
+            }
         }
-        // Plugin items: no plugin runs in this build.
     }
 }
 

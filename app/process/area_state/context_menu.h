@@ -13,6 +13,7 @@
 #include "app/process/tabs/tab_groups.h"
 #include "editor/model/editor_command.h"
 #include "shared/units.h"
+#include "ui/kit/widgets/hover_card.h"
 
 namespace tavrik {
 
@@ -122,6 +123,7 @@ struct MenuItem {
     bool current = false;  // drawn as the current choice
     bool strong = false;   // a heavier label
     std::uint32_t icon_word = 0;  // handed to the icon painter with the icon
+    std::optional<ItemCard> card;  // a plugin's card beside the row
 };
 struct MenuSubmenu {
     std::string label;

@@ -52,7 +52,7 @@ public:
         }
         extras_.buttons.clear();
         for (const TrayItem& item : params.tray_items)
-            extras_.buttons.push_back(DrawingToolButton{item.owner, item.key, item.hint, item.icon});
+            extras_.buttons.push_back(DrawingToolButton{item.owner, item.key, item.hint, item.icon, item.card});
         const KitContext kit{theme_, face_};
         const DrawingResponse drawn = drawing_ui(view_, rect, kit, extras_);
         BoardResponse response;

@@ -113,6 +113,12 @@ CardSide tip_side(const ImRect& control, float screen_bottom) {
     return control.Max.y > screen_bottom - 120.0f ? CardSide::Above : CardSide::Below;
 }
 
+void show_item_card(const KitContext& kit, const Response& anchor, const ItemCard& card) {
+    HoverCardParams params{
+        .theme = &kit.theme, .owner = id_with(anchor.id, "card"), .anchor = anchor.rect, .width = 324.0f, .side = card.side};
+    hover_card(params, anchor.hovered, [&] { card.draw(kit); });
+}
+
 void hover_tip(const KitContext& kit, const Response& anchor, std::string_view tip) {
     GuiContext& g = gui();
     if (AccessNode* node = g.access_tree().find(anchor.id)) node->description = std::string(tip);

@@ -28,6 +28,14 @@ struct HoverCardParams {
 // Called every frame by the anchor's owner after drawing the anchor.
 void hover_card(const HoverCardParams& params, bool hovered, const std::function<void()>& content);
 
+// An item's own card (a plugin's view): what it draws, and the side of the item it opens at.
+struct ItemCard {
+    std::function<void(const KitContext&)> draw;
+    CardSide side = CardSide::Below;
+};
+// The item's card beside its anchor while hovered, 324 points wide.
+void show_item_card(const KitContext& kit, const Response& anchor, const ItemCard& card);
+
 // The tip's title and its detail (the text after the first line break; none without one).
 struct TipText {
     std::string_view title;

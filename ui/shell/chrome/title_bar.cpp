@@ -48,8 +48,7 @@ Response title_item_button(const KitContext& kit, const ImRect& rect, Id id, con
         draw_text(dl, label, pill.GetCenter() - ImVec2(width_of(label), height_of(label)) * 0.5f, t.on_accent);
     }
     if (item.card) {
-        HoverCardParams params{.theme = &t, .owner = id_with(id, "card"), .anchor = rect, .width = 324.0f};
-        hover_card(params, r.hovered, item.card);
+        show_item_card(kit, r, *item.card);
     } else {
         show_tooltip(kit, r, item.label);
     }

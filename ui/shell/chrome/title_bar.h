@@ -18,6 +18,7 @@
 #include "ui/kit/basics/kit_context.h"
 #include "ui/kit/paint/color32.h"
 #include "ui/kit/paint/icon.h"
+#include "ui/kit/widgets/hover_card.h"
 #include "ui/kit/window/window_chrome.h"
 
 namespace tavrik {
@@ -27,7 +28,7 @@ struct TitleItem {
     std::string label;
     std::optional<Color32> color;
     Icon icon;
-    std::function<void()> card;  // hover card content, when set
+    std::optional<ItemCard> card;  // shown in place of the label's tip
     bool on = false;
 };
 

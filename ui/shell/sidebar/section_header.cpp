@@ -3,6 +3,7 @@
 #include "shared/text_case.h"
 #include "ui/kit/basics/raised.h"
 #include "ui/kit/paint/icon_names.h"
+#include "ui/kit/widgets/hover_card.h"
 #include "ui/kit/widgets/kit_support.h"
 
 namespace tavrik {
@@ -102,7 +103,8 @@ bool section_header(std::string_view title, std::string_view section_id,
             const ImRect box = centred({x, cy}, 24, 24);
             Response b = icon_button(t, box, id_with(sidebar_id("section-action", section_id), a.texts.action),
                                      a.icon);
-            show_tooltip(kit, b, a.tooltip);
+            if (a.card) show_item_card(kit, b, *a.card);
+            else show_tooltip(kit, b, a.tooltip);
             on_button = on_button || b.hovered;
             if (b.clicked) actions.push_back(sidebar_action::SectionAction{a.texts});
             if (b.secondary_clicked) {

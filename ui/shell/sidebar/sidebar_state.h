@@ -24,6 +24,7 @@
 #include "ui/shell/sidebar/sidebar_action.h"
 #include "ui/shell/sidebar/vault_switcher.h"
 #include "ui/kit/theme/theme.h"
+#include "ui/kit/widgets/hover_card.h"
 
 namespace tavrik {
 
@@ -131,6 +132,7 @@ struct PluginSectionAction {
     SectionActionTexts texts;
     std::string tooltip;
     Icon icon;
+    std::optional<ItemCard> card;  // shown in place of the tooltip
 };
 
 // A plugin's card for sidebar items of the listed kinds ("note", "file", "folder").
