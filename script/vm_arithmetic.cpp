@@ -4,14 +4,37 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tavrik::script {
+
+namespace {
+
+// The six comparisons of two numbers of one kind; nothing for any other operator.
+template <typename T>
+std::optional<bool> compare_numbers(Op op, T x, T y) {
+    switch (op) {
+    case Op::Eq: return x == y;
+    case Op::Ne: return x != y;
+    case Op::Lt: return x < y;
+    case Op::Le: return x <= y;
+    case Op::Gt: return x > y;
+    case Op::Ge: return x >= y;
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
 
 bool Vm::binary(Op op, Value& a, const Value& b) {
     Kind ka = a.kind(), kb = b.kind();
     if (ka == Kind::Int && kb == Kind::Int) {
         std::int64_t x = a.as_int(), y = b.as_int(), r = 0;
+        if (std::optional<bool> c = compare_numbers(op, x, y)) {
+            a = Value::boolean(*c);
+            return true;
+        }
         switch (op) {
         case Op::Add:
             if (__builtin_add_overflow(x, y, &r)) return fail(ErrorKind::Overflow, "integer overflow in " + std::to_string(x) + " + " + std::to_string(y));
@@ -36,12 +59,6 @@ bool Vm::binary(Op op, Value& a, const Value& b) {
             if (y < 0 || y > 63) return fail(ErrorKind::Shift, "a shift by " + std::to_string(y) + " is out of range (0 to 63)");
             r = op == Op::Shl ? static_cast<std::int64_t>(static_cast<std::uint64_t>(x) << y) : x >> y;
             break;
-        case Op::Eq: a = Value::boolean(x == y); return true;
-        case Op::Ne: a = Value::boolean(x != y); return true;
-        case Op::Lt: a = Value::boolean(x < y); return true;
-        case Op::Le: a = Value::boolean(x <= y); return true;
-        case Op::Gt: a = Value::boolean(x > y); return true;
-        case Op::Ge: a = Value::boolean(x >= y); return true;
         default: return fail(ErrorKind::Type, "unknown operator");
         }
         a = Value::integer(r);
@@ -49,18 +66,16 @@ bool Vm::binary(Op op, Value& a, const Value& b) {
     }
     if (ka == Kind::Float && kb == Kind::Float) {
         double x = a.as_float(), y = b.as_float();
+        if (std::optional<bool> c = compare_numbers(op, x, y)) {
+            a = Value::boolean(*c);
+            return true;
+        }
         switch (op) {
         case Op::Add: a = Value::floating(x + y); return true;
         case Op::Sub: a = Value::floating(x - y); return true;
         case Op::Mul: a = Value::floating(x * y); return true;
         case Op::Div: a = Value::floating(x / y); return true;
         case Op::Rem: a = Value::floating(std::fmod(x, y)); return true;
-        case Op::Eq: a = Value::boolean(x == y); return true;
-        case Op::Ne: a = Value::boolean(x != y); return true;
-        case Op::Lt: a = Value::boolean(x < y); return true;
-        case Op::Le: a = Value::boolean(x <= y); return true;
-        case Op::Gt: a = Value::boolean(x > y); return true;
-        case Op::Ge: a = Value::boolean(x >= y); return true;
         default: break;
         }
     }
