@@ -69,15 +69,22 @@ bool iterator_of(Vm& vm, Value vec, Value& out) {
     return true;
 }
 
-bool collect_into(Vm& vm, const Value& iter, ListObj* target) {
-    ListObj* it = as<ListObj>(iter);
+// Hands `each` the iterator's items in order: true once they are all taken, false as soon as
+// `each` fails.
+template <typename Each>
+bool for_each_item(Vm& vm, ListObj* it, Each each) {
     while (true) {
         Value x;
         bool done = false;
         vm.iter_next(it, x, done);
         if (done) return true;
-        if (!vm.work(1) || !vm.list_push(target, std::move(x))) return false;
+        if (!each(x)) return false;
     }
+}
+
+bool collect_into(Vm& vm, const Value& iter, ListObj* target) {
+    return for_each_item(vm, as<ListObj>(iter),
+                         [&](Value& x) { return vm.work(1) && vm.list_push(target, std::move(x)); });
 }
 
 bool split_into(Vm& vm, std::string_view s, std::string_view sep, Value& out) {
@@ -779,54 +786,36 @@ void iterator_methods(Defs& d) {
         StringObj* s = vm.alloc_string(0);
         if (!s) return false;
         out = Value::adopt(Kind::String, s);
-        ListObj* it = as<ListObj>(a[0]);
-        while (true) {
-            Value x;
-            bool done = false;
-            vm.iter_next(it, x, done);
-            if (done) return true;
+        return for_each_item(vm, as<ListObj>(a[0]), [&](Value& x) {
             std::string piece;
             if (!vm.work(1) || !vm.display(x, piece) || !vm.reserve_string(s, s->s.size() + piece.size())) return false;
             s->s += piece;
-        }
+            return true;
+        });
     });
     d.method(K, T, "collect::<Object>", {"self"}, [](Vm& vm, Args a, Value& out) {
         if (!vm.make_object(out)) return false;
-        ListObj* it = as<ListObj>(a[0]);
-        while (true) {
-            Value x;
-            bool done = false;
-            vm.iter_next(it, x, done);
-            if (done) return true;
+        return for_each_item(vm, as<ListObj>(a[0]), [&](Value& x) {
             if (x.kind() != Kind::Tuple || items(x).size() != 2 || items(x)[0].kind() != Kind::String) {
                 return vm.fail(ErrorKind::Type, "collecting an Object takes (key, value) pairs with String keys");
             }
-            if (!vm.work(1) || !vm.object_set(as<ObjectObj>(out), str(items(x)[0]), items(x)[1])) return false;
-        }
+            return vm.work(1) && vm.object_set(as<ObjectObj>(out), str(items(x)[0]), items(x)[1]);
+        });
     });
     d.method(K, T, "count", {"self"}, [](Vm& vm, Args a, Value& out) {
         std::int64_t n = 0;
-        ListObj* it = as<ListObj>(a[0]);
-        while (true) {
-            Value x;
-            bool done = false;
-            vm.iter_next(it, x, done);
-            if (done) break;
-            if (!vm.work(1)) return false;
+        const bool counted = for_each_item(vm, as<ListObj>(a[0]), [&](Value&) {
             ++n;
-        }
+            return vm.work(1);
+        });
+        if (!counted) return false;
         out = Value::integer(n);
         return true;
     });
     d.method(K, T, "sum", {"self"}, [](Vm& vm, Args a, Value& out) {
         Value acc = Value::integer(0);
         bool first = true;
-        ListObj* it = as<ListObj>(a[0]);
-        while (true) {
-            Value x;
-            bool done = false;
-            vm.iter_next(it, x, done);
-            if (done) break;
+        const bool summed = for_each_item(vm, as<ListObj>(a[0]), [&](Value& x) {
             if (!vm.work(1)) return false;
             if (first && x.kind() == Kind::Float) acc = Value::floating(0);
             first = false;
@@ -839,7 +828,9 @@ void iterator_methods(Defs& d) {
             } else {
                 return vm.fail(ErrorKind::Type, "`Iterator::sum` adds i64 or f64 values, not " + vm.a_type(x));
             }
-        }
+            return true;
+        });
+        if (!summed) return false;
         out = std::move(acc);
         return true;
     });
