@@ -1,21 +1,20 @@
 #include "shared/quote.h"
 
+#include "shared/hex.h"
+
 namespace tavrik {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
-
 void append_control(std::string& out, unsigned char c, ControlEscape control) {
+    const std::string hex = hex_encode(std::string_view(reinterpret_cast<const char*>(&c), 1));
     if (control == ControlEscape::Hex) {
         out += "\\x";
-        out += kHexDigits[c >> 4];
-        out += kHexDigits[c & 15];
+        out += hex;
         return;
     }
     out += "\\u{";
-    if (c >= 16) out += kHexDigits[c >> 4];
-    out += kHexDigits[c & 15];
+    out += hex[0] == '0' ? hex.substr(1) : hex;
     out += '}';
 }
 
