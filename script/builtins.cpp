@@ -41,6 +41,10 @@ NativeFunction fn(std::string name, std::vector<std::string> args, NativeBody bo
     return f;
 }
 
+bool none(Value& out) {
+    out = Value::none();
+    return true;
+}
 bool some(Vm& vm, Value v, Value& out) { return vm.make_box(Kind::Option, true, std::move(v), out); }
 bool ok(Vm& vm, Value v, Value& out) { return vm.make_box(Kind::Result, true, std::move(v), out); }
 bool err_text(Vm& vm, std::string_view text, Value& out) {
@@ -65,15 +69,22 @@ bool iterator_of(Vm& vm, Value vec, Value& out) {
     return true;
 }
 
-bool collect_into(Vm& vm, const Value& iter, ListObj* target) {
-    ListObj* it = as<ListObj>(iter);
+// Hands `each` the iterator's items in order: true once they are all taken, false as soon as
+// `each` fails.
+template <typename Each>
+bool for_each_item(Vm& vm, ListObj* it, Each each) {
     while (true) {
         Value x;
         bool done = false;
         vm.iter_next(it, x, done);
         if (done) return true;
-        if (!vm.work(1) || !vm.list_push(target, std::move(x))) return false;
+        if (!each(x)) return false;
     }
+}
+
+bool collect_into(Vm& vm, const Value& iter, ListObj* target) {
+    return for_each_item(vm, as<ListObj>(iter),
+                         [&](Value& x) { return vm.work(1) && vm.list_push(target, std::move(x)); });
 }
 
 bool split_into(Vm& vm, std::string_view s, std::string_view sep, Value& out) {
@@ -230,10 +241,7 @@ void string_methods(Defs& d) {
         if (!vm.arg_string(a, 1, n)) return false;
         if (!units_for_bytes(vm, str(a[0]).size())) return false;
         std::size_t at = str(a[0]).find(n);
-        if (at == std::string::npos) {
-            out = Value::none();
-            return true;
-        }
+        if (at == std::string::npos) return none(out);
         return some(vm, Value::integer(static_cast<std::int64_t>(at)), out);
     });
     d.method(K, T, "replace", {"self", "from", "to"}, [](Vm& vm, Args a, Value& out) {
@@ -329,10 +337,7 @@ void vec_methods(Defs& d) {
     d.method(K, T, "push", {"self", "value"}, [](Vm& vm, Args a, Value&) { return vm.list_push(as<ListObj>(a[0]), a[1]); });
     d.method(K, T, "pop", {"self"}, [](Vm& vm, Args a, Value& out) {
         auto& v = items(a[0]);
-        if (v.empty()) {
-            out = Value::none();
-            return true;
-        }
+        if (v.empty()) return none(out);
         Value x = std::move(v.back());
         v.pop_back();
         return some(vm, std::move(x), out);
@@ -346,26 +351,17 @@ void vec_methods(Defs& d) {
         std::int64_t i;
         if (!vm.arg_int(a, 1, i)) return false;
         auto& v = items(a[0]);
-        if (i < 0 || static_cast<std::uint64_t>(i) >= v.size()) {
-            out = Value::none();
-            return true;
-        }
+        if (i < 0 || static_cast<std::uint64_t>(i) >= v.size()) return none(out);
         return some(vm, v[static_cast<std::size_t>(i)], out);
     });
     d.method(K, T, "first", {"self"}, [](Vm& vm, Args a, Value& out) {
         auto& v = items(a[0]);
-        if (v.empty()) {
-            out = Value::none();
-            return true;
-        }
+        if (v.empty()) return none(out);
         return some(vm, v.front(), out);
     });
     d.method(K, T, "last", {"self"}, [](Vm& vm, Args a, Value& out) {
         auto& v = items(a[0]);
-        if (v.empty()) {
-            out = Value::none();
-            return true;
-        }
+        if (v.empty()) return none(out);
         return some(vm, v.back(), out);
     });
     d.method(K, T, "contains", {"self", "value"}, [](Vm& vm, Args a, Value& out) {
@@ -507,10 +503,7 @@ void object_methods(Defs& d) {
         if (!vm.arg_string(a, 1, k)) return false;
         auto& map = as<ObjectObj>(a[0])->map;
         auto it = map.find(k);
-        if (it == map.end()) {
-            out = Value::none();
-            return true;
-        }
+        if (it == map.end()) return none(out);
         return some(vm, it->second, out);
     });
     d.method(K, T, "contains_key", {"self", "key"}, [](Vm& vm, Args a, Value& out) {
@@ -537,10 +530,7 @@ void object_methods(Defs& d) {
         if (!vm.arg_string(a, 1, k)) return false;
         ObjectObj* o = as<ObjectObj>(a[0]);
         auto it = o->map.find(k);
-        if (it == o->map.end()) {
-            out = Value::none();
-            return true;
-        }
+        if (it == o->map.end()) return none(out);
         Value old = std::move(it->second);
         std::size_t bytes = object_entry_bytes(it->first.size());
         o->map.erase(it);
@@ -626,17 +616,11 @@ void option_result_methods(Defs& d) {
         return true;
     });
     d.method(Kind::Result, "Result", "ok", {"self"}, [](Vm& vm, Args a, Value& out) {
-        if (!as<BoxObj>(a[0])->ok) {
-            out = Value::none();
-            return true;
-        }
+        if (!as<BoxObj>(a[0])->ok) return none(out);
         return some(vm, as<BoxObj>(a[0])->inner, out);
     });
     d.method(Kind::Result, "Result", "err", {"self"}, [](Vm& vm, Args a, Value& out) {
-        if (as<BoxObj>(a[0])->ok) {
-            out = Value::none();
-            return true;
-        }
+        if (as<BoxObj>(a[0])->ok) return none(out);
         return some(vm, as<BoxObj>(a[0])->inner, out);
     });
 }
@@ -697,10 +681,7 @@ void number_methods(Defs& d) {
                 bad = y == 0 || (x == INT64_MIN && y == -1);
                 if (!bad) r = x / y;
             }
-            if (bad) {
-                out = Value::none();
-                return true;
-            }
+            if (bad) return none(out);
             return some(vm, Value::integer(r), out);
         };
     };
@@ -735,10 +716,7 @@ void number_methods(Defs& d) {
         double y;
         if (!vm.arg_float(a, 1, y)) return false;
         double x = a[0].as_float();
-        if (std::isnan(x) || std::isnan(y)) {
-            out = Value::none();
-            return true;
-        }
+        if (std::isnan(x) || std::isnan(y)) return none(out);
         Value o;
         ordering(vm, x < y ? -1 : x > y, o);
         return some(vm, std::move(o), out);
@@ -782,10 +760,7 @@ void number_methods(Defs& d) {
         if (radix < 2 || radix > 36) return vm.fail(ErrorKind::Type, "`char::to_digit` takes a radix from 2 to 36");
         char32_t c = a[0].as_char();
         std::int64_t v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'z' ? c - 'a' + 10 : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : 99;
-        if (v >= radix) {
-            out = Value::none();
-            return true;
-        }
+        if (v >= radix) return none(out);
         return some(vm, Value::integer(v), out);
     });
 }
@@ -797,10 +772,7 @@ void iterator_methods(Defs& d) {
         Value x;
         bool done = false;
         vm.iter_next(as<ListObj>(a[0]), x, done);
-        if (done) {
-            out = Value::none();
-            return true;
-        }
+        if (done) return none(out);
         return some(vm, std::move(x), out);
     });
     d.method(K, T, "iter", {"self"}, [](Vm&, Args a, Value& out) { out = a[0]; return true; });
@@ -814,54 +786,36 @@ void iterator_methods(Defs& d) {
         StringObj* s = vm.alloc_string(0);
         if (!s) return false;
         out = Value::adopt(Kind::String, s);
-        ListObj* it = as<ListObj>(a[0]);
-        while (true) {
-            Value x;
-            bool done = false;
-            vm.iter_next(it, x, done);
-            if (done) return true;
+        return for_each_item(vm, as<ListObj>(a[0]), [&](Value& x) {
             std::string piece;
             if (!vm.work(1) || !vm.display(x, piece) || !vm.reserve_string(s, s->s.size() + piece.size())) return false;
             s->s += piece;
-        }
+            return true;
+        });
     });
     d.method(K, T, "collect::<Object>", {"self"}, [](Vm& vm, Args a, Value& out) {
         if (!vm.make_object(out)) return false;
-        ListObj* it = as<ListObj>(a[0]);
-        while (true) {
-            Value x;
-            bool done = false;
-            vm.iter_next(it, x, done);
-            if (done) return true;
+        return for_each_item(vm, as<ListObj>(a[0]), [&](Value& x) {
             if (x.kind() != Kind::Tuple || items(x).size() != 2 || items(x)[0].kind() != Kind::String) {
                 return vm.fail(ErrorKind::Type, "collecting an Object takes (key, value) pairs with String keys");
             }
-            if (!vm.work(1) || !vm.object_set(as<ObjectObj>(out), str(items(x)[0]), items(x)[1])) return false;
-        }
+            return vm.work(1) && vm.object_set(as<ObjectObj>(out), str(items(x)[0]), items(x)[1]);
+        });
     });
     d.method(K, T, "count", {"self"}, [](Vm& vm, Args a, Value& out) {
         std::int64_t n = 0;
-        ListObj* it = as<ListObj>(a[0]);
-        while (true) {
-            Value x;
-            bool done = false;
-            vm.iter_next(it, x, done);
-            if (done) break;
-            if (!vm.work(1)) return false;
+        const bool counted = for_each_item(vm, as<ListObj>(a[0]), [&](Value&) {
             ++n;
-        }
+            return vm.work(1);
+        });
+        if (!counted) return false;
         out = Value::integer(n);
         return true;
     });
     d.method(K, T, "sum", {"self"}, [](Vm& vm, Args a, Value& out) {
         Value acc = Value::integer(0);
         bool first = true;
-        ListObj* it = as<ListObj>(a[0]);
-        while (true) {
-            Value x;
-            bool done = false;
-            vm.iter_next(it, x, done);
-            if (done) break;
+        const bool summed = for_each_item(vm, as<ListObj>(a[0]), [&](Value& x) {
             if (!vm.work(1)) return false;
             if (first && x.kind() == Kind::Float) acc = Value::floating(0);
             first = false;
@@ -874,7 +828,9 @@ void iterator_methods(Defs& d) {
             } else {
                 return vm.fail(ErrorKind::Type, "`Iterator::sum` adds i64 or f64 values, not " + vm.a_type(x));
             }
-        }
+            return true;
+        });
+        if (!summed) return false;
         out = std::move(acc);
         return true;
     });

@@ -105,6 +105,21 @@ struct CentralRecord {
     std::uint32_t offset = 0;
 };
 
+// The fields a local header and its central record share, from the version needed to extract
+// to the extra field's length (no extra field).
+void put_entry_fields(std::string& out, const CentralRecord& record) {
+    put16(out, kVersionNeeded);
+    put16(out, kUtf8Flag);
+    put16(out, kDeflate);
+    put16(out, kDosTime);
+    put16(out, kDosDate);
+    put32(out, record.crc);
+    put32(out, record.compressed);
+    put32(out, record.size);
+    put16(out, static_cast<std::uint32_t>(record.name.size()));
+    put16(out, 0);
+}
+
 }  // namespace
 
 Result<std::string> write_zip(std::span<const ZipWriteEntry> entries) {
@@ -133,16 +148,7 @@ Result<std::string> write_zip(std::span<const ZipWriteEntry> entries) {
         record.offset = static_cast<std::uint32_t>(out.size());
 
         put32(out, 0x04034b50);
-        put16(out, kVersionNeeded);
-        put16(out, kUtf8Flag);
-        put16(out, kDeflate);
-        put16(out, kDosTime);
-        put16(out, kDosDate);
-        put32(out, record.crc);
-        put32(out, record.compressed);
-        put32(out, record.size);
-        put16(out, static_cast<std::uint32_t>(entry.name.size()));
-        put16(out, 0);  // no extra field
+        put_entry_fields(out, record);
         out.append(entry.name);
         out.append(compressed);
         central.push_back(record);
@@ -152,16 +158,7 @@ Result<std::string> write_zip(std::span<const ZipWriteEntry> entries) {
     for (const CentralRecord& record : central) {
         put32(out, 0x02014b50);
         put16(out, kMadeBy);
-        put16(out, kVersionNeeded);
-        put16(out, kUtf8Flag);
-        put16(out, kDeflate);
-        put16(out, kDosTime);
-        put16(out, kDosDate);
-        put32(out, record.crc);
-        put32(out, record.compressed);
-        put32(out, record.size);
-        put16(out, static_cast<std::uint32_t>(record.name.size()));
-        put16(out, 0);  // extra field
+        put_entry_fields(out, record);
         put16(out, 0);  // comment
         put16(out, 0);  // disk
         put16(out, 0);  // internal attributes

@@ -1,38 +1,14 @@
 #include "plugin/toml/record_reader.h"
 
-#include <cstdio>
 #include <limits>
 
 #include "plugin/toml/number_literal.h"
 #include "shared/number.h"
+#include "shared/quote.h"
 
 namespace tavrik::toml {
 
 namespace {
-
-std::string toml_quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        unsigned char u = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\0': out += "\\0"; break;
-            default:
-                if (u < 0x20 || u == 0x7f) {
-                    char buf[16];
-                    std::snprintf(buf, sizeof buf, "\\u{%x}", u);
-                    out += buf;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
-}
 
 std::string_view width_name(IntegerWidth w) { return w == IntegerWidth::I128 ? "i128" : "u128"; }
 
@@ -40,7 +16,11 @@ std::string_view width_name(IntegerWidth w) { return w == IntegerWidth::I128 ? "
 
 std::string describe_value(const Node& node) {
     switch (node.kind) {
-        case NodeKind::String: return "string " + toml_quoted(node.text);
+        case NodeKind::String: {
+            std::string text = "string ";
+            append_escaped_quoted(text, node.text, ControlEscape::Braced);
+            return text;
+        }
         case NodeKind::Integer: {
             auto v = convert_integer(node.text);
             return "integer `" + (v ? integer_decimal(*v) : node.text) + "`";

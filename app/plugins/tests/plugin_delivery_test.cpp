@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/plugins/plugin_delivery.h"
+#include "script/names.h"
 #include "ui/kit/gui/key.h"
 
 namespace tavrik {
@@ -95,6 +96,20 @@ TEST(PluginDelivery, KeyNamesAreLowerCaseWithDashesBetweenWords) {
         {Key::Num0, "0"},                 {Key::Num7, "7"},           {Key::Escape, "escape"},
     };
     for (const auto& [key, name] : cases) EXPECT_EQ(plugin_key_name(key), name) << name;
+}
+
+// The script API keeps its own list of keys: a key a plugin hears by name is the script key of
+// that name, in the same place of the list, and a modifier on both sides or neither.
+TEST(PluginDelivery, EveryWindowKeyNamesTheScriptKeyInItsPlace) {
+    ASSERT_EQ(script::name_tables::kKeyNames.size(), static_cast<std::size_t>(key_count));
+    for (int i = 0; i < key_count; ++i) {
+        const Key key = static_cast<Key>(i);
+        SCOPED_TRACE(key_name(key));
+        const std::optional<script::Key> scripted = script::key_by_name(plugin_key_name(key));
+        ASSERT_TRUE(scripted);
+        EXPECT_EQ(static_cast<int>(*scripted), i);
+        EXPECT_EQ(script::key_is_modifier(*scripted), is_modifier_key(key));
+    }
 }
 
 TEST(PluginDelivery, KeyRecordsLeaveOutLoneModifiersAndCommandChords) {

@@ -116,20 +116,11 @@ std::optional<std::size_t> dialog_host(const KitContext& kit, const DialogView& 
     const float height = dialog_card_height(header, plan.height);
     const ImVec2 pos((screen.x - width) / 2.0f, (screen.y - height) / 2.0f + 12.0f * (1.0f - e));
 
-    ImGui::SetNextWindowPos(pos);
-    ImGui::SetNextWindowSize(ImVec2(width, height));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    const ImRect card(pos, ImVec2(pos.x + width, pos.y + height));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
-    ImGui::Begin("##dialog", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
-                     ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoScrollbar |
-                     ImGuiWindowFlags_NoScrollWithMouse);
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    begin_front_window("##dialog", card, ImGuiWindowFlags_NoScrollWithMouse);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const int first_vertex = dl->VtxBuffer.Size;
-    const ImRect card(pos, ImVec2(pos.x + width, pos.y + height));
     dl->PushClipRectFullScreen();
     paint_card(t, dl, card, 14.0f, t.bg, 2);
     dl->PopClipRect();
@@ -163,8 +154,8 @@ std::optional<std::size_t> dialog_host(const KitContext& kit, const DialogView& 
         right -= w + 8.0f;
     }
     fade_painted(dl, first_vertex, e);
-    ImGui::End();
-    ImGui::PopStyleVar(3);
+    end_front_window();
+    ImGui::PopStyleVar();
     return answer;
 }
 

@@ -33,14 +33,14 @@ bool modal_backdrop(std::string_view id, const Theme& theme, Layer layer, float 
     return r.clicked;
 }
 
-void begin_front_window(const char* name, const ImRect& rect) {
+void begin_front_window(const char* name, const ImRect& rect, ImGuiWindowFlags extra_flags) {
     ImGui::SetNextWindowPos(rect.Min);
     ImGui::SetNextWindowSize(rect.GetSize());
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::Begin(name, nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoNav);
+                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoNav | extra_flags);
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
 }
 

@@ -13,8 +13,9 @@ namespace tavrik {
 
 bool modal_backdrop(std::string_view id, const Theme& theme, Layer layer, float strength);
 // Opens a window over `rect` in front of everything, with no padding, border, background or
-// keyboard moves; end_front_window closes it once its contents are drawn.
-void begin_front_window(const char* name, const ImRect& rect);
+// keyboard moves, and with `extra_flags` besides; end_front_window closes it once its contents
+// are drawn.
+void begin_front_window(const char* name, const ImRect& rect, ImGuiWindowFlags extra_flags = 0);
 void end_front_window();
 Response resize_grip(Id id, const Theme& theme, float x, float top, float bottom);
 void drag_ghost(const KitContext& kit, std::string_view layer_id, Icon icon, Color32 tint,

@@ -9,16 +9,12 @@
 
 #include "app/frame/plugin_bridge/file_pickers.h"
 #include "app/frame/plugin_bridge/plugin_dialog_queue.h"
+#include "app/frame/plugin_bridge/tests/plugin_bridge_fixture.h"
 #include "app/notes/documents/link_titles.h"
-#include "app/plugins/host_requests.h"
 #include "app/plugins/plugin_queries.h"
-#include "app/plugins/plugin_table.h"
 #include "app/process/file_dialogs.h"
-#include "app/tests/app_fixture.h"
-#include "app/tests/plugin_manifest_fixture.h"
 #include "shared/semver.h"
 #include "ui/shell/chrome/side_panel.h"
-#include "app/tests/stood_in_script.h"
 
 namespace tavrik {
 namespace {
@@ -35,20 +31,8 @@ std::optional<script::SerialAnswer> answer_in_time(StoodInScript& script) {
     return std::nullopt;
 }
 
-struct DialogBridgeTest : AppFixture {
-    void SetUp() override {
-        AppFixture::SetUp();
-        build();
-        settle();
-    }
-
-    void install(const PluginManifest& manifest) {
-        PluginTable& table = plugin_table(*app);
-        table.installed_plugins.push_back(InstalledPlugin{.path = homes.root / "plugins" / manifest.id, .loaded = manifest});
-        grant_plugin(table.grants, manifest);
-    }
-
-    StoodInScript run(const std::string& id) { return stand_in_script(plugin_table(*app), id); }
+struct DialogBridgeTest : PluginBridgeTest {
+    StoodInScript run(const std::string& id) { return run_fake(id); }
 };
 
 req::OpenDialog dialog_numbered(std::uint64_t number, std::optional<std::string> value = std::nullopt) {
