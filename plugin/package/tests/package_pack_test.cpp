@@ -72,6 +72,23 @@ TEST(PackPlugin, SignedPackagesAreTheSameBytesEachTimeAndPassTheCheck) {
     EXPECT_EQ(c.files[0].path, "main.rn");
 }
 
+// Many files are read and hashed on several threads: each listed digest is still its own file's.
+TEST(PackPlugin, ManyFilesAreListedWithTheirOwnDigests) {
+    Folder f;
+    SigningKey key = key_of(3);
+    f.write("plugin.toml", kManifest);
+    f.write("main.rn", "fn main() {}\n");
+    f.write("signers.toml", signers_naming(key));
+    for (int i = 0; i < 300; ++i) f.write("notes/" + std::to_string(i) + ".md", std::string(static_cast<std::size_t>(i * 7), static_cast<char>('a' + i % 26)));
+
+    auto first = pack_plugin(f.root, &key);
+    ASSERT_TRUE(problems_of(first).empty()) << problems_of(first).front();
+    EXPECT_EQ(std::get<PackedPlugin>(first).bytes, std::get<PackedPlugin>(pack_plugin(f.root, &key)).bytes);
+    auto checked = check_package(std::get<PackedPlugin>(first).bytes, {});
+    ASSERT_TRUE(std::holds_alternative<CheckedPackage>(checked)) << std::get<std::vector<std::string>>(checked).front();
+    EXPECT_EQ(std::get<CheckedPackage>(checked).files.size(), 303u);
+}
+
 TEST(PackPlugin, RefusesAKeyItsSignersLogDoesNotName) {
     Folder f;
     SigningKey named = key_of(1), other = key_of(2);
