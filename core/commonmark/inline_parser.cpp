@@ -110,11 +110,14 @@ public:
         map_ = &map;
         buf_ = map.buf();
         reset();
-        plain_stop_.fill(false);
-        for (char c : std::string_view("\\`*_[]!<&\n"))
-            plain_stop_[static_cast<unsigned char>(c)] = true;
-        if (opt_->strikethrough) plain_stop_['~'] = true;
-        if (opt_->math) plain_stop_['$'] = true;
+        if (stops_for_ != opt_) {
+            stops_for_ = opt_;
+            plain_stop_.fill(false);
+            for (char c : std::string_view("\\`*_[]!<&\n"))
+                plain_stop_[static_cast<unsigned char>(c)] = true;
+            if (opt_->strikethrough) plain_stop_['~'] = true;
+            if (opt_->math) plain_stop_['$'] = true;
+        }
 
         n_ = buf_.size();
         while (n_ > 0 && is_space_or_tab(buf_[n_ - 1])) --n_;
@@ -237,8 +240,14 @@ private:
     void parse(std::size_t pos) {
         count_work(n_);
         std::size_t text_start = pos;
+        const auto* b = reinterpret_cast<const unsigned char*>(buf_.data());
         while (pos < n_) {
-            auto c = static_cast<unsigned char>(buf_[pos]);
+            // Plain text four bytes at a time.
+            while (pos + 4 <= n_ && !(plain_stop_[b[pos]] | plain_stop_[b[pos + 1]] |
+                                      plain_stop_[b[pos + 2]] | plain_stop_[b[pos + 3]]))
+                pos += 4;
+            if (pos >= n_) break;
+            auto c = b[pos];
             if (!plain_stop_[c]) {
                 ++pos;
                 continue;
@@ -331,14 +340,10 @@ private:
     std::size_t find_backtick_run(std::size_t from, std::size_t len) {
         if (!ticks_scanned_) {
             ticks_scanned_ = true;
-            for (std::size_t i = 0; i < n_;) {
-                if (buf_[i] == '`') {
-                    std::size_t l = run_length(i, '`');
-                    tick_runs_[l].first.push_back(i);
-                    i += l;
-                } else {
-                    ++i;
-                }
+            for (std::size_t i = buf_.find('`'); i < n_; i = buf_.find('`', i)) {
+                std::size_t l = run_length(i, '`');
+                tick_runs_[l].first.push_back(i);
+                i += l;
             }
         }
         auto it = tick_runs_.find(len);
@@ -694,7 +699,10 @@ private:
         }
         std::string_view label = buf_.substr(ls, le - ls);
         bool found = false;
-        if (le - ls <= 999 && !label.empty()) {
+        // With no definitions and no resolver, no label can match: it need not be normalised.
+        const bool can_resolve =
+            !cx_->tree->definition_index.empty() || (cx_->broken_link && *cx_->broken_link);
+        if (can_resolve && le - ls <= 999 && !label.empty()) {
             std::string key = normalize_label(label);
             if (!key.empty()) {
                 auto it = cx_->tree->definition_index.find(key);
@@ -1044,12 +1052,15 @@ private:
         deactivated_below_ = 0;
         task_ = false;
         emit_text_from_ = std::string_view::npos;
+        // Clearing a hash table that held entries once costs its whole bucket array.
+        if (ticks_scanned_) tick_runs_.clear();
         ticks_scanned_ = false;
-        tick_runs_.clear();
+        if (math_indexed_) {
+            depth_at_.clear();
+            dollars_.clear();
+            closers_.clear();
+        }
         math_indexed_ = false;
-        depth_at_.clear();
-        dollars_.clear();
-        closers_.clear();
         html_memo_ = HtmlMemo{};
         memo_close_ = memo_bar_ = memo_lbracket_ = memo_rbracket_ = memo_newline_ = FindMemo{};
         memo_dq_ = memo_sq_ = memo_paren_ = FindMemo{};
@@ -1066,6 +1077,7 @@ private:
     std::size_t emit_text_from_ = std::string_view::npos;  // a block too long to parse
     std::size_t n_ = 0;
     std::array<bool, 256> plain_stop_{};
+    const Options* stops_for_ = nullptr;  // the options plain_stop_ was made for
 
     std::vector<Node> nodes_;
     std::uint32_t first_ = kNone;

@@ -327,7 +327,7 @@ private:
             }
             const LineSlice& s = tree_.lines[b.first_line + ts.line];
             push_tag(queue_, EventKind::Start, row, ByteRange{s.start, s.end()});
-            ts.cells = split_table_row(text_.substr(s.start, s.end() - s.start));
+            split_table_row(text_.substr(s.start, s.end() - s.start), ts.cells);
             ts.cell = 0;
             ts.in_row = true;
             return;
