@@ -149,9 +149,7 @@ public:
         out_ = &out;
         if (task_) {
             task_ = false;
-            Event e = Event::of(EventKind::TaskListMarker, Str(), range(0, 3));
-            e.checked = buf_[1] != ' ';
-            out.push_back(std::move(e));
+            push_event(out, EventKind::TaskListMarker, range(0, 3)).checked = buf_[1] != ' ';
         }
         std::size_t limit = out.size() + max;
         if (emit_text_from_ < n_) {
@@ -771,6 +769,13 @@ private:
         return idx;
     }
 
+    // An End's tag: the scalar fields of the link's Start.
+    static void end_tag(Tag& t, const LinkRecord& link) {
+        t.kind = link.kind;
+        t.link_type = link.type;
+        t.has_alias = link.alias;
+    }
+
     // The tag of a link record, its texts made now.
     Tag link_tag(const LinkRecord& link, bool texts) const {
         Tag t;
@@ -1029,7 +1034,7 @@ private:
                     if (open)
                         push_event(*out_, EventKind::Start, r).tag = link_tag(link, true);
                     else
-                        out_->push_back(Event::end(link_tag(link, false), r));
+                        end_tag(push_event(*out_, EventKind::End, r).tag, link);
                 } else {
                     ByteRange r = open ? range(n.start, nodes_[n.aux].end)
                                        : range(nodes_[n.aux].start, n.end);
