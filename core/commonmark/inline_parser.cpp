@@ -86,6 +86,12 @@ struct Delim {
 
 constexpr std::size_t kMaxInline = 0xFFFFFFF0;
 
+// The positions of the backtick runs of one length, and a cursor into them.
+struct TickRuns {
+    std::vector<std::size_t> at;
+    std::size_t cursor = 0;
+};
+
 struct Bracket {
     std::uint32_t node = 0;
     std::uint32_t delim_top = kNone;  // top of the delimiter stack when pushed
@@ -340,19 +346,29 @@ private:
             ticks_scanned_ = true;
             for (std::size_t i = buf_.find('`'); i < n_; i = buf_.find('`', i)) {
                 std::size_t l = run_length(i, '`');
-                tick_runs_[l].first.push_back(i);
+                ticks_of(l).at.push_back(i);
                 i += l;
             }
         }
-        auto it = tick_runs_.find(len);
-        if (it == tick_runs_.end()) return std::string_view::npos;
-        auto& [positions, cursor] = it->second;
+        TickRuns* runs = nullptr;
+        if (len < short_ticks_.size()) {
+            runs = &short_ticks_[len];
+        } else {
+            auto it = long_ticks_.find(len);
+            if (it == long_ticks_.end()) return std::string_view::npos;
+            runs = &it->second;
+        }
+        auto& [positions, cursor] = *runs;
         while (cursor < positions.size() && positions[cursor] < from) {
             ++cursor;
             count_work(1);
         }
         if (cursor >= positions.size()) return std::string_view::npos;
         return positions[cursor];
+    }
+
+    TickRuns& ticks_of(std::size_t len) {
+        return len < short_ticks_.size() ? short_ticks_[len] : long_ticks_[len];
     }
 
     std::size_t code_span(std::size_t pos) {
@@ -1058,7 +1074,13 @@ private:
         task_ = false;
         emit_text_from_ = std::string_view::npos;
         // Clearing a hash table that held entries once costs its whole bucket array.
-        if (ticks_scanned_) tick_runs_.clear();
+        if (ticks_scanned_) {
+            for (TickRuns& r : short_ticks_) {
+                r.at.clear();
+                r.cursor = 0;
+            }
+            if (!long_ticks_.empty()) long_ticks_.clear();
+        }
         ticks_scanned_ = false;
         if (math_indexed_) {
             depth_at_.clear();
@@ -1095,7 +1117,9 @@ private:
     std::size_t deactivated_below_ = 0;
 
     bool ticks_scanned_ = false;
-    std::unordered_map<std::size_t, std::pair<std::vector<std::size_t>, std::size_t>> tick_runs_;
+    // Backtick runs by length; short runs, the usual ones, are found by index.
+    std::array<TickRuns, 16> short_ticks_;
+    std::unordered_map<std::size_t, TickRuns> long_ticks_;
     bool math_indexed_ = false;
     std::vector<int> depth_at_;
     std::unordered_map<int, std::vector<std::size_t>> dollars_, closers_;
