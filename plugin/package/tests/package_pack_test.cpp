@@ -24,6 +24,13 @@ std::vector<std::string> entry_names(const std::string& zip) {
     return names;
 }
 
+// A manifest, a main file and a signers log naming `key`.
+void write_signed_plugin(Folder& f, const SigningKey& key) {
+    f.write("plugin.toml", kManifest);
+    f.write("main.rn", "fn main() {}\n");
+    f.write("signers.toml", signers_naming(key));
+}
+
 }  // namespace
 
 TEST(PackPlugin, LeavesOutHiddenFilesPackagesAndTopLevelListsAndSortsByPath) {
@@ -51,9 +58,7 @@ TEST(PackPlugin, LeavesOutHiddenFilesPackagesAndTopLevelListsAndSortsByPath) {
 TEST(PackPlugin, SignedPackagesAreTheSameBytesEachTimeAndPassTheCheck) {
     Folder f;
     SigningKey key = key_of(7);
-    f.write("plugin.toml", kManifest);
-    f.write("main.rn", "fn main() {}\n");
-    f.write("signers.toml", signers_naming(key));
+    write_signed_plugin(f, key);
 
     auto first = pack_plugin(f.root, &key);
     auto second = pack_plugin(f.root, &key);
@@ -76,9 +81,7 @@ TEST(PackPlugin, SignedPackagesAreTheSameBytesEachTimeAndPassTheCheck) {
 TEST(PackPlugin, ManyFilesAreListedWithTheirOwnDigests) {
     Folder f;
     SigningKey key = key_of(3);
-    f.write("plugin.toml", kManifest);
-    f.write("main.rn", "fn main() {}\n");
-    f.write("signers.toml", signers_naming(key));
+    write_signed_plugin(f, key);
     for (int i = 0; i < 300; ++i) f.write("notes/" + std::to_string(i) + ".md", std::string(static_cast<std::size_t>(i * 7), static_cast<char>('a' + i % 26)));
 
     auto first = pack_plugin(f.root, &key);
