@@ -40,7 +40,9 @@ public:
         : text_(text), options_(options), t_(tree) {}
 
     void run() {
-        t_.blocks.reserve(text_.size() / 128 + 4);
+        // Reserved room is only touched as it is used, while growing copies every block: room
+        // for short blocks (a note's list items and one-line paragraphs) costs nothing unused.
+        t_.blocks.reserve(text_.size() / 32 + 4);
         t_.lines.reserve(text_.size() / 24 + 4);
         Block doc;
         doc.type = BlockType::Document;
@@ -66,7 +68,6 @@ public:
                     eol += 1;
             }
             process_line(pos, end, eol);
-            ++line_no_;
             pos = eol;
         }
         while (tip_ != kNone) tip_ = finalize(tip_);
@@ -151,7 +152,6 @@ private:
         child.parent = parent;
         child.start = start;
         child.end = line_end_;
-        child.line_no = line_no_;
         child.depth = static_cast<std::uint16_t>(b(parent).depth + 1);
         t_.blocks.push_back(child);
         Block& p = b(parent);
@@ -673,7 +673,7 @@ private:
                        (marker_len = list_marker(ct == BlockType::Paragraph, &ordered, &marker,
                                                  &start)) > 0) {
                 std::size_t at = first_nonspace_;
-                std::uint32_t marker_offset = static_cast<std::uint32_t>(indent_);
+                auto marker_offset = static_cast<std::uint8_t>(indent_);
                 advance_offset(first_nonspace_ + marker_len - offset_, false);
                 std::size_t save_offset = offset_;
                 std::size_t save_column = column_;
@@ -681,15 +681,15 @@ private:
                 while (column_ - save_column <= 5 && is_space_or_tab(peek(offset_)))
                     advance_offset(1, true);
                 std::size_t spaces = column_ - save_column;
-                std::uint32_t padding;
+                std::uint8_t padding;
                 if (spaces >= 5 || spaces < 1 || peek(offset_) == '\n') {
-                    padding = static_cast<std::uint32_t>(marker_len + 1);
+                    padding = static_cast<std::uint8_t>(marker_len + 1);
                     offset_ = save_offset;
                     column_ = save_column;
                     partially_consumed_tab_ = save_partial;
                     if (is_space_or_tab(peek(offset_))) advance_offset(1, true);
                 } else {
-                    padding = static_cast<std::uint32_t>(marker_len + spaces);
+                    padding = static_cast<std::uint8_t>(marker_len + spaces);
                 }
                 Block& cur = b(*container);
                 if (cur.type != BlockType::List || cur.ordered != ordered || cur.marker != marker) {
@@ -697,7 +697,7 @@ private:
                     Block& list = b(*container);
                     list.ordered = ordered;
                     list.marker = marker;
-                    list.list_start = start;
+                    list.list_start = static_cast<std::uint32_t>(start);
                 }
                 *container = add_child(*container, BlockType::Item, at);
                 Block& item = b(*container);
@@ -727,7 +727,7 @@ private:
         if (c == '`' && text_.substr(i, line_end_ - i).find('`') != std::string_view::npos)
             return false;
         std::size_t at = first_nonspace_;
-        std::uint32_t fence_offset = static_cast<std::uint32_t>(indent_);
+        auto fence_offset = static_cast<std::uint8_t>(indent_);
         *container = add_child(*container, BlockType::CodeBlock, at);
         Block& cb = b(*container);
         cb.fenced = true;
@@ -758,7 +758,7 @@ private:
         bool last_blank =
             blank_ && c.type != BlockType::BlockQuote && c.type != BlockType::Heading &&
             c.type != BlockType::ThematicBreak && !(c.type == BlockType::CodeBlock && c.fenced) &&
-            !(c.type == BlockType::Item && c.first_child == kNone && c.line_no == line_no_);
+            !(c.type == BlockType::Item && c.first_child == kNone && c.start >= line_start_);
         c.last_line_blank = last_blank;
         for (std::uint32_t p = c.parent; p != kNone; p = b(p).parent) b(p).last_line_blank = false;
 
@@ -800,6 +800,7 @@ private:
 
     void process_line(std::size_t start, std::size_t end, std::size_t eol) {
         count_work(eol - start + 1);
+        line_start_ = start;
         line_end_ = end;
         eol_end_ = eol;
         offset_ = start;
@@ -822,7 +823,7 @@ private:
     std::vector<std::int8_t> blank_end_;
     std::uint32_t tip_ = 0;
     std::uint32_t last_matched_ = 0;
-    std::size_t line_no_ = 0;
+    std::size_t line_start_ = 0;
     std::size_t line_end_ = 0;
     std::size_t eol_end_ = 0;
     std::size_t offset_ = 0;

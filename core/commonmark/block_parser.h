@@ -51,23 +51,11 @@ static_assert(sizeof(LineSlice) == 16);
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
+// Kept small: a note's tree holds a block for about every line or two.
 struct Block {
-    BlockType type = BlockType::Document;
-    bool open = true;
-    bool last_line_blank = false;
-    bool fenced = false;
-    bool tight = true;       // List
-    bool ordered = false;    // List
-    bool setext = false;     // Heading
-    std::uint8_t level = 0;  // Heading
-    char marker = 0;         // List: bullet or delimiter; fenced code: fence character
-    std::uint8_t html_type = 0;
-    std::uint16_t depth = 0;  // containers above this block
-    std::uint32_t fence_len = 0;
-    std::uint32_t fence_offset = 0;
-    std::uint32_t marker_offset = 0;  // Item
-    std::uint32_t padding = 0;        // Item
-    std::uint64_t list_start = 1;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    ByteRange info;  // fenced code info; footnote label
     std::uint32_t parent = kNone;
     std::uint32_t first_child = kNone;
     std::uint32_t last_child = kNone;
@@ -75,11 +63,24 @@ struct Block {
     std::uint32_t first_line = 0;
     std::uint32_t line_count = 0;
     std::uint32_t aux = kNone;  // Table: index of its alignments
-    std::size_t start = 0;
-    std::size_t end = 0;
-    std::size_t line_no = 0;  // line the block started on
-    ByteRange info;           // fenced code info; footnote label
+    std::uint32_t fence_len = 0;
+    std::uint32_t list_start = 1;  // List: at most nine digits
+    std::uint16_t depth = 0;       // containers above this block
+    BlockType type = BlockType::Document;
+    std::uint8_t level = 0;  // Heading
+    char marker = 0;         // List: bullet or delimiter; fenced code: fence character
+    std::uint8_t html_type = 0;
+    std::uint8_t fence_offset = 0;   // fenced code: the fence's indentation, under 4
+    std::uint8_t marker_offset = 0;  // Item: the marker's indentation, under 4
+    std::uint8_t padding = 0;        // Item: marker and the spaces after it, at most 14
+    bool open : 1 = true;
+    bool last_line_blank : 1 = false;
+    bool fenced : 1 = false;
+    bool tight : 1 = true;    // List
+    bool ordered : 1 = false;  // List
+    bool setext : 1 = false;   // Heading
 };
+static_assert(sizeof(Block) <= 80);
 
 struct BlockTree {
     std::vector<Block> blocks;  // blocks[0] is the document

@@ -35,24 +35,28 @@ private:
     static void blank(Str& s) {
         if (s.data()) s = Str();
     }
+    // Only a Start carries a tag's texts and alignments (an End carries the scalar fields of its
+    // Start), so only a slot that held a Start has them to clear.
     static void blank(Event& e) {
+        Tag& t = e.tag;
+        if (e.kind == EventKind::Start) {
+            blank(t.info);
+            blank(t.label);
+            blank(t.dest);
+            blank(t.title);
+            blank(t.id);
+            t.alignments.clear();
+        }
         e.kind = EventKind::Text;
         e.checked = false;
         e.range = {};
         blank(e.text);
-        Tag& t = e.tag;
         t.kind = TagKind::Paragraph;
         t.level = 0;
         t.code_kind = CodeBlockKind::Indented;
         t.link_type = LinkType::Inline;
         t.has_alias = false;
         t.start.reset();
-        blank(t.info);
-        blank(t.label);
-        blank(t.dest);
-        blank(t.title);
-        blank(t.id);
-        t.alignments.clear();
     }
 
     std::vector<Event> slots_;

@@ -27,8 +27,19 @@ inline std::uint64_t special_bytes(std::uint64_t v) {
     return has('&') | has('<') | has('>') | has('"');
 }
 
-// The first of & < > " in [p, end), or end.
-inline const char* next_special(const char* p, const char* end) {
+// The same with every byte's bit exact: no borrow passes between bytes.
+inline std::uint64_t special_bytes_exact(std::uint64_t v) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7FULL;
+    auto has = [&](unsigned char c) {
+        std::uint64_t x = v ^ (ones * c);
+        return ~(((x & lows) + lows) | x | lows);
+    };
+    return has('&') | has('<') | has('>') | has('"');
+}
+
+// The first of & < > " in [p, end), or end; the text starts at `begin`.
+inline const char* next_special(const char* begin, const char* p, const char* end) {
     static_assert(std::endian::native == std::endian::little);
 #if defined(__SSE2__)
     const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'),
@@ -47,20 +58,27 @@ inline const char* next_special(const char* p, const char* end) {
         if (std::uint64_t m = special_bytes(v)) return p + std::countr_zero(m) / 8;
     }
     if (p == end) return end;
-    // The last few bytes, padded with zeros, which are never special.
-    std::uint64_t v = 0;
-    std::memcpy(&v, p, static_cast<std::size_t>(end - p));
-    std::uint64_t m = special_bytes(v);
-    return m ? p + std::countr_zero(m) / 8 : end;
+    const auto left = static_cast<unsigned>(end - p);  // 1 to 7
+    if (end - begin >= 8) {
+        // The last eight bytes of the text, the ones before p shifted out.
+        std::uint64_t v;
+        std::memcpy(&v, end - 8, 8);
+        std::uint64_t m = special_bytes_exact(v) >> (8 * (8 - left));
+        return m ? p + std::countr_zero(m) / 8 : end;
+    }
+    for (; p != end; ++p)
+        if (*p == '&' || *p == '<' || *p == '>' || *p == '"') return p;
+    return end;
 }
 
 }  // namespace
 
 void escape_html(std::string& out, std::string_view text) {
-    const char* p = text.data();
+    const char* begin = text.data();
+    const char* p = begin;
     const char* end = p + text.size();
     const char* run = p;
-    while ((p = next_special(p, end)) != end) {
+    while ((p = next_special(begin, p, end)) != end) {
         out.append(run, static_cast<std::size_t>(p - run));
         switch (*p) {
             case '&':

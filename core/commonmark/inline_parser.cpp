@@ -86,6 +86,12 @@ struct Delim {
 
 constexpr std::size_t kMaxInline = 0xFFFFFFF0;
 
+// The positions of the backtick runs of one length, and a cursor into them.
+struct TickRuns {
+    std::vector<std::size_t> at;
+    std::size_t cursor = 0;
+};
+
 struct Bracket {
     std::uint32_t node = 0;
     std::uint32_t delim_top = kNone;  // top of the delimiter stack when pushed
@@ -110,11 +116,14 @@ public:
         map_ = &map;
         buf_ = map.buf();
         reset();
-        plain_stop_.fill(false);
-        for (char c : std::string_view("\\`*_[]!<&\n"))
-            plain_stop_[static_cast<unsigned char>(c)] = true;
-        if (opt_->strikethrough) plain_stop_['~'] = true;
-        if (opt_->math) plain_stop_['$'] = true;
+        if (stops_for_ != opt_) {
+            stops_for_ = opt_;
+            plain_stop_.fill(false);
+            for (char c : std::string_view("\\`*_[]!<&\n"))
+                plain_stop_[static_cast<unsigned char>(c)] = true;
+            if (opt_->strikethrough) plain_stop_['~'] = true;
+            if (opt_->math) plain_stop_['$'] = true;
+        }
 
         n_ = buf_.size();
         while (n_ > 0 && is_space_or_tab(buf_[n_ - 1])) --n_;
@@ -146,9 +155,7 @@ public:
         out_ = &out;
         if (task_) {
             task_ = false;
-            Event e = Event::of(EventKind::TaskListMarker, Str(), range(0, 3));
-            e.checked = buf_[1] != ' ';
-            out.push_back(std::move(e));
+            push_event(out, EventKind::TaskListMarker, range(0, 3)).checked = buf_[1] != ' ';
         }
         std::size_t limit = out.size() + max;
         if (emit_text_from_ < n_) {
@@ -237,8 +244,14 @@ private:
     void parse(std::size_t pos) {
         count_work(n_);
         std::size_t text_start = pos;
+        const auto* b = reinterpret_cast<const unsigned char*>(buf_.data());
         while (pos < n_) {
-            auto c = static_cast<unsigned char>(buf_[pos]);
+            // Plain text four bytes at a time.
+            while (pos + 4 <= n_ && !(plain_stop_[b[pos]] | plain_stop_[b[pos + 1]] |
+                                      plain_stop_[b[pos + 2]] | plain_stop_[b[pos + 3]]))
+                pos += 4;
+            if (pos >= n_) break;
+            auto c = b[pos];
             if (!plain_stop_[c]) {
                 ++pos;
                 continue;
@@ -331,25 +344,31 @@ private:
     std::size_t find_backtick_run(std::size_t from, std::size_t len) {
         if (!ticks_scanned_) {
             ticks_scanned_ = true;
-            for (std::size_t i = 0; i < n_;) {
-                if (buf_[i] == '`') {
-                    std::size_t l = run_length(i, '`');
-                    tick_runs_[l].first.push_back(i);
-                    i += l;
-                } else {
-                    ++i;
-                }
+            for (std::size_t i = buf_.find('`'); i < n_; i = buf_.find('`', i)) {
+                std::size_t l = run_length(i, '`');
+                ticks_of(l).at.push_back(i);
+                i += l;
             }
         }
-        auto it = tick_runs_.find(len);
-        if (it == tick_runs_.end()) return std::string_view::npos;
-        auto& [positions, cursor] = it->second;
+        TickRuns* runs = nullptr;
+        if (len < short_ticks_.size()) {
+            runs = &short_ticks_[len];
+        } else {
+            auto it = long_ticks_.find(len);
+            if (it == long_ticks_.end()) return std::string_view::npos;
+            runs = &it->second;
+        }
+        auto& [positions, cursor] = *runs;
         while (cursor < positions.size() && positions[cursor] < from) {
             ++cursor;
             count_work(1);
         }
         if (cursor >= positions.size()) return std::string_view::npos;
         return positions[cursor];
+    }
+
+    TickRuns& ticks_of(std::size_t len) {
+        return len < short_ticks_.size() ? short_ticks_[len] : long_ticks_[len];
     }
 
     std::size_t code_span(std::size_t pos) {
@@ -694,7 +713,10 @@ private:
         }
         std::string_view label = buf_.substr(ls, le - ls);
         bool found = false;
-        if (le - ls <= 999 && !label.empty()) {
+        // With no definitions and no resolver, no label can match: it need not be normalised.
+        const bool can_resolve =
+            !cx_->tree->definition_index.empty() || (cx_->broken_link && *cx_->broken_link);
+        if (can_resolve && le - ls <= 999 && !label.empty()) {
             std::string key = normalize_label(label);
             if (!key.empty()) {
                 auto it = cx_->tree->definition_index.find(key);
@@ -761,6 +783,13 @@ private:
         auto idx = static_cast<std::uint32_t>(links_.size());
         links_.push_back(link);
         return idx;
+    }
+
+    // An End's tag: the scalar fields of the link's Start.
+    static void end_tag(Tag& t, const LinkRecord& link) {
+        t.kind = link.kind;
+        t.link_type = link.type;
+        t.has_alias = link.alias;
     }
 
     // The tag of a link record, its texts made now.
@@ -1021,7 +1050,7 @@ private:
                     if (open)
                         push_event(*out_, EventKind::Start, r).tag = link_tag(link, true);
                     else
-                        out_->push_back(Event::end(link_tag(link, false), r));
+                        end_tag(push_event(*out_, EventKind::End, r).tag, link);
                 } else {
                     ByteRange r = open ? range(n.start, nodes_[n.aux].end)
                                        : range(nodes_[n.aux].start, n.end);
@@ -1044,12 +1073,21 @@ private:
         deactivated_below_ = 0;
         task_ = false;
         emit_text_from_ = std::string_view::npos;
+        // Clearing a hash table that held entries once costs its whole bucket array.
+        if (ticks_scanned_) {
+            for (TickRuns& r : short_ticks_) {
+                r.at.clear();
+                r.cursor = 0;
+            }
+            if (!long_ticks_.empty()) long_ticks_.clear();
+        }
         ticks_scanned_ = false;
-        tick_runs_.clear();
+        if (math_indexed_) {
+            depth_at_.clear();
+            dollars_.clear();
+            closers_.clear();
+        }
         math_indexed_ = false;
-        depth_at_.clear();
-        dollars_.clear();
-        closers_.clear();
         html_memo_ = HtmlMemo{};
         memo_close_ = memo_bar_ = memo_lbracket_ = memo_rbracket_ = memo_newline_ = FindMemo{};
         memo_dq_ = memo_sq_ = memo_paren_ = FindMemo{};
@@ -1066,6 +1104,7 @@ private:
     std::size_t emit_text_from_ = std::string_view::npos;  // a block too long to parse
     std::size_t n_ = 0;
     std::array<bool, 256> plain_stop_{};
+    const Options* stops_for_ = nullptr;  // the options plain_stop_ was made for
 
     std::vector<Node> nodes_;
     std::uint32_t first_ = kNone;
@@ -1078,7 +1117,9 @@ private:
     std::size_t deactivated_below_ = 0;
 
     bool ticks_scanned_ = false;
-    std::unordered_map<std::size_t, std::pair<std::vector<std::size_t>, std::size_t>> tick_runs_;
+    // Backtick runs by length; short runs, the usual ones, are found by index.
+    std::array<TickRuns, 16> short_ticks_;
+    std::unordered_map<std::size_t, TickRuns> long_ticks_;
     bool math_indexed_ = false;
     std::vector<int> depth_at_;
     std::unordered_map<int, std::vector<std::size_t>> dollars_, closers_;

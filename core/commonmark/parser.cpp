@@ -131,8 +131,10 @@ private:
         return ByteRange{b.start, std::max(b.start, b.end)};
     }
 
-    Tag container_tag(const Block& b) const {
-        Tag t;
+    // A container's Start or End, written into its queue slot. Its End carries the scalar
+    // fields only.
+    void push_container(EventKind start_or_end, const Block& b) {
+        Tag& t = push_event(queue_, start_or_end, range_of(b)).tag;
         switch (b.type) {
             case BlockType::BlockQuote:
                 t.kind = TagKind::BlockQuote;
@@ -146,12 +148,12 @@ private:
                 break;
             case BlockType::FootnoteDefinition:
                 t.kind = TagKind::FootnoteDefinition;
-                t.label = Str(text_.substr(b.info.start, b.info.end - b.info.start));
+                if (start_or_end == EventKind::Start)
+                    t.label = Str(text_.substr(b.info.start, b.info.end - b.info.start));
                 break;
             default:
                 break;
         }
-        return t;
     }
 
     bool in_tight_item(const Block& b) const {
@@ -168,7 +170,7 @@ private:
             case BlockType::List:
             case BlockType::Item:
             case BlockType::FootnoteDefinition:
-                queue_.push_back(Event::start(container_tag(b), range_of(b)));
+                push_container(EventKind::Start, b);
                 stack_.push_back(i);
                 next_ = b.first_child;
                 return;
@@ -179,7 +181,7 @@ private:
                 heading(b);
                 break;
             case BlockType::ThematicBreak:
-                queue_.push_back(Event::of(EventKind::Rule, Str(), range_of(b)));
+                push_event(queue_, EventKind::Rule, range_of(b));
                 break;
             case BlockType::CodeBlock:
                 code_block(i);
@@ -198,7 +200,7 @@ private:
 
     void leave(std::uint32_t i) {
         const Block& b = block(i);
-        queue_.push_back(Event::end(container_tag(b), range_of(b)));
+        push_container(EventKind::End, b);
     }
 
     void map_lines(const Block& b) {
@@ -252,22 +254,19 @@ private:
 
     void code_block(std::uint32_t i) {
         const Block& b = block(i);
-        Tag t;
+        Tag& t = push_event(queue_, EventKind::Start, range_of(b)).tag;
         t.kind = TagKind::CodeBlock;
         t.code_kind = b.fenced ? CodeBlockKind::Fenced : CodeBlockKind::Indented;
         if (b.fenced) {
             std::string_view info = text_.substr(b.info.start, b.info.end - b.info.start);
             t.info = needs_unescape(info) ? Str::owned(unescape(info)) : Str(info);
         }
-        queue_.push_back(Event::start(t, range_of(b)));
         lines_block_ = i;
         lines_next_ = 0;
     }
 
     void html_block(std::uint32_t i) {
-        Tag t;
-        t.kind = TagKind::HtmlBlock;
-        queue_.push_back(Event::start(t, range_of(block(i))));
+        push_tag(queue_, EventKind::Start, TagKind::HtmlBlock, range_of(block(i)));
         lines_block_ = i;
         lines_next_ = 0;
     }
@@ -282,10 +281,9 @@ private:
             push_text(queue_, kind, line_text(s), ByteRange{s.start, s.end()});
         }
         if (lines_next_ < b.line_count) return;
-        Tag t;
+        Tag& t = push_event(queue_, EventKind::End, range_of(b)).tag;
         t.kind = b.type == BlockType::CodeBlock ? TagKind::CodeBlock : TagKind::HtmlBlock;
         t.code_kind = b.fenced ? CodeBlockKind::Fenced : CodeBlockKind::Indented;
-        queue_.push_back(Event::end(t, range_of(b)));
         lines_block_ = kNone;
     }
 
@@ -302,7 +300,7 @@ private:
 
     void table(std::uint32_t i) {
         const Block& b = block(i);
-        Tag t;
+        Tag& t = push_event(queue_, EventKind::Start, range_of(b)).tag;
         t.kind = TagKind::Table;
         t.alignments = tree_.alignments[b.aux];
         table_.block = i;
@@ -312,7 +310,6 @@ private:
         // Short rows are padded with empty cells, within a budget: a wide header over many
         // one-cell rows must not multiply into a quadratic output.
         table_.padding_budget = std::max<std::size_t>(4096, 4 * (b.end - b.start));
-        queue_.push_back(Event::start(std::move(t), range_of(b)));
     }
 
     void table_step() {
@@ -327,7 +324,7 @@ private:
             }
             const LineSlice& s = tree_.lines[b.first_line + ts.line];
             push_tag(queue_, EventKind::Start, row, ByteRange{s.start, s.end()});
-            ts.cells = split_table_row(text_.substr(s.start, s.end() - s.start));
+            split_table_row(text_.substr(s.start, s.end() - s.start), ts.cells);
             ts.cell = 0;
             ts.in_row = true;
             return;

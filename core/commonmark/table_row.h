@@ -17,6 +17,8 @@ struct TableCell {
 
 // Cells of one row; a pipe after a backslash is content, and that backslash is dropped.
 std::vector<TableCell> split_table_row(std::string_view row);
+// The same into `cells`, which keeps its room from row to row.
+void split_table_row(std::string_view row, std::vector<TableCell>& cells);
 std::size_t count_table_cells(std::string_view row);
 // Cells of ":---:" form; fills one alignment per cell.
 bool parse_delimiter_row(std::string_view row, std::vector<Alignment>* aligns);

@@ -1,6 +1,9 @@
 #include "plugin/package/package_pack.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "core/zip/zip_writer.h"
 #include "fs/disk_fs.h"
@@ -13,6 +16,7 @@
 #include "plugin/signers_file.h"
 #include "plugin/signers_log.h"
 #include "shared/hex.h"
+#include "shared/processors.h"
 #include "shared/quote.h"
 #include "shared/utf8.h"
 
@@ -24,6 +28,31 @@ namespace {
 
 constexpr std::size_t kMaxFiles = 2000;
 constexpr std::uint64_t kMaxBytes = 20ull << 20;
+
+struct ReadFile {
+    FsResult<std::string> bytes = std::string();
+    std::string sha256;  // of the bytes, when they were read
+};
+
+// Every file's bytes and digest, in the files' order. A large plugin's files are shared among
+// threads: on one, reading and hashing 2,000 files took half of the packing.
+std::vector<ReadFile> read_and_hash(const std::vector<FileToPack>& files) {
+    std::vector<ReadFile> out(files.size());
+    const std::size_t threads =
+        files.size() < 64 ? 1 : std::min<std::size_t>({files.size() / 32, std::size_t{logical_processors()}, 8});
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < files.size(); i = next++) {
+            out[i].bytes = read_disk_file(files[i].disk_path);
+            if (out[i].bytes) out[i].sha256 = sha256_hex(*out[i].bytes);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    return out;
+}
 
 std::string too_large(std::uint64_t total) {
     return "it's " + std::to_string(total >> 20) + " MiB; a package holds at most " + std::to_string(kMaxBytes >> 20) +
@@ -87,12 +116,13 @@ PackedPluginOrProblems pack_plugin(const fs::path& folder, const SigningKey* key
     if (auto* problems = std::get_if<Problems>(&listed)) return std::move(*problems);
     const std::vector<FileToPack>& files = std::get<std::vector<FileToPack>>(listed);
 
+    std::vector<ReadFile> read = read_and_hash(files);
     std::vector<std::string> contents;
     contents.reserve(files.size());
     std::uint64_t total = 0;
-    for (const FileToPack& file : files) {
-        auto bytes = read_disk_file(file.disk_path);
-        if (!bytes) return Problems{curly_quoted(file.package_path) + ": " + bytes.error()};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        FsResult<std::string>& bytes = read[i].bytes;
+        if (!bytes) return Problems{curly_quoted(files[i].package_path) + ": " + bytes.error()};
         total += bytes->size();
         contents.push_back(std::move(*bytes));
     }
@@ -114,7 +144,7 @@ PackedPluginOrProblems pack_plugin(const fs::path& folder, const SigningKey* key
     std::string version = format_version(manifest.version);
     std::string list = std::string(kPackageFormat) + "\nid " + manifest.id + "\nversion " + version + "\n";
     for (std::size_t i = 0; i < files.size(); ++i)
-        list += sha256_hex(contents[i]) + " " + std::to_string(contents[i].size()) + " " + files[i].package_path + "\n";
+        list += read[i].sha256 + " " + std::to_string(contents[i].size()) + " " + files[i].package_path + "\n";
 
     std::optional<std::string> signature;
     if (key) {

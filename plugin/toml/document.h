@@ -24,18 +24,19 @@ enum class NodeKind : std::uint8_t { String, Integer, Float, Boolean, DateTime, 
 // How a table came to be; decides which later headers and dotted keys may add to it.
 enum class TableOrigin : std::uint8_t { Implicit, Header, Dotted, Inline };
 
+// The small fields come first, together: a document holds one node per value.
 struct Node {
     NodeKind kind = NodeKind::Table;
+    bool boolean = false;
+    TableOrigin origin = TableOrigin::Implicit;            // Table
+    bool of_tables = false;                                // Array made by [[header]]
     ByteRange range;
     // The range of the key under which this node stands in its table (empty for elements).
     ByteRange key_range;
     // String: decoded text; Integer, Float: the literal; DateTime: normalised text.
     std::string text;
-    bool boolean = false;
     std::vector<Node> items;                               // Array
     std::map<std::string, Node, std::less<>> entries;      // Table, in byte order of keys
-    TableOrigin origin = TableOrigin::Implicit;            // Table
-    bool of_tables = false;                                // Array made by [[header]]
 
     bool is_table() const { return kind == NodeKind::Table; }
     bool is_array() const { return kind == NodeKind::Array; }

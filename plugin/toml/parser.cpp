@@ -1,5 +1,6 @@
 #include "plugin/toml/parser.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -40,6 +41,27 @@ struct Key {
     ByteRange range;
 };
 
+// A dotted key's parts. Nearly every key has one or two: those are kept without allocating.
+class KeyPath {
+public:
+    std::size_t size() const { return size_; }
+    Key& operator[](std::size_t i) { return i < kInline ? inline_[i] : more_[i - kInline]; }
+    Key& back() { return (*this)[size_ - 1]; }
+    void push_back(Key key) {
+        if (size_ < kInline)
+            inline_[size_] = std::move(key);
+        else
+            more_.push_back(std::move(key));
+        ++size_;
+    }
+
+private:
+    static constexpr std::size_t kInline = 2;
+    std::array<Key, kInline> inline_;
+    std::vector<Key> more_;
+    std::size_t size_ = 0;
+};
+
 class Parser {
 public:
     Parser(std::string_view src, const ParseLimits& limits) : s_(src), limits_(limits) {}
@@ -72,6 +94,9 @@ private:
     std::string_view s_;
     ParseLimits limits_;
     std::size_t p_ = 0;
+    // The tables the last header's leading keys reached, while each was a table's own entry
+    // (those never move nor change what they are).
+    std::vector<std::pair<std::string, Node*>> header_steps_;
 
     bool eof() const { return p_ >= s_.size(); }
     char peek(std::size_t ahead = 0) const {
@@ -160,8 +185,8 @@ private:
         return {std::string(s_.substr(start, p_ - start)), {ByteIdx(start), ByteIdx(p_)}};
     }
 
-    std::vector<Key> dotted_key() {
-        std::vector<Key> keys;
+    KeyPath dotted_key() {
+        KeyPath keys;
         keys.push_back(simple_key());
         while (true) {
             std::size_t save = p_;
@@ -182,7 +207,7 @@ private:
         bool array = peek(1) == '[';
         p_ += array ? 2 : 1;
         skip_ws();
-        std::vector<Key> keys = dotted_key();
+        KeyPath keys = dotted_key();
         skip_ws();
         if (array) {
             if (peek() != ']' || peek(1) != ']') fail_here("unclosed array table, expected `]]`");
@@ -196,7 +221,20 @@ private:
         depth = keys.size();
 
         Node* table = &root;
-        for (std::size_t i = 0; i + 1 < keys.size(); ++i) table = &descend_for_header(*table, keys[i]);
+        // Headers in a row mostly share their leading keys ("[[data.x.rows]]" again and again):
+        // the tables those keys reached last time are reached again.
+        bool keep = true;
+        for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+            if (keep && i < header_steps_.size() && header_steps_[i].first == keys[i].name) {
+                table = header_steps_[i].second;
+                continue;
+            }
+            if (keep) header_steps_.resize(i);
+            bool plain = false;
+            table = &descend_for_header(*table, keys[i], &plain);
+            keep = keep && plain;
+            if (keep) header_steps_.emplace_back(keys[i].name, table);
+        }
         const Key& last = keys.back();
         auto it = table->entries.find(last.name);
         if (array) {
@@ -236,7 +274,10 @@ private:
         fail("duplicate key", last.range);
     }
 
-    Node& descend_for_header(Node& table, const Key& key) {
+    // `plain` says whether the result is a table of `table`'s own, which later headers reach
+    // again, rather than the last element of an array of tables.
+    Node& descend_for_header(Node& table, const Key& key, bool* plain) {
+        *plain = true;
         auto it = table.entries.find(key.name);
         if (it == table.entries.end()) {
             Node t;
@@ -248,13 +289,14 @@ private:
         }
         Node& n = it->second;
         if (n.is_table() && n.origin != TableOrigin::Inline) return n;
+        *plain = false;
         if (n.is_array() && n.of_tables && !n.items.empty()) return n.items.back();
         fail("duplicate key", key.range);
     }
 
     // Dotted keys make or extend tables; a table a header defined or an inline table is closed to them.
     void key_value(Node& table, std::size_t depth) {
-        std::vector<Key> keys = dotted_key();
+        KeyPath keys = dotted_key();
         skip_ws();
         if (peek() != '=') {
             if (eof() || peek() == '\n' || peek() == '\r' || peek() == '#')
@@ -269,7 +311,7 @@ private:
         insert(table, keys, std::move(value));
     }
 
-    void insert(Node& table, std::vector<Key>& keys, Node value) {
+    void insert(Node& table, KeyPath& keys, Node&& value) {
         Node* t = &table;
         for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
             const Key& k = keys[i];
@@ -296,15 +338,29 @@ private:
             if (n.is_array()) fail("cannot extend value of type array with a dotted key", k.range);
             fail("duplicate key", k.range);
         }
-        const Key& last = keys.back();
-        if (t->entries.count(last.name)) fail("duplicate key", last.range);
+        Key& last = keys.back();
         value.key_range = last.range;
-        t->entries.emplace(last.name, std::move(value));
+        if (!t->entries.try_emplace(std::move(last.name), std::move(value)).second) fail("duplicate key", last.range);
     }
 
     // ---- values ----
 
     Node parse_value(std::size_t depth) {
+        char c = peek();
+        if (c == '[') {
+            if (depth + 1 > limits_.max_depth) fail_here("recursion limit");
+            return array(depth + 1);
+        }
+        if (c == '{') {
+            if (depth + 1 > limits_.max_depth) fail_here("recursion limit");
+            return inline_table(depth + 1);
+        }
+        if (is_digit(c) || c == '+' || c == '-' || c == 'i' || c == 'n') return number_or_date();
+        return scalar_value();
+    }
+
+    // A string or a boolean (one named result, so that it is made in place).
+    Node scalar_value() {
         char c = peek();
         std::size_t start = p_;
         Node n;
@@ -316,12 +372,6 @@ private:
             n.kind = NodeKind::String;
             if (peek(1) == '\'' && peek(2) == '\'') n.text = ml_literal_string();
             else n.text = literal_string();
-        } else if (c == '[') {
-            if (depth + 1 > limits_.max_depth) fail_here("recursion limit");
-            return array(depth + 1);
-        } else if (c == '{') {
-            if (depth + 1 > limits_.max_depth) fail_here("recursion limit");
-            return inline_table(depth + 1);
         } else if (c == 't' || c == 'f') {
             std::string_view word = scan_word();
             if (word == "true" || word == "false") {
@@ -330,8 +380,6 @@ private:
             } else {
                 fail("invalid boolean, expected `true`, `false`", {ByteIdx(start), ByteIdx(p_)});
             }
-        } else if (is_digit(c) || c == '+' || c == '-' || c == 'i' || c == 'n') {
-            return number_or_date();
         } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
             scan_word();
             fail("string values must be quoted, expected literal string", {ByteIdx(start), ByteIdx(p_)});
@@ -390,7 +438,7 @@ private:
             if (eof()) fail("unclosed inline table, expected `}`", {ByteIdx(start), ByteIdx(p_)});
             if (peek() == '}') { ++p_; break; }
             if (peek() == ',') fail_here(need_entry ? "extra comma in inline table" : "missing key for inline table element");
-            std::vector<Key> keys = dotted_key();
+            KeyPath keys = dotted_key();
             skip_ws();
             if (peek() != '=') fail_here("missing assignment between key-value pairs, expected `=`");
             ++p_;

@@ -226,7 +226,8 @@ ReadResult<Value> store_value(const Node& node, std::size_t depth, ValueRules ru
                     detail::prepend_key(e, key);
                     return e;
                 }
-                map.emplace(key, std::move(r).value());
+                // The entries come in the map's own order: each goes in at the end.
+                map.emplace_hint(map.end(), key, std::move(r).value());
             }
             return Value(std::move(map));
         }

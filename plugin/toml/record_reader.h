@@ -145,7 +145,7 @@ ReadResult<std::map<std::string, T>> read_map(const Node& node, F element) {
             detail::prepend_key(e, key);
             return e;
         }
-        out.emplace(key, std::move(r).value());
+        out.emplace_hint(out.end(), key, std::move(r).value());  // in key order already
     }
     return out;
 }

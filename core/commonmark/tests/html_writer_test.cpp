@@ -143,6 +143,19 @@ TEST(CommonMarkHtmlWriter, EscapesEveryByteWhereverItFalls) {
             }
         }
     }
+    // Two specials: the last few bytes are read with the bytes before them, which may be special.
+    for (std::size_t length : {9u, 10u, 12u, 15u, 23u}) {
+        for (std::size_t first = 0; first < length; ++first) {
+            for (std::size_t second = first + 1; second < length; ++second) {
+                std::string text(length, 'a');
+                text[first] = '&';
+                text[second] = '"';
+                std::string out;
+                cm::escape_html(out, text);
+                EXPECT_EQ(out, plain(text)) << first << " and " << second << " of " << length;
+            }
+        }
+    }
     std::string mixed = "<<>>&&\"\"plain text, \xC3\xA9 and more\x80\xFF <b>&amp;</b> \"q\" tail";
     for (std::size_t from = 0; from < mixed.size(); ++from) {
         std::string out;

@@ -91,7 +91,7 @@ TEST(CommonMarkMemory, PeakStaysASmallMultipleOfTheInput) {
          20},
         {"emphasis openers without spaces", repeat("*a", 20000), 20000, 20},
         {"long code block", "```\n" + repeat("x\n", 50000) + "```\n", 50000, 20},
-        // Every block keeps a record of about a hundred bytes until the end; still, the events
+        // Every block keeps a record of some eighty bytes until the end; still, the events
         // of the document are never held at once (that alone would be ~270 bytes per event).
         {"many tiny paragraphs", repeat("a\n\n", 30000), 90000, 100},
     };

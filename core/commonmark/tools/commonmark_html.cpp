@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
     if (!cm::tools::parse_flags(argc, argv, &options)) return 2;
     cm::tools::StdinText input;
     // The HTML goes out in blocks; the writer looks at the last byte it wrote, so that byte
-    // stays behind.
-    constexpr std::size_t kFlush = std::size_t{1} << 16;
+    // stays behind. Small blocks keep the buffer to a few pages of memory.
+    constexpr std::size_t kFlush = std::size_t{1} << 14;
     std::string html;
     html.reserve(2 * kFlush);
     cm::HtmlWriter writer(html);

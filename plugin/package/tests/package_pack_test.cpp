@@ -24,6 +24,13 @@ std::vector<std::string> entry_names(const std::string& zip) {
     return names;
 }
 
+// A manifest, a main file and a signers log naming `key`.
+void write_signed_plugin(Folder& f, const SigningKey& key) {
+    f.write("plugin.toml", kManifest);
+    f.write("main.rn", "fn main() {}\n");
+    f.write("signers.toml", signers_naming(key));
+}
+
 }  // namespace
 
 TEST(PackPlugin, LeavesOutHiddenFilesPackagesAndTopLevelListsAndSortsByPath) {
@@ -51,9 +58,7 @@ TEST(PackPlugin, LeavesOutHiddenFilesPackagesAndTopLevelListsAndSortsByPath) {
 TEST(PackPlugin, SignedPackagesAreTheSameBytesEachTimeAndPassTheCheck) {
     Folder f;
     SigningKey key = key_of(7);
-    f.write("plugin.toml", kManifest);
-    f.write("main.rn", "fn main() {}\n");
-    f.write("signers.toml", signers_naming(key));
+    write_signed_plugin(f, key);
 
     auto first = pack_plugin(f.root, &key);
     auto second = pack_plugin(f.root, &key);
@@ -70,6 +75,21 @@ TEST(PackPlugin, SignedPackagesAreTheSameBytesEachTimeAndPassTheCheck) {
     ASSERT_TRUE(c.signers);
     ASSERT_EQ(c.files.size(), 3u);
     EXPECT_EQ(c.files[0].path, "main.rn");
+}
+
+// Many files are read and hashed on several threads: each listed digest is still its own file's.
+TEST(PackPlugin, ManyFilesAreListedWithTheirOwnDigests) {
+    Folder f;
+    SigningKey key = key_of(3);
+    write_signed_plugin(f, key);
+    for (int i = 0; i < 300; ++i) f.write("notes/" + std::to_string(i) + ".md", std::string(static_cast<std::size_t>(i * 7), static_cast<char>('a' + i % 26)));
+
+    auto first = pack_plugin(f.root, &key);
+    ASSERT_TRUE(problems_of(first).empty()) << problems_of(first).front();
+    EXPECT_EQ(std::get<PackedPlugin>(first).bytes, std::get<PackedPlugin>(pack_plugin(f.root, &key)).bytes);
+    auto checked = check_package(std::get<PackedPlugin>(first).bytes, {});
+    ASSERT_TRUE(std::holds_alternative<CheckedPackage>(checked)) << std::get<std::vector<std::string>>(checked).front();
+    EXPECT_EQ(std::get<CheckedPackage>(checked).files.size(), 303u);
 }
 
 TEST(PackPlugin, RefusesAKeyItsSignersLogDoesNotName) {

@@ -106,6 +106,31 @@ TEST(TomlParser, TomlOneOneAdditions) {
     EXPECT_EQ(at(doc.value(), {"point", "y"}).text, "2");
 }
 
+// Headers in a row that share leading keys reach the same tables again, but a key that names
+// an array of tables reaches its latest element, and what the keys reached may still refuse.
+TEST(TomlParser, HeadersSharingLeadingKeys) {
+    auto doc = parse_toml(
+        "[c.d.e]\nv = 1\n[c.d.f]\nv = 2\n[c.g]\n[[a]]\n[a.b]\nx = 1\n[[a]]\n[a.b]\nx = 2\n"
+        "[[p.q]]\nn = 1\n[[p.q]]\nn = 2\n[p.r.s]\n[p.q.t]\nm = 3\n");
+    ASSERT_TRUE(doc.ok()) << doc.error().message;
+    const Node& root = doc.value();
+    EXPECT_EQ(at(root, {"c", "d", "e", "v"}).text, "1");
+    EXPECT_EQ(at(root, {"c", "d", "f", "v"}).text, "2");
+    EXPECT_TRUE(at(root, {"c", "g"}).is_table());
+    ASSERT_EQ(at(root, {"a"}).items.size(), 2u);
+    EXPECT_EQ(at(at(root, {"a"}).items[0], {"b", "x"}).text, "1");
+    EXPECT_EQ(at(at(root, {"a"}).items[1], {"b", "x"}).text, "2");
+    const Node& q = at(root, {"p", "q"});
+    ASSERT_EQ(q.items.size(), 2u);
+    EXPECT_FALSE(q.items[0].entries.count("t"));
+    EXPECT_EQ(at(q.items[1], {"t", "m"}).text, "3");
+    EXPECT_TRUE(at(root, {"p", "r", "s"}).is_table());
+
+    EXPECT_EQ(fault_of("[x.y.z]\n[x.y]\nz = 1\n").message, "duplicate key");
+    EXPECT_EQ(fault_of("[x.y.z]\n[x]\ny = 1\n").message, "duplicate key");
+    EXPECT_EQ(fault_of("[x]\ny = {k = 1}\n[x.w]\n[x.y.z]\n").message, "duplicate key");
+}
+
 TEST(TomlParser, RangesOfKeysValuesAndTables) {
     std::string text = "\xEF\xBB\xBF" "a = \"é\"\n[t.u]\n'k' = [1, { x = 2 }]\n[[arr]]\nz = 0x1F\n";
     auto doc = parse_toml(text);

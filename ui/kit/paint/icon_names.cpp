@@ -52,9 +52,15 @@ CustomIconRegistry& registry() {
 }  // namespace
 
 std::optional<Icon> builtin_icon(std::string_view name) {
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) return ALL_ICONS[i];
-    return std::nullopt;
+    // Views look their icons up by name on every frame: the names are indexed once.
+    static const auto* index = [] {
+        auto* m = new std::unordered_map<std::string_view, std::size_t>;
+        for (std::size_t i = 0; i < names.size(); ++i) m->emplace(names[i], i);
+        return m;
+    }();
+    auto it = index->find(name);
+    if (it == index->end()) return std::nullopt;
+    return ALL_ICONS[it->second];
 }
 
 std::string_view builtin_icon_name(Icon icon) {

@@ -1,6 +1,7 @@
 #include "ui/kit/paint/shapes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tavrik {
@@ -12,13 +13,44 @@ CornerRadii clamp_radii(const ImRect& r, CornerRadii radii) {
     return {c(radii.nw), c(radii.ne), c(radii.sw), c(radii.se)};
 }
 
-void add_corner(std::vector<ImVec2>& out, ImVec2 center, float radius, float a0, int segments) {
+// The angle each quarter circle starts at, clockwise from the east, in screen coordinates.
+constexpr float kQuarterStart[4] = {0.0f, IM_PI * 0.5f, IM_PI, IM_PI * 1.5f};
+
+float corner_angle(int quarter, int i, int segments) {
+    return kQuarterStart[quarter] + (IM_PI * 0.5f) * static_cast<float>(i) / static_cast<float>(segments);
+}
+
+// The cosine and sine of every corner point's angle for the usual segment counts, made once: a
+// frame of many rounded rectangles otherwise spent a fifth of its time on them.
+constexpr int kTabledSegments = 16;
+using CornerTable = std::array<std::array<std::vector<ImVec2>, 4>, kTabledSegments + 1>;
+
+const CornerTable& corner_table() {
+    static const CornerTable table = [] {
+        CornerTable t;
+        for (int segments = 1; segments <= kTabledSegments; ++segments)
+            for (int q = 0; q < 4; ++q)
+                for (int i = 0; i <= segments; ++i) {
+                    float a = corner_angle(q, i, segments);
+                    t[segments][q].emplace_back(std::cos(a), std::sin(a));
+                }
+        return t;
+    }();
+    return table;
+}
+
+void add_corner(std::vector<ImVec2>& out, ImVec2 center, float radius, int quarter, int segments) {
     if (radius <= 0.0f) {
         out.push_back(center);
         return;
     }
+    if (segments >= 1 && segments <= kTabledSegments) {
+        for (const ImVec2& u : corner_table()[segments][quarter])
+            out.emplace_back(center.x + u.x * radius, center.y + u.y * radius);
+        return;
+    }
     for (int i = 0; i <= segments; ++i) {
-        float a = a0 + (IM_PI * 0.5f) * static_cast<float>(i) / static_cast<float>(segments);
+        float a = corner_angle(quarter, i, segments);
         out.emplace_back(center.x + std::cos(a) * radius, center.y + std::sin(a) * radius);
     }
 }
@@ -76,10 +108,10 @@ std::vector<ImVec2> rounded_rect_path(const ImRect& rect, CornerRadii radii, int
     CornerRadii r = clamp_radii(rect, radii);
     std::vector<ImVec2> out;
     out.reserve(4 * static_cast<std::size_t>(segments + 1));
-    add_corner(out, ImVec2(rect.Min.x + r.nw, rect.Min.y + r.nw), r.nw, IM_PI, segments);
-    add_corner(out, ImVec2(rect.Max.x - r.ne, rect.Min.y + r.ne), r.ne, IM_PI * 1.5f, segments);
-    add_corner(out, ImVec2(rect.Max.x - r.se, rect.Max.y - r.se), r.se, 0.0f, segments);
-    add_corner(out, ImVec2(rect.Min.x + r.sw, rect.Max.y - r.sw), r.sw, IM_PI * 0.5f, segments);
+    add_corner(out, ImVec2(rect.Min.x + r.nw, rect.Min.y + r.nw), r.nw, 2, segments);
+    add_corner(out, ImVec2(rect.Max.x - r.ne, rect.Min.y + r.ne), r.ne, 3, segments);
+    add_corner(out, ImVec2(rect.Max.x - r.se, rect.Max.y - r.se), r.se, 0, segments);
+    add_corner(out, ImVec2(rect.Min.x + r.sw, rect.Max.y - r.sw), r.sw, 1, segments);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/kit/harness/harness.h"
 #include "ui/kit/paint/layers.h"
@@ -33,6 +34,36 @@ TEST(Shapes, RoundedPathsHonourEachCornerAndClampRadii) {
     EXPECT_NEAR(pill.front().y, 20.0f, 1e-4f);
     for (const ImVec2& p : pill) {
         EXPECT_TRUE(p.x >= -1e-3f && p.x <= 100.001f && p.y >= -1e-3f && p.y <= 40.001f);
+    }
+}
+
+// Corner points come from a table made once for the usual segment counts: they are the very
+// floats the sine and cosine of each point's angle give, for counts in the table and past it.
+TEST(Shapes, TabledCornersGiveTheSamePointsAsTheirAngles) {
+    const ImRect rect(3.5f, 7.25f, 180.0f, 61.0f);
+    const CornerRadii radii{11.0f, 4.5f, 9.0f, 0.0f};
+    const float starts[4] = {IM_PI, IM_PI * 1.5f, 0.0f, IM_PI * 0.5f};  // nw, ne, se, sw
+    const ImVec2 centres[4] = {{rect.Min.x + 11.0f, rect.Min.y + 11.0f}, {rect.Max.x - 4.5f, rect.Min.y + 4.5f},
+                               {rect.Max.x, rect.Max.y}, {rect.Min.x + 9.0f, rect.Max.y - 9.0f}};
+    const float radius[4] = {11.0f, 4.5f, 0.0f, 9.0f};
+    for (int segments : {1, 4, 8, 16, 17, 40}) {
+        std::vector<ImVec2> expected;
+        for (int c = 0; c < 4; ++c) {
+            if (radius[c] <= 0.0f) {
+                expected.push_back(centres[c]);
+                continue;
+            }
+            for (int i = 0; i <= segments; ++i) {
+                float a = starts[c] + (IM_PI * 0.5f) * static_cast<float>(i) / static_cast<float>(segments);
+                expected.emplace_back(centres[c].x + std::cos(a) * radius[c], centres[c].y + std::sin(a) * radius[c]);
+            }
+        }
+        std::vector<ImVec2> path = rounded_rect_path(rect, radii, segments);
+        ASSERT_EQ(path.size(), expected.size()) << segments;
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            EXPECT_EQ(path[i].x, expected[i].x) << segments << " point " << i;
+            EXPECT_EQ(path[i].y, expected[i].y) << segments << " point " << i;
+        }
     }
 }
 
