@@ -13,6 +13,7 @@
 #include "app/process/record/app.h"
 #include "core/dates/dates.h"
 #include "app/process/vault/switch_vault.h"
+#include "app/vaults/remote/remote_vaults.h"
 #include "core/history/history_store.h"
 #include "core/document/remote_edit.h"
 #include "core/history/kept_undo.h"
@@ -37,6 +38,8 @@ void set_automatic_properties(App& app, OpenNote& note) {
     if (note.editor.code_language) return;
     std::vector<std::pair<std::string, std::string>> values = automatic_values(app, 2);
     if (values.empty()) return;
+    // The stamp reaches a remote vault's page as whole lines, whatever the settings now name.
+    if (RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr) tell_stamp_keys(app, *remote);
     Document& doc = note.editor.doc;
     const Rope& rope = doc.rope();
     auto trimmed = [](std::string line) {
