@@ -219,6 +219,12 @@ bool RemoteState::is_stopped() {
 }
 
 
+// A vault that only reads writes no stamps and cuts none: the cut could never be sent.
+const std::vector<std::string>& RemoteState::stamps() {
+    static const std::vector<std::string> none;
+    return role_writes(saved.role) ? stamp_keys : none;
+}
+
 // Whether the path is synced (false for a hidden one, kept only here and writable even in
 // a vault that only reads); an error when the role only reads.
 FsResult<bool> RemoteState::check_can_write(std::string_view path) {

@@ -125,7 +125,7 @@ public:
     const std::string& vault_name() const override { return remote.name; }
     bool sync_stopped() override { return status.stopped(); }
     void docs_changed() override { docs_dirty = true; }
-    const std::vector<std::string>& stamps() override { return stamp_keys; }
+    const std::vector<std::string>& stamps() override;
     void notice(std::string text) override { queue_notice(std::move(text)); }
 
     // ---- status, notices and what the window asks ----
