@@ -13,7 +13,6 @@
 #include "app/process/record/app.h"
 #include "core/dates/dates.h"
 #include "app/process/vault/switch_vault.h"
-#include "app/vaults/remote/remote_vaults.h"
 #include "core/history/history_store.h"
 #include "core/document/remote_edit.h"
 #include "core/history/kept_undo.h"
@@ -25,6 +24,7 @@
 #include "editor/input/table_hooks.h"
 #include "editor/parse/parse_note.h"
 #include "fs/vault_path.h"
+#include "remote/remote_vault.h"
 #include "shared/common_ends.h"
 
 namespace tavrik {
@@ -39,7 +39,11 @@ void set_automatic_properties(App& app, OpenNote& note) {
     std::vector<std::pair<std::string, std::string>> values = automatic_values(app, 2);
     if (values.empty()) return;
     // The stamp reaches a remote vault's page as whole lines, whatever the settings now name.
-    if (RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr) tell_stamp_keys(app, *remote);
+    if (RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr) {
+        std::vector<std::string> keys;
+        for (const auto& [name, value] : values) keys.push_back(name);
+        remote->set_stamp_keys(std::move(keys));
+    }
     Document& doc = note.editor.doc;
     const Rope& rope = doc.rope();
     auto trimmed = [](std::string line) {

@@ -11,6 +11,14 @@
 namespace tavrik {
 namespace {
 
+// The properties stamped on every save: the vault sends their lines whole. Each save tells it
+// again, as the settings name them then.
+void tell_stamp_keys(const App& app, RemoteVaultOps& remote) {
+    std::vector<std::string> keys;
+    for (auto& [name, value] : automatic_values(app, 2)) keys.push_back(name);
+    remote.set_stamp_keys(std::move(keys));
+}
+
 class RemoteVaults final : public RemoteHost {
 public:
     explicit RemoteVaults(App& app) : app_(app) {}
@@ -56,12 +64,6 @@ RemoteVaultStatus remote_vault_status(const RemoteVaultOps& remote) {
     const remote::SyncStatus status = remote.status();
     return RemoteVaultStatus{RemoteSync{static_cast<RemoteSyncState>(status.kind), status.count}, remote.unsent_count(),
                              remote::server_host(remote.server())};
-}
-
-void tell_stamp_keys(const App& app, RemoteVaultOps& remote) {
-    std::vector<std::string> keys;
-    for (auto& [name, value] : automatic_values(app, 2)) keys.push_back(name);
-    remote.set_stamp_keys(std::move(keys));
 }
 
 }  // namespace tavrik

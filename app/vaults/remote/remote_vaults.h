@@ -18,8 +18,4 @@ std::shared_ptr<RemoteHost> remote_vaults(App& app);
 // The open remote vault's sync state, changes not sent yet and host, as the sidebar shows them.
 RemoteVaultStatus remote_vault_status(const RemoteVaultOps& remote);
 
-// Tells the remote vault the properties stamped on every save, so that it sends their lines
-// whole.
-void tell_stamp_keys(const App& app, RemoteVaultOps& remote);
-
 }  // namespace tavrik
