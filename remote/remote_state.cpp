@@ -77,9 +77,14 @@ void RemoteState::wake_ui() {
 
 
 void RemoteState::set_status(SyncStatus next) {
+    static constexpr const char* kNames[] = {"connecting", "up to date", "sending", "offline",
+                                             "signed out", "no longer shared", "deleted on the server"};
     {
         std::lock_guard g(lock);
         if (status == next) return;
+        if (status.kind != next.kind)
+            spdlog::info("Sync status: {}{}", kNames[static_cast<std::size_t>(next.kind)],
+                         next.message.empty() ? std::string() : " (" + next.message + ")");
         status = std::move(next);
     }
     wake_ui();
