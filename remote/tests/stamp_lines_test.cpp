@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -113,9 +114,11 @@ TEST(StampLines, ConcurrentStampsMergeIntoOneLineInEveryOrder) {
     for (const Base& base : bases()) {
         for (const Values& v : value_sets()) {
             // The order the copies first meet in: each one's stamp reaches the others one by one
-            // (cutting as it goes), or everyone gets everything before any cut comes back.
-            for (const bool all_at_once : {false, true}) {
-                SCOPED_TRACE(std::string(base.name) + ", " + v.name + (all_at_once ? ", all at once" : ", in turn"));
+            // (cutting as it goes), first to last or last to first, or everyone gets everything
+            // before any cut comes back.
+            for (const char* order : {"in turn", "in turn from the last", "all at once"}) {
+                SCOPED_TRACE(std::string(base.name) + ", " + v.name + ", " + order);
+                const bool all_at_once = std::string_view(order) == "all at once";
                 std::vector<Peer> peers = peers_from(base.text, v.values.size());
                 for (std::size_t i = 0; i < peers.size(); ++i) {
                     // Each also typed in the body since the last save.
@@ -130,6 +133,7 @@ TEST(StampLines, ConcurrentStampsMergeIntoOneLineInEveryOrder) {
                         drop_merged_stamps(p.doc, kKeys);
                     }
                 }
+                if (std::string_view(order) == "in turn from the last") std::reverse(peers.begin(), peers.end());
                 settle(peers);
                 const std::string text = crdt::page_text(peers[0].doc);
                 for (const Peer& p : peers) EXPECT_EQ(crdt::page_text(p.doc), text);
