@@ -129,6 +129,38 @@ bool replace_page_text(PageDoc& page, std::string_view text, std::chrono::millis
     return true;
 }
 
+bool edit_page_text(PageDoc& page, std::span<const PageEdit> edits) {
+    const std::string old_text = page_text(page);
+    std::string text;
+    std::size_t at = 0;
+    bool any = false;
+    for (const PageEdit& e : edits) {
+        if (e.from < at || e.to < e.from || e.to > old_text.size()) return false;
+        any = any || e.to > e.from || !e.text.empty();
+        at = e.to;
+    }
+    if (!any) return false;
+    Doc& doc = page.doc;
+    Transaction txn;
+    begin_transaction(doc, txn, true);
+    TextWalker walker(doc, root_type(doc, kPageTextName));
+    at = 0;
+    for (const PageEdit& e : edits) {
+        const std::string_view view(old_text);
+        walker.advance(utf16_units_of(view.substr(at, e.from - at)));
+        walker.erase(utf16_units_of(view.substr(e.from, e.to - e.from)));
+        const std::string inserted = is_utf8(e.text) ? e.text : lossy_utf8(e.text);
+        walker.insert(utf16_from_code_points(code_points_of(inserted)));
+        text.append(view.substr(at, e.from - at));
+        text += inserted;
+        at = e.to;
+    }
+    end_transaction(doc);
+    text.append(std::string_view(old_text).substr(at));
+    page.text = std::move(text);
+    return true;
+}
+
 bool covers(std::span<const std::uint8_t> version, const PageDoc& page) {
     const StateVector sv = version_or_empty(version);
     for (const auto& [client, clock] : state_vector(page.doc)) {

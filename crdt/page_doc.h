@@ -52,6 +52,20 @@ std::vector<std::uint8_t> page_snapshot(const PageDoc& page);
 bool replace_page_text(PageDoc& page, std::string_view text,
                        std::chrono::milliseconds deadline = std::chrono::milliseconds(50));
 
+// One edit of a page's text: the bytes from..to of its UTF-8 text (on character boundaries)
+// replaced by a text.
+struct PageEdit {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    std::string text;
+};
+
+// Applies edits, ascending and apart, in one transaction: each deletes its old bytes whole,
+// then inserts its text as one run after them, so that two documents making the same edit
+// concurrently hold both insertions side by side and neither is interleaved with the other.
+// Invalid UTF-8 in a text is replaced; false when nothing changed.
+bool edit_page_text(PageDoc& page, std::span<const PageEdit> edits);
+
 // Whether the version holds everything the document holds, so that nothing needs sending. A
 // version tells no deletions: a document with deletions is never covered, and sending the
 // update since the version carries them.

@@ -12,6 +12,7 @@
 #include "crdt/page_doc.h"
 #include "fs/vault_path.h"
 #include "remote/live_messages.h"
+#include "remote/stamp_lines.h"
 #include "shared/common_ends.h"
 #include "shared/diff_sequences.h"
 #include "shared/hex.h"
@@ -128,19 +129,22 @@ public:
         if (made) live.last_text = text ? *text : crdt::page_text(doc);
         if (text) live.last_text = std::move(*text);
         LiveSync out;
-        if (text || !live.incoming.empty()) {
-            if (crdt::replace_page_text(doc, live.last_text, timings_.diff_deadline)) {
-                host->docs_changed();
-                if (!live.joined) {
-                    host->page_edited(*page);
-                } else {
-                    outbox_.emplace_back(encode_update_frame(*page, crdt::export_since(doc, live.version)));
-                    live.version = crdt::page_version(doc);
-                }
+        // A change made here goes out live, or to the send thread when not in the room.
+        auto send_change = [&] {
+            host->docs_changed();
+            if (!live.joined) {
+                host->page_edited(*page);
+            } else {
+                outbox_.emplace_back(encode_update_frame(*page, crdt::export_since(doc, live.version)));
+                live.version = crdt::page_version(doc);
             }
+        };
+        if (text || !live.incoming.empty()) {
+            if (write_page_text(doc, live.last_text, host->stamps(), timings_.diff_deadline)) send_change();
             std::vector<Bytes> updates = std::exchange(live.incoming, {});
             if (!updates.empty()) {
                 for (const Bytes& u : updates) (void)crdt::import_update(doc, u);
+                if (drop_merged_stamps(doc, host->stamps())) send_change();
                 std::string now = crdt::page_text(doc);
                 if (now != live.last_text) {
                     out.changes = live_text_changes(live.last_text, now, timings_.diff_deadline);

@@ -76,6 +76,7 @@ public:
     virtual void page_edited(const std::string& page) = 0;                  // locked: for the send thread
     virtual void page_in_room(const std::string& page) = 0;                 // locked: clears edited
     virtual void docs_changed() = 0;                                        // locked: for keep_docs
+    virtual const std::vector<std::string>& stamps() = 0;                   // locked: stamp keys, none read-only
     virtual void notice(std::string text) = 0;                              // locked
 };
 

@@ -77,9 +77,14 @@ void RemoteState::wake_ui() {
 
 
 void RemoteState::set_status(SyncStatus next) {
+    static constexpr const char* kNames[] = {"connecting", "up to date", "sending", "offline",
+                                             "signed out", "no longer shared", "deleted on the server"};
     {
         std::lock_guard g(lock);
         if (status == next) return;
+        if (status.kind != next.kind)
+            spdlog::info("Sync status: {}{}", kNames[static_cast<std::size_t>(next.kind)],
+                         next.message.empty() ? std::string() : " (" + next.message + ")");
         status = std::move(next);
     }
     wake_ui();
@@ -218,6 +223,12 @@ bool RemoteState::is_stopped() {
     return status.stopped();
 }
 
+
+// A vault that only reads writes no stamps and cuts none: the cut could never be sent.
+const std::vector<std::string>& RemoteState::stamps() {
+    static const std::vector<std::string> none;
+    return role_writes(saved.role) ? stamp_keys : none;
+}
 
 // Whether the path is synced (false for a hidden one, kept only here and writable even in
 // a vault that only reads); an error when the role only reads.

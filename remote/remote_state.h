@@ -101,6 +101,8 @@ public:
     std::set<std::string> failed_downloads;
     // Messages for the user, taken by the window (under the lock).
     std::vector<std::string> notices;
+    // The front matter keys the application stamps on every save (under the lock).
+    std::vector<std::string> stamp_keys;
 
     void nodes_changed() {
         paths_valid = false;
@@ -123,6 +125,7 @@ public:
     const std::string& vault_name() const override { return remote.name; }
     bool sync_stopped() override { return status.stopped(); }
     void docs_changed() override { docs_dirty = true; }
+    const std::vector<std::string>& stamps() override;
     void notice(std::string text) override { queue_notice(std::move(text)); }
 
     // ---- status, notices and what the window asks ----

@@ -111,6 +111,10 @@ public:
     std::optional<LiveSync> sync_page(std::string_view path, std::optional<std::string> text) override {
         return state_->live->sync_page(path, std::move(text));
     }
+    void set_stamp_keys(std::vector<std::string> keys) override {
+        std::lock_guard g(state_->lock);
+        state_->stamp_keys = std::move(keys);
+    }
     void set_caret(std::string_view path, CharIdx anchor, CharIdx head) override {
         state_->live->set_caret(path, anchor, head);
     }

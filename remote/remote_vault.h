@@ -80,6 +80,9 @@ public:
     // Each frame for an open note, with its whole text when it was edited since the last call:
     // others' edits to apply (positions in the note's text) and their carets.
     virtual std::optional<remote::LiveSync> sync_page(std::string_view path, std::optional<std::string> text) = 0;
+    // The front matter keys the application rewrites on every save: such a line is sent whole,
+    // and the copies two computers stamped at once are merged into one.
+    virtual void set_stamp_keys(std::vector<std::string> keys) = 0;
     // The note's primary selection, whenever it moved.
     virtual void set_caret(std::string_view path, CharIdx anchor, CharIdx head) = 0;
     // Called, from any thread, when the window should look again.

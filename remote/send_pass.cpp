@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "remote/stamp_lines.h"
 #include "shared/blake3.h"
 
 namespace tavrik::remote {
@@ -134,7 +135,7 @@ bool RemoteState::send_outgoing(const std::string& id) {
             // An open page's document has the editor's text already, and what others typed
             // since the last save: the file would take that back out.
             const bool from_editor = live->holds_text(id);
-            if (!from_editor && bytes) crdt::replace_page_text(doc->second, *bytes);
+            if (!from_editor && bytes) write_page_text(doc->second, *bytes, stamps());
             const auto a = crdt::export_since(doc->second, l.pushed);
             const auto b = crdt::page_snapshot(doc->second);
             since.assign(a.begin(), a.end());

@@ -4,6 +4,7 @@
 #include <tuple>
 #include <spdlog/spdlog.h>
 
+#include "remote/stamp_lines.h"
 #include "shared/blake3.h"
 
 namespace tavrik::remote {
@@ -186,11 +187,16 @@ void RemoteState::download_page(const std::string& id, const std::map<std::strin
     // Typing here not yet in the document goes in first, so the two merge.
     auto at = paths.find(id);
     if (at != paths.end() && saved.nodes.count(id) && saved.nodes.at(id).edited) {
-        if (auto local = disk.read(at->second)) crdt::replace_page_text(it->second, *local);
+        if (auto local = disk.read(at->second)) write_page_text(it->second, *local, stamps());
     }
     if (!crdt::import_update(it->second, bytes_of(*update))) {
         spdlog::warn("A page the server sent couldn't be read: {}", id);
         return;
+    }
+    // Stamps written here and elsewhere at once merge into one; the cut goes back to the server.
+    if (drop_merged_stamps(it->second, stamps())) {
+        docs_dirty = true;
+        page_edited(id);
     }
     const std::string text = crdt::page_text(it->second);
     // An empty document never replaces a page file that holds something.

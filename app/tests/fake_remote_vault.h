@@ -93,6 +93,8 @@ public:
         carets_told.emplace_back(std::string(path), anchor, head);
     }
     void set_remote_waker(std::function<void()>) override {}
+    std::vector<std::string> stamp_keys;
+    void set_stamp_keys(std::vector<std::string> keys) override { stamp_keys = std::move(keys); }
     std::vector<remote::RemoteVersionEntry> page_versions(std::string_view) override { return versions; }
     std::optional<std::string> page_version_text(std::string_view, std::uint64_t n) override {
         texts_asked.push_back(n);

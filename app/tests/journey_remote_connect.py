@@ -9,9 +9,11 @@ device (a Node peer with ws and yjs) joins the note's live room
 and types above the front matter: the open note takes its text, the user's own typing stays
 where the caret was and reaches the peer (screenshot of the other caret) with no second front
 matter; a second window (another computer) opens one note with the first: the one that only
-watches sends nothing, and after both type the page holds one front matter with one stamp; a
-note made in the window reaches the server,
-and so do its rename (as the same node) and its deletion; a folder renamed on another device
+watches sends nothing, and after both type the page holds one front matter with one stamp; the
+server stops answering change polls: a note made in the window reaches the server, and so do its
+rename (as the same node) and its deletion, while the vault menu turns to "Offline" once the
+stalled poll runs out and stays so through the sends, and to "Up to date" once the server answers
+again; a folder renamed on another device
 moves in the mirror with its note, which opens in the window; signing out ends the session there.
 
     journey_remote_connect.py TAVRIK PNG_OUT
@@ -56,6 +58,19 @@ class LivePeer(VaultServer):
     def __init__(self):
         self.proc = subprocess.Popen(["node", str(CHECKOUT / "remote/tests/server/live_peer.mjs"), str(MODULES)],
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+
+# The vault entry at the sidebar's top, and the status in the summary line of the menu it opens.
+VAULT_ENTRY = (60, 60)
+MENU_STATUS = (60, 110, 290, 130)
+
+
+def vault_menu(w, png=None):
+    """The vault menu opened from the sidebar's vault entry, as shown, then closed again."""
+    w.click(*VAULT_ENTRY, pause=0.6)
+    shot = w.screenshot(png)
+    w.chord("Escape", 0.3)
+    return shot
 
 
 def connect(w, port, pause=0.8):
@@ -258,13 +273,26 @@ def main():
                     journey.check(wd.wait_for(one_stamp, 10), "the page's front matter isn't one stamp: " + both_text())
                     journey.check(w2.close() in (0, None), f"the second window did not quit cleanly: {w2.stderr_text()[-2000:]}")
 
-            # A note made in the window reaches the server; renamed, the same node follows.
+            # The server stops answering the change polls, the one waiting now included, while the
+            # window goes on sending: a note made, renamed and deleted reaches the server. Once
+            # the stalled poll runs out (45 s after it was asked) the vault menu says "Offline",
+            # and a send alone doesn't take that back; once the server answers again it says "Up
+            # to date".
             def page_with(text):
                 for n in server.call(cmd="nodes", vault="v1")["nodes"]:
                     if n["kind"] == "page" and text in server.call(cmd="text", vault="v1", page=n["id"])["text"]:
                         return n
                 return None
+
+            def statuses_since(mark):
+                return [l.split("Sync status: ", 1)[1] for l in w.log_text()[mark:].splitlines() if "Sync status: " in l]
             w.chord("Escape", 0.2)
+            journey.check(wd.wait_for(lambda: (statuses_since(0) or [""])[-1] == "up to date", 10),
+                          f"the vault isn't up to date before the stall: {statuses_since(0)}")
+            up_to_date = vault_menu(w, png_out.replace(".png", "-menu.png"))
+            server.call(cmd="stall_changes", on=True)
+            stalled_from = len(w.log_text())
+            # A note made in the window reaches the server; renamed, the same node follows.
             w.chord("ctrl+n", 1.0)
             w.type_text("Made in the window")
             w.chord("ctrl+s", 1.0)
@@ -282,6 +310,12 @@ def main():
                               "the renamed note was sent as another node")
                 journey.check(wd.wait_for(lambda: (kept.parent / "vault" / "Renamed.md").exists(), 5),
                               "the mirror doesn't hold Renamed.md")
+            offline = wd.wait_for(lambda: any(s.startswith("offline") for s in statuses_since(stalled_from)), 50)
+            journey.check(offline, f"the stalled poll never showed as offline: {statuses_since(stalled_from)}")
+            offline_at = len(w.log_text())
+            offline_menu = vault_menu(w, png_out.replace(".png", "-offline.png"))
+            journey.check(offline_menu.differs(up_to_date, *MENU_STATUS), "the vault menu still reads as up to date")
+            if made:
                 # Deleted in the window (to the vault's trash, which stays on this computer): gone
                 # from the server too.
                 w.chord("ctrl+p", 0.4)
@@ -291,6 +325,13 @@ def main():
                 gone = wd.wait_for(lambda: page_with("Made in the window") is None, 10)
                 journey.check(gone, "the deletion never reached the server")
                 journey.check(not (kept.parent / "vault" / "Renamed.md").exists(), "Renamed.md is still in the mirror")
+            time.sleep(1.0)
+            journey.check(statuses_since(offline_at) == [], f"a send replaced the offline status: {statuses_since(offline_at)}")
+            journey.check(not vault_menu(w).differs(offline_menu, *MENU_STATUS), "the vault menu no longer says offline")
+            server.call(cmd="stall_changes", on=False)
+            journey.check(wd.wait_for(lambda: "up to date" in statuses_since(offline_at), 10),
+                          f"the vault never came back from offline: {statuses_since(offline_at)}")
+            journey.check(not vault_menu(w).differs(up_to_date, *MENU_STATUS), "the vault menu doesn't say up to date again")
 
             # Another device makes a folder with a note, then renames the folder: the mirror's
             # folder moves with the note, none of the old name stays behind to be sent back, and
@@ -329,7 +370,7 @@ def main():
             journey.check(w.close() in (0, None), f"tavrik did not quit cleanly: {w.stderr_text()[-2000:]}")
     finally:
         server.stop()
-    return journey.finish("signed in to the loopback server, listed its vaults, kept one, mirrored its page, showed the sync's notice, sent the typing, took a live peer's typing and caret, sent a new note, its rename and its deletion, followed a folder renamed elsewhere, and signed out")
+    return journey.finish("signed in to the loopback server, listed its vaults, kept one, mirrored its page, showed the sync's notice, sent the typing, took a live peer's typing and caret, sent a new note, its rename and its deletion while the stalled poll showed as offline, followed a folder renamed elsewhere, and signed out")
 
 
 if __name__ == "__main__":

@@ -662,6 +662,67 @@ TEST_F(LivePages, ConvergeUnderRandomTypingAndDrops) {
     }));
 }
 
+// Two computers save one note in the same second, each before the other's stamp came: the
+// page ends with the one stamp line, and so do both editors (live) or both mirror files (file
+// sync).
+TEST_F(LivePages, StampsSavedAtOnceMergeIntoOneLine) {
+    const std::string base = "---\nupdated: 2026-12-29T14:39:14+00:00\n---\nBody.";
+    const std::string stamped = "---\nupdated: 2026-12-29T14:39:15+00:00\n---\nBody.";
+    auto one_stamp = [](const std::string& text) {
+        return text.find("updated:") == text.rfind("updated:") && text.find("updated: 2026-12-29T14:39:15+00:00\n") == 4;
+    };
+    for (const bool live : {true, false}) {
+        SCOPED_TRACE(live ? "live" : "file sync");
+        const std::string name = live ? "live" : "files";
+        const std::string note = name + ".md";
+        const std::string page =
+            server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", note}, {"kind", "page"}, {"text", base}})["id"];
+        Side ann = open_side("ann-" + name, "ann@example.org");
+        Side bob = open_side("bob-" + name, "bob@example.org");
+        ASSERT_TRUE(ann.fs && bob.fs);
+        for (Side* side : {&ann, &bob}) side->ops().set_stamp_keys({"updated"});
+        if (live) {
+            for (Side* side : {&ann, &bob}) {
+                ASSERT_TRUE(wait_until([&] { return side->fs->read(note).ok(); }));
+                side->ops().page_opened(note);
+                side->frame(note, base);
+            }
+            ASSERT_TRUE(wait_until([&] {
+                int joins = 0;
+                for (const auto& e : server.log()) joins += e["method"] == "LIVE-UP" && e["path"] == "join" ? 1 : 0;
+                return joins >= 2;
+            }));
+            ASSERT_TRUE(ann.turns(4) && bob.turns(4));
+            ann.frame(note, stamped);
+            bob.frame(note, stamped);
+        } else {
+            for (Side* side : {&ann, &bob})
+                ASSERT_TRUE(wait_until([&] { return side->fs->read(note).ok(); }));
+            // Both updates reach the server together.
+            server.must({{"cmd", "fault"}, {"match", "/pages/"}, {"kind", "hold"}, {"count", 2}});
+            ASSERT_TRUE(ann.fs->write(note, stamped).ok());
+            ASSERT_TRUE(bob.fs->write(note, stamped).ok());
+            ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "held"}})["held"] == 2; }));
+            server.must({{"cmd", "release"}});
+        }
+        std::string text;
+        ASSERT_TRUE(wait_until([&] {
+            text = server_text(page);
+            if (live) {
+                ann.frame(note);
+                bob.frame(note);
+                return one_stamp(text) && ann.text == text && bob.text == text;
+            }
+            auto mirror = [&](Side& side) {
+                FsResult<std::string> got = side.fs->read(note);
+                return got ? *got : std::string();
+            };
+            return one_stamp(text) && mirror(ann) == text && mirror(bob) == text;
+        }, 15000ms)) << text << "\n---\n" << ann.text << "\n---\n" << bob.text;
+        EXPECT_EQ(text, stamped);
+    }
+}
+
 TEST_F(LivePages, RoomsJoinsAndLeavesAsTheServerSeesThem) {
     const std::string page = page_with("abc");
     Side ann = open_side("ann", "ann@example.org");

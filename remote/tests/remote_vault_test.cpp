@@ -725,6 +725,15 @@ TEST_F(RemoteVault, AReaderCantChangeAnything) {
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "You can only read this vault.");
     EXPECT_TRUE((*fs)->write(".tavrik/state", "kept here").ok());
+    // Stamps doubled on the server are left as they came: a cut could never be sent.
+    (*fs)->as_remote()->set_stamp_keys({"updated"});
+    const std::string doubled = "---\nupdated: 1\nupdated: 2\n---\nBody";
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Stamped.md"}, {"kind", "page"}, {"text", doubled}, {"as", "bob"}});
+    ASSERT_TRUE(wait_until([&] {
+        FsResult<std::string> got = (*fs)->read("Stamped.md");
+        return got.ok() && *got == doubled;
+    }));
+    EXPECT_EQ((*fs)->as_remote()->unsent_count(), 0u);
     // The first reply's role was news to nobody; a change of role is told.
     EXPECT_TRUE((*fs)->as_remote()->take_notices().empty());
     server.must({{"cmd", "role"}, {"user", "ann@example.org"}, {"vault", "v1"}, {"role", "editor"}});

@@ -24,6 +24,7 @@
 #include "editor/input/table_hooks.h"
 #include "editor/parse/parse_note.h"
 #include "fs/vault_path.h"
+#include "remote/remote_vault.h"
 #include "shared/common_ends.h"
 
 namespace tavrik {
@@ -37,6 +38,12 @@ void set_automatic_properties(App& app, OpenNote& note) {
     if (note.editor.code_language) return;
     std::vector<std::pair<std::string, std::string>> values = automatic_values(app, 2);
     if (values.empty()) return;
+    // The stamp reaches a remote vault's page as whole lines, whatever the settings now name.
+    if (RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr) {
+        std::vector<std::string> keys;
+        for (const auto& [name, value] : values) keys.push_back(name);
+        remote->set_stamp_keys(std::move(keys));
+    }
     Document& doc = note.editor.doc;
     const Rope& rope = doc.rope();
     auto trimmed = [](std::string line) {

@@ -1,5 +1,6 @@
 #include "app/vaults/remote/remote_vaults.h"
 
+#include "app/notes/documents/auto_properties.h"
 #include "app/process/record/app.h"
 #include "app/vaults/remote/remote_servers.h"
 #include "fs/disk_fs.h"
@@ -9,6 +10,14 @@
 
 namespace tavrik {
 namespace {
+
+// The properties stamped on every save: the vault sends their lines whole. Each save tells it
+// again, as the settings name them then.
+void tell_stamp_keys(const App& app, RemoteVaultOps& remote) {
+    std::vector<std::string> keys;
+    for (auto& [name, value] : automatic_values(app, 2)) keys.push_back(name);
+    remote.set_stamp_keys(std::move(keys));
+}
 
 class RemoteVaults final : public RemoteHost {
 public:
@@ -25,6 +34,7 @@ public:
         if (!servers) return make_error("there's no vault-server client in this run");
         Result<std::shared_ptr<Fs>> fs = remote::open_remote(marker, servers->client_for_server(app_, vault.server));
         if (fs && app_.waker) (*fs)->as_remote()->set_remote_waker([waker = app_.waker] { waker->wake(); });
+        if (fs) tell_stamp_keys(app_, *(*fs)->as_remote());
         return fs;
     }
     // What the server keeps, oldest first; empty while the first fetch runs.

@@ -25,6 +25,8 @@
 //       "redirect" (302 to location), "hold" (answered as usual once released), "late"
 //       (answered as the server stands now, the answer sent once released)
 //   {"cmd":"held"} / {"cmd":"release"}                     how many requests are held / answer them
+//   {"cmd":"stall_changes","on":true|false}                change polls go unanswered, the one
+//       waiting now included, until turned off: then they are answered as the server stands
 //   {"cmd":"faults"}                                       how many faulty answers are still to come
 //   {"cmd":"log"}                                          requests seen: method, path, authorization
 //
@@ -59,6 +61,8 @@ const invites = new Map();   // code -> {vault, role}
 const setups = new Set();
 const faults = [];
 const held = [];  // answers of held requests, waiting for "release"
+let stallingChanges = false;
+const stalledPolls = [];  // change polls waiting for "stall_changes" to be turned off
 const liveFaults = [];
 const liveSockets = new Set();
 let liveOpened = 0;
@@ -243,6 +247,13 @@ function control(msg) {
     case 'log': return { log };
     case 'held': return { held: held.length };
     case 'faults': return { faults: faults.reduce((n, f) => n + f.count, 0) };
+    case 'stall_changes': {
+      stallingChanges = !!msg.on;
+      if (stallingChanges) return { stalled: stalledPolls.length };
+      const waiting = stalledPolls.splice(0);
+      waiting.forEach((a) => a());
+      return { released: waiting.length };
+    }
     case 'release': { const waiting = held.splice(0); waiting.forEach((a) => a()); return { released: waiting.length }; }
     case 'live_fault': liveFaults.push({ ...msg, count: msg.count ?? 1 }); return {};
     case 'live_send': {
@@ -371,6 +382,7 @@ async function route(req, body) {
     if (since !== 0 && since >= v.seq && wait > 0) {
       await new Promise((done) => { const t = setTimeout(done, wait * 1000); v.waiters.push(() => { clearTimeout(t); done(); }); });
     }
+    if (stallingChanges) await new Promise((done) => stalledPolls.push(done));
     return [200, pick()];
   }
   if (what === 'pages' && parts.length === 4) {
@@ -454,6 +466,7 @@ function handler(req, res) {
         send(res, 500, { error: String(e) });
       }
     };
+    if (stallingChanges && new URL(req.url, 'http://x').pathname.endsWith('/changes')) { stalledPolls.push(answer); return; }
     const f = takeFault(req.url);
     if (f && f.kind === 'hold') { held.push(answer); return; }
     if (f && f.kind === 'late') {
