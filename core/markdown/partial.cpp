@@ -123,16 +123,22 @@ std::string_view after_markers(std::string_view s) {
 
 }  // namespace
 
-std::optional<ChangedLines> changed_line_range(const Rope& old_text, const Rope& new_text) {
+std::optional<ChangedBytes> changed_byte_range(const Rope& old_text, const Rope& new_text) {
     const std::size_t old_len = old_text.len_bytes().value, new_len = new_text.len_bytes().value;
     const auto old_chunks = chunks(old_text);
     const std::size_t p = common_prefix(old_chunks, new_text);
     if (p == old_len && p == new_len) return std::nullopt;
     const std::size_t s = common_suffix(old_chunks, new_text, std::min(old_len - p, new_len - p));
+    return ChangedBytes{p, old_len - s, new_len - s};
+}
+
+std::optional<ChangedLines> changed_line_range(const Rope& old_text, const Rope& new_text) {
+    const auto bytes = changed_byte_range(old_text, new_text);
+    if (!bytes) return std::nullopt;
     ChangedLines c;
-    c.start = std::min(line_at(old_text, p), line_at(new_text, p));
-    c.old_end = line_at(old_text, old_len - s) + 1;
-    c.new_end = line_at(new_text, new_len - s) + 1;
+    c.start = std::min(line_at(old_text, bytes->start), line_at(new_text, bytes->start));
+    c.old_end = line_at(old_text, bytes->old_end) + 1;
+    c.new_end = line_at(new_text, bytes->new_end) + 1;
     return c;
 }
 
