@@ -189,6 +189,21 @@ std::optional<MinimapBar> minimap_text_bar(std::string_view text, std::uint8_t k
     return MinimapBar{ImRect(start, top, start + length, top + thick), c};
 }
 
+namespace {
+
+// A line's text as far as its bar can show it: a bar is at most some 75 characters past the
+// indent, so 4 KiB (1,024 characters or more) of a longer line give the same bar.
+std::string bar_text(const Rope& rope, LineIdx line) {
+    constexpr std::size_t kBarBytes = 4096;
+    const std::size_t start = rope.line_to_byte(line).value;
+    const std::size_t end =
+        line.value + 1 < rope.len_lines() ? rope.line_to_byte(LineIdx(line.value + 1)).value : rope.len_bytes().value;
+    if (end - start <= kBarBytes) return line_text(rope, line);
+    return rope.slice(rope.byte_to_char(ByteIdx(start)), rope.byte_to_char(ByteIdx(start + kBarBytes)));
+}
+
+}  // namespace
+
 void paint_minimap(ImDrawList* dl, const ImRect& e, const MinimapTable& t, const MinimapView& v,
                    bool window_shown, const Rope& rope, const std::vector<ParsedLine>& lines,
                    const Theme& theme, float opacity) {
@@ -210,7 +225,7 @@ void paint_minimap(ImDrawList* dl, const ImRect& e, const MinimapTable& t, const
         }
         const std::uint8_t kind = i < lines.size() ? static_cast<std::uint8_t>(lines[i].kind) : 0;
         const std::uint8_t align = i < lines.size() ? lines[i].align : 0;
-        if (auto bar = minimap_text_bar(line_text(rope, LineIdx{i}), kind, align, R, y, theme))
+        if (auto bar = minimap_text_bar(bar_text(rope, LineIdx{i}), kind, align, R, y, theme))
             fill_rect(dl, bar->rect, {}, bar->colour.scaled(opacity));
     }
     if (window_shown) {
