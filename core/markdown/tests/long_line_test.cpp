@@ -101,22 +101,26 @@ TEST(LongLine, EditsGiveTheWholeParse) {
         {"words with spaces pasted", "consectetur", 0, 0, "pasted words here ", true},
     };
     const std::vector<ParsedLine> before = full(base);
-    for (const Edit& e : edits) {
-        SCOPED_TRACE(e.name);
-        const std::size_t at = middle + kWords.find(e.anchor) + static_cast<std::size_t>(e.shift);
+    // The edit offered to a window whose memo knows the line settled: it reads nothing more of
+    // the line, parses a few kilobytes whatever the line's length, and gives the whole parse;
+    // or it refuses and leaves the records alone.
+    auto check = [&](std::size_t at, std::size_t remove, const char* insert, bool windowed) {
         std::string now = base;
-        now.replace(at, e.remove, e.insert);
+        now.replace(at, remove, insert);
         std::vector<ParsedLine> lines = before;
         const Outcome o = offer(base, now, 0, lines);
-        EXPECT_EQ(o.taken, e.windowed);
+        EXPECT_EQ(o.taken, windowed);
         if (o.taken) {
             EXPECT_EQ(lines, full(now));
             EXPECT_EQ(o.memo.scanned_bytes, 0u);
-            // A window of a few kilobytes, whatever the line's length.
             EXPECT_LE(o.memo.parsed_bytes, 9000u);
         } else {
             EXPECT_EQ(lines, before);
         }
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        check(middle + kWords.find(e.anchor) + static_cast<std::size_t>(e.shift), e.remove, e.insert, e.windowed);
     }
     // At the line's ends: the window reaches the start (which must stay a paragraph) or the end.
     struct End {
@@ -137,15 +141,7 @@ TEST(LongLine, EditsGiveTheWholeParse) {
     };
     for (const End& e : ends) {
         SCOPED_TRACE(e.name);
-        std::string now = base;
-        now.replace(e.at, e.remove, e.insert);
-        std::vector<ParsedLine> lines = before;
-        const Outcome o = offer(base, now, 0, lines);
-        EXPECT_EQ(o.taken, e.windowed);
-        if (o.taken) {
-            EXPECT_EQ(lines, full(now));
-            EXPECT_LE(o.memo.parsed_bytes, 9000u);
-        }
+        check(e.at, e.remove, e.insert, e.windowed);
     }
 }
 
