@@ -21,10 +21,12 @@ SpellSpan laid_out_span(const NoteEditor& e, const Rope& rope, LineIdx line) {
     const std::size_t start = rope.line_to_byte(line).value;
     const std::size_t end =
         line.value + 1 < rope.len_lines() ? rope.line_to_byte(LineIdx(line.value + 1)).value : rope.len_bytes().value;
-    if (end - start <= note_layout::kLaidOutStretchBytes) return SpellSpan{line};
+    // The line's bytes without its break, as the layout counts them.
+    const std::size_t length = end - start - (line.value + 1 < rope.len_lines() ? 1 : 0);
+    if (length <= note_layout::kLaidOutStretchBytes) return SpellSpan{line};
     std::size_t caret = 0;
     const CharIdx head = e.doc.primary_selection().head;
-    if (rope.char_to_line(head) == line) caret = std::min(rope.char_to_byte(head).value - start, end - start - 1);
+    if (rope.char_to_line(head) == line) caret = std::min(rope.char_to_byte(head).value - start, length - 1);
     const std::size_t from = caret / note_layout::kLaidOutStretchBytes * note_layout::kLaidOutStretchBytes;
     return SpellSpan{line, from, from + note_layout::kLaidOutStretchBytes};
 }
