@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""A note of one 15 MB line stays editable in the window: starts tavrik under a virtual X
-server on a temporary vault holding such a note (made here) and opened at start, presses
-Ctrl+End and types a character. The window must redraw within 2 s of each key, the autosave
-must write the note with the character at its end and its line otherwise unchanged, and the
-window must close within 3 s.
+"""A note of one very long line (15 MB; over 64 KiB in any build) stays editable in the window:
+starts tavrik under a virtual X server on a temporary vault holding such a note (made here) and
+opened at start, types a character at the line's start (Ctrl+Home) and one at its end
+(Ctrl+End). The window must redraw within 2 s of each key, the process stay under a memory
+ceiling, the autosave must write the note with both characters and its line otherwise
+unchanged, and the window must close within 3 s.
 
     journey_long_line.py TAVRIK
+
+The build sets the limits and the note's size (TAVRIK_DRAW_WITHIN_S, TAVRIK_CLOSE_WITHIN_S,
+TAVRIK_PEAK_MIB, TAVRIK_LONG_LINE_KIB): a sanitizer build is many times slower and larger on
+such a note, and takes a smaller one.
 
 Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, where that fails.
 """
@@ -17,17 +22,22 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_driver as wd  # noqa: E402
 
+from journey_hostile_vaults import peak_mib  # noqa: E402
+
 NOTE = "One line.md"
 WORDS = "lorem ipsum **dolor** sit amét, consectetur `adipiscing` elit "
 END = "THE END"
-REDRAW_WITHIN_S = 2.0
-CLOSE_WITHIN_S = 3.0
+REDRAW_WITHIN_S = float(os.environ.get("TAVRIK_DRAW_WITHIN_S", "2"))
+CLOSE_WITHIN_S = float(os.environ.get("TAVRIK_CLOSE_WITHIN_S", "3"))
+PEAK_MIB = int(os.environ.get("TAVRIK_PEAK_MIB", "1536"))
 START_WITHIN_S = float(os.environ.get("TAVRIK_START_WITHIN_S", "60"))
+# The line must be longer than the 64 KiB the editor lays out at once.
+LINE_KIB = max(int(os.environ.get("TAVRIK_LONG_LINE_KIB", str(15 * 1024))), 128)
 
 
 def one_line_text():
     words = WORDS.encode()
-    return words * (15 * 1024 * 1024 // len(words)) + END.encode()
+    return words * (LINE_KIB * 1024 // len(words)) + END.encode()
 
 
 def prepare(w):
@@ -52,22 +62,22 @@ def main():
     with w:
         editor = (264, 80, w.width - 8, w.height - 8)
         w.click(int(w.width * 0.6), int(w.height * 0.5))
-        before = w.settled(timeout=10.0)
-        started = time.monotonic()
-        w.chord("ctrl+End", 0.0)
-        shot = w.wait_for_change(before, timeout=REDRAW_WITHIN_S, region=editor)
-        journey.check(shot is not None, f"the window did not redraw within {REDRAW_WITHIN_S:.0f} s of Ctrl+End")
-        print(f"journey_long_line: redrawn {time.monotonic() - started:.2f} s after Ctrl+End")
 
-        before = w.settled(timeout=10.0)
-        started = time.monotonic()
-        w.type_text("Z", 0.0)
-        shot = w.wait_for_change(before, timeout=REDRAW_WITHIN_S, region=editor)
-        journey.check(shot is not None, f"the window did not redraw within {REDRAW_WITHIN_S:.0f} s of a typed key")
-        print(f"journey_long_line: redrawn {time.monotonic() - started:.2f} s after typing")
+        def timed(what, press):
+            before = w.settled(timeout=10.0)
+            started = time.monotonic()
+            press()
+            shot = w.wait_for_change(before, timeout=REDRAW_WITHIN_S, region=editor)
+            journey.check(shot is not None, f"the window did not redraw within {REDRAW_WITHIN_S:.0f} s of {what}")
+            print(f"journey_long_line: redrawn {time.monotonic() - started:.2f} s after {what}")
+
+        timed("Ctrl+Home", lambda: w.chord("ctrl+Home", 0.0))
+        timed("typing at the start", lambda: w.type_text("A", 0.0))
+        timed("Ctrl+End", lambda: w.chord("ctrl+End", 0.0))
+        timed("typing at the end", lambda: w.type_text("Z", 0.0))
 
         # A save may add front matter (the time it was updated); the body is the note's line.
-        want = one_line_text().decode() + "Z"
+        want = "A" + one_line_text().decode() + "Z"
         path = w.path(NOTE)
         body = [None]
 
@@ -78,15 +88,18 @@ def main():
         if not wd.wait_for(saved, timeout=20.0, interval=0.25):
             now = body[0] or ""
             first = next((i for i, (x, y) in enumerate(zip(now, want)) if x != y), min(len(now), len(want)))
-            journey.check(False, f"the autosave did not write the note with the typed character at its end "
+            journey.check(False, f"the autosave did not write the note with the typed characters at its ends "
                                  f"({len(now)} characters, {len(want)} wanted; first difference at {first}: "
                                  f"{now[max(first - 20, 0):first + 60]!r})")
+        peak = peak_mib(w.app.pid)
+        print(f"journey_long_line: peak resident memory {peak} MiB")
+        journey.check(peak <= PEAK_MIB, f"peak resident memory {peak} MiB is over {PEAK_MIB} MiB")
         started = time.monotonic()
         status = w.close(timeout=CLOSE_WITHIN_S)
         took = time.monotonic() - started
         journey.check(status == 0, f"exit status {status} after {took:.1f} s: {w.stderr_text()[-3000:]}")
         print(f"journey_long_line: closed {took:.2f} s after the window manager's close")
-    return journey.finish("a 15 MB one-line note took a key at its end, saved it and closed in time")
+    return journey.finish(f"a one-line note of {LINE_KIB} KiB took a key at each end, saved them and closed in time")
 
 
 if __name__ == "__main__":

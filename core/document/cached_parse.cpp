@@ -1,6 +1,7 @@
 #include <cassert>
 
 #include "core/document/document.h"
+#include "core/markdown/long_line.h"
 #include "core/markdown/parse.h"
 #include "core/markdown/partial.h"
 
@@ -17,11 +18,13 @@ std::shared_ptr<const ParsedLines> Document::parsed() const {
             std::shared_ptr<ParsedLines> lines = parse_cache_.use_count() == 1
                                                      ? parse_cache_
                                                      : std::make_shared<ParsedLines>(*parse_cache_);
-            if (reparse_changed_lines(parse_rope_, *lines, rope_, options)) {
+            if (reparse_long_line(parse_rope_, *lines, rope_, options, parse_long_line_) ||
+                reparse_changed_lines(parse_rope_, *lines, rope_, options)) {
                 parse_cache_ = std::move(lines);
                 kept = true;
             }
         }
+        if (!kept || !parse_long_line_.taken) parse_long_line_.known = false;
         if (!kept) {
             const std::string text = rope_.to_string();
             parse_cache_ = std::make_shared<ParsedLines>(parse_markdown(text, options));

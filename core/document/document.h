@@ -21,6 +21,7 @@
 #include "core/text/text_change.h"
 #include "core/document/undo_step.h"
 #include "core/document/line_prefix.h"
+#include "core/markdown/long_line.h"
 #include "core/markdown/parsed_line.h"
 #include "core/markdown/table.h"
 #include "shared/result.h"
@@ -199,6 +200,8 @@ private:
     mutable std::shared_ptr<ParsedLines> parse_cache_;
     mutable Rope parse_rope_;
     mutable bool parse_partial_ = false;
+    // What the last parse learnt of a long line of parse_rope_ (kept by the window re-parse).
+    mutable LongLineMemo parse_long_line_;
     mutable std::uint64_t parse_version_ = 0;
     mutable bool parse_guard_ = false;
 

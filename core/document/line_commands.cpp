@@ -336,7 +336,9 @@ std::vector<LinePrefix> bar_lines(const Document& doc, bool drop_blank) {
     if (drop_blank && lines.size() > 1) {
         std::erase_if(lines, [&](LineIdx l) { return is_blank_text(line_text(doc.rope(), l)); });
     }
-    return line_prefixes(doc, lines, [](std::string_view text) { return line_prefix(text); });
+    std::vector<LinePrefix> out;
+    for (LineIdx l : lines) out.push_back(line_prefix_of(doc.rope(), l));
+    return out;
 }
 
 }  // namespace
@@ -348,12 +350,14 @@ bool Document::has_line_prefix(std::string_view prefix) const {
     }
     if (lines.empty()) return false;
     return std::all_of(lines.begin(), lines.end(), [&](LineIdx l) {
-        std::string text = line_text(rope_, l);
         if (prefix == "- ") {
-            auto p = line_prefix(text);
+            auto p = line_prefix_of(rope_, l);
             return p.list && p.list->is_bullet();
         }
-        if (prefix == "> ") return line_prefix(text).quote_depth > 0;
+        if (prefix == "> ") return line_prefix_of(rope_, l).quote_depth > 0;
+        // A long line's head, unless its white space runs past it.
+        std::string text = line_head(rope_, l, 64 * 1024);
+        if (std::min(text.find_first_not_of(" \t"), text.size()) + prefix.size() >= text.size()) text = line_text(rope_, l);
         std::size_t i = 0;
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
         return std::string_view(text).substr(i).starts_with(prefix);
@@ -370,7 +374,7 @@ bool Document::numbered_list_active() const {
 std::optional<unsigned> Document::heading_level() const {
     std::vector<LineIdx> lines = selected_lines();
     if (lines.empty()) return std::nullopt;
-    const std::optional<HeadingMarker> first = line_prefix(line_text(rope_, lines.front())).heading;
+    const std::optional<HeadingMarker> first = line_prefix_of(rope_, lines.front()).heading;
     if (!first || first->level == 0) return std::nullopt;
     lines.erase(lines.begin());
     if (!same_heading_level(*this, lines, first->level)) return std::nullopt;

@@ -100,4 +100,21 @@ LinePrefix line_prefix(std::string_view line) {
     return p;
 }
 
+std::string line_head(const Rope& rope, LineIdx line, std::size_t bytes) {
+    const std::size_t start = rope.line_to_byte(line).value;
+    const std::size_t end =
+        line.value + 1 < rope.len_lines() ? rope.line_to_byte(LineIdx(line.value + 1)).value : rope.len_bytes().value;
+    if (end - start <= bytes) return line_text(rope, line);
+    return rope.slice(rope.byte_to_char(ByteIdx(start)), rope.byte_to_char(ByteIdx(start + bytes)));
+}
+
+LinePrefix line_prefix_of(const Rope& rope, LineIdx line) {
+    constexpr std::size_t kHeadBytes = 64 * 1024;
+    const std::string head = line_head(rope, line, kHeadBytes);
+    // The head holds all that prefix_head reads of the whole line.
+    if (head.size() < kHeadBytes - 4 || std::min(head.find_first_not_of(" \t>"), head.size()) + 128 < head.size())
+        return line_prefix(head);
+    return line_prefix(line_text(rope, line));
+}
+
 }  // namespace tavrik

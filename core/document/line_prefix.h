@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "core/text/rope.h"
 
 namespace tavrik {
 
@@ -53,5 +56,9 @@ struct LinePrefix {
 
 // Reads one line; a trailing line break is ignored.
 LinePrefix line_prefix(std::string_view line);
+// The same of a rope's line, read from its head alone however long the line.
+LinePrefix line_prefix_of(const Rope& rope, LineIdx line);
+// A line's first `bytes` bytes (cut at a character), or all of it without its break when shorter.
+std::string line_head(const Rope& rope, LineIdx line, std::size_t bytes);
 
 }  // namespace tavrik

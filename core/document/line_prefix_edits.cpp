@@ -45,7 +45,7 @@ std::vector<TextChange> indent_changes(const Document& doc, const std::vector<Li
 
 bool same_heading_level(const Document& doc, const std::vector<LineIdx>& lines, unsigned target) {
     for (LineIdx l : lines) {
-        const std::optional<HeadingMarker> heading = line_prefix(line_text(doc.rope(), l)).heading;
+        const std::optional<HeadingMarker> heading = line_prefix_of(doc.rope(), l).heading;
         if (!heading || heading->level != target) return false;
     }
     return true;

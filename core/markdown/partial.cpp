@@ -123,16 +123,22 @@ std::string_view after_markers(std::string_view s) {
 
 }  // namespace
 
-std::optional<ChangedLines> changed_line_range(const Rope& old_text, const Rope& new_text) {
+std::optional<ChangedBytes> changed_byte_range(const Rope& old_text, const Rope& new_text) {
     const std::size_t old_len = old_text.len_bytes().value, new_len = new_text.len_bytes().value;
     const auto old_chunks = chunks(old_text);
     const std::size_t p = common_prefix(old_chunks, new_text);
     if (p == old_len && p == new_len) return std::nullopt;
     const std::size_t s = common_suffix(old_chunks, new_text, std::min(old_len - p, new_len - p));
+    return ChangedBytes{p, old_len - s, new_len - s};
+}
+
+std::optional<ChangedLines> changed_line_range(const Rope& old_text, const Rope& new_text) {
+    const auto bytes = changed_byte_range(old_text, new_text);
+    if (!bytes) return std::nullopt;
     ChangedLines c;
-    c.start = std::min(line_at(old_text, p), line_at(new_text, p));
-    c.old_end = line_at(old_text, old_len - s) + 1;
-    c.new_end = line_at(new_text, new_len - s) + 1;
+    c.start = std::min(line_at(old_text, bytes->start), line_at(new_text, bytes->start));
+    c.old_end = line_at(old_text, bytes->old_end) + 1;
+    c.new_end = line_at(new_text, bytes->new_end) + 1;
     return c;
 }
 
@@ -195,6 +201,10 @@ bool context_is_settled(const Rope& old_text, const std::vector<ParsedLine>& lin
 // A stretch of plain paragraph lines between blank lines, re-parsed on its own.
 bool reparse_paragraphs(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
                         const ParseOptions& options, const ChangedLines& changed, Spliced& out);
+// An edit inside the front matter that leaves its closing line where it was: the body is
+// parsed from below that line alone, so only the front matter's lines are parsed again.
+bool reparse_front_matter(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
+                          const ParseOptions& options, const ChangedLines& changed, Spliced& out);
 // The lines between two top-level list items around the change, re-parsed on their own.
 bool reparse_list_items(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
                         const ParseOptions& options, const ChangedLines& changed, Spliced& out);
@@ -249,7 +259,8 @@ bool reparse_changed_lines(const Rope& old_text, std::vector<ParsedLine>& lines,
         }
     }
 
-    return reparse_paragraphs(old_text, lines, new_text, options, *changed, out) ||
+    return reparse_front_matter(old_text, lines, new_text, options, *changed, out) ||
+           reparse_paragraphs(old_text, lines, new_text, options, *changed, out) ||
            reparse_block_window(old_text, lines, new_text, options, *changed, out) ||
            reparse_list_items(old_text, lines, new_text, options, *changed, out);
 }
@@ -467,6 +478,25 @@ bool reparse_paragraphs(const Rope& old_text, std::vector<ParsedLine>& lines, co
     if (block_below && parsed[n] != lines[old_end]) return false;
     parsed.resize(n);
     splice(out, lines, start, old_end, std::move(parsed));
+    return true;
+}
+
+bool reparse_front_matter(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
+                          const ParseOptions& options, const ChangedLines& changed, Spliced& out) {
+    std::size_t matter_end = 0;
+    while (matter_end < lines.size() && lines[matter_end].kind == LineKind::FrontMatterLine) ++matter_end;
+    // The changed lines lie inside it (its closing line included), and as many of them.
+    if (matter_end < 2 || matter_end >= lines.size() || changed.old_end > matter_end || changed.new_end != changed.old_end)
+        return false;
+    if (new_text.len_lines() != old_text.len_lines()) return false;
+    auto parsed = parse_markdown(line_bytes(new_text, 0, matter_end), options);
+    if (parsed.size() < matter_end) return false;
+    for (std::size_t l = 0; l < matter_end; ++l)
+        if (parsed[l].kind != LineKind::FrontMatterLine) return false;
+    // Its closing line closes it still: the first line after the opening one that can.
+    if (parsed.size() > matter_end && parsed[matter_end].kind == LineKind::FrontMatterLine) return false;
+    parsed.resize(matter_end);
+    splice(out, lines, 0, matter_end, std::move(parsed));
     return true;
 }
 

@@ -24,6 +24,15 @@ struct ChangedLines {
 
 std::optional<ChangedLines> changed_line_range(const Rope& old_text, const Rope& new_text);
 
+// Bytes [start, old_end) of the old text became bytes [start, new_end) of the new one: the
+// common prefix and suffix left out (the suffix never overlaps the prefix).
+struct ChangedBytes {
+    std::size_t start = 0;
+    std::size_t old_end = 0;
+    std::size_t new_end = 0;
+};
+std::optional<ChangedBytes> changed_byte_range(const Rope& old_text, const Rope& new_text);
+
 // Computed after each full parse: false when a line could reach others (an HTML block or a
 // link reference definition).
 bool can_reparse_partially(std::string_view text);

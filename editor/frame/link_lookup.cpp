@@ -38,8 +38,8 @@ std::optional<FollowLink> link_at_position(const NoteEditor& e, CharIdx position
     const LineIdx line = rope.char_to_line(position);
     const auto& lines = *e.parsed_lines;
     if (line.value < lines.size()) {
-        const std::string text = line_text(rope, line);
-        const std::size_t b = byte_in_line(text, position.value - rope.line_to_char(line).value);
+        // The byte under the position, found in the rope: a long line is not copied for it.
+        const std::size_t b = rope.char_to_byte(position).value - rope.line_to_byte(line).value;
         for (const LineLink& l : lines[line.value].links) {
             if (l.start <= b && b <= l.end) {
                 return FollowLink{l.target.is_url() ? FollowLink::Kind::Web : FollowLink::Kind::Vault, l.target.text};

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/document/document.h"
+#include "core/markdown/long_line.h"
 #include "core/markdown/parse_options.h"
 #include "core/markdown/properties.h"
 #include "editor/model/editor_command.h"
@@ -122,6 +123,8 @@ struct NoteEditor {
     std::uint64_t widget_id = 1;
     Rope parsed_text;
     bool partial_parse_allowed = false;
+    // What the last parse learnt of a long line of parsed_text, and the window it re-parsed.
+    LongLineMemo long_line;
     std::uint64_t options_generation = 0;
     std::uint64_t diagram_generation = 0;
     std::uint64_t highlight_generation = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/markdown/long_line.h"
 #include "core/markdown/parse.h"
 #include "core/markdown/partial.h"
 #include "core/markdown/lines.h"
@@ -434,6 +435,8 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
     ChangedLines replaced;
     std::vector<ParsedLine> replaced_records;
     bool same_text = false;
+    // A window of one long paragraph line was parsed again; its block facts are unchanged.
+    bool long_window = false;
     {
         EditSpan markdown("editor: parse: markdown");
         bool parsed = false;
@@ -448,14 +451,21 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
                     e.parsed_lines.use_count() == 1
                         ? std::const_pointer_cast<ParsedLines>(e.parsed_lines)
                         : std::make_shared<ParsedLines>(*e.parsed_lines);
-                // What is carried over the edit is carried over every line parsed again.
-                if (reparse_changed_lines(e.parsed_text, *lines, text, options, &replaced, &replaced_records)) {
+                if (reparse_long_line(e.parsed_text, *lines, text, options, e.long_line)) {
+                    e.parsed_lines = std::move(lines);
+                    replaced = ChangedLines{e.long_line.line, e.long_line.line + 1, e.long_line.line + 1};
+                    edit = LineShift{replaced.start, replaced.old_end, replaced.new_end};
+                    long_window = true;
+                    parsed = true;
+                } else if (reparse_changed_lines(e.parsed_text, *lines, text, options, &replaced, &replaced_records)) {
+                    // What is carried over the edit is carried over every line parsed again.
                     e.parsed_lines = std::move(lines);
                     edit = LineShift{replaced.start, replaced.old_end, replaced.new_end};
                     parsed = true;
                 }
             }
         }
+        if (!long_window && !same_text) e.long_line.known = false;
         if (!parsed) {
             const std::string whole = text.to_string();
             e.partial_parse_allowed = can_reparse_partially(whole);
@@ -487,7 +497,13 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
 
     // Footnote definitions (and the marked runs they are read from).
     bool footnotes_kept = false;
-    if (edit && !changed_lines_hold(*edit, old_text, text, "[^")) {
+    const auto edit_holds = [&](std::string_view needle) {
+        if (long_window)
+            return e.long_line.old_window.find(needle) != std::string::npos ||
+                   e.long_line.new_window.find(needle) != std::string::npos;
+        return changed_lines_hold(*edit, old_text, text, needle);
+    };
+    if (edit && !edit_holds("[^")) {
         if (auto moved = carry_marked_runs(e.lists.marked_runs, edit->c, edit->d, edit->e)) {
             e.lists.marked_runs = std::move(*moved);
             footnotes_kept = true;
@@ -497,9 +513,15 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
     set_footnotes(e);
 
     // Fold regions.
-    const bool keeps = edit && edit_keeps_structure(*edit, old_text, text, lines);
+    // A long line keeps its block facts through a window; only "$$" may still open a block.
+    const bool keeps = edit && (long_window ? !edit_holds("$$") : edit_keeps_structure(*edit, old_text, text, lines));
     bool folds_kept = false;
-    if (keeps) {
+    if (keeps && long_window) {
+        if (auto carried = carry_fold_list(e.lists.folds, *edit)) {
+            e.lists.folds = std::move(*carried);
+            folds_kept = true;
+        }
+    } else if (keeps) {
         bool any_blank = false;
         for (std::uint64_t i = edit->c; i < edit->d && i < old_text.len_lines(); ++i)
             any_blank = any_blank || is_white_line(line_text(old_text, LineIdx(i)));

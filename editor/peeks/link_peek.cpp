@@ -19,28 +19,16 @@ namespace tavrik {
 
 namespace {
 
-struct LineAt {
-    std::string text;
-    std::size_t byte = 0;
-    const ParsedLine* parsed = nullptr;
-};
-
-std::optional<LineAt> line_at(const NoteEditor& e, CharIdx at) {
-    const Rope& r = e.doc.rope();
-    if (at > r.len_chars()) return std::nullopt;
-    const LineIdx line = r.char_to_line(at);
-    LineAt out;
-    out.text = line_text(r, line);
-    const std::size_t column = at - r.line_to_char(line);
-    std::size_t chars = 0, byte = 0;
-    while (byte < out.text.size() && chars < column) {
-        ++byte;
-        while (byte < out.text.size() && (static_cast<unsigned char>(out.text[byte]) & 0xC0) == 0x80) ++byte;
-        ++chars;
+// The byte where a line's text ends, before its break.
+std::size_t strip_line_break_bytes(const Rope& r, LineIdx line) {
+    std::size_t end = line.value + 1 < r.len_lines() ? r.line_to_byte(LineIdx(line.value + 1)).value : r.len_bytes().value;
+    const std::size_t start = r.line_to_byte(line).value;
+    for (int k = 0; k < 2 && end > start; ++k) {
+        const char32_t c = r.char_at(r.byte_to_char(ByteIdx(end)) - 1);
+        if (c != '\n' && c != '\r') break;
+        --end;
     }
-    out.byte = byte;
-    if (e.parsed_lines && line.value < e.parsed_lines->size()) out.parsed = &(*e.parsed_lines)[line.value];
-    return out;
+    return end;
 }
 
 std::string_view trim(std::string_view s) {
@@ -61,14 +49,22 @@ bool ends_footnote(std::string_view line) {
 }  // namespace
 
 std::optional<FootnoteRef> footnote_ref_at_char(const NoteEditor& e, CharIdx at) {
-    auto line = line_at(e, at);
-    if (!line || !line->parsed) return std::nullopt;
-    for (const StyleRun& run : line->parsed->runs) {
-        if (!(run.mask & FOOTNOTE)) continue;
-        if (!(run.start <= line->byte && line->byte < run.end)) continue;
-        const std::size_t end = std::min(run.end, line->text.size());
-        const std::size_t start = std::min(run.start, end);
-        return FootnoteRef{line->text.substr(start, end - start), (run.mask & LINK) != 0};
+    const Rope& r = e.doc.rope();
+    if (at > r.len_chars()) return std::nullopt;
+    const LineIdx line = r.char_to_line(at);
+    if (!e.parsed_lines || line.value >= e.parsed_lines->size()) return std::nullopt;
+    // Only the run under `at` is read from the text, however long the line.
+    const std::size_t line_byte = r.line_to_byte(line).value;
+    const std::size_t end_byte = strip_line_break_bytes(r, line);
+    const std::size_t byte = r.char_to_byte(at).value - line_byte;
+    const std::vector<StyleRun>& runs = (*e.parsed_lines)[line.value].runs;
+    auto run = std::partition_point(runs.begin(), runs.end(), [&](const StyleRun& x) { return x.end <= byte; });
+    for (; run != runs.end() && run->start <= byte; ++run) {
+        if (!(run->mask & FOOTNOTE) || !(run->start <= byte && byte < run->end)) continue;
+        const std::size_t end = std::min(run->end, end_byte - line_byte);
+        const std::size_t start = std::min(run->start, end);
+        const std::string text = r.slice(r.byte_to_char(ByteIdx(line_byte + start)), r.byte_to_char(ByteIdx(line_byte + end)));
+        return FootnoteRef{text, (run->mask & LINK) != 0};
     }
     return std::nullopt;
 }

@@ -11,13 +11,9 @@
 
 namespace tavrik {
 
-std::uint64_t words_in_lines(const Rope& text, LineIdx first, LineIdx end) {
-    const std::size_t lines = text.len_lines();
-    if (first.value >= lines) return 0;
-    const CharIdx from = text.line_to_char(first);
-    const CharIdx to = end.value >= lines ? text.len_chars() : text.line_to_char(end);
-    if (to <= from) return 0;
-    const std::string chunk = text.slice(from, to);
+namespace {
+
+std::uint64_t words_in(std::string_view chunk) {
     std::uint64_t words = 0;
     bool in_word = false;
     for (std::size_t i = 0; i < chunk.size();) {
@@ -28,6 +24,50 @@ std::uint64_t words_in_lines(const Rope& text, LineIdx first, LineIdx end) {
     return words;
 }
 
+bool is_ascii_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Bytes [from, to) of the text, both moved back to a character's start; `start` gets where they begin.
+std::string bytes_between(const Rope& text, std::size_t from, std::size_t to, std::size_t& start) {
+    const CharIdx f = text.byte_to_char(ByteIdx(from));
+    start = text.char_to_byte(f).value;
+    return text.slice(f, text.byte_to_char(ByteIdx(to)));
+}
+
+// The words an edit took away and the words it made, counted from white space before the edit
+// to white space after it (so the words around are counted as before): none when no white
+// space is near enough, and the changed lines are counted instead.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> words_around(const Rope& old_text, const Rope& new_text,
+                                                                     const ChangedBytes& edit) {
+    constexpr std::size_t kReach = 4096;
+    const std::size_t old_len = old_text.len_bytes().value, new_len = new_text.len_bytes().value;
+    std::size_t at = 0;
+    const std::size_t lo = edit.start > kReach ? edit.start - kReach : 0;
+    const std::string before = bytes_between(old_text, lo, edit.start, at);
+    const auto white_before = std::find_if(before.rbegin(), before.rend(), is_ascii_white);
+    if (white_before == before.rend() && lo > 0) return std::nullopt;
+    const std::size_t from = at + static_cast<std::size_t>(before.rend() - white_before);
+    const std::size_t hi = std::min(old_len, edit.old_end + kReach);
+    const std::string after = bytes_between(old_text, edit.old_end, hi, at);
+    const auto white_after = std::find_if(after.begin(), after.end(), is_ascii_white);
+    if (white_after == after.end() && hi < old_len) return std::nullopt;
+    // A white byte is never inside the character the edit's end cut.
+    const std::size_t to = white_after == after.end() ? old_len : at + static_cast<std::size_t>(white_after - after.begin());
+    std::size_t ignored = 0;
+    return std::pair{words_in(bytes_between(old_text, from, to, ignored)),
+                     words_in(bytes_between(new_text, from, std::min(new_len, to - edit.old_end + edit.new_end), ignored))};
+}
+
+}  // namespace
+
+std::uint64_t words_in_lines(const Rope& text, LineIdx first, LineIdx end) {
+    const std::size_t lines = text.len_lines();
+    if (first.value >= lines) return 0;
+    const CharIdx from = text.line_to_char(first);
+    const CharIdx to = end.value >= lines ? text.len_chars() : text.line_to_char(end);
+    if (to <= from) return 0;
+    return words_in(text.slice(from, to));
+}
+
 std::uint64_t word_count(WordCountCache& cache, const Document& doc) {
     const std::uint64_t version = doc.change_counter();
     if (cache.version == version) return cache.count;
@@ -35,10 +75,15 @@ std::uint64_t word_count(WordCountCache& cache, const Document& doc) {
     const Rope& text = doc.rope();
     if (!cache.snapshot) {
         cache.count = words_in_lines(text, LineIdx(0), LineIdx(text.len_lines()));
-    } else if (auto changed = changed_line_range(*cache.snapshot, text)) {
-        cache.count = cache.count -
-                      words_in_lines(*cache.snapshot, LineIdx(changed->start), LineIdx(changed->old_end)) +
-                      words_in_lines(text, LineIdx(changed->start), LineIdx(changed->new_end));
+    } else if (auto bytes = changed_byte_range(*cache.snapshot, text)) {
+        // A long line is not counted again for a key typed in it.
+        if (auto around = words_around(*cache.snapshot, text, *bytes)) {
+            cache.count = cache.count - around->first + around->second;
+        } else if (auto changed = changed_line_range(*cache.snapshot, text)) {
+            cache.count = cache.count -
+                          words_in_lines(*cache.snapshot, LineIdx(changed->start), LineIdx(changed->old_end)) +
+                          words_in_lines(text, LineIdx(changed->start), LineIdx(changed->new_end));
+        }
     }
     cache.version = version;
     cache.snapshot = text;

@@ -1,6 +1,7 @@
 #include "editor/scroll/minimap.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 #include "core/document/edit_text.h"
@@ -73,18 +74,36 @@ MinimapTable build_minimap_table(const Rope& rope, const std::vector<ParsedLine>
     const std::size_t n = rope.len_lines();
     t.tops.reserve(n + 1);
     t.pictures.resize(n);
-    // One pass over the text; only lines that may be an embed ("!" first) are read as one.
-    const std::string text = rope.to_string();
-    std::string_view rest(text);
+    // One pass over the rope's chunks marks the lines that may be an embed ("!" first after
+    // blanks); only those are read as text.
+    std::vector<char> maybe_embed(n, 0);
+    if (pictures) {
+        std::size_t line = 0;
+        bool at_start = true;
+        rope.for_each_chunk([&](std::string_view c) {
+            std::size_t i = 0;
+            while (i < c.size()) {
+                if (at_start) {
+                    while (i < c.size() && (c[i] == ' ' || c[i] == '\t')) ++i;
+                    if (i == c.size()) break;
+                    if (c[i] == '!' && line < n) maybe_embed[line] = 1;
+                    at_start = false;
+                }
+                const void* nl = std::memchr(c.data() + i, '\n', c.size() - i);
+                if (!nl) break;
+                i = static_cast<std::size_t>(static_cast<const char*>(nl) - c.data()) + 1;
+                ++line;
+                at_start = true;
+            }
+            return true;
+        });
+    }
     float top = 0.0f;
     for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t end = rest.find('\n');
-        const std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
         t.tops.push_back(top);
         float h = minimap_line_height;
-        if (pictures && i < lines.size() && lines[i].kind == LineKind::Plain && trimmed(line).starts_with('!')) {
-            if (auto embed = picture_of_line(strip_line_break(line))) {
+        if (maybe_embed[i] && i < lines.size() && lines[i].kind == LineKind::Plain) {
+            if (auto embed = picture_of_line(line_text(rope, LineIdx{i}))) {
                 auto known = pictures->known_picture_size(embed->source);
                 if (known && known->width > 0.0f) {
                     h = minimap_picture_height(font_size, line_width, embed->width, known->width, known->height);
@@ -189,6 +208,21 @@ std::optional<MinimapBar> minimap_text_bar(std::string_view text, std::uint8_t k
     return MinimapBar{ImRect(start, top, start + length, top + thick), c};
 }
 
+namespace {
+
+// A line's text as far as its bar can show it: a bar is at most some 75 characters past the
+// indent, so 4 KiB (1,024 characters or more) of a longer line give the same bar.
+std::string bar_text(const Rope& rope, LineIdx line) {
+    constexpr std::size_t kBarBytes = 4096;
+    const std::size_t start = rope.line_to_byte(line).value;
+    const std::size_t end =
+        line.value + 1 < rope.len_lines() ? rope.line_to_byte(LineIdx(line.value + 1)).value : rope.len_bytes().value;
+    if (end - start <= kBarBytes) return line_text(rope, line);
+    return rope.slice(rope.byte_to_char(ByteIdx(start)), rope.byte_to_char(ByteIdx(start + kBarBytes)));
+}
+
+}  // namespace
+
 void paint_minimap(ImDrawList* dl, const ImRect& e, const MinimapTable& t, const MinimapView& v,
                    bool window_shown, const Rope& rope, const std::vector<ParsedLine>& lines,
                    const Theme& theme, float opacity) {
@@ -210,7 +244,7 @@ void paint_minimap(ImDrawList* dl, const ImRect& e, const MinimapTable& t, const
         }
         const std::uint8_t kind = i < lines.size() ? static_cast<std::uint8_t>(lines[i].kind) : 0;
         const std::uint8_t align = i < lines.size() ? lines[i].align : 0;
-        if (auto bar = minimap_text_bar(line_text(rope, LineIdx{i}), kind, align, R, y, theme))
+        if (auto bar = minimap_text_bar(bar_text(rope, LineIdx{i}), kind, align, R, y, theme))
             fill_rect(dl, bar->rect, {}, bar->colour.scaled(opacity));
     }
     if (window_shown) {

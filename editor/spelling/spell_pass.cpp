@@ -1,5 +1,6 @@
 #include "editor/spelling/spell_pass.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -120,34 +121,79 @@ bool spell_line_eligible(const ParsedLine& line) {
     return kind != 4 && kind != 5 && kind != 6 && kind != 7 && kind != 9;
 }
 
+SpellText spell_text_of(const Rope& rope, const SpellSpan& span) {
+    SpellText out;
+    if (span.from == 0 && span.to == static_cast<std::size_t>(-1)) {
+        out.text = line_text(rope, span.line);
+        out.hash = spell_line_hash(out.text);
+        return out;
+    }
+    const CharIdx line_char = rope.line_to_char(span.line);
+    const std::size_t line_byte = rope.char_to_byte(line_char).value;
+    const std::size_t end_byte =
+        span.line.value + 1 < rope.len_lines() ? rope.line_to_byte(LineIdx(span.line.value + 1)).value : rope.len_bytes().value;
+    const CharIdx from = rope.byte_to_char(ByteIdx(std::min(line_byte + span.from, end_byte)));
+    CharIdx to = rope.byte_to_char(ByteIdx(std::min(line_byte + std::min(span.to, end_byte - line_byte), end_byte)));
+    if (rope.char_to_byte(to).value < std::min(line_byte + span.to, end_byte)) ++to;
+    out.text = rope.slice(from, to);
+    while (!out.text.empty() && (out.text.back() == '\n' || out.text.back() == '\r')) out.text.pop_back();
+    out.from = rope.char_to_byte(from).value - line_byte;
+    out.from_char = from - line_char;
+    SipHasher13 hasher;
+    hasher.bytes(out.text);
+    hasher.u8(0xFE);
+    hasher.u64(out.from);
+    out.hash = hasher.finish();
+    return out;
+}
+
 void spell_check_visible(SpellCache& cache, WordChecker& checker, const Rope& rope,
                          const std::vector<ParsedLine>& lines, const std::vector<LineIdx>& visible) {
+    std::vector<SpellSpan> spans;
+    for (const LineIdx line : visible) spans.push_back(SpellSpan{line});
+    spell_check_spans(cache, checker, rope, lines, spans);
+}
+
+void spell_check_spans(SpellCache& cache, WordChecker& checker, const Rope& rope,
+                       const std::vector<ParsedLine>& lines, const std::vector<SpellSpan>& visible) {
     const std::uint64_t generation = checker.generation();
     if (cache.generation != generation || cache.lines.size() > spell_cache_max_lines) {
         cache.lines.clear();
         cache.generation = generation;
     }
     const std::size_t rope_lines = rope.len_lines();
-    for (const LineIdx index : visible) {
+    for (const SpellSpan& span : visible) {
+        const LineIdx index = span.line;
         if (index.value >= lines.size() || index.value >= rope_lines) continue;
-        const std::string text = line_text(rope, index);
-        const std::uint64_t hash = spell_line_hash(text);
-        if (const auto it = cache.lines.find(index.value); it != cache.lines.end() && it->second.hash == hash)
+        const SpellText checked = spell_text_of(rope, span);
+        const std::string& text = checked.text;
+        if (const auto it = cache.lines.find(index.value); it != cache.lines.end() && it->second.hash == checked.hash)
             continue;
-        SpellLine entry{hash, {}};
+        SpellLine entry{checked.hash, {}};
         bool ready = true;
         const ParsedLine& line = lines[index.value];
         if (spell_line_eligible(line)) {
             CharCounter chars(text);
-            for (const StyleRun& run : line.runs) {
-                if (run.end > text.size() || (run.mask & spell_skip_mask) != 0) continue;
-                for (const auto& word : spell_chunks(text, run.start, run.end)) {
+            // A stretch leaves out the words its ends cut.
+            const bool cut_before = checked.from > 0;
+            const bool cut_after = span.to != static_cast<std::size_t>(-1) && span.to <= checked.from + text.size();
+            const std::size_t lo = cut_before ? std::min(text.find(' '), text.size()) : 0;
+            const std::size_t hi = cut_after ? std::max(text.rfind(' ') == std::string::npos ? 0 : text.rfind(' '), lo) : text.size();
+            // The line's runs that meet the checked bytes, in bytes of the checked text.
+            auto run = std::partition_point(line.runs.begin(), line.runs.end(),
+                                            [&](const StyleRun& r) { return r.end <= checked.from + lo; });
+            for (; run != line.runs.end() && run->start < checked.from + hi; ++run) {
+                if ((run->mask & spell_skip_mask) != 0) continue;
+                const std::size_t start = std::max(run->start, checked.from + lo) - checked.from;
+                const std::size_t end = std::min(run->end - checked.from, hi);
+                for (const auto& word : spell_chunks(text, start, end)) {
                     const std::string_view w(text.data() + word.start, word.end - word.start);
                     if (!is_checkable_word(w)) continue;
                     const SpellAnswer answer = checker.check_word(w);
                     if (answer == SpellAnswer::NotReady) ready = false;
                     else if (answer == SpellAnswer::Misspelt)
-                        entry.misspelt.push_back({chars.at(word.start), chars.at(word.end)});
+                        entry.misspelt.push_back(
+                            {checked.from_char + chars.at(word.start), checked.from_char + chars.at(word.end)});
                 }
             }
         }

@@ -45,9 +45,29 @@ struct SpellByteRange {
     friend bool operator==(const SpellByteRange&, const SpellByteRange&) = default;
 };
 
+// A line on screen and the bytes of it that are checked: all of it, or, for a line laid out a
+// stretch at a time, that stretch.
+struct SpellSpan {
+    LineIdx line;
+    std::size_t from = 0;
+    std::size_t to = static_cast<std::size_t>(-1);
+};
+
+// The checked bytes of a span (moved out to character boundaries), where they start in the
+// line, and the hash the cache keeps for them.
+struct SpellText {
+    std::string text;
+    std::size_t from = 0;         // bytes within the line
+    std::uint64_t from_char = 0;  // chars within the line
+    std::uint64_t hash = 0;
+};
+SpellText spell_text_of(const Rope& rope, const SpellSpan& span);
+
 // `visible`: the source lines on screen (the lines of column blocks after their block's line).
 void spell_check_visible(SpellCache& cache, WordChecker& checker, const Rope& rope,
                          const std::vector<ParsedLine>& lines, const std::vector<LineIdx>& visible);
+void spell_check_spans(SpellCache& cache, WordChecker& checker, const Rope& rope,
+                       const std::vector<ParsedLine>& lines, const std::vector<SpellSpan>& visible);
 
 // The words to check in text[start, end), as byte ranges of `text`: chunks between white
 // space, skipped chunks left out, then the words of each chunk (all of them; the pass looks up

@@ -526,6 +526,34 @@ std::string replaced_once(std::string text, std::string_view from, std::string_v
 
 // Edits in tables, around fences and in the front matter re-parse the blocks around them, and
 // the records equal a full parse.
+// An edit inside the front matter that keeps its closing line parses the front matter alone,
+// however long the body below it; one that moves the close parses as a whole parse would.
+TEST(PartialReparse, FrontMatterEditsLeaveTheBodyAlone) {
+    std::string body = "\n";
+    while (body.size() < 200000) body += "a long **body** line with `code` ";
+    body += "\n\n# Head\n";
+    const std::string old = "---\ntitle: A\nupdated: 1\n---" + body;
+    {
+        std::vector<ParsedLine> lines = full(old);
+        const std::string now = "---\ntitle: A\nupdated: 22\n---" + body;
+        ChangedLines replaced;
+        ASSERT_TRUE(reparse_changed_lines(Rope(old), lines, Rope(now), default_parse_options(), &replaced));
+        EXPECT_EQ(replaced, (ChangedLines{0, 4, 4}));
+        EXPECT_EQ(lines, full(now));
+    }
+    const char* matters[] = {
+        "---\ntitle: A\nupdated: 1\n...",  // another closing marker
+        "---\n---\nupdated: 1\n---",       // closed at once
+        "---\ntitle: A\nupdated: 1\n--",   // not closed
+        "--\ntitle: A\nupdated: 1\n---",   // not opened
+    };
+    for (const char* matter : matters) {
+        Editor e(old);
+        e.edit(matter + body);
+        EXPECT_EQ(e.lines, full(matter + body)) << matter;
+    }
+}
+
 TEST(PartialReparse, TablesFencesAndFrontMatter) {
     const std::string base = block_note(30);
     const struct {

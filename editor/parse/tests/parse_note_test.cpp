@@ -301,6 +301,40 @@ TEST(ParseNote, BlockEditsKeepDerivedListsLikeAFreshParse) {
     EXPECT_GT(partial_steps, 150);
 }
 
+// Typing on a long paragraph line re-parses a window of it; the lists derived from the records
+// (sections, footnotes, blocks) stay as a fresh parse makes them, whether the window took the
+// edit or the line was parsed whole.
+TEST(ParseNote, TypingOnALongLineKeepsDerivedListsLikeAFreshParse) {
+    std::string line;
+    while (line.size() < 80000) line += "some **bold** words and `code` with [a link](x) and #tag and more ";
+    // (A footnote's definition would have every edit parse the whole note.)
+    const std::string note = "# Head\n\n" + line + "\n\n## Sub\n\ntext\n";
+    const std::vector<std::string> pieces = {"x", " ", "**new** ", "[^n]", "[^m]: ", "$$", "`", "#more ", "- ", "\n\n"};
+    int windowed = 0;
+    std::mt19937 rng(5);
+    EditorFixture f(note);
+    f.editor.parse_current = false;
+    parse_note(f.editor, f.params);
+    // Each edit is undone by the edit back, so every step starts from the settled line.
+    for (int step = 0; step < 30; ++step) {
+        const std::size_t length = f.editor.doc.rope().line(LineIdx(2)).size() - 1;
+        // Somewhere on the long line, now and then at its start.
+        const std::size_t a = 8 + (step % 5 == 0 ? rng() % 8 : rng() % length);
+        const std::size_t b = a + (rng() % 4 == 0 ? 1 : 0);
+        const std::string& piece = pieces[rng() % pieces.size()];
+        const std::string before = f.editor.doc.rope().slice(CharIdx(a), CharIdx(b));
+        for (int way = 0; way < 2; ++way) {
+            if (way == 0) edit(f, a, b, piece);
+            else edit(f, a, a + piece.size(), before);
+            if (f.editor.long_line.taken) ++windowed;
+            expect_like_a_fresh_parse(f, "step " + std::to_string(step) + "." + std::to_string(way) + " at " +
+                                             std::to_string(a) + ": " + piece);
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_GT(windowed, 10);
+}
+
 // A fence left open runs to the note's end: typing in it, above it or closing it collects the
 // blocks around the edit again, as a fresh parse does.
 TEST(ParseNote, CodeBlocksOfAFenceLeftOpenAtTheEnd) {

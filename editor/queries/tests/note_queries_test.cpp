@@ -59,6 +59,29 @@ TEST(WordCount, IncrementalCountEqualsAFullCount) {
     }
 }
 
+// On a long line the count is taken around the edit, from white space to white space; a run
+// with no white space near the edit is counted with its lines.
+TEST(WordCount, ALongLineIsCountedAroundTheEdit) {
+    std::string line;
+    while (line.size() < 40000) line += "lorem ipsum ";
+    line += std::string(9000, 'x') + " tail";
+    Document doc(line + "\nnext line");
+    WordCountCache cache;
+    ASSERT_EQ(word_count(cache, doc), words(doc.rope().to_string()));
+    struct Edit {
+        std::size_t from, to;
+        const char* text;
+    } edits[] = {
+        {20000, 20000, "x"}, {20000, 20000, " "}, {20003, 20009, ""}, {0, 0, "a "}, {0, 3, ""},
+        {44000, 44000, " "}, {44000, 44001, "y y"}, {line.size() - 2, line.size() + 3, ""},
+    };
+    for (const Edit& e : edits) {
+        doc.apply_edit({TextChange{e.text, CharIdx(e.from), CharIdx(e.to)}}, {Selection::caret(CharIdx(0))},
+                       StepKind::other);
+        ASSERT_EQ(word_count(cache, doc), words(doc.rope().to_string())) << e.from << " " << e.text;
+    }
+}
+
 // Node's split(/\p{White_Space}+/u), empty pieces left out, over random texts.
 TEST(WordCount, AgreesWithNode) {
     if (std::system("node -e 0 >/dev/null 2>&1") != 0) TAVRIK_MISSING_TOOL("node is not installed");

@@ -119,6 +119,20 @@ TEST(Minimap, TableFromTextAndKnownPictures) {
     EXPECT_TRUE(minimap_table_stale(t, 4, 4, 7));
     EXPECT_TRUE(minimap_table_stale(t, 4, 3, 8));
     EXPECT_TRUE(minimap_table_stale(t, 5, 3, 7));
+
+    // A rope of many leaves: lines and their blanks run across leaf ends, a long line too.
+    std::string many = std::string(20000, 'x') + "\n";
+    std::vector<bool> want;
+    want.push_back(false);
+    for (int i = 0; i < 3000; ++i) {
+        const bool picture = i % 7 == 3;
+        many += picture ? std::string(static_cast<std::size_t>(i % 5), ' ') + "![[cat.png]]\n" : "text ! not first\n";
+        want.push_back(picture);
+    }
+    Rope big(many);
+    auto big_lines = parse_markdown(many, {});
+    MinimapTable b = build_minimap_table(big, big_lines, &pictures, 16, 740, 1);
+    for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(b.pictures[i].picture, want[i]) << "line " << i;
 }
 
 MinimapTable plain_table(std::size_t n) {

@@ -80,6 +80,31 @@ TEST(SpellWords, CheckableWords) {
     EXPECT_TRUE(skip_spell_chunk("\u00e9.\u00e9"));
 }
 
+// A stretch of a long line is checked alone: only its words, without the ones its ends cut,
+// at their places in the line; a stretch of another place is checked again.
+TEST(SpellPass, AStretchOfALongLine) {
+    std::string line = "é ";  // two bytes for one character, before every stretch
+    while (line.size() < 2000) line += "the cat sat ";
+    const std::size_t typo_at = line.size();
+    line += "mispelt ";
+    while (line.size() < 4000) line += "the cat sat ";
+    line += "wrongg ";
+    Note note(line);
+    FakeChecker checker;
+    SpellCache cache;
+    // From inside "cat" to inside "sat": both cut words are left out.
+    const std::size_t from = typo_at - 6 * 12 + 5, to = typo_at + 8 + 12 * 3 + 9;
+    spell_check_spans(cache, checker, note.rope, note.lines, {SpellSpan{LineIdx(0), from, to}});
+    EXPECT_EQ(cache.lines[0].misspelt, (std::vector<SpellRange>{{typo_at - 1, typo_at - 1 + 7}}));
+    for (const std::string& w : checker.asked) EXPECT_TRUE(w == "mispelt" || checker.known.contains(w)) << w;
+    EXPECT_LT(checker.asked.size(), 40u);
+    const std::uint64_t hash = cache.lines[0].hash;
+    EXPECT_EQ(spell_text_of(note.rope, SpellSpan{LineIdx(0), from, to}).hash, hash);
+    spell_check_spans(cache, checker, note.rope, note.lines, {SpellSpan{LineIdx(0), 3990, line.size() + 10}});
+    EXPECT_NE(cache.lines[0].hash, hash);
+    EXPECT_EQ(cache.lines[0].misspelt.size(), 1u);
+}
+
 TEST(SpellPass, LooksUpOnlyProse) {
     Note note(
         "# Helo heading\n"
