@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 
 #include "core/search/picture_sizes.h"
 #include "core/search/search_index.h"
+#include "core/vault/index_body.h"
 #include "core/vault/vault_index.h"
 
 namespace tavrik {
@@ -68,8 +71,33 @@ struct IndexFileParts {
 IndexFileParts index_parts_from_bytes(std::string_view bytes, std::string_view root_text,
                                       const std::filesystem::path& vault, Fs* fs = nullptr);
 
+// The keys of the bodies the last encoding kept outside the file; read and replaced by the
+// writer thread that encodes the next one.
+struct IndexBodyKeys {
+    std::mutex lock;
+    std::vector<std::uint64_t> keys;
+};
+
+// The entries section of an index as encode_index_entries gives it, encoded off the UI thread
+// for the index of that generation and size.
+struct PreparedIndexEntries {
+    IndexEntriesBody body;
+    std::uint64_t generation = 0;
+    std::size_t entries = 0;
+};
+
+// What the index file is encoded from, taken on the UI thread: the entries already encoded
+// and the other sections' inputs; the state-file writer encodes the file from it.
+struct IndexFileSnapshot {
+    std::string root;
+    IndexEntriesBody entries;
+    std::vector<KnownPictureSize> pictures;
+    std::optional<IndexSection> search;
+};
+EncodedIndexFile encode_index_snapshot(IndexFileSnapshot snapshot, const std::vector<std::uint64_t>& written_before);
+
 // Writes the open vault's index file when the index or its picture sizes changed since; never
-// in a preview.
+// in a preview. The file is encoded and written on the state-file writer's thread.
 void save_index(App& app);
 // Queues the bytes on the state-file writer; a failed write is logged at warn level and not
 // reported otherwise: the index is a cache.
