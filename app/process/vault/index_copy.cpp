@@ -131,14 +131,6 @@ EncodedIndexFile encode_index_snapshot(IndexFileSnapshot snapshot, const std::ve
     return out;
 }
 
-EncodedIndexFile encode_index_file(const VaultIndex& index, std::string_view root_text,
-                                   const std::vector<std::uint64_t>& written_before,
-                                   const std::vector<KnownPictureSize>& pictures, const SearchIndex* search) {
-    IndexFileSnapshot snapshot{std::string(root_text), encode_index_entries(index), pictures, std::nullopt};
-    if (search) snapshot.search = encode_search_section(*search, root_text);
-    return encode_index_snapshot(std::move(snapshot), written_before);
-}
-
 namespace {
 
 // The state-file writer's key for a target: its path on disk.
@@ -215,7 +207,7 @@ void save_index(App& app) {
     std::vector<std::pair<std::uint64_t, IndexTarget>> body_targets;
     for (std::uint64_t id : {kIndexEntriesRecord, PICTURE_SECTION_ID, SEARCH_SECTION_ID})
         body_targets.emplace_back(id, index_body_path(*app.vault_path, id, on_disk));
-    // The writer encodes the file, then writes the bodies kept outside it before the file
+    // The writer encodes the file, then queues the bodies kept outside it before the file
     // that names them.
     auto held = std::make_shared<std::optional<IndexFileSnapshot>>(std::move(snapshot));
     auto job = [fs = app.fs, body_targets = std::move(body_targets), target = std::move(target),
@@ -235,20 +227,20 @@ void save_index(App& app) {
         }
         for (auto& [body_key, bytes] : file.new_bodies) {
             for (const auto& [id, body_target] : body_targets) {
-                if (id == body_key) write_index_target(fs, body_target, bytes);
+                if (id == body_key) queue_index_write(fs, body_target, std::move(bytes));
             }
         }
-        write_index_target(fs, target, file.bytes);
+        queue_index_write(fs, target, std::move(file.bytes));
         return {};
     };
     queue_state_write(std::move(*key), false, std::move(job));
 }
 
-void queue_index_write(App& app, const IndexTarget& target, std::string bytes) {
-    std::optional<std::filesystem::path> key = target_key(app.fs.get(), target);
+void queue_index_write(std::shared_ptr<Fs> fs, const IndexTarget& target, std::string bytes) {
+    std::optional<std::filesystem::path> key = target_key(fs.get(), target);
     if (!key) return;
     queue_state_write(std::move(*key), false,
-                      [fs = app.fs, target, bytes = std::move(bytes)]() -> Result<void> {
+                      [fs = std::move(fs), target, bytes = std::move(bytes)]() -> Result<void> {
                           write_index_target(fs, target, bytes);
                           return {};
                       });

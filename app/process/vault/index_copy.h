@@ -55,12 +55,6 @@ struct EncodedIndexFile {
     std::vector<std::uint64_t> outside_keys;
     std::vector<std::pair<std::uint64_t, std::string>> new_bodies;
 };
-// With the picture store's known sizes of pictures under the root, and the search index's
-// filters of the notes under it, when given.
-EncodedIndexFile encode_index_file(const VaultIndex& index, std::string_view root_text,
-                                   const std::vector<std::uint64_t>& written_before,
-                                   const std::vector<KnownPictureSize>& pictures = {},
-                                   const SearchIndex* search = nullptr);
 // The index, the picture sizes (as full paths) and the search filters (by full path) an index
 // file kept, from one decoding of the bytes; all empty for other roots or damaged bytes.
 struct IndexFileParts {
@@ -99,8 +93,8 @@ EncodedIndexFile encode_index_snapshot(IndexFileSnapshot snapshot, const std::ve
 // Writes the open vault's index file when the index or its picture sizes changed since; never
 // in a preview. The file is encoded and written on the state-file writer's thread.
 void save_index(App& app);
-// Queues the bytes on the state-file writer; a failed write is logged at warn level and not
-// reported otherwise: the index is a cache.
-void queue_index_write(App& app, const IndexTarget& target, std::string bytes);
+// Queues the bytes on the state-file writer (also from a job running there); a failed write
+// is logged at warn level and not reported otherwise: the index is a cache.
+void queue_index_write(std::shared_ptr<Fs> fs, const IndexTarget& target, std::string bytes);
 
 }  // namespace tavrik

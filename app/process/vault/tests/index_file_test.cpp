@@ -12,6 +12,7 @@
 #include "app/vaults/opening/open_vault.h"
 #include "app/process/vault/rescan.h"
 #include "app/process/vault/switch_vault.h"
+#include "core/search/search_section.h"
 #include "core/vault/vault_scan.h"
 #include "core/vault/state_writer.h"
 #include "fs/disk_fs.h"
@@ -74,6 +75,12 @@ TEST(IndexFile, AFolderVaultsLargeBodyIsKeptBesideItsIndexInTheConfigurationHome
     EXPECT_TRUE(index_from_bytes(bytes, "another vault", root).entries.empty());
 }
 
+// What the index and search filters encode to here and now, with no bodies written before.
+EncodedIndexFile encoded_now(const VaultIndex& index, const stdfs::path& root, const SearchIndex& search) {
+    const std::string label = vault::lossy_utf8(root.native());
+    return encode_index_snapshot({label, encode_index_entries(index), {}, encode_search_section(search, label)}, {});
+}
+
 // The writer thread encodes the file: what lands on disk is, byte for byte, what the index
 // encodes to on the spot, whether the entries came encoded from the scan worker that built
 // the index (a first start) or were encoded by the save itself.
@@ -101,14 +108,14 @@ TEST(IndexFile, TheSavedFileHoldsTheBytesTheIndexEncodesTo) {
     wait_for_state_writes();
     const stdfs::path file = index_file_path(root).value();
     const std::string label = vault::lossy_utf8(root.native());
-    EXPECT_EQ(read_index_bytes(file), encode_index_file(app.index, label, {}, {}, &app.search).bytes);
+    EXPECT_EQ(read_index_bytes(file), encoded_now(app.index, root, app.search).bytes);
 
     // A later save encodes the entries itself, with the search filters it holds by then.
     app.search.build(*app.fs, app.tree);
     update_note_entry(app.index, root / "Coffee.md", "# Coffee\nNow only [[Tea]].\n");
     save_index(app);
     wait_for_state_writes();
-    EXPECT_EQ(read_index_bytes(file), encode_index_file(app.index, label, {}, {}, &app.search).bytes);
+    EXPECT_EQ(read_index_bytes(file), encoded_now(app.index, root, app.search).bytes);
     EXPECT_EQ(index_from_bytes(read_index_bytes(file), label, root).entries.size(), 3u);
 }
 
@@ -120,7 +127,7 @@ TEST(IndexFile, ALargeBodyWrittenByTheWriterThreadIsTheOneEncodedOnTheSpot) {
     app.vault_path = root;
     app.fs = std::make_shared<DiskFs>(root);
     app.index = large_index(root, 2000);
-    const EncodedIndexFile expected = encode_index_file(app.index, vault::lossy_utf8(root.native()), {}, {}, &app.search);
+    const EncodedIndexFile expected = encoded_now(app.index, root, app.search);
     ASSERT_EQ(expected.new_bodies.size(), 1u);
     save_index(app);
     wait_for_state_writes();
