@@ -476,17 +476,19 @@ SearchResults search_vault_on(SearchIndex& index, const std::optional<std::strin
             }
         }
     }
-    // Without an earlier result to narrow, every entry is a candidate: the threads test their
-    // filters too, so the calling thread does nothing per entry.
-    std::span<const Candidate> pool;
-    if (narrowed) {
+    // Without an earlier result to narrow, every entry is a candidate. Many of them are left
+    // to the threads to test against their filters, so the calling thread does nothing per
+    // entry; fewer are tested here first, so that only those that pass are shared out.
+    std::span<const Candidate> pool = narrowed ? std::span<const Candidate>(candidates) : index.slots_in_path_order();
+    const bool tested_by_threads = !narrowed && pool.size() > kLeastFilteredChunk * 2;
+    if (!tested_by_threads) {
+        if (!narrowed) candidates.assign(pool.begin(), pool.end());
         std::erase_if(candidates, [&](Candidate c) { return !might_contain_terms(q.terms, c->entry); });
         pool = candidates;
-    } else {
-        pool = index.slots_in_path_order();
     }
     index.refresh_path_order();
-    const auto sizes = search_chunks(pool.size(), processors, narrowed ? kLeastScoredChunk : kLeastFilteredChunk);
+    const auto sizes =
+        search_chunks(pool.size(), processors, tested_by_threads ? kLeastFilteredChunk : kLeastScoredChunk);
     // Every chunk is as long as the first; the last may be shorter.
     const std::size_t chunk_length = sizes.empty() ? 1 : sizes.front();
     struct Ranked {
@@ -499,7 +501,7 @@ SearchResults search_vault_on(SearchIndex& index, const std::optional<std::strin
             std::vector<Ranked> out;
             for (Candidate candidate : chunk) {
                 const SearchIndex::Slot& slot = *candidate;
-                if (!narrowed && !might_contain_terms(q.terms, slot.entry)) continue;
+                if (tested_by_threads && !might_contain_terms(q.terms, slot.entry)) continue;
                 const bool passes = std::all_of(q.filters.begin(), q.filters.end(), [&](const QueryFilter& f) {
                     return filter_matches(f, *slot.key, vault_root, slot.entry, indexed_tags(notes, *slot.key, slot.entry));
                 });
