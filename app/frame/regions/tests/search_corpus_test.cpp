@@ -137,11 +137,40 @@ TEST(SearchCorpus, NotesListedASliceAtATimeAreTheTreesNotesInTreeOrder) {
     EXPECT_TRUE(continue_note_listing(shrunk, listing, 4));
 }
 
+std::vector<std::pair<std::string, std::uint64_t>> hits(SearchIndex& index, std::string_view query);
+
 void run_until_ready(App& app) {
     for (int i = 0; i < 500 && !app.corpus_ready; ++i) {
         refresh_corpus_stage(app, 0.0);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+// A vault larger than one frame's slice is listed over several frames, starting again when
+// the tree changes under the listing; the corpus then holds every note.
+TEST(SearchCorpus, ALargeVaultIsListedOverSeveralFramesAndReadWhole) {
+    App app;
+    auto fs = std::make_shared<MemFs>("/v");
+    constexpr int kNotes = 9000;
+    for (int i = 0; i < kNotes; ++i) ASSERT_TRUE(fs->write("n" + std::to_string(i) + ".md", "word" + std::to_string(i)));
+    app.fs = fs;
+    app.tree = read_vault_tree(*fs);
+    app.corpus_wanted = true;
+    refresh_corpus_stage(app, 0.0);
+    RegionsState& state = regions_state(app);
+    EXPECT_FALSE(state.corpus_rx);
+    ASSERT_TRUE(state.corpus_listing);
+    EXPECT_LT(state.corpus_listing->paths.size(), static_cast<std::size_t>(kNotes));
+    // The tree changed: the listing starts over for it.
+    app.index_generation += 1;
+    refresh_corpus_stage(app, 0.0);
+    ASSERT_TRUE(state.corpus_listing);
+    EXPECT_EQ(state.corpus_listing->generation, app.index_generation);
+    run_until_ready(app);
+    ASSERT_TRUE(app.corpus_ready);
+    EXPECT_FALSE(state.corpus_listing);
+    EXPECT_EQ(app.search.entries().size(), static_cast<std::size_t>(kNotes));
+    EXPECT_EQ(hits(app.search, "word8999"), (std::vector<std::pair<std::string, std::uint64_t>>{{"/v/n8999.md", 1}}));
 }
 
 TEST(SearchCorpus, TheStageCountsTheLinksToEachNoteForTheScore) {
