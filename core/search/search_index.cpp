@@ -131,17 +131,25 @@ void SearchIndex::insert(std::string_view path, SearchEntry entry) {
 void SearchIndex::erase(Entries::iterator it) {
     times_.erase(it->first);
     entries_.erase(it);
+    order_stale_ = true;
 }
 
 void SearchIndex::refresh_path_order() {
-    if (!order_stale_) return;
+    if (!order_stale_ && ordered_of_ == &entries_) return;
     std::vector<Slot*> slots;
     slots.reserve(entries_.size());
     for (auto& [key, slot] : entries_) slots.push_back(&slot);
     std::sort(slots.begin(), slots.end(),
               [](const Slot* a, const Slot* b) { return path_less(*a->key, *b->key); });
     for (std::size_t i = 0; i < slots.size(); ++i) slots[i]->order = static_cast<std::uint32_t>(i);
+    ordered_.assign(slots.begin(), slots.end());
+    ordered_of_ = &entries_;
     order_stale_ = false;
+}
+
+std::span<const SearchIndex::Slot* const> SearchIndex::slots_in_path_order() {
+    refresh_path_order();
+    return ordered_;
 }
 
 void SearchIndex::store_cached_result(CachedResult cached, std::vector<const Slot*> slots) {
@@ -179,6 +187,7 @@ std::size_t SearchIndex::rename_notes(std::string_view from, std::string_view to
         if (!rest) continue;
         auto node = entries_.extract(key);
         times_.erase(key);
+        order_stale_ = true;
         const std::string target = rest->empty() ? std::string(to) : path_under(to, *rest);
         SearchEntry& old = node.mapped().entry;
         insert(target, build_search_entry(target, std::move(old.text), old.time, nullptr));

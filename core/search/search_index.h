@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -112,6 +113,8 @@ public:
     // Ranks every slot's key in path order (path_less), so ties break without comparing
     // paths; a no-op unless a key was added since the last call.
     void refresh_path_order();
+    // Every slot in path order, kept until an entry is added or removed.
+    std::span<const Slot* const> slots_in_path_order();
     const SearchEntry* find(std::string_view path) const;
 
     const std::optional<CachedResult>& cached_result() const { return cached_; }
@@ -132,6 +135,9 @@ private:
     Entries entries_;
     EntryTimes times_;  // entries_' times, by the same keys
     bool order_stale_ = false;
+    // The slots in path order, of the entries they were taken from (a copied index has others).
+    std::vector<const Slot*> ordered_;
+    const Entries* ordered_of_ = nullptr;
     std::shared_ptr<const StoredFilters> stored_;
     std::unordered_map<std::string, std::uint32_t> link_counts_;
     std::optional<CachedResult> cached_;

@@ -417,10 +417,11 @@ std::vector<Snippet> make_snippets(const SearchEntry& entry,
     return out;
 }
 
-std::vector<std::size_t> search_chunks(std::size_t candidates, std::size_t processors) {
+std::vector<std::size_t> search_chunks(std::size_t candidates, std::size_t processors, std::size_t least) {
+    least = std::max<std::size_t>(least, 1);
     std::size_t threads = 1;
-    if (candidates > 256) threads = std::clamp<std::size_t>(processors, 1, 8);
-    const std::size_t chunk = std::max<std::size_t>(256, (candidates + threads - 1) / threads);
+    if (candidates > least) threads = std::clamp<std::size_t>(processors, 1, 8);
+    const std::size_t chunk = std::max<std::size_t>(least, (candidates + threads - 1) / threads);
     std::vector<std::size_t> sizes;
     for (std::size_t done = 0; done < candidates; done += chunk)
         sizes.push_back(std::min(chunk, candidates - done));
@@ -475,14 +476,19 @@ SearchResults search_vault_on(SearchIndex& index, const std::optional<std::strin
             }
         }
     }
-    if (!narrowed) {
-        candidates.reserve(index.entries().size());
-        for (const auto& [key, slot] : index.entries()) candidates.push_back(&slot);
+    // Without an earlier result to narrow, every entry is a candidate. Many of them are left
+    // to the threads to test against their filters, so the calling thread does nothing per
+    // entry; fewer are tested here first, so that only those that pass are shared out.
+    std::span<const Candidate> pool = narrowed ? std::span<const Candidate>(candidates) : index.slots_in_path_order();
+    const bool tested_by_threads = !narrowed && pool.size() > kLeastFilteredChunk * 2;
+    if (!tested_by_threads) {
+        if (!narrowed) candidates.assign(pool.begin(), pool.end());
+        std::erase_if(candidates, [&](Candidate c) { return !might_contain_terms(q.terms, c->entry); });
+        pool = candidates;
     }
-    std::erase_if(candidates, [&](Candidate c) { return !might_contain_terms(q.terms, c->entry); });
-
-    const auto sizes = search_chunks(candidates.size(), processors);
     index.refresh_path_order();
+    const auto sizes =
+        search_chunks(pool.size(), processors, tested_by_threads ? kLeastFilteredChunk : kLeastScoredChunk);
     // Every chunk is as long as the first; the last may be shorter.
     const std::size_t chunk_length = sizes.empty() ? 1 : sizes.front();
     struct Ranked {
@@ -491,10 +497,11 @@ SearchResults search_vault_on(SearchIndex& index, const std::optional<std::strin
         Candidate slot;
     };
     std::vector<Ranked> hits = parallel_chunks<Candidate>(
-        std::span<const Candidate>(candidates), chunk_length, [&](std::span<const Candidate> chunk) {
+        pool, chunk_length, [&](std::span<const Candidate> chunk) {
             std::vector<Ranked> out;
             for (Candidate candidate : chunk) {
                 const SearchIndex::Slot& slot = *candidate;
+                if (tested_by_threads && !might_contain_terms(q.terms, slot.entry)) continue;
                 const bool passes = std::all_of(q.filters.begin(), q.filters.end(), [&](const QueryFilter& f) {
                     return filter_matches(f, *slot.key, vault_root, slot.entry, indexed_tags(notes, *slot.key, slot.entry));
                 });

@@ -79,8 +79,12 @@ std::optional<ScoredNote> score_note(
     const SearchEntry& entry);
 std::vector<Snippet> make_snippets(const SearchEntry& entry, const std::vector<std::string>& terms);
 
-// Sizes of the chunks that n candidates are cut into for that many processors.
-std::vector<std::size_t> search_chunks(std::size_t candidates, std::size_t processors);
+// Sizes of the chunks that n candidates are cut into for that many processors, none shorter
+// than `least` but the last.
+inline constexpr std::size_t kLeastScoredChunk = 256;
+inline constexpr std::size_t kLeastFilteredChunk = 4096;  // entries whose filter is still to test
+std::vector<std::size_t> search_chunks(std::size_t candidates, std::size_t processors,
+                                       std::size_t least = kLeastScoredChunk);
 
 // `notes`, when given, is the note index that tag filters read tags from.
 SearchResults search_vault(SearchIndex& index, const std::optional<std::string>& vault_root,

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/vault/index_body.h"
 #include "core/vault/link_lookup.h"
 #include "core/vault/note_entry.h"
 #include "core/vault/path_compare.h"
@@ -48,6 +49,8 @@ struct ScanResult {
     // A scan begun on an empty index builds the whole index itself (the reads are then empty),
     // so that taking it in is a swap.
     std::optional<VaultIndex> built;
+    // The built index's entries as the index file holds them, when the scan's caller asked.
+    std::optional<IndexEntriesBody> built_entries;
 };
 
 // Starts a scan worker; none when no thread could be started.

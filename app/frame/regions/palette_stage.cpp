@@ -37,6 +37,9 @@
 namespace tavrik {
 namespace {
 
+// Tree nodes the corpus stage looks at in one frame while it lists the notes to read.
+constexpr std::size_t kCorpusNotesListedPerFrame = 8192;
+
 const std::vector<PaletteNote>& palette_notes(App& app) {
     RegionsState& state = regions_state(app);
     if (!state.palette_notes || state.palette_notes_of != app.index_generation) {
@@ -157,14 +160,27 @@ void refresh_corpus_stage(App& app, double now) {
     }
     const bool wanted = wants_text_search(app) || app.corpus_wanted;
     if (wants_text_search(app)) state.search_held = true;
+    if (!wanted) state.corpus_listing.reset();
     if (wanted && state.corpus_stale && !state.corpus_rx && app.fs) {
-        app.corpus_wanted = false;
-        {
-            SpanGuard listed("refresh_corpus: notes listed");
-            palette_notes(app);
+        // The palette's list when it is current; otherwise the tree's notes, listed a slice a
+        // frame, so that no frame copies every path of a large vault.
+        const bool listed = state.palette_notes && state.palette_notes_of == app.index_generation;
+        std::vector<std::string> paths;
+        if (!listed) {
+            SpanGuard listing("refresh_corpus: notes listed");
+            if (!state.corpus_listing || state.corpus_listing->generation != app.index_generation)
+                state.corpus_listing = NoteListing{.generation = app.index_generation};
+            if (!continue_note_listing(app.tree.nodes, *state.corpus_listing, kCorpusNotesListedPerFrame)) {
+                if (GuiContext* g = gui_if_any()) g->request_repaint();
+                return;
+            }
+            paths = std::move(state.corpus_listing->paths);
+            state.corpus_listing.reset();
         }
+        app.corpus_wanted = false;
         auto [sender, receiver] = make_channel<SearchScanResult>();
-        SearchJobStart start{app.fs, state.palette_notes, search_scan_basis(app.search)};
+        SearchJobStart start{app.fs, listed ? state.palette_notes : nullptr, search_scan_basis(app.search),
+                             std::move(paths)};
         try {
             std::thread(search_job, std::move(start), std::move(sender), app.waker).detach();
             state.corpus_rx = std::move(receiver);
@@ -235,7 +251,9 @@ void run_palette_stage(App& app, double now) {
         undo_preview_when_left(app);
         return;
     }
-    const std::vector<PaletteNote>& notes = palette_notes(app);
+    // Text search reads the search index, not the notes list.
+    static const std::vector<PaletteNote> kNoNotes;
+    const std::vector<PaletteNote>& notes = wants_text_search(app) ? kNoNotes : palette_notes(app);
     std::vector<PaletteCommandRow> command_list;
     if (app.palette->query.starts_with('>')) command_list = palette_command_rows(app);
     PaletteSources sources{

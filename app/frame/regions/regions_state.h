@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame/regions/search_corpus.h"
 #include "app/frame/regions/sidebar_plugin_rows.h"
 #include "app/frame/regions/update_checks.h"
 #include "app/notes/documents/save_document.h"
@@ -59,6 +60,8 @@ struct RegionsState {
     // Full-text search: the corpus worker's answer, and whether a new corpus is wanted once
     // text search opens again.
     std::optional<Receiver<SearchScanResult>> corpus_rx;
+    // The notes the next corpus reads, while they are listed a slice a frame.
+    std::optional<NoteListing> corpus_listing;
     bool corpus_stale = true;
     bool corpus_asked = false;
     // A text search was open since its hits were last let go.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/process/repaint_waker.h"
+#include "core/vault/note_path.h"
 #include "fs/fs.h"
 
 namespace tavrik {
@@ -18,8 +19,48 @@ SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::
     return scan_search_entries(fs, notes, std::move(starting));
 }
 
+bool continue_note_listing(const std::vector<VaultTreeNode>& nodes, NoteListing& listing, std::size_t budget) {
+    std::vector<std::size_t>& at = listing.at;
+    if (at.empty()) return true;
+    // The folder at each level below the root, found again from the positions on every call.
+    std::vector<const std::vector<VaultTreeNode>*> levels{&nodes};
+    for (std::size_t depth = 0; depth + 1 < at.size(); ++depth) {
+        const std::vector<VaultTreeNode>& level = *levels.back();
+        if (at[depth] >= level.size() || !level[at[depth]].children) {
+            at.resize(depth + 1);
+            ++at[depth];
+            break;
+        }
+        levels.push_back(&*level[at[depth]].children);
+    }
+    for (std::size_t looked = 0; looked < budget;) {
+        const std::vector<VaultTreeNode>& level = *levels.back();
+        std::size_t& i = at.back();
+        if (i >= level.size()) {
+            levels.pop_back();
+            at.pop_back();
+            if (at.empty()) return true;
+            ++at.back();
+            continue;
+        }
+        const VaultTreeNode& node = level[i];
+        ++looked;
+        if (node.children) {
+            levels.push_back(&*node.children);
+            at.push_back(0);
+            continue;
+        }
+        if (!node.unreadable && is_note_path(node.path.native())) listing.paths.push_back(node.path.native());
+        ++i;
+    }
+    return false;
+}
+
 void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shared_ptr<RepaintWaker> waker) {
     std::vector<std::filesystem::path> notes;
+    notes.reserve(start.paths.size());
+    for (std::string& path : start.paths) notes.emplace_back(std::move(path));
+    start.paths = {};
     if (start.notes) {
         notes.reserve(start.notes->size());
         for (const PaletteNote& note : *start.notes) notes.emplace_back(note.path);

@@ -3,10 +3,13 @@
 // window never waits on the disk. The worker only reads; the frame installs what it sends.
 
 #include <filesystem>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/search/search_index.h"
+#include "core/vault/vault_tree.h"
 #include "shared/channel.h"
 #include "ui/shell/palette/palette_scoring.h"
 
@@ -15,14 +18,27 @@ namespace tavrik {
 class Fs;
 class RepaintWaker;
 
-// What the worker starts from: the notes to read and the search entries as they were when it
-// was started (their file times and stored word filters), both shared, not copied: the frame
-// that starts the worker does no work per note.
+// What the worker starts from: the notes to read (the palette's list, shared, or paths listed
+// for it) and the search entries as they were when it was started (their file times and
+// stored word filters), shared, not copied.
 struct SearchJobStart {
     std::shared_ptr<Fs> fs;
     std::shared_ptr<const std::vector<PaletteNote>> notes;
     ScanBasis entries;
+    std::vector<std::string> paths;
 };
+
+// The vault tree's notes listed a slice at a time, in the order collect_note_nodes gives
+// them: `at` is the position of the next node to look at, one index per folder level.
+struct NoteListing {
+    std::uint64_t generation = 0;  // of the tree it walks
+    std::vector<std::size_t> at = {0};
+    std::vector<std::string> paths;
+};
+
+// Looks at up to `budget` more nodes; true once the whole tree was walked. A tree that
+// changed shape under it is never read out of bounds.
+bool continue_note_listing(const std::vector<VaultTreeNode>& nodes, NoteListing& listing, std::size_t budget);
 
 // The entries' file times and stored filters, shared with the index.
 ScanBasis search_scan_basis(const SearchIndex& index);

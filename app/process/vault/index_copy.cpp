@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <utility>
 
 #include "app/process/logging/log.h"
 #include "app/process/record/app.h"
@@ -105,21 +107,18 @@ IndexFileParts index_parts_from_bytes(std::string_view bytes, std::string_view r
     return parts;
 }
 
-EncodedIndexFile encode_index_file(const VaultIndex& index, std::string_view root_text,
-                                   const std::vector<std::uint64_t>& written_before,
-                                   const std::vector<KnownPictureSize>& pictures, const SearchIndex* search) {
-    IndexEntriesBody body = encode_index_entries(index);
+EncodedIndexFile encode_index_snapshot(IndexFileSnapshot snapshot, const std::vector<std::uint64_t>& written_before) {
     IndexInput input;
-    input.root = std::string(root_text);
+    input.root = std::move(snapshot.root);
     IndexSection section;
-    section.bytes = std::move(body.bytes);
-    section.strings = std::move(body.strings);
+    section.bytes = std::move(snapshot.entries.bytes);
+    section.strings = std::move(snapshot.entries.strings);
     section.id = kIndexEntriesRecord;
     section.version = kIndexEntriesVersion;
     section.may_keep_outside = true;
     input.sections.push_back(std::move(section));
-    if (!pictures.empty()) input.sections.push_back(encode_picture_sizes(root_text, pictures));
-    if (search) input.sections.push_back(encode_search_section(*search, root_text));
+    if (!snapshot.pictures.empty()) input.sections.push_back(encode_picture_sizes(input.root, snapshot.pictures));
+    if (snapshot.search) input.sections.push_back(std::move(*snapshot.search));
     input.kept_outside_before = written_before;
     input.threshold = kOutsideBodyThreshold;
     EncodedIndex encoded = encode_index(std::move(input));
@@ -132,9 +131,46 @@ EncodedIndexFile encode_index_file(const VaultIndex& index, std::string_view roo
     return out;
 }
 
+namespace {
+
+// The state-file writer's key for a target: its path on disk.
+std::optional<std::filesystem::path> target_key(const Fs* fs, const IndexTarget& target) {
+    if (const auto* inside = std::get_if<VaultPathTarget>(&target)) {
+        if (!fs) return std::nullopt;
+        std::filesystem::path key = fs->root();
+        for (const auto& part : std::filesystem::path(inside->path)) key /= part;
+        return key;
+    }
+    if (const auto* disk = std::get_if<std::filesystem::path>(&target)) return *disk;
+    return std::nullopt;
+}
+
+// Writes one file of the index; a failure is logged, as the index is a cache.
+void write_index_target(const std::shared_ptr<Fs>& fs, const IndexTarget& target, std::string_view bytes) {
+    if (const auto* inside = std::get_if<VaultPathTarget>(&target)) {
+        if (!fs) return;
+        if (FsResult<void> written = write_vault_file(*fs, inside->path, bytes); !written) {
+            log_at(LogLevel::Warn, "tavrik_app::app",
+                   "Couldn't write the index file " + inside->path + ": " + written.error());
+        }
+        return;
+    }
+    if (const auto* disk = std::get_if<std::filesystem::path>(&target)) {
+        std::error_code ec;
+        if (disk->has_parent_path()) std::filesystem::create_directories(disk->parent_path(), ec);
+        if (FsResult<void> written = write_file_atomic(*disk, bytes); !written) {
+            log_at(LogLevel::Warn, "tavrik_app::app",
+                   "Couldn't write the index file " + disk->string() + ": " + written.error());
+        }
+    }
+}
+
+}  // namespace
+
 void save_index(App& app) {
     // A preview's vault is a throwaway folder: its index stays in memory, and nothing lands in
     // the configuration home.
+    std::shared_ptr<PreparedIndexEntries> prepared = std::exchange(app.vault_state.prepared_index_entries, nullptr);
     if (!app.persists || app.preview_mode || !app.vault_path || !app.fs) return;
     const bool on_disk = app.fs->is_on_disk();
     // Picture sizes are kept for folder vaults, where their keys are disk paths under the root.
@@ -142,55 +178,72 @@ void save_index(App& app) {
     const bool sizes_changed = on_disk && sizes_now != app.vault_state.picture_sizes_saved;
     if (!app.index.dirty && !sizes_changed) return;
     app.index.dirty = false;
-    std::vector<KnownPictureSize> pictures;
+    IndexFileSnapshot snapshot;
+    snapshot.root = root_label(app);
     if (on_disk) {
         for (const KnownSize& known : known_image_sizes(*app.images))
-            pictures.push_back({known.key, static_cast<std::uint32_t>(known.width), static_cast<std::uint32_t>(known.height)});
+            snapshot.pictures.push_back(
+                {known.key, static_cast<std::uint32_t>(known.width), static_cast<std::uint32_t>(known.height)});
         app.vault_state.picture_sizes_saved = sizes_now;
     }
-    // The search filters are kept for folder vaults, whose entries lie under the root.
-    EncodedIndexFile file = encode_index_file(app.index, root_label(app), app.vault_state.index_body_keys, pictures,
-                                              on_disk ? &app.search : nullptr);
-    app.vault_state.index_body_keys = file.outside_keys;
-    for (auto& [key, bytes] : file.new_bodies) {
-        queue_index_write(app, index_body_path(*app.vault_path, key, on_disk), std::move(bytes));
+    // The entries a scan worker encoded stand for the index while it is still the one it built.
+    if (prepared && prepared->generation == app.index.generation && prepared->entries == app.index.entries.size()) {
+        snapshot.entries = std::move(prepared->body);
+    } else {
+        snapshot.entries = encode_index_entries(app.index);
     }
+    // The search filters are kept for folder vaults, whose entries lie under the root.
+    if (on_disk) snapshot.search = encode_search_section(app.search, snapshot.root);
     IndexTarget target = std::monostate{};
     if (!on_disk) {
         target = VaultPathTarget{std::string(kSealedIndexPath)};
     } else if (std::optional<std::filesystem::path> path = index_file_path(*app.vault_path)) {
         target = *path;
     }
-    queue_index_write(app, target, std::move(file.bytes));
+    std::optional<std::filesystem::path> key = target_key(app.fs.get(), target);
+    if (!key) return;
+    if (!app.vault_state.index_body_keys) app.vault_state.index_body_keys = std::make_shared<IndexBodyKeys>();
+    // Where each section's body goes should the encoder keep it outside the file.
+    std::vector<std::pair<std::uint64_t, IndexTarget>> body_targets;
+    for (std::uint64_t id : {kIndexEntriesRecord, PICTURE_SECTION_ID, SEARCH_SECTION_ID})
+        body_targets.emplace_back(id, index_body_path(*app.vault_path, id, on_disk));
+    // The writer encodes the file, then queues the bodies kept outside it before the file
+    // that names them.
+    auto held = std::make_shared<std::optional<IndexFileSnapshot>>(std::move(snapshot));
+    auto job = [fs = app.fs, body_targets = std::move(body_targets), target = std::move(target),
+                keys = app.vault_state.index_body_keys, held = std::move(held)]() -> Result<void> {
+        if (!*held) return {};
+        IndexFileSnapshot taken = std::move(**held);
+        held->reset();
+        std::vector<std::uint64_t> before;
+        {
+            std::lock_guard<std::mutex> lock(keys->lock);
+            before = keys->keys;
+        }
+        EncodedIndexFile file = encode_index_snapshot(std::move(taken), before);
+        {
+            std::lock_guard<std::mutex> lock(keys->lock);
+            keys->keys = file.outside_keys;
+        }
+        for (auto& [body_key, bytes] : file.new_bodies) {
+            for (const auto& [id, body_target] : body_targets) {
+                if (id == body_key) queue_index_write(fs, body_target, std::move(bytes));
+            }
+        }
+        queue_index_write(fs, target, std::move(file.bytes));
+        return {};
+    };
+    queue_state_write(std::move(*key), false, std::move(job));
 }
 
-void queue_index_write(App& app, const IndexTarget& target, std::string bytes) {
-    if (const auto* inside = std::get_if<VaultPathTarget>(&target)) {
-        if (!app.fs) return;
-        std::shared_ptr<Fs> fs = app.fs;
-        std::filesystem::path key = app.fs->root();
-        for (const auto& part : std::filesystem::path(inside->path)) key /= part;
-        queue_state_write(std::move(key), false,
-                          [fs = std::move(fs), path = inside->path, bytes = std::move(bytes)]() -> Result<void> {
-                              if (FsResult<void> written = write_vault_file(*fs, path, bytes); !written) {
-                                  log_at(LogLevel::Warn, "tavrik_app::app",
-                                         "Couldn't write the index file " + path + ": " + written.error());
-                              }
-                              return {};
-                          });
-        return;
-    }
-    if (const auto* disk = std::get_if<std::filesystem::path>(&target)) {
-        queue_state_write(*disk, false, [path = *disk, bytes = std::move(bytes)]() -> Result<void> {
-            std::error_code ec;
-            if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-            if (FsResult<void> written = write_file_atomic(path, bytes); !written) {
-                log_at(LogLevel::Warn, "tavrik_app::app",
-                       "Couldn't write the index file " + path.string() + ": " + written.error());
-            }
-            return {};
-        });
-    }
+void queue_index_write(std::shared_ptr<Fs> fs, const IndexTarget& target, std::string bytes) {
+    std::optional<std::filesystem::path> key = target_key(fs.get(), target);
+    if (!key) return;
+    queue_state_write(std::move(*key), false,
+                      [fs = std::move(fs), target, bytes = std::move(bytes)]() -> Result<void> {
+                          write_index_target(fs, target, bytes);
+                          return {};
+                      });
 }
 
 }  // namespace tavrik

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 
 #include "core/search/picture_sizes.h"
 #include "core/search/search_index.h"
+#include "core/vault/index_body.h"
 #include "core/vault/vault_index.h"
 
 namespace tavrik {
@@ -52,12 +55,6 @@ struct EncodedIndexFile {
     std::vector<std::uint64_t> outside_keys;
     std::vector<std::pair<std::uint64_t, std::string>> new_bodies;
 };
-// With the picture store's known sizes of pictures under the root, and the search index's
-// filters of the notes under it, when given.
-EncodedIndexFile encode_index_file(const VaultIndex& index, std::string_view root_text,
-                                   const std::vector<std::uint64_t>& written_before,
-                                   const std::vector<KnownPictureSize>& pictures = {},
-                                   const SearchIndex* search = nullptr);
 // The index, the picture sizes (as full paths) and the search filters (by full path) an index
 // file kept, from one decoding of the bytes; all empty for other roots or damaged bytes.
 struct IndexFileParts {
@@ -68,11 +65,36 @@ struct IndexFileParts {
 IndexFileParts index_parts_from_bytes(std::string_view bytes, std::string_view root_text,
                                       const std::filesystem::path& vault, Fs* fs = nullptr);
 
+// The keys of the bodies the last encoding kept outside the file; read and replaced by the
+// writer thread that encodes the next one.
+struct IndexBodyKeys {
+    std::mutex lock;
+    std::vector<std::uint64_t> keys;
+};
+
+// The entries section of an index as encode_index_entries gives it, encoded off the UI thread
+// for the index of that generation and size.
+struct PreparedIndexEntries {
+    IndexEntriesBody body;
+    std::uint64_t generation = 0;
+    std::size_t entries = 0;
+};
+
+// What the index file is encoded from, taken on the UI thread: the entries already encoded
+// and the other sections' inputs; the state-file writer encodes the file from it.
+struct IndexFileSnapshot {
+    std::string root;
+    IndexEntriesBody entries;
+    std::vector<KnownPictureSize> pictures;
+    std::optional<IndexSection> search;
+};
+EncodedIndexFile encode_index_snapshot(IndexFileSnapshot snapshot, const std::vector<std::uint64_t>& written_before);
+
 // Writes the open vault's index file when the index or its picture sizes changed since; never
-// in a preview.
+// in a preview. The file is encoded and written on the state-file writer's thread.
 void save_index(App& app);
-// Queues the bytes on the state-file writer; a failed write is logged at warn level and not
-// reported otherwise: the index is a cache.
-void queue_index_write(App& app, const IndexTarget& target, std::string bytes);
+// Queues the bytes on the state-file writer (also from a job running there); a failed write
+// is logged at warn level and not reported otherwise: the index is a cache.
+void queue_index_write(std::shared_ptr<Fs> fs, const IndexTarget& target, std::string bytes);
 
 }  // namespace tavrik

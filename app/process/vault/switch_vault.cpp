@@ -9,6 +9,7 @@
 #include "app/process/record/app.h"
 #include "app/process/logging/log.h"
 #include "app/process/logging/not_in_build.h"
+#include "app/process/vault/index_copy.h"
 #include "app/process/vault/rescan.h"
 #include "app/process/timing_seam.h"
 #include "core/vault/note_path.h"
@@ -55,11 +56,14 @@ bool spawn_vault_scan(App& app) {
     std::shared_ptr<Fs> fs = app.fs;
     std::shared_ptr<RepaintWaker> waker = app.waker;
     StampSnapshot snapshot = index_stamps(app.index);
+    // The index file is saved once a built index is taken in: its entries are encoded here.
+    const bool saves = app.persists && !app.preview_mode;
     try {
         std::thread([fs = std::move(fs), snapshot = std::move(snapshot), tx = std::move(tx),
-                     waker = std::move(waker)]() mutable {
+                     waker = std::move(waker), saves]() mutable {
             ScanResult result = scan_vault_detached(*fs, std::move(snapshot));
             fs.reset();
+            if (saves && result.built) result.built_entries = encode_index_entries(*result.built);
             tx.send(std::move(result));
             if (waker) waker->wake();
         }).detach();
@@ -106,7 +110,14 @@ void take_scan_result(App& app, double now) {
     SpanGuard span("rescan: taken in");
     app.index_generation += 1;
     app.last_scan_at = std::chrono::steady_clock::now();
+    // Taken in whole, the index is the one the worker built and encoded.
+    const bool whole = got.value->built && app.index.entries.empty();
+    std::optional<IndexEntriesBody> encoded = std::exchange(got.value->built_entries, std::nullopt);
     apply_scan_result(app.index, *got.value);
+    if (whole && encoded) {
+        app.vault_state.prepared_index_entries = std::make_shared<PreparedIndexEntries>(
+            PreparedIndexEntries{std::move(*encoded), app.index.generation, app.index.entries.size()});
+    }
     app.tags = tag_names_of(app.index);
     ScanLeftovers left{std::exchange(app.tree, std::move(got.value->tree)),
                        std::exchange(app.links, std::move(got.value->lookup)), std::move(*got.value)};
@@ -114,6 +125,7 @@ void take_scan_result(App& app, double now) {
     // Pictures found again, failures retried, changed files decoded again.
     refresh_pictures(*app.images);
     rescan_tail(app, app.tree.unaddressable, now);
+    app.vault_state.prepared_index_entries.reset();
 }
 
 }  // namespace tavrik

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -29,6 +30,9 @@
 #include "app/process/tabs/tab_groups.h"
 
 namespace tavrik {
+
+struct IndexBodyKeys;
+struct PreparedIndexEntries;
 
 // A plugin-view tab whose view was not available when the workspace was restored; every save
 // writes it back at its place.
@@ -72,8 +76,12 @@ struct VaultState {
     std::set<std::filesystem::path> expanded_folders;
     std::optional<SidebarRename> sidebar_rename;
     std::vector<PendingViewTab> pending_view_tabs;
-    // Index bodies kept outside the index file that were written already.
-    std::vector<std::uint64_t> index_body_keys;
+    // Index bodies kept outside the index file that were written already; the writer thread
+    // that encodes the file keeps them, so they are shared with it.
+    std::shared_ptr<IndexBodyKeys> index_body_keys;
+    // The entries of the index a scan worker built, encoded there; for the save that follows
+    // taking that index in.
+    std::shared_ptr<PreparedIndexEntries> prepared_index_entries;
     // The picture store's known-sizes counter when the index file last took them.
     std::uint64_t picture_sizes_saved = 0;
     // The paths last reported as having names a vault can't use.

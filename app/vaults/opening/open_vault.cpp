@@ -212,7 +212,8 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     state.favourite_paths = favourites == state.state_db.end() ? Favourites{} : parse_favourites(favourites->second);
     // After the readers took what they could, before anything writes these files again.
     for (std::string& copy : keep_damaged_state_files_aside(*app.fs, wall_now)) damaged.push_back(std::move(copy));
-    state.index_body_keys.clear();
+    state.index_body_keys.reset();
+    state.prepared_index_entries.reset();
     state.unusable_names.clear();
     state.unreadable_files.clear();
     state.pending_view_tabs.clear();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include <re2/re2.h>
 
@@ -270,32 +271,45 @@ TEST(SearchChunks, Sizes) {
     EXPECT_EQ(search_chunks(2000, 16),
               (std::vector<std::size_t>{256, 256, 256, 256, 256, 256, 256, 208}));
     EXPECT_EQ(search_chunks(3000, 0), (std::vector<std::size_t>{3000}));
+    // Entries whose filters the threads test come in longer chunks.
+    EXPECT_EQ(search_chunks(4096, 8, kLeastFilteredChunk), (std::vector<std::size_t>{4096}));
+    EXPECT_EQ(search_chunks(10000, 8, kLeastFilteredChunk), (std::vector<std::size_t>{4096, 4096, 1808}));
 }
 
+// Enough entries that eight threads share the filter tests of a fresh query; then again once
+// a scan dropped a third of them, so no thread walks a slot that is gone.
 TEST(SearchThreads, SameResultsOnOneAndEightThreads) {
     SearchIndex index;
-    for (int i = 0; i < 3000; ++i) {
+    std::set<std::string> kept;
+    for (int i = 0; i < 9000; ++i) {
         std::string text = "note " + std::to_string(i) + "\n";
         if (i % 3 == 0) text += "# alpha heading\n";
         if (i % 5 == 0) text += "alpha beta gamma alpha\n";
         if (i % 7 == 0) text += "#tagged\n";
-        index.update_note("/v/n" + std::to_string(i % 97) + "/" + std::to_string(i) + ".md", text,
-                          false);
+        const std::string path = "/v/n" + std::to_string(i % 97) + "/" + std::to_string(i) + ".md";
+        index.update_note(path, text, false);
+        if (i % 3 != 1) kept.insert(path_key(path));
     }
     index.set_link_counts({{"21", 30}, {"42", 2}});
-    for (const char* q :
-         {"alpha", "alpha beta", "#tagged alpha", "-beta alpha", "/gam+a/", "note 1"}) {
-        index.store_cached_result(std::nullopt);
-        const auto one = search_vault_on(index, std::string("/v"), q, 5000, 1);
-        index.store_cached_result(std::nullopt);
-        const auto eight = search_vault_on(index, std::string("/v"), q, 5000, 8);
-        ASSERT_FALSE(one.empty()) << q;
-        ASSERT_EQ(one.size(), eight.size()) << q;
-        for (std::size_t i = 0; i < one.size(); ++i) {
-            EXPECT_EQ(one[i].path, eight[i].path) << q;
-            EXPECT_EQ(one[i].snippets, eight[i].snippets) << q;
-            EXPECT_EQ(one[i].match_count, eight[i].match_count) << q;
+    for (int round = 0; round < 2; ++round) {
+        for (const char* q :
+             {"alpha", "alpha beta", "#tagged alpha", "-beta alpha", "/gam+a/", "note 1"}) {
+            index.store_cached_result(std::nullopt);
+            const auto one = search_vault_on(index, std::string("/v"), q, 5000, 1);
+            index.store_cached_result(std::nullopt);
+            const auto eight = search_vault_on(index, std::string("/v"), q, 5000, 8);
+            ASSERT_FALSE(one.empty()) << q;
+            ASSERT_EQ(one.size(), eight.size()) << q;
+            for (std::size_t i = 0; i < one.size(); ++i) {
+                EXPECT_EQ(one[i].path, eight[i].path) << q;
+                EXPECT_EQ(one[i].snippets, eight[i].snippets) << q;
+                EXPECT_EQ(one[i].match_count, eight[i].match_count) << q;
+            }
         }
+        SearchScanResult fewer;
+        fewer.paths = kept;
+        index.apply_scan(std::move(fewer));
+        ASSERT_EQ(index.entries().size(), kept.size());
     }
 }
 

@@ -83,11 +83,94 @@ TEST(SearchCorpus, AWorkerWhoseReceiverIsGoneEndsQuietly) {
     EXPECT_EQ(v.fs.use_count(), 1);
 }
 
+VaultTreeNode file(const std::string& path, bool unreadable = false) {
+    VaultTreeNode node;
+    node.path = path;
+    node.name = std::filesystem::path(path).stem().native();
+    node.unreadable = unreadable;
+    return node;
+}
+
+VaultTreeNode folder(const std::string& path, std::vector<VaultTreeNode> children) {
+    VaultTreeNode node;
+    node.path = path;
+    node.name = std::filesystem::path(path).filename().native();
+    node.children = std::move(children);
+    return node;
+}
+
+std::vector<std::string> listed_in_slices(const std::vector<VaultTreeNode>& nodes, std::size_t budget) {
+    NoteListing listing;
+    for (int calls = 0; calls < 1000; ++calls) {
+        if (continue_note_listing(nodes, listing, budget)) return listing.paths;
+    }
+    ADD_FAILURE() << "the listing never ended";
+    return {};
+}
+
+// The corpus stage lists a large vault's notes a slice a frame: whatever the slice, the list
+// is the tree's notes in the tree's order, as a whole listing gives them.
+TEST(SearchCorpus, NotesListedASliceAtATimeAreTheTreesNotesInTreeOrder) {
+    const std::vector<VaultTreeNode> tree = {
+        folder("/v/Empty", {}),
+        file("/v/a.md"),
+        folder("/v/Deep", {folder("/v/Deep/Deeper", {file("/v/Deep/Deeper/x.md"), folder("/v/Deep/Deeper/None", {})}),
+                           file("/v/Deep/b.markdown"), file("/v/Deep/pic.png")}),
+        file("/v/pipe.md", true),
+        file("/v/board.canvas"),
+        folder("/v/Last", {file("/v/Last/c.txt")}),
+        file("/v/z.md"),
+    };
+    std::vector<std::string> whole;
+    for (const VaultTreeNode* node : note_nodes(tree)) whole.push_back(node->path.native());
+    ASSERT_EQ(whole, (std::vector<std::string>{"/v/a.md", "/v/Deep/Deeper/x.md", "/v/Deep/b.markdown", "/v/Last/c.txt",
+                                               "/v/z.md"}));
+    for (std::size_t budget : {1u, 2u, 3u, 5u, 1000u}) EXPECT_EQ(listed_in_slices(tree, budget), whole) << budget;
+    EXPECT_TRUE(listed_in_slices({}, 1).empty());
+
+    // A tree that lost the folder being walked ends the walk in bounds, with what is still there.
+    NoteListing listing;
+    EXPECT_FALSE(continue_note_listing(tree, listing, 4));  // inside Deep/Deeper by now
+    const std::vector<VaultTreeNode> shrunk = {file("/v/a.md"), file("/v/b.md")};
+    for (int calls = 0; calls < 10 && !continue_note_listing(shrunk, listing, 4); ++calls) {
+    }
+    EXPECT_TRUE(continue_note_listing(shrunk, listing, 4));
+}
+
+std::vector<std::pair<std::string, std::uint64_t>> hits(SearchIndex& index, std::string_view query);
+
 void run_until_ready(App& app) {
     for (int i = 0; i < 500 && !app.corpus_ready; ++i) {
         refresh_corpus_stage(app, 0.0);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+// A vault larger than one frame's slice is listed over several frames, starting again when
+// the tree changes under the listing; the corpus then holds every note.
+TEST(SearchCorpus, ALargeVaultIsListedOverSeveralFramesAndReadWhole) {
+    App app;
+    auto fs = std::make_shared<MemFs>("/v");
+    constexpr int kNotes = 9000;
+    for (int i = 0; i < kNotes; ++i) ASSERT_TRUE(fs->write("n" + std::to_string(i) + ".md", "word" + std::to_string(i)));
+    app.fs = fs;
+    app.tree = read_vault_tree(*fs);
+    app.corpus_wanted = true;
+    refresh_corpus_stage(app, 0.0);
+    RegionsState& state = regions_state(app);
+    EXPECT_FALSE(state.corpus_rx);
+    ASSERT_TRUE(state.corpus_listing);
+    EXPECT_LT(state.corpus_listing->paths.size(), static_cast<std::size_t>(kNotes));
+    // The tree changed: the listing starts over for it.
+    app.index_generation += 1;
+    refresh_corpus_stage(app, 0.0);
+    ASSERT_TRUE(state.corpus_listing);
+    EXPECT_EQ(state.corpus_listing->generation, app.index_generation);
+    run_until_ready(app);
+    ASSERT_TRUE(app.corpus_ready);
+    EXPECT_FALSE(state.corpus_listing);
+    EXPECT_EQ(app.search.entries().size(), static_cast<std::size_t>(kNotes));
+    EXPECT_EQ(hits(app.search, "word8999"), (std::vector<std::pair<std::string, std::uint64_t>>{{"/v/n8999.md", 1}}));
 }
 
 TEST(SearchCorpus, TheStageCountsTheLinksToEachNoteForTheScore) {
@@ -130,7 +213,7 @@ TEST(SearchCorpus, TheStagesCorpusFindsWhatAWholeBuildFindsAndLetsGoOfItsStart) 
         EXPECT_EQ(hits(v.app.search, query), hits(whole, query)) << query;
     // What the worker started from is gone: the stored filters, and its share of the notes list.
     EXPECT_TRUE(kept.expired());
-    EXPECT_EQ(regions_state(v.app).palette_notes.use_count(), 1);
+    EXPECT_LE(regions_state(v.app).palette_notes.use_count(), 1);
     EXPECT_EQ(v.app.search.entry_times().size(), 3u);
 }
 

@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/process/vault/tests/shown_notices.h"
 #include "app/process/record/app.h"
 #include "app/tests/app_test_util.h"
 #include "app/vaults/opening/open_vault.h"
 #include "app/process/vault/rescan.h"
+#include "app/process/vault/switch_vault.h"
+#include "core/search/search_section.h"
+#include "core/vault/vault_scan.h"
 #include "core/vault/state_writer.h"
 #include "fs/disk_fs.h"
 #include "fs/sealed_fs.h"
@@ -52,10 +58,10 @@ TEST(IndexFile, AFolderVaultsLargeBodyIsKeptBesideItsIndexInTheConfigurationHome
     const stdfs::path file = index_file_path(root).value();
     ASSERT_TRUE(stdfs::exists(file));
     EXPECT_LT(stdfs::file_size(file), kOutsideBodyThreshold);
-    ASSERT_EQ(app.vault_state.index_body_keys.size(), 1u);
-    const stdfs::path body = std::get<stdfs::path>(index_body_path(root, app.vault_state.index_body_keys[0], true));
+    ASSERT_EQ(app.vault_state.index_body_keys->keys.size(), 1u);
+    const stdfs::path body = std::get<stdfs::path>(index_body_path(root, app.vault_state.index_body_keys->keys[0], true));
     EXPECT_EQ(body.parent_path(), file.parent_path());
-    EXPECT_EQ(body.filename(), file.stem().string() + "." + std::to_string(app.vault_state.index_body_keys[0]) + ".tdx");
+    EXPECT_EQ(body.filename(), file.stem().string() + "." + std::to_string(app.vault_state.index_body_keys->keys[0]) + ".tdx");
     ASSERT_TRUE(stdfs::exists(body));
     EXPECT_GT(stdfs::file_size(body), kOutsideBodyThreshold);
     EXPECT_EQ(files_in(file.parent_path()), 2u);
@@ -67,6 +73,67 @@ TEST(IndexFile, AFolderVaultsLargeBodyIsKeptBesideItsIndexInTheConfigurationHome
     testing_app::write_file(body, "not the body");
     EXPECT_TRUE(index_from_bytes(bytes, label, root).entries.empty());
     EXPECT_TRUE(index_from_bytes(bytes, "another vault", root).entries.empty());
+}
+
+// What the index and search filters encode to here and now, with no bodies written before.
+EncodedIndexFile encoded_now(const VaultIndex& index, const stdfs::path& root, const SearchIndex& search) {
+    const std::string label = vault::lossy_utf8(root.native());
+    return encode_index_snapshot({label, encode_index_entries(index), {}, encode_search_section(search, label)}, {});
+}
+
+// The writer thread encodes the file: what lands on disk is, byte for byte, what the index
+// encodes to on the spot, whether the entries came encoded from the scan worker that built
+// the index (a first start) or were encoded by the save itself.
+TEST(IndexFile, TheSavedFileHoldsTheBytesTheIndexEncodesTo) {
+    TempHomes homes;
+    const stdfs::path root = homes.root / "Fixture";
+    stdfs::create_directories(root / "Sub");
+    testing_app::write_file(root / "Tea.md", "---\ntags: [drink]\ncolor: green\nicon: leaf\ntitle: Tea time\n---\n"
+                                             "# Tea\nSee [[Coffee]] and #leaf/green.\n");
+    testing_app::write_file(root / "Coffee.md", "# Coffee\n[[Tea]] [[Sub/Deep]] #drink\n");
+    testing_app::write_file(root / "Sub" / "Deep.md", "A deep note\n#leaf\n");
+    App app;
+    app.persists = true;
+    app.vault_path = root;
+    app.fs = std::make_shared<DiskFs>(root);
+    app.tree = read_vault_tree(*app.fs);
+    ASSERT_TRUE(spawn_vault_scan(app));
+    for (int i = 0; i < 2000 && app.scan_rx; ++i) {
+        take_scan_result(app, 0.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(app.scan_rx);
+    ASSERT_EQ(app.index.entries.size(), 3u);
+    EXPECT_FALSE(app.vault_state.prepared_index_entries);  // used by its save, or gone
+    wait_for_state_writes();
+    const stdfs::path file = index_file_path(root).value();
+    const std::string label = vault::lossy_utf8(root.native());
+    EXPECT_EQ(read_index_bytes(file), encoded_now(app.index, root, app.search).bytes);
+
+    // A later save encodes the entries itself, with the search filters it holds by then.
+    app.search.build(*app.fs, app.tree);
+    update_note_entry(app.index, root / "Coffee.md", "# Coffee\nNow only [[Tea]].\n");
+    save_index(app);
+    wait_for_state_writes();
+    EXPECT_EQ(read_index_bytes(file), encoded_now(app.index, root, app.search).bytes);
+    EXPECT_EQ(index_from_bytes(read_index_bytes(file), label, root).entries.size(), 3u);
+}
+
+TEST(IndexFile, ALargeBodyWrittenByTheWriterThreadIsTheOneEncodedOnTheSpot) {
+    TempHomes homes;
+    const stdfs::path root = homes.root / "Large";
+    stdfs::create_directories(root);
+    App app;
+    app.vault_path = root;
+    app.fs = std::make_shared<DiskFs>(root);
+    app.index = large_index(root, 2000);
+    const EncodedIndexFile expected = encoded_now(app.index, root, app.search);
+    ASSERT_EQ(expected.new_bodies.size(), 1u);
+    save_index(app);
+    wait_for_state_writes();
+    const stdfs::path body = std::get<stdfs::path>(index_body_path(root, expected.new_bodies[0].first, true));
+    EXPECT_EQ(testing_app::read_file(body), expected.new_bodies[0].second);
+    EXPECT_EQ(read_index_bytes(index_file_path(root).value()), expected.bytes);
 }
 
 TEST(IndexFile, WrittenOnlyWhenChangedAndOnlyWhenTheAppWritesItsFiles) {
@@ -114,9 +181,9 @@ TEST(IndexFile, AnEncryptedVaultKeepsItsIndexInsideTheVault) {
     save_index(app);
     wait_for_state_writes();
     EXPECT_TRUE(app.fs->exists(kSealedIndexPath));
-    ASSERT_EQ(app.vault_state.index_body_keys.size(), 1u);
-    const auto body = std::get<VaultPathTarget>(index_body_path(path, app.vault_state.index_body_keys[0], false));
-    EXPECT_EQ(body.path, ".tavrik/index." + std::to_string(app.vault_state.index_body_keys[0]) + ".tdx");
+    ASSERT_EQ(app.vault_state.index_body_keys->keys.size(), 1u);
+    const auto body = std::get<VaultPathTarget>(index_body_path(path, app.vault_state.index_body_keys->keys[0], false));
+    EXPECT_EQ(body.path, ".tavrik/index." + std::to_string(app.vault_state.index_body_keys->keys[0]) + ".tdx");
     EXPECT_TRUE(app.fs->exists(body.path));
     EXPECT_FALSE(stdfs::exists(homes.config_home() / "indexes"));
     const std::string bytes = app.fs->read(kSealedIndexPath).value();

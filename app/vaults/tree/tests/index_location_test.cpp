@@ -46,7 +46,7 @@ TEST(IndexLocation, ReadingBackRemovesAStaleTwinAndTrustsOnlyItsOwnRoot) {
     entry.title = "A";
     index_insert(index, vault / "a.md", std::move(entry));
     const std::string root_text = vault.string();
-    testing_app::write_file(file, encode_index_file(index, root_text, {}).bytes);
+    testing_app::write_file(file, encode_index_snapshot({root_text, encode_index_entries(index), {}, std::nullopt}, {}).bytes);
     const stdfs::path twin = stdfs::path(file).replace_extension();
     testing_app::write_file(twin, "left over");
 
