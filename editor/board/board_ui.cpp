@@ -387,7 +387,10 @@ void paint_grid(const BoardView& view, const Paint& p) {
 
 void paint_groups(const BoardView& view, const Paint& p) {
     const float band = std::clamp(view.zoom, 0.6f, 1.6f) * 28.0f;
-    for (const BoardNode& card : view.board.nodes) {
+    std::vector<std::uint32_t> near;
+    view_cards_near(view, world_box_under(view, p.rect, p.rect, band), near);
+    for (const std::uint32_t at : near) {
+        const BoardNode& card = view.board.nodes[at];
         const auto* group = std::get_if<GroupCard>(&card.kind);
         if (!group) continue;
         const ImRect r = card_screen_rect(view, p.rect, card);
@@ -408,7 +411,9 @@ void paint_groups(const BoardView& view, const Paint& p) {
 }
 
 void paint_arrows(const BoardView& view, const Paint& p) {
-    for (std::size_t i = 0; i < view.board.edges.size(); ++i) {
+    std::vector<std::uint32_t> near;
+    view_arrows_near(view, world_box_under(view, p.rect, p.rect, 21.0f, 180.0f), near);
+    for (const std::size_t i : near) {
         const BoardEdge& edge = view.board.edges[i];
         // An arrow that can't reach the view is not routed.
         const auto [from, to] = view_edge_cards(view, i);
@@ -562,7 +567,10 @@ void paint_card_text(const Paint& p, const ImRect& c, std::string_view text) {
 
 void paint_cards(BoardView& view, const BoardParams& params, const Paint& p) {
     const ImRect shown(p.rect.Min, p.rect.Max + ImVec2(24, 24));
-    for (const BoardNode& card : view.board.nodes) {
+    std::vector<std::uint32_t> near;
+    view_cards_near(view, world_box_under(view, p.rect, shown, 0.0f), near);
+    for (const std::uint32_t at : near) {
+        const BoardNode& card = view.board.nodes[at];
         if (is_group_card(card)) continue;
         const ImRect r = card_screen_rect(view, p.rect, card);
         if (!r.Overlaps(shown)) continue;
@@ -751,6 +759,7 @@ void label_editor(BoardView& view, const Paint& p) {
 }
 
 void paint_marks(const BoardView& view, const Paint& p, ImVec2 pointer) {
+    std::vector<std::uint32_t> near;
     std::vector<std::string> boxed;
     if (view.drag) {
         if (const auto* box = std::get_if<BoardBoxSelect>(&*view.drag)) {
@@ -760,7 +769,10 @@ void paint_marks(const BoardView& view, const Paint& p, ImVec2 pointer) {
     if (!view.selection.empty() || !boxed.empty()) {
         std::unordered_set<std::string_view, CardIdHash, std::equal_to<>> marked(view.selection.begin(), view.selection.end());
         marked.insert(boxed.begin(), boxed.end());
-        for (const BoardNode& card : view.board.nodes) {
+        // Outlines past the board's rectangle are clipped away: only the cards near it are asked.
+        view_cards_near(view, world_box_under(view, p.rect, p.rect, 4.0f), near);
+        for (const std::uint32_t at : near) {
+            const BoardNode& card = view.board.nodes[at];
             if (view.editing_card == card.id || !marked.contains(card.id)) continue;
             ImRect r = card_screen_rect(view, p.rect, card);
             r.Expand(1.0f);
@@ -795,7 +807,9 @@ void paint_marks(const BoardView& view, const Paint& p, ImVec2 pointer) {
     }
     if (connect) {
         const ImVec2 e = board_to_screen(view, p.rect, connect->end);
-        for (const BoardNode& card : view.board.nodes) {
+        view_cards_near(view, world_box_under(view, p.rect, p.rect, 0.0f), near);
+        for (const std::uint32_t at : near) {
+            const BoardNode& card = view.board.nodes[at];
             if (card.id == connect->from || is_group_card(card)) continue;
             const ImRect r = card_screen_rect(view, p.rect, card);
             if (!r.Overlaps(p.rect)) continue;
