@@ -36,11 +36,7 @@ void collect(const BoxTree& tree, std::size_t level, std::size_t node, const Wor
     }
 }
 
-bool stale(const CardSpace& space, const Board& board) {
-    return !space.made || space.revision != board.revision || space.node_count != board.nodes.size() ||
-           space.nodes != board.nodes.data() || space.edge_count != board.edges.size() ||
-           space.edges != board.edges.data();
-}
+bool stale(const CardSpace& space, const Board& board) { return !seen_as_is(space.seen, board); }
 
 void make_again(CardSpace& space, CardIndex& index, const Board& board) {
     std::vector<WorldBox> boxes;
@@ -71,12 +67,7 @@ void make_again(CardSpace& space, CardIndex& index, const Board& board) {
         }
         space.bounds = WorldBox{l, t, r, b};
     }
-    space.nodes = board.nodes.data();
-    space.node_count = board.nodes.size();
-    space.edges = board.edges.data();
-    space.edge_count = board.edges.size();
-    space.revision = board.revision;
-    space.made = true;
+    space.seen = seen_now(board);
 }
 
 }  // namespace

@@ -38,12 +38,7 @@ struct CardSpace {
     BoxTree cards;   // each card's rectangle
     BoxTree arrows;  // each arrow's two cards together; an arrow missing an end is in no box
     std::optional<WorldBox> bounds;  // of all cards
-    const BoardNode* nodes = nullptr;
-    std::size_t node_count = 0;
-    const BoardEdge* edges = nullptr;
-    std::size_t edge_count = 0;
-    std::uint64_t revision = 0;
-    bool made = false;
+    BoardSeen seen;
 };
 
 // The card's rectangle with its corners in order (a negative size turns it round).

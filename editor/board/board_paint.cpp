@@ -198,10 +198,13 @@ void paint_arrows(const BoardView& view, const Paint& p) {
         ImRect reach = arrow_reach(view, p.rect, *from, *to);
         reach.Expand(20.0f);
         if (!reach.Overlaps(p.rect)) continue;
-        const std::optional<RoutedArrow> route = route_board_edge(view, p.rect, edge);
-        if (!route || route->points.empty()) continue;
-        ImRect bounds(route->points.front(), route->points.front());
-        for (ImVec2 q : route->points) bounds.Add(q);
+        // The ends found above: no second lookup of each by id.
+        const RoutedArrow route =
+            route_arrow(card_screen_rect(view, p.rect, *from), edge.from_side, card_screen_rect(view, p.rect, *to),
+                        edge.to_side, edge_style(edge).method, view.zoom);
+        if (route.points.empty()) continue;
+        ImRect bounds(route.points.front(), route.points.front());
+        for (ImVec2 q : route.points) bounds.Add(q);
         bounds.Expand(20.0f);
         if (!bounds.Overlaps(p.rect)) continue;
         const EdgeStyle style = edge_style(edge);
@@ -210,8 +213,8 @@ void paint_arrows(const BoardView& view, const Paint& p) {
         const Color32 colour = is_selected ? p.theme.accent : own.value_or(p.theme.text_faint);
         const float width = is_selected ? p.w + 0.8f : p.w;
         const float head = std::clamp(view.zoom * 10.0f, 7.0f, 15.0f) + width;
-        const std::vector<ImVec2>& pts = route->points;
-        ImVec2 to_dir = side_normal(route->to_side) * -1.0f, from_dir = side_normal(route->from_side) * -1.0f;
+        const std::vector<ImVec2>& pts = route.points;
+        ImVec2 to_dir = side_normal(route.to_side) * -1.0f, from_dir = side_normal(route.from_side) * -1.0f;
         if (style.method == RouteMethod::Direct && pts.size() >= 2) {
             to_dir = pts.back() - pts.front();
             from_dir = pts.front() - pts.back();
