@@ -1,6 +1,7 @@
 #include "ui/kit/paint/shapes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tavrik {
@@ -12,9 +13,33 @@ CornerRadii clamp_radii(const ImRect& r, CornerRadii radii) {
     return {c(radii.nw), c(radii.ne), c(radii.sw), c(radii.se)};
 }
 
+// A quarter turn's cosines and sines at `segments` steps (1 to 64), made once per count: a
+// frame fills thousands of rounded rectangles with a few counts.
+const std::vector<ImVec2>& quarter_turn(int segments) {
+    thread_local std::array<std::vector<ImVec2>, 65> made;
+    std::vector<ImVec2>& steps = made[static_cast<std::size_t>(segments)];
+    if (steps.empty()) {
+        for (int i = 0; i <= segments; ++i) {
+            const float a = (IM_PI * 0.5f) * static_cast<float>(i) / static_cast<float>(segments);
+            steps.emplace_back(std::cos(a), std::sin(a));
+        }
+    }
+    return steps;
+}
+
 void add_corner(std::vector<ImVec2>& out, ImVec2 center, float radius, float a0, int segments) {
     if (radius <= 0.0f) {
         out.push_back(center);
+        return;
+    }
+    // The four corners start at whole quarter turns: the first quarter's steps, turned.
+    const int quarter = a0 == 0.0f ? 0 : a0 == IM_PI * 0.5f ? 1 : a0 == IM_PI ? 2 : a0 == IM_PI * 1.5f ? 3 : -1;
+    if (quarter >= 0 && segments > 0 && segments <= 64) {
+        for (const ImVec2& u : quarter_turn(segments)) {
+            const ImVec2 turned = quarter == 0 ? u : quarter == 1 ? ImVec2(-u.y, u.x) : quarter == 2 ? ImVec2(-u.x, -u.y)
+                                                                                                      : ImVec2(u.y, -u.x);
+            out.emplace_back(center.x + turned.x * radius, center.y + turned.y * radius);
+        }
         return;
     }
     for (int i = 0; i <= segments; ++i) {
