@@ -147,32 +147,14 @@ void paint_groups(const BoardView& view, const Paint& p) {
     const float radius = std::round(std::clamp(view.zoom * 12.0f, 2.0f, 14.0f));
     std::vector<std::uint32_t> near;
     view_cards_near(view, world_box_under(view, p.rect, p.rect, band), near);
-    const auto tint = [&](const std::optional<Color32>& c) { return c ? c->scaled(0.09f) : p.theme.text.scaled(0.035f); };
-    // Groups nested deep fill the view many times over: under enough tints that cover the whole
-    // view a group adds less than half a colour step, and its rim and label lie outside the
-    // view, so it is not drawn (a software renderer would blend every layer of every pixel).
-    std::size_t first_shown = 0;
-    double through = 1.0;  // what still shows through the covering tints above
-    for (std::size_t k = near.size(); k-- > 0;) {
-        const BoardNode& card = view.board.nodes[near[k]];
-        if (!std::holds_alternative<GroupCard>(card.kind)) continue;
-        ImRect inner = card_screen_rect(view, p.rect, card);
-        inner.Expand(-radius - 1.0f);
-        if (!inner.Contains(p.rect)) continue;
-        if (through < 0.5 / 255.0) {
-            first_shown = k + 1;
-            break;
-        }
-        through *= 1.0 - tint(resolve_board_color(card.color)).a / 255.0;
-    }
-    for (std::size_t k = first_shown; k < near.size(); ++k) {
-        const BoardNode& card = view.board.nodes[near[k]];
+    for (const std::uint32_t at : near) {
+        const BoardNode& card = view.board.nodes[at];
         const auto* group = std::get_if<GroupCard>(&card.kind);
         if (!group) continue;
         const ImRect r = card_screen_rect(view, p.rect, card);
         if (!ImRect(r.Min - ImVec2(0, band), r.Max).Overlaps(p.rect)) continue;
         const std::optional<Color32> c = resolve_board_color(card.color);
-        fill(p.dl, r, radius, tint(c));
+        fill(p.dl, r, radius, c ? c->scaled(0.09f) : p.theme.text.scaled(0.035f));
         outline(p.dl, r, radius, 1.0f, c ? *c : p.theme.border);
         const bool editing = view.label_edit && view.label_edit->target == LabelTarget{LabelKind::Group, card.id};
         const float label_bottom = r.Min.y - std::min(view.zoom, 1.0f) * 4;
