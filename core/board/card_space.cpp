@@ -85,18 +85,22 @@ BoxTree make_box_tree(const std::vector<WorldBox>& boxes) {
         if (finite(boxes[i])) order.push_back(static_cast<std::uint32_t>(i));
         else tree.loose.push_back(static_cast<std::uint32_t>(i));
     }
-    // Sort-tile-recursive: slices by centre x, each slice by centre y.
-    const auto cx = [&](std::uint32_t i) { return centre(boxes[i].min_x, boxes[i].max_x); };
-    const auto cy = [&](std::uint32_t i) { return centre(boxes[i].min_y, boxes[i].max_y); };
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return cx(a) < cx(b); });
+    // Sort-tile-recursive: slices by centre x, each slice by centre y. The keys are sorted
+    // beside the items, as plain pairs.
+    std::vector<std::pair<float, std::uint32_t>> keyed(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        keyed[k] = {centre(boxes[order[k]].min_x, boxes[order[k]].max_x), order[k]};
+    std::sort(keyed.begin(), keyed.end());
     const std::size_t leaves = (order.size() + kFanout - 1) / kFanout;
     const auto slices = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(leaves))));
     const std::size_t per_slice = std::max<std::size_t>(slices, 1) * kFanout;
-    for (std::size_t start = 0; start < order.size(); start += per_slice) {
-        const auto first = order.begin() + static_cast<std::ptrdiff_t>(start);
-        const auto last = order.begin() + static_cast<std::ptrdiff_t>(std::min(order.size(), start + per_slice));
-        std::sort(first, last, [&](std::uint32_t a, std::uint32_t b) { return cy(a) < cy(b); });
+    for (auto& [key, item] : keyed) key = centre(boxes[item].min_y, boxes[item].max_y);
+    for (std::size_t start = 0; start < keyed.size(); start += per_slice) {
+        const auto first = keyed.begin() + static_cast<std::ptrdiff_t>(start);
+        const auto last = keyed.begin() + static_cast<std::ptrdiff_t>(std::min(keyed.size(), start + per_slice));
+        std::sort(first, last);
     }
+    for (std::size_t k = 0; k < keyed.size(); ++k) order[k] = keyed[k].second;
     std::vector<WorldBox> level;
     level.reserve(order.size());
     for (std::uint32_t i : order) level.push_back(boxes[i]);
