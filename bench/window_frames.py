@@ -89,6 +89,27 @@ def drawing_text(elements):
                        "appState": {}, "files": {}})
 
 
+def nested_groups_text(groups):
+    nodes = []
+    for i in range(groups):
+        side = (groups - i) * 40 + 400
+        nodes.append({"id": f"g{i}", "type": "group", "label": f"Group {i}", "x": i * 20, "y": i * 20,
+                      "width": side, "height": side})
+    return json.dumps({"nodes": nodes, "edges": []})
+
+
+def make_boards_vault(folder):
+    """A board of 200,000 cards and one of 1,000 groups each inside the one before."""
+    if (folder / ".complete").exists():
+        return folder
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    (folder / "Huge board.canvas").write_text(board_text(200_000), encoding="utf-8")
+    (folder / "Nested groups.canvas").write_text(nested_groups_text(1000), encoding="utf-8")
+    (folder / ".complete").write_text("")
+    return folder
+
+
 def make_documents_vault(folder):
     if (folder / ".complete").exists():
         return folder
@@ -281,6 +302,41 @@ def document_steps(tavrik, vault, out, wanted):
         run.close()
 
 
+def board_steps(tavrik, vault, out, wanted):
+    run = Run(tavrik, vault)
+    try:
+        run.quiet()
+        mid = (run.w.width // 2, run.w.height // 2)
+        if wanted("board_200000"):
+            run.open_from_sidebar(0)  # the rows: Huge board, Nested groups
+            run.start_mark()
+            for k in range(20):  # the pointer moving over the board: hover and hit tests only
+                run.w.move_to(mid[0] + 3 * k, mid[1] + 2 * k)
+                time.sleep(0.05)
+            run.quiet(0.5)
+            step(run, out, "board_idle_200000_cards", run.frames_since_mark(), 16.0,
+                 "the pointer moving over a 200,000-card board")
+            run.start_mark()
+            run.wheel(5, 30, *mid)
+            run.wheel(4, 30, *mid)
+            run.quiet(0.5)
+            step(run, out, "board_pan_200000_cards", run.frames_since_mark(), 50.0, "panning a 200,000-card board")
+        if wanted("nested_groups"):
+            run.start_mark()
+            run.open_from_sidebar(1)
+            opened = run.frames_since_mark()
+            run.wheel(5, 10, *mid)
+            run.wheel(4, 10, *mid)
+            run.quiet(0.5)
+            step(run, out, "board_1000_nested_groups", run.frames_since_mark(), 16.0,
+                 "panning a board of 1,000 nested groups", first_frames=opened[-3:])
+    finally:
+        began = time.monotonic()
+        run.close()
+        if "board_1000_nested_groups" in out:
+            out["board_1000_nested_groups"]["close_s"] = round(time.monotonic() - began, 2)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("tavrik")
@@ -297,6 +353,8 @@ def main():
     out = {}
     if any(wanted(s) for s in ("note_1mb", "board", "drawing")):
         document_steps(args.tavrik, make_documents_vault(keep / "documents"), out, wanted)
+    if any(wanted(s) for s in ("board_200000", "nested_groups")):
+        board_steps(args.tavrik, make_boards_vault(keep / "boards"), out, wanted)
     for count in (10_000, 100_000) + ((1_000_000,) if args.million else ()):
         names = ("autosave",) if count == 10_000 else ("first_start", "palette", "search", "autosave")
         if any(wanted(s) for s in names):

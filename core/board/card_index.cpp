@@ -3,11 +3,7 @@
 namespace tavrik {
 namespace {
 
-bool stale(const CardIndex& index, const Board& board) {
-    return !index.made || index.revision != board.revision || index.node_count != board.nodes.size() ||
-           index.nodes != board.nodes.data() || index.edge_count != board.edges.size() ||
-           index.edges != board.edges.data();
-}
+bool stale(const CardIndex& index, const Board& board) { return !seen_as_is(index.seen, board); }
 
 std::size_t position_of(const CardIndex& index, std::string_view id) {
     const auto it = index.first.find(id);
@@ -22,12 +18,7 @@ void make_again(CardIndex& index, const Board& board) {
     index.ends.reserve(board.edges.size());
     for (const BoardEdge& edge : board.edges)
         index.ends.emplace_back(position_of(index, edge.from_node), position_of(index, edge.to_node));
-    index.nodes = board.nodes.data();
-    index.node_count = board.nodes.size();
-    index.edges = board.edges.data();
-    index.edge_count = board.edges.size();
-    index.revision = board.revision;
-    index.made = true;
+    index.seen = seen_now(board);
 }
 
 // The card at the position when it still has the id; else the list is searched as without a
@@ -39,6 +30,15 @@ const BoardNode* checked(const Board& board, std::size_t at, std::string_view id
 }
 
 }  // namespace
+
+bool seen_as_is(const BoardSeen& seen, const Board& board) {
+    return seen.made && seen.revision == board.revision && seen.node_count == board.nodes.size() &&
+           seen.nodes == board.nodes.data() && seen.edge_count == board.edges.size() && seen.edges == board.edges.data();
+}
+
+BoardSeen seen_now(const Board& board) {
+    return {board.nodes.data(), board.nodes.size(), board.edges.data(), board.edges.size(), board.revision, true};
+}
 
 const BoardNode* find_indexed_card(CardIndex& index, const Board& board, std::string_view id) {
     if (stale(index, board)) make_again(index, board);

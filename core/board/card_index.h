@@ -25,15 +25,23 @@ struct CardIdHash {
 
 inline constexpr std::size_t kNoCard = static_cast<std::size_t>(-1);
 
-struct CardIndex {
-    std::unordered_map<std::string, std::size_t, CardIdHash, std::equal_to<>> first;  // id → its first card
-    std::vector<std::pair<std::size_t, std::size_t>> ends;  // each arrow's two cards, or kNoCard
+// The board a table was made from: it is made again once the revision, or the lists' length
+// or storage, moved.
+struct BoardSeen {
     const BoardNode* nodes = nullptr;
     std::size_t node_count = 0;
     const BoardEdge* edges = nullptr;
     std::size_t edge_count = 0;
     std::uint64_t revision = 0;
     bool made = false;
+};
+bool seen_as_is(const BoardSeen& seen, const Board& board);
+BoardSeen seen_now(const Board& board);
+
+struct CardIndex {
+    std::unordered_map<std::string, std::size_t, CardIdHash, std::equal_to<>> first;  // id → its first card
+    std::vector<std::pair<std::size_t, std::size_t>> ends;  // each arrow's two cards, or kNoCard
+    BoardSeen seen;
 };
 
 const BoardNode* find_indexed_card(CardIndex& index, const Board& board, std::string_view id);

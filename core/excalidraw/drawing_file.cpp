@@ -277,7 +277,8 @@ using MemberValue = std::variant<JsonValue, std::string_view, const JsonValue*, 
 
 class Members {
 public:
-    explicit Members(const JsonObject& extra) : extra_(extra) {}
+    // An element owns up to about forty members: room for them all, made once.
+    explicit Members(const JsonObject& extra) : extra_(extra) { owned_.reserve(48); }
 
     // A member the record owns: it replaces a kept one of the same key.
     void set(std::string_view key, MemberValue value) { owned_.emplace_back(key, std::move(value)); }

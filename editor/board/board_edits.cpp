@@ -84,10 +84,18 @@ void select_all(BoardView& view) {
 }
 
 void prune_selection(BoardView& view) {
-    if (view.selection.empty()) return;
+    // Runs every frame: a few selected arrows are looked for along the list, many through a set.
+    const auto no_card = [&](const std::string& id) { return !view_card(view, id); };
+    const auto others = static_cast<std::size_t>(std::count_if(view.selection.begin(), view.selection.end(), no_card));
+    if (others == 0) return;
     std::unordered_set<std::string_view, CardIdHash, std::equal_to<>> arrows;
-    for (const BoardEdge& edge : view.board.edges) arrows.insert(edge.id);
-    std::erase_if(view.selection, [&](const std::string& id) { return !view_card(view, id) && !arrows.contains(id); });
+    if (others > 8)
+        for (const BoardEdge& edge : view.board.edges) arrows.insert(edge.id);
+    const auto is_arrow = [&](const std::string& id) {
+        if (others > 8) return arrows.contains(id);
+        return std::any_of(view.board.edges.begin(), view.board.edges.end(), [&](const BoardEdge& e) { return e.id == id; });
+    };
+    std::erase_if(view.selection, [&](const std::string& id) { return no_card(id) && !is_arrow(id); });
 }
 
 bool reveal_card(BoardView& view, const std::string& id) {

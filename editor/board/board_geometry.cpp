@@ -87,6 +87,16 @@ ImRect card_screen_rect(const BoardView& view, const ImRect& screen, const Board
                   board_to_screen(view, screen, {card.x + card.width, card.y + card.height}));
 }
 
+WorldBox world_box_under(const BoardView& view, const ImRect& screen, const ImRect& box, float grow, float reach) {
+    const Point a = board_to_world(view, screen, box.Min), b = board_to_world(view, screen, box.Max);
+    // Float steps lose about one part in 2^24 of the larger of a coordinate and the camera's.
+    const float scale = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y),
+                                  std::fabs(view.centre.x), std::fabs(view.centre.y)});
+    const float slack = scale * 1e-5f + (grow + 2.0f) / view.zoom + reach * 1.001f;
+    return {std::min(a.x, b.x) - slack, std::min(a.y, b.y) - slack, std::max(a.x, b.x) + slack,
+            std::max(a.y, b.y) + slack};
+}
+
 ImVec2 side_midpoint(const ImRect& r, BoardSide side) {
     switch (side) {
         case BoardSide::Top: return ImVec2((r.Min.x + r.Max.x) / 2, r.Min.y);
@@ -144,11 +154,17 @@ BoardHit board_hit_test(const BoardView& view, const ImRect& screen, ImVec2 p) {
         }
     }
     // 3: cards, topmost first.
-    for (auto it = cards.rbegin(); it != cards.rend(); ++it) {
-        if (!is_group(*it) && inside(card_screen_rect(view, screen, *it), p)) return {BoardHitKind::Card, 0, it->id};
+    const ImRect at_pointer(p, p);
+    std::vector<std::uint32_t> near;
+    view_cards_near(view, world_box_under(view, screen, at_pointer, 0.0f), near);
+    for (auto i = near.rbegin(); i != near.rend(); ++i) {
+        const BoardNode& card = cards[*i];
+        if (!is_group(card) && inside(card_screen_rect(view, screen, card), p)) return {BoardHitKind::Card, 0, card.id};
     }
     // 4: arrows, last first.
-    for (std::size_t at = view.board.edges.size(); at-- > 0;) {
+    view_arrows_near(view, world_box_under(view, screen, at_pointer, 7.0f, 180.0f), near);
+    for (auto i = near.rbegin(); i != near.rend(); ++i) {
+        const std::size_t at = *i;
         const auto it = view.board.edges.begin() + static_cast<std::ptrdiff_t>(at);
         const auto [from, to] = view_edge_cards(view, at);
         if (!from || !to) continue;
@@ -165,12 +181,14 @@ BoardHit board_hit_test(const BoardView& view, const ImRect& screen, ImVec2 p) {
     }
     // 5: groups and their label tabs.
     const float band = 28.0f * std::clamp(view.zoom, 0.6f, 1.6f);
-    for (auto it = cards.rbegin(); it != cards.rend(); ++it) {
-        if (!is_group(*it)) continue;
-        const ImRect r = card_screen_rect(view, screen, *it);
+    view_cards_near(view, world_box_under(view, screen, at_pointer, band), near);
+    for (auto i = near.rbegin(); i != near.rend(); ++i) {
+        const BoardNode& card = cards[*i];
+        if (!is_group(card)) continue;
+        const ImRect r = card_screen_rect(view, screen, card);
         const ImRect tab(ImVec2(r.Min.x, r.Min.y - band),
                          ImVec2(r.Min.x + std::min(r.GetWidth(), 320.0f * std::max(view.zoom, 0.5f)), r.Min.y));
-        if (inside(r, p) || inside(tab, p)) return {BoardHitKind::Card, 0, it->id};
+        if (inside(r, p) || inside(tab, p)) return {BoardHitKind::Card, 0, card.id};
     }
     return {};
 }
@@ -313,22 +331,11 @@ ViewFit fit_rect(const ImRect& v, const BoardRect& box, float largest_zoom) {
     return {{box.x + box.width / 2, box.y + box.height / 2}, zoom};
 }
 
-std::optional<BoardRect> cards_bounds(const std::vector<BoardNode>& cards) {
-    if (cards.empty()) return std::nullopt;
-    float l = cards.front().x, t = cards.front().y, r = l + cards.front().width, b = t + cards.front().height;
-    for (const BoardNode& c : cards) {
-        l = std::min(l, c.x);
-        t = std::min(t, c.y);
-        r = std::max(r, c.x + c.width);
-        b = std::max(b, c.y + c.height);
-    }
-    return BoardRect{l, t, r - l, b - t};
-}
-
 ViewFit whole_board_fit(const BoardView& view) {
-    const std::optional<BoardRect> box = cards_bounds(view.board.nodes);
+    // The bounds are kept with the board's spatial index: the zoom control asks every frame.
+    const std::optional<WorldBox> box = space_bounds(view.card_space, view.card_index, view.board);
     if (!box) return ViewFit{{}, 1.0f};
-    return fit_rect(view.view_rect, *box, 1.0f);
+    return fit_rect(view.view_rect, BoardRect{box->min_x, box->min_y, box->max_x - box->min_x, box->max_y - box->min_y}, 1.0f);
 }
 
 void fit_all(BoardView& view) {

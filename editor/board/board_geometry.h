@@ -59,6 +59,10 @@ struct ViewFit {
 ImVec2 board_to_screen(const BoardView& view, const ImRect& screen, Point world);
 Point board_to_world(const BoardView& view, const ImRect& screen, ImVec2 point);
 ImRect card_screen_rect(const BoardView& view, const ImRect& screen, const BoardNode& card);
+// The world box under `box` (a screen box) grown by `grow` pixels and `reach` world units, with
+// room for the rounding of board_to_screen: every card whose screen rectangle meets the grown
+// box has a world rectangle that meets this one.
+WorldBox world_box_under(const BoardView& view, const ImRect& screen, const ImRect& box, float grow, float reach = 0);
 
 BoardHit board_hit_test(const BoardView& view, const ImRect& screen, ImVec2 pointer);
 // A card is never narrowed below 60 nor lowered below 40; the opposite edge stays put.
@@ -80,8 +84,6 @@ ImVec2 side_normal(BoardSide side);
 void draw_arrowhead(ImDrawList* painter, Color32 colour, ImVec2 tip, ImVec2 direction, float size);
 // The box's centre and the zoom that shows it with 48-pixel margins, within 0.1 and largest.
 ViewFit fit_rect(const ImRect& view_rect, const BoardRect& box, float largest_zoom);
-// The bounding box of all cards, none without cards.
-std::optional<BoardRect> cards_bounds(const std::vector<BoardNode>& cards);
 // The camera that shows every card in the view rectangle (at most zoom 1); no cards: centre
 // (0, 0), zoom 1.
 ViewFit whole_board_fit(const BoardView& view);

@@ -10,6 +10,7 @@
 #include "editor/board/board_clipboard.h"
 #include "editor/board/board_edits.h"
 #include "editor/board/board_geometry.h"
+#include "editor/board/board_paint.h"
 #include "editor/drawing/dashed_lines.h"
 #include "core/markdown/file_kinds.h"
 #include "core/markdown/unicode_text.h"
@@ -41,10 +42,6 @@ namespace {
 constexpr float kMinZoom = 0.1f, kMaxZoom = 2.5f;
 
 Id part_id(const BoardView& view, std::string_view word) { return id_with(view.area_id, word); }
-
-bool listed(const std::vector<std::string>& ids, const std::string& id) {
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
 
 bool selected(const BoardView& view, const std::string& id) {
     return std::find(view.selection.begin(), view.selection.end(), id) != view.selection.end();
@@ -342,278 +339,7 @@ void keyboard(BoardView& view) {
     }
 }
 
-// --- Painting ---
-
-struct Paint {
-    ImDrawList* dl;
-    const Theme& theme;
-    KitContext kit;
-    const ImRect& rect;
-    float t, r, w;
-};
-
-// The dots are counted across the view and each placed from its own number, in doubles: far
-// from the origin, adding the spacing to a float coordinate can leave it where it was.
-void paint_grid(const BoardView& view, const Paint& p) {
-    float g = 20.0f;
-    while (g * view.zoom < 20.0f) g *= 2.0f;
-    const double zoom = view.zoom, step = double(g) * zoom;
-    const ImVec2 mid = p.rect.GetCenter();
-    const auto first_screen = [&](double centre, double screen_mid, double screen_min) {
-        const double world_min = centre + (screen_min - screen_mid) / zoom;
-        return screen_mid + (std::ceil(world_min / g) * g - centre) * zoom;
-    };
-    const double x0 = first_screen(view.centre.x, mid.x, p.rect.Min.x);
-    const double y0 = first_screen(view.centre.y, mid.y, p.rect.Min.y);
-    if (!std::isfinite(x0) || !std::isfinite(y0)) return;
-    const auto columns = static_cast<long>(std::max(0.0, std::ceil((p.rect.Max.x - x0) / step)));
-    const auto rows = static_cast<long>(std::max(0.0, std::ceil((p.rect.Max.y - y0) / step)));
-    const Color32 c = p.theme.text_faint.scaled(0.28f);
-    TriangleMesh mesh;
-    for (long i = 0; i < columns; ++i) {
-        const auto x = static_cast<float>(x0 + double(i) * step);
-        for (long j = 0; j < rows; ++j) {
-            const auto y = static_cast<float>(y0 + double(j) * step);
-            const auto base = static_cast<std::uint32_t>(mesh.positions.size());
-            mesh.vertex(ImVec2(x - 0.8f, y - 0.8f), c);
-            mesh.vertex(ImVec2(x + 0.8f, y - 0.8f), c);
-            mesh.vertex(ImVec2(x + 0.8f, y + 0.8f), c);
-            mesh.vertex(ImVec2(x - 0.8f, y + 0.8f), c);
-            mesh.triangle(base, base + 1, base + 2);
-            mesh.triangle(base, base + 2, base + 3);
-        }
-    }
-    paint_mesh(p.dl, mesh);
-}
-
-void paint_groups(const BoardView& view, const Paint& p) {
-    const float band = std::clamp(view.zoom, 0.6f, 1.6f) * 28.0f;
-    for (const BoardNode& card : view.board.nodes) {
-        const auto* group = std::get_if<GroupCard>(&card.kind);
-        if (!group) continue;
-        const ImRect r = card_screen_rect(view, p.rect, card);
-        if (!ImRect(r.Min - ImVec2(0, band), r.Max).Overlaps(p.rect)) continue;
-        const std::optional<Color32> c = resolve_board_color(card.color);
-        const float radius = std::round(std::clamp(view.zoom * 12.0f, 2.0f, 14.0f));
-        fill(p.dl, r, radius, c ? c->scaled(0.09f) : p.theme.text.scaled(0.035f));
-        outline(p.dl, r, radius, 1.0f, c ? *c : p.theme.border);
-        const bool editing = view.label_edit && view.label_edit->target == LabelTarget{LabelKind::Group, card.id};
-        if (editing || view.zoom < 0.2f) continue;
-        const bool named = group->label && !group->label->empty();
-        const Color32 ink = named ? (c ? *c : p.theme.text_muted) : p.theme.text_faint;
-        GalleyPtr label = face_text(p.kit, named ? *group->label : "Group",
-                                    std::round(std::clamp(view.zoom, 0.6f, 1.6f) * 15.0f), 600.0f, ink,
-                                    std::max(r.GetWidth(), 120.0f));
-        draw_text(p.dl, label, ImVec2(r.Min.x + 2, r.Min.y - std::min(view.zoom, 1.0f) * 4 - height_of(label)), ink);
-    }
-}
-
-void paint_arrows(const BoardView& view, const Paint& p) {
-    for (std::size_t i = 0; i < view.board.edges.size(); ++i) {
-        const BoardEdge& edge = view.board.edges[i];
-        // An arrow that can't reach the view is not routed.
-        const auto [from, to] = view_edge_cards(view, i);
-        if (!from || !to) continue;
-        ImRect reach = arrow_reach(view, p.rect, *from, *to);
-        reach.Expand(20.0f);
-        if (!reach.Overlaps(p.rect)) continue;
-        const std::optional<RoutedArrow> route = route_board_edge(view, p.rect, edge);
-        if (!route || route->points.empty()) continue;
-        ImRect bounds(route->points.front(), route->points.front());
-        for (ImVec2 q : route->points) bounds.Add(q);
-        bounds.Expand(20.0f);
-        if (!bounds.Overlaps(p.rect)) continue;
-        const EdgeStyle style = edge_style(edge);
-        const bool is_selected = selected(view, edge.id);
-        const std::optional<Color32> own = resolve_board_color(edge.color);
-        const Color32 colour = is_selected ? p.theme.accent : own.value_or(p.theme.text_faint);
-        const float width = is_selected ? p.w + 0.8f : p.w;
-        const float head = std::clamp(view.zoom * 10.0f, 7.0f, 15.0f) + width;
-        const std::vector<ImVec2>& pts = route->points;
-        ImVec2 to_dir = side_normal(route->to_side) * -1.0f, from_dir = side_normal(route->from_side) * -1.0f;
-        if (style.method == RouteMethod::Direct && pts.size() >= 2) {
-            to_dir = pts.back() - pts.front();
-            from_dir = pts.front() - pts.back();
-        }
-        const float trim = std::min(head * 0.7f, route_length(pts) * 0.25f);
-        std::vector<ImVec2> line = pts;
-        if (style.to_arrowhead) trim_route_end(line, trim);
-        if (style.from_arrowhead) {
-            std::reverse(line.begin(), line.end());
-            trim_route_end(line, trim);
-            std::reverse(line.begin(), line.end());
-        }
-        const ImU32 c = colour.to_imgui();
-        if (style.line == LineStyle::Dotted) {
-            add_dotted_polyline(p.dl, line, std::max(width * 2.6f, 4.0f), width * 0.6f, c);
-        } else if (style.line == LineStyle::Dashed) {
-            const float unit = std::max(view.zoom, 0.5f);
-            add_dashed_polyline(p.dl, line, unit * 7, unit * 5, width, c);
-        } else if (line.size() >= 2) {
-            p.dl->AddPolyline(line.data(), static_cast<int>(line.size()), c, ImDrawFlags_None,
-                              colour == Color32{} ? 0.0f : width);
-        }
-        if (style.to_arrowhead) draw_arrowhead(p.dl, colour, pts.back(), to_dir, head);
-        if (style.from_arrowhead) draw_arrowhead(p.dl, colour, pts.front(), from_dir, head);
-        const bool editing = view.label_edit && view.label_edit->target == LabelTarget{LabelKind::Arrow, edge.id};
-        if (view.zoom < 0.25f || !edge.label || edge.label->empty() || editing) continue;
-        const ImVec2 at = halfway_along(pts);
-        GalleyPtr text = face_text(p.kit, *edge.label, std::round(std::clamp(view.zoom, 0.6f, 1.5f) * 13.0f), 500.0f,
-                                   p.theme.text, std::max(view.zoom, 0.6f) * 260.0f);
-        const ImVec2 size = ImVec2(width_of(text), height_of(text)) +
-                            ImVec2(14, 6) * std::clamp(view.zoom, 0.6f, 1.2f);
-        const ImRect pill(at - size * 0.5f, at + size * 0.5f);
-        fill(p.dl, pill, std::round(size.y / 2), p.theme.bg);
-        Color32 rim = colour;
-        rim.r = static_cast<std::uint8_t>(rim.r * 0.6f);
-        rim.g = static_cast<std::uint8_t>(rim.g * 0.6f);
-        rim.b = static_cast<std::uint8_t>(rim.b * 0.6f);
-        outline(p.dl, pill, std::round(size.y / 2), 1.0f, rim);
-        draw_text(p.dl, text, at - ImVec2(width_of(text), height_of(text)) * 0.5f, p.theme.text);
-    }
-}
-
-void paint_placeholder_lines(ImDrawList* dl, const ImRect& r, std::size_t count, const Theme& theme) {
-    const float f = std::clamp(0.08f * r.GetHeight(), 1.0f, 6.0f);
-    const float g = std::min(0.08f * r.GetWidth(), 12.0f);
-    const float w = r.GetWidth() - 2 * g;
-    const float widths[] = {0.9f, 0.7f, 0.8f, 0.5f};
-    const std::size_t bars = std::clamp<std::size_t>(count, 1, 4);
-    for (std::size_t k = 0; k < bars; ++k) {
-        const float top = r.Min.y + g + static_cast<float>(k) * 2.2f * f;
-        if (top + f > r.Max.y - g) break;
-        fill(dl, ImRect(r.Min.x + g, top, r.Min.x + g + widths[k] * w, top + f), std::round(f / 2),
-             theme.text_faint.scaled(0.35f));
-    }
-}
-
-void paint_card_header(const Paint& p, const ImRect& r, Icon icon, std::string_view title, std::string_view subtitle) {
-    if (p.t < 7) {
-        paint_placeholder_lines(p.dl, r, 2, p.theme);
-        return;
-    }
-    const float u = p.t / 16.0f, pad = 14.0f * u;
-    const float side = 16.0f * std::max(u, 0.8f);
-    const ImRect box(ImVec2(r.Min.x + pad, r.Min.y + pad), ImVec2(r.Min.x + pad + side, r.Min.y + pad + side));
-    kit_icon(p.theme, p.dl, icon, box, p.theme.accent);
-    const float x = box.Max.x + 10.0f * u;
-    GalleyPtr head = face_text(p.kit, title, std::max(std::round(15.0f * u), 8.0f), 600.0f, p.theme.heading,
-                               std::max(r.Max.x - pad - x, 10.0f));
-    draw_text(p.dl, head, ImVec2(x, box.GetCenter().y - height_of(head) / 2), p.theme.heading);
-    GalleyPtr sub = face_text(p.kit, subtitle, std::max(std::round(12.0f * u), 7.0f), 400.0f, p.theme.text_faint,
-                              std::max(r.GetWidth() - 2 * pad, 10.0f));
-    const float y = box.GetCenter().y + height_of(head) / 2 + 6.0f * u;
-    if (y + height_of(sub) < r.Max.y - 4) draw_text(p.dl, sub, ImVec2(r.Min.x + pad, y), p.theme.text_faint);
-}
-
-// A picture file's card: the picture fitted and centred in `r`, the placeholder colour while it
-// loads, or a header with the store's failure text.
-void paint_picture_card(const Paint& p, const ImRect& r, note_layout::PictureSource* pictures, std::string_view path,
-                        Color32 placeholder) {
-    const auto radius = [](float v) { return std::min(std::round(std::max(v, 0.0f)), 255.0f); };
-    note_layout::PictureState look;
-    if (pictures) look = pictures->picture(path, std::nullopt);
-    else look = {note_layout::PictureState::Kind::Failed, 0, 0, std::string(note_layout::no_picture_store), nullptr};
-    if (look.kind == note_layout::PictureState::Kind::Failed) {
-        const std::size_t slash = path.rfind('/');
-        paint_card_header(p, r, Icon(IconKind::Image), slash == std::string_view::npos ? path : path.substr(slash + 1),
-                          look.error);
-        return;
-    }
-    if (look.kind != note_layout::PictureState::Kind::Ready || !look.texture) {
-        fill(p.dl, r, radius(p.r), placeholder);
-        return;
-    }
-    const float k = std::min(r.GetWidth() / std::max(look.width, 1.0f), r.GetHeight() / std::max(look.height, 1.0f));
-    const ImVec2 size(look.width * k, look.height * k);
-    const ImVec2 at = r.GetCenter() - size * 0.5f;
-    p.dl->AddImageRounded(look.texture->id(), at, at + size, ImVec2(0, 0), ImVec2(1, 1), IM_COL32_WHITE,
-                          radius(p.r - 1.0f));
-}
-
-std::string url_host(std::string_view url) {
-    std::string_view rest = url;
-    if (const std::size_t at = rest.find("://"); at != std::string_view::npos) rest = rest.substr(at + 3);
-    return std::string(rest.substr(0, rest.find('/')));
-}
-
-void paint_card_text(const Paint& p, const ImRect& c, std::string_view text) {
-    std::size_t lines = 0;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        if (text.substr(start, end - start).find_first_not_of(" \t\r") != std::string_view::npos) ++lines;
-        start = end + 1;
-    }
-    if (p.t < 7) {
-        paint_placeholder_lines(p.dl, c, std::min<std::size_t>(lines, 4), p.theme);
-        return;
-    }
-    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
-        GalleyPtr hint = plain_text("Double-click to write", p.t * 0.85f, p.theme.text_faint, c.GetWidth());
-        draw_text(p.dl, hint, c.GetCenter() - ImVec2(width_of(hint), height_of(hint)) * 0.5f, p.theme.text_faint);
-        return;
-    }
-    const float pad = std::max(p.t * 0.6f, 2.0f);
-    GalleyPtr body = plain_text(text, p.t, p.theme.text, std::max(c.GetWidth() - 2 * pad, 1.0f));
-    p.dl->PushClipRect(c.Min, c.Max, true);
-    draw_text(p.dl, body, c.Min + ImVec2(pad, pad), p.theme.text);
-    p.dl->PopClipRect();
-}
-
-void paint_cards(BoardView& view, const BoardParams& params, const Paint& p) {
-    const ImRect shown(p.rect.Min, p.rect.Max + ImVec2(24, 24));
-    for (const BoardNode& card : view.board.nodes) {
-        if (is_group_card(card)) continue;
-        const ImRect r = card_screen_rect(view, p.rect, card);
-        if (!r.Overlaps(shown)) continue;
-        if (view.editing_card == card.id) continue;
-        const std::optional<Color32> c = resolve_board_color(card.color);
-        const float stroke = c ? 1.5f : 1.0f;
-        if (c) {
-            const Color32 a = p.theme.raised.scaled(0.9f), b = c->scaled(0.1f);
-            auto add = [](std::uint8_t x, std::uint8_t y) { return static_cast<std::uint8_t>(std::min(255, x + y)); };
-            fill(p.dl, r, p.r, Color32{add(a.r, b.r), add(a.g, b.g), add(a.b, b.b), add(a.a, b.a)});
-        } else {
-            fill(p.dl, r, p.r, p.theme.raised);
-        }
-        outline(p.dl, r, p.r, stroke, c.value_or(p.theme.border));
-        const ImRect inner(r.Min + ImVec2(stroke, stroke), r.Max - ImVec2(stroke, stroke));
-        if (const auto* text = std::get_if<TextCard>(&card.kind)) {
-            if (!listed(view.plugin_cards, card.id)) paint_card_text(p, inner, text->text);
-        } else if (const auto* file = std::get_if<FileCard>(&card.kind)) {
-            const std::string caption = file_card_caption(file->file);
-            if (view.zoom >= 0.3f) {
-                GalleyPtr cap = face_text(p.kit, caption, std::round(std::clamp(view.zoom, 0.8f, 1.4f) * 12.0f), 500.0f,
-                                          p.theme.text_muted, inner.GetWidth());
-                draw_text(p.dl, cap, ImVec2(inner.Min.x + 2, inner.Min.y - 4 - height_of(cap)), p.theme.text_muted);
-            }
-            if (is_image_path(file->file)) {
-                paint_picture_card(p, inner, params.editor.pictures, file->file, p.theme.hover);
-                continue;
-            }
-            Fs* fs = params.editor.vault_fs;
-            const std::optional<std::string> inside = normalize_vault_path(file->file);
-            const bool found = fs && inside && fs->exists(*inside);
-            if (found && is_note_path(*inside)) {
-                if (p.t < 7) {
-                    paint_placeholder_lines(p.dl, inner, 4, p.theme);
-                } else {
-                    const BoardNoteText& note = board_note_text(view.note_texts, fs, *inside, gui().time());
-                    if (note.too_large) paint_card_header(p, inner, Icon(IconKind::File), caption, "Too large to show here");
-                    else paint_card_text(p, inner, note_section(note.text, file->subpath));
-                }
-                continue;
-            }
-            paint_card_header(p, inner, Icon(is_board_path(file->file) ? IconKind::Canvas : IconKind::File), caption,
-                              found ? "Double-click to open" : "Not found in this vault");
-        } else if (const auto* link = std::get_if<LinkCard>(&card.kind)) {
-            paint_card_header(p, inner, Icon(IconKind::Link), url_host(link->url), link->url);
-        } else if (const auto* other = std::get_if<OtherCard>(&card.kind)) {
-            paint_card_header(p, inner, Icon(IconKind::Help), "A “" + other->type + "” card", "tavrik doesn't draw these");
-        }
-    }
-}
+// --- Painting: the plugins' cards, the editors in place and the marks ---
 
 // The plugins' cards, in the order they were found, each drawn by its plugin inside its card.
 // Over each card, after the plugin's parts (which keep the presses they take), a drag area
@@ -752,6 +478,7 @@ void label_editor(BoardView& view, const Paint& p) {
 }
 
 void paint_marks(const BoardView& view, const Paint& p, ImVec2 pointer) {
+    std::vector<std::uint32_t> near;
     std::vector<std::string> boxed;
     if (view.drag) {
         if (const auto* box = std::get_if<BoardBoxSelect>(&*view.drag)) {
@@ -761,7 +488,10 @@ void paint_marks(const BoardView& view, const Paint& p, ImVec2 pointer) {
     if (!view.selection.empty() || !boxed.empty()) {
         std::unordered_set<std::string_view, CardIdHash, std::equal_to<>> marked(view.selection.begin(), view.selection.end());
         marked.insert(boxed.begin(), boxed.end());
-        for (const BoardNode& card : view.board.nodes) {
+        // Outlines past the board's rectangle are clipped away: only the cards near it are asked.
+        view_cards_near(view, world_box_under(view, p.rect, p.rect, 4.0f), near);
+        for (const std::uint32_t at : near) {
+            const BoardNode& card = view.board.nodes[at];
             if (view.editing_card == card.id || !marked.contains(card.id)) continue;
             ImRect r = card_screen_rect(view, p.rect, card);
             r.Expand(1.0f);
@@ -796,7 +526,9 @@ void paint_marks(const BoardView& view, const Paint& p, ImVec2 pointer) {
     }
     if (connect) {
         const ImVec2 e = board_to_screen(view, p.rect, connect->end);
-        for (const BoardNode& card : view.board.nodes) {
+        view_cards_near(view, world_box_under(view, p.rect, p.rect, 0.0f), near);
+        for (const std::uint32_t at : near) {
+            const BoardNode& card = view.board.nodes[at];
             if (card.id == connect->from || is_group_card(card)) continue;
             const ImRect r = card_screen_rect(view, p.rect, card);
             if (!r.Overlaps(p.rect)) continue;

@@ -20,6 +20,14 @@ EdgeCards view_edge_cards(const BoardView& view, std::size_t edge) {
     return indexed_edge_cards(view.card_index, view.board, edge);
 }
 
+void view_cards_near(const BoardView& view, WorldBox box, std::vector<std::uint32_t>& out) {
+    cards_near(view.card_space, view.card_index, view.board, box, out);
+}
+
+void view_arrows_near(const BoardView& view, WorldBox box, std::vector<std::uint32_t>& out) {
+    arrows_near(view.card_space, view.card_index, view.board, box, out);
+}
+
 BoardNode* view_card(BoardView& view, std::string_view id) {
     return const_cast<BoardNode*>(find_indexed_card(view.card_index, view.board, id));
 }

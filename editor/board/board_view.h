@@ -13,6 +13,7 @@
 
 #include "core/board/board.h"
 #include "core/board/card_index.h"
+#include "core/board/card_space.h"
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -100,6 +101,7 @@ struct BoardView {
     std::map<std::string, CardEditor> card_editors;
     BoardNoteTexts note_texts;
     mutable CardIndex card_index;  // made again when the cards change
+    mutable CardSpace card_space;  // likewise
     ImRect view_rect{0, 0, 800, 600};
     std::optional<Point> pointer_world;
     Point centre;  // world point at the middle of the view
@@ -118,5 +120,9 @@ const BoardNode* view_card(const BoardView& view, std::string_view id);
 BoardNode* view_card(BoardView& view, std::string_view id);
 // The cards at the ends of the arrow at that position in the board's list.
 EdgeCards view_edge_cards(const BoardView& view, std::size_t edge);
+// The positions of the cards, or of the arrows, that may meet the world box, in list order:
+// what a frame tests instead of every card or arrow.
+void view_cards_near(const BoardView& view, WorldBox box, std::vector<std::uint32_t>& out);
+void view_arrows_near(const BoardView& view, WorldBox box, std::vector<std::uint32_t>& out);
 
 }  // namespace tavrik

@@ -7,6 +7,8 @@
 #include <string>
 #include <type_traits>
 
+#include <imgui_internal.h>
+
 #include "editor/drawing/dashed_lines.h"
 #include "editor/drawing/drawing_gestures.h"
 #include "shared/color.h"
@@ -161,7 +163,134 @@ ImU32 shape_color(std::string_view color, bool dark, float opacity) {
     return last;
 }
 
+bool meshes_fit(const DrawingMeshes& m, const DrawingView& view, const ImDrawList* dl, bool dark) {
+    const ImDrawListSharedData* data = dl->_Data;
+    return m.made && m.shapes_key == view.cache_key && m.shape_count == view.cache.size() && m.zoom == view.zoom &&
+           m.dark == dark && m.flags == dl->Flags && m.fringe == dl->_FringeScale &&
+           m.texture._TexData == dl->_CmdHeader.TexRef._TexData && m.texture._TexID == dl->_CmdHeader.TexRef._TexID &&
+           m.white.x == data->TexUvWhitePixel.x && m.white.y == data->TexUvWhitePixel.y &&
+           m.line_uv.x == (data->TexUvLines ? data->TexUvLines[1].x : 0.0f) &&
+           m.line_uv.y == (data->TexUvLines ? data->TexUvLines[1].y : 0.0f);
+}
+
+// Strokes and fills of a few thousand points that stay within a few screens: a longer or wider
+// one is cut to the view (or dropped outside it) each frame, which a mesh made once can't be.
+bool kept_as_mesh(const DrawingShape& shape, float zoom) {
+    const std::vector<DrawingPoint>* points = nullptr;
+    if (const auto* s = std::get_if<Stroke>(&shape)) points = &s->points;
+    else if (const auto* f = std::get_if<Fill>(&shape)) points = &f->points;
+    if (!points || points->empty() || points->size() > 4096) return false;
+    float lo_x = (*points)[0].x, hi_x = lo_x, lo_y = (*points)[0].y, hi_y = lo_y;
+    for (const DrawingPoint& q : *points) {
+        lo_x = std::min(lo_x, q.x);
+        hi_x = std::max(hi_x, q.x);
+        lo_y = std::min(lo_y, q.y);
+        hi_y = std::max(hi_y, q.y);
+    }
+    const float span = std::max(hi_x - lo_x, hi_y - lo_y) * zoom;
+    const float reach = std::max({std::fabs(lo_x), std::fabs(hi_x), std::fabs(lo_y), std::fabs(hi_y)}) * zoom;
+    // Far from the origin a float holds too few places below the pixel for the mesh to be moved.
+    return std::isfinite(span) && span <= 8192.0f && reach <= 1e5f;
+}
+
+// Each stroke and fill painted once at the origin into a list of its own, its triangles kept.
+void make_meshes(const KitContext& kit, const ImDrawList* dl, DrawingView& view, bool dark) {
+    DrawingMeshes& m = view.meshes;
+    const ImDrawListSharedData* data = dl->_Data;
+    m.vtx.clear();
+    m.idx.clear();
+    m.pieces.clear();
+    m.pieces.reserve(view.cache.size());
+    ImDrawList scratch(dl->_Data);
+    for (const DrawingShape& shape : view.cache) {
+        MeshPiece piece;
+        piece.vtx_begin = static_cast<std::uint32_t>(m.vtx.size());
+        piece.idx_begin = static_cast<std::uint32_t>(m.idx.size());
+        piece.live = !kept_as_mesh(shape, view.zoom);
+        if (!piece.live) {
+            scratch._ResetForNewFrame();
+            scratch.Flags = dl->Flags;
+            scratch._FringeScale = dl->_FringeScale;
+            // Kept shapes lie within 1e5 pixels of the origin (kept_as_mesh): a clip that holds
+            // them whole, not so large that the dashes counted across it overflow.
+            scratch.PushClipRect(ImVec2(-2e5f, -2e5f), ImVec2(2e5f, 2e5f));
+            scratch.PushTexture(dl->_CmdHeader.TexRef);
+            paint_drawing_shape(kit, &scratch, shape, dark, ImVec2(0, 0), view.zoom);
+            // One command holds the whole shape unless it needed more vertices than 16-bit
+            // indices reach, or a second texture: such a shape is painted anew each frame.
+            int commands = 0;
+            for (const ImDrawCmd& c : scratch.CmdBuffer) commands += c.ElemCount > 0 ? 1 : 0;
+            if (commands > 1 || scratch.VtxBuffer.Size >= (1 << 16)) {
+                piece.live = true;
+            } else if (scratch.VtxBuffer.Size > 0) {
+                ImVec2 lo = scratch.VtxBuffer[0].pos, hi = lo;
+                for (const ImDrawVert& v : scratch.VtxBuffer) {
+                    lo = ImMin(lo, v.pos);
+                    hi = ImMax(hi, v.pos);
+                }
+                m.vtx.insert(m.vtx.end(), scratch.VtxBuffer.begin(), scratch.VtxBuffer.end());
+                m.idx.insert(m.idx.end(), scratch.IdxBuffer.begin(), scratch.IdxBuffer.end());
+                piece.lo = lo;
+                piece.hi = hi;
+            }
+        }
+        piece.vtx_count = static_cast<std::uint32_t>(m.vtx.size()) - piece.vtx_begin;
+        piece.idx_count = static_cast<std::uint32_t>(m.idx.size()) - piece.idx_begin;
+        m.pieces.push_back(piece);
+    }
+    m.shapes_key = view.cache_key;
+    m.shape_count = view.cache.size();
+    m.zoom = view.zoom;
+    m.dark = dark;
+    m.flags = dl->Flags;
+    m.fringe = dl->_FringeScale;
+    m.texture = dl->_CmdHeader.TexRef;
+    m.white = data->TexUvWhitePixel;
+    m.line_uv = data->TexUvLines ? ImVec2(data->TexUvLines[1].x, data->TexUvLines[1].y) : ImVec2(0, 0);
+    m.made = true;
+}
+
 }  // namespace
+
+void paint_drawing_cache(const KitContext& kit, ImDrawList* dl, DrawingView& view, bool dark, ImVec2 offset) {
+    DrawingMeshes& m = view.meshes;
+    if (!meshes_fit(m, view, dl, dark)) {
+        // While the zoom moves every frame, meshes made for one frame would cost more than they
+        // save: the shapes are painted anew until it rests.
+        const bool zooming = m.last_zoom != view.zoom;
+        m.last_zoom = view.zoom;
+        if (zooming) {
+            for (const DrawingShape& shape : view.cache) paint_drawing_shape(kit, dl, shape, dark, offset, view.zoom);
+            return;
+        }
+        make_meshes(kit, dl, view, dark);
+    }
+    const ImVec2 clip_lo = dl->GetClipRectMin(), clip_hi = dl->GetClipRectMax();
+    for (std::size_t i = 0; i < m.pieces.size(); ++i) {
+        const MeshPiece& piece = m.pieces[i];
+        if (piece.live) {
+            paint_drawing_shape(kit, dl, view.cache[i], dark, offset, view.zoom);
+            continue;
+        }
+        if (piece.vtx_count == 0 || piece.hi.x + offset.x < clip_lo.x || piece.lo.x + offset.x > clip_hi.x ||
+            piece.hi.y + offset.y < clip_lo.y || piece.lo.y + offset.y > clip_hi.y)
+            continue;
+        dl->PrimReserve(static_cast<int>(piece.idx_count), static_cast<int>(piece.vtx_count));
+        const unsigned int base = dl->_VtxCurrentIdx;
+        const ImDrawVert* from = m.vtx.data() + piece.vtx_begin;
+        for (std::uint32_t k = 0; k < piece.vtx_count; ++k) {
+            ImDrawVert v = from[k];
+            v.pos.x += offset.x;
+            v.pos.y += offset.y;
+            dl->_VtxWritePtr[k] = v;
+        }
+        const ImDrawIdx* idx = m.idx.data() + piece.idx_begin;
+        for (std::uint32_t k = 0; k < piece.idx_count; ++k) dl->_IdxWritePtr[k] = static_cast<ImDrawIdx>(base + idx[k]);
+        dl->_VtxWritePtr += piece.vtx_count;
+        dl->_IdxWritePtr += piece.idx_count;
+        dl->_VtxCurrentIdx += piece.vtx_count;
+    }
+}
 
 Color32 display_color(std::string_view color, bool dark) {
     if (color == "transparent") return Color32::transparent();

@@ -21,6 +21,10 @@ Color32 display_color(std::string_view color, bool dark);
 void paint_drawing_shape(const KitContext& kit, ImDrawList* painter, const DrawingShape& shape, bool dark,
                          ImVec2 offset, float scale);
 
+// Paints the cache's shapes in order at the offset and the view's zoom, through its meshes,
+// made again first when they no longer fit the painter, the zoom or the darkness.
+void paint_drawing_cache(const KitContext& kit, ImDrawList* painter, DrawingView& view, bool dark, ImVec2 offset);
+
 // A hash of the editing state and of every visible element's painted fields.
 std::uint64_t drawing_cache_key(const DrawingView& view);
 // Rebuilds the cache when its key moved or it is empty. True when it was rebuilt.

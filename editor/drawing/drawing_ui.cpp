@@ -286,7 +286,7 @@ DrawingResponse drawing_ui(DrawingView& view, const ImRect& rect, const KitConte
     refresh_drawing_cache(view);
     dl->PushClipRect(rect.Min, rect.Max, true);
     const ImVec2 offset{rect.Min.x + view.pan.x, rect.Min.y + view.pan.y};
-    for (const DrawingShape& shape : view.cache) paint_drawing_shape(kit, dl, shape, dark, offset, view.zoom);
+    paint_drawing_cache(kit, dl, view, dark, offset);
     paint_selection(view, dl, rect, theme, canvas);
     if (view.gesture && pointer) {
         if (const auto* box = std::get_if<drawing_gesture::BoxSelect>(&*view.gesture)) {

@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include <imgui.h>
+
 #include "core/excalidraw/drawing.h"
 #include "core/excalidraw/drawing_shapes.h"
 #include "ui/kit/gui/id.h"
@@ -74,6 +76,29 @@ using DrawingGesture = std::variant<drawing_gesture::DrawShape, drawing_gesture:
 using DrawingClock = std::uint64_t (*)();
 std::uint64_t system_clock_ms();
 
+// One shape of the cache as triangles made at the origin, or painted anew every frame (text,
+// pictures, and shapes too large to keep).
+struct MeshPiece {
+    std::uint32_t vtx_begin = 0, vtx_count = 0, idx_begin = 0, idx_count = 0;
+    ImVec2 lo, hi;  // the triangles' bounds
+    bool live = false;
+};
+// The cache's strokes and fills as triangles, kept until the shapes, the zoom, the canvas's
+// darkness or the painter's texture and flags change: panning only moves them.
+struct DrawingMeshes {
+    std::uint64_t shapes_key = 0;
+    std::size_t shape_count = 0;
+    float zoom = 0, fringe = 0;
+    float last_zoom = 0;  // the zoom of the last frame painted
+    bool dark = false, made = false;
+    int flags = 0;
+    ImTextureRef texture;
+    ImVec2 white, line_uv;
+    std::vector<ImDrawVert> vtx;
+    std::vector<ImDrawIdx> idx;
+    std::vector<MeshPiece> pieces;  // one per shape of the cache, in its order
+};
+
 struct DrawingView {
     Drawing drawing;
     DrawingStyle style;
@@ -82,6 +107,7 @@ struct DrawingView {
     std::vector<std::string> redo;  // newest last
     std::uint64_t cache_key = 0;
     std::vector<DrawingShape> cache;
+    DrawingMeshes meshes;
     std::optional<std::pair<std::string, std::string>> editing;  // element id, text typed so far
     std::optional<DrawingGesture> gesture;
     Id canvas_id = 0;

@@ -117,3 +117,69 @@ TEST(BoardGeometry, FittingAndBoxSelection) {
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+// The cards a frame asks the spatial index for are all those a pass over every card finds on
+// screen, for views at the board's edges, far out, at the extreme zooms and over huge cards.
+TEST(BoardGeometry, TheCardsNearTheViewAreThoseAFullPassShows) {
+    Board board;
+    const auto add = [&](float x, float y, float w, float h) {
+        BoardNode n;
+        n.id = "c" + std::to_string(board.nodes.size());
+        n.x = x, n.y = y, n.width = w, n.height = h;
+        board.nodes.push_back(std::move(n));
+    };
+    for (int i = 0; i < 3000; ++i) add(static_cast<float>(i % 60) * 300 - 9000, static_cast<float>(i / 60) * 200 - 5000, 260, 140);
+    for (const float far : {1e7f, -1e7f, 3e9f, -3e9f, 1e20f, -1e20f}) {
+        for (int i = 0; i < 40; ++i) add(far + static_cast<float>(i) * 300, far + static_cast<float>(i % 7) * 150, 260, 140);
+    }
+    add(-1e21f, -1e21f, 2e21f, 2e21f);  // covers everything
+    add(500, 500, -300, -200);          // a negative size
+    BoardView view = new_board_view(std::move(board));
+    view.fitted = true;
+    struct Case {
+        Point centre;
+        float zoom;
+        ImRect box;
+        float grow;
+    };
+    const ImRect screen(100, 50, 1700, 1050);
+    const Case cases[] = {
+        {{0, 0}, 1.0f, screen, 0},
+        {{0, 0}, 0.1f, screen, 24},
+        {{-9000, -5000}, 2.5f, screen, 0},       // the board's top-left corner
+        {{8940, 4860}, 0.7f, screen, 45},        // its bottom-right corner
+        {{-8870, -4930}, 1.0f, ImRect(470, 470, 470, 470), 0},  // one point on a card's corner
+        {{1e7f + 1000, 1e7f + 300}, 1.3f, screen, 0},
+        {{-1e7f + 6000, -1e7f + 500}, 0.1f, screen, 20},
+        {{3e9f + 4000, 3e9f}, 2.5f, screen, 6},
+        {{1e20f, 1e20f}, 1.0f, screen, 0},
+        {{-1e20f + 12000, -1e20f + 500}, 0.1f, screen, 0},
+        {{350, 350}, 1.0f, ImRect(900, 550, 900, 550), 9},
+    };
+    std::vector<std::uint32_t> near;
+    for (const Case& c : cases) {
+        view.centre = c.centre;
+        view.zoom = c.zoom;
+        ImRect grown = c.box;
+        grown.Expand(c.grow);
+        const auto on_screen = [&](const BoardNode& card) {
+            const ImRect r = card_screen_rect(view, screen, card);
+            return std::min(r.Min.x, r.Max.x) <= grown.Max.x && std::max(r.Min.x, r.Max.x) >= grown.Min.x &&
+                   std::min(r.Min.y, r.Max.y) <= grown.Max.y && std::max(r.Min.y, r.Max.y) >= grown.Min.y;
+        };
+        std::vector<std::uint32_t> full, indexed;
+        for (std::size_t i = 0; i < view.board.nodes.size(); ++i)
+            if (on_screen(view.board.nodes[i])) full.push_back(static_cast<std::uint32_t>(i));
+        view_cards_near(view, world_box_under(view, screen, c.box, c.grow), near);
+        for (const std::uint32_t i : near)
+            if (on_screen(view.board.nodes[i])) indexed.push_back(i);
+        EXPECT_EQ(indexed, full) << "centre " << c.centre.x << ", " << c.centre.y << " zoom " << c.zoom;
+        if (c.zoom >= 1.0f) EXPECT_LT(near.size(), 200u) << "centre " << c.centre.x << ", " << c.centre.y;
+    }
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -246,3 +246,74 @@ TEST(DrawingPaint, DisplayColours) {
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+// The triangles painted through the kept meshes are those each shape paints anew, after a pan
+// (the meshes moved) and after a zoom (made again); shapes too large to keep are painted anew.
+TEST(DrawingMeshes, PaintWhatEachShapePaints) {
+    Harness h{HarnessOptions{.screen_size = {1200, 800}}};
+    const Theme theme = Theme::base_light();
+    const FontFace face = default_ui_face();
+    const KitContext kit{theme, face};
+    Drawing drawing;
+    const ElementKind kinds[] = {ElementKind::rectangle, ElementKind::ellipse, ElementKind::diamond, ElementKind::arrow,
+                                 ElementKind::line};
+    for (int i = 0; i < 60; ++i) {
+        DrawingElement e = new_element(kinds[i % 5], static_cast<float>(i % 10) * 110, static_cast<float>(i / 10) * 90, 90, 60);
+        e.backgroundColor = i % 2 ? "#a5d8ff" : "transparent";
+        e.fillStyle = i % 3 ? "hachure" : "solid";
+        e.strokeStyle = i % 4 == 1 ? "dashed" : "solid";
+        if (e.kind == ElementKind::arrow || e.kind == ElementKind::line) e.points = {{0, 0}, {90, 60}};
+        drawing.elements.push_back(std::move(e));
+    }
+    DrawingElement far = new_element(ElementKind::line, 0, 0, 2e6f, 10);  // far too wide to keep
+    far.points = {{-1e6f, 0}, {1e6f, 10}};
+    drawing.elements.push_back(std::move(far));
+    DrawingView view = new_drawing_view(std::move(drawing), 5);
+    refresh_drawing_cache(view);
+
+    struct Step {
+        ImVec2 offset;
+        float zoom;
+    };
+    const Step steps[] = {{{40, 30}, 1.0f}, {{-220.5f, 77.25f}, 1.0f}, {{10, 10}, 0.45f}, {{600, 400}, 2.5f}};
+    for (const Step& step : steps) {
+        view.zoom = step.zoom;
+        h.frame([&] {
+            ImDrawList anew(ImGui::GetDrawListSharedData()), kept(ImGui::GetDrawListSharedData());
+            for (ImDrawList* dl : {&anew, &kept}) {
+                dl->_ResetForNewFrame();
+                dl->Flags |= ImDrawListFlags_AllowVtxOffset;
+                dl->PushClipRect(ImVec2(0, 0), ImVec2(1200, 800));
+                dl->PushTexture(ImGui::GetFont()->OwnerAtlas->TexRef);
+            }
+            for (const DrawingShape& shape : view.cache) paint_drawing_shape(kit, &anew, shape, false, step.offset, view.zoom);
+            // The frame a zoom arrives at paints anew; the meshes are made at the next.
+            paint_drawing_cache(kit, &kept, view, false, step.offset);
+            kept._ResetForNewFrame();
+            kept.Flags |= ImDrawListFlags_AllowVtxOffset;
+            kept.PushClipRect(ImVec2(0, 0), ImVec2(1200, 800));
+            kept.PushTexture(ImGui::GetFont()->OwnerAtlas->TexRef);
+            paint_drawing_cache(kit, &kept, view, false, step.offset);
+            ASSERT_TRUE(view.meshes.made && view.meshes.zoom == step.zoom);
+            ASSERT_EQ(kept.VtxBuffer.Size, anew.VtxBuffer.Size) << step.zoom;
+            ASSERT_EQ(kept.IdxBuffer.Size, anew.IdxBuffer.Size) << step.zoom;
+            ASSERT_GT(anew.VtxBuffer.Size, 500);
+            for (int i = 0; i < anew.VtxBuffer.Size; ++i) {
+                const ImDrawVert &a = anew.VtxBuffer[i], &b = kept.VtxBuffer[i];
+                ASSERT_NEAR(a.pos.x, b.pos.x, 0.05f) << i;  // the same to a twentieth of a pixel
+                ASSERT_NEAR(a.pos.y, b.pos.y, 0.05f) << i;
+                ASSERT_EQ(a.col, b.col) << i;
+                ASSERT_EQ(a.uv.x, b.uv.x) << i;
+                ASSERT_EQ(a.uv.y, b.uv.y) << i;
+            }
+            for (int i = 0; i < anew.IdxBuffer.Size; ++i) ASSERT_EQ(kept.IdxBuffer[i], anew.IdxBuffer[i]) << i;
+        });
+        EXPECT_TRUE(view.meshes.pieces.back().live);
+    }
+}
+
+}  // namespace
+}  // namespace tavrik

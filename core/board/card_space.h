@@ -1,0 +1,54 @@
+#pragma once
+// Cards and arrows by place, for a board frame that must not pass over every card: a packed
+// tree of boxes over the cards' rectangles and one over each arrow's two cards, made again
+// under the same rule as the CardIndex (the board's revision, or the lists' length or storage,
+// moved since it was made). A query gives a superset of what meets its box, in list order; the
+// caller keeps its own exact test, so what it draws or hits is what a pass over the whole list
+// would give.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/board/board.h"
+#include "core/board/card_index.h"
+
+namespace tavrik {
+
+// A world box, edges included.
+struct WorldBox {
+    float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+    friend bool operator==(const WorldBox&, const WorldBox&) = default;
+};
+
+// Boxes packed sixteen to a node, sorted by tiles of their centres. Boxes that are not finite
+// are kept apart and every query returns them.
+struct BoxTree {
+    std::vector<std::vector<WorldBox>> levels;  // [0]: one box per item in tree order; each next: one per 16 below
+    std::vector<std::uint32_t> items;           // the item at each place of levels[0]
+    std::vector<std::uint32_t> loose;           // items whose box has a coordinate that isn't finite
+};
+
+BoxTree make_box_tree(const std::vector<WorldBox>& boxes);
+// Appends the items whose box meets the box, and the loose ones, ascending.
+void items_meeting(const BoxTree& tree, WorldBox box, std::vector<std::uint32_t>& out);
+
+struct CardSpace {
+    BoxTree cards;   // each card's rectangle
+    BoxTree arrows;  // each arrow's two cards together; an arrow missing an end is in no box
+    std::optional<WorldBox> bounds;  // of all cards
+    BoardSeen seen;
+};
+
+// The card's rectangle with its corners in order (a negative size turns it round).
+WorldBox card_box(const BoardNode& card);
+// The positions of the cards that may meet the box, ascending (list order); `out` is replaced.
+void cards_near(CardSpace& space, CardIndex& index, const Board& board, WorldBox box, std::vector<std::uint32_t>& out);
+// The positions of the arrows whose two cards' joint box may meet the box, ascending.
+void arrows_near(CardSpace& space, CardIndex& index, const Board& board, WorldBox box, std::vector<std::uint32_t>& out);
+// The bounding box of all cards (min and max over every card's x, y, x + width, y + height),
+// none without cards.
+std::optional<WorldBox> space_bounds(CardSpace& space, CardIndex& index, const Board& board);
+
+}  // namespace tavrik

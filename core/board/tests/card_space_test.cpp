@@ -1,0 +1,104 @@
+#include "core/board/card_space.h"
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include <gtest/gtest.h>
+
+namespace tavrik {
+namespace {
+
+bool box_is_finite(const WorldBox& b) {
+    return std::isfinite(b.min_x) && std::isfinite(b.min_y) && std::isfinite(b.max_x) && std::isfinite(b.max_y);
+}
+
+bool boxes_meet(const WorldBox& a, const WorldBox& b) {
+    return a.min_x <= b.max_x && b.min_x <= a.max_x && a.min_y <= b.max_y && b.min_y <= a.max_y;
+}
+
+// Boxes of every awkward kind: far out, negative, huge, one point wide, stacked, not finite.
+std::vector<WorldBox> awkward_boxes(std::size_t count) {
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<float> near(-5000.0f, 5000.0f), size(0.0f, 400.0f);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    std::vector<WorldBox> boxes;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float x = near(rng), y = near(rng);
+        switch (i % 10) {
+            case 0: boxes.push_back({x * 1e15f, y * 1e15f, x * 1e15f + 1e17f, y * 1e15f + 1e17f}); break;
+            case 1: boxes.push_back({-3e38f, y, 3e38f, y + 10}); break;
+            case 2: boxes.push_back({x, y, x, y}); break;
+            case 3: boxes.push_back({0, 0, 260, 140}); break;
+            case 4: boxes.push_back(i % 20 == 4 ? WorldBox{nan, y, x, y + 1} : WorldBox{x, y, inf, y + 1}); break;
+            default: boxes.push_back({x, y, x + size(rng), y + size(rng)}); break;
+        }
+    }
+    return boxes;
+}
+
+// Every query gives what a pass over every box gives, in order.
+TEST(CardSpace, TreeAnswersAsAPassOverEveryBox) {
+    for (const std::size_t count : {0u, 1u, 16u, 17u, 300u, 5000u}) {
+        const std::vector<WorldBox> boxes = awkward_boxes(count);
+        const BoxTree tree = make_box_tree(boxes);
+        const WorldBox queries[] = {
+            {-100, -100, 100, 100},        {0, 0, 0, 0},          {260, 140, 261, 141},
+            {-6000, -6000, 6000, 6000},    {1e16f, 1e16f, 2e16f, 2e16f}, {-3e38f, -3e38f, 3e38f, 3e38f},
+            {-1e20f, -1e20f, -1e19f, -1e19f}, {4000, -20, 4001, 20}, {261, 141, 262, 142},
+        };
+        for (const WorldBox& q : queries) {
+            std::vector<std::uint32_t> all, found;
+            for (std::size_t i = 0; i < boxes.size(); ++i)
+                if (!box_is_finite(boxes[i]) || boxes_meet(boxes[i], q)) all.push_back(static_cast<std::uint32_t>(i));
+            items_meeting(tree, q, found);
+            EXPECT_EQ(found, all) << count << " boxes, query " << q.min_x << " " << q.min_y << " " << q.max_x << " "
+                                  << q.max_y;
+        }
+    }
+}
+
+BoardNode placed_card(std::string id, float x, float y, float w = 260, float h = 140) {
+    BoardNode n;
+    n.id = std::move(id);
+    n.x = x;
+    n.y = y;
+    n.width = w;
+    n.height = h;
+    return n;
+}
+
+// The tree follows the board: a moved card, an added arrow and a new list are seen at the next
+// revision; an arrow missing an end is never near anything; the bounds are those of every card.
+TEST(CardSpace, FollowsTheBoardAndItsArrows) {
+    Board board;
+    board.nodes = {placed_card("a", 0, 0), placed_card("b", 1000, 0), placed_card("c", -500, -500, -100, -100)};
+    board.edges = {new_board_edge("a", {}, "b", {}), new_board_edge("a", {}, "gone", {})};
+    CardIndex index;
+    CardSpace space;
+    std::vector<std::uint32_t> out;
+    cards_near(space, index, board, {500, 50, 600, 60}, out);
+    EXPECT_TRUE(out.empty());
+    arrows_near(space, index, board, {500, 50, 600, 60}, out);
+    EXPECT_EQ(out, std::vector<std::uint32_t>{0});
+    // A negative size turns the card round: it covers -600..-500.
+    cards_near(space, index, board, {-590, -590, -580, -580}, out);
+    EXPECT_EQ(out, std::vector<std::uint32_t>{2});
+    EXPECT_EQ(space_bounds(space, index, board), (WorldBox{-500, -500, 1260, 140}));
+
+    board.nodes[1].x = 520;
+    ++board.revision;
+    cards_near(space, index, board, {250, 50, 600, 60}, out);
+    EXPECT_EQ(out, (std::vector<std::uint32_t>{0, 1}));
+    board.edges.push_back(new_board_edge("c", {}, "b", {}));
+    arrows_near(space, index, board, {-3e38f, -3e38f, 3e38f, 3e38f}, out);
+    EXPECT_EQ(out, (std::vector<std::uint32_t>{0, 2}));
+
+    board.nodes.clear();
+    cards_near(space, index, board, {-3e38f, -3e38f, 3e38f, 3e38f}, out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(space_bounds(space, index, board), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tavrik
