@@ -29,18 +29,6 @@ std::vector<TextChange> line_prefix_changes(const std::vector<PrefixedLine>& lin
 std::vector<TextChange> indent_changes(const Document& doc, const std::vector<LineIdx>& lines,
                                        std::string_view indentation);
 
-// `line_prefix` is the note text model's reader of a line's leading markup.
-template <typename LinePrefixReader>
-auto line_prefixes(const Document& doc, const std::vector<LineIdx>& lines, LinePrefixReader line_prefix) {
-    std::vector<decltype(line_prefix(std::string_view()))> out;
-    out.reserve(lines.size());
-    for (LineIdx l : lines) {
-        const std::string text = doc.rope().line(l);
-        out.push_back(line_prefix(text));
-    }
-    return out;
-}
-
 // True when every line's heading level (`line_prefix`) is `target`.
 bool same_heading_level(const Document& doc, const std::vector<LineIdx>& lines, unsigned target);
 

@@ -147,13 +147,6 @@ SpellText spell_text_of(const Rope& rope, const SpellSpan& span) {
     return out;
 }
 
-void spell_check_visible(SpellCache& cache, WordChecker& checker, const Rope& rope,
-                         const std::vector<ParsedLine>& lines, const std::vector<LineIdx>& visible) {
-    std::vector<SpellSpan> spans;
-    for (const LineIdx line : visible) spans.push_back(SpellSpan{line});
-    spell_check_spans(cache, checker, rope, lines, spans);
-}
-
 void spell_check_spans(SpellCache& cache, WordChecker& checker, const Rope& rope,
                        const std::vector<ParsedLine>& lines, const std::vector<SpellSpan>& visible) {
     const std::uint64_t generation = checker.generation();

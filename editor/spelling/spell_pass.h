@@ -63,9 +63,8 @@ struct SpellText {
 };
 SpellText spell_text_of(const Rope& rope, const SpellSpan& span);
 
-// `visible`: the source lines on screen (the lines of column blocks after their block's line).
-void spell_check_visible(SpellCache& cache, WordChecker& checker, const Rope& rope,
-                         const std::vector<ParsedLine>& lines, const std::vector<LineIdx>& visible);
+// `visible`: the source lines, or stretches of them, on screen (the lines of column blocks
+// after their block's line).
 void spell_check_spans(SpellCache& cache, WordChecker& checker, const Rope& rope,
                        const std::vector<ParsedLine>& lines, const std::vector<SpellSpan>& visible);
 

@@ -74,11 +74,6 @@ TEST(LinePrefixEdits, HeadingLevels) {
     EXPECT_FALSE(same_heading_level(doc, lines({4}), 2));
     EXPECT_TRUE(same_heading_level(doc, lines({}), 2));
     EXPECT_TRUE(same_heading_level(doc, lines({5, 6}), 2));
-    auto read = line_prefixes(doc, lines({0, 3, 5}), [](std::string_view t) {
-        auto h = line_prefix(t).heading;
-        return h ? std::optional<unsigned>(h->level) : std::nullopt;
-    });
-    EXPECT_EQ(read, (std::vector<std::optional<unsigned>>{2, std::nullopt, 2}));
 }
 
 struct Entry {

@@ -12,6 +12,14 @@
 namespace tavrik {
 namespace {
 
+// The pass over whole lines.
+void spell_check_visible(SpellCache& cache, WordChecker& checker, const Rope& rope,
+                         const std::vector<ParsedLine>& lines, const std::vector<LineIdx>& visible) {
+    std::vector<SpellSpan> spans;
+    for (const LineIdx line : visible) spans.push_back(SpellSpan{line});
+    spell_check_spans(cache, checker, rope, lines, spans);
+}
+
 // Knows a handful of words; everything else is misspelt. Counts what it was asked.
 class FakeChecker : public WordChecker {
 public:
