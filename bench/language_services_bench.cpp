@@ -123,12 +123,12 @@ void BM_SpellingIdle60Lines(benchmark::State& state) {
         text += "The quick brown fox jumps over the lazy dog, line " + std::to_string(i) + " of prose.\n";
     const Rope rope(text);
     const auto lines = parse_markdown(text, {});
-    std::vector<LineIdx> visible;
-    for (std::size_t i = 70; i < 130; ++i) visible.emplace_back(i);
+    std::vector<SpellSpan> visible;
+    for (std::size_t i = 70; i < 130; ++i) visible.push_back(SpellSpan{LineIdx(i)});
     AllCorrect checker;
     SpellCache cache;
-    spell_check_visible(cache, checker, rope, lines, visible);
-    for (auto _ : state) spell_check_visible(cache, checker, rope, lines, visible);
+    spell_check_spans(cache, checker, rope, lines, visible);
+    for (auto _ : state) spell_check_spans(cache, checker, rope, lines, visible);
 }
 BENCHMARK(BM_SpellingIdle60Lines)->Unit(benchmark::kMicrosecond);
 

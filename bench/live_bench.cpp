@@ -38,6 +38,10 @@ public:
     void docs_changed() override {}
     void keep_docs() override {}
     void notice(std::string) override {}
+    const std::vector<std::string>& stamps() override { return no_stamps; }
+
+private:
+    std::vector<std::string> no_stamps;
 };
 
 std::string note_of(std::size_t bytes) {
