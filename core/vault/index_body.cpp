@@ -1,10 +1,14 @@
 #include "core/vault/index_body.h"
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "core/vault/note_path.h"
+#include "core/vault/vault_scan.h"
 #include "fs/prefix_varint.h"
 #include "shared/utf8.h"
 
@@ -56,19 +60,20 @@ std::optional<std::string_view> entries_record(const DecodedIndex& container) {
     return std::nullopt;
 }
 
-// One entry, or none at the first damage.
-std::optional<std::pair<std::string, NoteEntry>> read_entry(BodyReader& in,
-                                                            const std::vector<std::string_view>& table) {
+// One entry with its path, or none at the first damage.
+std::optional<NoteEntry> read_entry(BodyReader& in, const std::vector<std::string_view>& table) {
     auto table_text = [&]() -> std::optional<std::string> {
         auto at = in.number();
         if (!at || *at >= table.size()) return std::nullopt;
         return std::string(table[*at]);
     };
-    auto path = in.text();
+    auto path = decode_prefixed(in.body, in.pos);
+    if (!path || !is_utf8(path->bytes)) return std::nullopt;
+    in.pos = path->end;
     auto modified = in.number();
     auto size = in.number();
     auto flags = in.number();
-    if (!path || !modified || !size || !flags) return std::nullopt;
+    if (!modified || !size || !flags) return std::nullopt;
     NoteEntry entry;
     entry.stamp = FileStamp{*modified, *size};
     entry.has_waypoint = (*flags & kHasWaypoint) != 0;
@@ -102,7 +107,108 @@ std::optional<std::pair<std::string, NoteEntry>> read_entry(BodyReader& in,
     if (*flags & kHasFrontMatter) {
         if (!(entry.front_matter = in.text())) return std::nullopt;
     }
-    return std::pair{std::move(*path), std::move(entry)};
+    entry.path = std::make_shared<const std::string>(path->bytes);
+    return entry;
+}
+
+// Moves past one entry as read_entry reads it, copying nothing and leaving the texts' UTF-8
+// to read_entry; false at damage.
+bool skip_entry(BodyReader& in, std::size_t table_size) {
+    auto text = [&] {
+        auto t = decode_prefixed(in.body, in.pos);
+        if (t) in.pos = t->end;
+        return t.has_value();
+    };
+    auto table_position = [&] {
+        auto at = in.number();
+        return at && *at < table_size;
+    };
+    if (!text()) return false;
+    auto modified = in.number();
+    auto size = in.number();
+    auto flags = in.number();
+    if (!modified || !size || !flags) return false;
+    auto tags = in.number();
+    if (!tags) return false;
+    for (std::uint64_t i = 0; i < *tags; ++i) {
+        if (!table_position()) return false;
+    }
+    auto links = in.number();
+    if (!links) return false;
+    for (std::uint64_t i = 0; i < *links; ++i) {
+        if (!text()) return false;
+    }
+    if ((*flags & kHasColor) && !table_position()) return false;
+    if ((*flags & kHasIcon) && !table_position()) return false;
+    if ((*flags & kHasTitle) && !text()) return false;
+    if ((*flags & kHasFrontMatter) && !text()) return false;
+    return true;
+}
+
+// Entries decoded together on one thread.
+constexpr std::size_t kEntriesPerPiece = 2048;
+constexpr unsigned kMaxLoadThreads = 8;
+
+struct Piece {
+    std::size_t start = 0;  // the first entry's offset in the body
+    std::size_t count = 0;  // entries whose layout is whole
+    std::vector<NoteEntry> entries;
+    bool whole = false;  // every entry read
+};
+
+// Splits the entries into pieces by a pass that copies nothing, up to the first damage.
+std::vector<Piece> split_entries(BodyReader in, std::uint64_t count, std::size_t table_size) {
+    std::vector<Piece> pieces;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (i % kEntriesPerPiece == 0) pieces.push_back(Piece{in.pos});
+        if (!skip_entry(in, table_size)) break;
+        ++pieces.back().count;
+    }
+    if (!pieces.empty() && pieces.back().count == 0) pieces.pop_back();
+    return pieces;
+}
+
+void read_piece(Piece& piece, std::string_view body, const std::vector<std::string_view>& table) {
+    BodyReader in{body, piece.start};
+    try {
+        piece.entries.reserve(piece.count);
+        for (std::size_t i = 0; i < piece.count; ++i) {
+            auto entry = read_entry(in, table);
+            if (!entry) return;
+            piece.entries.push_back(std::move(*entry));
+        }
+        piece.whole = true;
+    } catch (const std::bad_alloc&) {
+        // Kept as damage: the entries from here on are left to the scan.
+    }
+}
+
+// The pieces' entries in order, up to the first piece that did not read whole.
+std::vector<NoteEntry> read_pieces(std::vector<Piece>& pieces, std::string_view body,
+                                   const std::vector<std::string_view>& table) {
+    const std::size_t threads =
+        std::min<std::size_t>(std::clamp(logical_processors(), 1u, kMaxLoadThreads), pieces.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&](std::size_t) {
+        for (std::size_t p = next.fetch_add(1, std::memory_order_relaxed); p < pieces.size();
+             p = next.fetch_add(1, std::memory_order_relaxed)) {
+            read_piece(pieces[p], body, table);
+        }
+    };
+    if (threads <= 1) {
+        work(0);
+    } else {
+        run_chunk_tasks(threads, work, true, spawn_thread);
+    }
+    std::size_t total = 0;
+    for (const Piece& piece : pieces) total += piece.entries.size();
+    std::vector<NoteEntry> out;
+    out.reserve(total);
+    for (Piece& piece : pieces) {
+        std::move(piece.entries.begin(), piece.entries.end(), std::back_inserter(out));
+        if (!piece.whole) break;
+    }
+    return out;
 }
 
 }  // namespace
@@ -143,17 +249,9 @@ void load_index_entries(VaultIndex& index, const DecodedIndex& container) {
     BodyReader in{*body, cursor};
     auto count = in.number();
     if (count) {
-        // Every entry takes at least six bytes, so a damaged count reserves no more than is there.
-        std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(*count, body->size() / 6));
-        index.paths.reserve(room);
-        std::vector<std::pair<std::string, NoteEntry>> entries;
-        entries.reserve(room);
-        for (std::uint64_t i = 0; i < *count; ++i) {
-            auto read = read_entry(in, *table);
-            if (!read) break;
-            entries.emplace_back(std::move(read->first), std::move(read->second));
-        }
-        index_insert_all(index, std::move(entries));
+        // Decoded in pieces on several threads; the index is filled from them in file order.
+        std::vector<Piece> pieces = split_entries(in, *count, table->size());
+        if (!pieces.empty()) index_insert_all(index, read_pieces(pieces, *body, *table));
     }
     // The tag lists hold exactly the loaded entries' tags.
     index.dirty = false;

@@ -67,6 +67,9 @@ void update_note_entry_tagged(VaultIndex& index, const std::filesystem::path& pa
 void index_insert(VaultIndex& index, const std::filesystem::path& path, NoteEntry entry);
 // index_insert for many entries in order, the tag lists filled in bulk at the end.
 void index_insert_all(VaultIndex& index, std::vector<std::pair<std::string, NoteEntry>> entries);
+// As above for entries that carry their path (entries without one are left out). An empty
+// index is filled on two threads.
+void index_insert_all(VaultIndex& index, std::vector<NoteEntry> entries);
 // The path's entry for change; an empty one is stored when the path has none.
 NoteEntry& entry_for_path(VaultIndex& index, const std::filesystem::path& path);
 // Looks shown while a note is edited, before it is saved.
