@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <numeric>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -60,8 +61,10 @@ std::optional<std::string_view> entries_record(const DecodedIndex& container) {
     return std::nullopt;
 }
 
-// One entry with its path, or none at the first damage.
-std::optional<NoteEntry> read_entry(BodyReader& in, const std::vector<std::string_view>& table) {
+// One entry with its path, or none at the first damage; its tags' table positions are added to
+// tag_positions.
+std::optional<NoteEntry> read_entry(BodyReader& in, const std::vector<std::string_view>& table,
+                                    std::vector<std::size_t>& tag_positions) {
     auto table_text = [&]() -> std::optional<std::string> {
         auto at = in.number();
         if (!at || *at >= table.size()) return std::nullopt;
@@ -83,9 +86,10 @@ std::optional<NoteEntry> read_entry(BodyReader& in, const std::vector<std::strin
     if (!tags) return std::nullopt;
     entry.tags.reserve(room(*tags));
     for (std::uint64_t i = 0; i < *tags; ++i) {
-        auto tag = table_text();
-        if (!tag) return std::nullopt;
-        entry.tags.push_back(std::move(*tag));
+        auto at = in.number();
+        if (!at || *at >= table.size()) return std::nullopt;
+        entry.tags.emplace_back(table[*at]);
+        tag_positions.push_back(static_cast<std::size_t>(*at));
     }
     auto links = in.number();
     if (!links) return std::nullopt;
@@ -153,6 +157,8 @@ struct Piece {
     std::size_t start = 0;  // the first entry's offset in the body
     std::size_t count = 0;  // entries whose layout is whole
     std::vector<NoteEntry> entries;
+    std::vector<std::size_t> tag_counts;
+    std::vector<std::size_t> tag_positions;
     bool whole = false;  // every entry read
 };
 
@@ -172,20 +178,32 @@ void read_piece(Piece& piece, std::string_view body, const std::vector<std::stri
     BodyReader in{body, piece.start};
     try {
         piece.entries.reserve(piece.count);
+        piece.tag_counts.reserve(piece.count);
         for (std::size_t i = 0; i < piece.count; ++i) {
-            auto entry = read_entry(in, table);
-            if (!entry) return;
+            const std::size_t tags_before = piece.tag_positions.size();
+            auto entry = read_entry(in, table, piece.tag_positions);
+            if (!entry) {
+                piece.tag_positions.resize(tags_before);
+                return;
+            }
             piece.entries.push_back(std::move(*entry));
+            piece.tag_counts.push_back(piece.tag_positions.size() - tags_before);
         }
         piece.whole = true;
     } catch (const std::bad_alloc&) {
         // Kept as damage: the entries from here on are left to the scan.
+        piece.tag_positions.resize(std::accumulate(piece.tag_counts.begin(), piece.tag_counts.end(), std::size_t{0}));
+        piece.tag_counts.resize(piece.entries.size());
     }
 }
 
+struct LoadedEntries {
+    std::vector<NoteEntry> entries;
+    TagPositions tags;
+};
+
 // The pieces' entries in order, up to the first piece that did not read whole.
-std::vector<NoteEntry> read_pieces(std::vector<Piece>& pieces, std::string_view body,
-                                   const std::vector<std::string_view>& table) {
+LoadedEntries read_pieces(std::vector<Piece>& pieces, std::string_view body, const std::vector<std::string_view>& table) {
     const std::size_t threads =
         std::min<std::size_t>(std::clamp(logical_processors(), 1u, kMaxLoadThreads), pieces.size());
     std::atomic<std::size_t> next{0};
@@ -200,13 +218,24 @@ std::vector<NoteEntry> read_pieces(std::vector<Piece>& pieces, std::string_view 
     } else {
         run_chunk_tasks(threads, work, true, spawn_thread);
     }
-    std::size_t total = 0;
-    for (const Piece& piece : pieces) total += piece.entries.size();
-    std::vector<NoteEntry> out;
-    out.reserve(total);
+    std::size_t entries = 0;
+    std::size_t tags = 0;
+    for (const Piece& piece : pieces) {
+        entries += piece.entries.size();
+        tags += piece.tag_positions.size();
+    }
+    LoadedEntries out;
+    out.entries.reserve(entries);
+    out.tags.counts.reserve(entries);
+    out.tags.positions.reserve(tags);
+    out.tags.texts = table;
     for (Piece& piece : pieces) {
-        std::move(piece.entries.begin(), piece.entries.end(), std::back_inserter(out));
-        if (!piece.whole) break;
+        std::move(piece.entries.begin(), piece.entries.end(), std::back_inserter(out.entries));
+        out.tags.counts.insert(out.tags.counts.end(), piece.tag_counts.begin(), piece.tag_counts.end());
+        out.tags.positions.insert(out.tags.positions.end(), piece.tag_positions.begin(), piece.tag_positions.end());
+        const bool whole = piece.whole;
+        piece = Piece{};
+        if (!whole) break;
     }
     return out;
 }
@@ -251,7 +280,10 @@ void load_index_entries(VaultIndex& index, const DecodedIndex& container) {
     if (count) {
         // Decoded in pieces on several threads; the index is filled from them in file order.
         std::vector<Piece> pieces = split_entries(in, *count, table->size());
-        if (!pieces.empty()) index_insert_all(index, read_pieces(pieces, *body, *table));
+        if (!pieces.empty()) {
+            LoadedEntries loaded = read_pieces(pieces, *body, *table);
+            index_insert_all(index, std::move(loaded.entries), &loaded.tags);
+        }
     }
     // The tag lists hold exactly the loaded entries' tags.
     index.dirty = false;

@@ -175,10 +175,72 @@ void insert_in_order(VaultIndex& index, std::vector<Item>& items, IdOf id_of, En
     ++index.generation;
 }
 
-// Fills an empty index on two threads: the path keys on one, the tags and then the entries on
-// the other, taking entry i's id as next_id + i. Ids follow that order unless a path comes
-// twice; then the work is undone and false returned, with the entries as they came.
-bool fill_empty_index(VaultIndex& index, std::vector<NoteEntry>& entries) {
+// Files entry i's tags under id base + i, each written form lower-cased once.
+void add_tags_from_texts(VaultIndex& index, const std::vector<NoteEntry>& entries, NoteId base) {
+    std::unordered_map<std::string, std::vector<NoteId>> added;
+    std::unordered_map<std::string_view, std::string> keys;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        for (const std::string& tag : entries[i].tags) {
+            auto [known, first] = keys.try_emplace(tag);
+            if (first) known->second = tag_key(tag);
+            auto [it, fresh] = added.try_emplace(known->second);
+            if (fresh) index.tags[known->second].name = tag;
+            it->second.push_back(base + i);
+        }
+    }
+    for (auto& [key, ids] : added) index.tags[key].notes.insert_many(ids);
+}
+
+// As add_tags_from_texts, from the tags' positions in their table: each position's key is
+// found once, and the entries themselves are not read.
+void add_tags_from_positions(VaultIndex& index, const TagPositions& tags, NoteId base) {
+    constexpr std::size_t kUnseen = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> group_of(tags.texts.size(), kUnseen);
+    std::unordered_map<std::string, std::size_t> group_by_key;
+    struct Group {
+        std::string key;
+        std::string_view name;
+        std::vector<NoteId> ids;
+    };
+    std::vector<Group> groups;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < tags.counts.size(); ++i) {
+        for (std::size_t end = at + tags.counts[i]; at < end; ++at) {
+            const std::size_t position = tags.positions[at];
+            std::size_t& group = group_of[position];
+            if (group == kUnseen) {
+                auto [it, fresh] = group_by_key.try_emplace(tag_key(tags.texts[position]), groups.size());
+                if (fresh) groups.push_back(Group{it->first, tags.texts[position], {}});
+                group = it->second;
+            }
+            groups[group].ids.push_back(base + i);
+        }
+    }
+    for (Group& group : groups) {
+        TagNotes& notes = index.tags[group.key];
+        notes.name = std::string(group.name);
+        notes.notes.insert_many(group.ids);
+    }
+}
+
+bool positions_fit(const TagPositions& tags, const std::vector<NoteEntry>& entries) {
+    if (tags.counts.size() != entries.size()) return false;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (tags.counts[i] != entries[i].tags.size() || tags.positions.size() - at < tags.counts[i]) return false;
+        for (const std::string& tag : entries[i].tags) {
+            const std::size_t position = tags.positions[at++];
+            if (position >= tags.texts.size() || tags.texts[position] != tag) return false;
+        }
+    }
+    return at == tags.positions.size();
+}
+
+// Fills an empty index on two threads, taking entry i's id as next_id + i: the path keys on
+// one, then the tags when their positions are given; the tags (otherwise) and the entries on
+// the other. Ids follow that order unless a path comes twice; then the work is undone and false
+// returned, with the entries as they came.
+bool fill_empty_index(VaultIndex& index, std::vector<NoteEntry>& entries, const TagPositions* positions) {
     const NoteId base = index.next_id;
     std::vector<SharedPath> keys;
     keys.reserve(entries.size());
@@ -194,6 +256,7 @@ bool fill_empty_index(VaultIndex& index, std::vector<NoteEntry>& entries) {
                     return;
                 }
             }
+            if (positions) add_tags_from_positions(index, *positions, base);
         } catch (...) {
             fault = std::current_exception();
         }
@@ -202,20 +265,7 @@ bool fill_empty_index(VaultIndex& index, std::vector<NoteEntry>& entries) {
     if (!paths_worker) fill_paths();
     std::exception_ptr own_fault;
     try {
-        std::unordered_map<std::string, std::vector<NoteId>> added;
-        // Tags repeat across notes: each written form is lower-cased once.
-        std::unordered_map<std::string_view, std::string> tag_keys;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            for (const std::string& tag : entries[i].tags) {
-                auto [known, first] = tag_keys.try_emplace(tag);
-                if (first) known->second = tag_key(tag);
-                auto [it, fresh] = added.try_emplace(known->second);
-                if (fresh) index.tags[known->second].name = tag;
-                it->second.push_back(base + i);
-            }
-        }
-        for (auto& [key, ids] : added) index.tags[key].notes.insert_many(ids);
-        tag_keys.clear();  // its views point into the entries, which move next
+        if (!positions) add_tags_from_texts(index, entries, base);
         index.entries.reserve(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) index.entries.emplace(base + i, std::move(entries[i]));
     } catch (...) {
@@ -253,11 +303,15 @@ void index_insert_all(VaultIndex& index, std::vector<std::pair<std::string, Note
         [](std::pair<std::string, NoteEntry>& item) -> NoteEntry& { return item.second; });
 }
 
-void index_insert_all(VaultIndex& index, std::vector<NoteEntry> entries) {
-    std::erase_if(entries, [](const NoteEntry& entry) { return !entry.path; });
+void index_insert_all(VaultIndex& index, std::vector<NoteEntry> entries, const TagPositions* tags) {
+    if (tags && !positions_fit(*tags, entries)) tags = nullptr;
+    if (std::any_of(entries.begin(), entries.end(), [](const NoteEntry& entry) { return !entry.path; })) {
+        std::erase_if(entries, [](const NoteEntry& entry) { return !entry.path; });
+        tags = nullptr;
+    }
     if (entries.empty()) return;
     const bool empty = index.paths.empty() && index.entries.empty() && index.tags.empty();
-    if (empty && fill_empty_index(index, entries)) return;
+    if (empty && fill_empty_index(index, entries, tags)) return;
     insert_in_order(
         index, entries, [&](NoteEntry& entry) { return note_id_for_key(index, entry.path); },
         [](NoteEntry& entry) -> NoteEntry& { return entry; });
