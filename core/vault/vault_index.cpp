@@ -310,8 +310,10 @@ void index_insert_all(VaultIndex& index, std::vector<NoteEntry> entries, const T
         tags = nullptr;
     }
     if (entries.empty()) return;
+    // Below this a second thread costs more than it saves.
+    constexpr std::size_t kTwoThreadFill = 4096;
     const bool empty = index.paths.empty() && index.entries.empty() && index.tags.empty();
-    if (empty && fill_empty_index(index, entries, tags)) return;
+    if (empty && entries.size() >= kTwoThreadFill && fill_empty_index(index, entries, tags)) return;
     insert_in_order(
         index, entries, [&](NoteEntry& entry) { return note_id_for_key(index, entry.path); },
         [](NoteEntry& entry) -> NoteEntry& { return entry; });
