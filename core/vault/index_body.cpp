@@ -1,10 +1,15 @@
 #include "core/vault/index_body.h"
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <numeric>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "core/vault/note_path.h"
+#include "core/vault/vault_scan.h"
 #include "fs/prefix_varint.h"
 #include "shared/utf8.h"
 
@@ -56,19 +61,22 @@ std::optional<std::string_view> entries_record(const DecodedIndex& container) {
     return std::nullopt;
 }
 
-// One entry, or none at the first damage.
-std::optional<std::pair<std::string, NoteEntry>> read_entry(BodyReader& in,
-                                                            const std::vector<std::string_view>& table) {
+// One entry with its path, or none at the first damage; its tags' table positions are added to
+// tag_positions.
+std::optional<NoteEntry> read_entry(BodyReader& in, const std::vector<std::string_view>& table,
+                                    std::vector<std::size_t>& tag_positions) {
     auto table_text = [&]() -> std::optional<std::string> {
         auto at = in.number();
         if (!at || *at >= table.size()) return std::nullopt;
         return std::string(table[*at]);
     };
-    auto path = in.text();
+    auto path = decode_prefixed(in.body, in.pos);
+    if (!path || !is_utf8(path->bytes)) return std::nullopt;
+    in.pos = path->end;
     auto modified = in.number();
     auto size = in.number();
     auto flags = in.number();
-    if (!path || !modified || !size || !flags) return std::nullopt;
+    if (!modified || !size || !flags) return std::nullopt;
     NoteEntry entry;
     entry.stamp = FileStamp{*modified, *size};
     entry.has_waypoint = (*flags & kHasWaypoint) != 0;
@@ -78,9 +86,10 @@ std::optional<std::pair<std::string, NoteEntry>> read_entry(BodyReader& in,
     if (!tags) return std::nullopt;
     entry.tags.reserve(room(*tags));
     for (std::uint64_t i = 0; i < *tags; ++i) {
-        auto tag = table_text();
-        if (!tag) return std::nullopt;
-        entry.tags.push_back(std::move(*tag));
+        auto at = in.number();
+        if (!at || *at >= table.size()) return std::nullopt;
+        entry.tags.emplace_back(table[*at]);
+        tag_positions.push_back(static_cast<std::size_t>(*at));
     }
     auto links = in.number();
     if (!links) return std::nullopt;
@@ -102,7 +111,133 @@ std::optional<std::pair<std::string, NoteEntry>> read_entry(BodyReader& in,
     if (*flags & kHasFrontMatter) {
         if (!(entry.front_matter = in.text())) return std::nullopt;
     }
-    return std::pair{std::move(*path), std::move(entry)};
+    entry.path = std::make_shared<const std::string>(path->bytes);
+    return entry;
+}
+
+// Moves past one entry as read_entry reads it, copying nothing and leaving the texts' UTF-8
+// to read_entry; false at damage.
+bool skip_entry(BodyReader& in, std::size_t table_size) {
+    auto text = [&] {
+        auto t = decode_prefixed(in.body, in.pos);
+        if (t) in.pos = t->end;
+        return t.has_value();
+    };
+    auto table_position = [&] {
+        auto at = in.number();
+        return at && *at < table_size;
+    };
+    if (!text()) return false;
+    auto modified = in.number();
+    auto size = in.number();
+    auto flags = in.number();
+    if (!modified || !size || !flags) return false;
+    auto tags = in.number();
+    if (!tags) return false;
+    for (std::uint64_t i = 0; i < *tags; ++i) {
+        if (!table_position()) return false;
+    }
+    auto links = in.number();
+    if (!links) return false;
+    for (std::uint64_t i = 0; i < *links; ++i) {
+        if (!text()) return false;
+    }
+    if ((*flags & kHasColor) && !table_position()) return false;
+    if ((*flags & kHasIcon) && !table_position()) return false;
+    if ((*flags & kHasTitle) && !text()) return false;
+    if ((*flags & kHasFrontMatter) && !text()) return false;
+    return true;
+}
+
+// Entries decoded together on one thread.
+constexpr std::size_t kEntriesPerPiece = 2048;
+constexpr unsigned kMaxLoadThreads = 8;
+
+struct Piece {
+    std::size_t start = 0;  // the first entry's offset in the body
+    std::size_t count = 0;  // entries whose layout is whole
+    std::vector<NoteEntry> entries;
+    std::vector<std::size_t> tag_counts;
+    std::vector<std::size_t> tag_positions;
+    bool whole = false;  // every entry read
+};
+
+// Splits the entries into pieces by a pass that copies nothing, up to the first damage.
+std::vector<Piece> split_entries(BodyReader in, std::uint64_t count, std::size_t table_size) {
+    std::vector<Piece> pieces;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (i % kEntriesPerPiece == 0) pieces.push_back(Piece{in.pos});
+        if (!skip_entry(in, table_size)) break;
+        ++pieces.back().count;
+    }
+    if (!pieces.empty() && pieces.back().count == 0) pieces.pop_back();
+    return pieces;
+}
+
+void read_piece(Piece& piece, std::string_view body, const std::vector<std::string_view>& table) {
+    BodyReader in{body, piece.start};
+    try {
+        piece.entries.reserve(piece.count);
+        piece.tag_counts.reserve(piece.count);
+        for (std::size_t i = 0; i < piece.count; ++i) {
+            const std::size_t tags_before = piece.tag_positions.size();
+            auto entry = read_entry(in, table, piece.tag_positions);
+            if (!entry) {
+                piece.tag_positions.resize(tags_before);
+                return;
+            }
+            piece.entries.push_back(std::move(*entry));
+            piece.tag_counts.push_back(piece.tag_positions.size() - tags_before);
+        }
+        piece.whole = true;
+    } catch (const std::bad_alloc&) {
+        // Kept as damage: the entries from here on are left to the scan.
+        piece.tag_positions.resize(std::accumulate(piece.tag_counts.begin(), piece.tag_counts.end(), std::size_t{0}));
+        piece.tag_counts.resize(piece.entries.size());
+    }
+}
+
+struct LoadedEntries {
+    std::vector<NoteEntry> entries;
+    TagPositions tags;
+};
+
+// The pieces' entries in order, up to the first piece that did not read whole.
+LoadedEntries read_pieces(std::vector<Piece>& pieces, std::string_view body, const std::vector<std::string_view>& table) {
+    const std::size_t threads =
+        std::min<std::size_t>(std::clamp(logical_processors(), 1u, kMaxLoadThreads), pieces.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&](std::size_t) {
+        for (std::size_t p = next.fetch_add(1, std::memory_order_relaxed); p < pieces.size();
+             p = next.fetch_add(1, std::memory_order_relaxed)) {
+            read_piece(pieces[p], body, table);
+        }
+    };
+    if (threads <= 1) {
+        work(0);
+    } else {
+        run_chunk_tasks(threads, work, true, spawn_thread);
+    }
+    std::size_t entries = 0;
+    std::size_t tags = 0;
+    for (const Piece& piece : pieces) {
+        entries += piece.entries.size();
+        tags += piece.tag_positions.size();
+    }
+    LoadedEntries out;
+    out.entries.reserve(entries);
+    out.tags.counts.reserve(entries);
+    out.tags.positions.reserve(tags);
+    out.tags.texts = table;
+    for (Piece& piece : pieces) {
+        std::move(piece.entries.begin(), piece.entries.end(), std::back_inserter(out.entries));
+        out.tags.counts.insert(out.tags.counts.end(), piece.tag_counts.begin(), piece.tag_counts.end());
+        out.tags.positions.insert(out.tags.positions.end(), piece.tag_positions.begin(), piece.tag_positions.end());
+        const bool whole = piece.whole;
+        piece = Piece{};
+        if (!whole) break;
+    }
+    return out;
 }
 
 }  // namespace
@@ -143,17 +278,12 @@ void load_index_entries(VaultIndex& index, const DecodedIndex& container) {
     BodyReader in{*body, cursor};
     auto count = in.number();
     if (count) {
-        // Every entry takes at least six bytes, so a damaged count reserves no more than is there.
-        std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(*count, body->size() / 6));
-        index.paths.reserve(room);
-        std::vector<std::pair<std::string, NoteEntry>> entries;
-        entries.reserve(room);
-        for (std::uint64_t i = 0; i < *count; ++i) {
-            auto read = read_entry(in, *table);
-            if (!read) break;
-            entries.emplace_back(std::move(read->first), std::move(read->second));
+        // Decoded in pieces on several threads; the index is filled from them in file order.
+        std::vector<Piece> pieces = split_entries(in, *count, table->size());
+        if (!pieces.empty()) {
+            LoadedEntries loaded = read_pieces(pieces, *body, *table);
+            index_insert_all(index, std::move(loaded.entries), &loaded.tags);
         }
-        index_insert_all(index, std::move(entries));
     }
     // The tag lists hold exactly the loaded entries' tags.
     index.dirty = false;

@@ -1,10 +1,13 @@
 #include "core/vault/vault_index.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/vault/vault_scan.h"
 #include "shared/text_case.h"
 
 namespace tavrik {
@@ -120,22 +123,21 @@ void index_insert(VaultIndex& index, const std::filesystem::path& path, NoteEntr
     ++index.generation;
 }
 
-void index_insert_all(VaultIndex& index, std::vector<std::pair<std::string, NoteEntry>> entries) {
-    if (entries.empty()) return;
-    // Entries first, each replacing what its path had; then each stored id's tags once.
-    std::vector<NoteId> stored;
-    stored.reserve(entries.size());
-    index.entries.reserve(index.entries.size() + entries.size());
-    for (auto& [path, entry] : entries) {
-        SharedPath shared;
-        NoteId id = note_id_for(index, std::move(path), &shared);
-        entry.path = std::move(shared);
-        if (NoteEntry* old = find_mutable(index, id)) {
-            remove_from_tags(index, id, old->tags);
-        }
-        index.entries.insert_or_assign(id, std::move(entry));
-        stored.push_back(id);
+namespace {
+
+// The id a path's key has, entering the key when new; key becomes the stored key.
+NoteId note_id_for_key(VaultIndex& index, SharedPath& key) {
+    auto [it, fresh] = index.paths.try_emplace(key, index.next_id);
+    if (fresh) {
+        ++index.next_id;
+    } else {
+        key = it->first;
     }
+    return it->second;
+}
+
+// Files each stored id's tags once, in the order first stored, with its last entry's tags.
+void add_stored_tags(VaultIndex& index, const std::vector<NoteId>& stored) {
     std::unordered_set<NoteId> seen;
     seen.reserve(stored.size());
     std::unordered_map<std::string, std::vector<NoteId>> added;
@@ -154,7 +156,167 @@ void index_insert_all(VaultIndex& index, std::vector<std::pair<std::string, Note
         }
     }
     for (auto& [key, ids] : added) index.tags[key].notes.insert_many(ids);
+}
+
+// Entries first, each replacing what its path had; then each stored id's tags once.
+template <typename Item, typename IdOf, typename EntryOf>
+void insert_in_order(VaultIndex& index, std::vector<Item>& items, IdOf id_of, EntryOf entry_of) {
+    std::vector<NoteId> stored;
+    stored.reserve(items.size());
+    index.entries.reserve(index.entries.size() + items.size());
+    for (Item& item : items) {
+        NoteId id = id_of(item);
+        NoteEntry& entry = entry_of(item);
+        if (NoteEntry* old = find_mutable(index, id)) remove_from_tags(index, id, old->tags);
+        index.entries.insert_or_assign(id, std::move(entry));
+        stored.push_back(id);
+    }
+    add_stored_tags(index, stored);
     ++index.generation;
+}
+
+// Files entry i's tags under id base + i, each written form lower-cased once.
+void add_tags_from_texts(VaultIndex& index, const std::vector<NoteEntry>& entries, NoteId base) {
+    std::unordered_map<std::string, std::vector<NoteId>> added;
+    std::unordered_map<std::string_view, std::string> keys;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        for (const std::string& tag : entries[i].tags) {
+            auto [known, first] = keys.try_emplace(tag);
+            if (first) known->second = tag_key(tag);
+            auto [it, fresh] = added.try_emplace(known->second);
+            if (fresh) index.tags[known->second].name = tag;
+            it->second.push_back(base + i);
+        }
+    }
+    for (auto& [key, ids] : added) index.tags[key].notes.insert_many(ids);
+}
+
+// As add_tags_from_texts, from the tags' positions in their table: each position's key is
+// found once, and the entries themselves are not read.
+void add_tags_from_positions(VaultIndex& index, const TagPositions& tags, NoteId base) {
+    constexpr std::size_t kUnseen = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> group_of(tags.texts.size(), kUnseen);
+    std::unordered_map<std::string, std::size_t> group_by_key;
+    struct Group {
+        std::string key;
+        std::string_view name;
+        std::vector<NoteId> ids;
+    };
+    std::vector<Group> groups;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < tags.counts.size(); ++i) {
+        for (std::size_t end = at + tags.counts[i]; at < end; ++at) {
+            const std::size_t position = tags.positions[at];
+            std::size_t& group = group_of[position];
+            if (group == kUnseen) {
+                auto [it, fresh] = group_by_key.try_emplace(tag_key(tags.texts[position]), groups.size());
+                if (fresh) groups.push_back(Group{it->first, tags.texts[position], {}});
+                group = it->second;
+            }
+            groups[group].ids.push_back(base + i);
+        }
+    }
+    for (Group& group : groups) {
+        TagNotes& notes = index.tags[group.key];
+        notes.name = std::string(group.name);
+        notes.notes.insert_many(group.ids);
+    }
+}
+
+bool positions_fit(const TagPositions& tags, const std::vector<NoteEntry>& entries) {
+    if (tags.counts.size() != entries.size()) return false;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (tags.counts[i] != entries[i].tags.size() || tags.positions.size() - at < tags.counts[i]) return false;
+        for (const std::string& tag : entries[i].tags) {
+            const std::size_t position = tags.positions[at++];
+            if (position >= tags.texts.size() || tags.texts[position] != tag) return false;
+        }
+    }
+    return at == tags.positions.size();
+}
+
+// Fills an empty index on two threads, taking entry i's id as next_id + i: the path keys on
+// one, then the tags when their positions are given; the tags (otherwise) and the entries on
+// the other. Ids follow that order unless a path comes twice; then the work is undone and false
+// returned, with the entries as they came.
+bool fill_empty_index(VaultIndex& index, std::vector<NoteEntry>& entries, const TagPositions* positions) {
+    const NoteId base = index.next_id;
+    std::vector<SharedPath> keys;
+    keys.reserve(entries.size());
+    for (const NoteEntry& entry : entries) keys.push_back(entry.path);
+    bool repeated = false;
+    std::exception_ptr fault;
+    auto fill_paths = [&] {
+        try {
+            index.paths.reserve(keys.size());
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                if (!index.paths.try_emplace(keys[i], base + i).second) {
+                    repeated = true;
+                    return;
+                }
+            }
+            if (positions) add_tags_from_positions(index, *positions, base);
+        } catch (...) {
+            fault = std::current_exception();
+        }
+    };
+    std::optional<std::thread> paths_worker = spawn_thread(fill_paths);
+    if (!paths_worker) fill_paths();
+    std::exception_ptr own_fault;
+    try {
+        if (!positions) add_tags_from_texts(index, entries, base);
+        index.entries.reserve(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) index.entries.emplace(base + i, std::move(entries[i]));
+    } catch (...) {
+        own_fault = std::current_exception();
+    }
+    if (paths_worker) paths_worker->join();
+    if (!fault) fault = own_fault;
+    if (!repeated && !fault) {
+        index.next_id = base + entries.size();
+        ++index.generation;
+        return true;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (auto it = index.entries.find(base + i); it != index.entries.end()) entries[i] = std::move(it->second);
+    }
+    index.paths.clear();
+    index.entries.clear();
+    index.tags.clear();
+    if (fault) std::rethrow_exception(fault);
+    return false;
+}
+
+}  // namespace
+
+void index_insert_all(VaultIndex& index, std::vector<std::pair<std::string, NoteEntry>> entries) {
+    if (entries.empty()) return;
+    insert_in_order(
+        index, entries,
+        [&](std::pair<std::string, NoteEntry>& item) {
+            SharedPath shared;
+            NoteId id = note_id_for(index, std::move(item.first), &shared);
+            item.second.path = std::move(shared);
+            return id;
+        },
+        [](std::pair<std::string, NoteEntry>& item) -> NoteEntry& { return item.second; });
+}
+
+void index_insert_all(VaultIndex& index, std::vector<NoteEntry> entries, const TagPositions* tags) {
+    if (tags && !positions_fit(*tags, entries)) tags = nullptr;
+    if (std::any_of(entries.begin(), entries.end(), [](const NoteEntry& entry) { return !entry.path; })) {
+        std::erase_if(entries, [](const NoteEntry& entry) { return !entry.path; });
+        tags = nullptr;
+    }
+    if (entries.empty()) return;
+    // Below this a second thread costs more than it saves.
+    constexpr std::size_t kTwoThreadFill = 4096;
+    const bool empty = index.paths.empty() && index.entries.empty() && index.tags.empty();
+    if (empty && entries.size() >= kTwoThreadFill && fill_empty_index(index, entries, tags)) return;
+    insert_in_order(
+        index, entries, [&](NoteEntry& entry) { return note_id_for_key(index, entry.path); },
+        [](NoteEntry& entry) -> NoteEntry& { return entry; });
 }
 
 NoteEntry& entry_for_path(VaultIndex& index, const std::filesystem::path& path) {

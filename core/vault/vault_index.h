@@ -67,6 +67,16 @@ void update_note_entry_tagged(VaultIndex& index, const std::filesystem::path& pa
 void index_insert(VaultIndex& index, const std::filesystem::path& path, NoteEntry entry);
 // index_insert for many entries in order, the tag lists filled in bulk at the end.
 void index_insert_all(VaultIndex& index, std::vector<std::pair<std::string, NoteEntry>> entries);
+// Every entry's tags in turn as positions in a table of texts, as the index file keeps them.
+struct TagPositions {
+    std::vector<std::size_t> counts;     // per entry
+    std::vector<std::size_t> positions;  // into texts
+    std::vector<std::string_view> texts;
+};
+// As above for entries that carry their path (entries without one are left out). An empty
+// index is filled on two threads; tags, when given and matching the entries, spare reading
+// the entries' tag texts.
+void index_insert_all(VaultIndex& index, std::vector<NoteEntry> entries, const TagPositions* tags = nullptr);
 // The path's entry for change; an empty one is stored when the path has none.
 NoteEntry& entry_for_path(VaultIndex& index, const std::filesystem::path& path);
 // Looks shown while a note is edited, before it is saved.

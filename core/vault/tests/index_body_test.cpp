@@ -160,5 +160,183 @@ TEST(IndexBody, TablePositionPastTheTableStops) {
     EXPECT_EQ(load(decoded).entries.size(), 1u);
 }
 
+// A note as written into a hand-made body; raw_path may hold bytes that are not UTF-8.
+struct Written {
+    std::string raw_path;
+    NoteEntry entry;
+    bool bad_tag_position = false;
+};
+
+// The entries body in the saver's layout, texts interned in its table as the saver does.
+DecodedIndex decoded_body(const std::vector<Written>& notes, std::string& storage) {
+    StringTable table;
+    std::string entries;
+    encode_varint(entries, notes.size());
+    for (const Written& w : notes) {
+        const NoteEntry& e = w.entry;
+        encode_prefixed(entries, w.raw_path);
+        encode_varint(entries, e.stamp->modified_ns);
+        encode_varint(entries, e.stamp->size);
+        encode_varint(entries, (e.color ? 1u : 0u) | (e.icon ? 2u : 0u) | (e.title ? 4u : 0u) |
+                                   (e.has_waypoint ? 8u : 0u) | (e.front_matter ? 16u : 0u));
+        encode_varint(entries, e.tags.size());
+        for (const std::string& tag : e.tags) encode_varint(entries, intern_string(table, tag));
+        if (w.bad_tag_position) {
+            // Replaces the last tag's number with one past every text the table will hold.
+            entries.back() = static_cast<char>(100);
+        }
+        encode_varint(entries, e.links.size());
+        for (const std::string& link : e.links) encode_prefixed(entries, link);
+        if (e.color) encode_varint(entries, intern_string(table, *e.color));
+        if (e.icon) encode_varint(entries, intern_string(table, *e.icon));
+        if (e.title) encode_prefixed(entries, *e.title);
+        if (e.front_matter) encode_prefixed(entries, *e.front_matter);
+    }
+    storage.clear();
+    encode_varint(storage, table.texts.size());
+    for (const std::string& text : table.texts) encode_prefixed(storage, text);
+    storage += entries;
+    DecodedIndex decoded;
+    decoded.records.push_back(IndexRecord{false, 0, kIndexEntriesRecord, kIndexEntriesVersion, 0, storage.size()});
+    decoded.blob = storage;
+    return decoded;
+}
+
+// Enough notes for the body to be read in several pieces on several threads, with every kind
+// of field, tags written in two cases and nested, and paths that come again.
+std::vector<Written> many_notes(bool with_repeats) {
+    const std::vector<std::string> pool{"idea", "Idea", "project/alpha", "project", "todo", "émoji-✓"};
+    std::vector<Written> notes;
+    for (int i = 0; i < 7000; ++i) {
+        NoteEntry e;
+        e.stamp = FileStamp{static_cast<std::uint64_t>(1000 + i), static_cast<std::uint64_t>(i % 97)};
+        for (int t = 0; t < i % 4; ++t) e.tags.push_back(pool[(i + t * 2) % pool.size()]);
+        if (i % 3 == 0) e.links = {"a" + std::to_string(i % 50), "b/c"};
+        if (i % 5 == 0) e.title = "Title " + std::to_string(i);
+        if (i % 7 == 0) e.front_matter = "---\ncolor: red\n---\n";
+        if (i % 7 == 0) e.color = i % 2 ? "red" : "blue";
+        if (i % 11 == 0) e.icon = "star";
+        e.has_waypoint = i % 13 == 0;
+        notes.push_back({"/v/f" + std::to_string(i % 9) + "/n" + std::to_string(i) + ".md", std::move(e)});
+    }
+    if (with_repeats) {
+        // The same paths again later, one written with a doubled separator, with other tags.
+        for (int i : {3, 2500, 6999}) {
+            Written again = notes[i];
+            again.entry.tags = {"later", "Idea"};
+            again.entry.stamp->size += 1;
+            notes.push_back(again);
+        }
+        Written doubled = notes[10];
+        doubled.raw_path = "/v/f1//n10.md";
+        doubled.entry.title = "Doubled";
+        notes.insert(notes.begin() + 4200, doubled);
+    }
+    return notes;
+}
+
+// The index as the one-at-a-time path builds it from the first count notes.
+VaultIndex inserted_in_order(const std::vector<Written>& notes, std::size_t count) {
+    std::vector<std::pair<std::string, NoteEntry>> pairs;
+    for (std::size_t i = 0; i < count; ++i) pairs.emplace_back(notes[i].raw_path, notes[i].entry);
+    VaultIndex index;
+    index_insert_all(index, std::move(pairs));
+    index.dirty = false;
+    return index;
+}
+
+// Everything a reader can see of the index, ids included.
+std::string dump(const VaultIndex& index) {
+    std::map<std::string, std::string> lines;
+    for (const auto& [key, id] : index.paths) {
+        const NoteEntry* e = find_entry(index, std::string_view(*key));
+        std::string line = std::to_string(id) + " ";
+        if (!e) {
+            line += "no entry";
+        } else {
+            line += std::to_string(e->stamp->modified_ns) + "/" + std::to_string(e->stamp->size);
+            for (const auto& t : e->tags) line += " #" + t;
+            for (const auto& l : e->links) line += " [" + l + "]";
+            line += " " + e->title.value_or("-") + " " + e->color.value_or("-") + " " + e->icon.value_or("-") + " " +
+                    e->front_matter.value_or("-") + (e->has_waypoint ? " W" : "") +
+                    (e->path == key ? "" : " path differs from key");
+        }
+        lines[*key] = line;
+    }
+    std::string out = "next " + std::to_string(index.next_id) + " entries " + std::to_string(index.entries.size()) + "\n";
+    for (const auto& [path, line] : lines) out += path + " " + line + "\n";
+    std::map<std::string, std::string> tags;
+    for (const auto& [key, tag] : index.tags) {
+        std::string line = tag.name + ":";
+        for (NoteId id : tag.notes) line += " " + std::to_string(id);
+        tags[key] = line;
+    }
+    for (const auto& [key, line] : tags) out += "tag " + key + " " + line + "\n";
+    return out;
+}
+
+TEST(IndexBody, ManyEntriesLoadAsInsertedInOrder) {
+    struct Case {
+        const char* name;
+        bool repeats;
+        // Damage at this entry (0: none): a path that is not UTF-8, a tag past the table, or the
+        // body cut inside the entry.
+        std::size_t damaged_at;
+        enum { kNone, kNotUtf8, kBadTag, kCut } damage;
+    };
+    const Case cases[] = {
+        {"whole", false, 0, Case::kNone},
+        {"whole with repeats", true, 0, Case::kNone},
+        {"not UTF-8 in a later piece", false, 5000, Case::kNotUtf8},
+        {"tag past the table in the first piece", true, 700, Case::kBadTag},
+        {"cut in the last entry", false, 6999, Case::kCut},
+        {"cut in a middle piece", true, 3001, Case::kCut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Written> notes = many_notes(c.repeats);
+        std::size_t kept = notes.size();
+        if (c.damage == Case::kNotUtf8) notes[c.damaged_at].raw_path = "/v/\xff.md";
+        if (c.damage == Case::kBadTag) {
+            notes[c.damaged_at].entry.tags = {"idea"};
+            notes[c.damaged_at].bad_tag_position = true;
+        }
+        if (c.damage != Case::kNone) kept = c.damaged_at;
+        std::string storage;
+        DecodedIndex decoded = decoded_body(notes, storage);
+        if (c.damage == Case::kCut) {
+            std::string_view body = storage;
+            std::size_t at = body.find(notes[c.damaged_at].raw_path);
+            ASSERT_NE(at, std::string_view::npos);
+            decoded.blob = body.substr(0, at + 5);
+            decoded.records[0].length = decoded.blob.size();
+        }
+        VaultIndex loaded = load(decoded);
+        VaultIndex expected = inserted_in_order(notes, kept);
+        EXPECT_EQ(dump(loaded), dump(expected));
+        EXPECT_EQ(loaded.entries.size(), c.repeats && c.damage == Case::kNone ? 7000u : expected.entries.size());
+    }
+}
+
+// The bulk insert into an index that holds notes already keeps their ids and replaces entries.
+TEST(IndexBody, BulkInsertIntoAFilledIndexMatchesOneAtATime) {
+    std::vector<Written> notes = many_notes(true);
+    VaultIndex bulk;
+    VaultIndex single;
+    for (VaultIndex* index : {&bulk, &single}) {
+        index_insert(*index, notes[5].raw_path, stamped("#old"));
+        index_insert(*index, "/v/kept.md", stamped("#idea"));
+    }
+    std::vector<NoteEntry> entries;
+    for (const Written& w : notes) {
+        NoteEntry e = w.entry;
+        e.path = std::make_shared<const std::string>(w.raw_path);
+        entries.push_back(std::move(e));
+    }
+    index_insert_all(bulk, std::move(entries));
+    for (const Written& w : notes) index_insert(single, w.raw_path, w.entry);
+    EXPECT_EQ(dump(bulk), dump(single));
+}
+
 }  // namespace
 }  // namespace tavrik
