@@ -12,6 +12,7 @@
 
 #include "app/area/editors/plugin_trays.h"
 #include "app/commands/item_lists/plugin_places.h"
+#include "app/frame/plugin_bridge/tests/plugin_bridge_fixture.h"
 #include "app/frame/regions/region_layout.h"
 #include "app/frame/regions/window_regions.h"
 #include "app/frame/stages/grants_stage.h"
@@ -29,23 +30,7 @@ namespace {
 
 namespace req = script::req;
 
-struct PluginSurfacesTest : AppFixture {
-    void SetUp() override {
-        AppFixture::SetUp();
-        build();
-        settle();
-    }
-
-    // Installs the plugin with everything it asks for granted.
-    void install(const PluginManifest& manifest) {
-        PluginTable& table = plugin_table(*app);
-        InstalledPlugin installed;
-        installed.path = homes.root / "plugins" / manifest.id;
-        installed.loaded = manifest;
-        table.installed_plugins.push_back(std::move(installed));
-        grant_plugin(table.grants, manifest);
-    }
-
+struct PluginSurfacesTest : PluginBridgeTest {
     void put(const std::string& plugin, const std::string& place, const std::string& key, const std::string& title,
              std::optional<PlainData> card = std::nullopt, std::string side = {}) {
         ASSERT_TRUE(handle_host_request(
