@@ -24,6 +24,9 @@ from journey_hostile_vaults import peak_mib  # noqa: E402
 PEAK_MIB = int(os.environ.get("TAVRIK_PEAK_MIB", "1536"))
 CLOSE_WITHIN_S = float(os.environ.get("TAVRIK_CLOSE_WITHIN_S", "3"))
 DRAW_WITHIN_S = float(os.environ.get("TAVRIK_DRAW_WITHIN_S", "2"))
+# The first key after a file opens may wait for the open to end; a sanitizer build reads and
+# lays out a 200,000-card board many times slower than the product does.
+OPEN_WITHIN_S = float(os.environ.get("TAVRIK_OPEN_WITHIN_S", str(DRAW_WITHIN_S)))
 
 
 def card(i, x, y, w=260, h=140, kind="text"):
@@ -87,14 +90,16 @@ def main():
             journey.check(w.running(), "%s: tavrik ended: %s" % (name, w.stderr_text()[-2000:]))
             if not w.running():
                 break
-            # The palette's key must show within the draw limit over the open board or drawing.
-            settled = w.settled(timeout=5.0)
-            started = time.monotonic()
-            w.chord("ctrl+p", 0.0)
-            drawn = w.wait_for_change(settled, timeout=DRAW_WITHIN_S)
-            journey.check(drawn and time.monotonic() - started <= DRAW_WITHIN_S + 0.5,
-                          "%s: the palette did not show within %.0f s of its key" % (name, DRAW_WITHIN_S))
-            w.chord("Escape", 0.3)
+            # The palette's key must show over the open board or drawing: the first time within
+            # the open limit, then again within the draw limit.
+            for limit in (OPEN_WITHIN_S, DRAW_WITHIN_S):
+                settled = w.settled(timeout=5.0)
+                started = time.monotonic()
+                w.chord("ctrl+p", 0.0)
+                drawn = w.wait_for_change(settled, timeout=limit)
+                journey.check(drawn and time.monotonic() - started <= limit + 0.5,
+                              "%s: the palette did not show within %.0f s of its key" % (name, limit))
+                w.chord("Escape", 0.3)
         peak = peak_mib(w.app.pid)
         print("journey_hostile_boards: peak resident memory %d MiB" % peak)
         journey.check(peak <= PEAK_MIB, "peak resident memory %d MiB is over %d MiB" % (peak, PEAK_MIB))
