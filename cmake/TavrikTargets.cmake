@@ -158,3 +158,60 @@ function(tavrik_library folder)
     endforeach()
   endif()
 endfunction()
+
+# tavrik_tools(<program> LINK <targets>... TOOLS <name> <source> [<name> <source>]...)
+#   Tool programs (the window probes the tests drive) as one program: each links every library
+#   statically, and a sanitized build would otherwise hold a copy of them all per tool. Each
+#   tool's source defines <name>_main(argc, argv) in place of main; <program> runs the one its
+#   own file name names, and ${CMAKE_CURRENT_BINARY_DIR}/<name> is a link to it.
+function(tavrik_tools program)
+  cmake_parse_arguments(ARG "" "" "LINK;TOOLS" ${ARGN})
+  set(sources "")
+  set(declarations "")
+  set(rows "")
+  set(names "")
+  list(LENGTH ARG_TOOLS count)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    math(EXPR j "${i} + 1")
+    list(GET ARG_TOOLS ${i} name)
+    list(GET ARG_TOOLS ${j} source)
+    list(APPEND sources ${source})
+    list(APPEND names ${name})
+    string(APPEND declarations "int ${name}_main(int argc, char** argv);\n")
+    string(APPEND rows "    {\"${name}\", ${name}_main},\n")
+  endforeach()
+  set(dispatch ${CMAKE_CURRENT_BINARY_DIR}/${program}_main.cpp)
+  file(GENERATE OUTPUT ${dispatch} CONTENT "// Made by tavrik_tools: runs the tool that the program's file name names.
+#include <cstdio>
+#include <string_view>
+
+${declarations}
+namespace {
+struct Tool {
+    std::string_view name;
+    int (*run)(int, char**);
+};
+constexpr Tool kTools[] = {
+${rows}};
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string_view self = argc > 0 ? argv[0] : \"\";
+    if (const auto slash = self.rfind('/'); slash != std::string_view::npos) self.remove_prefix(slash + 1);
+    for (const Tool& tool : kTools) {
+        if (tool.name == self) return tool.run(argc, argv);
+    }
+    std::fprintf(stderr, \"${program}: run as one of its links:\");
+    for (const Tool& tool : kTools) std::fprintf(stderr, \" %.*s\", static_cast<int>(tool.name.size()), tool.name.data());
+    std::fprintf(stderr, \"\\n\");
+    return 2;
+}
+")
+  add_executable(${program} ${sources} ${dispatch})
+  target_link_libraries(${program} PRIVATE ${ARG_LINK})
+  foreach(name ${names})
+    add_custom_command(TARGET ${program} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E create_symlink ${program} ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  endforeach()
+endfunction()

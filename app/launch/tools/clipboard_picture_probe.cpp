@@ -18,7 +18,7 @@
 
 using namespace tavrik;
 
-int main() {
+int clipboard_picture_probe_main(int, char**) {
     if (std::system("command -v xclip > /dev/null 2>&1") != 0) {
         const char* ci = std::getenv("CI");
         std::fprintf(stderr, "clipboard_picture_probe: xclip is missing: run scripts/setup\n");

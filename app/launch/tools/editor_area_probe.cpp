@@ -28,7 +28,7 @@ int brightness(std::uint32_t rgba) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int editor_area_probe_main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: editor_area_probe PNG\n");
         return 2;

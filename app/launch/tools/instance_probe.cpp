@@ -15,7 +15,7 @@
 #include "app/process/instance/claim_instance.h"
 #include "app/process/instance/instance_listener.h"
 
-int main(int argc, char** argv) {
+int instance_probe_main(int argc, char** argv) {
     const bool drop_after_one = argc == 3 && std::string_view(argv[2]) == "drop-after-one";
     if (argc != 2 && !drop_after_one) {
         std::fprintf(stderr, "usage: instance_probe CONFIG_HOME [drop-after-one]\n");

@@ -25,7 +25,7 @@
 
 using namespace tavrik;
 
-int main(int argc, char** argv) {
+int link_rewrite_probe_main(int argc, char** argv) {
     if (argc != 5) {
         std::fprintf(stderr, "usage: link_rewrite_probe VAULT rename|merge FROM TO\n");
         return 2;

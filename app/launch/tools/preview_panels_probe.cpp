@@ -51,7 +51,7 @@ WindowFrame probe_frame() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int preview_panels_probe_main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: preview_panels_probe PNG\n");
         return 2;

@@ -16,7 +16,7 @@
 
 using namespace tavrik;
 
-int main(int argc, char** argv) {
+int rewrite_probe_main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: rewrite_probe PNG\n");
         return 2;

@@ -25,7 +25,7 @@
 
 using namespace tavrik;
 
-int main(int argc, char** argv) {
+int sidebar_menu_probe_main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: sidebar_menu_probe PNG\n");
         return 2;

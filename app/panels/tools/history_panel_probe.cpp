@@ -18,7 +18,7 @@
 
 using namespace tavrik;
 
-int main(int argc, char** argv) {
+int history_panel_probe_main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: history_panel_probe PNG\n");
         return 2;

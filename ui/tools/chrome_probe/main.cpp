@@ -39,7 +39,7 @@ std::vector<TabView> group_tabs(std::uint64_t base, std::initializer_list<const 
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int ui_chrome_probe_main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: ui_chrome_probe SECONDS PNG\n");
         return 2;

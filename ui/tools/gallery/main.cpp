@@ -15,7 +15,7 @@
 
 using namespace tavrik;
 
-int main(int argc, char** argv) {
+int ui_gallery_main(int argc, char** argv) {
     int frames = 5;
     std::string png;
     bool check = false, interactive = false;

@@ -49,7 +49,7 @@ std::vector<Cell> layout(float width) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int ui_icon_sheet_main(int argc, char** argv) {
     std::string png_dir;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

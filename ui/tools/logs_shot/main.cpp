@@ -34,7 +34,7 @@ void record(std::uint8_t level, std::string message, std::optional<std::string> 
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int ui_logs_shot_main(int argc, char** argv) {
     std::string png;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];

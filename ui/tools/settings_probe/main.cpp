@@ -21,7 +21,7 @@
 
 using namespace tavrik;
 
-int main(int argc, char** argv) {
+int ui_settings_probe_main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: ui_settings_probe CONFIG_DIR SECONDS\n");
         return 2;

@@ -157,7 +157,7 @@ int run_palette(Window& window, const std::string& png) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int ui_shell_probe_main(int argc, char** argv) {
     if (argc != 3 || (std::string(argv[1]) != "--keys" && std::string(argv[1]) != "--palette")) {
         std::fprintf(stderr, "usage: ui_shell_probe --keys SECONDS | --palette PNG\n");
         return 2;

@@ -160,7 +160,7 @@ int run_drag(Window& window, Probe& probe, double seconds) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int ui_sidebar_probe_main(int argc, char** argv) {
     if (argc != 4 || (std::string(argv[1]) != "--shot" && std::string(argv[1]) != "--drag")) {
         std::fprintf(stderr, "usage: ui_sidebar_probe --shot VAULT PNG | --drag VAULT SECONDS\n");
         return 2;

@@ -18,7 +18,7 @@
 
 using namespace tavrik;
 
-int main(int argc, char** argv) {
+int ui_studio_shot_main(int argc, char** argv) {
     std::string theme_id = "dark", png;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];

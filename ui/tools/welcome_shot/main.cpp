@@ -31,7 +31,7 @@ std::size_t colour_count(const Screenshot& shot) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int ui_welcome_shot_main(int argc, char** argv) {
     std::string out = ".";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

@@ -19,7 +19,7 @@
 #include "plugin/plugin_secrets.h"
 #include "plugin/store_file.h"
 
-int main(int argc, char** argv) {
+int plugin_removal_probe_main(int argc, char** argv) {
     using namespace tavrik;
     if (argc != 3) {
         std::fprintf(stderr, "usage: plugin_removal_probe keep|remove CONFIG_HOME\n");

@@ -191,7 +191,7 @@ TEST_F(PreviewScenes, PluginReviewAsksAboutEverythingThePluginAsks) {
                             "id = \"ada.words\"\nname = \"Words\"\nversion = \"0.2.0\"\nauthor = \"Ada\"\n"
                             "license = \"MIT\"\nmain = \"main.rn\"\npermissions = [\"notes.read\"]\n");
     testing_app::write_file(folder / "main.rn", "pub fn load() {}\n");
-    for (const std::optional<std::string> id : {std::optional<std::string>{}, std::optional<std::string>{"ada.words"}}) {
+    for (const std::optional<std::string>& id : {std::optional<std::string>{}, std::optional<std::string>{"ada.words"}}) {
         RunOptions options;
         options.preview = scene(SceneKind::PluginReview, id);
         options.plugins = {folder};

@@ -20,7 +20,7 @@
 #include "fs/sealed_fs.h"
 #include "fs/sealed_vault.h"
 
-int main(int argc, char** argv) {
+int keychain_probe_main(int argc, char** argv) {
     using namespace tavrik;
     if (argc != 3) {
         std::fprintf(stderr, "usage: keychain_probe keep|open|forget VAULT_FILE\n");
