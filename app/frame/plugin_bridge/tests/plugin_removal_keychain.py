@@ -7,32 +7,19 @@ removing the plugin with its data deletes its folders and the secret, so secret-
 nothing. Usage: plugin_removal_keychain.py PROBE. Missing programs fail under CI=true.
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../../scripts/testing"))
-from virtual_display import missing  # noqa: E402
+from secret_service import keyring_home, main, run  # noqa: E402
 
 NAME = "plugin_removal_keychain"
 
 
-def run(args, **kw):
-    return subprocess.run(args, capture_output=True, text=True, timeout=60, **kw)
-
-
 def inner(probe):
-    home = tempfile.mkdtemp(prefix="tavrik-plugin-keys-")
-    try:
-        env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
-                   XDG_CONFIG_HOME=os.path.join(home, "config"))
-        os.makedirs(env["XDG_DATA_HOME"])
-        config = os.path.join(home, "tavrik")
-        daemon = run(["gnome-keyring-daemon", "--unlock", "--components=secrets"], input="test", env=env)
-        if daemon.returncode != 0:
-            print(f"{NAME}: gnome-keyring-daemon failed: {daemon.stderr}", file=sys.stderr)
+    with keyring_home(NAME, "tavrik-plugin-keys-") as (home, env):
+        if env is None:
             return 1
+        config = os.path.join(home, "tavrik")
         kept = run([probe, "keep", config], env=env)
         if kept.returncode != 0:
             print(f"{NAME}: installing failed: {kept.stderr}", file=sys.stderr)
@@ -56,25 +43,7 @@ def inner(probe):
             return 1
         print(f"{NAME}: kept, read by secret-tool, removed with its data and its secret")
         return 0
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
-
-
-def main():
-    if len(sys.argv) == 3 and sys.argv[1] == "--inner":
-        return inner(sys.argv[2])
-    if len(sys.argv) != 2:
-        print(f"usage: {NAME}.py PROBE", file=sys.stderr)
-        return 2
-    for program, what in (("dbus-run-session", "dbus-run-session (dbus-daemon)"),
-                          ("gnome-keyring-daemon", "gnome-keyring-daemon (gnome-keyring)"),
-                          ("secret-tool", "secret-tool (libsecret-tools)")):
-        if shutil.which(program) is None:
-            missing(NAME, what)
-    done = subprocess.run(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inner",
-                           os.path.abspath(sys.argv[1])], timeout=240)
-    return done.returncode
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(NAME, __file__, inner))
