@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/script_test_app.h"
 #include "script/api/test_app_run.h"
 #include "shared/private_temp_dir.h"
 
@@ -43,16 +44,10 @@ struct Fixture {
     ~Fixture() { fs::remove_all(home); }
 
     void run(benchmark::State& state, const std::string& text) {
-        fs::path file = home / "bench.rn";
-        std::ofstream(file) << text;
         api::TestAppOptions options;
         options.data_folder = home / "data";
         options.run.budget = 100'000'000;
-        for (auto _ : state) {
-            api::TestAppOutcome out = api::run_with_test_app(file, options);
-            if (out.run.status != RunOutcome::Status::Value) state.SkipWithError(out.run.text.c_str());
-            benchmark::DoNotOptimize(out);
-        }
+        run_script_each_iteration(state, home, text, options);
     }
 };
 
