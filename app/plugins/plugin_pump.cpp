@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/plugins/package_review.h"
 #include "app/plugins/plugin_delivery.h"
 #include "app/plugins/host_requests.h"
 #include "app/plugins/plugin_table.h"
@@ -56,12 +57,17 @@ void watch_plugin_files(App& app, double now) {
         std::filesystem::path folder;
         bool whole = false;
     };
-    std::set<std::string> running;
-    for (const auto& [id, script] : table.running_scripts) running.insert(id);
+    // A stopped plugin is watched too, whole: a fixed version installed over it starts it again.
+    std::set<std::string> watched;
+    for (const auto& [id, script] : table.running_scripts) watched.insert(id);
+    for (const auto& [id, reason] : table.stopped_plugins) watched.insert(id);
     std::vector<Watch> watches;
     for (const InstalledPlugin& plugin : table.installed_plugins)
-        if (pump_watches(plugin, running))
-            watches.push_back({plugin.path.filename().string(), plugin.path, plugin.link_target.has_value()});
+        if (pump_watches(plugin, watched)) {
+            std::string id = plugin.path.filename().string();
+            const bool whole = plugin.link_target.has_value() || table.stopped_plugins.contains(id);
+            watches.push_back({std::move(id), plugin.path, whole});
+        }
     for (const Watch& watch : watches) {
         // Uninstalled while the window runs (its folder was seen, now it's gone): stopped as
         // removed and not started again, so nothing writes its data folder back.
@@ -85,7 +91,13 @@ void watch_plugin_files(App& app, double now) {
         const std::optional<std::int64_t> before = at->second;
         at->second = newest;
         if (before == newest) continue;
-        if (watch.whole) {
+        if (table.stopped_plugins.contains(watch.id)) {
+            refresh_plugins(app);
+            apply_plugin_looks(app);
+            plugin_log(app, watch.id, 2, "Its files changed while it was stopped: starting it again");
+            // A version that asks for more is asked about first.
+            start_or_ask(app, watch.id);
+        } else if (watch.whole) {
             stop_plugin_script(app, watch.id);
             refresh_plugins(app);
             apply_plugin_looks(app);
@@ -242,6 +254,9 @@ void stop_plugin_for(App& app, std::string_view plugin, std::string_view reason,
     plugin_log(app, id, 0, "Stopped: " + std::string(reason));
     set_status(app, name + " stopped: " + std::string(reason), now);
     table.stopped_plugins.insert_or_assign(id, std::string(reason));
+    // Watched whole from now on (see watch_plugin_files): what is there at the stop is no change.
+    if (const InstalledPlugin* installed = find_installed_plugin(table, id))
+        table.plugin_change_stamps.insert_or_assign(id, newest_plugin_change(installed->path, true));
     table.failure_noticed_at.insert_or_assign(id, now);
     table.settings_pages_stale = true;
     ++table.generation;

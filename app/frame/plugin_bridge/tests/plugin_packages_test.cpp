@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "app/frame/plugin_bridge/plugin_packages.h"
@@ -14,6 +15,7 @@
 #include "app/process/file_dialogs.h"
 #include "app/plugins/package_review.h"
 #include "app/plugins/plugin_lifecycle.h"
+#include "app/plugins/plugin_pump.h"
 #include "app/plugins/plugin_table.h"
 #include "app/tests/app_fixture.h"
 #include "app/tests/plugin_manifest_fixture.h"
@@ -373,6 +375,49 @@ TEST_F(PluginPackagesTest, AFailedInstallRunsTheVersionYouHadAgain) {
     EXPECT_TRUE(status().ends_with("; the version you had runs again")) << status();
     EXPECT_NE(read_all(plugin_folder() / "plugin.toml").find("1.2.0"), std::string::npos);
     EXPECT_TRUE(plugin_table(*app).running_scripts.contains("ada.words"));
+}
+
+TEST_F(PluginPackagesTest, AStoppedPluginRunsAgainOnceANewerVersionIsInstalled) {
+    install(pack("1.2.0", nullptr));
+    ASSERT_TRUE(answer_plugin_dialog(*app, 0, 3.0));
+    stop_plugin_for(*app, "ada.words", "it failed 3 times in a minute", 4.0);
+    ASSERT_FALSE(plugin_table(*app).running_scripts.contains("ada.words"));
+    ASSERT_TRUE(plugin_table(*app).stopped_plugins.contains("ada.words"));
+    // The fixed version asks for nothing more, so it starts without a prompt.
+    install(pack("1.3.0", nullptr));
+    EXPECT_EQ(status(), "Words 1.3.0 is installed");
+    EXPECT_FALSE(app->pending_dialog);
+    EXPECT_FALSE(plugin_table(*app).stopped_plugins.contains("ada.words"));
+    EXPECT_TRUE(plugin_table(*app).running_scripts.contains("ada.words"));
+}
+
+TEST_F(PluginPackagesTest, AStoppedPluginRunsAgainOnceItsFilesAreReplacedWhileTheWindowRuns) {
+    // As `tavrik plugin install` does from outside: the folder's files are written anew.
+    install(pack("1.2.0", nullptr));
+    ASSERT_TRUE(answer_plugin_dialog(*app, 0, 3.0));
+    stop_plugin_for(*app, "ada.words", "it failed 3 times in a minute", 4.0);
+    const auto settled = fs::file_time_type::clock::now() - std::chrono::seconds(5);
+    // Written a while ago, so that the watch doesn't wait for the writing to end.
+    auto rewrite = [&](std::string_view version, std::string_view permissions, int second) {
+        std::ofstream(plugin_folder() / "plugin.toml", std::ios::binary) << manifest_text(version, permissions);
+        for (const fs::directory_entry& file : fs::recursive_directory_iterator(plugin_folder()))
+            if (file.is_regular_file()) fs::last_write_time(file.path(), settled + std::chrono::seconds(second));
+    };
+    pump_scripts(*app, 10.0);
+    EXPECT_TRUE(plugin_table(*app).stopped_plugins.contains("ada.words")) << "nothing changed: it stays stopped";
+    rewrite("1.3.0", "", 1);
+    pump_scripts(*app, 12.0);
+    EXPECT_FALSE(plugin_table(*app).stopped_plugins.contains("ada.words"));
+    EXPECT_TRUE(plugin_table(*app).running_scripts.contains("ada.words"));
+
+    // A version that asks for more is asked about and doesn't run unasked.
+    stop_plugin_for(*app, "ada.words", "it failed 3 times in a minute", 13.0);
+    app->pending_dialog.reset();
+    rewrite("1.4.0", "\"notes.write\"", 2);
+    pump_scripts(*app, 15.0);
+    EXPECT_FALSE(plugin_table(*app).running_scripts.contains("ada.words"));
+    ASSERT_TRUE(app->pending_dialog);
+    EXPECT_NE(std::get_if<dialog_kind::PluginAsks>(&*app->pending_dialog), nullptr);
 }
 
 TEST_F(PluginPackagesTest, RemovalWithOrWithoutItsData) {
