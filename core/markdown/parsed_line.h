@@ -67,6 +67,11 @@ enum class LineKind : std::uint8_t {
     SetextUnderline = 9,
 };
 
+// Fence, code and front-matter lines: shown as written, in the code font.
+constexpr bool is_verbatim_kind(LineKind kind) {
+    return kind == LineKind::Fence || kind == LineKind::Code || kind == LineKind::FrontMatterLine;
+}
+
 // Role codes. ColumnOpen is code 0 (no width) or 1 (width in `arg`); 12 is never used.
 enum class RoleCode : std::uint8_t {
     ColumnOpen = 0,

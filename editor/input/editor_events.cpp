@@ -2,6 +2,7 @@
 #include "editor/input/editor_events.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/link_title/page_title.h"
 #include "core/markdown/unicode_text.h"
@@ -26,10 +27,15 @@ bool all_empty(const Document& doc) {
                        [](const Selection& s) { return s.is_empty(); });
 }
 
-bool line_kind_in(const NoteEditor& e, LineIdx line, LineKind lo, LineKind hi) {
-    if (!e.parse_current || line.value >= e.parsed_lines->size()) return false;
-    auto k = static_cast<std::uint8_t>((*e.parsed_lines)[line.value].kind);
-    return k >= static_cast<std::uint8_t>(lo) && k <= static_cast<std::uint8_t>(hi);
+// The line's kind while the parse is current.
+std::optional<LineKind> current_line_kind(const NoteEditor& e, LineIdx line) {
+    if (!e.parse_current || line.value >= e.parsed_lines->size()) return std::nullopt;
+    return (*e.parsed_lines)[line.value].kind;
+}
+
+bool line_is_verbatim(const NoteEditor& e, LineIdx line) {
+    const std::optional<LineKind> kind = current_line_kind(e, line);
+    return kind && is_verbatim_kind(*kind);
 }
 
 std::vector<const SlashItem*> slash_rows(const NoteEditor& e, const NoteEditorContext& ctx) {
@@ -158,7 +164,7 @@ void paste(NoteEditor& e, const std::string& text) {
         const Selection s = e.doc.primary_selection();
         const Rope& r = e.doc.rope();
         LineIdx line = r.char_to_line(s.start());
-        if (!line_kind_in(e, line, LineKind::Fence, LineKind::TableLine)) {
+        if (!line_is_verbatim(e, line) && current_line_kind(e, line) != LineKind::TableLine) {
             if (s.is_empty()) {
                 char32_t before = s.head.value > 0 ? r.char_at(s.head - 1) : 0;
                 if (before != U'(' && before != U'<' && before != U'[' &&
@@ -359,7 +365,7 @@ void check_slash_trigger(NoteEditor& e) {
     const Rope& r = e.doc.rope();
     CharIdx slash = s.head - 1;
     if (r.char_at(slash) != U'/') return;
-    if (line_kind_in(e, r.char_to_line(slash), LineKind::Fence, LineKind::FrontMatterLine)) return;
+    if (line_is_verbatim(e, r.char_to_line(slash))) return;
     if (slash.value > 0 && !is_white_space(r.char_at(slash - 1))) return;
     e.slash_menu = SlashMenuState{slash, 0, SlashMenuPhase::Open};
 }
@@ -371,7 +377,7 @@ void check_link_trigger(NoteEditor& e) {
     const Rope& r = e.doc.rope();
     if (r.char_at(s.head - 1) != U'[' || r.char_at(s.head - 2) != U'[') return;
     if (s.head.value >= 3 && r.char_at(s.head - 3) == U'[') return;
-    if (line_kind_in(e, r.char_to_line(s.head), LineKind::Fence, LineKind::FrontMatterLine)) return;
+    if (line_is_verbatim(e, r.char_to_line(s.head))) return;
     e.link_menu = LinkMenuState{s.head, 0, LinkMenuPhase::Open};
 }
 

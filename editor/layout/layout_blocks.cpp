@@ -199,7 +199,7 @@ LineLayout layout_blocks(const LayoutContext& ctx, const Rope& rope,
     const DrawnBlock* drawn = ctx.drawn_blocks ? drawn_block_at(*ctx.drawn_blocks, line) : nullptr;
     if (render) {
         const float top = top_space_for(ctx, line, static_cast<std::uint8_t>(parsed.kind), parsed.level);
-        const bool code = parsed.kind >= LineKind::Fence && parsed.kind <= LineKind::FrontMatterLine;
+        const bool code = is_verbatim_kind(parsed.kind);
         if (drawn && (code || is_math_block(*drawn))) {
             if (auto laid = layout_drawn_line(ctx, *drawn, line, top)) return std::move(*laid);
             render = false;  // a formula that doesn't measure shows its source

@@ -143,8 +143,7 @@ LineLayout layout_note(const NoteEditor& editor, const LayoutContext& ctx, LineI
         return layout_column_block(ctx, rope, lines, *block, line.value, column_folding(editor));
     const bool rendered = line_is_rendered(editor, line);
     ByteRanges kept;
-    const bool code_line = line.value < lines.size() && lines[line.value].kind >= LineKind::Fence &&
-                           lines[line.value].kind <= LineKind::FrontMatterLine;
+    const bool code_line = line.value < lines.size() && is_verbatim_kind(lines[line.value].kind);
     if (!rendered && editor.live_preview && !code_line)
         kept = hidden_ranges_of_revealed_line(editor, line);
     LineLayout out = layout_blocks(ctx, rope, lines, line.value, rendered, kept, caret_column_on(editor, line));

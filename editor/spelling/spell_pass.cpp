@@ -115,10 +115,8 @@ std::uint64_t spell_line_hash(std::string_view line) {
 }
 
 bool spell_line_eligible(const ParsedLine& line) {
-    const auto role = static_cast<std::uint8_t>(line.role.code);
-    if (role != 2 && role != 8 && role < 18) return false;
-    const auto kind = static_cast<std::uint8_t>(line.kind);
-    return kind != 4 && kind != 5 && kind != 6 && kind != 7 && kind != 9;
+    if (line.role.code != RoleCode::NoRole && line.role.code != RoleCode::SetextText) return false;
+    return line.kind != LineKind::Rule && !is_verbatim_kind(line.kind) && line.kind != LineKind::SetextUnderline;
 }
 
 SpellText spell_text_of(const Rope& rope, const SpellSpan& span) {

@@ -61,7 +61,9 @@ TEST(LongLine, AStretchAroundTheCaretIsLaidOut) {
             EXPECT_LE(shown.size(), kLaidOutStretchBytes + 8);
             EXPECT_EQ(shown.starts_with("\u2026 "), c.hidden_before);
             EXPECT_EQ(shown.ends_with(" \u2026"), c.hidden_after);
-            if (!focused && c.caret == count) EXPECT_TRUE(shown.ends_with("THE END")) << shown.substr(shown.size() - 20);
+            if (!focused && c.caret == count) {
+                EXPECT_TRUE(shown.ends_with("THE END")) << shown.substr(shown.size() - 20);
+            }
             // The maps still cover the whole line, and the caret's place is on the laid-out text.
             ASSERT_EQ(l.source_to_shown.size(), count + 1);
             ASSERT_FALSE(l.shown_to_source.empty());
