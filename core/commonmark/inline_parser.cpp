@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 
@@ -118,11 +119,11 @@ public:
         reset();
         if (stops_for_ != opt_) {
             stops_for_ = opt_;
-            plain_stop_.fill(false);
+            plain_stop_.fill(0);
             for (char c : std::string_view("\\`*_[]!<&\n"))
-                plain_stop_[static_cast<unsigned char>(c)] = true;
-            if (opt_->strikethrough) plain_stop_['~'] = true;
-            if (opt_->math) plain_stop_['$'] = true;
+                plain_stop_[static_cast<unsigned char>(c)] = 1;
+            if (opt_->strikethrough) plain_stop_['~'] = 1;
+            if (opt_->math) plain_stop_['$'] = 1;
         }
 
         n_ = buf_.size();
@@ -1103,7 +1104,7 @@ private:
     bool task_ = false;                                    // a task marker comes first
     std::size_t emit_text_from_ = std::string_view::npos;  // a block too long to parse
     std::size_t n_ = 0;
-    std::array<bool, 256> plain_stop_{};
+    std::array<std::uint8_t, 256> plain_stop_{};  // 1 where plain text stops; bytes, so four can be or-ed at once
     const Options* stops_for_ = nullptr;  // the options plain_stop_ was made for
 
     std::vector<Node> nodes_;

@@ -378,12 +378,18 @@ TEST(CommonMarkParser, EventsCarryOnlyTheirOwnFields) {
         SCOPED_TRACE(events);
         if (e->kind == EventKind::Start || e->kind == EventKind::End) {
             EXPECT_TRUE(e->text.empty());
-            if (e->kind == EventKind::End) EXPECT_TRUE(texts_empty(t));
-            if (e->kind == EventKind::End || t.kind != TagKind::Table)
+            if (e->kind == EventKind::End) {
+                EXPECT_TRUE(texts_empty(t));
+            }
+            if (e->kind == EventKind::End || t.kind != TagKind::Table) {
                 EXPECT_TRUE(t.alignments.empty());
-            if (t.kind != TagKind::Link && t.kind != TagKind::Image)
+            }
+            if (t.kind != TagKind::Link && t.kind != TagKind::Image) {
                 EXPECT_TRUE(t.dest.empty() && t.title.empty() && t.id.empty());
-            if (t.kind != TagKind::List) EXPECT_FALSE(t.start.has_value());
+            }
+            if (t.kind != TagKind::List) {
+                EXPECT_FALSE(t.start.has_value());
+            }
         } else {
             EXPECT_TRUE(texts_empty(t));
             EXPECT_TRUE(t.alignments.empty());
@@ -392,7 +398,9 @@ TEST(CommonMarkParser, EventsCarryOnlyTheirOwnFields) {
             EXPECT_EQ(t.level, 0);
             EXPECT_FALSE(t.has_alias);
         }
-        if (e->kind != EventKind::TaskListMarker) EXPECT_FALSE(e->checked);
+        if (e->kind != EventKind::TaskListMarker) {
+            EXPECT_FALSE(e->checked);
+        }
     }
     EXPECT_GT(events, 1000u);
 }

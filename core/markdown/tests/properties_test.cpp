@@ -61,7 +61,9 @@ TEST(PropertyLines, FrontMatterHeadReadsLikeTheWholeText) {
         for (const char* key : {"title", "color", "tags"})
             EXPECT_EQ(property_value(head, key), property_value(text, key)) << where << key;
         EXPECT_EQ(front_matter_tags(head), front_matter_tags(text)) << where;
-        if (!text.starts_with("---\ntitle: left open")) EXPECT_LT(head.size(), 60u) << where;
+        if (!text.starts_with("---\ntitle: left open")) {
+            EXPECT_LT(head.size(), 60u) << where;
+        }
     }
 }
 

@@ -177,7 +177,9 @@ TEST(BoardGeometry, TheCardsNearTheViewAreThoseAFullPassShows) {
         for (const std::uint32_t i : near)
             if (on_screen(view.board.nodes[i])) indexed.push_back(i);
         EXPECT_EQ(indexed, full) << "centre " << c.centre.x << ", " << c.centre.y << " zoom " << c.zoom;
-        if (c.zoom >= 1.0f) EXPECT_LT(near.size(), 200u) << "centre " << c.centre.x << ", " << c.centre.y;
+        if (c.zoom >= 1.0f) {
+            EXPECT_LT(near.size(), 200u) << "centre " << c.centre.x << ", " << c.centre.y;
+        }
     }
 }
 

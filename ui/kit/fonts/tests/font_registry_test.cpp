@@ -168,7 +168,9 @@ TEST(FontRegistry, CharactersBeyondTheTextFontComeFromTheFallbackFaces) {
         EXPECT_EQ(g->coloured, c.coloured);
         EXPECT_NE(g->uv_min.x, box->uv_min.x);
         // Scaled to the text: an emoji is about as tall as the text size.
-        if (c.coloured) EXPECT_NEAR(g->quad_max.y - g->quad_min.y, 20.0f, 6.0f);
+        if (c.coloured) {
+            EXPECT_NEAR(g->quad_max.y - g->quad_min.y, 20.0f, 6.0f);
+        }
     }
     // A character no face has is the replacement glyph.
     EXPECT_TRUE(fonts.glyph_unavailable(text, 0x10FFFD));

@@ -256,7 +256,9 @@ TEST_F(GalleyTest, NewSizesAndCharactersAreDrawnInTheFirstLayout) {
     EXPECT_TRUE(g->glyphs[2].visible);
     EXPECT_NEAR(g->rows[0].rect.GetHeight(), 31.0f, 1.0f);
     // Nothing waits for a rebuild, unless the atlas grew and moved its glyphs.
-    if (fonts.generation() == generation && !fonts.needs_rebuild()) EXPECT_EQ(layout(fonts, job)->glyphs[2].uv_min.x, g->glyphs[2].uv_min.x);
+    if (fonts.generation() == generation && !fonts.needs_rebuild()) {
+        EXPECT_EQ(layout(fonts, job)->glyphs[2].uv_min.x, g->glyphs[2].uv_min.x);
+    }
 }
 
 }  // namespace

@@ -308,7 +308,7 @@ TEST_F(PluginViewFrames, SuggestionQueriesWaitForAPause) {
 // A lanes board's click reaches the script as a value of the view under the part's target; a
 // board without a target has nobody to hear it.
 TEST_F(PluginViewFrames, ALanesClickIsAValueUnderItsTarget) {
-    for (const std::optional<std::string> target : {std::optional<std::string>("tasks"), std::optional<std::string>()}) {
+    for (const std::optional<std::string>& target : {std::optional<std::string>("tasks"), std::optional<std::string>()}) {
         store.values.clear();
         put_plugin_view(store, view_key("lanes"), std::nullopt,
                         ViewPart{view_part::Lanes{.lanes = {Lane{"Doing", {LaneCard{"write the plan"}}}},
