@@ -82,6 +82,8 @@ protected:
         stack_.pop_back();
         return true;
     }
+    // For containers a handler reads without opening them: fails past the limit as open does.
+    bool within_depth(std::size_t open_now) { return open_now < most_open_ || fail(too_deep_); }
 
 private:
     std::size_t most_open_;

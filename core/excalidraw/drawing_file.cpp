@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <variant>
 
 #include "core/document/edit_text.h"
 #include "core/excalidraw/element_id.h"
 #include "core/json/json_read.h"
+#include "core/json/json_tree_builder.h"
 #include "core/json/json_text.h"
 #include "fs/prefix_varint.h"
 
@@ -228,16 +231,157 @@ JsonObject write_element(const DrawingElement& e) {
     return o;
 }
 
-Result<DrawingRead> read_drawing(std::string_view text) {
-    Result<JsonValue> parsed = read_json(text);
-    if (!parsed) return make_error("this isn't an Excalidraw drawing: " + parsed.error());
-    if (!parsed->is_object()) return make_error("this isn't an Excalidraw drawing");
-    JsonObject top = std::move(parsed->get_ref<JsonObject&>());
+namespace {
+
+// The drawing's tree, but for the `points` arrays of the elements: a point is read as
+// read_element reads it (an array whose first two items are finite numbers within float's
+// range; anything else is skipped) straight into the element's list, so that a stroke of
+// millions of points costs 8 bytes a point instead of a tree node each. The tree keeps an
+// empty array in their place.
+class DrawingTreeBuilder : public JsonTreeBuilder<DrawingTreeBuilder> {
+    using Base = JsonTreeBuilder<DrawingTreeBuilder>;
+
+public:
+    // Points read for the element at each index of the top-level "elements" array.
+    std::unordered_map<std::size_t, std::vector<DrawingPoint>> points;
+
+    bool key(string_t& k) {
+        if (capturing_) return true;
+        const std::size_t open = stack_.size();
+        if (open == 1 && k == "elements") {
+            elements_key_ = true;
+            points.clear();  // a repeated key replaces the earlier array
+        } else if (open == 1) {
+            elements_key_ = false;
+        }
+        points_key_ = open == 3 && in_elements_ && k == "points";
+        return Base::key(k);
+    }
+
+    bool start_array(std::size_t n) {
+        if (capturing_) return nested_start();
+        const std::size_t open = stack_.size();
+        if (points_key_ && open == 3) {
+            points_key_ = false;
+            if (!within_depth(open)) return false;
+            capturing_ = true;
+            depth_ = 0;
+            list_ = &points[element_];
+            list_->clear();
+            return place(JsonValue::array());
+        }
+        points_key_ = false;
+        if (open == 1 && elements_key_) {
+            elements_key_ = false;
+            if (!Base::start_array(n)) return false;
+            in_elements_ = true;
+            elements_ = stack_.back();
+            return true;
+        }
+        return Base::start_array(n);
+    }
+
+    bool start_object(std::size_t n) {
+        if (capturing_) return nested_start();
+        points_key_ = false;
+        if (stack_.size() == 2 && in_elements_ && stack_.back() == elements_) element_ = elements_->size();
+        return Base::start_object(n);
+    }
+
+    bool end_array() {
+        if (capturing_) {
+            if (depth_ == 0) {
+                capturing_ = false;
+                return true;
+            }
+            if (depth_ == 1 && point_ok_ && items_ >= 2) list_->push_back({x_, y_});
+            --depth_;
+            return true;
+        }
+        if (!stack_.empty() && stack_.back() == elements_) in_elements_ = false;
+        return Base::end_array();
+    }
+    bool end_object() {
+        if (capturing_) {
+            --depth_;
+            return true;
+        }
+        return Base::end_object();
+    }
+
+    bool null() { return capturing_ ? item(std::nullopt) : Base::null(); }
+    bool boolean(bool v) { return capturing_ ? item(std::nullopt) : Base::boolean(v); }
+    bool string(string_t& v) { return capturing_ ? item(std::nullopt) : Base::string(v); }
+    bool number_integer(number_integer_t v) {
+        return capturing_ ? item(static_cast<double>(v)) : Base::number_integer(v);
+    }
+    bool number_unsigned(number_unsigned_t v) {
+        return capturing_ ? item(static_cast<double>(v)) : Base::number_unsigned(v);
+    }
+    bool number_float(number_float_t v, const string_t& text) {
+        return capturing_ ? item(v) : Base::number_float(v, text);
+    }
+
+private:
+    // An array or object inside the points array: a point when it's an array right inside it,
+    // else an item of one (or something skipped).
+    bool nested_start() {
+        if (!within_depth(stack_.size() + 1 + depth_)) return false;
+        if (depth_ == 0) {
+            items_ = 0;
+            point_ok_ = true;
+        } else if (depth_ == 1) {
+            item(std::nullopt);
+        }
+        ++depth_;
+        return true;
+    }
+
+    // A value at depth 1 is an item of a point: the first two are its coordinates.
+    bool item(std::optional<double> number) {
+        if (depth_ != 1) return true;
+        if (items_ < 2) {
+            const bool finite = number && std::isfinite(*number) && std::fabs(*number) <= static_cast<double>(FLT_MAX);
+            if (!finite) point_ok_ = false;
+            (items_ == 0 ? x_ : y_) = finite ? static_cast<float>(*number) : 0.0f;
+        }
+        ++items_;
+        return true;
+    }
+
+    bool elements_key_ = false;  // the root's key just read is "elements"
+    bool in_elements_ = false;   // inside the top-level elements array
+    const JsonValue* elements_ = nullptr;
+    std::size_t element_ = 0;  // index of the element object being read
+    bool points_key_ = false;  // the element's key just read is "points"
+    bool capturing_ = false;
+    std::size_t depth_ = 0;  // containers open inside the points array
+    std::vector<DrawingPoint>* list_ = nullptr;
+    std::size_t items_ = 0;
+    bool point_ok_ = true;
+    float x_ = 0, y_ = 0;
+};
+
+// The drawing a file's top object holds. `points`, when given, are the elements' points read
+// beside the tree; none when an element of another program's kind has some, whose points are
+// kept as written only in the tree.
+std::optional<DrawingRead> drawing_of(JsonObject top,
+                                      std::unordered_map<std::size_t, std::vector<DrawingPoint>>* points) {
     DrawingRead out;
     if (auto it = top.find("elements"); it != top.end()) {
         if (it->second.is_array()) {
+            std::size_t index = 0;
             for (const JsonValue& item : it->second) {
-                if (std::optional<DrawingElement> e = read_element(item)) out.drawing.elements.push_back(std::move(*e));
+                std::optional<DrawingElement> e = read_element(item);
+                std::vector<DrawingPoint>* read = nullptr;
+                if (points)
+                    if (auto found = points->find(index); found != points->end()) read = &found->second;
+                ++index;
+                if (e && read) {
+                    if (e->kind == ElementKind::other) return std::nullopt;
+                    e->points = std::move(*read);
+                }
+                if (e) out.drawing.elements.push_back(std::move(*e));
                 else ++out.dropped;
             }
         }
@@ -254,6 +398,23 @@ Result<DrawingRead> read_drawing(std::string_view text) {
     }
     out.drawing.extra = std::move(top);
     return out;
+}
+
+}  // namespace
+
+Result<DrawingRead> read_drawing(std::string_view text) {
+    {
+        DrawingTreeBuilder builder;
+        if (!run_json_sax(text, builder, builder.error))
+            return make_error("this isn't an Excalidraw drawing: " + builder.error);
+        if (!builder.root.is_object()) return make_error("this isn't an Excalidraw drawing");
+        if (std::optional<DrawingRead> read =
+                drawing_of(std::move(builder.root.get_ref<JsonObject&>()), &builder.points))
+            return std::move(*read);
+    }
+    Result<JsonValue> parsed = read_json(text);
+    if (!parsed) return make_error("this isn't an Excalidraw drawing: " + parsed.error());
+    return std::move(*drawing_of(std::move(parsed->get_ref<JsonObject&>()), nullptr));
 }
 
 Result<DrawingRead> read_drawing_or_empty(std::string_view text) {

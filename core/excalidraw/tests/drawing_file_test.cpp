@@ -343,3 +343,51 @@ TEST(DrawingFile, WrittenAsItsObjectsWouldBe) {
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+// The reader takes the elements' points beside the tree it builds; what it reads must be what
+// the whole tree gives element by element.
+TEST(DrawingFile, PointsReadBesideTheTreeAreThoseTheTreeHolds) {
+    const std::string deep = std::string(130, '[') + std::string(130, ']');
+    const std::vector<std::string> texts = {
+        R"({"elements":[{"type":"freedraw","id":"a","points":[[1,2],[3.5,-4],[5],[1e40,2],["x",1],[1,2,3],[[1],2],)"
+        R"([1,{"a":2}],[2,[1]],7,null,{"p":[1,2]},[18446744073709551615,-9007199254740993],[1,2]]}]})",
+        R"({"elements":[{"type":"line","points":[[1,1]],"id":"b","points":[[2,2],[3,3]]}]})",
+        R"({"elements":[{"type":"line","points":5},{"type":"line","points":{"a":[1,2]}},{"type":"line","points":[]}]})",
+        R"({"elements":[{"type":"sticker","points":[[1,2],["a"]]},{"type":"line","points":[[4,4]]}]})",
+        R"({"elements":[{"type":"line","points":[[9,9]]}],"elements":[{"type":"line","points":[[1,2]]},)"
+        R"({"type":"arrow","points":[[3,4]]}]})",
+        R"({"appState":{"points":[[1,2]]},"elements":[1,"x",{"type":"line","points":[[1,2]]},)"
+        R"([{"type":"line","points":[[5,5]]}],{"points":[[6,6]]}]})",
+        R"({"elements":[{"type":"line","customData":{"points":[[1,2]]},"points":[[7,8]]}],"points":[[1,1]]})",
+        R"({"elements":{"a":{"type":"line","points":[[1,2]]}}})",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const Result<JsonValue> tree = read_json(text);
+        ASSERT_TRUE(tree.ok());
+        std::vector<DrawingElement> want;
+        const JsonObject& top = tree->get_ref<const JsonObject&>();
+        const auto elements = top.find("elements");
+        if (elements != top.end() && elements->second.is_array())
+            for (const JsonValue& item : elements->second)
+                if (std::optional<DrawingElement> e = read_element(item)) want.push_back(std::move(*e));
+        const Drawing got = read_ok(text);
+        ASSERT_EQ(got.elements.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(got.elements[i].kind, want[i].kind) << i;
+            EXPECT_EQ(got.elements[i].points, want[i].points) << i;
+            EXPECT_EQ(got.elements[i].extra, want[i].extra) << i;
+        }
+    }
+    // Nesting inside a points array is limited as anywhere else, with the same message.
+    const std::string too_deep = R"({"elements":[{"type":"line","points":)" + deep + "}]}";
+    const Result<DrawingRead> refused = read_drawing(too_deep);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "this isn't an Excalidraw drawing: " + read_json(too_deep).error());
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -19,8 +19,16 @@ using testing_child::ChildEnd;
 using testing_child::run_bounded;
 
 constexpr std::uint64_t kMemoryCapKib = std::uint64_t{1536} << 10;
+// What a file of about 100 MB may take: the same 1.5 GB, or twice that under AddressSanitizer,
+// whose red zones and quarantine about double what the heap holds (the journeys allow as much).
+#ifdef __SANITIZE_ADDRESS__
+constexpr std::uint64_t kLargeFileCapKib = 2 * kMemoryCapKib;
+#else
+constexpr std::uint64_t kLargeFileCapKib = kMemoryCapKib;
+#endif
 
-// One freehand element of `count` points, zigzagging across a few hundred units.
+// One freehand element of `count` points, zigzagging across a few hundred units: 8,000,000
+// points make a file of about 100 MB.
 std::string freehand_drawing(std::size_t count) {
     std::string text = R"({"type":"excalidraw","version":2,"elements":[{"id":"pen","type":"freedraw","x":0,"y":0,)"
                        R"("width":500,"height":300,"points":[)";
@@ -94,12 +102,12 @@ TEST(HostileDrawings, DashesFarFromTheOriginPaintOnlyWhatShows) {
 }
 
 TEST(HostileDrawings, AFreehandStrokeOfAnyLengthOpensAndPaints) {
-    for (std::size_t points : {std::size_t{400'000}, std::size_t{1'000'000}}) {
+    for (std::size_t points : {std::size_t{400'000}, std::size_t{1'000'000}, std::size_t{8'000'000}}) {
         const std::string text = freehand_drawing(points);
         const ChildEnd end = run_bounded([&] { return open_and_paint(text, points); }, std::chrono::seconds(120));
         EXPECT_TRUE(end.finished) << points;
         EXPECT_EQ(end.exit_code, 0) << points;
-        EXPECT_LT(end.peak_kib, kMemoryCapKib) << points;
+        EXPECT_LT(end.peak_kib, points > 1'000'000 ? kLargeFileCapKib : kMemoryCapKib) << points;
     }
 }
 
