@@ -598,6 +598,25 @@ void read_noscript_as_raw_text(std::string& html) {
     }
 }
 
+// In a note's fragment "</body>" and "</html>" are end tags of elements it can't hold, which
+// the parser is to ignore. The packaged parser can instead stop on an assertion when one comes
+// after markup that leaves it a body element further up (`<svg><head><title><table><table></body>`),
+// so both are renamed first to end tags of no element, which it ignores; as above, the names
+// keep their length and so every offset. Raw text and comments, where they can stand too, are
+// dropped by the cleaner; an attribute value holding one keeps the renamed form.
+void read_document_end_tags_as_unknown(std::string& html) {
+    std::size_t i = 0;
+    while ((i = html.find("</", i)) != std::string::npos) {
+        i += 2;
+        if (i + 4 > html.size()) break;
+        const std::string name = lowered(std::string_view(html).substr(i, 4));
+        if (name != "body" && name != "html") continue;
+        if (i + 4 < html.size() && !mdtext::is_html_space(html[i + 4]) && html[i + 4] != '/' && html[i + 4] != '>')
+            continue;
+        html.replace(i, 4, name == "body" ? "b0dy" : "h0ml");
+    }
+}
+
 class Cleaner {
 public:
     explicit Cleaner(std::string_view buffer) : buffer_(buffer) {}
@@ -972,6 +991,7 @@ constexpr int MOST_CLEANING_PASSES = 8;
 
 CleanHtml clean_once(std::string buffer, const std::vector<std::size_t>& starts) {
     read_noscript_as_raw_text(buffer);
+    read_document_end_tags_as_unknown(buffer);
     GumboOptions options = kGumboDefaultOptions;
     options.fragment_context = GUMBO_TAG_MAIN;
     options.fragment_namespace = GUMBO_NAMESPACE_HTML;

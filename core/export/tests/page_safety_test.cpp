@@ -46,6 +46,19 @@ TEST(NoteHtml, ReportedNotes) {
     });
 }
 
+TEST(NoteHtml, DocumentEndTagsAreIgnoredAndNeverStopTheParser) {
+    // Each with its end tags gives what it gives without them; the first stopped the program.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<svg><head><title><table><table></body>", "<svg><head><title><table><table>"},
+        {"<svg><head><title><table><table></HTML >", "<svg><head><title><table><table>"},
+        {"<p>a</p></body></html>\n", "<p>a</p>\n"},
+        {"<div>x</BODY/></div>\n", "<div>x</div>\n"},
+    };
+    for (const auto& [with, without] : cases) EXPECT_EQ(unresolved_body_of(with), unresolved_body_of(without)) << with;
+    // Not a tag: text keeps it.
+    EXPECT_EQ(unresolved_body_of("a &lt;/body&gt; b\n"), "<p>a &lt;/body&gt; b</p>\n");
+}
+
 TEST(NoteHtml, EventHandlers) {
     expect_bodies({
         {"<img src=x onerror=alert(1)>", "<img src=\"x\">\n"},
