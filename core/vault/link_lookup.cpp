@@ -140,24 +140,21 @@ LinkLookup build_link_lookup(const std::filesystem::path& root, const std::vecto
     lookup.root = root;
     std::vector<const VaultTreeNode*> nodes;
     collect_files(tree, nodes);
-    std::size_t notes = 0;
-    for (const VaultTreeNode* node : nodes) notes += is_note_path(node->path.native());
-    lookup.files.reserve(nodes.size());
-    lookup.note_paths.reserve(notes);
-    lookup.note_names.reserve(notes);
-    lookup.file_names.reserve(nodes.size() - notes);
 
     std::vector<const std::string*> files(nodes.size());  // each node's text in lookup.files
     KeyTable note_paths{lookup.note_paths, {}};
     KeyTable note_names{lookup.note_names, {}};
     KeyTable file_names{lookup.file_names, {}};
+    // Each fill reserves its own tables: none of them reads a path before it starts.
     auto fill_files = [&] {
+        lookup.files.reserve(nodes.size());
         for (std::size_t i = 0; i < nodes.size(); ++i) files[i] = &*lookup.files.insert(nodes[i]->path.native()).first;
     };
     // The path below root without its last extension, "/"-joined. lower_text replaces invalid
     // UTF-8 itself; the extension and separators cut and swapped first are ASCII, which that
     // replacement never touches.
     auto fill_note_paths = [&] {
+        lookup.note_paths.reserve(nodes.size());
         const std::optional<std::string> prefix = joined_root_prefix(root);
         std::string key;
         for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -169,6 +166,7 @@ LinkLookup build_link_lookup(const std::filesystem::path& root, const std::vecto
         }
     };
     auto fill_names = [&] {
+        lookup.note_names.reserve(nodes.size());
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             KeyTable& names = is_note_path(nodes[i]->path.native()) ? note_names : file_names;
             names.add(lower_text(nodes[i]->name), i);
