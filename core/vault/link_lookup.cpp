@@ -145,7 +145,7 @@ LinkLookup build_link_lookup(const std::filesystem::path& root, const std::vecto
     KeyTable note_paths{lookup.note_paths, {}};
     KeyTable note_names{lookup.note_names, {}};
     KeyTable file_names{lookup.file_names, {}};
-    // Each fill reserves its own tables: none of them reads a path before it starts.
+    // Each fill reserves its own table, so that no pass over the paths comes before them.
     auto fill_files = [&] {
         lookup.files.reserve(nodes.size());
         for (std::size_t i = 0; i < nodes.size(); ++i) files[i] = &*lookup.files.insert(nodes[i]->path.native()).first;
