@@ -1,7 +1,8 @@
 // Vaults of 1,000, 10,000 and 100,000 generated notes (bench/large_vault.h): building the
 // application record and opening the vault with its start-up index warm, plus the first frame
 // (goal: 250 ms or less for 100,000 notes; the time per note at each size within 2x of the
-// others), and with no index (the tree shown, the notes read on a worker); the heap the
+// others), and with no index (the tree shown, the notes read on a worker); the start-up
+// reader's folder listing and link lookup on their own; the heap the
 // counting allocator holds and the resident size once settled (goal: a heap of 250 MB or less
 // for 100,000 notes); the frames that must not grow with the vault: an idle frame, a sidebar
 // scroll, a palette query (two queries in turn, and one typed a key per frame into a fresh
@@ -29,6 +30,7 @@
 #include "bench/large_vault.h"
 #include "core/vault/state_writer.h"
 #include "core/search/search_query.h"
+#include "fs/disk_fs.h"
 #include "shared/alloc_counts.h"
 #include "ui/kit/harness/harness.h"
 
@@ -185,6 +187,33 @@ void BM_BuildAndOpenWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildAndOpenWarm)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)
     ->Iterations(3)->UseRealTime();
+
+// The start-up reader's second thread on its own: the folder tree read by three threads, as the
+// reader reads it, then the link lookup built from it (the time shown is both; each is a
+// counter too).
+void BM_TreeAndLinks(benchmark::State& state) {
+    install_counting_allocator();
+    LargeVault& v = vault_of(static_cast<int>(state.range(0)));
+    DiskFs fs(v.folder);
+    double tree_ms = 0, links_ms = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        VaultTree tree = read_vault_tree_in_parallel(fs, 3);
+        const auto read = std::chrono::steady_clock::now();
+        LinkLookup links = build_link_lookup(v.folder, tree.nodes);
+        const auto built = std::chrono::steady_clock::now();
+        tree_ms += std::chrono::duration<double, std::milli>(read - start).count();
+        links_ms += std::chrono::duration<double, std::milli>(built - read).count();
+        state.PauseTiming();
+        links = LinkLookup{};
+        tree = VaultTree{};
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["tree_ms"] = tree_ms / n;
+    state.counters["links_ms"] = links_ms / n;
+}
+BENCHMARK(BM_TreeAndLinks)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // A first start: no start-up index, so the tree is read and shown while the notes are read on
 // a worker (not timed).

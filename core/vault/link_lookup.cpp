@@ -1,6 +1,13 @@
 #include "core/vault/link_lookup.h"
 
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <iterator>
+#include <optional>
+
 #include "core/markdown/links.h"
+#include "core/vault/vault_scan.h"
 #include "shared/text_case.h"
 
 namespace tavrik {
@@ -42,36 +49,74 @@ std::string after_last_slash(const std::string& text) {
     return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
-// Fills the link tables from the tree, depth first in node order; the first node met keeps
-// every key.
-void add_tree_files(const std::vector<VaultTreeNode>& nodes, LinkLookup& lookup) {
+// The text every path below root begins with when it was made by joining names to root (as
+// the tree's are): root with one separator after it. None for a root whose components a text
+// prefix might not follow (empty, or starting with "//").
+std::optional<std::string> joined_root_prefix(const std::filesystem::path& root) {
+    std::string prefix = root.native();
+    if (prefix.empty() || prefix.starts_with("//")) return std::nullopt;
+    if (prefix.back() != '/') prefix.push_back('/');
+    return prefix;
+}
+
+// path's components below root, "/"-joined, into out (replaced): the text after the root
+// prefix when path begins with it, else by comparing components (vault::strip_root). False
+// when path does not lie below root.
+bool relative_text(const std::string& path, const std::filesystem::path& root,
+                   const std::optional<std::string>& prefix, std::string& out) {
+    out.clear();
+    if (prefix && path.starts_with(*prefix)) {
+        // Separators repeated or at the end make no component, as in a path's own split.
+        std::string_view rest = std::string_view(path).substr(prefix->size());
+        while (!rest.empty()) {
+            const std::size_t slash = rest.find('/');
+            const std::string_view part = rest.substr(0, slash);
+            if (!part.empty()) {
+                if (!out.empty()) out.push_back('/');
+                out.append(part);
+            }
+            if (slash == std::string_view::npos) break;
+            rest.remove_prefix(slash + 1);
+        }
+        return true;
+    }
+    std::optional<std::filesystem::path> rel = vault::strip_root(path, root);
+    if (!rel) return false;
+    out = rel->native();
+    return true;
+}
+
+// Every file node of the tree, depth first in node order.
+void collect_files(const std::vector<VaultTreeNode>& nodes, std::vector<const VaultTreeNode*>& out) {
     for (const VaultTreeNode& node : nodes) {
         if (node.children) {
-            add_tree_files(*node.children, lookup);
-            continue;
-        }
-        const std::string* file = &*lookup.files.insert(node.path.native()).first;
-        if (is_note_path(node.path.native())) {
-            if (auto rel = vault::strip_root(node.path, lookup.root)) {
-                std::string key = vault::lossy_utf8(rel->native());
-                if (auto ext = note_path_extension(key)) key.resize(key.size() - ext->size() - 1);
-                for (char& c : key) {
-                    if (c == '\\') c = '/';
-                }
-                lookup.note_paths.emplace(lower_text(key), file);
-            }
-            lookup.note_names.emplace(lower_text(node.name), file);
+            collect_files(*node.children, out);
         } else {
-            lookup.file_names.emplace(lower_text(node.name), file);
+            out.push_back(&node);
         }
     }
 }
 
-std::size_t count_tree_files(const std::vector<VaultTreeNode>& nodes) {
-    std::size_t files = 0;
-    for (const VaultTreeNode& node : nodes) files += node.children ? count_tree_files(*node.children) : 1;
-    return files;
-}
+// Trees of more files than this have their tables filled by three threads at once.
+constexpr std::size_t kParallelLookupFiles = 4096;
+
+// A key table filled beside the file set: each new entry notes which file (its place in tree
+// order) it stands for, and gets the pointer into the set once the set is full.
+struct KeyTable {
+    std::unordered_map<std::string, const std::string*>& map;
+    std::vector<std::pair<const std::string**, std::size_t>> pending;
+
+    // The first file met keeps a key.
+    void add(std::string key, std::size_t file) {
+        auto [it, added] = map.try_emplace(std::move(key), nullptr);
+        if (added) pending.emplace_back(&it->second, file);
+    }
+
+    void point(const std::vector<const std::string*>& files) {
+        for (auto [slot, file] : pending) *slot = files[file];
+        pending = {};
+    }
+};
 
 }  // namespace
 
@@ -93,11 +138,62 @@ LinkLookup& LinkLookup::operator=(const LinkLookup& other) {
 LinkLookup build_link_lookup(const std::filesystem::path& root, const std::vector<VaultTreeNode>& tree) {
     LinkLookup lookup;
     lookup.root = root;
-    const std::size_t files = count_tree_files(tree);
-    lookup.files.reserve(files);
-    lookup.note_paths.reserve(files);
-    lookup.note_names.reserve(files);
-    add_tree_files(tree, lookup);
+    std::vector<const VaultTreeNode*> nodes;
+    collect_files(tree, nodes);
+
+    std::vector<const std::string*> files(nodes.size());  // each node's text in lookup.files
+    KeyTable note_paths{lookup.note_paths, {}};
+    KeyTable note_names{lookup.note_names, {}};
+    KeyTable file_names{lookup.file_names, {}};
+    // Each fill reserves its own table, so that no pass over the paths comes before them.
+    auto fill_files = [&] {
+        lookup.files.reserve(nodes.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i) files[i] = &*lookup.files.insert(nodes[i]->path.native()).first;
+    };
+    // The path below root without its last extension, "/"-joined. lower_text replaces invalid
+    // UTF-8 itself; the extension and separators cut and swapped first are ASCII, which that
+    // replacement never touches.
+    auto fill_note_paths = [&] {
+        lookup.note_paths.reserve(nodes.size());
+        const std::optional<std::string> prefix = joined_root_prefix(root);
+        std::string key;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const std::string& path = nodes[i]->path.native();
+            if (!is_note_path(path) || !relative_text(path, root, prefix, key)) continue;
+            if (auto ext = note_path_extension(key)) key.resize(key.size() - ext->size() - 1);
+            std::replace(key.begin(), key.end(), '\\', '/');
+            note_paths.add(lower_text(key), i);
+        }
+    };
+    auto fill_names = [&] {
+        lookup.note_names.reserve(nodes.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            KeyTable& names = is_note_path(nodes[i]->path.native()) ? note_names : file_names;
+            names.add(lower_text(nodes[i]->name), i);
+        }
+    };
+    const std::function<void()> fills[] = {fill_files, fill_note_paths, fill_names};
+    if (nodes.size() > kParallelLookupFiles) {
+        std::exception_ptr faults[std::size(fills)];
+        run_chunk_tasks(
+            std::size(fills),
+            [&](std::size_t f) {
+                try {
+                    fills[f]();
+                } catch (...) {
+                    faults[f] = std::current_exception();
+                }
+            },
+            true, spawn_thread);
+        for (const std::exception_ptr& fault : faults) {
+            if (fault) std::rethrow_exception(fault);
+        }
+    } else {
+        for (const auto& fill : fills) fill();
+    }
+    note_paths.point(files);
+    note_names.point(files);
+    file_names.point(files);
     return lookup;
 }
 

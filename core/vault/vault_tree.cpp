@@ -138,6 +138,19 @@ void index_folder_note(VaultTreeNode& folder) {
 
 namespace {
 
+// folder / name, made from the joined text: one split into components instead of a copy of
+// folder's components and a second split.
+std::filesystem::path child_path(const std::filesystem::path& folder, const std::string& name) {
+    const std::string& text = folder.native();
+    if (text.empty() || name.empty() || name.front() == '/') return folder / name;
+    std::string joined;
+    joined.reserve(text.size() + 1 + name.size());
+    joined.append(text);
+    if (joined.back() != '/') joined.push_back('/');
+    joined.append(name);
+    return std::filesystem::path(std::move(joined));
+}
+
 // The level's nodes in listing order, each folder's children read by `read_children` (given
 // the folder's vault path and its node), then the folder notes found and the level sorted.
 template <typename ReadChildren>
@@ -151,7 +164,7 @@ std::vector<VaultTreeNode> build_tree_level(Fs& fs, std::optional<std::string_vi
     std::vector<VaultTreeNode> nodes;
     for (const ListEntry& entry : *listed) {
         if (!entry.name.empty() && entry.name.front() == '.') continue;
-        std::filesystem::path path = folder_disk / entry.name;
+        std::filesystem::path path = child_path(folder_disk, entry.name);
         // A name with blanks at its ends passes the vault-path test only after trimming;
         // such names are addressed exactly, so their vault path names the listed entry.
         if (!is_vault_path(entry.name) || !is_plain_component(entry.name)) {

@@ -128,5 +128,87 @@ TEST(LinkLookup, UnicodeNamesLowerCaseFully) {
     EXPECT_EQ(v.resolve("/v", "i̇stanbul.png"), "/v/İstanbul.png");
 }
 
+VaultTreeNode file_node(std::string name, std::string path) {
+    return VaultTreeNode{std::move(name), std::filesystem::path(std::move(path)), std::nullopt};
+}
+
+VaultTreeNode folder_node(std::string name, std::string path, std::vector<VaultTreeNode> children) {
+    return VaultTreeNode{std::move(name), std::filesystem::path(std::move(path)), std::move(children)};
+}
+
+// Every key points at the lookup's own copy of its file's path.
+void expect_keys_point_into_files(const LinkLookup& lookup) {
+    for (const auto* map : {&lookup.note_paths, &lookup.note_names, &lookup.file_names}) {
+        for (const auto& [key, file] : *map) {
+            ASSERT_NE(file, nullptr) << key;
+            auto it = lookup.files.find(*file);
+            ASSERT_NE(it, lookup.files.end()) << key;
+            EXPECT_EQ(&*it, file) << key;
+        }
+    }
+}
+
+TEST(LinkLookup, NotePathKeysFollowTheComponentsBelowTheRoot) {
+    struct KeyCase {
+        const char* name;
+        const char* root;
+        const char* path;
+        const char* key;  // null: the note has no path key
+    };
+    const KeyCase cases[] = {
+        {"plain", "/v", "/v/A/Note.md", "a/note"},
+        {"root with a trailing separator", "/v/", "/v/A/Note.md", "a/note"},
+        {"repeated separators", "/v", "/v//A//Note.md", "a/note"},
+        {"dot component kept", "/v", "/v/A/./Note.MD", "a/./note"},
+        {"dot in the root", "/v/.", "/v/./Note.md", "note"},
+        {"backslash swapped after the cut", "/v", "/v/A\\Note.txt", "a/note"},
+        {"only the last extension cut", "/v", "/v/a.b.markdown", "a.b"},
+        {"relative root", "v", "v/A/Note.md", "a/note"},
+        {"non-ASCII folded fully", "/v", "/v/ÄRGER/ΟΔΟΣ.md", "ärger/οδος"},
+        {"invalid UTF-8 replaced", "/v", "/v/Bad\xFF.md", "bad\xEF\xBF\xBD"},
+        {"root that only begins the text", "/v", "/vx/Note.md", nullptr},
+        {"outside the root", "/v", "/w/Note.md", nullptr},
+    };
+    for (const KeyCase& c : cases) {
+        std::vector<VaultTreeNode> tree{file_node("Note", c.path)};
+        LinkLookup lookup = build_link_lookup(c.root, tree);
+        if (c.key == nullptr) {
+            EXPECT_TRUE(lookup.note_paths.empty()) << c.name;
+        } else {
+            ASSERT_EQ(lookup.note_paths.size(), 1u) << c.name;
+            EXPECT_EQ(lookup.note_paths.begin()->first, c.key) << c.name;
+            EXPECT_EQ(*lookup.note_paths.begin()->second, c.path) << c.name;
+        }
+        EXPECT_EQ(lookup.note_names.count("note"), 1u) << c.name;
+    }
+}
+
+TEST(LinkLookup, LargeTreeKeepsTheFirstFileOfEveryKey) {
+    // Enough files for the tables to be filled on several threads; three folders hold the
+    // same names, and two paths name one file.
+    std::vector<VaultTreeNode> tree;
+    for (int f = 0; f < 3; ++f) {
+        const std::string folder = "/v/F" + std::to_string(f);
+        std::vector<VaultTreeNode> children;
+        for (int k = 0; k < 2000; ++k) {
+            children.push_back(file_node("Note " + std::to_string(k), folder + "/Note " + std::to_string(k) + ".md"));
+            if (k % 10 == 0) children.push_back(file_node("Pic " + std::to_string(k) + ".PNG", folder + "/Pic " + std::to_string(k) + ".PNG"));
+        }
+        tree.push_back(folder_node("F" + std::to_string(f), folder, std::move(children)));
+    }
+    tree.push_back(file_node("Note 7", "/v//F2/Note 7.md"));
+    LinkLookup lookup = build_link_lookup("/v", tree);
+    EXPECT_EQ(lookup.files.size(), 6600u);
+    EXPECT_EQ(lookup.note_paths.size(), 6000u);
+    EXPECT_EQ(lookup.note_names.size(), 2000u);
+    EXPECT_EQ(lookup.file_names.size(), 200u);
+    EXPECT_EQ(*lookup.note_names.at("note 1999"), "/v/F0/Note 1999.md");
+    EXPECT_EQ(*lookup.note_paths.at("f2/note 7"), "/v/F2/Note 7.md");
+    EXPECT_EQ(*lookup.file_names.at("pic 1990.png"), "/v/F0/Pic 1990.PNG");
+    EXPECT_EQ(resolve_link(lookup, "/v/F1", "Note 5"), lookup.note_paths.at("f1/note 5"));
+    expect_keys_point_into_files(lookup);
+    expect_keys_point_into_files(LinkLookup(lookup));
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -136,6 +136,26 @@ TEST(VaultTree, ReadInParallelGivesTheSameTree) {
     std::filesystem::remove_all(dir);
 }
 
+// Each node's disk path is its folder's joined with its name, whatever form the root takes.
+TEST(VaultTree, NodePathsJoinTheRootAndNames) {
+    for (const char* root : {"/v", "/v/", "/v//", "v", "./v"}) {
+        KnobFs fs(root);
+        put(fs, {"A/b.md", "A/C/d.png", "e.canvas"});
+        const VaultTree tree = read_vault_tree(fs);
+        const std::filesystem::path r(root);
+        std::vector<std::string> paths;
+        std::vector<const VaultTreeNode*> files;
+        collect_attachment_nodes(tree.nodes, files);
+        collect_note_nodes(tree.nodes, files);
+        for (const VaultTreeNode* n : files) paths.push_back(n->path.native());
+        paths.push_back(tree.nodes.at(0).path.native());
+        paths.push_back(tree.nodes.back().path.native());
+        EXPECT_EQ(paths, (std::vector<std::string>{(r / "A" / "C" / "d.png").native(), (r / "A" / "b.md").native(),
+                                                   (r / "A").native(), (r / "e.canvas").native()}))
+            << root;
+    }
+}
+
 TEST(VaultTree, UnlistableRootGivesNothing) {
     KnobFs fs;
     put(fs, {"a.md"});
