@@ -23,11 +23,7 @@ public:
     using typename Stack::number_unsigned_t;
     using typename Stack::string_t;
 
-    JsonTreeBuilder() : Stack(kMaxJsonDepth, too_deep_message()) {}
-
-    static std::string too_deep_message() {
-        return fmt::format("arrays and objects nest deeper than {} levels", kMaxJsonDepth);
-    }
+    JsonTreeBuilder() : Stack(kMaxJsonDepth, fmt::format("arrays and objects nest deeper than {} levels", kMaxJsonDepth)) {}
 
     bool null() { return this->place(JsonValue(nullptr)); }
     bool boolean(bool v) { return this->place(JsonValue(v)); }
