@@ -12,11 +12,7 @@ using namespace toml;
 
 namespace {
 
-ReadResult<ValueMap> read_value_map(const Node& node) {
-    auto map = read_map<Value>(node, read_store_file_value);
-    if (!map) return std::move(map).error();
-    return ValueMap(std::make_move_iterator(map->begin()), std::make_move_iterator(map->end()));
-}
+ReadResult<ValueMap> read_value_map(const Node& node) { return read_map<Value, ValueMap>(node, read_store_file_value); }
 
 ReadResult<std::set<std::string>> read_name_set(const Node& node) {
     auto list = read_text_list(node);

@@ -122,6 +122,10 @@ TEST(StoreFile, RefusalsGiveTheMessageWithoutAPosition) {
         {"secrets = [1]\n", "invalid type: integer `1`, expected a string"},
         {"settings = 1\n", "invalid type: integer `1`, expected a map"},
         {"[data]\nbig = 9223372036854775808\n", "data did not match any variant of untagged enum Value"},
+        {"[data]\nbig = 18446744073709551616\n", "invalid type: integer `18446744073709551616` as i128, expected any value"},
+        {"[data]\nbig = 340282366920938463463374607431768211455\n",
+         "invalid type: integer `340282366920938463463374607431768211455` as u128, expected any value"},
+        {"[data]\nbig = [340282366920938463463374607431768211456]\n", "integer number overflowed"},
         {"[data]\nhuge = 1e400\n", "floating-point number overflowed"},
     };
     for (const auto& c : cases) {

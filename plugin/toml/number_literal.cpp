@@ -20,11 +20,13 @@ std::optional<IntegerValue> convert_integer(std::string_view literal) {
     }
     using U = unsigned __int128;
     const U max = ~U(0);
+    // Up to `safe`, any digit of the base fits without the exact (dividing) check.
+    const U safe = (max - (base - 1)) / base;
     U m = 0;
     for (char c : body) {
         if (c == '_') continue;
         unsigned d = c >= '0' && c <= '9' ? unsigned(c - '0') : unsigned((c | 0x20) - 'a' + 10);
-        if (m > (max - d) / base) return std::nullopt;
+        if ((m > safe || d >= base) && m > (max - d) / base) return std::nullopt;
         m = m * base + d;
     }
     v.magnitude = m;
@@ -63,12 +65,16 @@ long long integer_i64(const IntegerValue& value) {
 }
 
 std::optional<double> convert_float(std::string_view literal) {
+    // Digit separators are dropped; most literals have none and are read in place.
     std::string clean;
-    clean.reserve(literal.size());
-    for (char c : literal)
-        if (c != '_') clean += c;
-    bool negative = !clean.empty() && clean[0] == '-';
-    std::string_view body = clean;
+    std::string_view body = literal;
+    if (literal.find('_') != std::string_view::npos) {
+        clean.reserve(literal.size());
+        for (char c : literal)
+            if (c != '_') clean += c;
+        body = clean;
+    }
+    bool negative = !body.empty() && body[0] == '-';
     if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
     if (body == "inf") return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     if (body == "nan") return negative ? -std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::quiet_NaN();

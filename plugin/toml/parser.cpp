@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <optional>
 
 #include "core/markdown/unicode_text.h"
@@ -31,13 +32,18 @@ struct Fault {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool is_bare(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '_' || c == '-';
-}
+constexpr std::array<bool, 256> kBare = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    return t;
+}();
+bool is_bare(char c) { return kBare[static_cast<unsigned char>(c)]; }
 bool is_control(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; }
 
+// A key's name views the source, or the parser's store of decoded names when it had escapes.
 struct Key {
-    std::string name;
+    std::string_view name;
     ByteRange range;
 };
 
@@ -49,9 +55,9 @@ public:
     Key& back() { return (*this)[size_ - 1]; }
     void push_back(Key key) {
         if (size_ < kInline)
-            inline_[size_] = std::move(key);
+            inline_[size_] = key;
         else
-            more_.push_back(std::move(key));
+            more_.push_back(key);
         ++size_;
     }
 
@@ -97,6 +103,8 @@ private:
     // The tables the last header's leading keys reached, while each was a table's own entry
     // (those never move nor change what they are).
     std::vector<std::pair<std::string, Node*>> header_steps_;
+    // Names of quoted keys that differ from their source text; a deque keeps each in place.
+    std::deque<std::string> decoded_keys_;
 
     bool eof() const { return p_ >= s_.size(); }
     char peek(std::size_t ahead = 0) const {
@@ -169,20 +177,25 @@ private:
         if (c == '"') {
             if (peek(1) == '"' && peek(2) == '"') fail_here("keys cannot be multi-line basic strings", 3);
             std::string name = basic_string();
-            return {std::move(name), {ByteIdx(start), ByteIdx(p_)}};
+            // Without escapes the name is the text between the quotes.
+            std::string_view inner = s_.substr(start + 1, p_ - start - 2);
+            if (name != inner) inner = decoded_keys_.emplace_back(std::move(name));
+            return {inner, {ByteIdx(start), ByteIdx(p_)}};
         }
         if (c == '\'') {
             if (peek(1) == '\'' && peek(2) == '\'') fail_here("keys cannot be multi-line literal strings", 3);
-            std::string name = literal_string();
-            return {std::move(name), {ByteIdx(start), ByteIdx(p_)}};
+            literal_string();
+            return {s_.substr(start + 1, p_ - start - 2), {ByteIdx(start), ByteIdx(p_)}};
         }
-        while (!eof() && is_bare(s_[p_])) ++p_;
+        std::size_t end = p_;
+        while (end < s_.size() && is_bare(s_[end])) ++end;
+        p_ = end;
         if (p_ == start) {
             if (eof() || c == '=' || c == '.' || c == ']' || c == '\n' || c == '\r' || c == ' ' || c == '\t' || c == '}' || c == ',')
                 fail_here("unquoted keys cannot be empty");
             fail_here("invalid unquoted key");
         }
-        return {std::string(s_.substr(start, p_ - start)), {ByteIdx(start), ByteIdx(p_)}};
+        return {s_.substr(start, p_ - start), {ByteIdx(start), ByteIdx(p_)}};
     }
 
     KeyPath dotted_key() {
@@ -233,18 +246,18 @@ private:
             bool plain = false;
             table = &descend_for_header(*table, keys[i], &plain);
             keep = keep && plain;
-            if (keep) header_steps_.emplace_back(keys[i].name, table);
+            if (keep) header_steps_.emplace_back(std::string(keys[i].name), table);
         }
         const Key& last = keys.back();
-        auto it = table->entries.find(last.name);
+        auto [it, found] = find_entry(*table, last.name);
         if (array) {
-            if (it == table->entries.end()) {
+            if (!found) {
                 Node arr;
                 arr.kind = NodeKind::Array;
                 arr.of_tables = true;
                 arr.range = range;
                 arr.key_range = last.range;
-                it = table->entries.emplace(last.name, std::move(arr)).first;
+                it = table->entries.emplace_hint(it, std::string(last.name), std::move(arr));
             } else if (!(it->second.is_array() && it->second.of_tables)) {
                 fail("duplicate key", last.range);
             }
@@ -256,14 +269,13 @@ private:
             it->second.range.end = ByteIdx(p_);
             return &it->second.items.back();
         }
-        if (it == table->entries.end()) {
+        if (!found) {
             Node t;
             t.kind = NodeKind::Table;
             t.origin = TableOrigin::Header;
             t.range = range;
             t.key_range = last.range;
-            it = table->entries.emplace(last.name, std::move(t)).first;
-            return &it->second;
+            return &table->entries.emplace_hint(it, std::string(last.name), std::move(t))->second;
         }
         Node& existing = it->second;
         if (existing.is_table() && existing.origin == TableOrigin::Implicit) {
@@ -274,18 +286,24 @@ private:
         fail("duplicate key", last.range);
     }
 
+    // The entry named `name`, or where it would go, for one search per new key.
+    static std::pair<std::map<std::string, Node, std::less<>>::iterator, bool> find_entry(Node& table, std::string_view name) {
+        auto it = table.entries.lower_bound(name);
+        return {it, it != table.entries.end() && it->first == name};
+    }
+
     // `plain` says whether the result is a table of `table`'s own, which later headers reach
     // again, rather than the last element of an array of tables.
     Node& descend_for_header(Node& table, const Key& key, bool* plain) {
         *plain = true;
-        auto it = table.entries.find(key.name);
-        if (it == table.entries.end()) {
+        auto [it, found] = find_entry(table, key.name);
+        if (!found) {
             Node t;
             t.kind = NodeKind::Table;
             t.origin = TableOrigin::Implicit;
             t.range = key.range;
             t.key_range = key.range;
-            return table.entries.emplace(key.name, std::move(t)).first->second;
+            return table.entries.emplace_hint(it, std::string(key.name), std::move(t))->second;
         }
         Node& n = it->second;
         if (n.is_table() && n.origin != TableOrigin::Inline) return n;
@@ -315,14 +333,14 @@ private:
         Node* t = &table;
         for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
             const Key& k = keys[i];
-            auto it = t->entries.find(k.name);
-            if (it == t->entries.end()) {
+            auto [it, found] = find_entry(*t, k.name);
+            if (!found) {
                 Node n;
                 n.kind = NodeKind::Table;
                 n.origin = TableOrigin::Dotted;
                 n.range = {k.range.start, value.range.end};
                 n.key_range = k.range;
-                t = &t->entries.emplace(k.name, std::move(n)).first->second;
+                t = &t->entries.emplace_hint(it, std::string(k.name), std::move(n))->second;
                 continue;
             }
             Node& n = it->second;
@@ -338,9 +356,9 @@ private:
             if (n.is_array()) fail("cannot extend value of type array with a dotted key", k.range);
             fail("duplicate key", k.range);
         }
-        Key& last = keys.back();
+        const Key& last = keys.back();
         value.key_range = last.range;
-        if (!t->entries.try_emplace(std::move(last.name), std::move(value)).second) fail("duplicate key", last.range);
+        if (!t->entries.try_emplace(std::string(last.name), std::move(value)).second) fail("duplicate key", last.range);
     }
 
     // ---- values ----

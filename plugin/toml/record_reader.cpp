@@ -196,8 +196,10 @@ ReadResult<Value> store_value(const Node& node, std::size_t depth, ValueRules ru
             if (rules.store_file) return Value(node.text);
             return Value(ValueMap{{std::string(kDateTimeKey), Value(node.text)}});
         case NodeKind::Integer: {
-            if (auto fault = number_fault(node, "any value")) return std::move(*fault);
             auto v = convert_integer(node.text);
+            // number_fault converts again, so only for the literals it refuses.
+            if (!v || v->width == IntegerWidth::I128 || v->width == IntegerWidth::U128)
+                return std::move(*number_fault(node, "any value"));
             if (v->width == IntegerWidth::I64) return Value(static_cast<std::int64_t>(integer_i64(*v)));
             if (rules.store_file) return read_error("data did not match any variant of untagged enum Value", node);
             return Value(static_cast<double>(static_cast<unsigned long long>(v->magnitude)));

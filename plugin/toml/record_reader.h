@@ -132,11 +132,11 @@ void prepend_key(ManifestReadError& e, std::string_view key);
 }  // namespace detail
 
 // A table of text to X, keys in byte order, each value read by `element`; the first failure
-// takes the value's range and its key.
-template <typename T, typename F>
-ReadResult<std::map<std::string, T>> read_map(const Node& node, F element) {
+// takes the value's range and its key. `Map` is the result's map type.
+template <typename T, typename Map = std::map<std::string, T>, typename F>
+ReadResult<Map> read_map(const Node& node, F element) {
     if (!node.is_table()) return invalid_type(node, "a map");
-    std::map<std::string, T> out;
+    Map out;
     for (const auto& [key, value] : node.entries) {
         auto r = element(value);
         if (!r) {

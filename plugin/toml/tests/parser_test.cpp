@@ -50,6 +50,10 @@ TEST(TomlParser, DocumentFaults) {
         {"a = {x = 1}\n[a.y]\n", "duplicate key", "a"},
         {"a = [1]\na.y = 2\n", "cannot extend value of type array with a dotted key", "a"},
         {"a = [1]\n[[a]]\n", "duplicate key", "a"},
+        // Quoted keys compare by their decoded names.
+        {"ab = 1\n\"a\\u0062\" = 2\n", "duplicate key", "\"a\\u0062\""},
+        {"'ab' = 1\n\"ab\" = 2\n", "duplicate key", "\"ab\""},
+        {"[\"t\\u0031\"]\n[t1]\n", "duplicate key", "t1"},
         {"a = 01\n", "unexpected leading zero", "01"},
         {"a = 0X1F\n", "radix must be lowercase", "0X1F"},
         {"a = +0x1F\n", "integers with a radix cannot be signed", "+0x1F"},
@@ -149,6 +153,17 @@ TEST(TomlParser, RangesOfKeysValuesAndTables) {
     EXPECT_EQ(integer_decimal(*convert_integer("0x1F")), "31");
 }
 
+TEST(TomlParser, QuotedKeysReadAsTheirDecodedNames) {
+    auto doc = parse_toml("\"a\\tb\" = 1\n'c\\d' = 2\n\"\" = 3\n[\"x.y\".\"\\u00e9\"]\nk = 4\n");
+    ASSERT_TRUE(doc.ok()) << doc.error().message;
+    const Node& root = doc.value();
+    EXPECT_EQ(at(root, {"a\tb"}).text, "1");
+    EXPECT_EQ(at(root, {"c\\d"}).text, "2");
+    EXPECT_EQ(at(root, {""}).text, "3");
+    EXPECT_EQ(at(root, {"x.y", "\xc3\xa9", "k"}).text, "4");
+    EXPECT_EQ(root.entries.size(), 4u);
+}
+
 TEST(TomlParser, NumberConversions) {
     struct Row { const char* literal; const char* decimal; IntegerWidth width; };
     const Row rows[] = {
@@ -161,6 +176,10 @@ TEST(TomlParser, NumberConversions) {
         {"0o777", "511", IntegerWidth::I64},
         {"0b1_0", "2", IntegerWidth::I64},
         {"-0", "0", IntegerWidth::I64},
+        {"340282366920938463463374607431768211455", "340282366920938463463374607431768211455", IntegerWidth::U128},
+        {"-170141183460469231731687303715884105728", "-170141183460469231731687303715884105728", IntegerWidth::I128},
+        {"0xffff_ffff_ffff_ffff_ffff_ffff_ffff_ffff", "340282366920938463463374607431768211455", IntegerWidth::U128},
+        {"0o3777777777777777777777777777777777777777777", "340282366920938463463374607431768211455", IntegerWidth::U128},
     };
     for (const auto& r : rows) {
         auto v = convert_integer(r.literal);
@@ -170,6 +189,10 @@ TEST(TomlParser, NumberConversions) {
     }
     EXPECT_FALSE(convert_integer("340282366920938463463374607431768211456"));
     EXPECT_FALSE(convert_integer("-170141183460469231731687303715884105729"));
+    EXPECT_FALSE(convert_integer("0x1_0000_0000_0000_0000_0000_0000_0000_0000"));
+    EXPECT_FALSE(convert_integer("0o4000000000000000000000000000000000000000000"));
+    EXPECT_EQ(convert_float("0.3333333333333333"), 1.0 / 3.0);
+    EXPECT_EQ(convert_float("-1_2.5"), -12.5);
     EXPECT_FALSE(convert_float("1e400"));
     EXPECT_FALSE(convert_float("-1.7976931348623159e308"));
     EXPECT_EQ(convert_float("1e-400"), 0.0);
