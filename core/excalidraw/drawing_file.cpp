@@ -425,34 +425,56 @@ Result<DrawingRead> read_drawing_or_empty(std::string_view text) {
 namespace {
 
 // The members of an object being written, gathered without building it: each a value of the
-// record's (a small value, a text, the element's points or text written already) or one kept
+// record's (a small value, a text, an element's points or a drawing's elements) or one kept
 // in its `extra`, in key order as the object would hold them. The text is what the indented
 // form of the object write_element builds gives, written straight from the record.
 struct Points {
     const std::vector<DrawingPoint>* points;
 };
-struct Raw {
-    std::string_view text;  // written as it stands
+struct Elements {
+    const std::vector<DrawingElement>* elements;
 };
-using MemberValue = std::variant<JsonValue, std::string_view, const JsonValue*, Points, Raw>;
+using MemberValue = std::variant<JsonValue, std::string_view, const JsonValue*, Points, Elements>;
+
+// The drawing's elements as an array whose line starts at `level`.
+void append_elements(std::string& out, const std::vector<DrawingElement>& elements, std::size_t level);
 
 class Members {
 public:
     // An element owns up to about forty members: room for them all, made once.
-    explicit Members(const JsonObject& extra) : extra_(extra) { owned_.reserve(48); }
+    explicit Members(const JsonObject& extra) : extra_(&extra) {
+        owned_.reserve(48);
+        order_.reserve(48);
+    }
+
+    // Empties the list for another object's members, keeping its room.
+    void restart(const JsonObject& extra) {
+        extra_ = &extra;
+        owned_.clear();
+    }
 
     // A member the record owns: it replaces a kept one of the same key.
     void set(std::string_view key, MemberValue value) { owned_.emplace_back(key, std::move(value)); }
     // A member written only when `extra` holds none.
     void set_absent(std::string_view key, MemberValue value) {
-        if (extra_.find(key) == extra_.end()) set(key, std::move(value));
+        if (extra_->find(key) == extra_->end()) set(key, std::move(value));
     }
 
     void append(std::string& out, std::size_t level) {
-        std::sort(owned_.begin(), owned_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::size_t i = 1; i < owned_.size(); ++i)
-            if (owned_[i - 1].first == owned_[i].first) owned_[i - 1].first = {};  // the later one wins
-        std::erase_if(owned_, [](const auto& m) { return m.first.data() == nullptr; });
+        // The members are put in key order through their indices, so no value moves; of two
+        // with one key the later one set wins.
+        order_.resize(owned_.size());
+        for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<std::uint32_t>(i);
+        std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const int c = owned_[a].first.compare(owned_[b].first);
+            return c != 0 ? c < 0 : a < b;
+        });
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < order_.size(); ++i) {
+            if (i + 1 < order_.size() && owned_[order_[i]].first == owned_[order_[i + 1]].first) continue;
+            order_[kept++] = order_[i];
+        }
+        order_.resize(kept);
         bool first = true;
         const auto member = [&](std::string_view key, const MemberValue& value) {
             out += first ? "{" : ",";
@@ -462,13 +484,14 @@ public:
             out += ": ";
             append_value(out, value, level + 1);
         };
-        auto own = owned_.begin();
-        for (const auto& [key, value] : extra_) {
-            for (; own != owned_.end() && own->first < std::string_view(key); ++own) member(own->first, own->second);
-            if (own != owned_.end() && own->first == std::string_view(key)) continue;  // replaced
+        auto own = order_.begin();
+        const auto own_key = [&] { return owned_[*own].first; };
+        for (const auto& [key, value] : *extra_) {
+            for (; own != order_.end() && own_key() < std::string_view(key); ++own) member(own_key(), owned_[*own].second);
+            if (own != order_.end() && own_key() == std::string_view(key)) continue;  // replaced
             member(key, &value);
         }
-        for (; own != owned_.end(); ++own) member(own->first, own->second);
+        for (; own != order_.end(); ++own) member(own_key(), owned_[*own].second);
         if (first) {
             out += "{}";
             return;
@@ -477,11 +500,12 @@ public:
         out.push_back('}');
     }
 
-private:
     static void new_line(std::string& out, std::size_t level) {
         out.push_back('\n');
         out.append(level * 2, ' ');
     }
+
+private:
 
     static void append_value(std::string& out, const MemberValue& value, std::size_t level) {
         if (const auto* v = std::get_if<JsonValue>(&value)) {
@@ -490,8 +514,8 @@ private:
             append_json_string(out, *text);
         } else if (const auto* kept = std::get_if<const JsonValue*>(&value)) {
             append_json_indented(out, **kept, level);
-        } else if (const auto* raw = std::get_if<Raw>(&value)) {
-            out += raw->text;
+        } else if (const auto* list = std::get_if<Elements>(&value)) {
+            append_elements(out, *list->elements, level);
         } else {
             const std::vector<DrawingPoint>& points = *std::get<Points>(value).points;
             if (points.empty()) {
@@ -516,13 +540,14 @@ private:
         }
     }
 
-    const JsonObject& extra_;
+    const JsonObject* extra_;
     std::vector<std::pair<std::string_view, MemberValue>> owned_;
+    std::vector<std::uint32_t> order_;
 };
 
 // write_element's object, written at `level` without being built.
-void append_element(std::string& out, const DrawingElement& e, std::size_t level) {
-    Members m(e.extra);
+void append_element(std::string& out, const DrawingElement& e, std::size_t level, Members& m) {
+    m.restart(e.extra);
     const auto text_or_null = [](const std::optional<std::string>& text) -> MemberValue {
         if (text) return std::string_view(*text);
         return JsonValue(nullptr);
@@ -585,33 +610,37 @@ void append_element(std::string& out, const DrawingElement& e, std::size_t level
     m.append(out, level);
 }
 
+void append_elements(std::string& out, const std::vector<DrawingElement>& elements, std::size_t level) {
+    if (elements.empty()) {
+        out += "[]";
+        return;
+    }
+    out.push_back('[');
+    Members members(elements.front().extra);  // one list for every element, emptied for each
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (i) out.push_back(',');
+        Members::new_line(out, level + 1);
+        append_element(out, elements[i], level + 1, members);
+    }
+    Members::new_line(out, level);
+    out.push_back(']');
+}
+
 }  // namespace
 
 std::string write_drawing(const Drawing& drawing) {
     JsonObject app_state = drawing.appState;
     if (drawing.viewBackgroundColor) app_state["viewBackgroundColor"] = *drawing.viewBackgroundColor;
     add_absent(app_state, "gridSize", nullptr);
-    std::string elements;
-    if (drawing.elements.empty()) {
-        elements = "[]";
-    } else {
-        elements = "[";
-        for (std::size_t i = 0; i < drawing.elements.size(); ++i) {
-            elements += i ? ",\n    " : "\n    ";
-            append_element(elements, drawing.elements[i], 2);
-        }
-        elements += "\n  ]";
-    }
-    // The elements, written already, go in as a raw member.
     Members top(drawing.extra);
     top.set("type", std::string_view("excalidraw"));
     top.set_absent("version", JsonValue(std::uint64_t{2}));
     top.set_absent("source", kDrawingSource);
-    top.set("elements", Raw{elements});
+    top.set("elements", Elements{&drawing.elements});
     top.set("appState", JsonValue(std::move(app_state)));
     top.set_absent("files", JsonValue(JsonObject{}));
     std::string out;
-    out.reserve(elements.size() + 256);
+    out.reserve(drawing.elements.size() * 640 + 256);  // about what a plain shape takes
     top.append(out, 0);
     out.push_back('\n');
     return out;

@@ -1,7 +1,7 @@
 #include "app/frame/plugin_bridge/drawing_asks.h"
 
 #include <algorithm>
-#include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "app/frame/plugin_bridge/document_paths.h"
@@ -91,7 +91,8 @@ script::AskAnswer commit_drawing(App& app, std::string_view plugin, const std::f
 }
 
 std::optional<std::string> repeated_element_id(const std::vector<DrawingElement>& elements) {
-    std::set<std::string_view> seen;
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(elements.size());
     for (const DrawingElement& e : elements) {
         if (!seen.insert(e.id).second) return e.id;
     }
@@ -210,7 +211,8 @@ script::AskAnswer write_drawing_for_plugin(App& app, std::string_view plugin, co
                                            ScriptDrawing content) {
     Result<FoundDrawing> found = find_script_drawing(app, path, true);
     if (!found) return answer::Failed{found.error()};
-    Drawing after = found->drawing;
+    // All but the elements, which the script's replace.
+    Drawing after{{}, found->drawing.viewBackgroundColor, found->drawing.extra, found->drawing.appState};
     replace_drawing_content(after, std::move(content.elements), std::move(content.background));
     return commit_drawing(app, plugin, path, *found, after);
 }
