@@ -212,7 +212,9 @@ script::AskAnswer write_drawing_for_plugin(App& app, std::string_view plugin, co
     Result<FoundDrawing> found = find_script_drawing(app, path, true);
     if (!found) return answer::Failed{found.error()};
     // All but the elements, which the script's replace.
-    Drawing after{{}, found->drawing.viewBackgroundColor, found->drawing.extra, found->drawing.appState};
+    Drawing after{.viewBackgroundColor = found->drawing.viewBackgroundColor,
+                  .extra = found->drawing.extra,
+                  .appState = found->drawing.appState};
     replace_drawing_content(after, std::move(content.elements), std::move(content.background));
     return commit_drawing(app, plugin, path, *found, after);
 }
