@@ -218,13 +218,11 @@ std::string clean_host_name(std::string_view host) {
     return clean_chars(host, [](char32_t c) { return is_ascii_alnum(c) || c == '.' || c == '-' || c == '_'; });
 }
 
-std::string clean_vault_name(std::string_view name) {
+std::string clean_folder_name(std::string_view name) {
     static constexpr std::u32string_view kKept = U" -_().,'&";
-    const std::string cleaned = clean_chars(name, [](char32_t c) {
+    return clean_chars(name, [](char32_t c) {
         return mdtext::is_alphabetic(c) || mdtext::is_numeric(c) || kKept.find(c) != std::u32string_view::npos;
     });
-    const std::string_view trimmed = mdtext::trim_white(cleaned);
-    return trimmed.empty() ? std::string("Vault") : std::string(trimmed);
 }
 
 std::string new_node_id() {

@@ -74,9 +74,9 @@ bool is_usable_vault_id(std::string_view id);
 
 // The host folder: ASCII letters, digits, ".", "-" and "_" kept, every other character "_".
 std::string clean_host_name(std::string_view host);
-// The vault folder name: letters and numbers of any script, space and - _ ( ) . , ' & kept,
-// every other character "_", then trimmed; "Vault" when nothing is left.
-std::string clean_vault_name(std::string_view name);
+// A vault's name made a file name: letters and numbers of any script, space and - _ ( ) . , ' &
+// kept, every other character "_"; nothing trimmed.
+std::string clean_folder_name(std::string_view name);
 
 // A new node id: 24 lower-case hex digits from 12 secure random bytes.
 std::string new_node_id();

@@ -84,10 +84,9 @@ TEST(StateRecords, NamesAndIds) {
     EXPECT_FALSE(is_usable_vault_id(""));
     EXPECT_EQ(clean_host_name("vaults.example.org:8443"), "vaults.example.org_8443");
     EXPECT_EQ(clean_host_name("bücher"), "b_cher");
-    EXPECT_EQ(clean_vault_name("  Équipe 東京 (2024) & co.  "), "Équipe 東京 (2024) & co.");
-    EXPECT_EQ(clean_vault_name("a:b/c😀"), "a_b_c_");
-    EXPECT_EQ(clean_vault_name("::"), "__");
-    EXPECT_EQ(clean_vault_name("   "), "Vault");
+    EXPECT_EQ(clean_folder_name("  Équipe 東京 (2024) & co.  "), "  Équipe 東京 (2024) & co.  ");
+    EXPECT_EQ(clean_folder_name("a:b/c😀"), "a_b_c_");
+    EXPECT_EQ(clean_folder_name("::"), "__");
     const std::string id = new_node_id();
     EXPECT_EQ(id.size(), 24u);
     EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);

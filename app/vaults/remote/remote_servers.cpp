@@ -168,8 +168,11 @@ Result<void> RemoteServers::redeem_invite(App& app, const ConnectForm& form, con
 
 std::filesystem::path remote_descriptor_path(const std::filesystem::path& config_home, std::string_view server,
                                              const RemoteVaultInfo& vault) {
+    // The cleaned name trimmed of blanks; "Vault" when nothing is left.
+    const std::string cleaned = remote::clean_folder_name(vault.name);
+    const std::string_view trimmed = mdtext::trim_white(cleaned);
     return config_home / "remote" / remote::clean_host_name(remote::server_host(server)) / vault.id /
-           (remote::clean_vault_name(vault.name) + ".tremote");
+           ((trimmed.empty() ? std::string("Vault") : std::string(trimmed)) + ".tremote");
 }
 
 void RemoteServers::keep_remote_vault(App& app, const std::string& server, const RemoteVaultInfo& vault) {
