@@ -246,6 +246,7 @@ TEST(StoreFileReadings, HostileTextsAreRefusedWithTheDocumentsMessage) {
         "[data]\n[data]\n",
         "[data.a]\nb = 1\n[data]\na = 1\n",
         "[data]\na.b = 1\n[data.a]\n",
+        "[data.x.y]\n[data]\nx.z = 1\n[data.x]\n",
         "[data.a]\nx = 1\n[data]\na.y = 2\n",
         "[data]\nt = {x = 1}\nt.y = 2\n",
         "[data]\nt = {x = 1}\n[data.t]\n",
@@ -330,34 +331,30 @@ TEST(StoreFileReadings, WhatTheStraightReadingIsUnsureOfIsReadThroughTheDocument
     for (const char* text : texts) check_readings(text, Reading::Fallback);
 }
 
-// Mutated store files: lines repeated, swapped or cut and bytes changed. Whichever way each
-// reads, the two readings agree.
-TEST(StoreFileReadings, MutatedFilesReadAlikeBothWays) {
+// Headers, arrays of tables and dotted keys over two names, so that they meet each other's
+// tables often: whichever way each text reads, the two readings agree.
+TEST(StoreFileReadings, ClashingTablesReadAlikeBothWays) {
     std::mt19937 rng(5309);
-    const std::string pieces[] = {"[", "]", "[[", "=", ".", "{", "}", ",", "\"", "'", "\n", "x", "1", "data", "a.b"};
-    for (int round = 0; round < 400; ++round) {
-        std::string text = written(random_store(rng));
-        std::vector<std::string> lines;
-        for (std::size_t at = 0; at < text.size();) {
-            std::size_t end = text.find('\n', at);
-            end = end == std::string::npos ? text.size() : end + 1;
-            lines.push_back(text.substr(at, end - at));
-            at = end;
-        }
-        for (int edit = 0, edits = 1 + static_cast<int>(rng() % 3); edit < edits && !lines.empty(); ++edit) {
-            std::size_t i = rng() % lines.size();
-            switch (rng() % 4) {
-                case 0: lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(rng() % lines.size()), lines[i]); break;
-                case 1: std::swap(lines[i], lines[rng() % lines.size()]); break;
-                case 2: lines[i].resize(rng() % (lines[i].size() + 1)); break;
-                default: {
-                    std::size_t at = rng() % (lines[i].size() + 1);
-                    lines[i].insert(at, pieces[rng() % std::size(pieces)]);
-                }
+    const char* const names[] = {"a", "b", "data"};
+    const char* const values[] = {"1", "{}", "{ a = 1 }", "{ a.b = 1 }", "{ b = { a = 1 } }", "[1]", "[{ a = 1 }]", "'s'"};
+    auto path = [&](std::size_t most) {
+        std::string out = names[1 + rng() % 2];
+        for (std::size_t i = 0, n = rng() % most; i < n; ++i) out += std::string(".") + names[rng() % 2];
+        return out;
+    };
+    std::size_t straight = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (int line = 0, lines = 1 + static_cast<int>(rng() % 8); line < lines; ++line) {
+            switch (rng() % 3) {
+                case 0: text += "[" + path(3) + "]\n"; break;
+                case 1: text += "[[" + path(3) + "]]\n"; break;
+                default: text += path(2) + " = " + values[rng() % std::size(values)] + "\n";
             }
         }
-        std::string mutated;
-        for (const auto& line : lines) mutated += line;
-        check_readings(mutated);
+        check_readings(text);
+        if (read_store_straight(text)) ++straight;
     }
+    // Enough of them hold together to read.
+    EXPECT_GT(straight, 300u);
 }
