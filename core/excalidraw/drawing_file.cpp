@@ -97,19 +97,22 @@ void add_absent(JsonObject& o, std::string_view key, JsonValue value) {
     if (o.find(key) == o.end()) o.emplace(std::string(key), std::move(value));
 }
 
+// Gives the element at `index` of the list a fresh id, seeded by what it holds, when its own is
+// empty or one before it has it.
+void repair_id(DrawingElement& e, std::size_t index, std::unordered_set<std::string>& used) {
+    if (!e.id.empty() && used.insert(e.id).second) return;
+    std::string basis = std::to_string(index) + ":" + e.id + ":";
+    append_json_compact(basis, JsonValue(write_element(e)));
+    std::uint64_t seed = fnv1a64(basis);
+    std::string candidate = seeded_id(seed, 20);
+    while (used.count(candidate)) candidate = seeded_id(++seed, 20);
+    e.id = candidate;
+    used.insert(e.id);
+}
+
 void repair_ids(std::vector<DrawingElement>& elements) {
     std::unordered_set<std::string> used;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        DrawingElement& e = elements[i];
-        if (!e.id.empty() && used.insert(e.id).second) continue;
-        std::string basis = std::to_string(i) + ":" + e.id + ":";
-        append_json_compact(basis, JsonValue(write_element(e)));
-        std::uint64_t seed = fnv1a64(basis);
-        std::string candidate = seeded_id(seed, 20);
-        while (used.count(candidate)) candidate = seeded_id(++seed, 20);
-        e.id = candidate;
-        used.insert(e.id);
-    }
+    for (std::size_t i = 0; i < elements.size(); ++i) repair_id(elements[i], i, used);
 }
 
 }  // namespace
@@ -240,6 +243,7 @@ namespace {
 // empty array in their place.
 class DrawingTreeBuilder : public JsonTreeBuilder<DrawingTreeBuilder> {
     using Base = JsonTreeBuilder<DrawingTreeBuilder>;
+    friend class ReplacedDrawingReader;
 
 public:
     // Points read for the element at each index of the top-level "elements" array.
@@ -351,7 +355,7 @@ private:
 
     bool elements_key_ = false;  // the root's key just read is "elements"
     bool in_elements_ = false;   // inside the top-level elements array
-    const JsonValue* elements_ = nullptr;
+    JsonValue* elements_ = nullptr;
     std::size_t element_ = 0;  // index of the element object being read
     bool points_key_ = false;  // the element's key just read is "points"
     bool capturing_ = false;
@@ -361,6 +365,20 @@ private:
     bool point_ok_ = true;
     float x_ = 0, y_ = 0;
 };
+
+// All but the elements: the app state (and the background it names) and the other members.
+void keep_members(JsonObject top, Drawing& out) {
+    top.erase("elements");
+    if (auto it = top.find("appState"); it != top.end()) {
+        if (it->second.is_object()) {
+            out.appState = std::move(it->second.get_ref<JsonObject&>());
+            if (const JsonValue* bg = member(out.appState, "viewBackgroundColor"); bg && bg->is_string())
+                out.viewBackgroundColor = bg->get<std::string>();
+        }
+        top.erase(it);
+    }
+    out.extra = std::move(top);
+}
 
 // The drawing a file's top object holds. `points`, when given, are the elements' points read
 // beside the tree; none when an element of another program's kind has some, whose points are
@@ -388,15 +406,7 @@ std::optional<DrawingRead> drawing_of(JsonObject top,
         top.erase(it);
     }
     repair_ids(out.drawing.elements);
-    if (auto it = top.find("appState"); it != top.end()) {
-        if (it->second.is_object()) {
-            out.drawing.appState = std::move(it->second.get_ref<JsonObject&>());
-            if (const JsonValue* bg = member(out.drawing.appState, "viewBackgroundColor"); bg && bg->is_string())
-                out.drawing.viewBackgroundColor = bg->get<std::string>();
-        }
-        top.erase(it);
-    }
-    out.drawing.extra = std::move(top);
+    keep_members(std::move(top), out.drawing);
     return out;
 }
 
@@ -420,6 +430,154 @@ Result<DrawingRead> read_drawing(std::string_view text) {
 Result<DrawingRead> read_drawing_or_empty(std::string_view text) {
     if (is_blank_text(text)) return DrawingRead{};
     return read_drawing(text);
+}
+
+namespace {
+
+// The tree of a drawing whose elements are being replaced, without its elements: each is read
+// as read_drawing reads it and compared with the replacing one at its place, then taken out
+// of the tree. From the first that differs on, the rest are only checked for a text "type"
+// (the ones without count as dropped), and no tree is built for them.
+class ReplacedDrawingReader : public DrawingTreeBuilder {
+    using Base = DrawingTreeBuilder;
+
+public:
+    explicit ReplacedDrawingReader(const std::vector<DrawingElement>& replacing) : replacing_(replacing) {}
+
+    std::size_t dropped = 0;
+    bool differs = false;
+    // An element of another program's kind had points, which only a whole tree keeps: the
+    // comparison is left to read_drawing.
+    bool undecided = false;
+
+    // The elements read so far are the first of the replacing ones, and all of them.
+    bool same() const { return !differs && compared_ == replacing_.size(); }
+
+    bool key(string_t& k) {
+        if (skip_depth_ > 0) {
+            type_key_ = skip_depth_ == 1 && k == "type";
+            return true;
+        }
+        if (stack_.size() == 1 && k == "elements") {  // a repeated key replaces the earlier array
+            dropped = 0;
+            differs = false;
+            undecided = false;
+            compared_ = 0;
+            used_.clear();
+        }
+        return Base::key(k);
+    }
+
+    bool start_object(std::size_t n) { return starting(true) ? skip_start() : settle(Base::start_object(n)); }
+    bool start_array(std::size_t n) { return starting(false) ? skip_start() : settle(Base::start_array(n)); }
+    bool end_object() { return skip_depth_ > 0 ? skip_end() : settle(Base::end_object()); }
+    bool end_array() { return skip_depth_ > 0 ? skip_end() : settle(Base::end_array()); }
+
+    bool null() { return starting(false) ? skip_value(false) : settle(Base::null()); }
+    bool boolean(bool v) { return starting(false) ? skip_value(false) : settle(Base::boolean(v)); }
+    bool string(string_t& v) { return starting(false) ? skip_value(true) : settle(Base::string(v)); }
+    bool number_integer(number_integer_t v) {
+        return starting(false) ? skip_value(false) : settle(Base::number_integer(v));
+    }
+    bool number_unsigned(number_unsigned_t v) {
+        return starting(false) ? skip_value(false) : settle(Base::number_unsigned(v));
+    }
+    bool number_float(number_float_t v, const string_t& text) {
+        return starting(false) ? skip_value(false) : settle(Base::number_float(v, text));
+    }
+
+private:
+    // At the elements array itself: an item starts there.
+    bool at_elements() const { return in_elements_ && !capturing_ && stack_.size() == 2 && stack_.back() == elements_; }
+
+    // The value starting now is skipped: inside a skipped item, or an item once one differs.
+    bool starting(bool object) {
+        if (skip_depth_ > 0) return true;
+        if (!differs || !at_elements()) return false;
+        item_object_ = object;
+        type_string_ = false;
+        return true;
+    }
+
+    bool skip_start() {
+        // As many containers open as the tree would have: the root, the elements, these.
+        if (!within_depth(2 + skip_depth_)) return false;
+        if (skip_depth_ > 0) member_value(false);
+        ++skip_depth_;
+        return true;
+    }
+    bool skip_end() {
+        if (--skip_depth_ == 0 && !(item_object_ && type_string_)) ++dropped;
+        return true;
+    }
+    bool skip_value(bool text) {
+        if (skip_depth_ == 0) ++dropped;  // an item that is no array or object
+        else member_value(text);
+        return true;
+    }
+    // A value in a skipped item: its "type" when the key was read right before it.
+    void member_value(bool text) {
+        if (skip_depth_ == 1 && type_key_) type_string_ = text;
+        type_key_ = false;
+    }
+
+    // After the tree took a value: an item of the elements array that is whole is read,
+    // compared and taken out.
+    bool settle(bool ok) {
+        if (!ok || !at_elements()) return ok;
+        auto& items = *elements_->get_ptr<JsonValue::array_t*>();
+        if (items.empty()) return true;
+        std::optional<DrawingElement> e = read_element(items.back());
+        if (auto found = points.find(element_); found != points.end()) {
+            if (e && e->kind == ElementKind::other) {
+                undecided = true;
+                differs = true;
+            } else if (e) {
+                e->points = std::move(found->second);
+            }
+            points.erase(found);
+        }
+        items.clear();
+        if (!e) {
+            ++dropped;
+        } else if (!differs) {
+            repair_id(*e, compared_, used_);
+            differs = compared_ >= replacing_.size() || !(*e == replacing_[compared_]);
+            ++compared_;
+        }
+        return true;
+    }
+
+    const std::vector<DrawingElement>& replacing_;
+    std::size_t compared_ = 0;  // elements read and found equal (the last perhaps not)
+    std::unordered_set<std::string> used_;
+    std::size_t skip_depth_ = 0;  // containers open in the item being skipped
+    bool item_object_ = false;
+    bool type_key_ = false;
+    bool type_string_ = false;
+};
+
+}  // namespace
+
+Result<DrawingReplaced> read_drawing_replaced(std::string_view text, const std::vector<DrawingElement>& replacing) {
+    if (is_blank_text(text)) return DrawingReplaced{Drawing{}, 0, replacing.empty()};
+    ReplacedDrawingReader reader(replacing);
+    if (!run_json_sax(text, reader, reader.error)) return make_error("this isn't an Excalidraw drawing: " + reader.error);
+    if (!reader.root.is_object()) return make_error("this isn't an Excalidraw drawing");
+    DrawingReplaced out;
+    if (reader.undecided) {
+        Result<DrawingRead> read = read_drawing(text);
+        if (!read) return std::move(read).take_error();
+        out.same = read->drawing.elements == replacing;
+        out.dropped = read->dropped;
+        read->drawing.elements.clear();
+        out.drawing = std::move(read->drawing);
+        return out;
+    }
+    out.same = reader.same();
+    out.dropped = reader.dropped;
+    keep_members(std::move(reader.root.get_ref<JsonObject&>()), out.drawing);
+    return out;
 }
 
 namespace {

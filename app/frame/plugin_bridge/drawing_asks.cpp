@@ -51,33 +51,49 @@ struct FoundDrawing {
     bool existed = true;
 };
 
-// A missing file is absent; a file that can't be read, isn't a drawing or lost elements on
-// reading is refused, so a write never drops what another program put in it.
-Result<FoundDrawing> find_script_drawing(const App& app, const std::filesystem::path& path, bool missing_is_new) {
+// The text a change or a write starts from: the open tab's, else the file's; none for a missing
+// file when that is a new drawing. A read-only tab and a file that can't be read are refused.
+struct FoundText {
+    std::optional<std::string> text;
+    bool in_tab = false;
+};
+
+Result<FoundText> find_drawing_text(const App& app, const std::filesystem::path& path, bool missing_is_new) {
     if (const OpenDrawing* open = plugin_open_drawing(app, path)) {
         if (open->editor->read_only())
             return make_error("the drawing " + curly_quoted(file_stem_text(path)) + " is open read-only");
-        Result<DrawingRead> read = read_drawing_or_empty(open->editor->write_text());
-        if (!read) return std::move(read).take_error();
-        return FoundDrawing{std::move(read->drawing), true};
+        return FoundText{open->editor->write_text(), true};
     }
     FsResult<std::string> text = read_text_anywhere(app, path);
     if (!text) {
-        if (missing_is_new && text.kind() == FsErrorKind::not_found) return FoundDrawing{Drawing{}, false};
+        if (missing_is_new && text.kind() == FsErrorKind::not_found) return FoundText{};
         if (text.kind() == FsErrorKind::not_found) return make_error(no_drawing_named(path));
         return make_error(no_drawing_named(path) + ": " + text.error());
     }
-    Result<DrawingRead> read = read_drawing_or_empty(*text);
+    return FoundText{std::move(*text), false};
+}
+
+// A file's drawing that lost elements on reading is refused, so a write never drops what
+// another program put in it.
+Result<void> refuse_dropped(const std::filesystem::path& path, const FoundText& found, std::size_t dropped) {
+    if (found.in_tab || dropped == 0) return {};
+    return make_error("the drawing " + curly_quoted(file_stem_text(path)) +
+                      " holds elements tavrik can't read, so it isn't changed");
+}
+
+Result<FoundDrawing> find_script_drawing(const App& app, const std::filesystem::path& path, bool missing_is_new) {
+    Result<FoundText> found = find_drawing_text(app, path, missing_is_new);
+    if (!found) return std::move(found).take_error();
+    if (!found->text) return FoundDrawing{Drawing{}, false};
+    Result<DrawingRead> read = read_drawing_or_empty(*found->text);
     if (!read) return std::move(read).take_error();
-    if (read->dropped > 0)
-        return make_error("the drawing " + curly_quoted(file_stem_text(path)) +
-                          " holds elements tavrik can't read, so it isn't changed");
+    if (Result<void> whole = refuse_dropped(path, *found, read->dropped); !whole) return std::move(whole).take_error();
     return FoundDrawing{std::move(read->drawing), true};
 }
 
-script::AskAnswer commit_drawing(App& app, std::string_view plugin, const std::filesystem::path& path,
-                         const FoundDrawing& before, const Drawing& after) {
-    if (before.existed && before.drawing == after) return answer::Done{};
+// Writes the drawing into the open tab (one undo step) or its file.
+script::AskAnswer put_drawing(App& app, std::string_view plugin, const std::filesystem::path& path,
+                              const Drawing& after) {
     const std::string text = write_drawing(after);
     if (OpenDrawing* open = plugin_open_drawing(app, path)) {
         // One undo step in the tab; the tab saves it as it saves every edit.
@@ -88,6 +104,12 @@ script::AskAnswer commit_drawing(App& app, std::string_view plugin, const std::f
     if (Result<void> written = write_plugin_document(app, path, text); !written) return answer::Failed{written.error()};
     plugin_log(app, plugin, 2, "Changed " + drawing_shown_path(app, path));
     return answer::Done{};
+}
+
+script::AskAnswer commit_drawing(App& app, std::string_view plugin, const std::filesystem::path& path,
+                         const FoundDrawing& before, const Drawing& after) {
+    if (before.existed && before.drawing == after) return answer::Done{};
+    return put_drawing(app, plugin, path, after);
 }
 
 std::optional<std::string> repeated_element_id(const std::vector<DrawingElement>& elements) {
@@ -181,13 +203,6 @@ Result<void> update_drawing_element(std::string_view id, const JsonObject& chang
     return {};
 }
 
-void replace_drawing_content(Drawing& drawing, std::vector<DrawingElement> elements,
-                             std::optional<std::string> background) {
-    drawing.elements = std::move(elements);
-    center_bound_text(drawing.elements);
-    if (background) drawing.viewBackgroundColor = std::move(background);
-}
-
 Result<Drawing> script_drawing_from_file(const App& app, const std::filesystem::path& path) {
     if (const OpenDrawing* open = plugin_open_drawing(app, path)) {
         Result<DrawingRead> read = read_drawing_or_empty(open->editor->write_text());
@@ -209,14 +224,23 @@ bool drawing_exists(const App& app, const std::filesystem::path& path) {
 
 script::AskAnswer write_drawing_for_plugin(App& app, std::string_view plugin, const std::filesystem::path& path,
                                            ScriptDrawing content) {
-    Result<FoundDrawing> found = find_script_drawing(app, path, true);
+    Result<FoundText> found = find_drawing_text(app, path, true);
     if (!found) return answer::Failed{found.error()};
-    // All but the elements, which the script's replace.
-    Drawing after{.viewBackgroundColor = found->drawing.viewBackgroundColor,
-                  .extra = found->drawing.extra,
-                  .appState = found->drawing.appState};
-    replace_drawing_content(after, std::move(content.elements), std::move(content.background));
-    return commit_drawing(app, plugin, path, *found, after);
+    center_bound_text(content.elements);
+    // All but the elements, which the script's replace; the old ones are only compared.
+    Drawing after;
+    bool same = false;
+    if (found->text) {
+        Result<DrawingReplaced> read = read_drawing_replaced(*found->text, content.elements);
+        if (!read) return answer::Failed{read.error()};
+        if (Result<void> whole = refuse_dropped(path, *found, read->dropped); !whole) return answer::Failed{whole.error()};
+        after = std::move(read->drawing);
+        same = read->same && (!content.background || content.background == after.viewBackgroundColor);
+    }
+    if (same) return answer::Done{};
+    after.elements = std::move(content.elements);
+    if (content.background) after.viewBackgroundColor = std::move(content.background);
+    return put_drawing(app, plugin, path, after);
 }
 
 script::AskAnswer pick_in_drawing(App& app, std::string_view path_text, const std::vector<std::string>& ids) {

@@ -412,6 +412,38 @@ TEST_F(BoardDrawingAsksTest, AWholeDrawingFromAScriptReplacesTheElementsOnly) {
     EXPECT_EQ(read.as_map()->at("elements").as_list()->size(), 1u);
 }
 
+TEST_F(BoardDrawingAsksTest, AWholeDrawingThatChangesNothingLeavesTheFileAsItWas) {
+    // Another program's layout and members: written again, the file would change.
+    const std::string file =
+        R"({"elements":[{"type":"ellipse","id":"o","seed":7,"fontFamily":5},{"type":"diamond","id":"p","seed":8,"fontFamily":5},)"
+        R"({"type":"text","id":"t","seed":9,"fontFamily":5,"text":"in p","containerId":"p","width":4,"height":2,"x":-2,"y":-1}],)"
+        R"("appState":{"viewBackgroundColor":"#fff"},"mine":1})";
+    const std::string elements =
+        R"({"type":"ellipse","id":"o","seed":7},{"type":"diamond","id":"p","seed":8},)"
+        R"({"type":"text","id":"t","seed":9,"text":"in p","containerId":"p","width":4,"height":2,"x":100,"y":100})";
+    struct Row {
+        std::string content;
+        bool written;
+    };
+    const std::vector<Row> rows = {
+        {"{\"elements\":[" + elements + "]}", false},
+        {"{\"elements\":[" + elements + "],\"background\":\"#fff\"}", false},
+        {"{\"elements\":[" + elements + "],\"background\":\"#000\"}", true},
+        {R"({"elements":[{"type":"ellipse","id":"o","seed":7}]})", true},
+        {"{\"elements\":[" + elements + R"(,{"type":"line","id":"l"}]})", true},
+        {R"({"elements":[{"type":"ellipse","id":"o","seed":7},{"type":"diamond","id":"p","seed":8,"x":1},)"
+         R"({"type":"text","id":"t","seed":9,"text":"in p","containerId":"p","width":4,"height":2}]})", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.content);
+        write_file(vault / "Same.excalidraw", file);
+        EXPECT_EQ(ask_failure(ask_app(ask::WriteDrawing{"Same", row.content})), "");
+        const std::string now = read_file(vault / "Same.excalidraw");
+        EXPECT_EQ(now != file, row.written);
+        EXPECT_EQ(parsed_json(now)["mine"], 1);
+    }
+}
+
 TEST_F(BoardDrawingAsksTest, AnOpenDrawingTakesTheChangeAndLeavesTheFile) {
     open_vault_file(*app, vault / "Sketch.excalidraw", 1.0);
     ASSERT_EQ(app->drawings.size(), 1u);
