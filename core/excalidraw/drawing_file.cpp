@@ -1,6 +1,7 @@
 #include "core/excalidraw/drawing_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <optional>
@@ -592,64 +593,83 @@ struct Points {
 struct Elements {
     const std::vector<DrawingElement>* elements;
 };
-using MemberValue = std::variant<JsonValue, std::string_view, const JsonValue*, Points, Elements>;
+struct Texts {
+    const std::vector<std::string>* texts;
+};
+using MemberValue = std::variant<JsonValue, std::string_view, const JsonValue*, Points, Elements, Texts>;
 
 // The drawing's elements as an array whose line starts at `level`.
 void append_elements(std::string& out, const std::vector<DrawingElement>& elements, std::size_t level);
 
+// Every key a drawing or an element writes of its own, in byte order: the members set are
+// written in this order, merged with the kept ones, with no sorting.
+constexpr std::string_view kWrittenKeys[] = {
+    "angle",       "appState",    "autoResize",     "backgroundColor",  "boundElements", "containerId",
+    "elements",    "endArrowhead", "endBinding",    "files",            "fillStyle",     "fontFamily",
+    "fontSize",    "frameId",     "groupIds",       "height",           "id",            "isDeleted",
+    "lastCommittedPoint", "lineHeight", "link",     "locked",           "opacity",       "originalText",
+    "points",      "pressures",   "roughness",      "roundness",        "seed",          "simulatePressure",
+    "source",      "startArrowhead", "startBinding", "strokeColor",     "strokeStyle",   "strokeWidth",
+    "text",        "textAlign",   "type",           "updated",          "version",       "versionNonce",
+    "verticalAlign", "width",     "x",              "y"};
+constexpr std::size_t kWrittenKeyCount = std::size(kWrittenKeys);
+static_assert(std::is_sorted(std::begin(kWrittenKeys), std::end(kWrittenKeys)));
+
+// The place of a written key, found while compiling.
+consteval std::size_t key(std::string_view name) {
+    for (std::size_t i = 0; i < kWrittenKeyCount; ++i)
+        if (kWrittenKeys[i] == name) return i;
+    throw "not a written key";
+}
+
 class Members {
 public:
-    // An element owns up to about forty members: room for them all, made once.
-    explicit Members(const JsonObject& extra) : extra_(&extra) {
-        owned_.reserve(48);
-        order_.reserve(48);
-    }
+    explicit Members(const JsonObject& extra) : extra_(&extra) {}
 
-    // Empties the list for another object's members, keeping its room.
+    // Empties the list for another object's members.
     void restart(const JsonObject& extra) {
         extra_ = &extra;
-        owned_.clear();
+        set_.fill(false);
     }
 
     // A member the record owns: it replaces a kept one of the same key.
-    void set(std::string_view key, MemberValue value) { owned_.emplace_back(key, std::move(value)); }
+    void set(std::size_t at, MemberValue value) {
+        values_[at] = std::move(value);
+        set_[at] = true;
+    }
     // A member written only when `extra` holds none.
-    void set_absent(std::string_view key, MemberValue value) {
-        if (extra_->find(key) == extra_->end()) set(key, std::move(value));
+    void set_absent(std::size_t at, MemberValue value) {
+        if (extra_->find(kWrittenKeys[at]) == extra_->end()) set(at, std::move(value));
     }
 
     void append(std::string& out, std::size_t level) {
-        // The members are put in key order through their indices, so no value moves; of two
-        // with one key the later one set wins.
-        order_.resize(owned_.size());
-        for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<std::uint32_t>(i);
-        std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const int c = owned_[a].first.compare(owned_[b].first);
-            return c != 0 ? c < 0 : a < b;
-        });
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < order_.size(); ++i) {
-            if (i + 1 < order_.size() && owned_[order_[i]].first == owned_[order_[i + 1]].first) continue;
-            order_[kept++] = order_[i];
-        }
-        order_.resize(kept);
         bool first = true;
-        const auto member = [&](std::string_view key, const MemberValue& value) {
+        const auto start = [&] {
             out += first ? "{" : ",";
             first = false;
             new_line(out, level + 1);
-            append_json_string(out, key);
-            out += ": ";
-            append_value(out, value, level + 1);
         };
-        auto own = order_.begin();
-        const auto own_key = [&] { return owned_[*own].first; };
-        for (const auto& [key, value] : *extra_) {
-            for (; own != order_.end() && own_key() < std::string_view(key); ++own) member(own_key(), owned_[*own].second);
-            if (own != order_.end() && own_key() == std::string_view(key)) continue;  // replaced
-            member(key, &value);
+        std::size_t own = 0;
+        const auto own_member = [&] {
+            start();
+            out.push_back('"');
+            out += kWrittenKeys[own];  // letters only: nothing to escape
+            out += "\": ";
+            append_value(out, values_[own], level + 1);
+        };
+        const auto next_own = [&] {
+            while (own < kWrittenKeyCount && !set_[own]) ++own;
+        };
+        next_own();
+        for (const auto& [name, value] : *extra_) {
+            for (; own < kWrittenKeyCount && kWrittenKeys[own] < std::string_view(name); ++own, next_own()) own_member();
+            if (own < kWrittenKeyCount && kWrittenKeys[own] == std::string_view(name)) continue;  // replaced
+            start();
+            append_json_string(out, name);
+            out += ": ";
+            append_json_indented(out, value, level + 1);
         }
-        for (; own != order_.end(); ++own) member(own_key(), owned_[*own].second);
+        for (; own < kWrittenKeyCount; ++own, next_own()) own_member();
         if (first) {
             out += "{}";
             return;
@@ -674,6 +694,19 @@ private:
             append_json_indented(out, **kept, level);
         } else if (const auto* list = std::get_if<Elements>(&value)) {
             append_elements(out, *list->elements, level);
+        } else if (const auto* texts = std::get_if<Texts>(&value)) {
+            if (texts->texts->empty()) {
+                out += "[]";
+                return;
+            }
+            out.push_back('[');
+            for (std::size_t i = 0; i < texts->texts->size(); ++i) {
+                if (i) out.push_back(',');
+                new_line(out, level + 1);
+                append_json_string(out, (*texts->texts)[i]);
+            }
+            new_line(out, level);
+            out.push_back(']');
         } else {
             const std::vector<DrawingPoint>& points = *std::get<Points>(value).points;
             if (points.empty()) {
@@ -699,8 +732,8 @@ private:
     }
 
     const JsonObject* extra_;
-    std::vector<std::pair<std::string_view, MemberValue>> owned_;
-    std::vector<std::uint32_t> order_;
+    std::array<MemberValue, kWrittenKeyCount> values_;
+    std::array<bool, kWrittenKeyCount> set_{};
 };
 
 // write_element's object, written at `level` without being built.
@@ -710,60 +743,58 @@ void append_element(std::string& out, const DrawingElement& e, std::size_t level
         if (text) return std::string_view(*text);
         return JsonValue(nullptr);
     };
-    m.set("id", std::string_view(e.id));
-    m.set("type", e.type_word());
-    m.set("x", rounded(e.x));
-    m.set("y", rounded(e.y));
-    m.set("width", rounded(e.width));
-    m.set("height", rounded(e.height));
-    m.set("angle", widened(e.angle));
-    m.set("strokeColor", std::string_view(e.strokeColor));
-    m.set("backgroundColor", std::string_view(e.backgroundColor));
-    m.set("fillStyle", std::string_view(e.fillStyle));
-    m.set("strokeWidth", rounded(e.strokeWidth));
-    m.set("strokeStyle", std::string_view(e.strokeStyle));
-    m.set("roughness", rounded(e.roughness));
-    m.set("opacity", rounded(e.opacity));
-    m.set("seed", JsonValue(static_cast<std::uint64_t>(e.seed)));
-    JsonValue groups = JsonValue::array();
-    for (const std::string& g : e.groupIds) groups.push_back(g);
-    m.set("groupIds", std::move(groups));
-    m.set("isDeleted", JsonValue(e.isDeleted));
-    m.set("locked", JsonValue(e.locked));
+    m.set(key("id"), std::string_view(e.id));
+    m.set(key("type"), e.type_word());
+    m.set(key("x"), rounded(e.x));
+    m.set(key("y"), rounded(e.y));
+    m.set(key("width"), rounded(e.width));
+    m.set(key("height"), rounded(e.height));
+    m.set(key("angle"), widened(e.angle));
+    m.set(key("strokeColor"), std::string_view(e.strokeColor));
+    m.set(key("backgroundColor"), std::string_view(e.backgroundColor));
+    m.set(key("fillStyle"), std::string_view(e.fillStyle));
+    m.set(key("strokeWidth"), rounded(e.strokeWidth));
+    m.set(key("strokeStyle"), std::string_view(e.strokeStyle));
+    m.set(key("roughness"), rounded(e.roughness));
+    m.set(key("opacity"), rounded(e.opacity));
+    m.set(key("seed"), JsonValue(static_cast<std::uint64_t>(e.seed)));
+    m.set(key("groupIds"), Texts{&e.groupIds});
+    m.set(key("isDeleted"), JsonValue(e.isDeleted));
+    m.set(key("locked"), JsonValue(e.locked));
     const bool linear = is_linear_kind(e.kind);
     if (!e.rounded) {
-        m.set("roundness", JsonValue(nullptr));
+        m.set(key("roundness"), JsonValue(nullptr));
     } else if (auto it = e.extra.find("roundness"); it == e.extra.end() || it->second.is_null()) {
-        m.set("roundness", JsonValue(JsonObject{{"type", JsonValue(std::uint64_t{linear ? 2u : 3u})}}));
+        m.set(key("roundness"), JsonValue(JsonObject{{"type", JsonValue(std::uint64_t{linear ? 2u : 3u})}}));
     }
-    m.set_absent("version", JsonValue(std::uint64_t{1}));
-    m.set_absent("versionNonce", JsonValue((static_cast<std::uint64_t>(e.seed) * 2654435761ull) % 4294967296ull));
-    m.set_absent("boundElements", JsonValue(nullptr));
-    m.set_absent("updated", JsonValue(std::uint64_t{0}));
-    m.set_absent("link", JsonValue(nullptr));
-    m.set_absent("frameId", JsonValue(nullptr));
-    if (linear) m.set("points", Points{&e.points});
+    m.set_absent(key("version"), JsonValue(std::uint64_t{1}));
+    m.set_absent(key("versionNonce"), JsonValue((static_cast<std::uint64_t>(e.seed) * 2654435761ull) % 4294967296ull));
+    m.set_absent(key("boundElements"), JsonValue(nullptr));
+    m.set_absent(key("updated"), JsonValue(std::uint64_t{0}));
+    m.set_absent(key("link"), JsonValue(nullptr));
+    m.set_absent(key("frameId"), JsonValue(nullptr));
+    if (linear) m.set(key("points"), Points{&e.points});
     if (e.kind == ElementKind::arrow || e.kind == ElementKind::line) {
-        m.set("startArrowhead", text_or_null(e.startArrowhead));
-        m.set("endArrowhead", text_or_null(e.endArrowhead));
-        m.set_absent("startBinding", JsonValue(nullptr));
-        m.set_absent("endBinding", JsonValue(nullptr));
-        m.set_absent("lastCommittedPoint", JsonValue(nullptr));
+        m.set(key("startArrowhead"), text_or_null(e.startArrowhead));
+        m.set(key("endArrowhead"), text_or_null(e.endArrowhead));
+        m.set_absent(key("startBinding"), JsonValue(nullptr));
+        m.set_absent(key("endBinding"), JsonValue(nullptr));
+        m.set_absent(key("lastCommittedPoint"), JsonValue(nullptr));
     }
     if (e.kind == ElementKind::freedraw) {
-        m.set_absent("pressures", JsonValue::array());
-        m.set_absent("simulatePressure", JsonValue(true));
+        m.set_absent(key("pressures"), JsonValue::array());
+        m.set_absent(key("simulatePressure"), JsonValue(true));
     }
     if (e.kind == ElementKind::text) {
-        m.set("text", std::string_view(e.text));
-        m.set_absent("originalText", std::string_view(e.text));
-        m.set("fontSize", rounded(e.fontSize));
-        m.set("fontFamily", JsonValue(static_cast<std::uint64_t>(e.fontFamily)));
-        m.set("textAlign", std::string_view(e.textAlign));
-        m.set_absent("verticalAlign", std::string_view("top"));
-        m.set("containerId", text_or_null(e.containerId));
-        m.set_absent("lineHeight", JsonValue(1.25));
-        m.set_absent("autoResize", JsonValue(true));
+        m.set(key("text"), std::string_view(e.text));
+        m.set_absent(key("originalText"), std::string_view(e.text));
+        m.set(key("fontSize"), rounded(e.fontSize));
+        m.set(key("fontFamily"), JsonValue(static_cast<std::uint64_t>(e.fontFamily)));
+        m.set(key("textAlign"), std::string_view(e.textAlign));
+        m.set_absent(key("verticalAlign"), std::string_view("top"));
+        m.set(key("containerId"), text_or_null(e.containerId));
+        m.set_absent(key("lineHeight"), JsonValue(1.25));
+        m.set_absent(key("autoResize"), JsonValue(true));
     }
     m.append(out, level);
 }
@@ -791,12 +822,12 @@ std::string write_drawing(const Drawing& drawing) {
     if (drawing.viewBackgroundColor) app_state["viewBackgroundColor"] = *drawing.viewBackgroundColor;
     add_absent(app_state, "gridSize", nullptr);
     Members top(drawing.extra);
-    top.set("type", std::string_view("excalidraw"));
-    top.set_absent("version", JsonValue(std::uint64_t{2}));
-    top.set_absent("source", kDrawingSource);
-    top.set("elements", Elements{&drawing.elements});
-    top.set("appState", JsonValue(std::move(app_state)));
-    top.set_absent("files", JsonValue(JsonObject{}));
+    top.set(key("type"), std::string_view("excalidraw"));
+    top.set_absent(key("version"), JsonValue(std::uint64_t{2}));
+    top.set_absent(key("source"), kDrawingSource);
+    top.set(key("elements"), Elements{&drawing.elements});
+    top.set(key("appState"), JsonValue(std::move(app_state)));
+    top.set_absent(key("files"), JsonValue(JsonObject{}));
     std::string out;
     out.reserve(drawing.elements.size() * 640 + 256);  // about what a plain shape takes
     top.append(out, 0);
