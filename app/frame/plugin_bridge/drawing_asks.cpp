@@ -13,6 +13,7 @@
 #include "core/excalidraw/drawing_file.h"
 #include "core/excalidraw/element_edits.h"
 #include "core/json/json_read.h"
+#include "core/json/json_tree_builder.h"
 #include "core/value/plain_json.h"
 #include "editor/drawing/drawing_view.h"
 #include "fs/vault_path.h"
@@ -143,20 +144,93 @@ PlainData drawing_for_script(const Drawing& drawing) {
     return json_to_data(whole).value_or(PlainData(ValueMap{}));
 }
 
+namespace {
+
+// The tree of what `drawings::write` gives, but for the items of its "elements" list: each is
+// made an element as it ends and taken out, so that no tree of them all is built. The first
+// that can't be one is noted; what is reported first is decided once the whole text is read.
+class ScriptDrawingReader : public JsonTreeBuilder<ScriptDrawingReader> {
+    using Base = JsonTreeBuilder<ScriptDrawingReader>;
+
+public:
+    std::vector<DrawingElement> elements;
+    std::optional<std::string> refused;  // the first item that is no element
+    std::size_t items = 0;
+
+    bool key(string_t& k) {
+        if (stack_.size() == 1) {
+            elements_key_ = k == "elements";
+            if (elements_key_) {  // a repeated key replaces the earlier list
+                list_ = nullptr;
+                elements.clear();
+                refused.reset();
+                items = 0;
+            }
+        }
+        return Base::key(k);
+    }
+    bool start_array(std::size_t n) {
+        const bool list = stack_.size() == 1 && elements_key_;
+        elements_key_ = false;
+        if (!Base::start_array(n)) return false;
+        if (list) list_ = stack_.back();
+        return true;
+    }
+    bool start_object(std::size_t n) {
+        elements_key_ = false;
+        return Base::start_object(n);
+    }
+    bool end_array() { return settle(Base::end_array()); }
+    bool end_object() { return settle(Base::end_object()); }
+    bool null() { return settle(Base::null()); }
+    bool boolean(bool v) { return settle(Base::boolean(v)); }
+    bool string(string_t& v) { return settle(Base::string(v)); }
+    bool number_integer(number_integer_t v) { return settle(Base::number_integer(v)); }
+    bool number_unsigned(number_unsigned_t v) { return settle(Base::number_unsigned(v)); }
+    bool number_float(number_float_t v, const string_t& text) { return settle(Base::number_float(v, text)); }
+
+    // The list the root's "elements" holds, emptied of its items, when it is the last one read.
+    bool listed(const JsonValue& root) const {
+        if (!root.is_object()) return false;
+        auto it = root.find("elements");
+        return it != root.end() && it->is_array() && &*it == list_;
+    }
+
+private:
+    // An item of the list that is whole: made an element while none failed and the list is
+    // within its limit, then taken out.
+    bool settle(bool ok) {
+        if (!ok || !list_ || stack_.size() != 2 || stack_.back() != list_) return ok;
+        auto& list = *list_->get_ptr<JsonValue::array_t*>();
+        if (list.empty()) return true;
+        ++items;
+        if (!refused && items <= kMaxScriptDrawingElements) {
+            Result<DrawingElement> e = element_from_value(list.back());
+            if (e) elements.push_back(std::move(*e));
+            else refused = e.error();
+        }
+        list.clear();
+        return true;
+    }
+
+    bool elements_key_ = false;
+    JsonValue* list_ = nullptr;
+};
+
+}  // namespace
+
 Result<ScriptDrawing> drawing_from_script(std::string_view text) {
-    Result<JsonValue> read = read_json(text);
-    if (!read) return std::move(read).take_error();
-    const JsonValue* elements = read->is_object() && read->contains("elements") ? &(*read)["elements"] : nullptr;
-    if (!elements || !elements->is_array()) return make_error("a drawing is #{ elements }, a list of them");
-    if (elements->size() > kMaxScriptDrawingElements)
+    ScriptDrawingReader reader;
+    if (!run_json_sax(text, reader, reader.error)) return make_error(reader.error);
+    if (!reader.listed(reader.root)) return make_error("a drawing is #{ elements }, a list of them");
+    if (reader.items > kMaxScriptDrawingElements)
         return make_error("a drawing a script writes holds at most " + std::to_string(kMaxScriptDrawingElements) +
                           " elements");
-    Result<std::vector<DrawingElement>> made = read_script_elements(elements->get_ref<const JsonValue::array_t&>());
-    if (!made) return std::move(made).take_error();
-    if (std::optional<std::string> twice = repeated_element_id(*made))
+    if (reader.refused) return make_error(*reader.refused);
+    if (std::optional<std::string> twice = repeated_element_id(reader.elements))
         return make_error("two elements are given the id " + curly_quoted(*twice));
-    ScriptDrawing out{std::move(*made), std::nullopt};
-    if (auto background = read->find("background"); background != read->end() && background->is_string())
+    ScriptDrawing out{std::move(reader.elements), std::nullopt};
+    if (auto background = reader.root.find("background"); background != reader.root.end() && background->is_string())
         out.background = background->get<std::string>();
     return out;
 }

@@ -414,6 +414,7 @@ TEST(DrawingFile, ReplacedDrawingKeepsWhatReadingItWholeWouldAndComparesItsEleme
         R"({"type":"text","id":"z","containerId":"a"}]})",
         R"({"elements":[{"type":"line","id":"x"},7],"appState":{},"elements":[{"type":"line","id":"y"}],"zz":1})",
         R"({"elements":[{"type":"line","id":"x"},7],"elements":[]})",
+        R"({"elements":[{"type":"line","id":"x"},7],"elements":{"a":[1,{"type":"line"}]}})",
         R"({"elements":[{"type":"freedraw","id":"p","points":[[1,2],[3,4]]},{"type":"sticker","id":"s","points":[[1,2]]},)"
         R"({"type":"line","id":"l","points":[[5,6]]}]})",
         R"({"elements":[{"type":"line","id":"a","points":[[1,2]]},{"type":"line","points":[[1,1]],"id":"b","points":[]}]})",
