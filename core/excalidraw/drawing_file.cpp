@@ -829,7 +829,7 @@ std::string write_drawing(const Drawing& drawing) {
     top.set(key("appState"), JsonValue(std::move(app_state)));
     top.set_absent(key("files"), JsonValue(JsonObject{}));
     std::string out;
-    out.reserve(drawing.elements.size() * 640 + 256);  // about what a plain shape takes
+    out.reserve(drawing.elements.size() * 704 + 256);  // a plain shape takes about 650
     top.append(out, 0);
     out.push_back('\n');
     return out;

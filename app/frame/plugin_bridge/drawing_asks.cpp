@@ -162,7 +162,7 @@ public:
             elements_key_ = k == "elements";
             if (elements_key_) {  // a repeated key replaces the earlier list
                 list_ = nullptr;
-                elements.clear();
+                elements.clear();  // keeps its room
                 refused.reset();
                 items = 0;
             }
@@ -221,6 +221,9 @@ private:
 
 Result<ScriptDrawing> drawing_from_script(std::string_view text) {
     ScriptDrawingReader reader;
+    // Room for as many elements as the text could hold at about 32 bytes each, within the
+    // limit: moving them all as the list grows cost more than reading them.
+    reader.elements.reserve(std::min(kMaxScriptDrawingElements, text.size() / 32));
     if (!run_json_sax(text, reader, reader.error)) return make_error(reader.error);
     if (!reader.listed(reader.root)) return make_error("a drawing is #{ elements }, a list of them");
     if (reader.items > kMaxScriptDrawingElements)
