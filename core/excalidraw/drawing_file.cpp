@@ -1,6 +1,7 @@
 #include "core/excalidraw/drawing_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <optional>
@@ -97,19 +98,22 @@ void add_absent(JsonObject& o, std::string_view key, JsonValue value) {
     if (o.find(key) == o.end()) o.emplace(std::string(key), std::move(value));
 }
 
+// Gives the element at `index` of the list a fresh id, seeded by what it holds, when its own is
+// empty or one before it has it.
+void repair_id(DrawingElement& e, std::size_t index, std::unordered_set<std::string>& used) {
+    if (!e.id.empty() && used.insert(e.id).second) return;
+    std::string basis = std::to_string(index) + ":" + e.id + ":";
+    append_json_compact(basis, JsonValue(write_element(e)));
+    std::uint64_t seed = fnv1a64(basis);
+    std::string candidate = seeded_id(seed, 20);
+    while (used.count(candidate)) candidate = seeded_id(++seed, 20);
+    e.id = candidate;
+    used.insert(e.id);
+}
+
 void repair_ids(std::vector<DrawingElement>& elements) {
     std::unordered_set<std::string> used;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        DrawingElement& e = elements[i];
-        if (!e.id.empty() && used.insert(e.id).second) continue;
-        std::string basis = std::to_string(i) + ":" + e.id + ":";
-        append_json_compact(basis, JsonValue(write_element(e)));
-        std::uint64_t seed = fnv1a64(basis);
-        std::string candidate = seeded_id(seed, 20);
-        while (used.count(candidate)) candidate = seeded_id(++seed, 20);
-        e.id = candidate;
-        used.insert(e.id);
-    }
+    for (std::size_t i = 0; i < elements.size(); ++i) repair_id(elements[i], i, used);
 }
 
 }  // namespace
@@ -240,6 +244,7 @@ namespace {
 // empty array in their place.
 class DrawingTreeBuilder : public JsonTreeBuilder<DrawingTreeBuilder> {
     using Base = JsonTreeBuilder<DrawingTreeBuilder>;
+    friend class ReplacedDrawingReader;
 
 public:
     // Points read for the element at each index of the top-level "elements" array.
@@ -351,7 +356,7 @@ private:
 
     bool elements_key_ = false;  // the root's key just read is "elements"
     bool in_elements_ = false;   // inside the top-level elements array
-    const JsonValue* elements_ = nullptr;
+    JsonValue* elements_ = nullptr;
     std::size_t element_ = 0;  // index of the element object being read
     bool points_key_ = false;  // the element's key just read is "points"
     bool capturing_ = false;
@@ -361,6 +366,20 @@ private:
     bool point_ok_ = true;
     float x_ = 0, y_ = 0;
 };
+
+// All but the elements: the app state (and the background it names) and the other members.
+void keep_members(JsonObject top, Drawing& out) {
+    top.erase("elements");
+    if (auto it = top.find("appState"); it != top.end()) {
+        if (it->second.is_object()) {
+            out.appState = std::move(it->second.get_ref<JsonObject&>());
+            if (const JsonValue* bg = member(out.appState, "viewBackgroundColor"); bg && bg->is_string())
+                out.viewBackgroundColor = bg->get<std::string>();
+        }
+        top.erase(it);
+    }
+    out.extra = std::move(top);
+}
 
 // The drawing a file's top object holds. `points`, when given, are the elements' points read
 // beside the tree; none when an element of another program's kind has some, whose points are
@@ -388,15 +407,7 @@ std::optional<DrawingRead> drawing_of(JsonObject top,
         top.erase(it);
     }
     repair_ids(out.drawing.elements);
-    if (auto it = top.find("appState"); it != top.end()) {
-        if (it->second.is_object()) {
-            out.drawing.appState = std::move(it->second.get_ref<JsonObject&>());
-            if (const JsonValue* bg = member(out.drawing.appState, "viewBackgroundColor"); bg && bg->is_string())
-                out.drawing.viewBackgroundColor = bg->get<std::string>();
-        }
-        top.erase(it);
-    }
-    out.drawing.extra = std::move(top);
+    keep_members(std::move(top), out.drawing);
     return out;
 }
 
@@ -424,6 +435,154 @@ Result<DrawingRead> read_drawing_or_empty(std::string_view text) {
 
 namespace {
 
+// The tree of a drawing whose elements are being replaced, without its elements: each is read
+// as read_drawing reads it and compared with the replacing one at its place, then taken out
+// of the tree. From the first that differs on, the rest are only checked for a text "type"
+// (the ones without count as dropped), and no tree is built for them.
+class ReplacedDrawingReader : public DrawingTreeBuilder {
+    using Base = DrawingTreeBuilder;
+
+public:
+    explicit ReplacedDrawingReader(const std::vector<DrawingElement>& replacing) : replacing_(replacing) {}
+
+    std::size_t dropped = 0;
+    bool differs = false;
+    // An element of another program's kind had points, which only a whole tree keeps: the
+    // comparison is left to read_drawing.
+    bool undecided = false;
+
+    // The elements read so far are the first of the replacing ones, and all of them.
+    bool same() const { return !differs && compared_ == replacing_.size(); }
+
+    bool key(string_t& k) {
+        if (skip_depth_ > 0) {
+            type_key_ = skip_depth_ == 1 && k == "type";
+            return true;
+        }
+        if (stack_.size() == 1 && k == "elements") {  // a repeated key replaces the earlier array
+            dropped = 0;
+            differs = false;
+            undecided = false;
+            compared_ = 0;
+            used_.clear();
+        }
+        return Base::key(k);
+    }
+
+    bool start_object(std::size_t n) { return starting(true) ? skip_start() : settle(Base::start_object(n)); }
+    bool start_array(std::size_t n) { return starting(false) ? skip_start() : settle(Base::start_array(n)); }
+    bool end_object() { return skip_depth_ > 0 ? skip_end() : settle(Base::end_object()); }
+    bool end_array() { return skip_depth_ > 0 ? skip_end() : settle(Base::end_array()); }
+
+    bool null() { return starting(false) ? skip_value(false) : settle(Base::null()); }
+    bool boolean(bool v) { return starting(false) ? skip_value(false) : settle(Base::boolean(v)); }
+    bool string(string_t& v) { return starting(false) ? skip_value(true) : settle(Base::string(v)); }
+    bool number_integer(number_integer_t v) {
+        return starting(false) ? skip_value(false) : settle(Base::number_integer(v));
+    }
+    bool number_unsigned(number_unsigned_t v) {
+        return starting(false) ? skip_value(false) : settle(Base::number_unsigned(v));
+    }
+    bool number_float(number_float_t v, const string_t& text) {
+        return starting(false) ? skip_value(false) : settle(Base::number_float(v, text));
+    }
+
+private:
+    // At the elements array itself: an item starts there.
+    bool at_elements() const { return in_elements_ && !capturing_ && stack_.size() == 2 && stack_.back() == elements_; }
+
+    // The value starting now is skipped: inside a skipped item, or an item once one differs.
+    bool starting(bool object) {
+        if (skip_depth_ > 0) return true;
+        if (!differs || !at_elements()) return false;
+        item_object_ = object;
+        type_string_ = false;
+        return true;
+    }
+
+    bool skip_start() {
+        // As many containers open as the tree would have: the root, the elements, these.
+        if (!within_depth(2 + skip_depth_)) return false;
+        if (skip_depth_ > 0) member_value(false);
+        ++skip_depth_;
+        return true;
+    }
+    bool skip_end() {
+        if (--skip_depth_ == 0 && !(item_object_ && type_string_)) ++dropped;
+        return true;
+    }
+    bool skip_value(bool text) {
+        if (skip_depth_ == 0) ++dropped;  // an item that is no array or object
+        else member_value(text);
+        return true;
+    }
+    // A value in a skipped item: its "type" when the key was read right before it.
+    void member_value(bool text) {
+        if (skip_depth_ == 1 && type_key_) type_string_ = text;
+        type_key_ = false;
+    }
+
+    // After the tree took a value: an item of the elements array that is whole is read,
+    // compared and taken out.
+    bool settle(bool ok) {
+        if (!ok || !at_elements()) return ok;
+        auto& items = *elements_->get_ptr<JsonValue::array_t*>();
+        if (items.empty()) return true;
+        std::optional<DrawingElement> e = read_element(items.back());
+        if (auto found = points.find(element_); found != points.end()) {
+            if (e && e->kind == ElementKind::other) {
+                undecided = true;
+                differs = true;
+            } else if (e) {
+                e->points = std::move(found->second);
+            }
+            points.erase(found);
+        }
+        items.clear();
+        if (!e) {
+            ++dropped;
+        } else if (!differs) {
+            repair_id(*e, compared_, used_);
+            differs = compared_ >= replacing_.size() || !(*e == replacing_[compared_]);
+            ++compared_;
+        }
+        return true;
+    }
+
+    const std::vector<DrawingElement>& replacing_;
+    std::size_t compared_ = 0;  // elements read and found equal (the last perhaps not)
+    std::unordered_set<std::string> used_;
+    std::size_t skip_depth_ = 0;  // containers open in the item being skipped
+    bool item_object_ = false;
+    bool type_key_ = false;
+    bool type_string_ = false;
+};
+
+}  // namespace
+
+Result<DrawingReplaced> read_drawing_replaced(std::string_view text, const std::vector<DrawingElement>& replacing) {
+    if (is_blank_text(text)) return DrawingReplaced{Drawing{}, 0, replacing.empty()};
+    ReplacedDrawingReader reader(replacing);
+    if (!run_json_sax(text, reader, reader.error)) return make_error("this isn't an Excalidraw drawing: " + reader.error);
+    if (!reader.root.is_object()) return make_error("this isn't an Excalidraw drawing");
+    DrawingReplaced out;
+    if (reader.undecided) {
+        Result<DrawingRead> read = read_drawing(text);
+        if (!read) return std::move(read).take_error();
+        out.same = read->drawing.elements == replacing;
+        out.dropped = read->dropped;
+        read->drawing.elements.clear();
+        out.drawing = std::move(read->drawing);
+        return out;
+    }
+    out.same = reader.same();
+    out.dropped = reader.dropped;
+    keep_members(std::move(reader.root.get_ref<JsonObject&>()), out.drawing);
+    return out;
+}
+
+namespace {
+
 // The members of an object being written, gathered without building it: each a value of the
 // record's (a small value, a text, an element's points or a drawing's elements) or one kept
 // in its `extra`, in key order as the object would hold them. The text is what the indented
@@ -434,64 +593,83 @@ struct Points {
 struct Elements {
     const std::vector<DrawingElement>* elements;
 };
-using MemberValue = std::variant<JsonValue, std::string_view, const JsonValue*, Points, Elements>;
+struct Texts {
+    const std::vector<std::string>* texts;
+};
+using MemberValue = std::variant<JsonValue, std::string_view, const JsonValue*, Points, Elements, Texts>;
 
 // The drawing's elements as an array whose line starts at `level`.
 void append_elements(std::string& out, const std::vector<DrawingElement>& elements, std::size_t level);
 
+// Every key a drawing or an element writes of its own, in byte order: the members set are
+// written in this order, merged with the kept ones, with no sorting.
+constexpr std::string_view kWrittenKeys[] = {
+    "angle",       "appState",    "autoResize",     "backgroundColor",  "boundElements", "containerId",
+    "elements",    "endArrowhead", "endBinding",    "files",            "fillStyle",     "fontFamily",
+    "fontSize",    "frameId",     "groupIds",       "height",           "id",            "isDeleted",
+    "lastCommittedPoint", "lineHeight", "link",     "locked",           "opacity",       "originalText",
+    "points",      "pressures",   "roughness",      "roundness",        "seed",          "simulatePressure",
+    "source",      "startArrowhead", "startBinding", "strokeColor",     "strokeStyle",   "strokeWidth",
+    "text",        "textAlign",   "type",           "updated",          "version",       "versionNonce",
+    "verticalAlign", "width",     "x",              "y"};
+constexpr std::size_t kWrittenKeyCount = std::size(kWrittenKeys);
+static_assert(std::is_sorted(std::begin(kWrittenKeys), std::end(kWrittenKeys)));
+
+// The place of a written key, found while compiling.
+consteval std::size_t key(std::string_view name) {
+    for (std::size_t i = 0; i < kWrittenKeyCount; ++i)
+        if (kWrittenKeys[i] == name) return i;
+    throw "not a written key";
+}
+
 class Members {
 public:
-    // An element owns up to about forty members: room for them all, made once.
-    explicit Members(const JsonObject& extra) : extra_(&extra) {
-        owned_.reserve(48);
-        order_.reserve(48);
-    }
+    explicit Members(const JsonObject& extra) : extra_(&extra) {}
 
-    // Empties the list for another object's members, keeping its room.
+    // Empties the list for another object's members.
     void restart(const JsonObject& extra) {
         extra_ = &extra;
-        owned_.clear();
+        set_.fill(false);
     }
 
     // A member the record owns: it replaces a kept one of the same key.
-    void set(std::string_view key, MemberValue value) { owned_.emplace_back(key, std::move(value)); }
+    void set(std::size_t at, MemberValue value) {
+        values_[at] = std::move(value);
+        set_[at] = true;
+    }
     // A member written only when `extra` holds none.
-    void set_absent(std::string_view key, MemberValue value) {
-        if (extra_->find(key) == extra_->end()) set(key, std::move(value));
+    void set_absent(std::size_t at, MemberValue value) {
+        if (extra_->find(kWrittenKeys[at]) == extra_->end()) set(at, std::move(value));
     }
 
     void append(std::string& out, std::size_t level) {
-        // The members are put in key order through their indices, so no value moves; of two
-        // with one key the later one set wins.
-        order_.resize(owned_.size());
-        for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<std::uint32_t>(i);
-        std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const int c = owned_[a].first.compare(owned_[b].first);
-            return c != 0 ? c < 0 : a < b;
-        });
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < order_.size(); ++i) {
-            if (i + 1 < order_.size() && owned_[order_[i]].first == owned_[order_[i + 1]].first) continue;
-            order_[kept++] = order_[i];
-        }
-        order_.resize(kept);
         bool first = true;
-        const auto member = [&](std::string_view key, const MemberValue& value) {
+        const auto start = [&] {
             out += first ? "{" : ",";
             first = false;
             new_line(out, level + 1);
-            append_json_string(out, key);
-            out += ": ";
-            append_value(out, value, level + 1);
         };
-        auto own = order_.begin();
-        const auto own_key = [&] { return owned_[*own].first; };
-        for (const auto& [key, value] : *extra_) {
-            for (; own != order_.end() && own_key() < std::string_view(key); ++own) member(own_key(), owned_[*own].second);
-            if (own != order_.end() && own_key() == std::string_view(key)) continue;  // replaced
-            member(key, &value);
+        std::size_t own = 0;
+        const auto own_member = [&] {
+            start();
+            out.push_back('"');
+            out += kWrittenKeys[own];  // letters only: nothing to escape
+            out += "\": ";
+            append_value(out, values_[own], level + 1);
+        };
+        const auto next_own = [&] {
+            while (own < kWrittenKeyCount && !set_[own]) ++own;
+        };
+        next_own();
+        for (const auto& [name, value] : *extra_) {
+            for (; own < kWrittenKeyCount && kWrittenKeys[own] < std::string_view(name); ++own, next_own()) own_member();
+            if (own < kWrittenKeyCount && kWrittenKeys[own] == std::string_view(name)) continue;  // replaced
+            start();
+            append_json_string(out, name);
+            out += ": ";
+            append_json_indented(out, value, level + 1);
         }
-        for (; own != order_.end(); ++own) member(own_key(), owned_[*own].second);
+        for (; own < kWrittenKeyCount; ++own, next_own()) own_member();
         if (first) {
             out += "{}";
             return;
@@ -516,6 +694,19 @@ private:
             append_json_indented(out, **kept, level);
         } else if (const auto* list = std::get_if<Elements>(&value)) {
             append_elements(out, *list->elements, level);
+        } else if (const auto* texts = std::get_if<Texts>(&value)) {
+            if (texts->texts->empty()) {
+                out += "[]";
+                return;
+            }
+            out.push_back('[');
+            for (std::size_t i = 0; i < texts->texts->size(); ++i) {
+                if (i) out.push_back(',');
+                new_line(out, level + 1);
+                append_json_string(out, (*texts->texts)[i]);
+            }
+            new_line(out, level);
+            out.push_back(']');
         } else {
             const std::vector<DrawingPoint>& points = *std::get<Points>(value).points;
             if (points.empty()) {
@@ -541,8 +732,8 @@ private:
     }
 
     const JsonObject* extra_;
-    std::vector<std::pair<std::string_view, MemberValue>> owned_;
-    std::vector<std::uint32_t> order_;
+    std::array<MemberValue, kWrittenKeyCount> values_;
+    std::array<bool, kWrittenKeyCount> set_{};
 };
 
 // write_element's object, written at `level` without being built.
@@ -552,60 +743,58 @@ void append_element(std::string& out, const DrawingElement& e, std::size_t level
         if (text) return std::string_view(*text);
         return JsonValue(nullptr);
     };
-    m.set("id", std::string_view(e.id));
-    m.set("type", e.type_word());
-    m.set("x", rounded(e.x));
-    m.set("y", rounded(e.y));
-    m.set("width", rounded(e.width));
-    m.set("height", rounded(e.height));
-    m.set("angle", widened(e.angle));
-    m.set("strokeColor", std::string_view(e.strokeColor));
-    m.set("backgroundColor", std::string_view(e.backgroundColor));
-    m.set("fillStyle", std::string_view(e.fillStyle));
-    m.set("strokeWidth", rounded(e.strokeWidth));
-    m.set("strokeStyle", std::string_view(e.strokeStyle));
-    m.set("roughness", rounded(e.roughness));
-    m.set("opacity", rounded(e.opacity));
-    m.set("seed", JsonValue(static_cast<std::uint64_t>(e.seed)));
-    JsonValue groups = JsonValue::array();
-    for (const std::string& g : e.groupIds) groups.push_back(g);
-    m.set("groupIds", std::move(groups));
-    m.set("isDeleted", JsonValue(e.isDeleted));
-    m.set("locked", JsonValue(e.locked));
+    m.set(key("id"), std::string_view(e.id));
+    m.set(key("type"), e.type_word());
+    m.set(key("x"), rounded(e.x));
+    m.set(key("y"), rounded(e.y));
+    m.set(key("width"), rounded(e.width));
+    m.set(key("height"), rounded(e.height));
+    m.set(key("angle"), widened(e.angle));
+    m.set(key("strokeColor"), std::string_view(e.strokeColor));
+    m.set(key("backgroundColor"), std::string_view(e.backgroundColor));
+    m.set(key("fillStyle"), std::string_view(e.fillStyle));
+    m.set(key("strokeWidth"), rounded(e.strokeWidth));
+    m.set(key("strokeStyle"), std::string_view(e.strokeStyle));
+    m.set(key("roughness"), rounded(e.roughness));
+    m.set(key("opacity"), rounded(e.opacity));
+    m.set(key("seed"), JsonValue(static_cast<std::uint64_t>(e.seed)));
+    m.set(key("groupIds"), Texts{&e.groupIds});
+    m.set(key("isDeleted"), JsonValue(e.isDeleted));
+    m.set(key("locked"), JsonValue(e.locked));
     const bool linear = is_linear_kind(e.kind);
     if (!e.rounded) {
-        m.set("roundness", JsonValue(nullptr));
+        m.set(key("roundness"), JsonValue(nullptr));
     } else if (auto it = e.extra.find("roundness"); it == e.extra.end() || it->second.is_null()) {
-        m.set("roundness", JsonValue(JsonObject{{"type", JsonValue(std::uint64_t{linear ? 2u : 3u})}}));
+        m.set(key("roundness"), JsonValue(JsonObject{{"type", JsonValue(std::uint64_t{linear ? 2u : 3u})}}));
     }
-    m.set_absent("version", JsonValue(std::uint64_t{1}));
-    m.set_absent("versionNonce", JsonValue((static_cast<std::uint64_t>(e.seed) * 2654435761ull) % 4294967296ull));
-    m.set_absent("boundElements", JsonValue(nullptr));
-    m.set_absent("updated", JsonValue(std::uint64_t{0}));
-    m.set_absent("link", JsonValue(nullptr));
-    m.set_absent("frameId", JsonValue(nullptr));
-    if (linear) m.set("points", Points{&e.points});
+    m.set_absent(key("version"), JsonValue(std::uint64_t{1}));
+    m.set_absent(key("versionNonce"), JsonValue((static_cast<std::uint64_t>(e.seed) * 2654435761ull) % 4294967296ull));
+    m.set_absent(key("boundElements"), JsonValue(nullptr));
+    m.set_absent(key("updated"), JsonValue(std::uint64_t{0}));
+    m.set_absent(key("link"), JsonValue(nullptr));
+    m.set_absent(key("frameId"), JsonValue(nullptr));
+    if (linear) m.set(key("points"), Points{&e.points});
     if (e.kind == ElementKind::arrow || e.kind == ElementKind::line) {
-        m.set("startArrowhead", text_or_null(e.startArrowhead));
-        m.set("endArrowhead", text_or_null(e.endArrowhead));
-        m.set_absent("startBinding", JsonValue(nullptr));
-        m.set_absent("endBinding", JsonValue(nullptr));
-        m.set_absent("lastCommittedPoint", JsonValue(nullptr));
+        m.set(key("startArrowhead"), text_or_null(e.startArrowhead));
+        m.set(key("endArrowhead"), text_or_null(e.endArrowhead));
+        m.set_absent(key("startBinding"), JsonValue(nullptr));
+        m.set_absent(key("endBinding"), JsonValue(nullptr));
+        m.set_absent(key("lastCommittedPoint"), JsonValue(nullptr));
     }
     if (e.kind == ElementKind::freedraw) {
-        m.set_absent("pressures", JsonValue::array());
-        m.set_absent("simulatePressure", JsonValue(true));
+        m.set_absent(key("pressures"), JsonValue::array());
+        m.set_absent(key("simulatePressure"), JsonValue(true));
     }
     if (e.kind == ElementKind::text) {
-        m.set("text", std::string_view(e.text));
-        m.set_absent("originalText", std::string_view(e.text));
-        m.set("fontSize", rounded(e.fontSize));
-        m.set("fontFamily", JsonValue(static_cast<std::uint64_t>(e.fontFamily)));
-        m.set("textAlign", std::string_view(e.textAlign));
-        m.set_absent("verticalAlign", std::string_view("top"));
-        m.set("containerId", text_or_null(e.containerId));
-        m.set_absent("lineHeight", JsonValue(1.25));
-        m.set_absent("autoResize", JsonValue(true));
+        m.set(key("text"), std::string_view(e.text));
+        m.set_absent(key("originalText"), std::string_view(e.text));
+        m.set(key("fontSize"), rounded(e.fontSize));
+        m.set(key("fontFamily"), JsonValue(static_cast<std::uint64_t>(e.fontFamily)));
+        m.set(key("textAlign"), std::string_view(e.textAlign));
+        m.set_absent(key("verticalAlign"), std::string_view("top"));
+        m.set(key("containerId"), text_or_null(e.containerId));
+        m.set_absent(key("lineHeight"), JsonValue(1.25));
+        m.set_absent(key("autoResize"), JsonValue(true));
     }
     m.append(out, level);
 }
@@ -633,14 +822,14 @@ std::string write_drawing(const Drawing& drawing) {
     if (drawing.viewBackgroundColor) app_state["viewBackgroundColor"] = *drawing.viewBackgroundColor;
     add_absent(app_state, "gridSize", nullptr);
     Members top(drawing.extra);
-    top.set("type", std::string_view("excalidraw"));
-    top.set_absent("version", JsonValue(std::uint64_t{2}));
-    top.set_absent("source", kDrawingSource);
-    top.set("elements", Elements{&drawing.elements});
-    top.set("appState", JsonValue(std::move(app_state)));
-    top.set_absent("files", JsonValue(JsonObject{}));
+    top.set(key("type"), std::string_view("excalidraw"));
+    top.set_absent(key("version"), JsonValue(std::uint64_t{2}));
+    top.set_absent(key("source"), kDrawingSource);
+    top.set(key("elements"), Elements{&drawing.elements});
+    top.set(key("appState"), JsonValue(std::move(app_state)));
+    top.set_absent(key("files"), JsonValue(JsonObject{}));
     std::string out;
-    out.reserve(drawing.elements.size() * 640 + 256);  // about what a plain shape takes
+    out.reserve(drawing.elements.size() * 704 + 256);  // a plain shape takes about 650
     top.append(out, 0);
     out.push_back('\n');
     return out;

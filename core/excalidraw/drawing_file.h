@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/excalidraw/drawing.h"
 #include "shared/result.h"
@@ -26,6 +27,17 @@ struct DrawingRead {
 Result<DrawingRead> read_drawing(std::string_view text);
 // A blank text (empty or white space only) is an empty drawing.
 Result<DrawingRead> read_drawing_or_empty(std::string_view text);
+
+// What a drawing keeps when its elements are replaced: the drawing without its elements, the
+// count read_drawing drops, and whether its elements, as read_drawing reads them, are
+// `replacing`. Its elements are read only up to the first that differs, not kept.
+struct DrawingReplaced {
+    Drawing drawing;
+    std::size_t dropped = 0;
+    bool same = false;
+};
+// As read_drawing_or_empty, with its failures.
+Result<DrawingReplaced> read_drawing_replaced(std::string_view text, const std::vector<DrawingElement>& replacing);
 
 std::optional<DrawingElement> read_element(const JsonValue& value);
 JsonObject write_element(const DrawingElement& element);

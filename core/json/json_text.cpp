@@ -1,28 +1,85 @@
 #include "core/json/json_text.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
 
-#include "shared/number.h"
 #include "shared/utf8.h"
 
 namespace tavrik {
+namespace {
+
+template <typename Int>
+void append_integer(std::string& out, Int value) {
+    char text[24];
+    out.append(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
+}
+
+}  // namespace
+
+void append_json_float(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    // The shortest round-trip digits in scientific form, [-]d[.ddd]e±xx, laid out again.
+    char sci[32];
+    const char* const sci_end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+    const char* p = sci;
+    char text[40];
+    char* o = text;
+    if (*p == '-') {
+        *o++ = '-';
+        ++p;
+    }
+    char digits[24];
+    int count = 0;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') digits[count++] = *p;
+    while (count > 1 && digits[count - 1] == '0') --count;
+    ++p;
+    const bool below_one = *p++ == '-';
+    int exponent = 0;
+    for (; p < sci_end; ++p) exponent = exponent * 10 + (*p - '0');
+    if (below_one) exponent = -exponent;
+    const int point = exponent + 1;  // digits before the point
+    const auto put = [&o](const char* from, int n) {
+        std::memcpy(o, from, static_cast<std::size_t>(n));
+        o += n;
+    };
+    // Python's repr: the plain form while the point sits after digit -3 to 16, else d.ddde±xx.
+    if (point > -4 && point <= 16) {
+        if (point <= 0) {
+            put("0.000", 2 - point);
+            put(digits, count);
+        } else if (point >= count) {
+            put(digits, count);
+            std::memset(o, '0', static_cast<std::size_t>(point - count));
+            o += point - count;
+            put(".0", 2);
+        } else {
+            put(digits, point);
+            *o++ = '.';
+            put(digits + point, count - point);
+        }
+    } else {
+        *o++ = digits[0];
+        if (count > 1) {
+            *o++ = '.';
+            put(digits + 1, count - 1);
+        }
+        *o++ = 'e';
+        *o++ = exponent < 0 ? '-' : '+';
+        const int size = exponent < 0 ? -exponent : exponent;
+        if (size < 10) *o++ = '0';
+        o = std::to_chars(o, text + sizeof text, size).ptr;
+    }
+    out.append(text, static_cast<std::size_t>(o - text));
+}
 
 std::string json_float_text(double value) {
-    if (!std::isfinite(value)) return "null";
-    const ShortestDigits d = shortest_digits(value);
-    // Python's repr: the plain form while the point sits after digit -3 to 16, else d.ddde±xx.
-    if (d.point > -4 && d.point <= 16) return plain_decimal_with_point(value);
-    std::string out = d.negative ? "-" : "";
-    out.push_back(d.digits[0]);
-    if (d.digits.size() > 1) {
-        out.push_back('.');
-        out += d.digits.substr(1);
-    }
-    const int exponent = d.point - 1;
-    out += exponent < 0 ? "e-" : "e+";
-    if (std::abs(exponent) < 10) out.push_back('0');
-    out += std::to_string(std::abs(exponent));
+    std::string out;
+    append_json_float(out, value);
     return out;
 }
 
@@ -36,13 +93,13 @@ void append_json_compact(std::string& out, const JsonValue& value) {
             out += value.get<bool>() ? "true" : "false";
             break;
         case JsonValue::value_t::number_unsigned:
-            out += std::to_string(value.get<std::uint64_t>());
+            append_integer(out, value.get<std::uint64_t>());
             break;
         case JsonValue::value_t::number_integer:
-            out += std::to_string(value.get<std::int64_t>());
+            append_integer(out, value.get<std::int64_t>());
             break;
         case JsonValue::value_t::number_float:
-            out += json_float_text(value.get<double>());
+            append_json_float(out, value.get<double>());
             break;
         case JsonValue::value_t::string:
             append_json_string(out, value.get_ref<const std::string&>());

@@ -19,6 +19,8 @@ namespace tavrik {
 // ("1e-05", "1.5e+16"). Infinities and not-a-number, which no JSON number can be (the
 // reader refuses a number beyond the double range), are written as null.
 std::string json_float_text(double value);
+// The same, added to the end of `out`.
+void append_json_float(std::string& out, double value);
 
 // A value written compactly.
 void append_json_compact(std::string& out, const JsonValue& value);

@@ -13,6 +13,7 @@
 #include "core/excalidraw/drawing_file.h"
 #include "core/excalidraw/element_edits.h"
 #include "core/json/json_read.h"
+#include "core/json/json_tree_builder.h"
 #include "core/value/plain_json.h"
 #include "editor/drawing/drawing_view.h"
 #include "fs/vault_path.h"
@@ -51,33 +52,49 @@ struct FoundDrawing {
     bool existed = true;
 };
 
-// A missing file is absent; a file that can't be read, isn't a drawing or lost elements on
-// reading is refused, so a write never drops what another program put in it.
-Result<FoundDrawing> find_script_drawing(const App& app, const std::filesystem::path& path, bool missing_is_new) {
+// The text a change or a write starts from: the open tab's, else the file's; none for a missing
+// file when that is a new drawing. A read-only tab and a file that can't be read are refused.
+struct FoundText {
+    std::optional<std::string> text;
+    bool in_tab = false;
+};
+
+Result<FoundText> find_drawing_text(const App& app, const std::filesystem::path& path, bool missing_is_new) {
     if (const OpenDrawing* open = plugin_open_drawing(app, path)) {
         if (open->editor->read_only())
             return make_error("the drawing " + curly_quoted(file_stem_text(path)) + " is open read-only");
-        Result<DrawingRead> read = read_drawing_or_empty(open->editor->write_text());
-        if (!read) return std::move(read).take_error();
-        return FoundDrawing{std::move(read->drawing), true};
+        return FoundText{open->editor->write_text(), true};
     }
     FsResult<std::string> text = read_text_anywhere(app, path);
     if (!text) {
-        if (missing_is_new && text.kind() == FsErrorKind::not_found) return FoundDrawing{Drawing{}, false};
+        if (missing_is_new && text.kind() == FsErrorKind::not_found) return FoundText{};
         if (text.kind() == FsErrorKind::not_found) return make_error(no_drawing_named(path));
         return make_error(no_drawing_named(path) + ": " + text.error());
     }
-    Result<DrawingRead> read = read_drawing_or_empty(*text);
+    return FoundText{std::move(*text), false};
+}
+
+// A file's drawing that lost elements on reading is refused, so a write never drops what
+// another program put in it.
+Result<void> refuse_dropped(const std::filesystem::path& path, const FoundText& found, std::size_t dropped) {
+    if (found.in_tab || dropped == 0) return {};
+    return make_error("the drawing " + curly_quoted(file_stem_text(path)) +
+                      " holds elements tavrik can't read, so it isn't changed");
+}
+
+Result<FoundDrawing> find_script_drawing(const App& app, const std::filesystem::path& path, bool missing_is_new) {
+    Result<FoundText> found = find_drawing_text(app, path, missing_is_new);
+    if (!found) return std::move(found).take_error();
+    if (!found->text) return FoundDrawing{Drawing{}, false};
+    Result<DrawingRead> read = read_drawing_or_empty(*found->text);
     if (!read) return std::move(read).take_error();
-    if (read->dropped > 0)
-        return make_error("the drawing " + curly_quoted(file_stem_text(path)) +
-                          " holds elements tavrik can't read, so it isn't changed");
+    if (Result<void> whole = refuse_dropped(path, *found, read->dropped); !whole) return std::move(whole).take_error();
     return FoundDrawing{std::move(read->drawing), true};
 }
 
-script::AskAnswer commit_drawing(App& app, std::string_view plugin, const std::filesystem::path& path,
-                         const FoundDrawing& before, const Drawing& after) {
-    if (before.existed && before.drawing == after) return answer::Done{};
+// Writes the drawing into the open tab (one undo step) or its file.
+script::AskAnswer put_drawing(App& app, std::string_view plugin, const std::filesystem::path& path,
+                              const Drawing& after) {
     const std::string text = write_drawing(after);
     if (OpenDrawing* open = plugin_open_drawing(app, path)) {
         // One undo step in the tab; the tab saves it as it saves every edit.
@@ -88,6 +105,12 @@ script::AskAnswer commit_drawing(App& app, std::string_view plugin, const std::f
     if (Result<void> written = write_plugin_document(app, path, text); !written) return answer::Failed{written.error()};
     plugin_log(app, plugin, 2, "Changed " + drawing_shown_path(app, path));
     return answer::Done{};
+}
+
+script::AskAnswer commit_drawing(App& app, std::string_view plugin, const std::filesystem::path& path,
+                         const FoundDrawing& before, const Drawing& after) {
+    if (before.existed && before.drawing == after) return answer::Done{};
+    return put_drawing(app, plugin, path, after);
 }
 
 std::optional<std::string> repeated_element_id(const std::vector<DrawingElement>& elements) {
@@ -121,20 +144,96 @@ PlainData drawing_for_script(const Drawing& drawing) {
     return json_to_data(whole).value_or(PlainData(ValueMap{}));
 }
 
+namespace {
+
+// The tree of what `drawings::write` gives, but for the items of its "elements" list: each is
+// made an element as it ends and taken out, so that no tree of them all is built. The first
+// that can't be one is noted; what is reported first is decided once the whole text is read.
+class ScriptDrawingReader : public JsonTreeBuilder<ScriptDrawingReader> {
+    using Base = JsonTreeBuilder<ScriptDrawingReader>;
+
+public:
+    std::vector<DrawingElement> elements;
+    std::optional<std::string> refused;  // the first item that is no element
+    std::size_t items = 0;
+
+    bool key(string_t& k) {
+        if (stack_.size() == 1) {
+            elements_key_ = k == "elements";
+            if (elements_key_) {  // a repeated key replaces the earlier list
+                list_ = nullptr;
+                elements.clear();  // keeps its room
+                refused.reset();
+                items = 0;
+            }
+        }
+        return Base::key(k);
+    }
+    bool start_array(std::size_t n) {
+        const bool list = stack_.size() == 1 && elements_key_;
+        elements_key_ = false;
+        if (!Base::start_array(n)) return false;
+        if (list) list_ = stack_.back();
+        return true;
+    }
+    bool start_object(std::size_t n) {
+        elements_key_ = false;
+        return Base::start_object(n);
+    }
+    bool end_array() { return settle(Base::end_array()); }
+    bool end_object() { return settle(Base::end_object()); }
+    bool null() { return settle(Base::null()); }
+    bool boolean(bool v) { return settle(Base::boolean(v)); }
+    bool string(string_t& v) { return settle(Base::string(v)); }
+    bool number_integer(number_integer_t v) { return settle(Base::number_integer(v)); }
+    bool number_unsigned(number_unsigned_t v) { return settle(Base::number_unsigned(v)); }
+    bool number_float(number_float_t v, const string_t& text) { return settle(Base::number_float(v, text)); }
+
+    // The list the root's "elements" holds, emptied of its items, when it is the last one read.
+    bool listed(const JsonValue& root) const {
+        if (!root.is_object()) return false;
+        auto it = root.find("elements");
+        return it != root.end() && it->is_array() && &*it == list_;
+    }
+
+private:
+    // An item of the list that is whole: made an element while none failed and the list is
+    // within its limit, then taken out.
+    bool settle(bool ok) {
+        if (!ok || !list_ || stack_.size() != 2 || stack_.back() != list_) return ok;
+        auto& list = *list_->get_ptr<JsonValue::array_t*>();
+        if (list.empty()) return true;
+        ++items;
+        if (!refused && items <= kMaxScriptDrawingElements) {
+            Result<DrawingElement> e = element_from_value(list.back());
+            if (e) elements.push_back(std::move(*e));
+            else refused = e.error();
+        }
+        list.clear();
+        return true;
+    }
+
+    bool elements_key_ = false;
+    JsonValue* list_ = nullptr;
+};
+
+}  // namespace
+
 Result<ScriptDrawing> drawing_from_script(std::string_view text) {
-    Result<JsonValue> read = read_json(text);
-    if (!read) return std::move(read).take_error();
-    const JsonValue* elements = read->is_object() && read->contains("elements") ? &(*read)["elements"] : nullptr;
-    if (!elements || !elements->is_array()) return make_error("a drawing is #{ elements }, a list of them");
-    if (elements->size() > kMaxScriptDrawingElements)
+    ScriptDrawingReader reader;
+    // Room for as many elements as the text could hold at about 32 bytes each, within the
+    // limit: moving them all as the list grows cost more than reading them.
+    reader.elements.reserve(std::min(kMaxScriptDrawingElements, text.size() / 32));
+    if (!run_json_sax(text, reader, reader.error)) return make_error(reader.error);
+    if (!reader.listed(reader.root)) return make_error("a drawing is #{ elements }, a list of them");
+    if (reader.items > kMaxScriptDrawingElements)
         return make_error("a drawing a script writes holds at most " + std::to_string(kMaxScriptDrawingElements) +
                           " elements");
-    Result<std::vector<DrawingElement>> made = read_script_elements(elements->get_ref<const JsonValue::array_t&>());
-    if (!made) return std::move(made).take_error();
-    if (std::optional<std::string> twice = repeated_element_id(*made))
+    if (reader.refused) return make_error(*reader.refused);
+    if (std::optional<std::string> twice = repeated_element_id(reader.elements))
         return make_error("two elements are given the id " + curly_quoted(*twice));
-    ScriptDrawing out{std::move(*made), std::nullopt};
-    if (auto background = read->find("background"); background != read->end() && background->is_string())
+    ScriptDrawing out{std::move(reader.elements), std::nullopt};
+    if (auto background = reader.root.find("background"); background != reader.root.end() && background->is_string())
         out.background = background->get<std::string>();
     return out;
 }
@@ -181,13 +280,6 @@ Result<void> update_drawing_element(std::string_view id, const JsonObject& chang
     return {};
 }
 
-void replace_drawing_content(Drawing& drawing, std::vector<DrawingElement> elements,
-                             std::optional<std::string> background) {
-    drawing.elements = std::move(elements);
-    center_bound_text(drawing.elements);
-    if (background) drawing.viewBackgroundColor = std::move(background);
-}
-
 Result<Drawing> script_drawing_from_file(const App& app, const std::filesystem::path& path) {
     if (const OpenDrawing* open = plugin_open_drawing(app, path)) {
         Result<DrawingRead> read = read_drawing_or_empty(open->editor->write_text());
@@ -209,14 +301,23 @@ bool drawing_exists(const App& app, const std::filesystem::path& path) {
 
 script::AskAnswer write_drawing_for_plugin(App& app, std::string_view plugin, const std::filesystem::path& path,
                                            ScriptDrawing content) {
-    Result<FoundDrawing> found = find_script_drawing(app, path, true);
+    Result<FoundText> found = find_drawing_text(app, path, true);
     if (!found) return answer::Failed{found.error()};
-    // All but the elements, which the script's replace.
-    Drawing after{.viewBackgroundColor = found->drawing.viewBackgroundColor,
-                  .extra = found->drawing.extra,
-                  .appState = found->drawing.appState};
-    replace_drawing_content(after, std::move(content.elements), std::move(content.background));
-    return commit_drawing(app, plugin, path, *found, after);
+    center_bound_text(content.elements);
+    // All but the elements, which the script's replace; the old ones are only compared.
+    Drawing after;
+    bool same = false;
+    if (found->text) {
+        Result<DrawingReplaced> read = read_drawing_replaced(*found->text, content.elements);
+        if (!read) return answer::Failed{read.error()};
+        if (Result<void> whole = refuse_dropped(path, *found, read->dropped); !whole) return answer::Failed{whole.error()};
+        after = std::move(read->drawing);
+        same = read->same && (!content.background || content.background == after.viewBackgroundColor);
+    }
+    if (same) return answer::Done{};
+    after.elements = std::move(content.elements);
+    if (content.background) after.viewBackgroundColor = std::move(content.background);
+    return put_drawing(app, plugin, path, after);
 }
 
 script::AskAnswer pick_in_drawing(App& app, std::string_view path_text, const std::vector<std::string>& ids) {

@@ -40,10 +40,6 @@ Result<PlainData> add_elements_to_drawing(std::vector<DrawingElement> elements, 
 // Applies the changes to the element with the id and marks it changed at now_ms.
 Result<void> update_drawing_element(std::string_view id, const JsonObject& changes, Drawing& drawing,
                                     std::uint64_t now_ms);
-// All elements replaced; the background too when one is given.
-void replace_drawing_content(Drawing& drawing, std::vector<DrawingElement> elements,
-                             std::optional<std::string> background);
-
 // The open tab's drawing (unsaved changes included), else the file's; a blank file is empty.
 Result<Drawing> script_drawing_from_file(const App& app, const std::filesystem::path& path);
 // Whether a drawing tab is open on the path or its file exists.

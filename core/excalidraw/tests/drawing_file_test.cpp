@@ -391,3 +391,78 @@ TEST(DrawingFile, PointsReadBesideTheTreeAreThoseTheTreeHolds) {
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+// A drawing whose elements are replaced is read only as far as its elements match the new
+// ones: what it keeps, drops and refuses must be what reading it whole gives.
+TEST(DrawingFile, ReplacedDrawingKeepsWhatReadingItWholeWouldAndComparesItsElements) {
+    const auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    std::vector<std::string> texts = {
+        "",
+        " \n",
+        "{}",
+        "[]",
+        "5",
+        R"({"elements":5,"appState":{"viewBackgroundColor":"#abc","zoom":1},"files":{"f":1}})",
+        R"({"elements":[{"type":"rectangle","id":"a","x":1.5,"version":3},1,"x",null,true,[],[{"type":"line"}],{},)"
+        R"({"id":"b"},{"x":{"type":"a"}},{"type":{"a":1}},{"type":["a"]},{"type":"a","type":5},{"type":5,"type":"a"},)"
+        R"({"a":[{"type":"x"}],"type":"b"},{"type":"ellipse","id":"c"}],"appState":{"viewBackgroundColor":"#fff"},)"
+        R"("files":{},"z":[{"type":"not an element"}]})",
+        R"({"elements":[{"type":"rectangle","id":"a"},{"type":"ellipse","id":"a"},{"type":"line","id":""},)"
+        R"({"type":"text","id":"z","containerId":"a"}]})",
+        R"({"elements":[{"type":"line","id":"x"},7],"appState":{},"elements":[{"type":"line","id":"y"}],"zz":1})",
+        R"({"elements":[{"type":"line","id":"x"},7],"elements":[]})",
+        R"({"elements":[{"type":"line","id":"x"},7],"elements":{"a":[1,{"type":"line"}]}})",
+        R"({"elements":[{"type":"freedraw","id":"p","points":[[1,2],[3,4]]},{"type":"sticker","id":"s","points":[[1,2]]},)"
+        R"({"type":"line","id":"l","points":[[5,6]]}]})",
+        R"({"elements":[{"type":"line","id":"a","points":[[1,2]]},{"type":"line","points":[[1,1]],"id":"b","points":[]}]})",
+        R"({"elements":[{"type":"line","id":"a"},{"type":"line" "id":"b"}]})",
+        R"({"elements":[{"type":"line","id":"a"},{"type":"line","id":"b"}],"appState":)",
+        // The nesting limit, inside an element read and inside one skipped.
+        R"({"elements":[{"type":"line","id":"a"},{"type":"line","id":"b","deep":)" + nested(125) + "}]}",
+        R"({"elements":[{"type":"line","id":"a"},{"type":"line","id":"b","deep":)" + nested(126) + "}]}",
+        R"({"elements":[{"type":"line","id":"a"},)" + nested(126) + "]}",
+        R"({"elements":[{"type":"line","id":"a"},{"type":"line","id":"b","points":[)" + nested(124) + "]}]}",
+    };
+    {
+        std::ifstream in("core/excalidraw/tests/data/every_kind.excalidraw", std::ios::binary);
+        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(texts.back().empty());
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 300));
+        const Result<DrawingRead> whole = read_drawing_or_empty(text);
+        // The elements read, and lists that differ from them first at each place, or in length.
+        std::vector<std::vector<DrawingElement>> lists = {{}, {new_element(ElementKind::rectangle, 0, 0, 1, 1)}};
+        if (whole.ok()) {
+            const std::vector<DrawingElement>& read = whole->drawing.elements;
+            lists.push_back(read);
+            for (std::size_t i = 0; i < read.size(); ++i) {
+                lists.push_back(read);
+                lists.back()[i].x += 1;
+                lists.emplace_back(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            lists.push_back(read);
+            lists.back().push_back(new_element(ElementKind::text, 0, 0, 1, 1));
+        }
+        for (std::size_t n = 0; n < lists.size(); ++n) {
+            SCOPED_TRACE(n);
+            const Result<DrawingReplaced> replaced = read_drawing_replaced(text, lists[n]);
+            ASSERT_EQ(replaced.ok(), whole.ok());
+            if (!whole.ok()) {
+                EXPECT_EQ(replaced.error(), whole.error());
+                continue;
+            }
+            EXPECT_EQ(replaced->same, whole->drawing.elements == lists[n]);
+            EXPECT_EQ(replaced->dropped, whole->dropped);
+            Drawing kept = whole->drawing;
+            kept.elements.clear();
+            EXPECT_EQ(replaced->drawing, kept);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <random>
 
 #include "core/json/json_read.h"
 #include "core/json/tests/json_oracle.h"
+#include "shared/number.h"
 
 namespace tavrik {
 namespace {
@@ -65,6 +68,41 @@ TEST(JsonText, FloatsAsPythonReprWritesThem) {
         {NAN, "null"},
     };
     for (const Case& c : cases) EXPECT_EQ(json_float_text(c.value), c.written) << c.value;
+}
+
+// Python's repr laid out from number.h's shortest digits, as floats were once written: the
+// writer's own layout of the digits must give the same text for every double.
+std::string repr_from_digits(double value) {
+    if (!std::isfinite(value)) return "null";
+    const ShortestDigits d = shortest_digits(value);
+    if (d.point > -4 && d.point <= 16) return plain_decimal_with_point(value);
+    std::string out = d.negative ? "-" : "";
+    out.push_back(d.digits[0]);
+    if (d.digits.size() > 1) out += "." + d.digits.substr(1);
+    const int exponent = d.point - 1;
+    out += exponent < 0 ? "e-" : "e+";
+    if (std::abs(exponent) < 10) out.push_back('0');
+    return out + std::to_string(std::abs(exponent));
+}
+
+TEST(JsonText, FloatsAreLaidOutAsTheirShortestDigitsSay) {
+    std::vector<double> values = {
+        0.0, -0.0, 1.0, -1.0, 0.5, 1e-4, 9.999999999999999e-5, 1e-3, 0.00123, 1e15, 1e16, 9999999999999998.0,
+        1.2345678901234567e15, 123456789012345.67, 1e17, 1e21, 1e22, 1e23, 1e99, 1e100, 1e-99, 1e-100, 1e-10,
+        5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, -1.7976931348623157e308, 0.1, 0.2, 0.30000000000000004,
+        100.0, 12.34, -12.34, 1234.5, 20.0, 1.0 / 3, 2.0 / 3, 3.4028234663852886e38, 1.401298464324817e-45,
+        4503599627370496.0, 9007199254740993.0, 123.0, 1e5, 1e-5, 1.5e-7, HUGE_VAL, -HUGE_VAL, NAN};
+    std::mt19937_64 rng(61);
+    for (int i = 0; i < 20000; ++i) {
+        // Any bit pattern, and the values drawings write: whole hundredths near the origin.
+        values.push_back(std::bit_cast<double>(rng()));
+        values.push_back(std::round(static_cast<double>(static_cast<std::int64_t>(rng() % 2000001) - 1000000)) / 100.0);
+    }
+    for (double v : values) {
+        std::string out = "[";
+        append_json_float(out, v);
+        EXPECT_EQ(out, "[" + repr_from_digits(v)) << std::bit_cast<std::uint64_t>(v);
+    }
 }
 
 TEST(JsonText, CompactValuesKeepNumberFormsAndKeyOrder) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 #include "app/frame/plugin_bridge/board_asks.h"
 #include "app/frame/plugin_bridge/document_paths.h"
@@ -17,6 +18,7 @@
 #include "app/notes/documents/note_tabs.h"
 #include "app/plugins/board_card_kind.h"
 #include "app/tests/app_fixture.h"
+#include "core/excalidraw/element_edits.h"
 #include "core/json/json_read.h"
 #include "script/services/data_formats.h"
 #include "app/tests/stood_in_script.h"
@@ -410,6 +412,96 @@ TEST_F(BoardDrawingAsksTest, AWholeDrawingFromAScriptReplacesTheElementsOnly) {
     const PlainData read = *ask_data(ask_app(ask::ReadDrawing{"Sketch"}));
     EXPECT_EQ(read.as_map()->at("background"), PlainData(std::string("#fff")));
     EXPECT_EQ(read.as_map()->at("elements").as_list()->size(), 1u);
+}
+
+// What `drawings::write` gives, read as a whole tree and then element by element: the reader
+// that makes each element as its item ends must answer the same, fault for fault.
+Result<ScriptDrawing> drawing_from_whole_tree(std::string_view text) {
+    Result<JsonValue> read = read_json(text);
+    if (!read) return std::move(read).take_error();
+    if (!read->is_object() || !read->contains("elements") || !(*read)["elements"].is_array())
+        return make_error("a drawing is #{ elements }, a list of them");
+    const JsonValue& list = (*read)["elements"];
+    if (list.size() > kMaxScriptDrawingElements)
+        return make_error("a drawing a script writes holds at most 20000 elements");
+    ScriptDrawing out;
+    std::set<std::string> ids;
+    for (const JsonValue& item : list) {
+        Result<DrawingElement> e = element_from_value(item);
+        if (!e) return std::move(e).take_error();
+        out.elements.push_back(std::move(*e));
+    }
+    for (const DrawingElement& e : out.elements)
+        if (!ids.insert(e.id).second) return make_error("two elements are given the id “" + e.id + "”");
+    if (read->contains("background") && (*read)["background"].is_string()) out.background = (*read)["background"];
+    return out;
+}
+
+TEST(ScriptDrawing, ElementsMadeAsTheyAreReadAnswerAsTheWholeTreeWould) {
+    const std::string bad = R"({"type":"blob","x":"far"})";
+    std::string lines;
+    for (std::size_t i = 0; i < kMaxScriptDrawingElements; ++i) lines += R"(,{"type":"line"})";
+    const std::vector<std::string> texts = {
+        R"({"elements":[{"type":"line","id":"a","points":[[1,2],[3,4]]},{"type":"text","id":"t","text":"hi"}],)"
+        R"("background":"#123","other":{"elements":[5]}})",
+        R"({"elements":[{"type":"line","id":"a"},)" + bad + R"(,{"type":5}]})",
+        R"({"elements":[[{"type":"line","id":"a"}],{"type":"line","id":"b"}]})",
+        R"({"elements":[7]})",
+        R"({"elements":[)" + bad + R"(],)",
+        R"({"elements":[)" + bad + "]," + R"("elements":[{"type":"ellipse","id":"e"}]})",
+        R"({"elements":[{"type":"ellipse","id":"e"}],"elements":3})",
+        R"({"elements":[{"type":"ellipse","id":"e"}],"elements":{"a":[]}})",
+        R"({"a":{"elements":[{"type":"line","id":"a"}]},"elements":[]})",
+        R"({"background":5,"elements":[{"type":"ellipse","id":"e"},{"type":"line","id":"e"}]})",
+        R"([{"type":"line","id":"a"}])",
+        R"({"elements":[{"type":"line","id":"a","deep":)" + std::string(126, '[') + std::string(126, ']') + "}]}",
+        R"({"elements":[{"type":"line","id":"a","deep":)" + std::string(125, '[') + std::string(125, ']') + "}]}",
+        // One item over the limit, the first of them no element: the limit is what is said.
+        "{\"elements\":[" + bad + lines + "]}",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 200));
+        const Result<ScriptDrawing> got = drawing_from_script(text), want = drawing_from_whole_tree(text);
+        ASSERT_EQ(got.ok(), want.ok()) << (got.ok() ? want.error() : got.error());
+        if (!want.ok()) {
+            EXPECT_EQ(got.error(), want.error());
+            continue;
+        }
+        EXPECT_EQ(got->elements, want->elements);
+        EXPECT_EQ(got->background, want->background);
+    }
+}
+
+TEST_F(BoardDrawingAsksTest, AWholeDrawingThatChangesNothingLeavesTheFileAsItWas) {
+    // Another program's layout and members: written again, the file would change.
+    const std::string file =
+        R"({"elements":[{"type":"ellipse","id":"o","seed":7,"fontFamily":5},{"type":"diamond","id":"p","seed":8,"fontFamily":5},)"
+        R"({"type":"text","id":"t","seed":9,"fontFamily":5,"text":"in p","containerId":"p","width":4,"height":2,"x":-2,"y":-1}],)"
+        R"("appState":{"viewBackgroundColor":"#fff"},"mine":1})";
+    const std::string elements =
+        R"({"type":"ellipse","id":"o","seed":7},{"type":"diamond","id":"p","seed":8},)"
+        R"({"type":"text","id":"t","seed":9,"text":"in p","containerId":"p","width":4,"height":2,"x":100,"y":100})";
+    struct Row {
+        std::string content;
+        bool written;
+    };
+    const std::vector<Row> rows = {
+        {"{\"elements\":[" + elements + "]}", false},
+        {"{\"elements\":[" + elements + "],\"background\":\"#fff\"}", false},
+        {"{\"elements\":[" + elements + "],\"background\":\"#000\"}", true},
+        {R"({"elements":[{"type":"ellipse","id":"o","seed":7}]})", true},
+        {"{\"elements\":[" + elements + R"(,{"type":"line","id":"l"}]})", true},
+        {R"({"elements":[{"type":"ellipse","id":"o","seed":7},{"type":"diamond","id":"p","seed":8,"x":1},)"
+         R"({"type":"text","id":"t","seed":9,"text":"in p","containerId":"p","width":4,"height":2}]})", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.content);
+        write_file(vault / "Same.excalidraw", file);
+        EXPECT_EQ(ask_failure(ask_app(ask::WriteDrawing{"Same", row.content})), "");
+        const std::string now = read_file(vault / "Same.excalidraw");
+        EXPECT_EQ(now != file, row.written);
+        EXPECT_EQ(parsed_json(now)["mine"], 1);
+    }
 }
 
 TEST_F(BoardDrawingAsksTest, AnOpenDrawingTakesTheChangeAndLeavesTheFile) {
