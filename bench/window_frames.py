@@ -193,11 +193,13 @@ class Run:
             self.w.disp.sync()
             time.sleep(0.05)
 
-    def relaunch(self):
-        """Quits tavrik (its index file is written as it quits) and starts it again on the same
-        vault, configuration and display: a warm start. Returns the seconds from the launch to
-        the window's first frame, as tavrik measured it."""
+    def relaunch(self, while_closed=None):
+        """Quits tavrik (its index file is written as it quits), calls `while_closed`, and starts
+        it again on the same vault, configuration and display: a warm start. Returns the seconds
+        from the launch to the window's first frame, as tavrik measured it."""
         self.w.close(60.0)
+        if while_closed:
+            while_closed()
         w = self.w
         w._err.close()
         w._err = open(os.path.join(w.work, "stderr.txt"), "wb")
@@ -281,6 +283,23 @@ def large_vault_steps(tavrik, vault, count, out, wanted):
             step(run, out, f"warm_start_{label}", run.frames_since_mark()[1:], 16.0,
                  "a warm start: the frames after the first until its scan has landed",
                  to_content_s=to_content, to_content_goal_s=0.5, started=run.started)
+        if count >= 100_000 and wanted("warm_start_changed"):
+            # The same with 20 notes changed while tavrik was closed: the scan finds them and
+            # the index file is saved again. Files are replaced whole: the copy's notes are
+            # hard links to the generated vault's.
+            def change_notes():
+                for i in range(0, count, count // 20):
+                    note = pathlib.Path(run.w.vault) / f"Folder {i % 100}" / f"Note {i}.md"
+                    fresh = note.with_name(note.name + ".new")
+                    fresh.write_text(f"# Note {i}\n\nchanged while closed #changed\n", encoding="utf-8")
+                    os.replace(fresh, note)
+            to_content = run.relaunch(change_notes)
+            wd.wait_for(lambda: "rescan: taken in" in run.w.stderr_text(), 120.0, 0.2)
+            run.quiet(0.7)
+            step(run, out, f"warm_start_changed_{label}", run.frames_since_mark()[1:], 16.0,
+                 "a warm start after 20 notes changed on disk: the frames after the first until its scan "
+                 "has landed and the index file is saved", to_content_s=to_content, to_content_goal_s=0.5,
+                 started=run.started)
     finally:
         run.close()
 
@@ -390,7 +409,7 @@ def main():
         board_steps(args.tavrik, make_boards_vault(keep / "boards"), out, wanted)
     for count in (10_000, 100_000) + ((1_000_000,) if args.million else ()):
         names = ("autosave",) if count == 10_000 else ("first_start", "palette", "search", "autosave",
-                                                         "warm_start")
+                                                         "warm_start", "warm_start_changed")
         if any(wanted(s) for s in names):
             folders = 6 if count == 1_000_000 else 100
             large_vault_steps(args.tavrik, make_vault(keep / f"vault-{count}", count, folders), count, out, wanted)
