@@ -216,8 +216,20 @@ class Run:
         return float(started.group(2)) / 1000.0 if started else None
 
     def close(self):
-        self.w.close(60.0)
+        """Closes the window; returns the seconds until it left the screen and until tavrik
+        ended."""
+        began = time.monotonic()
+        self.w.ask_to_close()
+        off_screen = None
+        while self.w.running() and time.monotonic() - began < 60.0:
+            if off_screen is None and not self.w.on_screen():
+                off_screen = time.monotonic() - began
+            time.sleep(0.02)
+        self.w.close(max(1.0, 60.0 - (time.monotonic() - began)))
+        ended = time.monotonic() - began
         self.w.stop()
+        return {"off_screen_s": round(off_screen if off_screen is not None else ended, 2),
+                "ended_s": round(ended, 2)}
 
 
 # The steps.
@@ -301,7 +313,10 @@ def large_vault_steps(tavrik, vault, count, out, wanted):
                  "has landed and the index file is saved", to_content_s=to_content, to_content_goal_s=0.5,
                  started=run.started)
     finally:
-        run.close()
+        closed = run.close()
+        if wanted("close"):
+            out[f"close_{label}"] = dict(frames=[], goal_ms=3000.0, what="closing the window: until it leaves the screen",
+                                        **closed)
 
 
 def blank_line_step(run, out, name, where):
@@ -383,10 +398,9 @@ def board_steps(tavrik, vault, out, wanted):
             step(run, out, "board_1000_nested_groups", run.frames_since_mark(), 16.0,
                  "panning a board of 1,000 nested groups", first_frames=opened[-3:])
     finally:
-        began = time.monotonic()
-        run.close()
+        closed = run.close()
         if "board_1000_nested_groups" in out:
-            out["board_1000_nested_groups"]["close_s"] = round(time.monotonic() - began, 2)
+            out["board_1000_nested_groups"].update(closed)
 
 
 def main():
@@ -409,7 +423,7 @@ def main():
         board_steps(args.tavrik, make_boards_vault(keep / "boards"), out, wanted)
     for count in (10_000, 100_000) + ((1_000_000,) if args.million else ()):
         names = ("autosave",) if count == 10_000 else ("first_start", "palette", "search", "autosave",
-                                                         "warm_start", "warm_start_changed")
+                                                         "warm_start", "warm_start_changed", "close")
         if any(wanted(s) for s in names):
             folders = 6 if count == 1_000_000 else 100
             large_vault_steps(args.tavrik, make_vault(keep / f"vault-{count}", count, folders), count, out, wanted)

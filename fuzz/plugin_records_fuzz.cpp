@@ -53,6 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     round_trip(text, parse_store, store_text, [](const Store&, const Store&) { return true; });
+    // The straight reading of a store gives what the reading through the document gives, or
+    // leaves the text to it.
+    if (auto straight = read_store_straight(text)) {
+        auto document = parse_store_through_document(text);
+        require(document.ok());
+        auto a = store_text(*straight);
+        auto b = store_text(*document);
+        require(a.ok() && b.ok() && *a == *b);
+    }
     round_trip(text, parse_signers_log, signers_text, equal);
 
     auto signature = read_signature_file(text);

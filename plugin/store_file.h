@@ -5,6 +5,7 @@
 // the whole file or an error (a text that isn't UTF-8, a value nested too deep), never a
 // text that reads back as something else.
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,6 +25,13 @@ struct Store {
 
 // The error is the reader's message for the first problem, without line and column.
 Result<Store> parse_store(std::string_view text);
+
+// parse_store's two readings, for tests that hold one against the other. Straight from the
+// text into values, with no TOML document between; none whenever it cannot be sure of the
+// result (any fault among them). Then through the document, which parse_store falls back
+// on for the message; both give the same store whenever the first gives one.
+std::optional<Store> read_store_straight(std::string_view text);
+Result<Store> parse_store_through_document(std::string_view text);
 
 Result<std::string> store_text(const Store& store);
 

@@ -468,9 +468,8 @@ class Window:
         return self.app is not None and self.app.poll() is None
 
     # Ending.
-    def close(self, timeout=20.0):
-        """Asks the window to close as a window manager does (WM_DELETE_WINDOW) and waits for
-        tavrik to quit; returns its exit status (None when it did not quit in time; then killed)."""
+    def ask_to_close(self):
+        """Asks the window to close as a window manager does (WM_DELETE_WINDOW)."""
         if self.running() and self.win:
             protocols = self.disp.intern_atom("WM_PROTOCOLS")
             delete = self.disp.intern_atom("WM_DELETE_WINDOW")
@@ -478,6 +477,20 @@ class Window:
                                            data=(32, [delete, X.CurrentTime, 0, 0, 0]))
             self.win.send_event(message, event_mask=X.NoEventMask)
             self.disp.flush()
+
+    def on_screen(self):
+        """Whether tavrik's window is still mapped."""
+        if not self.running() or not self.win:
+            return False
+        try:
+            return self.win.get_attributes().map_state == X.IsViewable
+        except Exception:  # the window is gone
+            return False
+
+    def close(self, timeout=20.0):
+        """Asks the window to close and waits for tavrik to quit; returns its exit status (None
+        when it did not quit in time; then killed)."""
+        self.ask_to_close()
         if self.app is None:
             return None
         try:

@@ -81,7 +81,7 @@ std::vector<Snippet> make_snippets(const SearchEntry& entry, const std::vector<s
 
 // Sizes of the chunks that n candidates are cut into for that many processors, none shorter
 // than `least` but the last.
-inline constexpr std::size_t kLeastScoredChunk = 256;
+inline constexpr std::size_t kLeastScoredChunk = 128;
 inline constexpr std::size_t kLeastFilteredChunk = 4096;  // entries whose filter is still to test
 std::vector<std::size_t> search_chunks(std::size_t candidates, std::size_t processors,
                                        std::size_t least = kLeastScoredChunk);

@@ -266,10 +266,14 @@ TEST_F(SearchFixture, NarrowingFromKeptSlotsMatchesAFreshSearch) {
 
 TEST(SearchChunks, Sizes) {
     EXPECT_EQ(search_chunks(0, 8), (std::vector<std::size_t>{}));
-    EXPECT_EQ(search_chunks(256, 8), (std::vector<std::size_t>{256}));
-    EXPECT_EQ(search_chunks(300, 4), (std::vector<std::size_t>{256, 44}));
+    EXPECT_EQ(search_chunks(128, 8), (std::vector<std::size_t>{128}));
+    EXPECT_EQ(search_chunks(256, 8), (std::vector<std::size_t>{128, 128}));
+    EXPECT_EQ(search_chunks(300, 4), (std::vector<std::size_t>{128, 128, 44}));
+    // Over eight threads' worth, every thread takes an even share.
+    EXPECT_EQ(search_chunks(1100, 8),
+              (std::vector<std::size_t>{138, 138, 138, 138, 138, 138, 138, 134}));
     EXPECT_EQ(search_chunks(2000, 16),
-              (std::vector<std::size_t>{256, 256, 256, 256, 256, 256, 256, 208}));
+              (std::vector<std::size_t>{250, 250, 250, 250, 250, 250, 250, 250}));
     EXPECT_EQ(search_chunks(3000, 0), (std::vector<std::size_t>{3000}));
     // Entries whose filters the threads test come in longer chunks.
     EXPECT_EQ(search_chunks(4096, 8, kLeastFilteredChunk), (std::vector<std::size_t>{4096}));

@@ -336,6 +336,10 @@ void Window::set_clipboard_text(const std::string& text) { glfwSetClipboardStrin
 
 bool Window::should_close() const { return glfwWindowShouldClose(window_); }
 
+void Window::hide() {
+    if (window_) glfwHideWindow(window_);
+}
+
 void Window::wait(double max_wait) {
     double now = glfwGetTime();
     double until = std::min(now + max_wait, next_repaint_);
@@ -555,6 +559,8 @@ Result<void> run_window_app(WindowOptions options,
         // Idle until input or a wanted repaint; a second is a safety net for missed wakes.
         window.wait(1.0);
     }
+    // Quitting saves, then frees what a large vault holds: the person does not watch either.
+    window.hide();
     app->on_exit();
     app.reset();
     keep_gl_driver_loaded();

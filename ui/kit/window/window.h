@@ -69,6 +69,8 @@ public:
     // Frames until the window is closed, sleeping while nothing needs painting.
     void run(const std::function<void()>& body);
     bool should_close() const;
+    // Takes the window off the screen at once; it and its context stay until it is destroyed.
+    void hide();
 
     // The application hooks: called by frame() when set.
     void set_raw_input_hook(std::function<void(RawInput&)> hook) { raw_input_hook_ = std::move(hook); }
