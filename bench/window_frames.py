@@ -7,7 +7,9 @@ below. Each step gives the median, the 95th percentile and the slowest of its UI
     window_frames.py TAVRIK [--keep DIR] [--steps REGEX] [--million]
 
 The generated vaults are kept in DIR (made once; --keep, default build/bench/window-vaults).
-The 1,000,000-note start runs only with --million (the vault is 3.4 GB).
+The 1,000,000-note start runs only with --million (the vault is 3.4 GB). The warm start quits
+the 100,000-note window and starts it again on the same vault; its step carries the time from
+the launch to the first frame, which shows the vault's notes (to_content_s).
 Prints one JSON object: {step: {"frames": [ms, ...], "goal_ms": float, "what": text, ...}}.
 """
 import argparse
@@ -26,6 +28,7 @@ sys.path.insert(0, str(HERE.parent / "app" / "tests"))
 import window_driver as wd  # noqa: E402
 
 FRAME = re.compile(r"^tavrik: frame ([0-9.]+) ms.*$", re.M)
+STARTED = re.compile(r"^tavrik: started: (.*launch to first frame ([0-9.]+) ms.*)$", re.M)
 SETTINGS = {"welcome_seen": "true", "autosave_delay": "1"}
 WORDS = ("river stone garden lamp paper window orbit maple quiet signal harbor amber field "
          "copper meadow lantern thread pebble cloud ember winter summit velvet compass").split()
@@ -135,6 +138,7 @@ class Run:
             subprocess.run(["cp", "-al", str(vault), w.vault], check=True)
         self.w = wd.start(tavrik, None, settings=dict(SETTINGS, **(settings or {})),
                           env={"TAVRIK_PERF": "0"}, prepare=prepare)
+        self.w.tavrik_path = tavrik
         self.mark = 0
         self.lines = []
 
@@ -188,6 +192,28 @@ class Run:
             wd.xtest.fake_input(self.w.disp, wd.X.ButtonRelease, button)
             self.w.disp.sync()
             time.sleep(0.05)
+
+    def relaunch(self, while_closed=None):
+        """Quits tavrik (its index file is written as it quits), calls `while_closed`, and starts
+        it again on the same vault, configuration and display: a warm start. Returns the seconds
+        from the launch to the window's first frame, as tavrik measured it."""
+        self.w.close(60.0)
+        if while_closed:
+            while_closed()
+        w = self.w
+        w._err.close()
+        w._err = open(os.path.join(w.work, "stderr.txt"), "wb")
+        self.mark = 0
+        environ = dict(os.environ, DISPLAY=w.disp.get_display_name(), HOME=w.home, XDG_CONFIG_HOME=w.config,
+                       LIBGL_ALWAYS_SOFTWARE="1", TAVRIK_PERF="0")
+        environ.pop("APPDATA", None)
+        w.app = subprocess.Popen([w.tavrik_path, w.vault], env=environ, stdout=subprocess.DEVNULL, stderr=w._err)
+        w.win = wd.wait_for(w._shown, 60.0, 0.2)
+        if not w.win:
+            raise RuntimeError("no tavrik window was drawn on the warm start")
+        started = wd.wait_for(lambda: STARTED.search(w.stderr_text()), 60.0, 0.1)
+        self.started = started.group(1)[:600] if started else ""
+        return float(started.group(2)) / 1000.0 if started else None
 
     def close(self):
         """Closes the window; returns the seconds until it left the screen and until tavrik
@@ -260,6 +286,32 @@ def large_vault_steps(tavrik, vault, count, out, wanted):
             run.quiet()
             step(run, out, f"autosave_{label}", run.frames_since_mark(), 2.0,
                  "the frames after typing stops: the autosave and what follows it")
+        if count >= 100_000 and wanted("warm_start"):
+            # Quit and start again: the vault opens from its index file, and the scan that
+            # follows looks for what changed since.
+            to_content = run.relaunch()
+            wd.wait_for(lambda: "rescan: taken in" in run.w.stderr_text(), 120.0, 0.2)
+            run.quiet(0.7)
+            step(run, out, f"warm_start_{label}", run.frames_since_mark()[1:], 16.0,
+                 "a warm start: the frames after the first until its scan has landed",
+                 to_content_s=to_content, to_content_goal_s=0.5, started=run.started)
+        if count >= 100_000 and wanted("warm_start_changed"):
+            # The same with 20 notes changed while tavrik was closed: the scan finds them and
+            # the index file is saved again. Files are replaced whole: the copy's notes are
+            # hard links to the generated vault's.
+            def change_notes():
+                for i in range(0, count, count // 20):
+                    note = pathlib.Path(run.w.vault) / f"Folder {i % 100}" / f"Note {i}.md"
+                    fresh = note.with_name(note.name + ".new")
+                    fresh.write_text(f"# Note {i}\n\nchanged while closed #changed\n", encoding="utf-8")
+                    os.replace(fresh, note)
+            to_content = run.relaunch(change_notes)
+            wd.wait_for(lambda: "rescan: taken in" in run.w.stderr_text(), 120.0, 0.2)
+            run.quiet(0.7)
+            step(run, out, f"warm_start_changed_{label}", run.frames_since_mark()[1:], 16.0,
+                 "a warm start after 20 notes changed on disk: the frames after the first until its scan "
+                 "has landed and the index file is saved", to_content_s=to_content, to_content_goal_s=0.5,
+                 started=run.started)
     finally:
         closed = run.close()
         if wanted("close"):
@@ -370,7 +422,8 @@ def main():
     if any(wanted(s) for s in ("board_200000", "nested_groups")):
         board_steps(args.tavrik, make_boards_vault(keep / "boards"), out, wanted)
     for count in (10_000, 100_000) + ((1_000_000,) if args.million else ()):
-        names = ("autosave",) if count == 10_000 else ("first_start", "palette", "search", "autosave", "close")
+        names = ("autosave",) if count == 10_000 else ("first_start", "palette", "search", "autosave",
+                                                         "warm_start", "warm_start_changed", "close")
         if any(wanted(s) for s in names):
             folders = 6 if count == 1_000_000 else 100
             large_vault_steps(args.tavrik, make_vault(keep / f"vault-{count}", count, folders), count, out, wanted)

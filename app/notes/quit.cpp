@@ -77,7 +77,8 @@ void on_exit(App& app) {
         save_app_session(app);
         save_workspace(app);
     });
-    timed(steps, "save the index", [&] { save_index(app); });
+    // Handed to the state-file writer whole: "finish writing" waits for the file.
+    timed(steps, "save the index", [&] { save_index(app, IndexSave::last); });
     timed(steps, "finish writing", [&] {
         wait_for_state_writes();
         if (app.writers) app.writers->wait_idle();

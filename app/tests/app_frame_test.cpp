@@ -132,6 +132,9 @@ TEST_F(AppFixture, OpeningTheVaultRemovesOnlyOldUnfinishedWrites) {
     std::filesystem::last_write_time(old_tmp, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     std::filesystem::last_write_time(look_alike, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     build();
+    // Removed on a thread of their own, so the opening does not wait for the walk.
+    for (int i = 0; i < 500 && std::filesystem::exists(old_tmp); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(std::filesystem::exists(old_tmp));
     EXPECT_TRUE(std::filesystem::exists(young_tmp));
     EXPECT_TRUE(std::filesystem::exists(look_alike));

@@ -101,7 +101,10 @@ TEST_F(StartupIndexTest, AnOpeningWaitsForTheReaderOfItsOwnVaultOnly) {
     EXPECT_EQ(got->index.entries.size(), 2u);
     EXPECT_EQ(got->tree.nodes.size(), 2u);
     EXPECT_EQ(got->links.note_names.count("b"), 1u);
-    EXPECT_EQ(got->write_temporaries_removed, std::optional<std::size_t>(1));
+    // The reader removes unfinished writes after handing its result over.
+    EXPECT_TRUE(got->removes_write_temporaries);
+    for (int i = 0; i < 500 && std::filesystem::exists(unfinished); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(std::filesystem::exists(unfinished));
     EXPECT_FALSE(await_startup_index(vault)) << "taken once, and nothing left to wait for";
 }

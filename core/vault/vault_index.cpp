@@ -399,6 +399,16 @@ void drop_missing_notes(VaultIndex& index, const PathSet& present) {
     }
 }
 
+bool remove_note_entry(VaultIndex& index, std::string_view path) {
+    auto key = index.paths.find(path);
+    if (key == index.paths.end()) return false;
+    const NoteId id = key->second;
+    index.paths.erase(key);
+    const bool had = index.entries.contains(id);
+    forget_entry(index, id);
+    return had;
+}
+
 const NoteEntry* find_entry(const VaultIndex& index, std::string_view path) {
     auto key = index.paths.find(path);
     if (key == index.paths.end()) return nullptr;

@@ -88,6 +88,8 @@ bool set_note_tags(VaultIndex& index, const std::filesystem::path& path, std::ve
 void rename_in_index(VaultIndex& index, const std::filesystem::path& from, const std::filesystem::path& to);
 // Removes the entries whose path is not in present.
 void drop_missing_notes(VaultIndex& index, const PathSet& present);
+// Removes the path's entry and its tags; false when it had none.
+bool remove_note_entry(VaultIndex& index, std::string_view path);
 
 const NoteEntry* find_entry(const VaultIndex& index, std::string_view path);
 inline const NoteEntry* find_entry(const VaultIndex& index, const std::filesystem::path& path) {

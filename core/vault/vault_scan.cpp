@@ -194,6 +194,13 @@ ScanResult scan_vault_detached(Fs& fs, StampSnapshot snapshot) {
     return result;
 }
 
+void list_gone(ScanResult& result) {
+    result.gone.emplace();
+    for (const auto& [path, stamp] : result.snapshot) {
+        if (!result.present.contains(std::string_view(path))) result.gone->push_back(path);
+    }
+}
+
 std::size_t apply_scan_result(VaultIndex& index, ScanResult& result) {
     if (result.built) {
         VaultIndex& built = *result.built;
@@ -223,7 +230,19 @@ std::size_t apply_scan_result(VaultIndex& index, ScanResult& result) {
     }
     result.reads.clear();
     std::size_t before = index.entries.size();
-    drop_missing_notes(index, result.present);
+    if (result.gone) {
+        for (const std::string& path : *result.gone) {
+            const NoteEntry* live = find_entry(index, std::string_view(path));
+            if (!live) continue;
+            auto seen = result.snapshot.find(std::string_view(path));
+            // One stored here since the snapshot was taken (its note written again) stays.
+            if (seen != result.snapshot.end() && live->stamp == seen->second)
+                (void)remove_note_entry(index, std::string_view(path));
+        }
+        result.gone.reset();
+    } else {
+        drop_missing_notes(index, result.present);
+    }
     settle_counts(index, before, stored);
     return stored;
 }

@@ -46,6 +46,10 @@ struct ScanResult {
     std::vector<ScanRead> reads;  // in scan order
     PathSet present;
     StampSnapshot snapshot;
+    // The snapshot's paths the scan did not find (list_gone), for an index that stored no entry
+    // since the snapshot was taken: taking the result in looks at these entries only. Unset,
+    // every entry is looked up in present.
+    std::optional<std::vector<std::string>> gone;
     // A scan begun on an empty index builds the whole index itself (the reads are then empty),
     // so that taking it in is a swap.
     std::optional<VaultIndex> built;
@@ -66,7 +70,11 @@ std::size_t scan_vault(VaultIndex& index, Fs& fs, const std::vector<VaultTreeNod
 StampSnapshot index_stamps(const VaultIndex& index);
 // Reads the tree and builds the link lookup itself; touches no index.
 ScanResult scan_vault_detached(Fs& fs, StampSnapshot snapshot);
-// Keeps entries that changed since the snapshot; returns the number of results stored. With
+// Fills result.gone; on the worker, after the scan.
+void list_gone(ScanResult& result);
+// Keeps entries that changed since the snapshot (with gone listed, an entry whose note the scan
+// did not find too, when its stamp differs from the snapshot's); returns the number of results
+// stored. With
 // an index built by the scan, the index becomes that one, with the entries stored here since
 // the scan began carried over.
 std::size_t apply_scan_result(VaultIndex& index, ScanResult& result);

@@ -218,6 +218,9 @@ struct App {
     bool corpus_wanted = false;
     std::uint64_t index_generation = 0;
     std::uint64_t scan_generation = 0;
+    // app.index.generation when the running scan's snapshot was taken: unchanged at its end,
+    // the index stored nothing meanwhile and only the notes the scan did not find are looked at.
+    std::uint64_t scan_index_generation = 0;
     std::optional<Receiver<ScanResult>> scan_rx;
     std::optional<std::chrono::steady_clock::time_point> last_scan_at;
     std::string device_id;

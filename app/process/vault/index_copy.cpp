@@ -108,6 +108,14 @@ IndexFileParts index_parts_from_bytes(std::string_view bytes, std::string_view r
 }
 
 EncodedIndexFile encode_index_snapshot(IndexFileSnapshot snapshot, const std::vector<std::uint64_t>& written_before) {
+    if (snapshot.index) {
+        snapshot.entries = encode_index_entries(*snapshot.index);
+        snapshot.index.reset();
+    }
+    if (snapshot.search_index) {
+        snapshot.search = encode_search_section(*snapshot.search_index, snapshot.root);
+        snapshot.search_index.reset();
+    }
     IndexInput input;
     input.root = std::move(snapshot.root);
     IndexSection section;
@@ -167,7 +175,7 @@ void write_index_target(const std::shared_ptr<Fs>& fs, const IndexTarget& target
 
 }  // namespace
 
-void save_index(App& app) {
+void save_index(App& app, IndexSave how) {
     // A preview's vault is a throwaway folder: its index stays in memory, and nothing lands in
     // the configuration home.
     std::shared_ptr<PreparedIndexEntries> prepared = std::exchange(app.vault_state.prepared_index_entries, nullptr);
@@ -178,6 +186,7 @@ void save_index(App& app) {
     const bool sizes_changed = on_disk && sizes_now != app.vault_state.picture_sizes_saved;
     if (!app.index.dirty && !sizes_changed) return;
     app.index.dirty = false;
+    app.vault_state.index_file_generation = app.index.generation;
     IndexFileSnapshot snapshot;
     snapshot.root = root_label(app);
     if (on_disk) {
@@ -189,11 +198,17 @@ void save_index(App& app) {
     // The entries a scan worker encoded stand for the index while it is still the one it built.
     if (prepared && prepared->generation == app.index.generation && prepared->entries == app.index.entries.size()) {
         snapshot.entries = std::move(prepared->body);
+    } else if (how == IndexSave::last) {
+        snapshot.index = std::make_shared<const VaultIndex>(std::exchange(app.index, VaultIndex{}));
     } else {
         snapshot.entries = encode_index_entries(app.index);
     }
     // The search filters are kept for folder vaults, whose entries lie under the root.
-    if (on_disk) snapshot.search = encode_search_section(app.search, snapshot.root);
+    if (on_disk && how == IndexSave::last) {
+        snapshot.search_index = std::make_shared<const SearchIndex>(std::exchange(app.search, SearchIndex{}));
+    } else if (on_disk) {
+        snapshot.search = encode_search_section(app.search, snapshot.root);
+    }
     IndexTarget target = std::monostate{};
     if (!on_disk) {
         target = VaultPathTarget{std::string(kSealedIndexPath)};

@@ -87,12 +87,20 @@ struct IndexFileSnapshot {
     IndexEntriesBody entries;
     std::vector<KnownPictureSize> pictures;
     std::optional<IndexSection> search;
+    // Handed over whole (the last save before quitting): the entries, and the search filters
+    // when search_index is set, are encoded from these by the writer instead.
+    std::shared_ptr<const VaultIndex> index;
+    std::shared_ptr<const SearchIndex> search_index;
 };
 EncodedIndexFile encode_index_snapshot(IndexFileSnapshot snapshot, const std::vector<std::uint64_t>& written_before);
 
 // Writes the open vault's index file when the index or its picture sizes changed since; never
-// in a preview. The file is encoded and written on the state-file writer's thread.
-void save_index(App& app);
+// in a preview. The file is encoded and written on the state-file writer's thread. A last save
+// (quitting) hands the index and the search filters to that thread whole, leaving both empty
+// here, so not even the entries are encoded on this one; wait_for_state_writes then waits for
+// the file.
+enum class IndexSave { keep, last };
+void save_index(App& app, IndexSave how = IndexSave::keep);
 // Queues the bytes on the state-file writer (also from a job running there); a failed write
 // is logged at warn level and not reported otherwise: the index is a cache.
 void queue_index_write(std::shared_ptr<Fs> fs, const IndexTarget& target, std::string bytes);

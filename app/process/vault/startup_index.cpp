@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/process/vault/index_copy.h"
+#include "app/process/logging/log.h"
 #include "app/process/vault/rescan.h"
 #include "core/vault/note_path.h"
 #include "core/vault/path_compare.h"
@@ -75,18 +76,15 @@ constexpr unsigned kTreeReaders = 3;
 void startup_index_job(std::filesystem::path vault) {
     const std::filesystem::path path = vault;
     DiskFs fs(path);
-    // The folders are listed and their link lookup built on a second thread, and unfinished
-    // writes looked for on a third, while this one decodes the index file.
+    // The folders are listed and their link lookup built on a second thread while this one
+    // decodes the index file.
     VaultTree tree;
     LinkLookup links;
-    std::optional<std::size_t> removed;
     std::jthread lister;
-    std::jthread tidier;
     try {
         lister = std::jthread([&tree, &links, &fs, &path] {
             tree = read_vault_tree_in_parallel(fs, kTreeReaders);
             links = build_link_lookup(path, tree.nodes); });
-        tidier = std::jthread([&removed, &path] { removed = remove_stale_write_temporaries(path); });
     } catch (const std::system_error&) {
     }
     std::string bytes;
@@ -100,7 +98,6 @@ void startup_index_job(std::filesystem::path vault) {
         tree = read_vault_tree(fs);
         links = build_link_lookup(path, tree.nodes);
     }
-    if (tidier.joinable()) tidier.join();
     // An opening that came first read the vault itself and closed the slot.
     if (startup_index_closed()) return;
     // A kept index is shown as it is and checked against the notes by the background scan that
@@ -109,7 +106,26 @@ void startup_index_job(std::filesystem::path vault) {
     if (parts.index.entries.empty() && !first_scan_in_background(tree.nodes))
         scan_vault(parts.index, fs, tree.nodes);
     store_startup_index(StartupIndex{path, std::move(parts.index), std::move(tree), std::move(links),
-                                     std::move(parts.picture_sizes), std::move(parts.stored_filters), removed});
+                                     std::move(parts.picture_sizes), std::move(parts.stored_filters), true});
+    // Off the start: the opening no longer waits for this walk of the whole vault.
+    remove_write_temporaries_of(path);
+}
+
+void remove_write_temporaries_of(const std::filesystem::path& vault) {
+    const std::size_t removed = remove_stale_write_temporaries(vault);
+    if (removed == 0) return;
+    std::filesystem::path name = vault.filename();
+    log_at(LogLevel::Info, kAppLogTarget,
+           "Removed " + std::to_string(removed) + " unfinished write file(s) from " +
+               vault::lossy_utf8(name.empty() ? vault.native() : name.native()));
+}
+
+void spawn_write_temporaries_removal(std::filesystem::path vault) {
+    try {
+        std::thread([vault = std::move(vault)] { remove_write_temporaries_of(vault); }).detach();
+    } catch (const std::system_error&) {
+        remove_write_temporaries_of(vault);
+    }
 }
 
 void spawn_startup_index(std::filesystem::path vault) {

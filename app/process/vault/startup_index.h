@@ -29,9 +29,9 @@ struct StartupIndex {
     LinkLookup links;
     std::vector<DecodedPictureSize> picture_sizes;  // the picture sizes the index file kept
     std::unordered_map<std::string, StoredFilter> stored_filters;  // and its search filters
-    // The unfinished writes the reader removed (remove_stale_write_temporaries); none when it
-    // did not look, and the opening looks itself.
-    std::optional<std::size_t> write_temporaries_removed;
+    // The reader removes unfinished writes (remove_stale_write_temporaries) once it stored its
+    // result; false when it will not, and the opening has them removed itself.
+    bool removes_write_temporaries = false;
 };
 
 // Starts the reader for an existing folder (links followed); does nothing otherwise.
@@ -45,6 +45,11 @@ std::optional<StartupIndex> take_startup_index(const std::filesystem::path& vaul
 // As take_startup_index, after waiting for a reader spawned for `vault` to store its result
 // or give up; returns at once when no reader is at work on that vault.
 std::optional<StartupIndex> await_startup_index(const std::filesystem::path& vault);
+// Removes what crashed writes left below a folder vault (remove_stale_write_temporaries) and
+// logs how many; the spawn form does it on a thread of its own (here when none can start).
+void remove_write_temporaries_of(const std::filesystem::path& vault);
+void spawn_write_temporaries_removal(std::filesystem::path vault);
+
 // Drops what the slot holds and refuses later results.
 void close_startup_index();
 

@@ -46,6 +46,52 @@ std::vector<std::string> tag_names_of(const VaultIndex& index) {
     return tags;
 }
 
+namespace {
+
+// The index's paths and stamps as the scan compares them, taken on the UI thread without
+// copying a path; the worker makes the scan's snapshot of them.
+using StampList = std::vector<std::pair<SharedPath, std::optional<FileStamp>>>;
+
+StampList stamp_list(const VaultIndex& index) {
+    StampList list;
+    list.reserve(index.entries.size());
+    for (const auto& [id, entry] : index.entries) {
+        if (entry.path) list.emplace_back(entry.path, entry.stamp);
+    }
+    return list;
+}
+
+StampSnapshot snapshot_of(StampList list) {
+    StampSnapshot snapshot;
+    snapshot.reserve(list.size());
+    for (auto& [path, stamp] : list) snapshot.emplace(*path, stamp);
+    return snapshot;
+}
+
+// The entries the index file will hold once the scan's changes are taken in, encoded on the
+// worker: the file's index is decoded here and takes the same changes the frame applies. Only
+// for an index the file holds as it is, which is checked: the file has every note of the
+// snapshot at its stamp and no other.
+std::optional<IndexEntriesBody> entries_after_changes(const std::filesystem::path& vault, ScanResult& result) {
+    std::optional<std::filesystem::path> file = index_file_path(vault);
+    if (!file) return std::nullopt;
+    VaultIndex base = index_from_bytes(read_index_bytes(*file), vault::lossy_utf8(vault.native()), vault);
+    if (base.entries.size() != result.snapshot.size()) return std::nullopt;
+    for (const auto& [id, entry] : base.entries) {
+        auto seen = entry.path ? result.snapshot.find(std::string_view(*entry.path)) : result.snapshot.end();
+        if (seen == result.snapshot.end() || seen->second != entry.stamp) return std::nullopt;
+    }
+    ScanResult changes;
+    changes.reads = result.reads;
+    changes.gone = result.gone;
+    changes.snapshot = std::move(result.snapshot);
+    (void)apply_scan_result(base, changes);
+    result.snapshot = std::move(changes.snapshot);
+    return encode_index_entries(base);
+}
+
+}  // namespace
+
 bool spawn_vault_scan(App& app) {
     if (!app.vault_path || !app.fs || !app.fs->is_on_disk() || app.scan_rx) return false;
     if (app.last_scan_at && std::chrono::steady_clock::now() - *app.last_scan_at <
@@ -55,15 +101,23 @@ bool spawn_vault_scan(App& app) {
     auto [tx, rx] = make_channel<ScanResult>();
     std::shared_ptr<Fs> fs = app.fs;
     std::shared_ptr<RepaintWaker> waker = app.waker;
-    StampSnapshot snapshot = index_stamps(app.index);
-    // The index file is saved once a built index is taken in: its entries are encoded here.
+    StampList stamps = stamp_list(app.index);
+    // The index file is saved once the result is taken in: a built index's entries are encoded
+    // here, and so are those of an index the file holds as it is, once the scan's changes
+    // are applied to it.
     const bool saves = app.persists && !app.preview_mode;
+    const bool as_saved = !app.index.dirty && app.index.generation == app.vault_state.index_file_generation;
     try {
-        std::thread([fs = std::move(fs), snapshot = std::move(snapshot), tx = std::move(tx),
-                     waker = std::move(waker), saves]() mutable {
-            ScanResult result = scan_vault_detached(*fs, std::move(snapshot));
+        std::thread([fs = std::move(fs), stamps = std::move(stamps), tx = std::move(tx),
+                     waker = std::move(waker), saves, as_saved, vault = *app.vault_path]() mutable {
+            ScanResult result = scan_vault_detached(*fs, snapshot_of(std::move(stamps)));
             fs.reset();
-            if (saves && result.built) result.built_entries = encode_index_entries(*result.built);
+            if (!result.snapshot.empty()) list_gone(result);
+            if (saves && result.built) {
+                result.built_entries = encode_index_entries(*result.built);
+            } else if (saves && as_saved && result.gone && (!result.reads.empty() || !result.gone->empty())) {
+                result.built_entries = entries_after_changes(vault, result);
+            }
             tx.send(std::move(result));
             if (waker) waker->wake();
         }).detach();
@@ -72,6 +126,7 @@ bool spawn_vault_scan(App& app) {
     }
     app.scan_rx = std::move(rx);
     app.scan_generation = app.index_generation;
+    app.scan_index_generation = app.index.generation;
     return true;
 }
 
@@ -113,8 +168,13 @@ void take_scan_result(App& app, double now) {
     // Taken in whole, the index is the one the worker built and encoded.
     const bool whole = got.value->built && app.index.entries.empty();
     std::optional<IndexEntriesBody> encoded = std::exchange(got.value->built_entries, std::nullopt);
+    // With nothing stored since the snapshot, the changes are taken in by the notes they name
+    // and leave the index the worker encoded. Otherwise an entry stored meanwhile may be one of
+    // a note the scan did not find: every entry is looked at, and the save encodes the index.
+    const bool unchanged = app.index.generation == app.scan_index_generation;
+    if (!unchanged) got.value->gone.reset();
     apply_scan_result(app.index, *got.value);
-    if (whole && encoded) {
+    if ((whole || (unchanged && !got.value->built)) && encoded) {
         app.vault_state.prepared_index_entries = std::make_shared<PreparedIndexEntries>(
             PreparedIndexEntries{std::move(*encoded), app.index.generation, app.index.entries.size()});
     }

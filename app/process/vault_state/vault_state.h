@@ -82,6 +82,9 @@ struct VaultState {
     // The entries of the index a scan worker built, encoded there; for the save that follows
     // taking that index in.
     std::shared_ptr<PreparedIndexEntries> prepared_index_entries;
+    // The index's generation when it was last read from or handed to the index file: the file
+    // holds it as it is while the generation is this one and the index is not dirty.
+    std::uint64_t index_file_generation = 0;
     // The picture store's known-sizes counter when the index file last took them.
     std::uint64_t picture_sizes_saved = 0;
     // The paths last reported as having names a vault can't use.

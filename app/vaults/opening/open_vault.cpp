@@ -54,8 +54,7 @@ void close_previous_tabs(App& app) {
 
 struct LoadedIndex {
     bool from_startup = false;  // the start-up reader's result was taken
-    // What the reader removed of unfinished writes, when it looked.
-    std::optional<std::size_t> write_temporaries_removed;
+    bool temporaries_removed_by_reader = false;
 };
 
 LoadedIndex load_index(App& app, const std::filesystem::path& location, Fs& fs) {
@@ -82,7 +81,7 @@ LoadedIndex load_index(App& app, const std::filesystem::path& location, Fs& fs) 
         load_known_image_sizes(*app.images, known);
         app.vault_state.picture_sizes_saved = known_sizes_changes(*app.images);
         if (!early) return {};
-        return LoadedIndex{true, early->write_temporaries_removed};
+        return LoadedIndex{true, early->removes_write_temporaries};
     }
     wait_for_state_writes();
     FsResult<std::string> bytes = fs.read(kSealedIndexPath);
@@ -173,21 +172,21 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     app.tree = VaultTree{};
     app.links = LinkLookup{};
     const LoadedIndex loaded = load_index(app, location, *app.fs);
+    app.vault_state.index_file_generation = app.index.generation;
     const bool from_startup = loaded.from_startup;
 
-    // Leftovers of writes a crash cut short; one a live writer still holds stays. An encrypted
-    // vault's are whole copies of its file, beside it. The start-up reader looks for a folder
-    // vault's while it reads the rest.
-    std::size_t removed = loaded.write_temporaries_removed.value_or(0);
-    if (loaded.write_temporaries_removed) {
+    // Leftovers of writes a crash cut short; one a live writer still holds stays. A folder
+    // vault's lie anywhere below it: the start-up reader looks for them once it has handed its
+    // result over, or a thread of their own does, so the opening does not wait for that walk.
+    // An encrypted vault's are whole copies of its file, beside it.
+    if (loaded.temporaries_removed_by_reader) {
     } else if (app.fs->is_on_disk()) {
-        removed = remove_stale_write_temporaries(location);
+        spawn_write_temporaries_removal(location);
     } else if (std::shared_ptr<SealedVault> sealed = app.fs->as_sealed()) {
-        removed = remove_stale_temporaries_beside(sealed->path());
-    }
-    if (removed > 0) {
-        log_at(LogLevel::Info, kAppLogTarget,
-               "Removed " + std::to_string(removed) + " unfinished write file(s) from " + location_label(location));
+        if (const std::size_t removed = remove_stale_temporaries_beside(sealed->path()); removed > 0) {
+            log_at(LogLevel::Info, kAppLogTarget, "Removed " + std::to_string(removed) +
+                                                      " unfinished write file(s) from " + location_label(location));
+        }
     }
     const bool have_tree = !app.tree.nodes.empty() || !app.tree.unaddressable.empty();
     std::optional<VaultTree> early_tree;

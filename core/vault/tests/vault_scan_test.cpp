@@ -312,6 +312,48 @@ TEST(VaultScan, BackgroundRescanKeepsChangesMadeMeanwhile) {
     EXPECT_TRUE(note_tags(index, "/v/cloud.md").empty());
 }
 
+// With the notes the scan did not find listed on the worker, taking a result in looks at those
+// entries only: the index equals the one the merge over every entry gives. An entry whose note
+// was written again here since the snapshot stays.
+TEST(VaultScan, TakingInByTheGoneListEqualsTheMergeOverEveryEntry) {
+    ScanFs fs;
+    for (int i = 0; i < 120; ++i) fs.put("n/note" + std::to_string(i) + ".md", "#t" + std::to_string(i % 4) + " [[note0]]");
+    VaultIndex index;
+    fs.scan(index);
+    fs.put("n/note3.md", "changed #t9");
+    ASSERT_TRUE(fs.mem.remove("n/note4.md").ok());
+    ASSERT_TRUE(fs.mem.rename("n/note5.md", "m/moved.md").ok());
+    const StampSnapshot snapshot = index_stamps(index);
+
+    auto taken_in = [&](bool listed) {
+        ScanResult result = scan_vault_detached(fs, snapshot);
+        if (listed) {
+            list_gone(result);
+            EXPECT_EQ(result.gone->size(), 2u);
+        }
+        VaultIndex live = index;
+        (void)apply_scan_result(live, result);
+        EXPECT_TRUE(live.dirty);
+        return live;
+    };
+    const VaultIndex listed = taken_in(true);
+    EXPECT_EQ(entry_texts(listed), entry_texts(taken_in(false)));
+    VaultIndex fresh;
+    fs.scan(fresh);
+    EXPECT_EQ(entry_texts(listed), entry_texts(fresh));
+
+    // note4.md written again here after the snapshot: its entry has another stamp and stays.
+    ScanResult result = scan_vault_detached(fs, snapshot);
+    list_gone(result);
+    VaultIndex live = index;
+    NoteEntry again = build_note_entry("written again #back");
+    again.stamp = FileStamp{123, 19};
+    index_insert(live, "/v/n/note4.md", std::move(again));
+    (void)apply_scan_result(live, result);
+    EXPECT_EQ(note_tags(live, "/v/n/note4.md"), std::vector<std::string>{"back"});
+    EXPECT_EQ(find_entry(live, std::filesystem::path("/v/n/note5.md")), nullptr);
+}
+
 TEST(VaultScan, ChunksAcrossThreads) {
     ScanFs fs;
     std::vector<ScanItem> items;

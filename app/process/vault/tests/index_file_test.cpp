@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "app/process/vault/tests/shown_notices.h"
 #include "app/process/record/app.h"
 #include "app/tests/app_test_util.h"
+#include "app/notes/quit.h"
 #include "app/vaults/opening/open_vault.h"
 #include "app/process/vault/rescan.h"
 #include "app/process/vault/switch_vault.h"
@@ -134,6 +137,110 @@ TEST(IndexFile, ALargeBodyWrittenByTheWriterThreadIsTheOneEncodedOnTheSpot) {
     const stdfs::path body = std::get<stdfs::path>(index_body_path(root, expected.new_bodies[0].first, true));
     EXPECT_EQ(testing_app::read_file(body), expected.new_bodies[0].second);
     EXPECT_EQ(read_index_bytes(index_file_path(root).value()), expected.bytes);
+}
+
+// Every entry as text, by path: what the index says of each note and each tag.
+std::map<std::string, std::string> entry_texts(const VaultIndex& index) {
+    std::map<std::string, std::string> out;
+    for (const auto& [id, e] : index.entries) {
+        std::string text = e.stamp ? std::to_string(e.stamp->modified_ns) + "/" + std::to_string(e.stamp->size) : "-";
+        for (const auto& t : e.tags) text += " #" + t;
+        for (const auto& l : e.links) text += " [" + l + "]";
+        text += " " + e.title.value_or("-") + " " + e.color.value_or("-") + (e.edited ? " E" : "");
+        out[*e.path] = text;
+    }
+    for (const auto& [key, tag] : index.tags) {
+        std::set<std::string> paths;
+        for (NoteId id : tag.notes) paths.insert(*index.entries.at(id).path);
+        for (const std::string& path : paths) out["tag " + key] += path + ";";
+    }
+    return out;
+}
+
+void take_in_scan(App& app) {
+    for (int i = 0; i < 2000 && app.scan_rx; ++i) {
+        take_scan_result(app, 0.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(app.scan_rx) << "the scan did not land within 10 s";
+}
+
+// The rescan after an opening runs on a worker and the frame takes only its changes in: the
+// index it leaves equals the one a rescan on this thread gives, and the index file saved then
+// holds it (its entries encoded by the worker when nothing was stored here meanwhile). Notes
+// changed, added and deleted on disk before it; one saved here while it runs.
+TEST(IndexFile, ARescanOnTheWorkerLeavesTheIndexARescanHereGives) {
+    for (const bool saved_meanwhile : {false, true}) {
+        SCOPED_TRACE(saved_meanwhile ? "a note saved while it runs" : "nothing saved while it runs");
+        TempHomes homes;
+        const stdfs::path root = homes.root / "Vault";
+        for (int i = 0; i < 300; ++i) {
+            testing_app::write_file(root / ("f" + std::to_string(i % 7)) / ("n" + std::to_string(i) + ".md"),
+                                    "# N" + std::to_string(i) + "\n[[n" + std::to_string(i + 1) + "]] #t" +
+                                        std::to_string(i % 5) + "\n");
+        }
+        App app;
+        app.persists = true;
+        app.vault_path = root;
+        app.fs = std::make_shared<DiskFs>(root);
+        app.tree = read_vault_tree(*app.fs);
+        scan_vault(app.index, *app.fs, app.tree.nodes);
+        save_index(app);  // the index file holds the index as it is
+        wait_for_state_writes();
+
+        testing_app::write_file(root / "f3" / "n3.md", "# Three again\n#changed\n");
+        testing_app::write_file(root / "f1" / "added.md", "# Added\n[[n1]] #t9\n");
+        stdfs::remove(root / "f4" / "n4.md");
+        stdfs::remove(root / "f5" / "n5.md");
+        VaultIndex here = app.index;
+        scan_vault(here, *app.fs, read_vault_tree(*app.fs).nodes);
+
+        ASSERT_TRUE(spawn_vault_scan(app));
+        if (saved_meanwhile) {
+            // As a save does: the file written, then its entry.
+            const stdfs::path note = root / "f6" / "n6.md";
+            testing_app::write_file(note, "# Saved meanwhile\n#mine\n");
+            update_note_entry(app.index, note, "# Saved meanwhile\n#mine\n");
+            update_note_entry(here, note, "# Saved meanwhile\n#mine\n");
+        }
+        take_in_scan(app);
+        EXPECT_EQ(entry_texts(app.index), entry_texts(here));
+        EXPECT_EQ(find_entry(app.index, root / "f4" / "n4.md"), nullptr);
+        ASSERT_NE(find_entry(app.index, root / "f1" / "added.md"), nullptr);
+
+        wait_for_state_writes();
+        const std::string bytes = read_index_bytes(index_file_path(root).value());
+        EXPECT_EQ(entry_texts(index_from_bytes(bytes, vault::lossy_utf8(root.native()), root)), entry_texts(here));
+    }
+}
+
+// Quitting hands the index and the search filters to the state-file writer whole; the file is
+// on disk, complete, once quitting is done.
+TEST(IndexFile, TheIndexFileWrittenAtQuitIsCompleteAndLoads) {
+    TempHomes homes;
+    const stdfs::path root = homes.root / "Quit";
+    stdfs::create_directories(root);
+    testing_app::write_file(root / "Tea.md", "# Tea\n#drink lantern\n");
+    App app;
+    app.persists = true;
+    app.vault_path = root;
+    app.fs = std::make_shared<DiskFs>(root);
+    app.tree = read_vault_tree(*app.fs);
+    app.index = large_index(root, 3000);
+    app.search.build(*app.fs, app.tree);
+    const std::map<std::string, std::string> before = entry_texts(app.index);
+    const std::string label = vault::lossy_utf8(root.native());
+    const EncodedIndexFile expected = encoded_now(app.index, root, app.search);
+    ASSERT_EQ(expected.new_bodies.size(), 1u) << "the entries make a body of their own";
+
+    on_exit(app);
+    EXPECT_TRUE(app.index.entries.empty()) << "handed over, not copied";
+    const stdfs::path file = index_file_path(root).value();
+    const std::string bytes = testing_app::read_file(file);
+    EXPECT_EQ(bytes, expected.bytes);
+    const stdfs::path body = std::get<stdfs::path>(index_body_path(root, expected.new_bodies[0].first, true));
+    EXPECT_EQ(testing_app::read_file(body), expected.new_bodies[0].second);
+    EXPECT_EQ(entry_texts(index_from_bytes(bytes, label, root)), before);
 }
 
 TEST(IndexFile, WrittenOnlyWhenChangedAndOnlyWhenTheAppWritesItsFiles) {
