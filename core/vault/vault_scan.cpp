@@ -74,7 +74,7 @@ std::optional<ScanRead> check_and_read(const std::filesystem::path& root, Fs& fs
 // workers (in pieces, as read_scan_items does); results in tree order.
 template <typename Reference>
 std::vector<ScanRead> scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree, PathSet& present, bool skip_offline,
-                                 const Reference& reference_stamp) {
+                                 unsigned processors, const Reference& reference_stamp) {
     const std::filesystem::path root = fs.root();
     std::vector<const VaultTreeNode*> notes;
     collect_note_nodes(tree, notes);
@@ -88,7 +88,7 @@ std::vector<ScanRead> scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree,
         }
         return out;
     };
-    return run_in_pieces(std::span<const VaultTreeNode* const>(notes), chunk, logical_processors(), spawn_thread);
+    return run_in_pieces(std::span<const VaultTreeNode* const>(notes), chunk, processors, spawn_thread);
 }
 
 std::vector<ScanRead> read_chunk(const std::filesystem::path& root, Fs& fs, std::span<const ScanItem> chunk) {
@@ -147,9 +147,9 @@ std::vector<ScanRead> read_scan_items(const std::filesystem::path& root, Fs& fs,
         items, [&](std::span<const ScanItem> chunk) { return read_chunk(root, fs, chunk); }, processors, spawn);
 }
 
-std::size_t scan_vault(VaultIndex& index, Fs& fs, const std::vector<VaultTreeNode>& tree) {
+std::size_t scan_vault(VaultIndex& index, Fs& fs, const std::vector<VaultTreeNode>& tree, unsigned processors) {
     PathSet present;
-    std::vector<ScanRead> reads = scan_notes(fs, tree, present, false, [&](const std::filesystem::path& path) {
+    std::vector<ScanRead> reads = scan_notes(fs, tree, present, false, processors, [&](const std::filesystem::path& path) {
         const NoteEntry* entry = find_entry(index, path);
         return entry ? entry->stamp : std::nullopt;
     });
@@ -178,7 +178,7 @@ ScanResult scan_vault_detached(Fs& fs, StampSnapshot snapshot) {
     result.root = fs.root();
     result.tree = read_vault_tree(fs);
     result.lookup = build_link_lookup(result.root, result.tree.nodes);
-    result.reads = scan_notes(fs, result.tree.nodes, result.present, true, [&](const std::filesystem::path& path) {
+    result.reads = scan_notes(fs, result.tree.nodes, result.present, true, logical_processors(), [&](const std::filesystem::path& path) {
         auto it = snapshot.find(std::string_view(path.native()));
         return it == snapshot.end() ? std::nullopt : it->second;
     });
