@@ -172,6 +172,8 @@ BodyTagRuns body_tag_runs(std::string_view text, const ParseOptions& options, co
     std::optional<ParseState> own;
     ParseState& state = text.size() <= kReusedParseBytes ? reused : own.emplace(text, options);
     if (&state == &reused) state.reset(text, options);
+    // Only the tags are read here, not the links the editor draws.
+    state.keep_links = false;
     BodyTagRuns out;
     out.body = block_steps(state, observe, &out.definitions);
     for (std::size_t l = 0; l < state.lines.size(); ++l) {

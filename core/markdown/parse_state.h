@@ -33,6 +33,7 @@ struct ParseState {
     std::vector<QuoteInfo> quote;
     std::vector<std::uint8_t> align;
     std::vector<DocLink> links;
+    bool keep_links = true;  // false: links' targets are not worked out (links stays empty)
     std::vector<std::vector<InlineMark>> inline_marks;
     std::vector<std::vector<MathSpan>> math_spans;
     std::vector<LineRange> html_blocks;  // first line, end line (exclusive)

@@ -50,38 +50,53 @@ std::vector<ScanRead> run_in_pieces(std::span<const Item> items, const Work& wor
     return all;
 }
 
+// The note at path (vault_path in the vault) read and its entry built; the stamp's size, read
+// just before, stands for the file's.
+std::optional<ScanRead> read_note(Fs& fs, const std::filesystem::path& path, std::string_view vault_path,
+                                  const std::optional<FileStamp>& stamp) {
+    auto text = read_scanned_note_at(fs, vault_path, stamp ? std::optional(stamp->size) : std::nullopt);
+    if (!text) return std::nullopt;
+    std::optional<ScanRead> read;
+    read.emplace(ScanRead{path, build_note_entry(*text)});
+    read->entry.stamp = stamp;
+    return read;
+}
+
 // One note of the tree: its stamp is read and compared with the reference's; the note is
 // read only when they differ. offline_skipped leaves cloud placeholders unread. Runs on scan
 // workers: reference_stamp only reads.
 template <typename Reference>
 std::optional<ScanRead> check_and_read(const std::filesystem::path& root, Fs& fs, const std::filesystem::path& path,
                                        bool skip_offline, const Reference& reference_stamp) {
-    ScanItem item{path, std::nullopt};
-    if (auto vault_path = vault_path_of(root, path)) {
-        if (auto meta = fs.metadata(*vault_path)) {
-            if (skip_offline && meta->offline) return std::nullopt;
-            item.stamp = stamp_of(*meta);
-            if (item.stamp) {
-                std::optional<FileStamp> known = reference_stamp(path);
-                if (known && *known == *item.stamp) return std::nullopt;
-            }
+    auto vault_path = vault_path_of(root, path);
+    if (!vault_path) return std::nullopt;
+    std::optional<FileStamp> stamp;
+    if (auto meta = fs.metadata(*vault_path)) {
+        if (skip_offline && meta->offline) return std::nullopt;
+        stamp = stamp_of(*meta);
+        if (stamp) {
+            std::optional<FileStamp> known = reference_stamp(path);
+            if (known && *known == *stamp) return std::nullopt;
         }
     }
-    return read_scan_item(root, fs, item);
+    return read_note(fs, path, *vault_path, stamp);
 }
 
-// The notes of the tree, each disk path entered into present, checked and read on the scan
-// workers (in pieces, as read_scan_items does); results in tree order.
+// The notes of the tree, each disk path entered into present (when given), checked and read on
+// the scan workers (in pieces, as read_scan_items does); results in tree order.
 template <typename Reference>
-std::vector<ScanRead> scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree, PathSet& present, bool skip_offline,
+std::vector<ScanRead> scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree, PathSet* present, bool skip_offline,
                                  unsigned processors, const Reference& reference_stamp) {
     const std::filesystem::path root = fs.root();
     std::vector<const VaultTreeNode*> notes;
     collect_note_nodes(tree, notes);
-    present.reserve(present.size() + notes.size());
-    for (const VaultTreeNode* note : notes) present.insert(note->path);
+    if (present) {
+        present->reserve(present->size() + notes.size());
+        for (const VaultTreeNode* note : notes) present->insert(note->path);
+    }
     auto chunk = [&](std::span<const VaultTreeNode* const> part) {
         std::vector<ScanRead> out;
+        out.reserve(part.size());
         for (const VaultTreeNode* note : part) {
             if (auto read = check_and_read(root, fs, note->path, skip_offline, reference_stamp))
                 out.push_back(std::move(*read));
@@ -133,12 +148,9 @@ void run_chunk_tasks(std::size_t count, const std::function<void(std::size_t)>& 
 
 std::optional<ScanRead> read_scan_item(const std::filesystem::path& root, Fs& fs, const ScanItem& item) {
     if (!vault_path_of(root, item.path)) return std::nullopt;
-    // The stamp's size was read just now: the note's size is not asked again.
-    auto text = read_scanned_note(fs, item.path, item.stamp ? std::optional(item.stamp->size) : std::nullopt);
-    if (!text) return std::nullopt;
-    NoteEntry entry = build_note_entry(*text);
-    entry.stamp = item.stamp;
-    return ScanRead{item.path, std::move(entry)};
+    auto vault_path = vault_path_of(fs.root(), item.path);
+    if (!vault_path) return std::nullopt;
+    return read_note(fs, item.path, *vault_path, item.stamp);
 }
 
 std::vector<ScanRead> read_scan_items(const std::filesystem::path& root, Fs& fs, std::span<const ScanItem> items,
@@ -148,8 +160,11 @@ std::vector<ScanRead> read_scan_items(const std::filesystem::path& root, Fs& fs,
 }
 
 std::size_t scan_vault(VaultIndex& index, Fs& fs, const std::vector<VaultTreeNode>& tree, unsigned processors) {
+    // Only entries the index had before can be missing from the tree: an empty index needs
+    // no set of the notes present.
+    const bool was_empty = index.entries.empty();
     PathSet present;
-    std::vector<ScanRead> reads = scan_notes(fs, tree, present, false, processors, [&](const std::filesystem::path& path) {
+    std::vector<ScanRead> reads = scan_notes(fs, tree, was_empty ? nullptr : &present, false, processors, [&](const std::filesystem::path& path) {
         const NoteEntry* entry = find_entry(index, path);
         return entry ? entry->stamp : std::nullopt;
     });
@@ -159,7 +174,7 @@ std::size_t scan_vault(VaultIndex& index, Fs& fs, const std::vector<VaultTreeNod
     for (ScanRead& read : reads) entries.emplace_back(std::move(read.path).native(), std::move(read.entry));
     index_insert_all(index, std::move(entries));
     std::size_t before = index.entries.size();
-    drop_missing_notes(index, present);
+    if (!was_empty) drop_missing_notes(index, present);
     settle_counts(index, before, count);
     return count;
 }
@@ -178,7 +193,7 @@ ScanResult scan_vault_detached(Fs& fs, StampSnapshot snapshot) {
     result.root = fs.root();
     result.tree = read_vault_tree(fs);
     result.lookup = build_link_lookup(result.root, result.tree.nodes);
-    result.reads = scan_notes(fs, result.tree.nodes, result.present, true, logical_processors(), [&](const std::filesystem::path& path) {
+    result.reads = scan_notes(fs, result.tree.nodes, &result.present, true, logical_processors(), [&](const std::filesystem::path& path) {
         auto it = snapshot.find(std::string_view(path.native()));
         return it == snapshot.end() ? std::nullopt : it->second;
     });
