@@ -190,6 +190,13 @@ BodyTagRuns body_tag_runs(std::string_view text, const ParseOptions& options, co
         const StyleMask* mask = state.mask.data();
         std::size_t i = r.start;
         while (i < r.end) {
+            // Most bytes carry no tag: they are passed over eight at a time.
+            if (i + 8 <= r.end &&
+                !((mask[i] | mask[i + 1] | mask[i + 2] | mask[i + 3] | mask[i + 4] | mask[i + 5] | mask[i + 6] |
+                   mask[i + 7]) & TAG)) {
+                i += 8;
+                continue;
+            }
             if (!(mask[i] & TAG)) {
                 ++i;
                 continue;
