@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 #include "core/markdown/tags.h"
 #include "core/vault/note_scan.h"
@@ -83,10 +84,11 @@ std::optional<ScanRead> check_and_read(const std::filesystem::path& root, Fs& fs
 }
 
 // The notes of the tree, each disk path entered into present (when given), checked and read on
-// the scan workers (in pieces, as read_scan_items does); results in tree order.
+// the scan workers (in pieces, as read_scan_items does); results in tree order. share_paths
+// gives each entry read its path as the index keeps it, made on the workers.
 template <typename Reference>
 std::vector<ScanRead> scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree, PathSet* present, bool skip_offline,
-                                 unsigned processors, const Reference& reference_stamp) {
+                                 bool share_paths, unsigned processors, const Reference& reference_stamp) {
     const std::filesystem::path root = fs.root();
     std::vector<const VaultTreeNode*> notes;
     collect_note_nodes(tree, notes);
@@ -98,8 +100,10 @@ std::vector<ScanRead> scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree,
         std::vector<ScanRead> out;
         out.reserve(part.size());
         for (const VaultTreeNode* note : part) {
-            if (auto read = check_and_read(root, fs, note->path, skip_offline, reference_stamp))
+            if (auto read = check_and_read(root, fs, note->path, skip_offline, reference_stamp)) {
+                if (share_paths) read->entry.path = std::make_shared<const std::string>(note->path.native());
                 out.push_back(std::move(*read));
+            }
         }
         return out;
     };
@@ -113,6 +117,22 @@ std::vector<ScanRead> read_chunk(const std::filesystem::path& root, Fs& fs, std:
         if (auto read = read_scan_item(root, fs, item)) out.push_back(std::move(*read));
     }
     return out;
+}
+
+// The reads stored in an index that holds no entries, in order. With the entries' paths
+// shared (scan_notes), the index fills as index_insert_all fills an empty one, on two threads.
+void store_in_empty_index(VaultIndex& index, std::vector<ScanRead>& reads, bool paths_shared) {
+    if (paths_shared) {
+        std::vector<NoteEntry> entries;
+        entries.reserve(reads.size());
+        for (ScanRead& read : reads) entries.push_back(std::move(read.entry));
+        index_insert_all(index, std::move(entries));
+        return;
+    }
+    std::vector<std::pair<std::string, NoteEntry>> entries;
+    entries.reserve(reads.size());
+    for (ScanRead& read : reads) entries.emplace_back(read.path.native(), std::move(read.entry));
+    index_insert_all(index, std::move(entries));
 }
 
 void settle_counts(VaultIndex& index, std::size_t before, std::size_t stored) {
@@ -163,16 +183,24 @@ std::size_t scan_vault(VaultIndex& index, Fs& fs, const std::vector<VaultTreeNod
     // Only entries the index had before can be missing from the tree: an empty index needs
     // no set of the notes present.
     const bool was_empty = index.entries.empty();
+    // A scan on one thread fills the index on one too.
+    const bool share_paths = was_empty && processors >= 2;
     PathSet present;
-    std::vector<ScanRead> reads = scan_notes(fs, tree, was_empty ? nullptr : &present, false, processors, [&](const std::filesystem::path& path) {
-        const NoteEntry* entry = find_entry(index, path);
-        return entry ? entry->stamp : std::nullopt;
-    });
+    std::vector<ScanRead> reads =
+        scan_notes(fs, tree, was_empty ? nullptr : &present, false, share_paths, processors,
+                   [&](const std::filesystem::path& path) {
+                       const NoteEntry* entry = find_entry(index, path);
+                       return entry ? entry->stamp : std::nullopt;
+                   });
     const std::size_t count = reads.size();
-    std::vector<std::pair<std::string, NoteEntry>> entries;
-    entries.reserve(count);
-    for (ScanRead& read : reads) entries.emplace_back(std::move(read.path).native(), std::move(read.entry));
-    index_insert_all(index, std::move(entries));
+    if (was_empty) {
+        store_in_empty_index(index, reads, share_paths);
+    } else {
+        std::vector<std::pair<std::string, NoteEntry>> entries;
+        entries.reserve(count);
+        for (ScanRead& read : reads) entries.emplace_back(read.path.native(), std::move(read.entry));
+        index_insert_all(index, std::move(entries));
+    }
     std::size_t before = index.entries.size();
     if (!was_empty) drop_missing_notes(index, present);
     settle_counts(index, before, count);
@@ -193,18 +221,19 @@ ScanResult scan_vault_detached(Fs& fs, StampSnapshot snapshot) {
     result.root = fs.root();
     result.tree = read_vault_tree(fs);
     result.lookup = build_link_lookup(result.root, result.tree.nodes);
-    result.reads = scan_notes(fs, result.tree.nodes, &result.present, true, logical_processors(), [&](const std::filesystem::path& path) {
-        auto it = snapshot.find(std::string_view(path.native()));
-        return it == snapshot.end() ? std::nullopt : it->second;
-    });
+    const unsigned processors = logical_processors();
+    const bool build = snapshot.empty();
+    const bool share_paths = build && processors >= 2;
+    result.reads = scan_notes(fs, result.tree.nodes, &result.present, true, share_paths, processors,
+                              [&](const std::filesystem::path& path) {
+                                  auto it = snapshot.find(std::string_view(path.native()));
+                                  return it == snapshot.end() ? std::nullopt : it->second;
+                              });
     result.snapshot = std::move(snapshot);
-    if (result.snapshot.empty()) {
-        std::vector<std::pair<std::string, NoteEntry>> entries;
-        entries.reserve(result.reads.size());
-        for (ScanRead& read : result.reads) entries.emplace_back(std::move(read.path).native(), std::move(read.entry));
-        result.reads.clear();
+    if (build) {
         result.built.emplace();
-        index_insert_all(*result.built, std::move(entries));
+        store_in_empty_index(*result.built, result.reads, share_paths);
+        result.reads.clear();
     }
     return result;
 }

@@ -34,7 +34,7 @@ struct ScanItem {
 
 struct ScanRead {
     std::filesystem::path path;
-    NoteEntry entry;  // without path; its stamp is the item's
+    NoteEntry entry;  // its stamp is the item's; its path only where a scan fills an empty index
 };
 
 using StampSnapshot = std::unordered_map<std::string, std::optional<FileStamp>, PathHash, PathEqual>;
