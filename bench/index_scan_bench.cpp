@@ -127,10 +127,14 @@ void BM_ScanCold(benchmark::State& state) {
     const auto threads = static_cast<unsigned>(state.range(0));
     std::size_t read = 0;
     for (auto _ : state) {
-        VaultIndex index;
+        auto index = std::make_unique<VaultIndex>();
         VaultTree tree = read_vault_tree(*v.fs);
-        read = scan_vault(index, *v.fs, tree.nodes, threads);
+        read = scan_vault(*index, *v.fs, tree.nodes, threads);
         benchmark::DoNotOptimize(index);
+        // The scan is timed, not freeing its index again (as in BM_IndexFileLoad).
+        state.PauseTiming();
+        index.reset();
+        state.ResumeTiming();
     }
     state.counters["notes_read"] = static_cast<double>(read);
     state.counters["threads"] = threads;
