@@ -381,7 +381,7 @@ private:
                 else if (tag.link_type == cm::LinkType::WikiLink) bits = WIKILINK;
                 ctx_.inline_stack.push_back(bits);
                 PendingLink link;
-                if (tag.kind == cm::TagKind::Link && st_.keep_links)
+                if (tag.kind == cm::TagKind::Link && !st_.tags_only)
                     link.target = link_target(tag.dest.view(), tag.link_type, image);
                 link.start = s;
                 link.end = e;

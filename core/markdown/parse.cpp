@@ -33,6 +33,12 @@ std::size_t front_matter_step(ParseState& state) {
         }
     }
     if (close == 0) return 0;
+    const std::size_t body = close + 1 < state.lines.size() ? state.lines[close + 1].start : state.text.size();
+    if (state.tags_only) {
+        // The lines take no inline rules; nothing else of them is read.
+        for (std::size_t l = 0; l <= close; ++l) state.kind[l] = LineKind::FrontMatterLine;
+        return body;
+    }
     bool tag_list = false;
     for (std::size_t l = 0; l <= close; ++l) {
         std::string_view line = state.line_text(l);
@@ -49,7 +55,7 @@ std::size_t front_matter_step(ParseState& state) {
         state.role[l] = role;
         apply_line_runs(state, l, front_matter_line_runs(line, role));
     }
-    return close + 1 < state.lines.size() ? state.lines[close + 1].start : state.text.size();
+    return body;
 }
 
 bool takes_inline_rules(const ParseState& state, std::size_t l) {
@@ -172,8 +178,8 @@ BodyTagRuns body_tag_runs(std::string_view text, const ParseOptions& options, co
     std::optional<ParseState> own;
     ParseState& state = text.size() <= kReusedParseBytes ? reused : own.emplace(text, options);
     if (&state == &reused) state.reset(text, options);
-    // Only the tags are read here, not the links the editor draws.
-    state.keep_links = false;
+    // Only the tags are read here, not the links or the front matter's styles the editor draws.
+    state.tags_only = true;
     BodyTagRuns out;
     out.body = block_steps(state, observe, &out.definitions);
     for (std::size_t l = 0; l < state.lines.size(); ++l) {
