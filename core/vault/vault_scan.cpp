@@ -52,14 +52,16 @@ std::vector<ScanRead> run_in_pieces(std::span<const Item> items, const Work& wor
 }
 
 // The note at path (vault_path in the vault) read and its entry built; the stamp's size, read
-// just before, stands for the file's.
+// just before, stands for the file's. share_path puts the path in the entry, as the index
+// keeps it, instead of in the read.
 std::optional<ScanRead> read_note(Fs& fs, const std::filesystem::path& path, std::string_view vault_path,
-                                  const std::optional<FileStamp>& stamp) {
+                                  const std::optional<FileStamp>& stamp, bool share_path = false) {
     auto text = read_scanned_note_at(fs, vault_path, stamp ? std::optional(stamp->size) : std::nullopt);
     if (!text) return std::nullopt;
     std::optional<ScanRead> read;
-    read.emplace(ScanRead{path, build_note_entry(*text)});
+    read.emplace(ScanRead{share_path ? std::filesystem::path() : path, build_note_entry(*text)});
     read->entry.stamp = stamp;
+    if (share_path) read->entry.path = std::make_shared<const std::string>(path.native());
     return read;
 }
 
@@ -68,7 +70,7 @@ std::optional<ScanRead> read_note(Fs& fs, const std::filesystem::path& path, std
 // workers: reference_stamp only reads.
 template <typename Reference>
 std::optional<ScanRead> check_and_read(const std::filesystem::path& root, Fs& fs, const std::filesystem::path& path,
-                                       bool skip_offline, const Reference& reference_stamp) {
+                                       bool skip_offline, bool share_path, const Reference& reference_stamp) {
     auto vault_path = vault_path_of(root, path);
     if (!vault_path) return std::nullopt;
     std::optional<FileStamp> stamp;
@@ -80,12 +82,13 @@ std::optional<ScanRead> check_and_read(const std::filesystem::path& root, Fs& fs
             if (known && *known == *stamp) return std::nullopt;
         }
     }
-    return read_note(fs, path, *vault_path, stamp);
+    return read_note(fs, path, *vault_path, stamp, share_path);
 }
 
 // The notes of the tree, each disk path entered into present (when given), checked and read on
 // the scan workers (in pieces, as read_scan_items does); results in tree order. share_paths
-// gives each entry read its path as the index keeps it, made on the workers.
+// gives each entry read its path as the index keeps it, made on the workers (the read's own
+// path stays empty).
 template <typename Reference>
 std::vector<ScanRead> scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree, PathSet* present, bool skip_offline,
                                  bool share_paths, unsigned processors, const Reference& reference_stamp) {
@@ -100,10 +103,8 @@ std::vector<ScanRead> scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree,
         std::vector<ScanRead> out;
         out.reserve(part.size());
         for (const VaultTreeNode* note : part) {
-            if (auto read = check_and_read(root, fs, note->path, skip_offline, reference_stamp)) {
-                if (share_paths) read->entry.path = std::make_shared<const std::string>(note->path.native());
+            if (auto read = check_and_read(root, fs, note->path, skip_offline, share_paths, reference_stamp))
                 out.push_back(std::move(*read));
-            }
         }
         return out;
     };

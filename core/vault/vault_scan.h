@@ -33,8 +33,8 @@ struct ScanItem {
 };
 
 struct ScanRead {
-    std::filesystem::path path;
-    NoteEntry entry;  // its stamp is the item's; its path only where a scan fills an empty index
+    std::filesystem::path path;  // empty where the entry carries it (a scan filling an empty index)
+    NoteEntry entry;             // its stamp is the item's; without path otherwise
 };
 
 using StampSnapshot = std::unordered_map<std::string, std::optional<FileStamp>, PathHash, PathEqual>;
