@@ -1,9 +1,12 @@
 // Scanning a generated vault of 10,000 notes on disk: into an empty index (every note read and
 // parsed), again with an up-to-date index (no note read), and reading the same files' bytes
-// with no parsing on the same threads, for the ratio of parsing to reading.
+// with no parsing on the same threads, for the ratio of parsing to reading. The cold scan and
+// the plain read run on 1, 3 and all the scan's threads (threads:N in their names).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -109,20 +112,35 @@ std::string saved_index_file(DiskVault& v) {
     return encode_index(input).bytes;
 }
 
+// 1, 3 and as many threads as a scan takes here by default, each once.
+void scan_thread_counts(benchmark::internal::Benchmark* b) {
+    const auto all = static_cast<std::int64_t>(std::min(kMaxScanThreads, logical_processors()));
+    b->ArgName("threads");
+    for (std::int64_t threads : {std::int64_t{1}, std::int64_t{3}}) {
+        if (threads < all) b->Arg(threads);
+    }
+    b->Arg(all);
+}
+
 void BM_ScanCold(benchmark::State& state) {
     DiskVault& v = vault();
+    const auto threads = static_cast<unsigned>(state.range(0));
     std::size_t read = 0;
     for (auto _ : state) {
-        VaultIndex index;
+        auto index = std::make_unique<VaultIndex>();
         VaultTree tree = read_vault_tree(*v.fs);
-        read = scan_vault(index, *v.fs, tree.nodes);
+        read = scan_vault(*index, *v.fs, tree.nodes, threads);
         benchmark::DoNotOptimize(index);
+        // The scan is timed, not freeing its index again (as in BM_IndexFileLoad).
+        state.PauseTiming();
+        index.reset();
+        state.ResumeTiming();
     }
     state.counters["notes_read"] = static_cast<double>(read);
-    state.counters["threads"] = std::min(kMaxScanThreads, logical_processors());
+    state.counters["threads"] = threads;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * v.bytes));
 }
-BENCHMARK(BM_ScanCold)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScanCold)->Apply(scan_thread_counts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScanWithLoadedIndex(benchmark::State& state) {
     DiskVault& v = vault();
@@ -143,13 +161,13 @@ BENCHMARK(BM_ScanWithLoadedIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The same tree listing and the same bytes read on the same threads, without parsing.
 void BM_ReadBytesOnly(benchmark::State& state) {
     DiskVault& v = vault();
+    const auto threads = static_cast<std::size_t>(state.range(0));
     for (auto _ : state) {
         VaultTree tree = read_vault_tree(*v.fs);
         std::vector<const VaultTreeNode*> notes;
         collect_note_nodes(tree.nodes, notes);
         std::vector<ScanItem> items;
         for (const VaultTreeNode* n : notes) items.push_back({n->path, std::nullopt});
-        std::size_t threads = std::min<std::size_t>(logical_processors(), kMaxScanThreads);
         std::size_t length = (items.size() + threads - 1) / threads;
         auto sizes = parallel_chunks<ScanItem>(items, length, [&](std::span<const ScanItem> chunk) {
             std::vector<std::size_t> out;
@@ -161,10 +179,10 @@ void BM_ReadBytesOnly(benchmark::State& state) {
         });
         benchmark::DoNotOptimize(sizes);
     }
-    state.counters["threads"] = std::min(kMaxScanThreads, logical_processors());
+    state.counters["threads"] = static_cast<double>(threads);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * v.bytes));
 }
-BENCHMARK(BM_ReadBytesOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadBytesOnly)->Apply(scan_thread_counts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The entries of the same 10,000 notes built on one thread from texts already in memory: the
 // parsing share of a scan, without the disk and the threads.

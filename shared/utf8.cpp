@@ -82,7 +82,14 @@ std::size_t utf8_sequence_length(unsigned char lead) {
 
 std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
-        // ASCII runs are the common case.
+        // ASCII runs are the common case: eight bytes at a time while no high bit is set.
+        std::uint64_t w;
+        while (i + sizeof w <= bytes.size()) {
+            std::memcpy(&w, bytes.data() + i, sizeof w);
+            if (w & 0x8080808080808080ull) break;
+            i += sizeof w;
+        }
+        if (i == bytes.size()) break;
         if (static_cast<std::uint8_t>(bytes[i]) < 0x80) {
             ++i;
             continue;

@@ -381,7 +381,8 @@ private:
                 else if (tag.link_type == cm::LinkType::WikiLink) bits = WIKILINK;
                 ctx_.inline_stack.push_back(bits);
                 PendingLink link;
-                if (tag.kind == cm::TagKind::Link) link.target = link_target(tag.dest.view(), tag.link_type, image);
+                if (tag.kind == cm::TagKind::Link && !st_.tags_only)
+                    link.target = link_target(tag.dest.view(), tag.link_type, image);
                 link.start = s;
                 link.end = e;
                 link.text_end = s + (image ? 2 : 1);

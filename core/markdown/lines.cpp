@@ -13,8 +13,8 @@ std::vector<LineRange> split_lines(std::string_view text) {
 void split_lines_into(std::string_view text, std::vector<LineRange>& lines) {
     lines.clear();
     if (text.find('\r') == std::string_view::npos) {
-        // Only "\n" breaks lines: find them with memchr.
-        lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+        // Only "\n" breaks lines: find them with memchr, in one pass (a reused vector keeps its
+        // room; counting first would read the text twice).
         std::size_t start = 0;
         for (std::size_t nl = text.find('\n'); nl != std::string_view::npos; nl = text.find('\n', start)) {
             lines.push_back({start, nl});

@@ -18,8 +18,8 @@ std::optional<ByteRange> wiki_target_range(std::string_view text, ByteRange link
     std::size_t open = src.find("[[");
     if (open == std::string_view::npos) return std::nullopt;
     std::size_t from = open + 2;
-    std::size_t to = src.find_first_of("#|]", from);
-    if (to == std::string_view::npos) to = src.size();
+    std::size_t to = from;
+    while (to < src.size() && src[to] != '#' && src[to] != '|' && src[to] != ']') ++to;
     std::string_view raw = src.substr(from, to - from);
     std::string_view t = trim_white(raw);
     if (t.empty()) return std::nullopt;
@@ -59,7 +59,7 @@ LinkKind kind_at(std::string_view text, const ByteRange& r) {
 }
 
 void add_link(std::string_view text, std::vector<NoteLink>& out, const ByteRange& r, bool embed, LinkKind kind) {
-    out.push_back({std::string(text.substr(r.first, r.second - r.first)), r.first, r.second, embed, kind});
+    out.emplace_back(std::string(text.substr(r.first, r.second - r.first)), r.first, r.second, embed, kind);
 }
 
 }  // namespace
@@ -106,7 +106,10 @@ void event_link(std::string_view text, std::size_t body, const cm::Event& ev, st
 }
 
 void order_links(std::vector<NoteLink>& links) {
-    std::stable_sort(links.begin(), links.end(), [](const NoteLink& a, const NoteLink& b) { return a.start < b.start; });
+    const auto by_start = [](const NoteLink& a, const NoteLink& b) { return a.start < b.start; };
+    // Links mostly come in text order already.
+    if (std::is_sorted(links.begin(), links.end(), by_start)) return;
+    std::stable_sort(links.begin(), links.end(), by_start);
 }
 
 std::vector<NoteLink> note_links(std::string_view text) {

@@ -33,6 +33,12 @@ std::size_t front_matter_step(ParseState& state) {
         }
     }
     if (close == 0) return 0;
+    const std::size_t body = close + 1 < state.lines.size() ? state.lines[close + 1].start : state.text.size();
+    if (state.tags_only) {
+        // The lines take no inline rules; nothing else of them is read.
+        for (std::size_t l = 0; l <= close; ++l) state.kind[l] = LineKind::FrontMatterLine;
+        return body;
+    }
     bool tag_list = false;
     for (std::size_t l = 0; l <= close; ++l) {
         std::string_view line = state.line_text(l);
@@ -49,7 +55,7 @@ std::size_t front_matter_step(ParseState& state) {
         state.role[l] = role;
         apply_line_runs(state, l, front_matter_line_runs(line, role));
     }
-    return close + 1 < state.lines.size() ? state.lines[close + 1].start : state.text.size();
+    return body;
 }
 
 bool takes_inline_rules(const ParseState& state, std::size_t l) {
@@ -172,6 +178,8 @@ BodyTagRuns body_tag_runs(std::string_view text, const ParseOptions& options, co
     std::optional<ParseState> own;
     ParseState& state = text.size() <= kReusedParseBytes ? reused : own.emplace(text, options);
     if (&state == &reused) state.reset(text, options);
+    // Only the tags are read here, not the links or the front matter's styles the editor draws.
+    state.tags_only = true;
     BodyTagRuns out;
     out.body = block_steps(state, observe, &out.definitions);
     for (std::size_t l = 0; l < state.lines.size(); ++l) {
@@ -188,6 +196,13 @@ BodyTagRuns body_tag_runs(std::string_view text, const ParseOptions& options, co
         const StyleMask* mask = state.mask.data();
         std::size_t i = r.start;
         while (i < r.end) {
+            // Most bytes carry no tag: they are passed over eight at a time.
+            if (i + 8 <= r.end &&
+                !((mask[i] | mask[i + 1] | mask[i + 2] | mask[i + 3] | mask[i + 4] | mask[i + 5] | mask[i + 6] |
+                   mask[i + 7]) & TAG)) {
+                i += 8;
+                continue;
+            }
             if (!(mask[i] & TAG)) {
                 ++i;
                 continue;

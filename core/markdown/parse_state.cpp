@@ -20,6 +20,7 @@ void ParseState::reset(std::string_view t, const ParseOptions& o) {
     quote.assign(n, QuoteInfo{});
     align.assign(n, 0);
     links.clear();
+    tags_only = false;
     for (auto& marks : inline_marks) marks.clear();
     for (auto& spans : math_spans) spans.clear();
     inline_marks.resize(n);

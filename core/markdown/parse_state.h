@@ -33,6 +33,9 @@ struct ParseState {
     std::vector<QuoteInfo> quote;
     std::vector<std::uint8_t> align;
     std::vector<DocLink> links;
+    // Only what body_tag_runs reads is made: no link targets (links stays empty), no styles on
+    // front-matter lines.
+    bool tags_only = false;
     std::vector<std::vector<InlineMark>> inline_marks;
     std::vector<std::vector<MathSpan>> math_spans;
     std::vector<LineRange> html_blocks;  // first line, end line (exclusive)

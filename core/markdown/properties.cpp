@@ -377,7 +377,10 @@ std::size_t body_start(std::string_view text) {
     // Lines as the engine splits them, walked only as far as the closing marker.
     std::size_t start = 0;
     for (std::size_t line = 0;; ++line) {
-        const std::size_t brk = text.find_first_of("\r\n", start);
+        // A plain loop: find_first_of looks each byte up in the set with a call of its own.
+        std::size_t brk = start;
+        while (brk < text.size() && text[brk] != '\r' && text[brk] != '\n') ++brk;
+        if (brk == text.size()) brk = std::string_view::npos;
         const std::size_t end = brk == std::string_view::npos ? text.size() : brk;
         const std::string_view piece = text.substr(start, end - start);
         const std::size_t next = brk == std::string_view::npos ? text.size()

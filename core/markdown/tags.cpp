@@ -17,6 +17,24 @@ namespace {
 // Keeps the first written form of each tag, compared fully lower-cased.
 void remove_repeats(std::vector<std::string>& tags) {
     if (tags.size() < 2) return;
+    // A few ASCII tags, the usual case, compare in place: for ASCII, lower-casing fully is
+    // lower-casing ASCII letters.
+    constexpr std::size_t kComparedInPlace = 16;
+    const auto ascii = [](const std::string& tag) {
+        return std::all_of(tag.begin(), tag.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    if (tags.size() <= kComparedInPlace && std::all_of(tags.begin(), tags.end(), ascii)) {
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < tags.size(); ++i) {
+            const bool seen = std::any_of(tags.begin(), tags.begin() + static_cast<std::ptrdiff_t>(out),
+                                          [&](const std::string& kept) { return equals_ignore_ascii_case(kept, tags[i]); });
+            if (seen) continue;
+            if (out != i) tags[out] = std::move(tags[i]);
+            ++out;
+        }
+        tags.resize(out);
+        return;
+    }
     // Sorted by lower-cased form and then by position, the first of each run of equal forms
     // is the one kept: one vector instead of a hash set's node per tag.
     std::vector<std::pair<std::string, std::size_t>> keys;

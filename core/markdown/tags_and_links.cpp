@@ -17,11 +17,14 @@ TagsAndLinks tags_and_links(std::string_view text, const std::optional<std::vect
     // The tags' parse reads "$" as math and the links' parse does not: one pass serves both
     // where the tags' parse finds no math and both find the same body.
     const std::size_t body = body_start(text);
-    std::vector<NoteLink> from_events;
+    // The front matter's links, then the events' straight after them, then the definitions':
+    // no two start at the same byte, so ordering by start gives note_links' order, and without
+    // definitions they are in order already.
+    front_matter_links(text, body, out.links);
     bool math = false;
     const EventObserver observe = [&](const commonmark::Event& ev) {
         if (ev.kind == commonmark::EventKind::InlineMath || ev.kind == commonmark::EventKind::DisplayMath) math = true;
-        event_link(text, body, ev, from_events);
+        event_link(text, body, ev, out.links);
     };
     BodyTagRuns tags = body_tag_runs(text, default_parse_options(), &observe);
     out.tags = tags_from_runs(text, front_lines, tags.runs);
@@ -29,10 +32,7 @@ TagsAndLinks tags_and_links(std::string_view text, const std::optional<std::vect
         out.links = note_links(text);
         return out;
     }
-    front_matter_links(text, body, out.links);
     definition_links(text, body, tags.definitions, out.links);
-    out.links.insert(out.links.end(), std::make_move_iterator(from_events.begin()),
-                     std::make_move_iterator(from_events.end()));
     order_links(out.links);
     return out;
 }

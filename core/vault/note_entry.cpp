@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 #include "core/markdown/links.h"
 #include "core/markdown/properties.h"
@@ -26,10 +27,17 @@ NoteEntry build_note_entry(std::string_view text, std::optional<std::vector<std:
         entry.tags = std::move(found.tags);
         links = std::move(found.links);
     }
+    // The targets sorted by bytes, each once: positions are sorted, so that the strings move
+    // once.
+    std::vector<std::uint32_t> order(links.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return links[a].target < links[b].target; });
     entry.links.reserve(links.size());
-    for (NoteLink& link : links) entry.links.push_back(std::move(link.target));
-    std::sort(entry.links.begin(), entry.links.end());
-    entry.links.erase(std::unique(entry.links.begin(), entry.links.end()), entry.links.end());
+    for (std::uint32_t i : order) {
+        if (!entry.links.empty() && entry.links.back() == links[i].target) continue;
+        entry.links.push_back(std::move(links[i].target));
+    }
     if (front_lines) {
         entry.color = property_value(*front_lines, "color");
         entry.icon = property_value(*front_lines, "icon");

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "fs/fs.h"
 
@@ -16,5 +17,8 @@ namespace tavrik {
 // state writes first. A size the caller has just read stands in for the file's own.
 std::optional<std::string> read_scanned_note(Fs& fs, const std::filesystem::path& path,
                                              std::optional<std::uint64_t> known_size = std::nullopt);
+// The same for a path already made a vault path (vault_path_of).
+std::optional<std::string> read_scanned_note_at(Fs& fs, std::string_view vault_path,
+                                                std::optional<std::uint64_t> known_size = std::nullopt);
 
 }  // namespace tavrik

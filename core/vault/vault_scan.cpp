@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 #include "core/markdown/tags.h"
 #include "core/vault/note_scan.h"
@@ -50,45 +51,64 @@ std::vector<ScanRead> run_in_pieces(std::span<const Item> items, const Work& wor
     return all;
 }
 
+// The note at path (vault_path in the vault) read and its entry built; the stamp's size, read
+// just before, stands for the file's. share_path puts the path in the entry, as the index
+// keeps it, instead of in the read.
+std::optional<ScanRead> read_note(Fs& fs, const std::filesystem::path& path, std::string_view vault_path,
+                                  const std::optional<FileStamp>& stamp, bool share_path = false) {
+    auto text = read_scanned_note_at(fs, vault_path, stamp ? std::optional(stamp->size) : std::nullopt);
+    if (!text) return std::nullopt;
+    std::optional<ScanRead> read;
+    read.emplace(ScanRead{share_path ? std::filesystem::path() : path, build_note_entry(*text)});
+    read->entry.stamp = stamp;
+    if (share_path) read->entry.path = std::make_shared<const std::string>(path.native());
+    return read;
+}
+
 // One note of the tree: its stamp is read and compared with the reference's; the note is
 // read only when they differ. offline_skipped leaves cloud placeholders unread. Runs on scan
 // workers: reference_stamp only reads.
 template <typename Reference>
 std::optional<ScanRead> check_and_read(const std::filesystem::path& root, Fs& fs, const std::filesystem::path& path,
-                                       bool skip_offline, const Reference& reference_stamp) {
-    ScanItem item{path, std::nullopt};
-    if (auto vault_path = vault_path_of(root, path)) {
-        if (auto meta = fs.metadata(*vault_path)) {
-            if (skip_offline && meta->offline) return std::nullopt;
-            item.stamp = stamp_of(*meta);
-            if (item.stamp) {
-                std::optional<FileStamp> known = reference_stamp(path);
-                if (known && *known == *item.stamp) return std::nullopt;
-            }
+                                       bool skip_offline, bool share_path, const Reference& reference_stamp) {
+    auto vault_path = vault_path_of(root, path);
+    if (!vault_path) return std::nullopt;
+    std::optional<FileStamp> stamp;
+    if (auto meta = fs.metadata(*vault_path)) {
+        if (skip_offline && meta->offline) return std::nullopt;
+        stamp = stamp_of(*meta);
+        if (stamp) {
+            std::optional<FileStamp> known = reference_stamp(path);
+            if (known && *known == *stamp) return std::nullopt;
         }
     }
-    return read_scan_item(root, fs, item);
+    return read_note(fs, path, *vault_path, stamp, share_path);
 }
 
-// The notes of the tree, each disk path entered into present, checked and read on the scan
-// workers (in pieces, as read_scan_items does); results in tree order.
+// The notes of the tree, each disk path entered into present (when given), checked and read on
+// the scan workers (in pieces, as read_scan_items does); results in tree order. share_paths
+// gives each entry read its path as the index keeps it, made on the workers (the read's own
+// path stays empty).
 template <typename Reference>
-std::vector<ScanRead> scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree, PathSet& present, bool skip_offline,
-                                 const Reference& reference_stamp) {
+std::vector<ScanRead> scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree, PathSet* present, bool skip_offline,
+                                 bool share_paths, unsigned processors, const Reference& reference_stamp) {
     const std::filesystem::path root = fs.root();
     std::vector<const VaultTreeNode*> notes;
     collect_note_nodes(tree, notes);
-    present.reserve(present.size() + notes.size());
-    for (const VaultTreeNode* note : notes) present.insert(note->path);
+    if (present) {
+        present->reserve(present->size() + notes.size());
+        for (const VaultTreeNode* note : notes) present->insert(note->path);
+    }
     auto chunk = [&](std::span<const VaultTreeNode* const> part) {
         std::vector<ScanRead> out;
+        out.reserve(part.size());
         for (const VaultTreeNode* note : part) {
-            if (auto read = check_and_read(root, fs, note->path, skip_offline, reference_stamp))
+            if (auto read = check_and_read(root, fs, note->path, skip_offline, share_paths, reference_stamp))
                 out.push_back(std::move(*read));
         }
         return out;
     };
-    return run_in_pieces(std::span<const VaultTreeNode* const>(notes), chunk, logical_processors(), spawn_thread);
+    return run_in_pieces(std::span<const VaultTreeNode* const>(notes), chunk, processors, spawn_thread);
 }
 
 std::vector<ScanRead> read_chunk(const std::filesystem::path& root, Fs& fs, std::span<const ScanItem> chunk) {
@@ -98,6 +118,22 @@ std::vector<ScanRead> read_chunk(const std::filesystem::path& root, Fs& fs, std:
         if (auto read = read_scan_item(root, fs, item)) out.push_back(std::move(*read));
     }
     return out;
+}
+
+// The reads stored in an index that holds no entries, in order. With the entries' paths
+// shared (scan_notes), the index fills as index_insert_all fills an empty one, on two threads.
+void store_in_empty_index(VaultIndex& index, std::vector<ScanRead>& reads, bool paths_shared) {
+    if (paths_shared) {
+        std::vector<NoteEntry> entries;
+        entries.reserve(reads.size());
+        for (ScanRead& read : reads) entries.push_back(std::move(read.entry));
+        index_insert_all(index, std::move(entries));
+        return;
+    }
+    std::vector<std::pair<std::string, NoteEntry>> entries;
+    entries.reserve(reads.size());
+    for (ScanRead& read : reads) entries.emplace_back(read.path.native(), std::move(read.entry));
+    index_insert_all(index, std::move(entries));
 }
 
 void settle_counts(VaultIndex& index, std::size_t before, std::size_t stored) {
@@ -133,12 +169,9 @@ void run_chunk_tasks(std::size_t count, const std::function<void(std::size_t)>& 
 
 std::optional<ScanRead> read_scan_item(const std::filesystem::path& root, Fs& fs, const ScanItem& item) {
     if (!vault_path_of(root, item.path)) return std::nullopt;
-    // The stamp's size was read just now: the note's size is not asked again.
-    auto text = read_scanned_note(fs, item.path, item.stamp ? std::optional(item.stamp->size) : std::nullopt);
-    if (!text) return std::nullopt;
-    NoteEntry entry = build_note_entry(*text);
-    entry.stamp = item.stamp;
-    return ScanRead{item.path, std::move(entry)};
+    auto vault_path = vault_path_of(fs.root(), item.path);
+    if (!vault_path) return std::nullopt;
+    return read_note(fs, item.path, *vault_path, item.stamp);
 }
 
 std::vector<ScanRead> read_scan_items(const std::filesystem::path& root, Fs& fs, std::span<const ScanItem> items,
@@ -147,19 +180,30 @@ std::vector<ScanRead> read_scan_items(const std::filesystem::path& root, Fs& fs,
         items, [&](std::span<const ScanItem> chunk) { return read_chunk(root, fs, chunk); }, processors, spawn);
 }
 
-std::size_t scan_vault(VaultIndex& index, Fs& fs, const std::vector<VaultTreeNode>& tree) {
+std::size_t scan_vault(VaultIndex& index, Fs& fs, const std::vector<VaultTreeNode>& tree, unsigned processors) {
+    // Only entries the index had before can be missing from the tree: an empty index needs
+    // no set of the notes present.
+    const bool was_empty = index.entries.empty();
+    // A scan on one thread fills the index on one too.
+    const bool share_paths = was_empty && processors >= 2;
     PathSet present;
-    std::vector<ScanRead> reads = scan_notes(fs, tree, present, false, [&](const std::filesystem::path& path) {
-        const NoteEntry* entry = find_entry(index, path);
-        return entry ? entry->stamp : std::nullopt;
-    });
+    std::vector<ScanRead> reads =
+        scan_notes(fs, tree, was_empty ? nullptr : &present, false, share_paths, processors,
+                   [&](const std::filesystem::path& path) {
+                       const NoteEntry* entry = find_entry(index, path);
+                       return entry ? entry->stamp : std::nullopt;
+                   });
     const std::size_t count = reads.size();
-    std::vector<std::pair<std::string, NoteEntry>> entries;
-    entries.reserve(count);
-    for (ScanRead& read : reads) entries.emplace_back(std::move(read.path).native(), std::move(read.entry));
-    index_insert_all(index, std::move(entries));
+    if (was_empty) {
+        store_in_empty_index(index, reads, share_paths);
+    } else {
+        std::vector<std::pair<std::string, NoteEntry>> entries;
+        entries.reserve(count);
+        for (ScanRead& read : reads) entries.emplace_back(read.path.native(), std::move(read.entry));
+        index_insert_all(index, std::move(entries));
+    }
     std::size_t before = index.entries.size();
-    drop_missing_notes(index, present);
+    if (!was_empty) drop_missing_notes(index, present);
     settle_counts(index, before, count);
     return count;
 }
@@ -178,18 +222,19 @@ ScanResult scan_vault_detached(Fs& fs, StampSnapshot snapshot) {
     result.root = fs.root();
     result.tree = read_vault_tree(fs);
     result.lookup = build_link_lookup(result.root, result.tree.nodes);
-    result.reads = scan_notes(fs, result.tree.nodes, result.present, true, [&](const std::filesystem::path& path) {
-        auto it = snapshot.find(std::string_view(path.native()));
-        return it == snapshot.end() ? std::nullopt : it->second;
-    });
+    const unsigned processors = logical_processors();
+    const bool build = snapshot.empty();
+    const bool share_paths = build && processors >= 2;
+    result.reads = scan_notes(fs, result.tree.nodes, &result.present, true, share_paths, processors,
+                              [&](const std::filesystem::path& path) {
+                                  auto it = snapshot.find(std::string_view(path.native()));
+                                  return it == snapshot.end() ? std::nullopt : it->second;
+                              });
     result.snapshot = std::move(snapshot);
-    if (result.snapshot.empty()) {
-        std::vector<std::pair<std::string, NoteEntry>> entries;
-        entries.reserve(result.reads.size());
-        for (ScanRead& read : result.reads) entries.emplace_back(std::move(read.path).native(), std::move(read.entry));
-        result.reads.clear();
+    if (build) {
         result.built.emplace();
-        index_insert_all(*result.built, std::move(entries));
+        store_in_empty_index(*result.built, result.reads, share_paths);
+        result.reads.clear();
     }
     return result;
 }

@@ -33,8 +33,8 @@ struct ScanItem {
 };
 
 struct ScanRead {
-    std::filesystem::path path;
-    NoteEntry entry;  // without path; its stamp is the item's
+    std::filesystem::path path;  // empty where the entry carries it (a scan filling an empty index)
+    NoteEntry entry;             // its stamp is the item's; without path otherwise
 };
 
 using StampSnapshot = std::unordered_map<std::string, std::optional<FileStamp>, PathHash, PathEqual>;
@@ -65,8 +65,10 @@ inline constexpr std::size_t kParallelScanItems = 64;
 inline constexpr unsigned kMaxScanThreads = 8;
 inline constexpr std::size_t kScanPieceItems = 8;
 
-// Returns the number of notes read.
-std::size_t scan_vault(VaultIndex& index, Fs& fs, const std::vector<VaultTreeNode>& tree);
+// Returns the number of notes read. Reads on up to processors threads (at most kMaxScanThreads),
+// as read_scan_items does.
+std::size_t scan_vault(VaultIndex& index, Fs& fs, const std::vector<VaultTreeNode>& tree,
+                       unsigned processors = logical_processors());
 StampSnapshot index_stamps(const VaultIndex& index);
 // Reads the tree and builds the link lookup itself; touches no index.
 ScanResult scan_vault_detached(Fs& fs, StampSnapshot snapshot);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavrik {
@@ -52,6 +54,27 @@ TEST(Utf8, DecodingTable) {
             EXPECT_EQ(n, 0u) << c.name;
         } else {
             EXPECT_EQ(first, c.walked[0]) << c.name;
+        }
+    }
+}
+
+// The ASCII runs checked a word at a time: a bad byte is found at whatever offset in or after
+// the run it sits, and a run that ends the text is valid.
+TEST(Utf8, InvalidBytesFoundAfterAsciiRuns) {
+    const std::pair<std::string, std::optional<std::size_t>> middles[] = {
+        {"", std::nullopt}, {"\xC3\xA9", std::nullopt}, {"\xF0\x9F\x98\x80", std::nullopt},
+        {"\xC3", 0}, {"\xC0\x80", 0}, {"\xC3\xA9\xFF", 2}, {"\xED\xA0\x80", 0}, {"\x80", 0},
+    };
+    for (std::size_t before = 0; before <= 17; ++before) {
+        for (std::size_t after : {0, 1, 7, 8, 9, 16}) {
+            for (const auto& [middle, bad] : middles) {
+                const std::string text = std::string(before, 'a') + middle + std::string(after, 'z');
+                const auto found = first_invalid_utf8(text);
+                const std::optional<std::size_t> want =
+                    bad ? std::optional<std::size_t>(before + *bad) : std::nullopt;
+                EXPECT_EQ(found, want) << before << " + " << middle.size() << " + " << after;
+                EXPECT_EQ(is_utf8(text), !bad);
+            }
         }
     }
 }

@@ -73,6 +73,7 @@ TEST(TagsAndLinks, EqualTheSeparateExtractionsOnTrickyNotes) {
         "[a $b](c.md) d$ #t",
         "$ [[x]] $ #y\n$$ [[z]]",
         "`$` [[c]] \\$ #e $",
+        "---\n#not: a #tag [[fm]]\ntags:\n  - #listed\n---\n#body",
     };
     for (const char* note : notes) expect_same(note);
 }

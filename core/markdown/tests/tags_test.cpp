@@ -28,6 +28,17 @@ TEST(Tags, ExtractKeepsFirstForms) {
     EXPECT_EQ(extract_tags("---\ntags: x\n---\nbody #y `#z` [#w](u) \\#v"), (Strings{"x", "y"}));
     EXPECT_TRUE(extract_tags("plain text").empty());
     EXPECT_EQ(extract_tags("```\n#no\n```\n#yes"), Strings{"yes"});
+    // Many tags, or tags beyond ASCII among them, are told apart by sorting their lower-cased
+    // forms: the first form of each is kept all the same.
+    EXPECT_EQ(extract_tags("#é #A #a #É #b"), (Strings{"é", "A", "b"}));
+    std::string many;
+    Strings first_forms;
+    for (int i = 0; i < 12; ++i) {
+        many += " #T" + std::to_string(i);
+        first_forms.push_back("T" + std::to_string(i));
+    }
+    for (int i = 11; i >= 4; --i) many += " #t" + std::to_string(i);
+    EXPECT_EQ(extract_tags(many), first_forms);
 }
 
 // Notes whose text holds no "#" that can begin a tag skip the parse; the tags found must be

@@ -485,6 +485,43 @@ TEST(VaultScan, ScanEqualsEntriesBuiltOneByOne) {
     for (const auto& [key, tag] : scanned.tags) EXPECT_EQ(tag.name, reference.tags.at(key).name) << key;
 }
 
+// A first scan on several threads fills the empty index on two: ids, keys shared with their
+// entries, tag names and lists, and the counters are those of a scan on one thread.
+TEST(VaultScan, AFirstScanOnManyThreadsFillsTheIndexAsOneThreadDoes) {
+    ScanFs fs;
+    for (int i = 0; i < 5000; ++i) {
+        const char* forms[] = {"#Topic", "#topic", "#TOPIC/sub", "#other"};
+        fs.put("F" + std::to_string(i % 9) + "/N" + std::to_string(i) + ".md",
+               std::string(forms[(i * 7) % 4]) + std::to_string(i % 13) + " [[N" + std::to_string(i / 2) + "]]\n");
+    }
+    const VaultTree tree = read_vault_tree(fs);
+    VaultIndex one, many;
+    ASSERT_EQ(scan_vault(one, fs, tree.nodes, 1), 5000u);
+    ASSERT_EQ(scan_vault(many, fs, tree.nodes, 4), 5000u);
+    EXPECT_EQ(entry_texts(many), entry_texts(one));
+    std::map<std::string, NoteId> ids_one, ids_many;
+    for (const auto& [key, id] : one.paths) ids_one[*key] = id;
+    for (const auto& [key, id] : many.paths) ids_many[*key] = id;
+    EXPECT_EQ(ids_many, ids_one);
+    for (const auto& [id, entry] : many.entries) {
+        auto key = many.paths.find(*entry.path);
+        ASSERT_NE(key, many.paths.end());
+        EXPECT_EQ(key->first.get(), entry.path.get()) << *entry.path;
+        EXPECT_EQ(key->second, id);
+    }
+    ASSERT_EQ(many.tags.size(), one.tags.size());
+    for (const auto& [key, tag] : one.tags) {
+        ASSERT_TRUE(many.tags.contains(key)) << key;
+        EXPECT_EQ(many.tags.at(key).name, tag.name) << key;
+        EXPECT_TRUE(std::equal(tag.notes.begin(), tag.notes.end(), many.tags.at(key).notes.begin(),
+                               many.tags.at(key).notes.end()))
+            << key;
+    }
+    EXPECT_EQ(many.next_id, one.next_id);
+    EXPECT_EQ(many.generation, one.generation);
+    EXPECT_EQ(many.dirty, one.dirty);
+}
+
 // The one pass that finds tags and links gives each note's entry the tags of the editor's full
 // parse, the links of the link pass and the front matter of the property reader.
 TEST(VaultScan, EntriesEqualTheSeparateExtractions) {
