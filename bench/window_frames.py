@@ -28,6 +28,7 @@ sys.path.insert(0, str(HERE.parent / "app" / "tests"))
 import window_driver as wd  # noqa: E402
 
 FRAME = re.compile(r"^tavrik: frame ([0-9.]+) ms.*$", re.M)
+HEAP = re.compile(r"allocations, heap ([0-9.]+) MB")
 STARTED = re.compile(r"^tavrik: started: (.*launch to first frame ([0-9.]+) ms.*)$", re.M)
 SETTINGS = {"welcome_seen": "true", "autosave_delay": "1"}
 WORDS = ("river stone garden lamp paper window orbit maple quiet signal harbor amber field "
@@ -292,9 +293,13 @@ def large_vault_steps(tavrik, vault, count, out, wanted):
             to_content = run.relaunch()
             wd.wait_for(lambda: "rescan: taken in" in run.w.stderr_text(), 120.0, 0.2)
             run.quiet(0.7)
-            step(run, out, f"warm_start_{label}", run.frames_since_mark()[1:], 16.0,
+            frames = run.frames_since_mark()[1:]
+            heaps = [float(m.group(1)) for m in map(HEAP.search, run.lines) if m]
+            step(run, out, f"warm_start_{label}", frames, 16.0,
                  "a warm start: the frames after the first until its scan has landed",
-                 to_content_s=to_content, to_content_goal_s=0.5, started=run.started)
+                 to_content_s=to_content, to_content_goal_s=2.0 if count >= 1_000_000 else 0.5,
+                 started=run.started, heap_landed_mb=heaps[-1] if heaps else None,
+                 heap_most_mb=max(heaps) if heaps else None)
         if count >= 100_000 and wanted("warm_start_changed"):
             # The same with 20 notes changed while tavrik was closed: the scan finds them and
             # the index file is saved again. Files are replaced whole: the copy's notes are

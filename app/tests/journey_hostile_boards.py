@@ -22,11 +22,11 @@ from journey_hostile_vaults import peak_mib  # noqa: E402
 
 # Resident memory the process may reach, the sanitizer build's own overhead included.
 PEAK_MIB = int(os.environ.get("TAVRIK_PEAK_MIB", "1536"))
-CLOSE_WITHIN_S = float(os.environ.get("TAVRIK_CLOSE_WITHIN_S", "3"))
-DRAW_WITHIN_S = float(os.environ.get("TAVRIK_DRAW_WITHIN_S", "2"))
+CLOSE_WITHIN_S = wd.time_limit("TAVRIK_CLOSE_WITHIN_S", "3")
+DRAW_WITHIN_S = wd.time_limit("TAVRIK_DRAW_WITHIN_S", "2")
 # The first key after a file opens may wait for the open to end; a sanitizer build reads and
 # lays out a 200,000-card board many times slower than the product does.
-OPEN_WITHIN_S = float(os.environ.get("TAVRIK_OPEN_WITHIN_S", str(DRAW_WITHIN_S)))
+OPEN_WITHIN_S = wd.time_limit("TAVRIK_OPEN_WITHIN_S", os.environ.get("TAVRIK_DRAW_WITHIN_S", "2"))
 
 
 def card(i, x, y, w=260, h=140, kind="text"):

@@ -23,7 +23,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import window_driver  # noqa: E402  (the shared X helpers; it exits 77 itself when they're missing)
 from window_driver import X, xevent, xerror  # noqa: E402
 
-DRAW_WITHIN_S = float(os.environ.get("TAVRIK_DRAW_WITHIN_S", "5"))
+DRAW_WITHIN_S = window_driver.time_limit("TAVRIK_DRAW_WITHIN_S", "5")
 # Resident memory the process may reach: the sanitizer build's own overhead included, far
 # below what reading /dev/zero or a whole 50 MB note into the editor would take.
 PEAK_MIB = 1024

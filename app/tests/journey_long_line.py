@@ -27,10 +27,10 @@ from journey_hostile_vaults import peak_mib  # noqa: E402
 NOTE = "One line.md"
 WORDS = "lorem ipsum **dolor** sit amét, consectetur `adipiscing` elit "
 END = "THE END"
-REDRAW_WITHIN_S = float(os.environ.get("TAVRIK_DRAW_WITHIN_S", "2"))
-CLOSE_WITHIN_S = float(os.environ.get("TAVRIK_CLOSE_WITHIN_S", "3"))
+REDRAW_WITHIN_S = wd.time_limit("TAVRIK_DRAW_WITHIN_S", "2")
+CLOSE_WITHIN_S = wd.time_limit("TAVRIK_CLOSE_WITHIN_S", "3")
 PEAK_MIB = int(os.environ.get("TAVRIK_PEAK_MIB", "1536"))
-START_WITHIN_S = float(os.environ.get("TAVRIK_START_WITHIN_S", "60"))
+START_WITHIN_S = wd.time_limit("TAVRIK_START_WITHIN_S", "60")
 # The line must be longer than the 64 KiB the editor lays out at once.
 LINE_KIB = max(int(os.environ.get("TAVRIK_LONG_LINE_KIB", str(15 * 1024))), 128)
 

@@ -198,6 +198,13 @@ def end_run(app, xvfb, work):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def time_limit(name, default):
+    """A journey's time limit in seconds from the environment variable `name` (the build sets
+    it), stretched on a machine of fewer than four processors, whose other tests share them."""
+    value = float(os.environ.get(name, default))
+    return value * max(1.0, 4.0 / max(1, len(os.sched_getaffinity(0))))
+
+
 def wait_for(condition, timeout=10.0, interval=0.1):
     """Polls `condition()` until it returns a true value or the time runs out; returns its last value."""
     deadline = time.monotonic() + timeout
