@@ -78,6 +78,9 @@ public:
     int height() const;
 
     friend bool operator==(const Rope& a, const Rope& b) { return a.to_string() == b.to_string(); }
+    // The same tree, so the same text: a copy, untouched since. O(1); texts equal in other
+    // trees compare false.
+    bool same_tree(const Rope& other) const { return root_ == other.root_; }
 
 private:
     explicit Rope(NodePtr root) : root_(std::move(root)) {}

@@ -54,7 +54,7 @@ ByteRanges selection_ranges_in_line(const std::vector<Selection>& selections, co
     ByteRanges out;
     const CharIdx first = text.line_to_char(line);
     const ByteIdx line_byte = text.line_to_byte(line);
-    const std::size_t len = line_text(text, line).size();
+    const std::size_t len = shared_line_text(text, line)->size();
     auto byte_in_line = [&](CharIdx c) {
         std::size_t b = text.char_to_byte(std::max(c, first)) - line_byte;
         return std::min(b, len);
@@ -72,7 +72,8 @@ ByteRanges hidden_ranges_of_revealed_line(const NoteEditor& editor, LineIdx line
     const ParsedLine& p = lines[line.value];
     if (p.kind == LineKind::Fence || p.kind == LineKind::Code || p.kind == LineKind::FrontMatterLine)
         return {};
-    std::string text = line_text(editor.doc.rope(), line);
+    const std::shared_ptr<const std::string> shared = shared_line_text(editor.doc.rope(), line);
+    const std::string& text = *shared;
     ByteRanges empties;
     if (text.find("></") != std::string::npos) empties = empty_span_ranges(text, find_style_tags(text));
     ByteRanges candidates = colour_tag_ranges(p, empties);
