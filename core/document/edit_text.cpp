@@ -41,15 +41,15 @@ std::shared_ptr<const std::string> shared_line_text(const Rope& rope, LineIdx li
         line.value + 1 < rope.len_lines() ? rope.line_to_byte(LineIdx(line.value + 1)).value : rope.len_bytes().value;
     if (end - first < kSharedLineBytes) return std::make_shared<const std::string>(line_text(rope, line));
     struct Kept {
-        Rope rope;  // holds the tree, so that a tree at the same address is this one
+        Rope::TreeToken tree;
         LineIdx line{0};
         std::shared_ptr<const std::string> text;
     };
     thread_local Kept kept;
-    if (!kept.text || kept.line != line || !kept.rope.same_tree(rope)) {
+    if (!kept.text || kept.line != line || !rope.has_tree(kept.tree)) {
         kept.text.reset();
         kept.text = std::make_shared<const std::string>(line_text(rope, line));
-        kept.rope = rope;
+        kept.tree = rope.tree_token();
         kept.line = line;
     }
     return kept.text;

@@ -78,9 +78,12 @@ public:
     int height() const;
 
     friend bool operator==(const Rope& a, const Rope& b) { return a.to_string() == b.to_string(); }
-    // The same tree, so the same text: a copy, untouched since. O(1); texts equal in other
-    // trees compare false.
-    bool same_tree(const Rope& other) const { return root_ == other.root_; }
+    // A weak hold on the rope's tree, for a cache to tell in O(1) that a rope is a copy of one it
+    // saw, untouched since, without keeping the tree alive. Equal texts in other trees don't
+    // match, nor does any rope once the tree is gone.
+    using TreeToken = std::weak_ptr<const Node>;
+    TreeToken tree_token() const { return root_; }
+    bool has_tree(const TreeToken& token) const { return root_ && !token.expired() && token.lock() == root_; }
 
 private:
     explicit Rope(NodePtr root) : root_(std::move(root)) {}

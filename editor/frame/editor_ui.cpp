@@ -83,14 +83,14 @@ void interaction_regions(EditorFrame& f) {
         node->label = "Note";
         // An unchanged note's text moves over from the last frame's tree, not copied again.
         struct Published {
-            Rope rope;
+            Rope::TreeToken tree;
         };
         const Rope& rope = f.editor.doc.rope();
         Published& published = g.memory().get_or_insert<Published>(f.ids.text);
         std::optional<std::string> last;
-        if (published.rope.same_tree(rope)) last = g.access_tree().take_last_value(f.ids.text);
+        if (rope.has_tree(published.tree)) last = g.access_tree().take_last_value(f.ids.text);
         node->value = last ? std::move(last) : rope.to_string();
-        published.rope = rope;
+        published.tree = rope.tree_token();
     }
 }
 

@@ -42,5 +42,24 @@ TEST(SharedLineText, ALongLineIsKeptUntilItsRopeChanges) {
     EXPECT_EQ(*shared_line_text(moved, LineIdx(0)), "a");
 }
 
+// A tree token matches the rope's copies while the tree lives, and nothing else.
+TEST(SharedLineText, ATreeTokenKnowsItsTreeOnly) {
+    Rope::TreeToken token;
+    {
+        const Rope rope("some text\nand more");
+        token = rope.tree_token();
+        const Rope copy = rope;
+        EXPECT_TRUE(copy.has_tree(token));
+        EXPECT_FALSE(Rope("some text\nand more").has_tree(token));
+        Rope edited = rope;
+        edited.insert(CharIdx(0), "x");
+        EXPECT_FALSE(edited.has_tree(token));
+        EXPECT_TRUE(rope.has_tree(token));
+    }
+    EXPECT_TRUE(token.expired());  // the token holds nothing alive
+    EXPECT_FALSE(Rope().has_tree(token));
+    EXPECT_FALSE(Rope().has_tree(Rope().tree_token()));
+}
+
 }  // namespace
 }  // namespace tavrik
