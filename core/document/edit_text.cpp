@@ -35,6 +35,26 @@ std::string line_text(const Rope& rope, LineIdx line) {
     return text;
 }
 
+std::shared_ptr<const std::string> shared_line_text(const Rope& rope, LineIdx line) {
+    const std::size_t first = rope.line_to_byte(line).value;
+    const std::size_t end =
+        line.value + 1 < rope.len_lines() ? rope.line_to_byte(LineIdx(line.value + 1)).value : rope.len_bytes().value;
+    if (end - first < kSharedLineBytes) return std::make_shared<const std::string>(line_text(rope, line));
+    struct Kept {
+        Rope::TreeToken tree;
+        LineIdx line{0};
+        std::shared_ptr<const std::string> text;
+    };
+    thread_local Kept kept;
+    if (!kept.text || kept.line != line || !rope.has_tree(kept.tree)) {
+        kept.text.reset();
+        kept.text = std::make_shared<const std::string>(line_text(rope, line));
+        kept.tree = rope.tree_token();
+        kept.line = line;
+    }
+    return kept.text;
+}
+
 bool is_white_space_char(char32_t c) {
     return mdtext::is_white_space(c);
 }

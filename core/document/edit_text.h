@@ -3,6 +3,7 @@
 // break, and character counts of byte prefixes.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ void append_utf8_char(std::string& out, char32_t c);
 std::string_view strip_line_break(std::string_view text);
 // The text of a line without its break.
 std::string line_text(const Rope& rope, LineIdx line);
+// The same, shared. The last line of kSharedLineBytes or more asked for is kept (one per thread)
+// until its rope changes, so that the many passes of a frame over one very long line copy it
+// once.
+inline constexpr std::size_t kSharedLineBytes = 64 * 1024;
+std::shared_ptr<const std::string> shared_line_text(const Rope& rope, LineIdx line);
 
 bool is_white_space_char(char32_t c);
 bool is_letter_or_digit_char(char32_t c);

@@ -78,6 +78,12 @@ public:
     int height() const;
 
     friend bool operator==(const Rope& a, const Rope& b) { return a.to_string() == b.to_string(); }
+    // A weak hold on the rope's tree, for a cache to tell in O(1) that a rope is a copy of one it
+    // saw, untouched since, without keeping the tree alive. Equal texts in other trees don't
+    // match, nor does any rope once the tree is gone.
+    using TreeToken = std::weak_ptr<const Node>;
+    TreeToken tree_token() const { return root_; }
+    bool has_tree(const TreeToken& token) const { return root_ && !token.expired() && token.lock() == root_; }
 
 private:
     explicit Rope(NodePtr root) : root_(std::move(root)) {}

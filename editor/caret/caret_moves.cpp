@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/document/edit_text.h"
+#include "editor/caret/hidden_tags.h"
 #include "core/markdown/unicode_text.h"
 #include "core/document/typing_keys.h"
 #include "editor/model/line_layout.h"
@@ -209,10 +210,12 @@ std::vector<std::optional<CharIdx>> word_targets(const NoteEditor& editor, bool 
 CharIdx snap_past_hidden_tags(const Document& doc, CharIdx p, bool forward) {
     const Rope& r = doc.rope();
     LineIdx line = r.char_to_line(std::min(p, r.len_chars()));
-    const std::string text = line_text(r, line);
-    if (text.find('<') == std::string::npos) return p;
-    const std::vector<StyleTagPair> pairs = find_style_tags(text);
-    const std::vector<CharSpan> hidden = document_hidden_tag_ranges(text, r.line_to_char(line), pairs);
+    const std::shared_ptr<const std::string> shared = shared_line_text(r, line);
+    const std::string& text = *shared;
+    if (text.size() < kSharedLineBytes && text.find('<') == std::string::npos) return p;
+    const std::shared_ptr<const std::vector<StyleTagPair>> pairs = line_style_tags(shared);
+    if (pairs->empty()) return p;
+    const std::vector<CharSpan> hidden = document_hidden_tag_ranges(text, r.line_to_char(line), *pairs);
     for (bool moved = true; moved;) {
         moved = false;
         for (const auto& [a, b] : hidden) {

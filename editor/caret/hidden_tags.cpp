@@ -2,6 +2,7 @@
 #include "editor/caret/hidden_tags.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/markdown/parsed_line.h"
 #include "editor/model/note_editor.h"
@@ -38,6 +39,44 @@ ByteRanges empty_span_ranges(std::string_view line, const std::vector<StyleTagPa
     return out;
 }
 
+namespace {
+
+struct KeptTags {
+    std::weak_ptr<const std::string> text;
+    std::shared_ptr<const std::vector<StyleTagPair>> pairs;
+    std::optional<ByteRanges> empty_spans;
+};
+
+// The tags kept for `text`, cleared when they were another text's.
+KeptTags& kept_tags_of(const std::shared_ptr<const std::string>& text) {
+    thread_local KeptTags kept;
+    if (kept.text.lock() != text) {
+        kept = KeptTags{};
+        kept.text = text;
+    }
+    return kept;
+}
+
+}  // namespace
+
+std::shared_ptr<const std::vector<StyleTagPair>> line_style_tags(const std::shared_ptr<const std::string>& text) {
+    if (text->size() < kSharedLineBytes) return std::make_shared<const std::vector<StyleTagPair>>(find_style_tags(*text));
+    KeptTags& kept = kept_tags_of(text);
+    if (!kept.pairs) kept.pairs = std::make_shared<const std::vector<StyleTagPair>>(find_style_tags(*text));
+    return kept.pairs;
+}
+
+ByteRanges line_empty_spans(const std::shared_ptr<const std::string>& text) {
+    // An empty span's tags meet: "<span ...></span>".
+    const auto find = [&] {
+        return text->find("></") == std::string::npos ? ByteRanges{} : empty_span_ranges(*text, *line_style_tags(text));
+    };
+    if (text->size() < kSharedLineBytes) return find();
+    KeptTags& kept = kept_tags_of(text);
+    if (!kept.empty_spans) kept.empty_spans = find();
+    return *kept.empty_spans;
+}
+
 ByteRanges colour_tag_ranges(const ParsedLine& parsed, const ByteRanges& empty_spans) {
     ByteRanges out;
     for (const InlineMark& m : parsed.inline_marks) {
@@ -54,7 +93,7 @@ ByteRanges selection_ranges_in_line(const std::vector<Selection>& selections, co
     ByteRanges out;
     const CharIdx first = text.line_to_char(line);
     const ByteIdx line_byte = text.line_to_byte(line);
-    const std::size_t len = line_text(text, line).size();
+    const std::size_t len = shared_line_text(text, line)->size();
     auto byte_in_line = [&](CharIdx c) {
         std::size_t b = text.char_to_byte(std::max(c, first)) - line_byte;
         return std::min(b, len);
@@ -72,9 +111,7 @@ ByteRanges hidden_ranges_of_revealed_line(const NoteEditor& editor, LineIdx line
     const ParsedLine& p = lines[line.value];
     if (p.kind == LineKind::Fence || p.kind == LineKind::Code || p.kind == LineKind::FrontMatterLine)
         return {};
-    std::string text = line_text(editor.doc.rope(), line);
-    ByteRanges empties;
-    if (text.find("></") != std::string::npos) empties = empty_span_ranges(text, find_style_tags(text));
+    const ByteRanges empties = line_empty_spans(shared_line_text(editor.doc.rope(), line));
     ByteRanges candidates = colour_tag_ranges(p, empties);
     ByteRanges sels = selection_ranges_in_line(editor.doc.selections(), editor.doc.rope(), line);
     ByteRanges out;

@@ -3,6 +3,8 @@
 // colour-tag byte ranges that stay hidden on a line revealed by a selection.
 
 #include <cstddef>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -25,6 +27,12 @@ std::vector<std::pair<CharIdx, CharIdx>> line_hidden_ranges(const Rope& text, Li
 using ByteRanges = std::vector<std::pair<std::size_t, std::size_t>>;
 
 ByteRanges empty_span_ranges(std::string_view line, const std::vector<StyleTagPair>& pairs);
+
+// The style tags of a line's text (as shared_line_text gives it), and the empty spans among
+// them. Those of the last long line are kept (one per thread) while its text is shared, so that
+// caret moves and frames over an unchanged long line don't search it again.
+std::shared_ptr<const std::vector<StyleTagPair>> line_style_tags(const std::shared_ptr<const std::string>& text);
+ByteRanges line_empty_spans(const std::shared_ptr<const std::string>& text);
 ByteRanges colour_tag_ranges(const struct ParsedLine& parsed, const ByteRanges& empty_spans);
 ByteRanges selection_ranges_in_line(const std::vector<Selection>& selections, const Rope& text,
                                     LineIdx line);

@@ -81,7 +81,16 @@ void interaction_regions(EditorFrame& f) {
     if (AccessNode* node = g.access_tree().node(f.ids.text, f.writable ? AccessRole::TextInput
                                                                          : AccessRole::Document)) {
         node->label = "Note";
-        node->value = f.editor.doc.rope().to_string();
+        // An unchanged note's text moves over from the last frame's tree, not copied again.
+        struct Published {
+            Rope::TreeToken tree;
+        };
+        const Rope& rope = f.editor.doc.rope();
+        Published& published = g.memory().get_or_insert<Published>(f.ids.text);
+        std::optional<std::string> last;
+        if (rope.has_tree(published.tree)) last = g.access_tree().take_last_value(f.ids.text);
+        node->value = last ? std::move(last) : rope.to_string();
+        published.tree = rope.tree_token();
     }
 }
 

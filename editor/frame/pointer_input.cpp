@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/document/edit_text.h"
+#include "editor/caret/hidden_tags.h"
 #include "core/document/links.h"
 #include "core/markdown/style_tags.h"
 #include "editor/frame/frame_stages.h"
@@ -347,10 +348,11 @@ void leave_line_stage(EditorFrame& f) {
         if (covered) continue;
         const LineIdx line = rope.char_to_line(p);
         if (is_code_kind(e, line)) continue;
-        const std::string text = line_text(rope, line);
+        const std::shared_ptr<const std::string> shared = shared_line_text(rope, line);
+        const std::string& text = *shared;
         const CharIdx start = rope.line_to_char(line);
-        const std::vector<StyleTagPair> pairs = find_style_tags(text);
-        std::span<const StyleTagPair> rest(pairs);
+        const std::shared_ptr<const std::vector<StyleTagPair>> pairs = line_style_tags(shared);
+        std::span<const StyleTagPair> rest(*pairs);
         while (std::optional<StyleTagPair> pair = empty_style_pair_at(rest, text, start, p)) {
             const std::vector<CharSpan> tags = document_hidden_tag_ranges(text, start, std::span(&*pair, 1));
             ranges.emplace_back(tags[0].first, tags[1].second);

@@ -44,6 +44,27 @@ bool inside_kept(const ByteRanges& kept, const StyleRun& r) {
 // Appends pieces of the source line to one job and records both character maps. Only the
 // bytes [from, to) are mapped one by one; the hidden ends before and after them (of a long
 // line) each map to one shown character, as a run.
+struct LineInRope;
+LineLayout lay_out_line(const LayoutContext& ctx, std::string_view text, const ParsedLine& parsed,
+                        std::uint64_t line, bool render, const ByteRanges& kept,
+                        std::optional<std::uint64_t> caret_column, const LineInRope* in_rope);
+
+// A line's place in its rope: a long line's columns are counted down the rope's tree, not by a
+// pass over the line's text.
+struct LineInRope {
+    const Rope* rope = nullptr;
+    std::size_t first_byte = 0;
+    std::size_t first_char = 0;
+
+    std::uint32_t col_of(std::size_t byte) const {
+        return static_cast<std::uint32_t>(rope->byte_to_char(ByteIdx(first_byte + byte)).value - first_char);
+    }
+    std::size_t byte_of(std::size_t col) const {
+        col = std::min(col, rope->len_chars().value - first_char);
+        return rope->char_to_byte(CharIdx(first_char + col)).value - first_byte;
+    }
+};
+
 struct MapBuilder {
     std::string_view text;
     LayoutJob job;
@@ -58,8 +79,9 @@ struct MapBuilder {
     std::uint32_t shown = 0;
     float lead = 0.0f;
 
-    MapBuilder(std::string_view t, std::size_t f, std::size_t e) : text(t), from(f), to(e) {
-        first_col = static_cast<std::uint32_t>(utf8_char_count(t.substr(0, from)));
+    MapBuilder(std::string_view t, std::size_t f, std::size_t e, const LineInRope* in_rope)
+        : text(t), from(f), to(e) {
+        first_col = in_rope ? in_rope->col_of(from) : static_cast<std::uint32_t>(utf8_char_count(t.substr(0, from)));
         col_of_byte.resize(to - from + 1, 0);
         std::uint32_t col = first_col;
         for (std::size_t i = from; i < to; ++i) {
@@ -68,7 +90,7 @@ struct MapBuilder {
         }
         const std::uint32_t end_col = first_col + static_cast<std::uint32_t>(utf8_char_count(t.substr(from, to - from)));
         col_of_byte.back() = end_col;
-        count = end_col + static_cast<std::uint32_t>(utf8_char_count(t.substr(to)));
+        count = in_rope ? in_rope->col_of(t.size()) : end_col + static_cast<std::uint32_t>(utf8_char_count(t.substr(to)));
         stretch_map.assign(end_col - first_col, 0);
     }
 
@@ -195,7 +217,10 @@ LineLayout layout_blocks(const LayoutContext& ctx, const Rope& rope,
                          const ByteRanges& kept, std::optional<std::uint64_t> caret_column) {
     static const ParsedLine blank;
     const ParsedLine& parsed = line < lines.size() ? lines[line] : blank;
-    std::string text = line < rope.len_lines() ? line_text(rope, LineIdx(line)) : std::string();
+    static const std::string no_text;
+    const std::shared_ptr<const std::string> shared =
+        line < rope.len_lines() ? shared_line_text(rope, LineIdx(line)) : nullptr;
+    const std::string& text = shared ? *shared : no_text;
     const DrawnBlock* drawn = ctx.drawn_blocks ? drawn_block_at(*ctx.drawn_blocks, line) : nullptr;
     if (render) {
         const float top = top_space_for(ctx, line, static_cast<std::uint8_t>(parsed.kind), parsed.level);
@@ -213,7 +238,10 @@ LineLayout layout_blocks(const LayoutContext& ctx, const Rope& rope,
             (parsed.role.code == RoleCode::FenceOpen || parsed.role.code == RoleCode::FenceClose))
             return layout_fence_line(ctx, text, parsed, top);
     }
-    LineLayout out = layout_line_text(ctx, text, parsed, line, render, kept, caret_column);
+    std::optional<LineInRope> in_rope;
+    if (text.size() > kLaidOutStretchBytes)
+        in_rope = LineInRope{&rope, rope.line_to_byte(LineIdx(line)).value, rope.line_to_char(LineIdx(line)).value};
+    LineLayout out = lay_out_line(ctx, text, parsed, line, render, kept, caret_column, in_rope ? &*in_rope : nullptr);
     if (drawn && !out.figure) out.figure = formula_preview(ctx, *drawn, line, render, out.text_height);
     return out;
 }
@@ -337,7 +365,8 @@ struct ShownText {
     std::size_t formula_end = 0;
     std::uint32_t formula_shown = 0;  // the placeholder of the formula that ends at formula_end
 
-    ShownText(std::string_view text, std::size_t from, std::size_t to) : mb(text, from, to) {}
+    ShownText(std::string_view text, std::size_t from, std::size_t to, const LineInRope* in_rope)
+        : mb(text, from, to, in_rope) {}
 };
 
 // Places the measured formula that starts the run; false when there is none.
@@ -449,10 +478,13 @@ struct Stretch {
     std::size_t from = 0, to = 0;
 };
 
-Stretch stretch_of(std::string_view text, std::optional<std::uint64_t> caret_column) {
+Stretch stretch_of(std::string_view text, std::optional<std::uint64_t> caret_column, const LineInRope* in_rope) {
     if (text.size() <= kLaidOutStretchBytes) return {0, text.size()};
     std::size_t caret = 0;
-    if (caret_column) caret = std::min(utf8_byte_of_char(text, static_cast<std::size_t>(*caret_column)), text.size() - 1);
+    if (caret_column) {
+        const auto col = static_cast<std::size_t>(*caret_column);
+        caret = std::min(in_rope ? in_rope->byte_of(col) : utf8_byte_of_char(text, col), text.size() - 1);
+    }
     std::size_t from = caret / kLaidOutStretchBytes * kLaidOutStretchBytes;
     std::size_t to = std::min(from + kLaidOutStretchBytes, text.size());
     while (from > 0 && is_utf8_continuation(text[from])) --from;
@@ -471,9 +503,9 @@ void show_hidden(const LayoutContext& ctx, const LineLook& look, MapBuilder& mb,
 
 ShownText shown_text_of(const LayoutContext& ctx, std::string_view text, const ParsedLine& parsed,
                         const LineLook& look, const ByteRanges& kept, std::optional<std::uint64_t> caret_column,
-                        std::vector<std::pair<std::size_t, Color32>>& section_colours) {
-    const Stretch stretch = stretch_of(text, caret_column);
-    ShownText st(text, stretch.from, stretch.to);
+                        const LineInRope* in_rope, std::vector<std::pair<std::size_t, Color32>>& section_colours) {
+    const Stretch stretch = stretch_of(text, caret_column, in_rope);
+    ShownText st(text, stretch.from, stretch.to, in_rope);
     st.mb.job.wrap.max_width = look.wrap;
     if (look.callout_title && look.hide) st.mb.lead = 26.0f * ctx.zoom;
     st.formula_em = look.sz.base * 1.15f;
@@ -620,11 +652,9 @@ void align_and_indent(const ParsedLine& parsed, const LineLook& look, bool align
     out.indent = (align_line ? hint_width : 0.0f) + look.depth_indent + align_offset;
 }
 
-}  // namespace
-
-LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
-                            const ParsedLine& parsed, std::uint64_t line, bool render,
-                            const ByteRanges& kept, std::optional<std::uint64_t> caret_column) {
+LineLayout lay_out_line(const LayoutContext& ctx, std::string_view text, const ParsedLine& parsed,
+                        std::uint64_t line, bool render, const ByteRanges& kept,
+                        std::optional<std::uint64_t> caret_column, const LineInRope* in_rope) {
     text = strip_line_break(text);
     LineLook look = look_of_line(ctx, text, parsed, line, render);
 
@@ -635,7 +665,7 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
     out.role = look.role;
     out.attr = parsed.role.arg;
 
-    ShownText st = shown_text_of(ctx, text, parsed, look, kept, caret_column, out.section_colours);
+    ShownText st = shown_text_of(ctx, text, parsed, look, kept, caret_column, in_rope, out.section_colours);
     const std::string shown_text = st.mb.job.text;
     out.shaped = lay_out_job(ctx, std::move(st.mb.job));
     // Without maps the shown text is the source; a stretch of a long line isn't.
@@ -655,9 +685,17 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
     if (look.hide && mdtext::trim_white(shown_text).empty() && !mdtext::trim_white(text).empty() &&
         out.marker.kind == MarkerKind::None && !out.figure && !out.embed && !out.pdf_page && !out.player &&
         !out.hint && may_vanish(look.line_kind)) {
-        return layout_line_text(ctx, text, parsed, line, false, {}, caret_column);
+        return lay_out_line(ctx, text, parsed, line, false, {}, caret_column, in_rope);
     }
     return out;
+}
+
+}  // namespace
+
+LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
+                            const ParsedLine& parsed, std::uint64_t line, bool render,
+                            const ByteRanges& kept, std::optional<std::uint64_t> caret_column) {
+    return lay_out_line(ctx, text, parsed, line, render, kept, caret_column, nullptr);
 }
 
 }  // namespace tavrik::note_layout

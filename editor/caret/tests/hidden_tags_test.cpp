@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/document/edit_text.h"
 #include "editor/caret/hidden_tags.h"
 #include "editor/tests/editor_fixture.h"
 
@@ -47,6 +48,35 @@ TEST(HiddenTags, EmptySpansCodeLinesAndFormattingOff) {
     EditorFixture off(kLine);
     off.editor.live_preview = false;
     EXPECT_TRUE(hidden_ranges_of_revealed_line(off.editor, LineIdx(0)).empty());
+}
+
+// A long line's tags are kept while its text is unchanged and found anew after an edit.
+TEST(HiddenTags, ALongLinesTagsFollowItsEdits) {
+    std::string line;
+    while (line.size() < 2 * kSharedLineBytes) line += "words <span style=\"color:red\">red</span> more ";
+    line += "x <span style=\"color:blue\"></span> y";
+    EditorFixture f(line);
+    const Rope before = f.editor.doc.rope();
+    const auto text = shared_line_text(before, LineIdx(0));
+    const std::vector<StyleTagPair> pairs = find_style_tags(*text);
+    ASSERT_FALSE(pairs.empty());
+    EXPECT_EQ(*line_style_tags(text), pairs);
+    EXPECT_EQ(line_style_tags(text), line_style_tags(text));
+    const Ranges empties = line_empty_spans(text);
+    EXPECT_EQ(empties, empty_span_ranges(*text, pairs));
+    EXPECT_EQ(empties.size(), 2u);
+
+    // An empty span typed at the start: both answers move with the text.
+    f.editor.doc.set_selection(Selection::caret(CharIdx(0)));
+    f.editor.doc.insert_text("<span style=\"color:red\"></span>");
+    const auto edited = shared_line_text(f.editor.doc.rope(), LineIdx(0));
+    ASSERT_NE(*edited, *text);
+    EXPECT_EQ(*line_style_tags(edited), find_style_tags(*edited));
+    EXPECT_EQ(line_empty_spans(edited), empty_span_ranges(*edited, find_style_tags(*edited)));
+    EXPECT_EQ(line_empty_spans(edited).size(), 4u);
+    // The old text, asked again, gets its own.
+    EXPECT_EQ(*line_style_tags(text), pairs);
+    EXPECT_EQ(line_empty_spans(text), empties);
 }
 
 TEST(HiddenTags, TagRangesInCharacters) {

@@ -31,6 +31,36 @@ TEST(AccessibilityStage, RunsAndASelectionRequest) {
     EXPECT_EQ(f.marks(), "Some **\u00abbold**\u00bb text\nSecond\n");
 }
 
+// The note's value is its text in every frame: handed on while the text is unchanged, read
+// anew after an edit, and a new note's own.
+TEST(AccessibilityStage, TheNotesValueFollowsItsText) {
+    FrameFixture f("One line\nTwo\n");
+    const ImRect first = *f.harness.painted_rect("One line");
+    f.click(ImVec2(first.Max.x + 40.0f, first.GetCenter().y));
+    const Id text = editor_ids(7).text;
+    auto value = [&] {
+        const AccessNode* node = f.harness.gui().access_tree().find(text);
+        return node && node->value ? *node->value : std::string("(none)");
+    };
+    for (int i = 0; i < 3; ++i) {
+        f.frame();
+        EXPECT_EQ(value(), "One line\nTwo\n") << i;
+    }
+    f.harness.type("!");
+    f.frame();
+    ASSERT_EQ(f.text(), "One line!\nTwo\n");
+    // The value is taken before the frame's keys are applied: the next frame shows the edit.
+    for (int i = 0; i < 2; ++i) {
+        f.frame();
+        EXPECT_EQ(value(), "One line!\nTwo\n") << i;
+    }
+    f.editor.doc = Document("Another note\n");
+    f.frame();
+    EXPECT_EQ(value(), "Another note\n");
+    f.frame();
+    EXPECT_EQ(value(), "Another note\n");
+}
+
 TEST(AccessibilityStage, NoTreeNoWork) {
     HarnessOptions quiet;
     quiet.accessibility = false;

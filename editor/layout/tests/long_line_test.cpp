@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/document/edit_text.h"
+#include "editor/caret/hidden_tags.h"
+#include "editor/layout/layout_blocks.h"
 #include "editor/layout/layout_note.h"
 #include "editor/layout/tests/layout_fixture.h"
 #include "editor/model/note_editor.h"
@@ -144,6 +147,46 @@ TEST(LongLine, CaretsAndClicksEitherSideOfTheStretch) {
         EXPECT_EQ(l.source_to_shown.size(), count + 1);
         EXPECT_EQ(l.source_to_shown.back(), now.size());
     }
+}
+
+// The columns of a long line counted down the rope lay it out as counting its text does, for
+// a caret anywhere and either look, and after an edit the laid-out stretch shows the edit.
+TEST(LongLine, TheRopesColumnsLayItOutAsTheTextsDo) {
+    LayoutFixture fx;
+    std::string text = "start " + long_line(3 * kLaidOutStretchBytes);
+    NoteEditor e = new_note_editor(Document("a first line\n" + text + "\nlast"), 7);
+    EditorParams params;
+    parse_note(e, params);
+    auto same_as_text_layout = [&](std::size_t caret) {
+        const std::size_t first = e.doc.rope().line_to_char(LineIdx(1)).value;
+        e.doc.set_primary_selection(Selection::caret(CharIdx(first + caret)));
+        const LineLayout l = layout_note(e, fx.ctx, LineIdx(1));
+        const bool rendered = line_is_rendered(e, LineIdx(1));
+        const ByteRanges kept = rendered ? ByteRanges{} : hidden_ranges_of_revealed_line(e, LineIdx(1));
+        const LineLayout whole = layout_line_text(fx.ctx, line_text(e.doc.rope(), LineIdx(1)),
+                                                  (*e.parsed_lines)[1], 1, rendered, kept, caret);
+        EXPECT_EQ(shown_text(l), shown_text(whole));
+        EXPECT_EQ(l.source_to_shown, whole.source_to_shown);
+        EXPECT_EQ(l.shown_to_source, whole.shown_to_source);
+        return shown_text(l);
+    };
+    const std::size_t count = utf8_char_count(text);
+    for (bool focused : {true, false}) {
+        SCOPED_TRACE(focused);
+        e.focused = focused;
+        for (std::size_t caret : {std::size_t{0}, count / 3, count / 2 + 1, count - 1, count}) {
+            SCOPED_TRACE(caret);
+            same_as_text_layout(caret);
+        }
+    }
+    // Typing near the end: the stretch holding the caret shows the new text.
+    e.focused = true;
+    const std::size_t first = e.doc.rope().line_to_char(LineIdx(1)).value;
+    e.doc.set_primary_selection(Selection::caret(CharIdx(first + count - 3)));
+    e.doc.insert_text("éNEW");
+    parse_note(e, params);
+    text = line_text(e.doc.rope(), LineIdx(1));
+    EXPECT_NE(same_as_text_layout(count + 1).find("THE éNEWEND"), std::string::npos);
 }
 
 // A 15 MB note of one line (under the size past which notes open read-only) opened and laid

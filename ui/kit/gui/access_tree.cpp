@@ -1,6 +1,7 @@
 #include "ui/kit/gui/access_tree.h"
 
 #include <cassert>
+#include <utility>
 
 namespace tavrik {
 
@@ -10,6 +11,7 @@ void AccessNode::set_value(std::string text) {
 }
 
 void AccessTree::begin_frame(bool active) {
+    last_nodes_ = std::move(nodes_);
     nodes_.clear();
     order_.clear();
     parents_.clear();
@@ -22,6 +24,12 @@ void AccessTree::begin_frame(bool active) {
     root.id = root_id;
     root.role = AccessRole::Window;
     order_.push_back(root_id);
+}
+
+std::optional<std::string> AccessTree::take_last_value(Id id) {
+    auto it = last_nodes_.find(id);
+    if (it == last_nodes_.end() || it->second.secret) return std::nullopt;
+    return std::exchange(it->second.value, std::nullopt);
 }
 
 AccessNode* AccessTree::node(Id id, AccessRole role) {

@@ -131,6 +131,10 @@ public:
     void push_parent(Id id);
     void pop_parent();
 
+    // The value the node of `id` had in the last frame's tree, moved out (once): a widget whose
+    // value hasn't changed since hands it on instead of building it again.
+    std::optional<std::string> take_last_value(Id id);
+
     std::size_t size() const { return nodes_.size(); }
     // Nodes in the order they were added.
     std::vector<const AccessNode*> nodes() const;
@@ -142,6 +146,7 @@ public:
 private:
     bool active_ = false;
     std::unordered_map<Id, AccessNode> nodes_;
+    std::unordered_map<Id, AccessNode> last_nodes_;  // the last frame's
     std::vector<Id> order_;
     std::vector<Id> parents_;
     std::vector<AccessRequest> pending_;
