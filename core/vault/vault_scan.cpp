@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/markdown/tags.h"
+#include "core/vault/chunk_pool.h"
 #include "core/vault/note_scan.h"
 #include "fs/vault_path.h"
 
@@ -155,6 +156,11 @@ std::optional<std::thread> spawn_thread(std::function<void()> work) {
 
 void run_chunk_tasks(std::size_t count, const std::function<void(std::size_t)>& task, bool first_on_caller,
                      const SpawnThread& spawn) {
+    // The default spawner's chunks go to the kept threads; a spawner of the caller's own (tests
+    // make some fail) starts a thread per chunk.
+    using Spawner = std::optional<std::thread> (*)(std::function<void()>);
+    const Spawner* spawner = spawn.target<Spawner>();
+    if (spawner && *spawner == &spawn_thread && run_on_chunk_pool(count, task)) return;
     std::vector<std::optional<std::thread>> workers(count);
     std::size_t first_worker = first_on_caller ? 1 : 0;
     for (std::size_t c = first_worker; c < count; ++c) {

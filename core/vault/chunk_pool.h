@@ -1,0 +1,17 @@
+#pragma once
+// Threads kept for run_chunk_tasks. Starting a thread costs tens of microseconds, which a
+// search over a few thousand hits, or decoding a small index on several threads, feels when
+// every call starts its own.
+
+#include <cstddef>
+#include <functional>
+
+namespace tavrik {
+
+// Runs task(c) for every c in [0, count) on the kept threads and the calling thread, and returns
+// once every one has run; tasks must not throw. False, with nothing run, while the pool serves
+// another call (a task of its own calling it included), when it has no threads, or in a process
+// forked from the one that started them: the caller then runs the tasks itself.
+bool run_on_chunk_pool(std::size_t count, const std::function<void(std::size_t)>& task);
+
+}  // namespace tavrik

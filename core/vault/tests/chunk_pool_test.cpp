@@ -1,0 +1,59 @@
+#include "core/vault/chunk_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "core/vault/vault_scan.h"
+
+namespace tavrik {
+namespace {
+
+// Every index runs once per call, whatever the count, call after call, and the call returns
+// only once they all ran.
+TEST(ChunkPool, RunsEveryTaskOnceAndReturnsWhenAllRan) {
+    for (std::size_t count : {1u, 2u, 3u, 7u, 16u, 100u}) {
+        for (int round = 0; round < 50; ++round) {
+            std::vector<std::atomic<int>> ran(count);
+            const bool pooled = run_on_chunk_pool(count, [&](std::size_t c) { ran[c].fetch_add(1); });
+            if (!pooled) continue;  // a machine of one processor keeps no threads
+            for (std::size_t c = 0; c < count; ++c) ASSERT_EQ(ran[c].load(), 1) << count << " " << c;
+        }
+    }
+}
+
+// A task that asks the pool again is told it is busy, and so is a second thread asking while a
+// call runs; run_chunk_tasks then starts threads of its own, and every task still runs once.
+TEST(ChunkPool, ABusyPoolSendsCallersToThreadsOfTheirOwn) {
+    std::atomic<int> inner_refused{0};
+    std::atomic<int> ran{0};
+    run_on_chunk_pool(4, [&](std::size_t) {
+        if (!run_on_chunk_pool(2, [&](std::size_t) {})) inner_refused.fetch_add(1);
+        ran.fetch_add(1);
+    });
+    EXPECT_EQ(ran.load(), 4);
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_EQ(inner_refused.load(), 4);
+    }
+
+    // Two threads run chunks at once, each many times over: no task lost or run twice.
+    auto work = [](std::atomic<long>& sum) {
+        for (int round = 0; round < 200; ++round) {
+            std::vector<std::atomic<int>> ran(9);
+            run_chunk_tasks(9, [&](std::size_t c) { ran[c].fetch_add(1); }, round % 2 == 0, spawn_thread);
+            for (auto& r : ran) sum += r.load();
+        }
+    };
+    std::atomic<long> a{0}, b{0};
+    std::thread other([&] { work(b); });
+    work(a);
+    other.join();
+    EXPECT_EQ(a.load(), 200 * 9);
+    EXPECT_EQ(b.load(), 200 * 9);
+}
+
+}  // namespace
+}  // namespace tavrik
