@@ -78,4 +78,20 @@ std::u32string lower_code_points(std::string_view text) {
     return out;
 }
 
+std::string lower_code_points_utf8(std::string_view text) {
+    std::string out(text);
+    bool ascii = true;
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (ascii) return out;
+    out.clear();
+    for (char32_t c : lower_code_points(text)) append_utf8(out, c);
+    return out;
+}
+
 }  // namespace tavrik

@@ -17,5 +17,8 @@ std::string upper_text(std::string_view text);
 std::string capitalize_first(std::string_view text);
 // Every character lower-cased on its own, without context: the key names are sorted by.
 std::u32string lower_code_points(std::string_view text);
+// The same key in UTF-8, whose bytes order as its code points do; an ASCII name is only
+// lower-cased, with no trip through ICU.
+std::string lower_code_points_utf8(std::string_view text);
 
 }  // namespace tavrik

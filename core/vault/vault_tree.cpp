@@ -8,6 +8,7 @@
 
 #include "fs/fs.h"
 #include "fs/vault_path.h"
+#include "shared/text_case.h"
 
 namespace tavrik {
 
@@ -89,17 +90,24 @@ bool is_board_file(std::string_view path) { return has_extension(path, "canvas")
 bool is_drawing_file(std::string_view path) { return has_extension(path, "excalidraw"); }
 
 void sort_tree_level(std::vector<VaultTreeNode>& nodes) {
-    std::vector<std::pair<std::u32string, std::size_t>> keys;
+    // Folders first, then by the lower-cased name; equal keys keep their listed order.
+    struct Key {
+        bool file;
+        std::string name;
+        std::size_t at;
+    };
+    std::vector<Key> keys;
     keys.reserve(nodes.size());
-    for (std::size_t i = 0; i < nodes.size(); ++i) keys.emplace_back(lower_code_points(nodes[i].name), i);
-    std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
-        bool fa = nodes[a.second].is_folder(), fb = nodes[b.second].is_folder();
-        if (fa != fb) return fa;
-        return a.first < b.first;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        keys.push_back({!nodes[i].is_folder(), lower_code_points_utf8(nodes[i].name), i});
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.file != b.file) return b.file;
+        if (const int order = a.name.compare(b.name); order != 0) return order < 0;
+        return a.at < b.at;
     });
     std::vector<VaultTreeNode> sorted;
     sorted.reserve(nodes.size());
-    for (const auto& key : keys) sorted.push_back(std::move(nodes[key.second]));
+    for (const Key& key : keys) sorted.push_back(std::move(nodes[key.at]));
     nodes = std::move(sorted);
 }
 

@@ -4,6 +4,7 @@
 #include <unicode/locid.h>
 
 #include <string>
+#include <vector>
 
 namespace tavrik {
 namespace {
@@ -37,6 +38,25 @@ TEST(TextCase, RootLocaleWhateverTheUsersLanguage) {
 
 namespace tavrik {
 namespace {
+
+// Names sort by the UTF-8 key exactly as by the code points: one order for a table of names
+// in several scripts, cases, a character that lowers to ASCII and a byte that isn't UTF-8.
+TEST(LowerCodePoints, TheUtf8KeyOrdersAsTheCodePointsDo) {
+    const std::vector<std::string> names = {
+        "Note 10", "note 9", "NOTE 1", "Notes", "\xE2\x84\xAA" "elvin", "kelvin", "Kelvin",
+        "\xC4\xB0stanbul", "istanbul", "Stra\xC3\x9F" "e", "strasse", "\xCE\xA3\xCE\x99\xCE\xA3",
+        "\xCF\x83\xCE\xB9\xCF\x82", "\xF0\x9F\x93\x9D notes", "\xE6\x97\xA5\xE8\xA8\x98", "bad \xFF byte",
+        "bad \xEF\xBF\xBD byte", "", "a", "A", "~tilde", "\x7F"};
+    for (const std::string& a : names) {
+        for (const std::string& b : names) {
+            EXPECT_EQ(lower_code_points_utf8(a) < lower_code_points_utf8(b), lower_code_points(a) < lower_code_points(b))
+                << a << " | " << b;
+            EXPECT_EQ(lower_code_points_utf8(a) == lower_code_points_utf8(b), lower_code_points(a) == lower_code_points(b))
+                << a << " | " << b;
+        }
+    }
+    EXPECT_EQ(lower_code_points_utf8("Note 10.MD"), "note 10.md");
+}
 
 TEST(UpperText, FullMappingAndFirstCharacter) {
     EXPECT_EQ(upper_text("straße"), "STRASSE");
