@@ -199,6 +199,30 @@ void BM_BlankLineFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BlankLineFrame)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// Typing "\nwords typed at the end" at the end of the same note, one character a frame; the
+// line is taken back, untimed, after each time round.
+void BM_TypingFrameAtSectionsEnd(benchmark::State& state) {
+    const std::string note = megabyte_sections();
+    const std::string last = note.substr(note.rfind("## Section "));
+    Setup s(note, last, last.size());
+    const std::string typed = "\nwords typed at the end";
+    std::size_t next = 0;
+    for (auto _ : state) {
+        s.harness.advance(0.016);
+        s.harness.type(typed.substr(next, 1));
+        s.frame();
+        if (++next < typed.size()) continue;
+        state.PauseTiming();
+        for (; next > 0; --next) {
+            s.harness.advance(0.016);
+            s.harness.key(Key::Backspace);
+            s.frame();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TypingFrameAtSectionsEnd)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 // A note of one 15 MB line, the caret at its end: an idle frame, a frame that types one
 // character and one that moves the caret a character left.
 std::string fifteen_megabyte_line() {

@@ -443,7 +443,7 @@ TEST(ParseNote, BodyTextAndTagsComeFromACurrentParseOnly) {
 }
 
 // Blank lines and prose typed or removed anywhere in a note of nested sections, repeated
-// heading texts, list items with deeper lines past blanks, callouts, details and a fence: the
+// heading texts, list items with deeper lines past blanks, callouts, tables and a fence: the
 // fold list refitted over the partial parse is the one a whole build makes, keys included.
 TEST(ParseNote, RefittedFoldListEqualsAWholeBuild) {
     std::string note = "# Top\n\n";
@@ -451,7 +451,7 @@ TEST(ParseNote, RefittedFoldListEqualsAWholeBuild) {
         note += "## Notes\n\ntext " + std::to_string(i) + "\n\n- item\n\n  deeper\n\n- last\n";
         note += i % 3 == 0 ? "### Empty\n## Empty\n\n" : "### Deep\nbody\n\n\n";
         if (i % 4 == 1) note += "> [!note]- Title\n> body\nlazy\n\n";
-        if (i % 4 == 2) note += "<details>\n<summary>S</summary>\nbody\n\n</details>\n\n";
+        if (i % 4 == 2) note += "| a | b |\n| - | - |\n| 1 | 2 |\n\n";
         if (i % 4 == 3) note += "```\n## not a heading\n\n```\n\n";
     }
     const std::vector<std::string> pieces = {"\n", "\n\n", "x", "word ", "  indented\n", "\n  deeper", "\nprose\n"};
