@@ -387,11 +387,12 @@ std::optional<std::vector<FoldEntry>> refit_fold_list(const std::vector<FoldEntr
         } else if (f.head >= c) {
             return std::nullopt;  // edited lines head nothing
         } else {
-            const auto& ends = f.kind == static_cast<std::uint8_t>(FoldKind::Heading)    ? heading_ends
-                               : f.kind == static_cast<std::uint8_t>(FoldKind::ListItem) ? item_ends
-                                                                                          : std::vector<std::pair<std::uint64_t, std::uint64_t>>{};
-            const auto found = std::find_if(ends.begin(), ends.end(), [&](const auto& h) { return h.first == f.head; });
-            if (found != ends.end()) {
+            const std::vector<std::pair<std::uint64_t, std::uint64_t>>* ends = nullptr;
+            if (f.kind == static_cast<std::uint8_t>(FoldKind::Heading)) ends = &heading_ends;
+            if (f.kind == static_cast<std::uint8_t>(FoldKind::ListItem)) ends = &item_ends;
+            const auto found = ends ? std::find_if(ends->begin(), ends->end(), [&](const auto& h) { return h.first == f.head; })
+                                    : heading_ends.end();
+            if (ends && found != ends->end()) {
                 f.end = found->second;
             } else if (f.end > c) {
                 // Only a details block closes on a line the edit cannot touch.
