@@ -2,11 +2,14 @@
 // frame that types one character (in a note of mixed blocks and in one of prose alone; and at
 // the places where one key changes the most below it: after a closing code fence, in a table
 // cell, in a long list and in the front matter), a frame that scrolls a page, and frames on a
-// note of one 15 MB line. The time is
+// note of one 15 MB line, and frames that make a blank line and type on it three quarters down
+// a note of many short sections. The time is
 // the CPU time of the harness frame, the editor's pass being nearly all of it.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -146,6 +149,79 @@ void BM_ScrollPageFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScrollPageFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// About 1 MB of short sections, each a heading, a paragraph and a list item, with a marker
+// line three quarters down.
+std::string megabyte_sections() {
+    static constexpr std::string_view words[] = {"river", "stone", "garden", "lamp", "paper", "window",
+                                                 "orbit", "maple", "quiet", "signal", "harbor", "amber"};
+    std::string note;
+    std::uint32_t seed = 7;
+    for (int section = 0; note.size() < 1'000'000; ++section) {
+        std::string line;
+        for (int w = 0; w < 14; ++w) {
+            seed = seed * 1664525u + 1013904223u;
+            if (w) line += ' ';
+            line += words[(seed >> 16) % std::size(words)];
+        }
+        note += "## Section " + std::to_string(section) + "\n\n" + line + "\n" + line + "\n\n- " + line + "\n\n";
+        if (section == 1500) note += "three quarters mark\n\n";
+    }
+    return note;
+}
+
+// On a blank line below the marker: 0 times the frame that presses Return there (one more
+// blank line, the caret on it), 1 the frame that then types a character on the new line. The
+// two keys are taken back, untimed, after each pair.
+void BM_BlankLineFrame(benchmark::State& state) {
+    Setup s(megabyte_sections(), "three quarters mark", 19);
+    s.harness.key(Key::Enter);
+    s.frame();
+    const bool typing = state.range(0) == 1;
+    for (auto _ : state) {
+        s.harness.advance(0.016);
+        if (typing) state.PauseTiming();
+        s.harness.key(Key::Enter);
+        s.frame();
+        if (typing) state.ResumeTiming();
+        s.harness.advance(0.016);
+        if (!typing) state.PauseTiming();
+        s.harness.type("x");
+        s.frame();
+        if (typing) state.PauseTiming();
+        for (int i = 0; i < 2; ++i) {
+            s.harness.advance(0.016);
+            s.harness.key(Key::Backspace);
+            s.frame();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BlankLineFrame)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// Typing "\nwords typed at the end" at the end of the same note, one character a frame; the
+// line is taken back, untimed, after each time round.
+void BM_TypingFrameAtSectionsEnd(benchmark::State& state) {
+    const std::string note = megabyte_sections();
+    const std::string last = note.substr(note.rfind("## Section "));
+    Setup s(note, last, last.size());
+    const std::string typed = "\nwords typed at the end";
+    std::size_t next = 0;
+    for (auto _ : state) {
+        s.harness.advance(0.016);
+        s.harness.type(typed.substr(next, 1));
+        s.frame();
+        if (++next < typed.size()) continue;
+        state.PauseTiming();
+        for (; next > 0; --next) {
+            s.harness.advance(0.016);
+            s.harness.key(Key::Backspace);
+            s.frame();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TypingFrameAtSectionsEnd)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // A note of one 15 MB line, the caret at its end: an idle frame, a frame that types one
 // character and one that moves the caret a character left.

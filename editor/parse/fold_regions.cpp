@@ -261,3 +261,148 @@ std::vector<LineIdx> details_lines_of(const std::vector<FoldEntry>& folds, std::
 }
 
 }  // namespace tavrik
+
+namespace tavrik {
+
+namespace {
+
+// A heading that heads a section of the fold list.
+bool is_section_heading(const ParsedLine& p) {
+    return p.kind == LineKind::Heading && p.quote.depth == 0 && p.role.code == RoleCode::NoRole;
+}
+
+// The fold entry of `kind` headed on `head`, if there is one.
+const FoldEntry* entry_at(const std::vector<FoldEntry>& folds, FoldKind kind, std::uint64_t head) {
+    for (const FoldEntry& f : folds)
+        if (f.kind == static_cast<std::uint8_t>(kind) && f.head == head) return &f;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::vector<FoldEntry>> refit_fold_list(const std::vector<FoldEntry>& folds, const LineShift& edit,
+                                                      const std::vector<ParsedLine>& before, const Rope& old_text,
+                                                      const std::vector<ParsedLine>& lines, const Rope& text) {
+    // Past this many lines scanned near the edit a whole rebuild is left to do the work.
+    constexpr std::uint64_t reach = 256;
+    std::uint64_t c = edit.c, d = edit.d, e = edit.e;
+    const std::uint64_t n = lines.size();
+    if (c > d || c > e || e > n || before.size() != d - c) return std::nullopt;
+    // The stretch narrowed to the lines whose text or record changed.
+    const auto same = [&](std::uint64_t old_line, std::uint64_t new_line) {
+        return before[old_line - edit.c] == lines[new_line] &&
+               line_text(old_text, LineIdx(old_line)) == line_text(text, LineIdx(new_line));
+    };
+    while (d > c && e > c && same(d - 1, e - 1)) --d, --e;
+    while (d > c && e > c && same(c, c)) ++c;
+    // Those lines, before and after, head no section and sit in no quote.
+    const auto heads_nothing = [](const ParsedLine& p) {
+        return !is_section_heading(p) && p.kind != LineKind::ListItem && p.quote.depth == 0;
+    };
+    if (!std::all_of(before.begin() + static_cast<long>(c - edit.c), before.begin() + static_cast<long>(d - edit.c),
+                     heads_nothing) ||
+        !std::all_of(lines.begin() + static_cast<long>(c), lines.begin() + static_cast<long>(e), heads_nothing))
+        return std::nullopt;
+    for (std::uint64_t k = c; k < d && k < old_text.len_lines(); ++k)
+        if (line_text(old_text, LineIdx(k)).find('<') != std::string::npos) return std::nullopt;
+    for (std::uint64_t k = c; k < e && k < text.len_lines(); ++k)
+        if (line_text(text, LineIdx(k)).find('<') != std::string::npos) return std::nullopt;
+    // No callout reaches past a line outside every quote.
+    if (c > 0 && lines[c - 1].quote.depth != 0) return std::nullopt;
+    const auto text_of = [&](std::uint64_t k) {
+        return k < n && k < text.len_lines() ? line_text(text, LineIdx(k)) : std::string();
+    };
+    const auto shift = [&](std::uint64_t v) { return v - d + e; };
+
+    // New ends (0: no entry) of the sections above the edit that reach it: the headings open at
+    // the edit, and the list items whose following lines up to it are blank or deeper.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> heading_ends, item_ends;
+    {
+        std::vector<std::pair<std::uint64_t, std::uint8_t>> open;  // head, level
+        std::uint8_t below = 7;
+        for (std::uint64_t i = c; i-- > 0 && below > 1;) {
+            const ParsedLine& p = lines[i];
+            if (is_section_heading(p) && p.level < below) {
+                open.emplace_back(i, p.level);
+                below = p.level;
+            }
+        }
+        std::vector<std::uint64_t> raw(open.size(), n);
+        std::size_t unset = open.size();
+        for (std::uint64_t k = e; k < n && unset > 0; ++k) {
+            if (!is_section_heading(lines[k])) continue;
+            for (std::size_t s = 0; s < open.size(); ++s) {
+                if (raw[s] == n && open[s].second >= lines[k].level) {
+                    raw[s] = k;
+                    --unset;
+                }
+            }
+        }
+        for (std::size_t s = 0; s < open.size(); ++s) {
+            const std::uint64_t head = open[s].first;
+            std::uint64_t end = raw[s];
+            for (std::uint64_t steps = 0; end > head + 1 && is_white_line(text_of(end - 1)); --end)
+                if (++steps > reach) return std::nullopt;
+            heading_ends.emplace_back(head, end > head + 1 ? end : 0);
+        }
+    }
+    {
+        std::size_t least = SIZE_MAX;  // the smallest indent of the non-blank lines passed
+        for (std::uint64_t i = c, steps = 0; i-- > 0 && least > 0;) {
+            if (++steps > reach) return std::nullopt;
+            const std::string line = text_of(i);
+            if (is_white_line(line)) continue;
+            const std::size_t indent = Builder::indent_of(line);
+            if (lines[i].kind == LineKind::ListItem && lines[i].quote.depth == 0 && indent < least) {
+                // The item's lines before the edit are known; scan on from the edit.
+                std::uint64_t end = i + 1;
+                for (std::uint64_t j = i + 1; j < c; ++j)
+                    if (!is_white_line(text_of(j))) end = j + 1;
+                for (std::uint64_t j = c, more = 0; j < n; ++j) {
+                    if (++more > reach) return std::nullopt;
+                    const std::string next = text_of(j);
+                    if (is_white_line(next)) continue;
+                    if (Builder::indent_of(next) <= indent) break;
+                    end = j + 1;
+                }
+                item_ends.emplace_back(i, end > i + 1 ? end : 0);
+            }
+            least = std::min(least, indent);
+        }
+    }
+
+    // A section that appears or goes changes the occurrence numbers in later keys: rebuild.
+    for (const auto& [head, end] : heading_ends)
+        if ((entry_at(folds, FoldKind::Heading, head) != nullptr) != (end != 0)) return std::nullopt;
+    for (const auto& [head, end] : item_ends)
+        if ((entry_at(folds, FoldKind::ListItem, head) != nullptr) != (end != 0)) return std::nullopt;
+
+    std::vector<FoldEntry> out;
+    out.reserve(folds.size());
+    for (FoldEntry f : folds) {
+        if (f.head >= d) {
+            f.head = shift(f.head);
+            f.start = shift(f.start);
+            f.end = shift(f.end);
+        } else if (f.head >= c) {
+            return std::nullopt;  // edited lines head nothing
+        } else {
+            const std::vector<std::pair<std::uint64_t, std::uint64_t>>* ends = nullptr;
+            if (f.kind == static_cast<std::uint8_t>(FoldKind::Heading)) ends = &heading_ends;
+            if (f.kind == static_cast<std::uint8_t>(FoldKind::ListItem)) ends = &item_ends;
+            const auto found = ends ? std::find_if(ends->begin(), ends->end(), [&](const auto& h) { return h.first == f.head; })
+                                    : heading_ends.end();
+            if (ends && found != ends->end()) {
+                f.end = found->second;
+            } else if (f.end > c) {
+                // Only a details block closes on a line the edit cannot touch.
+                if (f.kind != static_cast<std::uint8_t>(FoldKind::Details) || f.end <= d) return std::nullopt;
+                f.end = shift(f.end);
+            }
+        }
+        out.push_back(f);
+    }
+    return out;
+}
+
+}  // namespace tavrik

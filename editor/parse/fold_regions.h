@@ -26,6 +26,14 @@ std::vector<FoldEntry> build_fold_regions(const std::vector<ParsedLine>& lines, 
 std::optional<std::vector<FoldEntry>> carry_fold_list(const std::vector<FoldEntry>& folds,
                                                       const LineShift& edit);
 
+// The fold list after a partial parse of lines c..d (now c..e; `before` their old records)
+// that, before and after, head no section and hold no quote or '<': entries below moved, the
+// ends of the sections above that reach the edit found again. None when a section appears or
+// goes, or the scan near the edit runs long; the list is then built again.
+std::optional<std::vector<FoldEntry>> refit_fold_list(const std::vector<FoldEntry>& folds, const LineShift& edit,
+                                                      const std::vector<ParsedLine>& before, const Rope& old_text,
+                                                      const std::vector<ParsedLine>& lines, const Rope& text);
+
 // Whether typing blank lines at the edit changes a section's shape: a list item holding the
 // first changed line does, and so does a heading section ending at or above it with only blank
 // lines between. `blank(k)` says whether old line k is blank; it is asked about the blank run

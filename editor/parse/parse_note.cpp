@@ -536,6 +536,13 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
             }
         }
     }
+    // Blank lines made or filled beside a section: only the sections reaching the edit change.
+    if (!folds_kept && edit && !long_window) {
+        if (auto refit = refit_fold_list(e.lists.folds, *edit, replaced_records, old_text, lines, text)) {
+            e.lists.folds = std::move(*refit);
+            folds_kept = true;
+        }
+    }
     if (!folds_kept && edit && same_fold_lines(replaced_records, old_text, lines, text, replaced, e.lists.folds)) folds_kept = true;
     if (!folds_kept) rebuild_folds(e);
     e.lists.folded_sections = folded_sections_of(e.lists.folds, 0, e.lists.fold_toggles);

@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "core/markdown/parse.h"
+#include "core/markdown/partial.h"
 #include "core/markdown/properties.h"
 #include "core/markdown/property_lines.h"
 #include "core/markdown/tags.h"
@@ -438,6 +440,58 @@ TEST(ParseNote, BodyTextAndTagsComeFromACurrentParseOnly) {
     EXPECT_FALSE(note_body_text(f.editor));
     parse_note(f.editor, f.params);
     EXPECT_EQ(editor_parse_tags("x #one\n", f.editor), (std::vector<std::string>{"one"}));
+}
+
+// Blank lines and prose typed or removed anywhere in a note of nested sections, repeated
+// heading texts, list items with deeper lines past blanks, callouts, tables and a fence: the
+// fold list refitted over the partial parse is the one a whole build makes, keys included.
+TEST(ParseNote, RefittedFoldListEqualsAWholeBuild) {
+    std::string note = "# Top\n\n";
+    for (int i = 0; i < 12; ++i) {
+        note += "## Notes\n\ntext " + std::to_string(i) + "\n\n- item\n\n  deeper\n\n- last\n";
+        note += i % 3 == 0 ? "### Empty\n## Empty\n\n" : "### Deep\nbody\n\n\n";
+        if (i % 4 == 1) note += "> [!note]- Title\n> body\nlazy\n\n";
+        if (i % 4 == 2) note += "| a | b |\n| - | - |\n| 1 | 2 |\n\n";
+        if (i % 4 == 3) note += "```\n## not a heading\n\n```\n\n";
+    }
+    const std::vector<std::string> pieces = {"\n", "\n\n", "x", "word ", "  indented\n", "\n  deeper", "\nprose\n"};
+    const ParseOptions& options = default_parse_options();
+    int refits = 0;
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        std::mt19937 rng(seed);
+        std::string text = note;
+        for (int step = 0; step < 120; ++step) {
+            const Rope old_rope(text);
+            std::vector<ParsedLine> lines = parse_markdown(text, options);
+            const std::vector<FoldEntry> folds = build_fold_regions(lines, old_rope);
+            // At a line's start or end most of the time, else anywhere.
+            std::size_t at = rng() % (text.size() + 1);
+            if (rng() % 4 != 0) {
+                const std::size_t nl = text.find('\n', at);
+                at = nl == std::string::npos ? text.size() : nl + (rng() % 2);
+            }
+            at = std::min(at, text.size());
+            if (rng() % 4 == 0) {
+                text.erase(at, std::min<std::size_t>(text.size() - at, 1 + rng() % 3));
+            } else {
+                text.insert(at, pieces[rng() % pieces.size()]);
+            }
+            const Rope rope(text);
+            ChangedLines replaced;
+            std::vector<ParsedLine> before;
+            if (!can_reparse_partially(old_rope.to_string()) ||
+                !reparse_changed_lines(old_rope, lines, rope, options, &replaced, &before))
+                continue;
+            const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step) + "\n" + text;
+            ASSERT_EQ(lines, parse_markdown(text, options)) << where;
+            const auto refit = refit_fold_list(folds, LineShift{replaced.start, replaced.old_end, replaced.new_end},
+                                               before, old_rope, lines, rope);
+            if (!refit) continue;
+            ++refits;
+            ASSERT_EQ(*refit, build_fold_regions(lines, rope)) << where;
+        }
+    }
+    EXPECT_GT(refits, 300);
 }
 
 }  // namespace
