@@ -18,6 +18,7 @@
 #include "fs/tests/mem_fs_access.h"
 #include "core/vault/text_file.h"
 #include "shared/tests/bounded_child.h"
+#include "core/vault/tests/index_texts.h"
 
 #include <sys/stat.h>
 
@@ -71,24 +72,7 @@ public:
 
 FsTime at_second(std::int64_t s) { return FsTime(std::chrono::seconds(s)); }
 
-// The index's content by path, ids and insertion order aside.
-std::map<std::string, std::string> entry_texts(const VaultIndex& index) {
-    std::map<std::string, std::string> out;
-    for (const auto& [id, e] : index.entries) {
-        std::string text = e.stamp ? std::to_string(e.stamp->modified_ns) + "/" + std::to_string(e.stamp->size) : "-";
-        for (const auto& t : e.tags) text += " #" + t;
-        for (const auto& l : e.links) text += " [" + l + "]";
-        text += " " + e.title.value_or("-") + " " + e.color.value_or("-") + " " + e.icon.value_or("-") + " " +
-                e.front_matter.value_or("-") + (e.has_waypoint ? " W" : "") + (e.edited ? " E" : "");
-        out[*e.path] = text;
-    }
-    for (const auto& [key, tag] : index.tags) {
-        std::set<std::string> paths;
-        for (NoteId id : tag.notes) paths.insert(*index.entries.at(id).path);
-        for (const auto& p : paths) out["tag " + key] += p + ";";
-    }
-    return out;
-}
+using testing_index::entry_texts;
 
 TEST(VaultScan, ReadsOnlyWhatChanged) {
     ScanFs fs;

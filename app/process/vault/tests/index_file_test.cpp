@@ -20,6 +20,7 @@
 #include "core/vault/state_writer.h"
 #include "fs/disk_fs.h"
 #include "fs/sealed_fs.h"
+#include "core/vault/tests/index_texts.h"
 
 namespace tavrik {
 namespace {
@@ -139,23 +140,7 @@ TEST(IndexFile, ALargeBodyWrittenByTheWriterThreadIsTheOneEncodedOnTheSpot) {
     EXPECT_EQ(read_index_bytes(index_file_path(root).value()), expected.bytes);
 }
 
-// Every entry as text, by path: what the index says of each note and each tag.
-std::map<std::string, std::string> entry_texts(const VaultIndex& index) {
-    std::map<std::string, std::string> out;
-    for (const auto& [id, e] : index.entries) {
-        std::string text = e.stamp ? std::to_string(e.stamp->modified_ns) + "/" + std::to_string(e.stamp->size) : "-";
-        for (const auto& t : e.tags) text += " #" + t;
-        for (const auto& l : e.links) text += " [" + l + "]";
-        text += " " + e.title.value_or("-") + " " + e.color.value_or("-") + (e.edited ? " E" : "");
-        out[*e.path] = text;
-    }
-    for (const auto& [key, tag] : index.tags) {
-        std::set<std::string> paths;
-        for (NoteId id : tag.notes) paths.insert(*index.entries.at(id).path);
-        for (const std::string& path : paths) out["tag " + key] += path + ";";
-    }
-    return out;
-}
+using testing_index::entry_texts;
 
 void take_in_scan(App& app) {
     for (int i = 0; i < 2000 && app.scan_rx; ++i) {
