@@ -59,7 +59,7 @@ LinkKind kind_at(std::string_view text, const ByteRange& r) {
 }
 
 void add_link(std::string_view text, std::vector<NoteLink>& out, const ByteRange& r, bool embed, LinkKind kind) {
-    out.emplace_back(std::string(text.substr(r.first, r.second - r.first)), r.first, r.second, embed, kind);
+    out.push_back(NoteLink{std::string(text.substr(r.first, r.second - r.first)), r.first, r.second, embed, kind});
 }
 
 }  // namespace
