@@ -201,17 +201,26 @@ TEST_F(ImageStoreTest, StaleResultsAreDropped) {
     EXPECT_EQ(maker->made, 0);
     EXPECT_TRUE(store.pictures.empty());
 
-    // Asked again: only the new generation's result is taken.
+    // Asked again: only the new generation's result is taken. The real worker decodes the
+    // picture again meanwhile and may land first: then the entry holds its 40x30 pixels, never
+    // the stale 2x2 result.
     ASSERT_EQ(ask("red.png").kind, PictureLook::Kind::Loading);
     const std::uint64_t again = store.pictures.at(key).generation;
     ASSERT_TRUE(store.results_out.send(result(asked)));
     upload_pictures(store, 1.1, true);
-    EXPECT_EQ(store.pictures.at(key).kind, PictureEntry::Kind::Loading);
+    const PictureEntry& entry = store.pictures.at(key);
+    const bool worker_landed = entry.kind == PictureEntry::Kind::Ready;
+    if (worker_landed) {
+        ASSERT_EQ(entry.sizes.size(), 1u);
+        EXPECT_EQ(entry.sizes[0].width, 40.0f);
+    } else {
+        EXPECT_EQ(entry.kind, PictureEntry::Kind::Loading);
+    }
     forget_picture(store, key);
     ASSERT_TRUE(store.results_out.send(result(again)));
     upload_pictures(store, 1.2, true);
     EXPECT_FALSE(store.pictures.contains(key));
-    EXPECT_EQ(maker->made, 0);
+    EXPECT_EQ(maker->made, worker_landed ? 1 : 0);
 }
 
 // Eight workers busy with one vault's pictures when the next vault opens: none of the first
