@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace tavrik {
 
@@ -23,20 +22,23 @@ namespace {
 
 template <typename Float>
 ShortestDigits shortest_digits_of(Float value) {
-    // Shortest round-trip digits in scientific form, d0.d1d2...e±x.
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+    // Shortest round-trip digits in scientific form, [-]d[.ddd]e±xx.
+    char sci[64];
+    const char* const end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+    const char* p = sci;
     ShortestDigits out;
-    if (sci.front() == '-') {
+    if (*p == '-') {
         out.negative = true;
-        sci.remove_prefix(1);
+        ++p;
     }
-    const std::size_t e = sci.find('e');
-    for (char c : sci.substr(0, e))
-        if (c != '.') out.digits += c;
-    while (out.digits.size() > 1 && out.digits.back() == '0') out.digits.pop_back();
-    out.point = std::atoi(std::string(sci.substr(e + 1)).c_str()) + 1;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') out.buffer[out.count++] = *p;
+    while (out.count > 1 && out.buffer[out.count - 1] == '0') --out.count;
+    ++p;
+    const bool below_one = *p++ == '-';
+    int exponent = 0;
+    for (; p < end; ++p) exponent = exponent * 10 + (*p - '0');
+    out.point = (below_one ? -exponent : exponent) + 1;
     return out;
 }
 
@@ -46,14 +48,20 @@ std::string plain_decimal_of(Float value) {
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     const ShortestDigits d = shortest_digits_of(value);
     std::string out = d.negative ? "-" : "";
-    if (d.digits == "0") return out + "0";
+    const std::string_view digits = d.digits();
+    if (digits == "0") return out + "0";
     const long point = d.point;  // digits before the point
     if (point <= 0) {
-        out += "0." + std::string(static_cast<std::size_t>(-point), '0') + d.digits;
-    } else if (static_cast<std::size_t>(point) >= d.digits.size()) {
-        out += d.digits + std::string(static_cast<std::size_t>(point) - d.digits.size(), '0');
+        out += "0.";
+        out.append(static_cast<std::size_t>(-point), '0');
+        out += digits;
+    } else if (static_cast<std::size_t>(point) >= digits.size()) {
+        out += digits;
+        out.append(static_cast<std::size_t>(point) - digits.size(), '0');
     } else {
-        out += d.digits.substr(0, static_cast<std::size_t>(point)) + "." + d.digits.substr(static_cast<std::size_t>(point));
+        out += digits.substr(0, static_cast<std::size_t>(point));
+        out += '.';
+        out += digits.substr(static_cast<std::size_t>(point));
     }
     return out;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tavrik {
 
@@ -9,11 +11,15 @@ namespace tavrik {
 std::string group_digits(std::uint64_t n);
 
 // The shortest decimal digits that read back to the same finite value, with no trailing zeros
-// ("0" for zero): the value is ±0.d1d2... × 10^point.
+// ("0" for zero): the value is ±0.d1d2... × 10^point. The digits sit in the record itself, so
+// taking them allocates nothing (a double has at most 17).
 struct ShortestDigits {
     bool negative = false;
-    std::string digits;
+    std::array<char, 24> buffer{};
+    std::uint8_t count = 0;
     int point = 0;
+
+    std::string_view digits() const { return {buffer.data(), count}; }
 };
 ShortestDigits shortest_digits(double value);
 

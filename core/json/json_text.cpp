@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "shared/number.h"
 #include "shared/utf8.h"
 
 namespace tavrik {
@@ -22,27 +23,14 @@ void append_json_float(std::string& out, double value) {
         out += "null";
         return;
     }
-    // The shortest round-trip digits in scientific form, [-]d[.ddd]e±xx, laid out again.
-    char sci[32];
-    const char* const sci_end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
-    const char* p = sci;
+    const ShortestDigits d = shortest_digits(value);
+    const char* const digits = d.buffer.data();
+    const int count = d.count;
+    const int point = d.point;  // digits before the point
+    const int exponent = point - 1;
     char text[40];
     char* o = text;
-    if (*p == '-') {
-        *o++ = '-';
-        ++p;
-    }
-    char digits[24];
-    int count = 0;
-    for (; *p != 'e'; ++p)
-        if (*p != '.') digits[count++] = *p;
-    while (count > 1 && digits[count - 1] == '0') --count;
-    ++p;
-    const bool below_one = *p++ == '-';
-    int exponent = 0;
-    for (; p < sci_end; ++p) exponent = exponent * 10 + (*p - '0');
-    if (below_one) exponent = -exponent;
-    const int point = exponent + 1;  // digits before the point
+    if (d.negative) *o++ = '-';
     const auto put = [&o](const char* from, int n) {
         std::memcpy(o, from, static_cast<std::size_t>(n));
         o += n;

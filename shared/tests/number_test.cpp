@@ -71,7 +71,7 @@ TEST(ShortestDigits, DigitsAndWhereThePointSits) {
     for (const Case& c : cases) {
         const ShortestDigits d = shortest_digits(c.value);
         EXPECT_EQ(d.negative, c.negative) << c.value;
-        EXPECT_EQ(d.digits, c.digits) << c.value;
+        EXPECT_EQ(d.digits(), c.digits) << c.value;
         EXPECT_EQ(d.point, c.point) << c.value;
     }
 }

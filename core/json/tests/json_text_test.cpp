@@ -77,8 +77,8 @@ std::string repr_from_digits(double value) {
     const ShortestDigits d = shortest_digits(value);
     if (d.point > -4 && d.point <= 16) return plain_decimal_with_point(value);
     std::string out = d.negative ? "-" : "";
-    out.push_back(d.digits[0]);
-    if (d.digits.size() > 1) out += "." + d.digits.substr(1);
+    out.push_back(d.digits()[0]);
+    if (d.digits().size() > 1) out += "." + std::string(d.digits().substr(1));
     const int exponent = d.point - 1;
     out += exponent < 0 ? "e-" : "e+";
     if (std::abs(exponent) < 10) out.push_back('0');
