@@ -9,6 +9,7 @@
 // palette) and a full-text search, at 10,000 and 100,000 notes; and the counting allocator's
 // own cost per new and delete beside the heap's. Frame times are the UI thread's CPU time.
 #include <benchmark/benchmark.h>
+#include <imgui.h>
 
 #include <chrono>
 #include <cstdio>
@@ -75,8 +76,8 @@ double resident_bytes() {
 struct Settled {
     Harness h{HarnessOptions{.screen_size = {1180, 760}}};
     std::unique_ptr<App> app;
-    // The heap the atlas's copies held before they went.
-    double atlas_copies_bytes = 0;
+    // The font atlas's pixels, part of the heap.
+    double atlas_bytes = 0;
 
     Settled(LargeVault& v, bool corpus) {
         reset_startup_index_for_tests();
@@ -98,13 +99,9 @@ struct Settled {
             run_frame(h, *app);
         }
         wait_for_state_writes();
-        // The window hands the atlas's pixels to the GPU and lets go of them and of the atlas's
-        // copies of the font files (Window::upload_fonts); the harness has no GPU and keeps
-        // both, so they go here to leave the heap the program itself holds.
-        const double before = static_cast<double>(live_bytes());
-        h.fonts().atlas()->ClearTexData();
-        h.fonts().atlas()->ClearInputData();
-        atlas_copies_bytes = before - static_cast<double>(live_bytes());
+        // The atlas grows as glyphs are first drawn and the window keeps its pixels, as the
+        // harness does: the heap counts them, and this says how much of it they are.
+        for (const ImTextureData* tex : h.fonts().atlas()->TexList) atlas_bytes += tex->GetSizeInBytes();
     }
 };
 
@@ -127,7 +124,7 @@ void BM_SettledHeap(benchmark::State& state) {
         Settled s(v, false);
         state.counters["heap_MB"] = static_cast<double>(live_bytes()) / 1e6;
         state.counters["resident_MB"] = resident_bytes() / 1e6;
-        state.counters["atlas_copies_MB"] = s.atlas_copies_bytes / 1e6;
+        state.counters["atlas_MB"] = s.atlas_bytes / 1e6;
         // What each part holds: the heap each gives back when emptied, one after another.
         auto share = [&](const char* name, auto&& empty) {
             const double before = static_cast<double>(live_bytes());
