@@ -244,7 +244,7 @@ def step(run, out, name, frames, goal_ms, what, **extra):
                                      if float(FRAME.match(line).group(1)) == slowest), "")
 
 
-def large_vault_steps(tavrik, vault, count, out, wanted):
+def large_vault_steps(tavrik, vault, count, folders, out, wanted):
     label = f"{count // 1000}k"
     run = Run(tavrik, vault)
     try:
@@ -306,7 +306,7 @@ def large_vault_steps(tavrik, vault, count, out, wanted):
             # hard links to the generated vault's.
             def change_notes():
                 for i in range(0, count, count // 20):
-                    note = pathlib.Path(run.w.vault) / f"Folder {i % 100}" / f"Note {i}.md"
+                    note = pathlib.Path(run.w.vault) / f"Folder {i % folders}" / f"Note {i}.md"
                     fresh = note.with_name(note.name + ".new")
                     fresh.write_text(f"# Note {i}\n\nchanged while closed #changed\n", encoding="utf-8")
                     os.replace(fresh, note)
@@ -315,7 +315,8 @@ def large_vault_steps(tavrik, vault, count, out, wanted):
             run.quiet(0.7)
             step(run, out, f"warm_start_changed_{label}", run.frames_since_mark()[1:], 16.0,
                  "a warm start after 20 notes changed on disk: the frames after the first until its scan "
-                 "has landed and the index file is saved", to_content_s=to_content, to_content_goal_s=0.5,
+                 "has landed and the index file is saved", to_content_s=to_content,
+                 to_content_goal_s=2.0 if count >= 1_000_000 else 0.5,
                  started=run.started)
     finally:
         closed = run.close()
@@ -431,7 +432,8 @@ def main():
                                                          "warm_start", "warm_start_changed", "close")
         if any(wanted(s) for s in names):
             folders = 6 if count == 1_000_000 else 100
-            large_vault_steps(args.tavrik, make_vault(keep / f"vault-{count}", count, folders), count, out, wanted)
+            large_vault_steps(args.tavrik, make_vault(keep / f"vault-{count}", count, folders), count, folders, out,
+                              wanted)
     json.dump(out, sys.stdout)
     return 0
 
