@@ -19,11 +19,12 @@ void remove_repeats(std::vector<std::string>& tags) {
     if (tags.size() < 2) return;
     // A few ASCII tags, the usual case, compare in place: for ASCII, lower-casing fully is
     // lower-casing ASCII letters.
-    constexpr std::size_t kComparedInPlace = 16;
+    constexpr std::size_t kComparedInPlace = 48;
     const auto ascii = [](const std::string& tag) {
         return std::all_of(tag.begin(), tag.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     };
-    if (tags.size() <= kComparedInPlace && std::all_of(tags.begin(), tags.end(), ascii)) {
+    const bool all_ascii = std::all_of(tags.begin(), tags.end(), ascii);
+    if (tags.size() <= kComparedInPlace && all_ascii) {
         std::size_t out = 0;
         for (std::size_t i = 0; i < tags.size(); ++i) {
             const bool seen = std::any_of(tags.begin(), tags.begin() + static_cast<std::ptrdiff_t>(out),
@@ -39,7 +40,7 @@ void remove_repeats(std::vector<std::string>& tags) {
     // is the one kept: one vector instead of a hash set's node per tag.
     std::vector<std::pair<std::string, std::size_t>> keys;
     keys.reserve(tags.size());
-    for (std::size_t i = 0; i < tags.size(); ++i) keys.emplace_back(lower_full(tags[i]), i);
+    for (std::size_t i = 0; i < tags.size(); ++i) keys.emplace_back(all_ascii ? lower_ascii(tags[i]) : lower_full(tags[i]), i);
     std::sort(keys.begin(), keys.end());
     std::vector<char> keep(tags.size(), 0);
     for (std::size_t k = 0; k < keys.size(); ++k)

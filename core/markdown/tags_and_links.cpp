@@ -86,40 +86,54 @@ struct LineScan {
     bool non_ascii = false;  // outside fences
 };
 
-// Inline text with no construct in it: none of the bytes left to the pass, no bracket.
-bool plain_text(LineScan& scan, std::string_view s, std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) {
-        const char c = s[i];
-        if (left_to_parse(c) || c == '[' || c == ']') return false;
-        if (static_cast<unsigned char>(c) >= 0x80) scan.non_ascii = true;
-    }
-    return true;
-}
-
 // "[[target]]" or "[[target|alias]]" at open (start at a "!" before it for an embed); the end
 // after "]]", or 0 when the parse could read it otherwise.
 std::size_t wiki_link_at(LineScan& scan, std::string_view line, std::size_t line_start, std::size_t start,
                          std::size_t open) {
     const std::size_t from = open + 2;
-    const std::size_t close = line.find("]]", from);
-    if (close == std::string_view::npos) return 0;
-    std::size_t bar = close;
-    for (std::size_t i = from; i < close; ++i) {
+    const std::size_t none = std::string_view::npos;
+    std::size_t bar = none, close = none;
+    for (std::size_t i = from; i < line.size(); ++i) {
         const char c = line[i];
-        if (static_cast<unsigned char>(c) < 0x20 || c == '[' || c == ']') return 0;
+        if (c == ']') {
+            // The first "]]" closes; a "]" before it is left to the pass.
+            if (i + 1 < line.size() && line[i + 1] == ']') close = i;
+            break;
+        }
+        if (static_cast<unsigned char>(c) < 0x20 || c == '[') return 0;
         if (static_cast<unsigned char>(c) >= 0x80) scan.non_ascii = true;
-        if (c == '|' && bar == close) bar = i;
+        if (bar != none) {
+            // The alias is parsed as inline text: it holds none of the bytes that open a construct.
+            if (left_to_parse(c)) return 0;
+        } else if (c == '|') {
+            bar = i;
+        }
     }
-    std::size_t ts = from, te = bar;
+    if (close == none || bar + 1 == close) return 0;
+    std::size_t ts = from, te = std::min(bar, close);
     while (ts < te && line[ts] == ' ') ++ts;
     while (te > ts && line[te - 1] == ' ') --te;
     if (ts == te) return 0;
-    // The alias is parsed as inline text: it holds none of the bytes that open a construct.
-    if (bar < close && (bar + 1 == close || !plain_text(scan, line, bar + 1, close))) return 0;
     const std::size_t end = close + 2;
     // "]:" could end a definition's label.
     if (end < line.size() && line[end] == ':') return 0;
-    if (auto r = wiki_target_range(scan.text, {line_start + start, line_start + end})) {
+    // wiki_target_range's target: up to a "#", "|" or "]", trimmed; in ASCII the only blank
+    // here is " ".
+    std::size_t t0 = from, t1 = from;
+    bool ascii = true;
+    while (line[t1] != '#' && line[t1] != '|' && line[t1] != ']') {
+        if (static_cast<unsigned char>(line[t1]) >= 0x80) ascii = false;
+        ++t1;
+    }
+    std::optional<ByteRange> r;
+    if (ascii) {
+        while (t0 < t1 && line[t0] == ' ') ++t0;
+        while (t1 > t0 && line[t1 - 1] == ' ') --t1;
+        if (t0 < t1) r = ByteRange{line_start + t0, line_start + t1};
+    } else {
+        r = wiki_target_range(scan.text, {line_start + start, line_start + end});
+    }
+    if (r) {
         scan.links.push_back({std::string(scan.text.substr(r->first, r->second - r->first)), r->first, r->second,
                               start != open, LinkKind::Wiki});
     }
@@ -153,7 +167,16 @@ std::size_t bracket_at(LineScan& scan, std::string_view line, std::size_t line_s
     if (e >= line.size() || e == d) return 0;
     const std::size_t end = e + 1;
     const std::string_view dest = line.substr(d, e - d);
-    if (auto r = markdown_target_range(scan.text, {line_start + start, line_start + end}, dest, "](")) {
+    const std::string_view path = dest.substr(0, dest.find('#'));
+    std::optional<ByteRange> r;
+    if (path.find(':') == std::string_view::npos && static_cast<unsigned char>(dest[0]) < 0x80) {
+        // markdown_target_range's target where no scheme can rule it out and no blank follows
+        // the "(": the path as written.
+        if (!path.empty()) r = ByteRange{line_start + d, line_start + d + path.size()};
+    } else {
+        r = markdown_target_range(scan.text, {line_start + start, line_start + end}, dest, "](");
+    }
+    if (r) {
         const LinkKind kind =
             r->first > 0 && scan.text[r->first - 1] == '<' ? LinkKind::MarkdownAngle : LinkKind::Markdown;
         scan.links.push_back({std::string(scan.text.substr(r->first, r->second - r->first)), r->first, r->second,
@@ -212,7 +235,12 @@ bool scan_inline_line(LineScan& scan, std::size_t line_start, std::string_view l
     bool claims = false;
     std::size_t i = from;
     while (true) {
-        while (i < n && !kStops[static_cast<unsigned char>(line[i])]) ++i;
+        // Most bytes are plain text: they are passed over eight at a time.
+        const auto stop = [&](std::size_t k) { return kStops[static_cast<unsigned char>(line[k])]; };
+        while (i + 8 <= n && !(stop(i) | stop(i + 1) | stop(i + 2) | stop(i + 3) | stop(i + 4) | stop(i + 5) |
+                               stop(i + 6) | stop(i + 7)))
+            i += 8;
+        while (i < n && !stop(i)) ++i;
         if (i >= n) break;
         const char c = line[i];
         if (static_cast<unsigned char>(c) >= 0x80) {
@@ -321,6 +349,8 @@ std::optional<TagsAndLinks> scanned_tags_and_links(std::string_view text,
     if (rest.substr(0, 3) == "\xEF\xBB\xBF" || rest.find(":::") != std::string_view::npos) return std::nullopt;
     TagsAndLinks out;
     std::vector<std::pair<std::size_t, std::size_t>> runs;
+    // About one link to 64 bytes is room for most notes without growing the vector.
+    out.links.reserve(rest.size() / 64 + 4);
     front_matter_links(text, body, out.links);
     LineScan scan{text, out.links, runs, {}, {}, {}, false};
     // Each thread keeps the per-line buffers from note to note.
