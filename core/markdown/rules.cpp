@@ -117,6 +117,13 @@ void bare_link_rule(RuleLine line) {
 std::size_t tag_name_end(std::string_view text, std::size_t hash) {
     std::size_t e = hash + 1;
     while (e < text.size()) {
+        const char a = text[e];
+        if (static_cast<unsigned char>(a) < 0x80) {
+            // ASCII, without decoding: is_letter_or_digit is an ASCII letter or digit here.
+            if (!(is_ascii_alpha(a) || is_ascii_digit(a) || a == '-' || a == '_' || a == '/')) break;
+            ++e;
+            continue;
+        }
         std::size_t j = e;
         char32_t c = decode_utf8(text, j);
         if (!(is_letter_or_digit(c) || c == '-' || c == '_' || c == '/')) break;

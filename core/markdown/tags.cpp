@@ -28,7 +28,9 @@ void remove_repeats(std::vector<std::string>& tags) {
         std::size_t out = 0;
         for (std::size_t i = 0; i < tags.size(); ++i) {
             const bool seen = std::any_of(tags.begin(), tags.begin() + static_cast<std::ptrdiff_t>(out),
-                                          [&](const std::string& kept) { return equals_ignore_ascii_case(kept, tags[i]); });
+                                          [&](const std::string& kept) {
+                                              return kept.size() == tags[i].size() && equals_ignore_ascii_case(kept, tags[i]);
+                                          });
             if (seen) continue;
             if (out != i) tags[out] = std::move(tags[i]);
             ++out;

@@ -1,7 +1,9 @@
 #include "core/markdown/tags_and_links.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "core/commonmark/event.h"
@@ -69,6 +71,9 @@ bool left_to_parse(char c) { return kLeftToParse[static_cast<unsigned char>(c)];
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// ":::" at i, which sends the body through the column pass.
+bool colons_at(std::string_view line, std::size_t i) { return line.substr(i, 3) == ":::"; }
+
 // A range of a line (line-relative) that the parse protects, and whether its bytes carry LINK.
 struct Claim {
     std::size_t start = 0;
@@ -84,49 +89,90 @@ struct LineScan {
     std::vector<StyleMask> mask;
     std::vector<std::uint8_t> protect;
     bool non_ascii = false;  // outside fences
+    bool record = false;     // whether links note their claims
 };
+
+// Tables of the bytes where the loops over a link's parts stop: each is kLeftToParse or the
+// control bytes with the named ASCII bytes and every non-ASCII byte.
+constexpr std::array<bool, 256> stop_table(bool left_to_parse_too, std::string_view bytes) {
+    std::array<bool, 256> t{};
+    for (std::size_t c = 0; c < 0x20; ++c) t[c] = true;
+    if (left_to_parse_too) t = kLeftToParse;
+    for (unsigned char c : bytes) t[c] = true;
+    for (std::size_t c = 0x80; c < 0x100; ++c) t[c] = true;
+    return t;
+}
+constexpr auto kWikiTargetStops = stop_table(false, "[]|:#");
+constexpr auto kWikiAliasStops = stop_table(true, "[]:");
+constexpr auto kLinkTextStops = stop_table(true, "[]():");
+constexpr auto kDestinationStops = stop_table(true, "[]() \"':#");
+
+bool stops(const std::array<bool, 256>& table, char c) { return table[static_cast<unsigned char>(c)]; }
 
 // "[[target]]" or "[[target|alias]]" at open (start at a "!" before it for an embed); the end
 // after "]]", or 0 when the parse could read it otherwise.
 std::size_t wiki_link_at(LineScan& scan, std::string_view line, std::size_t line_start, std::size_t start,
                          std::size_t open) {
-    const std::size_t from = open + 2;
+    const std::size_t n = line.size();
     const std::size_t none = std::string_view::npos;
-    std::size_t bar = none, close = none;
-    for (std::size_t i = from; i < line.size(); ++i) {
+    const std::size_t from = open + 2;
+    std::size_t bar = none, close = none, hash = none, non_ascii = none;
+    std::size_t i = from;
+    // The target: up to the first "]]" or "|"; a "]" before the "]]" is left to the pass.
+    while (close == none && bar == none) {
+        while (i < n && !stops(kWikiTargetStops, line[i])) ++i;
+        if (i >= n) return 0;
         const char c = line[i];
         if (c == ']') {
-            // The first "]]" closes; a "]" before it is left to the pass.
-            if (i + 1 < line.size() && line[i + 1] == ']') close = i;
-            break;
-        }
-        if (static_cast<unsigned char>(c) < 0x20 || c == '[') return 0;
-        if (static_cast<unsigned char>(c) >= 0x80) scan.non_ascii = true;
-        if (bar != none) {
-            // The alias is parsed as inline text: it holds none of the bytes that open a construct.
-            if (left_to_parse(c)) return 0;
+            if (i + 1 >= n || line[i + 1] != ']') return 0;
+            close = i;
         } else if (c == '|') {
-            bar = i;
+            bar = i++;
+        } else if (c == '#') {
+            if (hash == none) hash = i;
+            ++i;
+        } else if (c == ':') {
+            if (colons_at(line, i)) return 0;
+            ++i;
+        } else if (static_cast<unsigned char>(c) >= 0x80) {
+            if (non_ascii == none) non_ascii = i;
+            ++i;
+        } else {
+            return 0;
         }
     }
-    if (close == none || bar + 1 == close) return 0;
+    // The alias is parsed as inline text: it holds none of the bytes that open a construct.
+    while (close == none) {
+        while (i < n && !stops(kWikiAliasStops, line[i])) ++i;
+        if (i >= n) return 0;
+        const char c = line[i];
+        if (c == ']') {
+            if (i + 1 >= n || line[i + 1] != ']') return 0;
+            close = i;
+        } else if (c == ':') {
+            if (colons_at(line, i)) return 0;
+            ++i;
+        } else if (static_cast<unsigned char>(c) >= 0x80) {
+            scan.non_ascii = true;
+            ++i;
+        } else {
+            return 0;
+        }
+    }
+    if (bar + 1 == close) return 0;
+    if (non_ascii != none) scan.non_ascii = true;
     std::size_t ts = from, te = std::min(bar, close);
     while (ts < te && line[ts] == ' ') ++ts;
     while (te > ts && line[te - 1] == ' ') --te;
     if (ts == te) return 0;
     const std::size_t end = close + 2;
     // "]:" could end a definition's label.
-    if (end < line.size() && line[end] == ':') return 0;
+    if (end < n && line[end] == ':') return 0;
     // wiki_target_range's target: up to a "#", "|" or "]", trimmed; in ASCII the only blank
     // here is " ".
-    std::size_t t0 = from, t1 = from;
-    bool ascii = true;
-    while (line[t1] != '#' && line[t1] != '|' && line[t1] != ']') {
-        if (static_cast<unsigned char>(line[t1]) >= 0x80) ascii = false;
-        ++t1;
-    }
+    std::size_t t0 = from, t1 = std::min({hash, bar, close});
     std::optional<ByteRange> r;
-    if (ascii) {
+    if (non_ascii == none || non_ascii > t1) {
         while (t0 < t1 && line[t0] == ' ') ++t0;
         while (t1 > t0 && line[t1 - 1] == ' ') --t1;
         if (t0 < t1) r = ByteRange{line_start + t0, line_start + t1};
@@ -137,7 +183,7 @@ std::size_t wiki_link_at(LineScan& scan, std::string_view line, std::size_t line
         scan.links.push_back({std::string(scan.text.substr(r->first, r->second - r->first)), r->first, r->second,
                               start != open, LinkKind::Wiki});
     }
-    scan.claims.push_back({start, end, false});
+    if (scan.record) scan.claims.push_back({start, end, false});
     return end;
 }
 
@@ -145,36 +191,55 @@ std::size_t wiki_link_at(LineScan& scan, std::string_view line, std::size_t line
 // or 0 when the parse could read it otherwise.
 std::size_t bracket_at(LineScan& scan, std::string_view line, std::size_t line_start, std::size_t start,
                        std::size_t open) {
+    const std::size_t n = line.size();
     std::size_t k = open + 1;
-    while (k < line.size() && line[k] != ']') {
+    while (true) {
+        while (k < n && !stops(kLinkTextStops, line[k])) ++k;
+        if (k >= n) return 0;
         const char c = line[k];
-        if (left_to_parse(c) || c == '[' || c == '(' || c == ')') return 0;
-        if (static_cast<unsigned char>(c) >= 0x80) scan.non_ascii = true;
-        ++k;
+        if (c == ']') break;
+        if (c == ':' && !colons_at(line, k)) {
+            ++k;
+        } else if (static_cast<unsigned char>(c) >= 0x80) {
+            scan.non_ascii = true;
+            ++k;
+        } else {
+            return 0;
+        }
     }
-    if (k >= line.size()) return 0;
-    if (k + 1 < line.size() && (line[k + 1] == '[' || line[k + 1] == ':')) return 0;
-    if (k + 1 >= line.size() || line[k + 1] != '(') return k + 1;  // links nowhere
+    if (k + 1 < n && (line[k + 1] == '[' || line[k + 1] == ':')) return 0;
+    if (k + 1 >= n || line[k + 1] != '(') return k + 1;  // links nowhere
     if (k == open + 1) return 0;
     const std::size_t d = k + 2;
-    std::size_t e = d;
-    while (e < line.size() && line[e] != ')') {
+    std::size_t e = d, hash = std::string_view::npos;
+    bool scheme = false;  // a ":" before any "#"
+    while (true) {
+        while (e < n && !stops(kDestinationStops, line[e])) ++e;
+        if (e >= n) return 0;
         const char c = line[e];
-        if (left_to_parse(c) || c == ' ' || c == '(' || c == '[' || c == ']' || c == '"' || c == '\'') return 0;
-        if (static_cast<unsigned char>(c) >= 0x80) scan.non_ascii = true;
+        if (c == ')') break;
+        if (c == '#') {
+            if (hash == std::string_view::npos) hash = e;
+        } else if (c == ':') {
+            if (colons_at(line, e)) return 0;
+            if (hash == std::string_view::npos) scheme = true;
+        } else if (static_cast<unsigned char>(c) >= 0x80) {
+            scan.non_ascii = true;
+        } else {
+            return 0;
+        }
         ++e;
     }
-    if (e >= line.size() || e == d) return 0;
+    if (e == d) return 0;
     const std::size_t end = e + 1;
-    const std::string_view dest = line.substr(d, e - d);
-    const std::string_view path = dest.substr(0, dest.find('#'));
     std::optional<ByteRange> r;
-    if (path.find(':') == std::string_view::npos && static_cast<unsigned char>(dest[0]) < 0x80) {
+    if (!scheme && static_cast<unsigned char>(line[d]) < 0x80) {
         // markdown_target_range's target where no scheme can rule it out and no blank follows
-        // the "(": the path as written.
-        if (!path.empty()) r = ByteRange{line_start + d, line_start + d + path.size()};
+        // the "(": the path as written, up to a "#".
+        const std::size_t path_end = std::min(hash, e);
+        if (path_end > d) r = ByteRange{line_start + d, line_start + path_end};
     } else {
-        r = markdown_target_range(scan.text, {line_start + start, line_start + end}, dest, "](");
+        r = markdown_target_range(scan.text, {line_start + start, line_start + end}, line.substr(d, e - d), "](");
     }
     if (r) {
         const LinkKind kind =
@@ -183,8 +248,10 @@ std::size_t bracket_at(LineScan& scan, std::string_view line, std::size_t line_s
                               start != open, kind});
     }
     // The text carries LINK; from after "[" on the link is protected.
-    scan.claims.push_back({open + 1, k, true});
-    scan.claims.push_back({open + 1, end, false});
+    if (scan.record) {
+        scan.claims.push_back({open + 1, k, true});
+        scan.claims.push_back({open + 1, end, false});
+    }
     return end;
 }
 
@@ -196,6 +263,20 @@ constexpr std::array<bool, 256> kStops = [] {
     for (std::size_t c = 0x80; c < 0x100; ++c) t[c] = true;
     return t;
 }();
+
+// Whether the eight bytes at p are all ASCII letters or spaces, none of them a stop.
+bool letters_and_spaces(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    constexpr std::uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull, low = 0x7F7F7F7F7F7F7F7Full;
+    if (x & high) return false;
+    // With 0x20 set, a letter is 0x61..0x7A; the sums stay below 0x100 in each byte.
+    const std::uint64_t y = x | (0x20 * ones);
+    const std::uint64_t letters = (y + 0x1F * ones) & ~(y + 0x05 * ones) & high;
+    const std::uint64_t z = x ^ (0x20 * ones);
+    const std::uint64_t spaces = ~(((z & low) + low) | z) & high;
+    return (letters | spaces) == high;
+}
 
 // The line's tags as the inline rules find them, for a line whose "%%" or "://" may claim
 // bytes: the rules run on the line's protected bytes and LINK bits as the parse leaves them.
@@ -230,17 +311,20 @@ bool scan_inline_line(LineScan& scan, std::size_t line_start, std::string_view l
     }
     const std::size_t n = line.size();
     const std::size_t first_run = scan.runs.size();
+    const std::size_t first_link = scan.links.size();
     // Whether comment_rule or bare_link_rule can claim bytes of the line's text: only a "%%"
     // or a "://" outside links can start a claim that holds no protected byte.
     bool claims = false;
     std::size_t i = from;
     while (true) {
-        // Most bytes are plain text: they are passed over eight at a time.
-        const auto stop = [&](std::size_t k) { return kStops[static_cast<unsigned char>(line[k])]; };
-        while (i + 8 <= n && !(stop(i) | stop(i + 1) | stop(i + 2) | stop(i + 3) | stop(i + 4) | stop(i + 5) |
-                               stop(i + 6) | stop(i + 7)))
-            i += 8;
-        while (i < n && !stop(i)) ++i;
+        // Most bytes are words and blanks: they are passed over eight at a time, the others
+        // looked up one by one.
+        while (true) {
+            while (i + 8 <= n && letters_and_spaces(line.data() + i)) i += 8;
+            const std::size_t limit = std::min(n, i + 8);
+            while (i < limit && !kStops[static_cast<unsigned char>(line[i])]) ++i;
+            if (i < limit || i >= n) break;
+        }
         if (i >= n) break;
         const char c = line[i];
         if (static_cast<unsigned char>(c) >= 0x80) {
@@ -271,6 +355,7 @@ bool scan_inline_line(LineScan& scan, std::size_t line_start, std::string_view l
                 continue;
             case ':':
                 if (line.substr(i, 3) == "://") claims = true;
+                if (colons_at(line, i)) return false;
                 ++i;
                 continue;
             case '!':
@@ -290,6 +375,15 @@ bool scan_inline_line(LineScan& scan, std::size_t line_start, std::string_view l
             }
             default: return false;
         }
+    }
+    if (claims && !scan.record) {
+        // Once more noting the links' claims, for the rules.
+        scan.runs.resize(first_run);
+        scan.links.erase(scan.links.begin() + static_cast<std::ptrdiff_t>(first_link), scan.links.end());
+        scan.record = true;
+        const bool ok = scan_inline_line(scan, line_start, line, from);
+        scan.record = false;
+        return ok;
     }
     if (claims) {
         scan.runs.resize(first_run);
@@ -340,13 +434,15 @@ bool is_fence_open(std::string_view line) {
 
 std::optional<TagsAndLinks> scanned_tags_and_links(std::string_view text,
                                                    const std::optional<std::vector<std::string_view>>& front_lines) {
-    if (text.find('\r') != std::string_view::npos) return std::nullopt;
+    // "\r" breaks lines too: it is looked for in the front matter and in fences, and outside
+    // them it is a control byte, left to the pass.
     const std::size_t body = body_start(text);
-    if (front_matter_end(text) != body) return std::nullopt;
+    if (text.substr(0, body).find('\r') != std::string_view::npos || front_matter_end(text) != body)
+        return std::nullopt;
     const std::string_view rest = text.substr(body);
-    // A byte-order mark and column blocks ("]:", which a definition holds, is looked for at
-    // each "]").
-    if (rest.substr(0, 3) == "\xEF\xBB\xBF" || rest.find(":::") != std::string_view::npos) return std::nullopt;
+    // A byte-order mark. Column blocks (":::" anywhere in the body) and definitions (whose
+    // label ends in "]:") are looked for as the lines are read.
+    if (rest.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
     TagsAndLinks out;
     std::vector<std::pair<std::size_t, std::size_t>> runs;
     // About one link to 64 bytes is room for most notes without growing the vector.
@@ -373,7 +469,9 @@ std::optional<TagsAndLinks> scanned_tags_and_links(std::string_view text,
         const std::string_view line = text.substr(start, end - start);
         scan.claims.clear();
         if (fence) {
-            if (line == "```") {
+            if (line.find('\r') != std::string_view::npos || line.find(":::") != std::string_view::npos) {
+                ok = false;
+            } else if (line == "```") {
                 fence = false;
             } else {
                 std::size_t s = 0;

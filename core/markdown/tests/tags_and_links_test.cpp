@@ -215,6 +215,8 @@ TEST(ScannedTagsAndLinks, EqualTheFullPassOnTrickyNotes) {
         "text\n===", "text\n---", "1. #one", "+ #plus", "  #lead", "#tag\r\n", "~~~\n#x\n~~~", "[[a\nb]]",
         "[a\nb](c)", "[x [[y]]](z)", "[[[a]]", "a]b", "[a](b c)", "[a](<b>)", "[a][b]", "```\n````\n#x",
         "- [x](y)", "- # h", "#\n", "# h #", "\xEF\xBB\xBF#bom", "#a \xFF", "- ", "-x", "~strike~",
+        "[[a:::b]] #t", "[x](a:::b) #t", "[a:::](b) #t", "```\n:::\n```\n#t", "```\r\n#x\n```", "```\n#x\r\n```\n#t",
+        "---\r\ntags: [x]\r\n---\n#y", "#t\r#u", "a\tb #t",
     };
     for (const char* note : left) EXPECT_FALSE(expect_scan_equal(note)) << note;
 }
