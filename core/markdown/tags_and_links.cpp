@@ -447,6 +447,7 @@ std::optional<TagsAndLinks> scanned_tags_and_links(std::string_view text,
     std::vector<std::pair<std::size_t, std::size_t>> runs;
     // About one link to 64 bytes is room for most notes without growing the vector.
     out.links.reserve(rest.size() / 64 + 4);
+    runs.reserve(rest.size() / 128 + 4);
     front_matter_links(text, body, out.links);
     LineScan scan{text, out.links, runs, {}, {}, {}, false};
     // Each thread keeps the per-line buffers from note to note.
