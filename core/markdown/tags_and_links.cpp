@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -264,18 +265,19 @@ constexpr std::array<bool, 256> kStops = [] {
     return t;
 }();
 
-// Whether the eight bytes at p are all ASCII letters or spaces, none of them a stop.
-bool letters_and_spaces(const char* p) {
+// The high bit of each of the eight bytes at p that is not an ASCII letter or a space (no stop
+// is either).
+std::uint64_t non_word_bytes(const char* p) {
     std::uint64_t x;
     std::memcpy(&x, p, 8);
     constexpr std::uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull, low = 0x7F7F7F7F7F7F7F7Full;
-    if (x & high) return false;
-    // With 0x20 set, a letter is 0x61..0x7A; the sums stay below 0x100 in each byte.
-    const std::uint64_t y = x | (0x20 * ones);
-    const std::uint64_t letters = (y + 0x1F * ones) & ~(y + 0x05 * ones) & high;
+    // Without their high bits and with 0x20 set, letters are 0x61..0x7A, and no sum carries
+    // into the next byte.
+    const std::uint64_t y = (x & low) | (0x20 * ones);
+    const std::uint64_t letters = (y + 0x1F * ones) & ~(y + 0x05 * ones);
     const std::uint64_t z = x ^ (0x20 * ones);
-    const std::uint64_t spaces = ~(((z & low) + low) | z) & high;
-    return (letters | spaces) == high;
+    const std::uint64_t spaces = ~(((z & low) + low) | z);
+    return ~((letters | spaces) & ~x) & high;
 }
 
 // The line's tags as the inline rules find them, for a line whose "%%" or "://" may claim
@@ -317,13 +319,19 @@ bool scan_inline_line(LineScan& scan, std::size_t line_start, std::string_view l
     bool claims = false;
     std::size_t i = from;
     while (true) {
-        // Most bytes are words and blanks: they are passed over eight at a time, the others
-        // looked up one by one.
-        while (true) {
-            while (i + 8 <= n && letters_and_spaces(line.data() + i)) i += 8;
-            const std::size_t limit = std::min(n, i + 8);
-            while (i < limit && !kStops[static_cast<unsigned char>(line[i])]) ++i;
-            if (i < limit || i >= n) break;
+        // Most bytes are words and blanks: they are passed over eight at a time, up to the
+        // first other byte, which is looked up.
+        while (i < n) {
+            if (i + 8 <= n) {
+                const std::uint64_t other = non_word_bytes(line.data() + i);
+                if (other == 0) {
+                    i += 8;
+                    continue;
+                }
+                if constexpr (std::endian::native == std::endian::little) i += std::countr_zero(other) / 8;
+            }
+            if (kStops[static_cast<unsigned char>(line[i])]) break;
+            ++i;
         }
         if (i >= n) break;
         const char c = line[i];
