@@ -10,10 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
+#include "core/markdown/property_lines.h"
+#include "core/markdown/tags_and_links.h"
 #include "core/vault/index_body.h"
 #include "core/vault/vault_scan.h"
 #include "fs/disk_fs.h"
@@ -201,6 +206,29 @@ void BM_BuildEntriesOneThread(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_BuildEntriesOneThread)->Unit(benchmark::kMillisecond);
+
+// The tags and links of the same notes on one thread, the share of an entry's build that reads
+// the body: the direct scan, and the full pass it stands in for.
+void BM_TagsAndLinksOneThread(benchmark::State& state) {
+    const bool scanned = state.range(0) != 0;
+    Rng rng;
+    std::vector<std::string> texts;
+    std::vector<std::optional<std::vector<std::string_view>>> fronts;
+    std::uint64_t bytes = 0;
+    for (int i = 0; i < kNotes; ++i) {
+        texts.push_back(note_text(rng, i));
+        bytes += texts.back().size();
+    }
+    for (const std::string& text : texts) fronts.push_back(front_matter_lines(text));
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            benchmark::DoNotOptimize(scanned ? tags_and_links(texts[i], fronts[i])
+                                             : parsed_tags_and_links(texts[i], fronts[i]));
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_TagsAndLinksOneThread)->ArgName("scanned")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_IndexFileLoad(benchmark::State& state) {
     DiskVault& v = vault();

@@ -24,6 +24,13 @@ std::optional<PropertySplit> split_property_line(std::string_view line) {
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;
     std::string_view key = line.substr(0, colon);
     for (std::size_t i = 0; i < key.size();) {
+        const char a = key[i];
+        if (static_cast<unsigned char>(a) < 0x80) {
+            // ASCII, without decoding: is_letter_or_digit is an ASCII letter or digit here.
+            if (!(is_ascii_alpha(a) || is_ascii_digit(a) || a == '-' || a == '_')) return std::nullopt;
+            ++i;
+            continue;
+        }
         char32_t c = decode_utf8(key, i);
         if (!(is_letter_or_digit(c) || c == '-' || c == '_')) return std::nullopt;
     }

@@ -114,6 +114,28 @@ void bare_link_rule(RuleLine line) {
     }
 }
 
+std::size_t tag_name_end(std::string_view text, std::size_t hash) {
+    std::size_t e = hash + 1;
+    while (e < text.size()) {
+        const char a = text[e];
+        if (static_cast<unsigned char>(a) < 0x80) {
+            // ASCII, without decoding: is_letter_or_digit is an ASCII letter or digit here.
+            if (!(is_ascii_alpha(a) || is_ascii_digit(a) || a == '-' || a == '_' || a == '/')) break;
+            ++e;
+            continue;
+        }
+        std::size_t j = e;
+        char32_t c = decode_utf8(text, j);
+        if (!(is_letter_or_digit(c) || c == '-' || c == '_' || c == '/')) break;
+        e = j;
+    }
+    std::string_view name = text.substr(hash + 1, e - hash - 1);
+    if (name.empty()) return 0;
+    if (std::all_of(name.begin(), name.end(), is_ascii_digit)) return 0;
+    if (is_line_reference(name)) return 0;
+    return e;
+}
+
 void tag_rule(RuleLine line) {
     const std::string_view t = line.text;
     std::size_t pos = 0;
@@ -130,17 +152,8 @@ void tag_rule(RuleLine line) {
             if (!ok) continue;
         }
         if (line.mask[h] & LINK) continue;
-        std::size_t e = h + 1;
-        while (e < t.size()) {
-            std::size_t j = e;
-            char32_t c = decode_utf8(t, j);
-            if (!(is_letter_or_digit(c) || c == '-' || c == '_' || c == '/')) break;
-            e = j;
-        }
-        std::string_view name = t.substr(h + 1, e - h - 1);
-        if (name.empty()) continue;
-        if (std::all_of(name.begin(), name.end(), is_ascii_digit)) continue;
-        if (is_line_reference(name)) continue;
+        const std::size_t e = tag_name_end(t, h);
+        if (e == 0) continue;
         if (!is_free(line, h, e)) continue;
         style(line, h, e, TAG);
         claim(line, h, e);

@@ -44,6 +44,9 @@ enum class CalloutKind : std::uint8_t {
 void comment_rule(RuleLine line);
 void bare_link_rule(RuleLine line);
 void tag_rule(RuleLine line);
+// The end of the tag name after the "#" at `hash` when it makes a tag (not empty, not only
+// digits, not a line reference like "L12"), else 0. Where the "#" may stand is tag_rule's.
+std::size_t tag_name_end(std::string_view text, std::size_t hash);
 void highlight_rule(RuleLine line);
 void apply_syntax_rules(const ParseOptions& options, RuleLine line,
                         std::vector<InlineMark>& inline_marks);

@@ -1,6 +1,8 @@
 #include "core/markdown/tags.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <utility>
 
 #include "core/markdown/lines.h"
@@ -19,17 +21,33 @@ void remove_repeats(std::vector<std::string>& tags) {
     if (tags.size() < 2) return;
     // A few ASCII tags, the usual case, compare in place: for ASCII, lower-casing fully is
     // lower-casing ASCII letters.
-    constexpr std::size_t kComparedInPlace = 16;
+    constexpr std::size_t kComparedInPlace = 48;
     const auto ascii = [](const std::string& tag) {
         return std::all_of(tag.begin(), tag.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     };
-    if (tags.size() <= kComparedInPlace && std::all_of(tags.begin(), tags.end(), ascii)) {
+    const bool all_ascii = std::all_of(tags.begin(), tags.end(), ascii);
+    if (tags.size() <= kComparedInPlace && all_ascii) {
+        // Each kept tag's length and first letters, folded, decide most comparisons.
+        const auto key = [](const std::string& tag) {
+            std::uint64_t k = tag.size();
+            for (std::size_t i = 0; i < tag.size() && i < 7; ++i) {
+                char c = tag[i];
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+                k |= static_cast<std::uint64_t>(static_cast<unsigned char>(c)) << (8 * (i + 1));
+            }
+            return k;
+        };
+        std::array<std::uint64_t, kComparedInPlace> kept_keys{};
         std::size_t out = 0;
         for (std::size_t i = 0; i < tags.size(); ++i) {
-            const bool seen = std::any_of(tags.begin(), tags.begin() + static_cast<std::ptrdiff_t>(out),
-                                          [&](const std::string& kept) { return equals_ignore_ascii_case(kept, tags[i]); });
+            const std::uint64_t k = key(tags[i]);
+            bool seen = false;
+            for (std::size_t j = 0; j < out && !seen; ++j) {
+                seen = kept_keys[j] == k && equals_ignore_ascii_case(tags[j], tags[i]);
+            }
             if (seen) continue;
             if (out != i) tags[out] = std::move(tags[i]);
+            kept_keys[out] = k;
             ++out;
         }
         tags.resize(out);
@@ -39,7 +57,7 @@ void remove_repeats(std::vector<std::string>& tags) {
     // is the one kept: one vector instead of a hash set's node per tag.
     std::vector<std::pair<std::string, std::size_t>> keys;
     keys.reserve(tags.size());
-    for (std::size_t i = 0; i < tags.size(); ++i) keys.emplace_back(lower_full(tags[i]), i);
+    for (std::size_t i = 0; i < tags.size(); ++i) keys.emplace_back(all_ascii ? lower_ascii(tags[i]) : lower_full(tags[i]), i);
     std::sort(keys.begin(), keys.end());
     std::vector<char> keep(tags.size(), 0);
     for (std::size_t k = 0; k < keys.size(); ++k)
@@ -113,6 +131,7 @@ std::vector<std::string> tags_from_runs(std::string_view text,
                                         const std::optional<std::vector<std::string_view>>& front_lines,
                                         const std::vector<std::pair<std::size_t, std::size_t>>& runs) {
     std::vector<std::string> tags = front_matter_tags(front_lines);
+    tags.reserve(tags.size() + runs.size());
     for (auto [start, end] : runs) tags.emplace_back(strip_hashes(text.substr(start, end - start)));
     remove_repeats(tags);
     return tags;
