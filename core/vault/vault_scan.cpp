@@ -270,6 +270,9 @@ std::size_t apply_scan_result(VaultIndex& index, ScanResult& result) {
         return stored;
     }
     std::size_t stored = 0;
+    // The reads stay in the result, moved from, and go with it: freeing their paths here, on
+    // the UI thread, stalled a frame for a quarter second at a million notes while the scan's
+    // threads were freeing in the same heaps.
     for (ScanRead& read : result.reads) {
         const NoteEntry* live = find_entry(index, read.path);
         if (live) {
@@ -279,7 +282,6 @@ std::size_t apply_scan_result(VaultIndex& index, ScanResult& result) {
         index_insert(index, read.path, std::move(read.entry));
         ++stored;
     }
-    result.reads.clear();
     std::size_t before = index.entries.size();
     if (result.gone) {
         for (const std::string& path : *result.gone) {

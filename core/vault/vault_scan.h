@@ -78,7 +78,8 @@ void list_gone(ScanResult& result);
 // did not find too, when its stamp differs from the snapshot's); returns the number of results
 // stored. With
 // an index built by the scan, the index becomes that one, with the entries stored here since
-// the scan began carried over.
+// the scan began carried over. The reads are left in the result, moved from, for the caller to
+// free where it likes.
 std::size_t apply_scan_result(VaultIndex& index, ScanResult& result);
 
 std::optional<ScanRead> read_scan_item(const std::filesystem::path& root, Fs& fs, const ScanItem& item);
