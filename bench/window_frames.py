@@ -30,6 +30,7 @@ import window_driver as wd  # noqa: E402
 FRAME = re.compile(r"^tavrik: frame ([0-9.]+) ms.*$", re.M)
 HEAP = re.compile(r"allocations, heap ([0-9.]+) MB")
 STARTED = re.compile(r"^tavrik: started: (.*launch to first frame ([0-9.]+) ms.*)$", re.M)
+SETTLE_S = 8.0
 SETTINGS = {"welcome_seen": "true", "autosave_delay": "1"}
 WORDS = ("river stone garden lamp paper window orbit maple quiet signal harbor amber field "
          "copper meadow lantern thread pebble cloud ember winter summit velvet compass").split()
@@ -244,8 +245,12 @@ def step(run, out, name, frames, goal_ms, what, **extra):
                                      if float(FRAME.match(line).group(1)) == slowest), "")
 
 
-def large_vault_steps(tavrik, vault, count, folders, out, wanted):
+def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
     label = f"{count // 1000}k"
+
+    def wanted(name):
+        # A step is picked by its name or by its name with the vault's size ("warm_start_1000k").
+        return wanted_anywhere(name) or wanted_anywhere(f"{name}_{label}")
     run = Run(tavrik, vault)
     try:
         # The first frame makes the window: the start's own figure is elsewhere. The scan has
@@ -294,12 +299,21 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted):
             wd.wait_for(lambda: "rescan: taken in" in run.w.stderr_text(), 120.0, 0.2)
             run.quiet(0.7)
             frames = run.frames_since_mark()[1:]
-            heaps = [float(m.group(1)) for m in map(HEAP.search, run.lines) if m]
+            lines = run.lines
+            heaps = [float(m.group(1)) for m in map(HEAP.search, lines) if m]
+            # Settled: what the heap holds once the structures the scan replaced are freed on
+            # their thread, from the frames drawn SETTLE_S seconds after it landed.
+            time.sleep(SETTLE_S)
+            run.frames_since_mark()
+            settled = [float(m.group(1)) for m in map(HEAP.search, run.lines) if m]
+            run.lines = lines
             step(run, out, f"warm_start_{label}", frames, 16.0,
                  "a warm start: the frames after the first until its scan has landed",
                  to_content_s=to_content, to_content_goal_s=2.0 if count >= 1_000_000 else 0.5,
                  started=run.started, heap_landed_mb=heaps[-1] if heaps else None,
-                 heap_most_mb=max(heaps) if heaps else None)
+                 heap_most_mb=max(heaps) if heaps else None,
+                 heap_settled_mb=settled[-1] if settled else None,
+                 heap_settled_goal_mb=1536.0 if count >= 1_000_000 else None)
         if count >= 100_000 and wanted("warm_start_changed"):
             # The same with 20 notes changed while tavrik was closed: the scan finds them and
             # the index file is saved again. Files are replaced whole: the copy's notes are
@@ -430,7 +444,7 @@ def main():
     for count in (10_000, 100_000) + ((1_000_000,) if args.million else ()):
         names = ("autosave",) if count == 10_000 else ("first_start", "palette", "search", "autosave",
                                                          "warm_start", "warm_start_changed", "close")
-        if any(wanted(s) for s in names):
+        if any(wanted(s) or wanted(f"{s}_{count // 1000}k") for s in names):
             folders = 6 if count == 1_000_000 else 100
             large_vault_steps(args.tavrik, make_vault(keep / f"vault-{count}", count, folders), count, folders, out,
                               wanted)

@@ -8,6 +8,7 @@
 
 #include "core/markdown/links.h"
 #include "core/vault/vault_scan.h"
+#include "shared/processors.h"
 #include "shared/text_case.h"
 
 namespace tavrik {
@@ -97,8 +98,11 @@ void collect_files(const std::vector<VaultTreeNode>& nodes, std::vector<const Va
     }
 }
 
-// Trees of more files than this have their tables filled by three threads at once.
+// Trees of more files than this have their keys made, and their tables filled, on several
+// threads at once.
 constexpr std::size_t kParallelLookupFiles = 4096;
+// The most chunks a large tree's keys are made in.
+constexpr std::size_t kMostKeyChunks = 8;
 
 // A key table filled beside the file set: each new entry notes which file (its place in tree
 // order) it stands for, and gets the pointer into the set once the set is full.
@@ -140,40 +144,81 @@ LinkLookup build_link_lookup(const std::filesystem::path& root, const std::vecto
     lookup.root = root;
     std::vector<const VaultTreeNode*> nodes;
     collect_files(tree, nodes);
+    const bool parallel = nodes.size() > kParallelLookupFiles;
+
+    // Each file's keys, made in chunks on several threads for a large tree, so that filling the
+    // tables is only their inserts. A note's path key is its path below root without its last
+    // extension, "/"-joined; lower_text replaces invalid UTF-8 itself, and the extension and
+    // separators cut and swapped first are ASCII, which that replacement never touches.
+    struct FileKeys {
+        std::string file;  // the disk path's text
+        std::string path;  // empty unless has_path
+        std::string name;
+        bool note = false;
+        bool has_path = false;
+    };
+    std::vector<FileKeys> keys(nodes.size());
+    const std::optional<std::string> prefix = joined_root_prefix(root);
+    auto make_keys = [&](std::size_t from, std::size_t to) {
+        std::string relative;
+        for (std::size_t i = from; i < to; ++i) {
+            const std::string& path = nodes[i]->path.native();
+            FileKeys& own = keys[i];
+            own.note = is_note_path(path);
+            if (own.note && relative_text(path, root, prefix, relative)) {
+                if (auto ext = note_path_extension(relative)) relative.resize(relative.size() - ext->size() - 1);
+                std::replace(relative.begin(), relative.end(), '\\', '/');
+                own.path = lower_text(relative);
+                own.has_path = true;
+            }
+            own.name = lower_text(nodes[i]->name);
+            own.file = path;
+        }
+    };
 
     std::vector<const std::string*> files(nodes.size());  // each node's text in lookup.files
     KeyTable note_paths{lookup.note_paths, {}};
     KeyTable note_names{lookup.note_names, {}};
     KeyTable file_names{lookup.file_names, {}};
-    // Each fill reserves its own table, so that no pass over the paths comes before them.
+    // Each fill reserves its own table, so that no pass over the paths comes before them. The
+    // tables take their keys in tree order: the first file met keeps a key.
     auto fill_files = [&] {
         lookup.files.reserve(nodes.size());
-        for (std::size_t i = 0; i < nodes.size(); ++i) files[i] = &*lookup.files.insert(nodes[i]->path.native()).first;
+        for (std::size_t i = 0; i < nodes.size(); ++i) files[i] = &*lookup.files.insert(std::move(keys[i].file)).first;
     };
-    // The path below root without its last extension, "/"-joined. lower_text replaces invalid
-    // UTF-8 itself; the extension and separators cut and swapped first are ASCII, which that
-    // replacement never touches.
     auto fill_note_paths = [&] {
         lookup.note_paths.reserve(nodes.size());
-        const std::optional<std::string> prefix = joined_root_prefix(root);
-        std::string key;
         for (std::size_t i = 0; i < nodes.size(); ++i) {
-            const std::string& path = nodes[i]->path.native();
-            if (!is_note_path(path) || !relative_text(path, root, prefix, key)) continue;
-            if (auto ext = note_path_extension(key)) key.resize(key.size() - ext->size() - 1);
-            std::replace(key.begin(), key.end(), '\\', '/');
-            note_paths.add(lower_text(key), i);
+            if (keys[i].has_path) note_paths.add(std::move(keys[i].path), i);
         }
     };
     auto fill_names = [&] {
         lookup.note_names.reserve(nodes.size());
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-            KeyTable& names = is_note_path(nodes[i]->path.native()) ? note_names : file_names;
-            names.add(lower_text(nodes[i]->name), i);
-        }
+        for (std::size_t i = 0; i < nodes.size(); ++i) (keys[i].note ? note_names : file_names).add(std::move(keys[i].name), i);
     };
-    const std::function<void()> fills[] = {fill_files, fill_note_paths, fill_names};
-    if (nodes.size() > kParallelLookupFiles) {
+    if (!parallel) {
+        make_keys(0, nodes.size());
+        fill_files();
+        fill_note_paths();
+        fill_names();
+    } else {
+        const std::size_t chunks = std::clamp<std::size_t>(logical_processors(), 1, kMostKeyChunks);
+        const std::size_t length = (nodes.size() + chunks - 1) / chunks;
+        std::vector<std::exception_ptr> key_faults(chunks);
+        run_chunk_tasks(
+            chunks,
+            [&](std::size_t c) {
+                try {
+                    make_keys(std::min(nodes.size(), c * length), std::min(nodes.size(), (c + 1) * length));
+                } catch (...) {
+                    key_faults[c] = std::current_exception();
+                }
+            },
+            true, spawn_thread);
+        for (const std::exception_ptr& fault : key_faults) {
+            if (fault) std::rethrow_exception(fault);
+        }
+        const std::function<void()> fills[] = {fill_files, fill_note_paths, fill_names};
         std::exception_ptr faults[std::size(fills)];
         run_chunk_tasks(
             std::size(fills),
@@ -188,8 +233,6 @@ LinkLookup build_link_lookup(const std::filesystem::path& root, const std::vecto
         for (const std::exception_ptr& fault : faults) {
             if (fault) std::rethrow_exception(fault);
         }
-    } else {
-        for (const auto& fill : fills) fill();
     }
     note_paths.point(files);
     note_names.point(files);

@@ -34,12 +34,23 @@ std::string_view PathComponents::rest() const {
 }
 
 std::size_t path_hash(std::string_view path) {
-    // FNV-1a over the components, each closed by a byte no component holds.
+    // FNV-1a over the components, each closed by a byte no component holds. The components are
+    // PathComponents's, walked in place: a leading separator is "/", empty and "." parts none.
     std::size_t h = 1469598103934665603ull;
-    PathComponents parts(path);
-    while (auto part = parts.next()) {
-        for (unsigned char c : *part) h = (h ^ c) * 1099511628211ull;
-        h = (h ^ '/') * 1099511628211ull;
+    auto mix = [&h](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
+    const char* at = path.data();
+    const char* const end = at + path.size();
+    if (at != end && is_either_slash(*at)) {
+        mix('/');
+        mix('/');
+    }
+    while (at != end) {
+        while (at != end && is_either_slash(*at)) ++at;
+        const char* const start = at;
+        while (at != end && !is_either_slash(*at)) ++at;
+        if (at == start || (at - start == 1 && *start == '.')) continue;
+        for (const char* c = start; c != at; ++c) mix(static_cast<unsigned char>(*c));
+        mix('/');
     }
     return h;
 }

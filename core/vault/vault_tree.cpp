@@ -228,8 +228,11 @@ VaultTree read_vault_tree_in_parallel(Fs& fs, unsigned workers) {
     std::atomic<std::size_t> next{0};
     auto work = [&](Lists& own) {
         for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < folders.size();) {
-            *tree.nodes[folders[i].second].children =
-                read_tree_level(fs, folders[i].first, own.unaddressable, &own.unreadable);
+            VaultTreeNode& folder = tree.nodes[folders[i].second];
+            *folder.children = read_tree_level(fs, folders[i].first, own.unaddressable, &own.unreadable);
+            // Found here while the children are fresh, on this worker: a walk of a large
+            // folder's children is the root level's longest part.
+            index_folder_note(folder);
         }
     };
     {
@@ -247,7 +250,8 @@ VaultTree read_vault_tree_in_parallel(Fs& fs, unsigned workers) {
         for (auto& p : own.unaddressable) tree.unaddressable.push_back(std::move(p));
         for (auto& p : own.unreadable) tree.unreadable.push_back(std::move(p));
     }
-    finish_tree_level(tree.nodes);
+    // Every folder of the root found its folder note on a worker.
+    sort_tree_level(tree.nodes);
     std::sort(tree.unaddressable.begin(), tree.unaddressable.end(), compare_paths_bytes);
     std::sort(tree.unreadable.begin(), tree.unreadable.end(), compare_paths_bytes);
     return tree;

@@ -1,5 +1,6 @@
 #include "app/process/vault/startup_index.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "core/vault/path_compare.h"
 #include "core/vault/vault_scan.h"
 #include "fs/disk_fs.h"
+#include "shared/processors.h"
 
 namespace tavrik {
 namespace {
@@ -70,8 +72,9 @@ void store_startup_index(StartupIndex result) {
     startup_index_slot().changed.notify_all();
 }
 
-// Threads that read the root's folders at once (the lister and two more).
-constexpr unsigned kTreeReaders = 3;
+// Threads that read the root's folders at once (the lister and more): three at least, and one
+// for each processor the index decode leaves beside them, up to eight.
+unsigned tree_readers() { return std::clamp(logical_processors(), 6u, 11u) - 3; }
 
 void startup_index_job(std::filesystem::path vault) {
     const std::filesystem::path path = vault;
@@ -83,7 +86,7 @@ void startup_index_job(std::filesystem::path vault) {
     std::jthread lister;
     try {
         lister = std::jthread([&tree, &links, &fs, &path] {
-            tree = read_vault_tree_in_parallel(fs, kTreeReaders);
+            tree = read_vault_tree_in_parallel(fs, tree_readers());
             links = build_link_lookup(path, tree.nodes); });
     } catch (const std::system_error&) {
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "fs/mem_fs.h"
@@ -208,6 +209,52 @@ TEST(LinkLookup, LargeTreeKeepsTheFirstFileOfEveryKey) {
     EXPECT_EQ(resolve_link(lookup, "/v/F1", "Note 5"), lookup.note_paths.at("f1/note 5"));
     expect_keys_point_into_files(lookup);
     expect_keys_point_into_files(LinkLookup(lookup));
+}
+
+// Each table as key -> file text, for comparing lookups built apart.
+std::map<std::string, std::string> table_texts(const std::unordered_map<std::string, const std::string*>& table) {
+    std::map<std::string, std::string> out;
+    for (const auto& [key, file] : table) out.emplace(key, *file);
+    return out;
+}
+
+TEST(LinkLookup, LargeTreeGivesTheTablesOfItsFoldersBuiltOneByOne) {
+    // Each folder alone is below the size whose keys are made on several threads; together
+    // they are above it. Folders share names, a note's path key comes from two extensions, and
+    // names carry capitals, accents, invalid UTF-8 and kinds that are no notes.
+    std::vector<VaultTreeNode> tree;
+    for (int f = 0; f < 3; ++f) {
+        const std::string folder = "/v/F" + std::to_string(f);
+        std::vector<VaultTreeNode> children;
+        for (int k = 0; k < 1800; ++k) {
+            const std::string n = std::to_string(k);
+            const std::string stem = k % 7 == 0 ? "\xC3\x89t\xC3\xA9 " + n : k % 11 == 0 ? "Bad\xFF " + n : "Note " + n;
+            children.push_back(file_node(stem, folder + "/" + stem + ".md"));
+            if (k % 5 == 0) children.push_back(file_node(stem, folder + "/" + stem + ".TXT"));
+            if (k % 9 == 0) children.push_back(file_node("Board " + n, folder + "/Board " + n + ".canvas"));
+            if (k % 13 == 0) children.push_back(file_node("Pic " + n + ".png", folder + "/Pic " + n + ".png"));
+        }
+        tree.push_back(folder_node("F" + std::to_string(f), folder, std::move(children)));
+    }
+    const LinkLookup whole = build_link_lookup("/v", tree);
+    std::map<std::string, std::string> note_paths, note_names, file_names;
+    std::size_t files = 0;
+    for (const VaultTreeNode& folder : tree) {
+        ASSERT_LT(folder.children->size(), 4096u);
+        const LinkLookup part = build_link_lookup("/v", {folder});
+        files += part.files.size();
+        // Earlier folders come first in tree order: they keep a key both have.
+        note_paths.merge(table_texts(part.note_paths));
+        note_names.merge(table_texts(part.note_names));
+        file_names.merge(table_texts(part.file_names));
+    }
+    ASSERT_GT(files, 4096u);
+    EXPECT_EQ(whole.files.size(), files);
+    EXPECT_EQ(table_texts(whole.note_paths), note_paths);
+    EXPECT_EQ(table_texts(whole.note_names), note_names);
+    EXPECT_EQ(table_texts(whole.file_names), file_names);
+    EXPECT_EQ(*whole.note_paths.at("f0/note 10"), "/v/F0/Note 10.md");
+    expect_keys_point_into_files(whole);
 }
 
 }  // namespace
