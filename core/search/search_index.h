@@ -41,7 +41,7 @@ struct StoredFilter {
 
 struct CachedResult {
     std::vector<std::string> terms;
-    std::vector<SharedPath> paths;  // every hit, in result order
+    std::vector<SharedPath> paths;  // every hit, in no particular order
 };
 
 // Map keys: paths compared component by component (repeated and trailing "/" and "."
