@@ -515,7 +515,7 @@ SearchResults search_vault_on(SearchIndex& index, const std::optional<std::strin
         if (narrows && index.cached_slots()) {
             narrowed = true;
             candidates = *index.cached_slots();
-        } else if (narrows) {
+        } else if (narrows && index.cached_paths_listed()) {
             narrowed = true;
             for (const SharedPath& path : cached->paths) {
                 auto it = index.entries().find(path_key(*path));
@@ -560,6 +560,7 @@ SearchResults search_vault_on(SearchIndex& index, const std::optional<std::strin
     const auto score_chunk = [&](std::size_t c) {
         try {
             std::vector<Ranked>& out = chunk_hits[c];
+            out.reserve(std::min<std::size_t>(sizes[c], 256));
             for (Candidate candidate : pool.subspan(c * chunk_length, sizes[c])) {
                 const SearchIndex::Slot& slot = *candidate;
                 if (tested_by_threads && !might_contain_terms(q.terms, slot.entry)) continue;
@@ -607,18 +608,12 @@ SearchResults search_vault_on(SearchIndex& index, const std::optional<std::strin
         index.store_cached_result(std::nullopt);
     } else {
         // Every hit, in chunk order, for a narrowing query to start from.
-        CachedResult next;
-        next.terms = q.terms;
-        next.paths.reserve(total);
         std::vector<Candidate> slots;
         slots.reserve(total);
         for (const auto& hits : chunk_hits) {
-            for (const Ranked& h : hits) {
-                next.paths.push_back(h.slot->key);
-                slots.push_back(h.slot);
-            }
+            for (const Ranked& h : hits) slots.push_back(h.slot);
         }
-        index.store_cached_result(std::move(next), std::move(slots));
+        index.keep_cached_hits(q.terms, std::move(slots));
     }
     return build_search_results(top, q.terms, limit,
                                 [](const SearchEntry& e, const std::vector<std::string>& terms) {

@@ -244,8 +244,8 @@ TEST_F(SearchFixture, NarrowingFromKeptSlotsMatchesAFreshSearch) {
     ASSERT_EQ(search("plan").size(), 3u);
     ASSERT_NE(index.cached_slots(), nullptr);
     EXPECT_EQ(paths(search("plann")), (std::vector<std::string>{"/v/a.md"}));
-    // A copy holds the cache but not the slots, which point into the original's entries; the
-    // original is changed and then gone before the copy narrows.
+    // A copy cannot use the kept slots, which point into the original's entries, and has no
+    // paths for them: it searches afresh, after the original is changed and then gone.
     ASSERT_EQ(search("plan").size(), 3u);
     auto copy = std::make_unique<SearchIndex>(index);
     EXPECT_EQ(copy->cached_slots(), nullptr);
