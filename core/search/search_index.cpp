@@ -152,14 +152,15 @@ std::span<const SearchIndex::Slot* const> SearchIndex::slots_in_path_order() {
     return ordered_;
 }
 
-void SearchIndex::store_cached_result(CachedResult cached, std::vector<const Slot*> slots) {
-    cached_ = std::move(cached);
+void SearchIndex::keep_cached_hits(std::vector<std::string> terms, std::vector<const Slot*> slots) {
+    cached_ = CachedResult{std::move(terms), {}};
     cached_slots_ = std::move(slots);
     cached_owner_ = &entries_;
+    slots_only_ = true;
 }
 
 const std::vector<const SearchIndex::Slot*>* SearchIndex::cached_slots() const {
-    if (!cached_ || cached_owner_ != &entries_ || cached_slots_.size() != cached_->paths.size()) return nullptr;
+    if (!cached_ || !slots_only_ || cached_owner_ != &entries_) return nullptr;
     return &cached_slots_;
 }
 

@@ -41,7 +41,7 @@ struct StoredFilter {
 
 struct CachedResult {
     std::vector<std::string> terms;
-    std::vector<SharedPath> paths;  // every hit, in result order
+    std::vector<SharedPath> paths;  // every hit
 };
 
 // Map keys: paths compared component by component (repeated and trailing "/" and "."
@@ -121,11 +121,16 @@ public:
     void store_cached_result(std::optional<CachedResult> cached) {
         cached_ = std::move(cached);
         cached_slots_.clear();
+        slots_only_ = false;
     }
-    // The same, with the slot of each cached path, so a narrowing query needs no lookups.
-    void store_cached_result(CachedResult cached, std::vector<const Slot*> slots);
-    // The cached paths' slots when this index stored them and has not changed since; else none.
+    // A cached result of these terms whose hits are kept as their slots alone, with no paths,
+    // so a narrowing query needs neither copies nor lookups.
+    void keep_cached_hits(std::vector<std::string> terms, std::vector<const Slot*> slots);
+    // The kept hits' slots when this index kept them and has not changed since; else none.
     const std::vector<const Slot*>* cached_slots() const;
+    // Whether the cached result lists its hits' paths: hits kept as slots have none, so in a
+    // copy of the index, where the slots do not count, they narrow nothing.
+    bool cached_paths_listed() const { return cached_ && !slots_only_; }
 
 private:
     void insert(std::string_view path, SearchEntry entry);
@@ -145,6 +150,7 @@ private:
     // so slots count only while `cached_owner_` is this index's own.
     std::vector<const Slot*> cached_slots_;
     const Entries* cached_owner_ = nullptr;
+    bool slots_only_ = false;  // `cached_` came with slots instead of paths
 };
 
 }  // namespace tavrik

@@ -7,12 +7,17 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <span>
+#include <thread>
 
 #include "core/markdown/tags.h"
 #include "core/markdown/unicode_text.h"
+#include "core/vault/chunk_pool.h"
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_scan.h"
 #include "shared/text_case.h"
@@ -208,6 +213,29 @@ private:
     std::size_t next_upper_ = NONE;
 };
 
+// Runs task(c) for every chunk c on up to `threads` threads, the calling thread among them,
+// each taking the next chunk left: on the kept threads, or on threads of its own while they
+// serve another call. Tasks must not throw.
+void run_search_chunks(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& task) {
+    threads = std::min(threads, count);
+    if (threads <= 1) {
+        for (std::size_t c = 0; c < count; ++c) task(c);
+        return;
+    }
+    if (run_on_chunk_pool(count, task, threads)) return;
+    std::atomic<std::size_t> next{0};
+    const auto take = [&] {
+        for (std::size_t c = next.fetch_add(1); c < count; c = next.fetch_add(1)) task(c);
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t i = 1; i < threads; ++i) {
+        // A thread that cannot start leaves its chunks to the others.
+        if (auto worker = spawn_thread(take)) workers.push_back(std::move(*worker));
+    }
+    take();
+    for (std::thread& worker : workers) worker.join();
+}
+
 bool is_blank_byte(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
 }
@@ -309,10 +337,17 @@ bool filter_matches(const QueryFilter& filter, const std::string& key,
                                   *pattern.regex);
 }
 
-std::optional<ScoredNote> score_note(
-    const std::vector<std::string>& terms,
-    const std::unordered_map<std::string, std::uint32_t>& link_counts, const SharedPath& key,
-    const SearchEntry& entry) {
+namespace {
+
+struct Score {
+    std::uint64_t score = 0;
+    std::uint64_t matches = 0;
+};
+
+// score_note without the path, so that the threads scoring a query never touch its count.
+std::optional<Score> score_entry(const std::vector<std::string>& terms,
+                                 const std::unordered_map<std::string, std::uint32_t>& link_counts,
+                                 const SearchEntry& entry) {
     std::uint64_t score = 0;
     std::uint64_t matches = 0;
     for (const std::string& t : terms) {
@@ -337,7 +372,18 @@ std::optional<ScoredNote> score_note(
     if (auto it = link_counts.find(entry.stem); it != link_counts.end()) links = it->second;
     const float root = std::sqrt(static_cast<float>(std::min<std::uint32_t>(links, 64)));
     score += static_cast<std::uint64_t>(root) * 24;
-    return ScoredNote{key, score, matches, &entry};
+    return Score{score, matches};
+}
+
+}  // namespace
+
+std::optional<ScoredNote> score_note(
+    const std::vector<std::string>& terms,
+    const std::unordered_map<std::string, std::uint32_t>& link_counts, const SharedPath& key,
+    const SearchEntry& entry) {
+    const auto s = score_entry(terms, link_counts, entry);
+    if (!s) return std::nullopt;
+    return ScoredNote{key, s->score, s->matches, &entry};
 }
 
 std::vector<Snippet> make_snippets(const SearchEntry& entry,
@@ -417,11 +463,17 @@ std::vector<Snippet> make_snippets(const SearchEntry& entry,
     return out;
 }
 
+std::size_t search_threads(std::size_t candidates, std::size_t processors, std::size_t least) {
+    return candidates > std::max<std::size_t>(least, 1) ? std::clamp<std::size_t>(processors, 1, 8) : 1;
+}
+
 std::vector<std::size_t> search_chunks(std::size_t candidates, std::size_t processors, std::size_t least) {
-    least = std::max<std::size_t>(least, 1);
-    std::size_t threads = 1;
-    if (candidates > least) threads = std::clamp<std::size_t>(processors, 1, 8);
-    const std::size_t chunk = std::max<std::size_t>(least, (candidates + threads - 1) / threads);
+    const std::size_t threads = search_threads(candidates, processors, least);
+    std::size_t chunk = std::max<std::size_t>(candidates, 1);
+    if (threads > 1) {
+        const std::size_t pieces = threads * kChunksPerThread;
+        chunk = std::max((least + kChunksPerThread - 1) / kChunksPerThread, (candidates + pieces - 1) / pieces);
+    }
     std::vector<std::size_t> sizes;
     for (std::size_t done = 0; done < candidates; done += chunk)
         sizes.push_back(std::min(chunk, candidates - done));
@@ -463,7 +515,7 @@ SearchResults search_vault_on(SearchIndex& index, const std::optional<std::strin
         if (narrows && index.cached_slots()) {
             narrowed = true;
             candidates = *index.cached_slots();
-        } else if (narrows) {
+        } else if (narrows && index.cached_paths_listed()) {
             narrowed = true;
             for (const SharedPath& path : cached->paths) {
                 auto it = index.entries().find(path_key(*path));
@@ -476,68 +528,93 @@ SearchResults search_vault_on(SearchIndex& index, const std::optional<std::strin
             }
         }
     }
-    // Without an earlier result to narrow, every entry is a candidate. Many of them are left
-    // to the threads to test against their filters, so the calling thread does nothing per
-    // entry; fewer are tested here first, so that only those that pass are shared out.
+    // Candidates whose trigram bits are still to test go to the threads once there are enough
+    // to share out (every entry of a fresh query in a large vault, or many kept hits), so the
+    // calling thread does nothing per candidate; fewer are tested here first, so that only
+    // those that pass are shared out.
     std::span<const Candidate> pool = narrowed ? std::span<const Candidate>(candidates) : index.slots_in_path_order();
-    const bool tested_by_threads = !narrowed && pool.size() > kLeastFilteredChunk * 2;
+    const std::size_t least = narrowed ? kLeastScoredChunk : kLeastFilteredChunk;
+    const bool tested_by_threads = pool.size() > least * 2;
     if (!tested_by_threads) {
         if (!narrowed) candidates.assign(pool.begin(), pool.end());
         std::erase_if(candidates, [&](Candidate c) { return !might_contain_terms(q.terms, c->entry); });
         pool = candidates;
     }
     index.refresh_path_order();
-    const auto sizes =
-        search_chunks(pool.size(), processors, tested_by_threads ? kLeastFilteredChunk : kLeastScoredChunk);
+    const auto sizes = search_chunks(pool.size(), processors, tested_by_threads ? least : kLeastScoredChunk);
     // Every chunk is as long as the first; the last may be shorter.
     const std::size_t chunk_length = sizes.empty() ? 1 : sizes.front();
     struct Ranked {
-        ScoredNote hit;
+        std::uint64_t score;
+        std::uint64_t matches;
         std::uint32_t order;
         Candidate slot;
     };
-    std::vector<Ranked> hits = parallel_chunks<Candidate>(
-        pool, chunk_length, [&](std::span<const Candidate> chunk) {
-            std::vector<Ranked> out;
-            for (Candidate candidate : chunk) {
+    // Ties on score break by path order, which ranks every slot apart.
+    const auto before = [](const Ranked& x, const Ranked& y) {
+        if (x.score != y.score) return x.score > y.score;
+        return x.order < y.order;
+    };
+    std::vector<std::vector<Ranked>> chunk_hits(sizes.size());
+    std::vector<std::exception_ptr> faults(sizes.size());
+    const auto score_chunk = [&](std::size_t c) {
+        try {
+            std::vector<Ranked>& out = chunk_hits[c];
+            out.reserve(std::min<std::size_t>(sizes[c], 256));
+            for (Candidate candidate : pool.subspan(c * chunk_length, sizes[c])) {
                 const SearchIndex::Slot& slot = *candidate;
                 if (tested_by_threads && !might_contain_terms(q.terms, slot.entry)) continue;
                 const bool passes = std::all_of(q.filters.begin(), q.filters.end(), [&](const QueryFilter& f) {
                     return filter_matches(f, *slot.key, vault_root, slot.entry, indexed_tags(notes, *slot.key, slot.entry));
                 });
                 if (!passes) continue;
-                if (auto hit = score_note(q.terms, index.link_counts(), slot.key, slot.entry)) {
-                    out.push_back({std::move(*hit), slot.order, candidate});
-                }
+                if (auto s = score_entry(q.terms, index.link_counts(), slot.entry))
+                    out.push_back({s->score, s->matches, slot.order, candidate});
             }
-            return out;
-        });
-    // Ties on score break by path order; only the hits returned need to be in order, the
-    // cached list keeps every hit.
-    const auto before = [](const Ranked& x, const Ranked& y) {
-        if (x.hit.score != y.hit.score) return x.hit.score > y.hit.score;
-        return x.order < y.order;
+            // Each chunk puts its own first hits in order, so the join only merges their heads.
+            const std::size_t head = std::min(limit, out.size());
+            std::partial_sort(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(head), out.end(), before);
+        } catch (...) {
+            faults[c] = std::current_exception();
+        }
     };
-    const std::size_t shown = std::min(limit, hits.size());
-    std::partial_sort(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(shown), hits.end(),
-                      before);
+    run_search_chunks(sizes.size(), search_threads(pool.size(), processors, tested_by_threads ? least : kLeastScoredChunk),
+                      score_chunk);
+    for (const auto& fault : faults) {
+        if (fault) std::rethrow_exception(fault);
+    }
+
+    std::size_t total = 0;
+    for (const auto& hits : chunk_hits) total += hits.size();
+    const std::size_t shown = std::min(limit, total);
+    std::vector<ScoredNote> top;
+    top.reserve(shown);
+    std::vector<std::size_t> heads(chunk_hits.size(), 0);
+    while (top.size() < shown) {
+        const Ranked* best = nullptr;
+        std::size_t from = 0;
+        for (std::size_t c = 0; c < chunk_hits.size(); ++c) {
+            if (heads[c] >= std::min(limit, chunk_hits[c].size())) continue;
+            const Ranked& r = chunk_hits[c][heads[c]];
+            if (!best || before(r, *best)) {
+                best = &r;
+                from = c;
+            }
+        }
+        ++heads[from];
+        top.push_back(ScoredNote{best->slot->key, best->score, best->matches, &best->slot->entry});
+    }
     if (!q.filters.empty()) {
         index.store_cached_result(std::nullopt);
     } else {
-        CachedResult next;
-        next.terms = q.terms;
-        next.paths.reserve(hits.size());
+        // Every hit, in chunk order, for a narrowing query to start from.
         std::vector<Candidate> slots;
-        slots.reserve(hits.size());
-        for (const Ranked& h : hits) {
-            next.paths.push_back(h.hit.path);
-            slots.push_back(h.slot);
+        slots.reserve(total);
+        for (const auto& hits : chunk_hits) {
+            for (const Ranked& h : hits) slots.push_back(h.slot);
         }
-        index.store_cached_result(std::move(next), std::move(slots));
+        index.keep_cached_hits(q.terms, std::move(slots));
     }
-    std::vector<ScoredNote> top;
-    top.reserve(shown);
-    for (std::size_t i = 0; i < shown; ++i) top.push_back(std::move(hits[i].hit));
     return build_search_results(top, q.terms, limit,
                                 [](const SearchEntry& e, const std::vector<std::string>& terms) {
                                     return make_snippets(e, terms);

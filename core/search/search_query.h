@@ -79,10 +79,16 @@ std::optional<ScoredNote> score_note(
     const SearchEntry& entry);
 std::vector<Snippet> make_snippets(const SearchEntry& entry, const std::vector<std::string>& terms);
 
-// Sizes of the chunks that n candidates are cut into for that many processors, none shorter
-// than `least` but the last.
+// Threads that check and score n candidates for that many processors: one up to `least`
+// candidates, else one per processor, at most eight.
 inline constexpr std::size_t kLeastScoredChunk = 128;
 inline constexpr std::size_t kLeastFilteredChunk = 4096;  // entries whose filter is still to test
+std::size_t search_threads(std::size_t candidates, std::size_t processors,
+                           std::size_t least = kLeastScoredChunk);
+// Sizes of the chunks that n candidates are cut into: all in one on one thread, else
+// kChunksPerThread per thread, none shorter than least / kChunksPerThread but the last. The
+// threads take the chunks in turn, so one that starts late leaves its share to the others.
+inline constexpr std::size_t kChunksPerThread = 4;
 std::vector<std::size_t> search_chunks(std::size_t candidates, std::size_t processors,
                                        std::size_t least = kLeastScoredChunk);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -11,20 +12,37 @@
 
 #include <unistd.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "shared/processors.h"
 
 namespace tavrik {
 namespace {
 
 inline constexpr unsigned kMostPoolThreads = 15;
+// How long the calling thread, its own tasks done, polls for the others' before it sleeps: about
+// as long as a sleep and a wake cost, and far less than a chunk of a search.
+inline constexpr auto kCallerPoll = std::chrono::microseconds(50);
+
+void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 // One call's tasks. A thread that wakes after the call ended holds it still and finds no index
-// left, so it never reaches the task.
+// or seat left, so it never reaches the task.
 struct PoolCall {
     const std::function<void(std::size_t)>* task = nullptr;
     std::size_t count = 0;
     std::atomic<std::size_t> next{0};
-    std::size_t left = 0;  // under the pool's mutex
+    std::atomic<std::size_t> left{0};
+    // Kept threads that may still join; the calling thread holds no seat.
+    std::atomic<std::ptrdiff_t> seats{0};
 };
 
 class ChunkPool {
@@ -41,25 +59,33 @@ public:
         }
     }
 
-    bool run(std::size_t count, const std::function<void(std::size_t)>& task) {
+    bool run(std::size_t count, const std::function<void(std::size_t)>& task, std::size_t most_threads) {
         if (threads_ == 0 || ::getpid() != pid_) return false;
         bool idle = false;
         if (!busy_.compare_exchange_strong(idle, true, std::memory_order_acquire)) return false;
+        // The caller takes tasks too: count - 1 threads more are enough.
+        const std::size_t helpers =
+            std::min({count - 1, static_cast<std::size_t>(threads_), std::max<std::size_t>(most_threads, 1) - 1});
         auto call = std::make_shared<PoolCall>();
         call->task = &task;
         call->count = count;
-        call->left = count;
+        call->left.store(count, std::memory_order_relaxed);
+        call->seats.store(static_cast<std::ptrdiff_t>(helpers), std::memory_order_relaxed);
+        std::size_t wakes = 0;
         {
             std::lock_guard lock(mutex_);
             call_ = call;
             ++generation_;
+            // Only threads asleep need a wake; one still on its way back sees the new call itself.
+            wakes = std::min(helpers, waiting_);
         }
-        // The caller takes tasks too: count - 1 threads more are enough.
-        for (std::size_t woken = 1; woken < count && woken <= threads_; ++woken) wake_.notify_one();
+        for (std::size_t i = 0; i < wakes; ++i) wake_.notify_one();
         take(*call);
+        const auto until = std::chrono::steady_clock::now() + kCallerPoll;
+        while (call->left.load(std::memory_order_acquire) != 0 && std::chrono::steady_clock::now() < until) relax();
         {
             std::unique_lock lock(mutex_);
-            done_.wait(lock, [&] { return call->left == 0; });
+            done_.wait(lock, [&] { return call->left.load(std::memory_order_acquire) == 0; });
             call_.reset();
         }
         busy_.store(false, std::memory_order_release);
@@ -75,9 +101,10 @@ private:
             ++ran;
         }
         if (ran == 0) return;
+        if (call.left.fetch_sub(ran, std::memory_order_acq_rel) != ran) return;
+        // The last task ran: the caller, asleep or about to sleep under the mutex, is told.
         std::lock_guard lock(mutex_);
-        call.left -= ran;
-        if (call.left == 0) done_.notify_all();
+        done_.notify_all();
     }
 
     void serve() {
@@ -86,11 +113,13 @@ private:
             std::shared_ptr<PoolCall> call;
             {
                 std::unique_lock lock(mutex_);
+                ++waiting_;
                 wake_.wait(lock, [&] { return generation_ != seen; });
+                --waiting_;
                 seen = generation_;
                 call = call_;
             }
-            if (call) take(*call);
+            if (call && call->seats.fetch_sub(1, std::memory_order_relaxed) > 0) take(*call);
         }
     }
 
@@ -102,15 +131,16 @@ private:
     std::condition_variable done_;
     std::shared_ptr<PoolCall> call_;
     std::uint64_t generation_ = 0;
+    std::size_t waiting_ = 0;  // threads asleep on wake_, under the mutex
 };
 
 }  // namespace
 
-bool run_on_chunk_pool(std::size_t count, const std::function<void(std::size_t)>& task) {
+bool run_on_chunk_pool(std::size_t count, const std::function<void(std::size_t)>& task, std::size_t most_threads) {
     if (count == 0) return true;
     // Kept for the process: its threads wait on it until the process ends.
     static ChunkPool* pool = new ChunkPool();
-    return pool->run(count, task);
+    return pool->run(count, task, most_threads);
 }
 
 }  // namespace tavrik

@@ -244,8 +244,8 @@ TEST_F(SearchFixture, NarrowingFromKeptSlotsMatchesAFreshSearch) {
     ASSERT_EQ(search("plan").size(), 3u);
     ASSERT_NE(index.cached_slots(), nullptr);
     EXPECT_EQ(paths(search("plann")), (std::vector<std::string>{"/v/a.md"}));
-    // A copy holds the cache but not the slots, which point into the original's entries; the
-    // original is changed and then gone before the copy narrows.
+    // A copy cannot use the kept slots, which point into the original's entries, and has no
+    // paths for them: it searches afresh, after the original is changed and then gone.
     ASSERT_EQ(search("plan").size(), 3u);
     auto copy = std::make_unique<SearchIndex>(index);
     EXPECT_EQ(copy->cached_slots(), nullptr);
@@ -265,19 +265,29 @@ TEST_F(SearchFixture, NarrowingFromKeptSlotsMatchesAFreshSearch) {
 }
 
 TEST(SearchChunks, Sizes) {
+    const auto many = [](std::size_t count, std::size_t size, std::size_t last) {
+        std::vector<std::size_t> out(count, size);
+        out.back() = last;
+        return out;
+    };
     EXPECT_EQ(search_chunks(0, 8), (std::vector<std::size_t>{}));
+    // Up to `least` candidates stay in one chunk on the calling thread.
     EXPECT_EQ(search_chunks(128, 8), (std::vector<std::size_t>{128}));
-    EXPECT_EQ(search_chunks(256, 8), (std::vector<std::size_t>{128, 128}));
-    EXPECT_EQ(search_chunks(300, 4), (std::vector<std::size_t>{128, 128, 44}));
-    // Over eight threads' worth, every thread takes an even share.
-    EXPECT_EQ(search_chunks(1100, 8),
-              (std::vector<std::size_t>{138, 138, 138, 138, 138, 138, 138, 134}));
-    EXPECT_EQ(search_chunks(2000, 16),
-              (std::vector<std::size_t>{250, 250, 250, 250, 250, 250, 250, 250}));
+    EXPECT_EQ(search_threads(128, 8), 1u);
+    // Past it, four chunks per thread, none under a quarter of `least`.
+    EXPECT_EQ(search_threads(129, 8), 8u);
+    EXPECT_EQ(search_chunks(129, 8), (std::vector<std::size_t>{32, 32, 32, 32, 1}));
+    EXPECT_EQ(search_chunks(300, 2), many(8, 38, 34));
+    EXPECT_EQ(search_chunks(1100, 8), many(32, 35, 15));
+    // At most eight threads, whatever the processors; none reported counts as one.
+    EXPECT_EQ(search_threads(2000, 16), 8u);
+    EXPECT_EQ(search_chunks(2000, 16), many(32, 63, 47));
+    EXPECT_EQ(search_threads(3000, 0), 1u);
     EXPECT_EQ(search_chunks(3000, 0), (std::vector<std::size_t>{3000}));
     // Entries whose filters the threads test come in longer chunks.
     EXPECT_EQ(search_chunks(4096, 8, kLeastFilteredChunk), (std::vector<std::size_t>{4096}));
-    EXPECT_EQ(search_chunks(10000, 8, kLeastFilteredChunk), (std::vector<std::size_t>{4096, 4096, 1808}));
+    EXPECT_EQ(search_chunks(10000, 8, kLeastFilteredChunk), many(10, 1024, 784));
+    EXPECT_EQ(search_chunks(100000, 8, kLeastFilteredChunk), many(32, 3125, 3125));
 }
 
 // Enough entries that eight threads share the filter tests of a fresh query; then again once
@@ -457,6 +467,71 @@ TEST(SearchOrder, TopResultsEqualAFullStableSort) {
     std::vector<std::string> got;
     for (const auto& r : search_vault(index, std::string("/v"), "alpha", 50)) got.push_back(r.path);
     EXPECT_EQ(got, reference_order(index, "alpha", 50));
+}
+
+// The whole result of the plain way: every note scored on its own, a full stable sort, the
+// snippets of the first `limit`.
+SearchResults reference_results(const SearchIndex& index, const std::string& query, std::size_t limit) {
+    const SearchQuery q = parse_query(query);
+    std::vector<ScoredNote> hits;
+    for (const auto& [key, slot] : index.entries()) {
+        const bool passes = std::all_of(q.filters.begin(), q.filters.end(), [&](const auto& f) {
+            return filter_matches(f, *slot.key, std::string("/v"), slot.entry);
+        });
+        if (!passes) continue;
+        if (auto hit = score_note(q.terms, index.link_counts(), slot.key, slot.entry)) hits.push_back(*hit);
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const ScoredNote& x, const ScoredNote& y) {
+        if (x.score != y.score) return x.score > y.score;
+        return path_less(*x.path, *y.path);
+    });
+    SearchResults out;
+    for (std::size_t i = 0; i < std::min(limit, hits.size()); ++i) {
+        out.push_back({*hits[i].path, false, make_snippets(*hits[i].entry, q.terms), hits[i].match_count});
+    }
+    return out;
+}
+
+// A generated vault large enough that the hits are scored in many chunks on several threads,
+// each chunk ordering its own and the join merging them, and that a narrowing query starts
+// from hundreds of kept hits: the results (hits, order, snippets, counts) equal the plain
+// way's, on one thread and on several, typed key by key and asked again.
+TEST(SearchOrder, ChunkedAndNarrowedSearchesEqualThePlainWay) {
+    SearchIndex index;
+    for (int i = 0; i < 2500; ++i) {
+        std::string text = "# Note " + std::to_string(i) + "\n\nlantern" + std::to_string(i % 97) + " by the quay\n";
+        if (i % 3 == 0) text += "## ferry times\nThe ferry leaves at " + std::to_string(i % 24) + ".\n";
+        if (i % 5 == 0) text += "lantern lantern ferry ferry ferry\n";
+        if (i % 11 == 0) text += "#harbour and a lantern4 mark\n";
+        // Folders of a few hundred notes, so equal scores fall in different chunks.
+        const std::string path = "/v/f" + std::to_string(i % 13) + "/" + std::to_string(i) + ".md";
+        index.update_note(path, text, false);
+    }
+    index.set_link_counts({{"40", 9}, {"420", 64}, {"4", 3}});
+    const std::vector<std::vector<const char*>> typed = {
+        {"l", "la", "lan", "lant", "lantern", "lantern4", "lantern42", "lantern42 ferry", "lantern42 ferry"},
+        {"ferry", "ferry times", "ferry lantern", "lantern4 ferry"},
+        {"lantern", "lantern -quay", "#harbour lantern", "lantern4"},
+    };
+    for (std::size_t processors : {std::size_t{1}, std::size_t{8}}) {
+        for (std::size_t limit : {std::size_t{6}, std::size_t{100000}}) {
+            for (const auto& queries : typed) {
+                index.store_cached_result(std::nullopt);
+                for (const char* query : queries) {
+                    const SearchResults got = search_vault_on(index, std::string("/v"), query, limit, processors);
+                    const SearchResults want = reference_results(index, query, limit);
+                    ASSERT_EQ(got.size(), want.size()) << query << " / " << limit << " / " << processors;
+                    for (std::size_t i = 0; i < got.size(); ++i) {
+                        EXPECT_EQ(got[i].path, want[i].path) << query << " " << i;
+                        EXPECT_EQ(got[i].flag, want[i].flag) << query << " " << i;
+                        EXPECT_EQ(got[i].snippets, want[i].snippets) << query << " " << i;
+                        EXPECT_EQ(got[i].match_count, want[i].match_count) << query << " " << i;
+                    }
+                    if (HasFailure()) return;
+                }
+            }
+        }
+    }
 }
 
 // A tag filter reads the note index's tags when that entry was built from the same file.

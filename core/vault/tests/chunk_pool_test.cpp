@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -21,6 +23,31 @@ TEST(ChunkPool, RunsEveryTaskOnceAndReturnsWhenAllRan) {
             const bool pooled = run_on_chunk_pool(count, [&](std::size_t c) { ran[c].fetch_add(1); });
             if (!pooled) continue;  // a machine of one processor keeps no threads
             for (std::size_t c = 0; c < count; ++c) ASSERT_EQ(ran[c].load(), 1) << count << " " << c;
+        }
+    }
+}
+
+// A call capped at n threads runs its tasks on at most n, the calling thread among them; a cap
+// of one leaves every task to the calling thread.
+TEST(ChunkPool, RunsOnNoMoreThreadsThanAsked) {
+    for (std::size_t most : {1u, 2u, 3u}) {
+        for (int round = 0; round < 50; ++round) {
+            std::mutex mutex;
+            std::set<std::thread::id> ran_on;
+            std::vector<std::atomic<int>> ran(64);
+            const bool pooled = run_on_chunk_pool(
+                ran.size(),
+                [&](std::size_t c) {
+                    ran[c].fetch_add(1);
+                    std::this_thread::sleep_for(std::chrono::microseconds(20));
+                    std::lock_guard lock(mutex);
+                    ran_on.insert(std::this_thread::get_id());
+                },
+                most);
+            if (!pooled) continue;
+            for (const auto& r : ran) ASSERT_EQ(r.load(), 1);
+            ASSERT_LE(ran_on.size(), most);
+            if (most == 1) ASSERT_TRUE(ran_on.contains(std::this_thread::get_id()));
         }
     }
 }
