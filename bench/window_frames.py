@@ -241,7 +241,7 @@ def step(run, out, name, frames, goal_ms, what, **extra):
     # The slowest frame's own report line: what it spent its time on.
     if frames:
         slowest = max(frames)
-        out[name]["slowest"] = next((line[len("tavrik: "):500] for line in run.lines
+        out[name]["slowest"] = next((line[len("tavrik: "):1500] for line in run.lines
                                      if float(FRAME.match(line).group(1)) == slowest), "")
 
 

@@ -148,9 +148,8 @@ void free_elsewhere(ScanLeftovers left) {
     }
 }
 
-}  // namespace
-
-void take_scan_result(App& app, double now) {
+// Takes in a landed scan; what it replaced is left in `left`.
+void take_scan_into(App& app, double now, std::optional<ScanLeftovers>& left) {
     if (!app.scan_rx) return;
     Received<ScanResult> got = app.scan_rx->try_recv();
     if (got.status == RecvStatus::Empty) return;
@@ -179,13 +178,23 @@ void take_scan_result(App& app, double now) {
             PreparedIndexEntries{std::move(*encoded), app.index.generation, app.index.entries.size()});
     }
     app.tags = tag_names_of(app.index);
-    ScanLeftovers left{std::exchange(app.tree, std::move(got.value->tree)),
-                       std::exchange(app.links, std::move(got.value->lookup)), std::move(*got.value)};
-    free_elsewhere(std::move(left));
+    left.emplace(ScanLeftovers{std::exchange(app.tree, std::move(got.value->tree)),
+                               std::exchange(app.links, std::move(got.value->lookup)), std::move(*got.value)});
     // Pictures found again, failures retried, changed files decoded again.
     refresh_pictures(*app.images);
     rescan_tail(app, app.tree.unaddressable, now);
     app.vault_state.prepared_index_entries.reset();
+}
+
+}  // namespace
+
+void take_scan_result(App& app, double now) {
+    // The leftovers' thread starts once this thread has freed what it frees here: while that
+    // thread frees a million notes' structures, a free here from the same heaps can wait on it
+    // for a tenth of a second.
+    std::optional<ScanLeftovers> left;
+    take_scan_into(app, now, left);
+    if (left) free_elsewhere(std::move(*left));
 }
 
 }  // namespace tavrik
