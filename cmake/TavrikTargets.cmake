@@ -97,7 +97,12 @@ function(tavrik_library folder)
     endif()
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
-    tavrik_unity(${target} ${folder} ${TAVRIK_UNITY_LIBRARY_BATCH})
+    # TAVRIK_UNITY_LIBRARY_BATCH_<folder>, when set, is that library's own batch size.
+    set(batch ${TAVRIK_UNITY_LIBRARY_BATCH})
+    if(TAVRIK_UNITY_LIBRARY_BATCH_${folder})
+      set(batch ${TAVRIK_UNITY_LIBRARY_BATCH_${folder}})
+    endif()
+    tavrik_unity(${target} ${folder} ${batch})
   else()
     # A folder with headers only (or nothing yet).
     add_library(${target} INTERFACE)
