@@ -1,0 +1,135 @@
+# The fuzz build compiles only the files of these libraries that some fuzz program reaches: the
+# rest (most of the window, the editor, the script library, the vault server's client) is never
+# linked into one, and compiling it took over half the fuzz build. A fuzz program that fails to
+# link with an undefined reference to one of these libraries needs the file that defines it
+# added here. Libraries not named here are compiled whole.
+set(TAVRIK_FUZZ_FILES_editor
+  board/board_clipboard.cpp
+  board/board_edits.cpp
+  board/board_view.cpp
+  queries/text_utils.cpp
+  table/table_commands.cpp
+  table/table_keys.cpp
+  table/table_model.cpp
+  table/table_tidy.cpp
+  table/table_typing.cpp
+)
+set(TAVRIK_FUZZ_FILES_plugin
+  grants_file.cpp
+  keys/signing_key.cpp
+  looks/looks_check.cpp
+  manifest/contribution_checks.cpp
+  manifest/file_kind.cpp
+  manifest/manifest_check.cpp
+  manifest/permission.cpp
+  manifest/plugin_id.cpp
+  manifest_reader/raw_manifest.cpp
+  net/sites.cpp
+  net/sockets.cpp
+  package/package_check.cpp
+  package_list.cpp
+  package_signatures.cpp
+  reach/reach_rules.cpp
+  settings/plugin_setting.cpp
+  signature_file.cpp
+  signers_file.cpp
+  signers_log.cpp
+  store_file.cpp
+  toml/number_literal.cpp
+  toml/parser.cpp
+  toml/read_error.cpp
+  toml/record_reader.cpp
+  toml/writer.cpp
+)
+set(TAVRIK_FUZZ_FILES_remote
+  server_records.cpp
+  state_records.cpp
+)
+set(TAVRIK_FUZZ_FILES_script
+  builtins.cpp
+  compiler.cpp
+  diagnostics.cpp
+  lexer.cpp
+  limits.cpp
+  module.cpp
+  parser.cpp
+  prelude.cpp
+  value.cpp
+  vm.cpp
+  vm_access.cpp
+  vm_arguments.cpp
+  vm_arithmetic.cpp
+  vm_equality.cpp
+  vm_format.cpp
+  vm_heap.cpp
+)
+set(TAVRIK_FUZZ_FILES_ui
+  kit/fonts/fallback_fonts.cpp
+  kit/fonts/font_bytes.cpp
+  kit/fonts/font_cache.cpp
+  kit/fonts/font_loaders.cpp
+  kit/fonts/font_registry.cpp
+  kit/fonts/font_set.cpp
+  kit/fonts/system_fonts.cpp
+  kit/fonts/typeset_fonts.cpp
+  kit/gui/access_tree.cpp
+  kit/gui/animation.cpp
+  kit/gui/gui_context.cpp
+  kit/gui/id.cpp
+  kit/gui/key.cpp
+  kit/paint/color32.cpp
+  kit/paint/icon_svg.cpp
+  kit/paint/icon_texture.cpp
+  kit/paint/png_encode.cpp
+  kit/swatches.cpp
+  kit/theme/installed_plugins.cpp
+  kit/theme/plugin_host.cpp
+  kit/theme/surface_opacity.cpp
+  kit/theme/theme.cpp
+  kit/theme/theme_file.cpp
+  looks/icons/pack_toml.cpp
+  pages/settings/config_file.cpp
+  pages/settings/session_file.cpp
+  pages/settings/setting_number.cpp
+  pages/settings/settings.cpp
+  pages/settings/settings_file.cpp
+  pages/settings/workspace_file.cpp
+  pages/settings/workspace_write.cpp
+  shell/commands/key_chord.cpp
+  views/diagrams/diagram_registry.cpp
+  views/diagrams/diagram_thread.cpp
+  views/diagrams/mermaid/mermaid.cpp
+  views/diagrams/mermaid/mermaid_flowchart.cpp
+  views/diagrams/mermaid/mermaid_sequence.cpp
+  views/images/avif/avif_container.cpp
+  views/images/avif/avif_decode.cpp
+  views/images/bmp_codec.cpp
+  views/images/file_previews.cpp
+  views/images/fit_picture.cpp
+  views/images/gif_codec.cpp
+  views/images/ico_codec.cpp
+  views/images/jpeg_codec.cpp
+  views/images/motion_clocks.cpp
+  views/images/picture_animation.cpp
+  views/images/picture_codecs.cpp
+  views/images/picture_decode.cpp
+  views/images/png_codec.cpp
+  views/math/formula.cpp
+  views/math/glyph_outline.cpp
+  views/math/math_font.cpp
+  views/math/math_layout.cpp
+  views/math/math_parse.cpp
+  views/math/math_renderer.cpp
+  views/math/math_svg.cpp
+  views/math/math_symbols.cpp
+  views/math/tex_tokens.cpp
+  views/property_types/property_spec.cpp
+  views/svg_motion/svg_motion.cpp
+  views/typeset/typeset_layout.cpp
+  views/typeset/typeset_world.cpp
+  views/typeset/typst_markup.cpp
+  views/typeset/typst_math.cpp
+  views/typeset/typst_renderer.cpp
+  views/view_parts/enter_motion.cpp
+  views/view_parts/view_part.cpp
+)
