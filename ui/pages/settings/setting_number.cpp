@@ -5,49 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "shared/number.h"
+
 namespace tavrik {
 
-std::string setting_number_text(float value) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-    // The shortest digits come from the scientific form; they are then set out in full, since
-    // the fixed form of a large value carries every exact digit.
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    if (ec != std::errc()) return "0";
-    std::string_view sci(buffer, static_cast<std::size_t>(end - buffer));
-    std::string out;
-    if (sci.front() == '-') {
-        out += '-';
-        sci.remove_prefix(1);
-    }
-    std::size_t e = sci.find('e');
-    std::string digits;
-    for (char c : sci.substr(0, e)) {
-        if (c != '.') digits += c;
-    }
-    int exponent = 0;
-    std::string_view exp_text = sci.substr(e + 1);
-    if (exp_text.front() == '+') exp_text.remove_prefix(1);
-    std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    if (digits == "0") return out + "0";
-    // digits d1 d2 ... stand for d1.d2... × 10^exponent.
-    const int point = exponent + 1;  // digits before the decimal point
-    if (point <= 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-point), '0');
-        out += digits;
-    } else if (static_cast<std::size_t>(point) >= digits.size()) {
-        out += digits;
-        out.append(static_cast<std::size_t>(point) - digits.size(), '0');
-    } else {
-        out += digits.substr(0, static_cast<std::size_t>(point));
-        out += '.';
-        out += digits.substr(static_cast<std::size_t>(point));
-    }
-    return out;
-}
+// The shortest digits that read back to the same float, set out in full.
+std::string setting_number_text(float value) { return plain_decimal_f32(value); }
 
 std::optional<float> read_setting_number(std::string_view text) {
     if (!text.empty() && text.front() == '+') {
