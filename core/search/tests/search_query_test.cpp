@@ -409,22 +409,25 @@ namespace {
 
 // Every note scored on its own and ordered by a stable sort on score, then path: the order
 // the query must give, whatever it does to get there.
-std::vector<std::string> reference_order(const SearchIndex& index, const std::string& query,
-                                         std::size_t limit) {
-    const SearchQuery q = parse_query(query);
+std::vector<ScoredNote> reference_hits(const SearchIndex& index, const SearchQuery& q) {
     std::vector<ScoredNote> hits;
     for (const auto& [key, slot] : index.entries()) {
         const bool passes = std::all_of(q.filters.begin(), q.filters.end(), [&](const auto& f) {
             return filter_matches(f, *slot.key, std::string("/v"), slot.entry);
         });
         if (!passes) continue;
-        if (auto hit = score_note(q.terms, index.link_counts(), slot.key, slot.entry))
-            hits.push_back(*hit);
+        if (auto hit = score_note(q.terms, index.link_counts(), slot.key, slot.entry)) hits.push_back(*hit);
     }
     std::stable_sort(hits.begin(), hits.end(), [](const ScoredNote& x, const ScoredNote& y) {
         if (x.score != y.score) return x.score > y.score;
         return path_less(*x.path, *y.path);
     });
+    return hits;
+}
+
+std::vector<std::string> reference_order(const SearchIndex& index, const std::string& query,
+                                         std::size_t limit) {
+    const std::vector<ScoredNote> hits = reference_hits(index, parse_query(query));
     std::vector<std::string> out;
     for (std::size_t i = 0; i < std::min(limit, hits.size()); ++i) out.push_back(*hits[i].path);
     return out;
@@ -473,18 +476,7 @@ TEST(SearchOrder, TopResultsEqualAFullStableSort) {
 // snippets of the first `limit`.
 SearchResults reference_results(const SearchIndex& index, const std::string& query, std::size_t limit) {
     const SearchQuery q = parse_query(query);
-    std::vector<ScoredNote> hits;
-    for (const auto& [key, slot] : index.entries()) {
-        const bool passes = std::all_of(q.filters.begin(), q.filters.end(), [&](const auto& f) {
-            return filter_matches(f, *slot.key, std::string("/v"), slot.entry);
-        });
-        if (!passes) continue;
-        if (auto hit = score_note(q.terms, index.link_counts(), slot.key, slot.entry)) hits.push_back(*hit);
-    }
-    std::stable_sort(hits.begin(), hits.end(), [](const ScoredNote& x, const ScoredNote& y) {
-        if (x.score != y.score) return x.score > y.score;
-        return path_less(*x.path, *y.path);
-    });
+    const std::vector<ScoredNote> hits = reference_hits(index, q);
     SearchResults out;
     for (std::size_t i = 0; i < std::min(limit, hits.size()); ++i) {
         out.push_back({*hits[i].path, false, make_snippets(*hits[i].entry, q.terms), hits[i].match_count});
