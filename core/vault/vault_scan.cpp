@@ -66,24 +66,40 @@ std::optional<ScanRead> read_note(Fs& fs, const std::filesystem::path& path, std
     return read;
 }
 
-// One note of the tree: its stamp is read and compared with the reference's; the note is
-// read only when they differ. offline_skipped leaves cloud placeholders unread. Runs on scan
-// workers: reference_stamp only reads.
+// Above this a thread's read buffer is let go after the note.
+constexpr std::size_t kKeptReadRoom = 1024 * 1024;
+
+// The note at path read with its stamp from the same opening, into the thread's buffer, and
+// its entry built; as read_note otherwise.
+std::optional<ScanRead> read_note_and_stamp(Fs& fs, const std::filesystem::path& path, std::string_view vault_path,
+                                            bool skip_offline, bool share_path) {
+    thread_local std::string room;
+    std::optional<ScanRead> read;
+    if (auto meta = read_scanned_note_into(fs, vault_path, room, skip_offline)) {
+        read.emplace(ScanRead{share_path ? std::filesystem::path() : path, build_note_entry(room)});
+        read->entry.stamp = stamp_of(*meta);
+        if (share_path) read->entry.path = std::make_shared<const std::string>(path.native());
+    }
+    if (room.capacity() > kKeptReadRoom) std::string().swap(room);
+    return read;
+}
+
+// One note of the tree. A note the reference knows has its stamp read and compared with the
+// reference's, and is read only when they differ; any other is read at once, its stamp taken
+// on the same opening. skip_offline leaves cloud placeholders unread. Runs on scan workers:
+// reference_stamp only reads.
 template <typename Reference>
 std::optional<ScanRead> check_and_read(const std::filesystem::path& root, Fs& fs, const std::filesystem::path& path,
                                        bool skip_offline, bool share_path, const Reference& reference_stamp) {
     auto vault_path = vault_path_of(root, path);
     if (!vault_path) return std::nullopt;
-    std::optional<FileStamp> stamp;
-    if (auto meta = fs.metadata(*vault_path)) {
-        if (skip_offline && meta->offline) return std::nullopt;
-        stamp = stamp_of(*meta);
-        if (stamp) {
-            std::optional<FileStamp> known = reference_stamp(path);
-            if (known && *known == *stamp) return std::nullopt;
+    if (std::optional<FileStamp> known = reference_stamp(path)) {
+        if (auto meta = fs.metadata(*vault_path)) {
+            if (skip_offline && meta->offline) return std::nullopt;
+            if (stamp_of(*meta) == known) return std::nullopt;
         }
     }
-    return read_note(fs, path, *vault_path, stamp, share_path);
+    return read_note_and_stamp(fs, path, *vault_path, skip_offline, share_path);
 }
 
 // The notes of the tree, each disk path entered into present (when given), checked and read on
