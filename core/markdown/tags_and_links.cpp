@@ -213,7 +213,11 @@ std::size_t bracket_at(LineScan& scan, std::string_view line, std::size_t line_s
         }
     }
     if (k + 1 < n && (line[k + 1] == '[' || line[k + 1] == ':')) return 0;
-    if (k + 1 >= n || line[k + 1] != '(') return k + 1;  // links nowhere
+    if (k + 1 >= n || line[k + 1] != '(') {
+        // Text that links nowhere is read as text, where a "#" may start a tag: left to the pass.
+        if (line.substr(open + 1, k - open - 1).find('#') != std::string_view::npos) return 0;
+        return k + 1;  // links nowhere
+    }
     if (k == open + 1) return 0;
     const std::size_t d = k + 2;
     std::size_t e = d, hash = std::string_view::npos;
