@@ -277,8 +277,9 @@ FsResult<FsMeta> DiskFs::read_with_meta(std::string_view path, std::string& byte
         ::close(fd);
         return larger_than(disk, max_bytes);
     }
-    // Room for one byte more than the size, so that the end is seen without another buffer;
-    // a file that grew since is read on, up to the limit.
+    // Room for one byte more than the size: a read that stops short at the size has met the
+    // end the metadata gave; a file that grew since fills the room and is read on, up to the
+    // limit.
     bytes.resize(static_cast<std::size_t>(meta.len) + 1);
     std::size_t have = 0;
     while (true) {
@@ -290,7 +291,8 @@ FsResult<FsMeta> DiskFs::read_with_meta(std::string_view path, std::string& byte
             }
             bytes.resize(std::min<std::uint64_t>(max_bytes, 2 * static_cast<std::uint64_t>(have)) + 1);
         }
-        ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        const std::size_t asked = bytes.size() - have;
+        ssize_t n = ::read(fd, bytes.data() + have, asked);
         if (n < 0) {
             if (errno == EINTR) continue;
             auto err = errno_error(disk);
@@ -300,6 +302,7 @@ FsResult<FsMeta> DiskFs::read_with_meta(std::string_view path, std::string& byte
         }
         if (n == 0) break;
         have += static_cast<std::size_t>(n);
+        if (have == meta.len && static_cast<std::size_t>(n) < asked) break;
     }
     ::close(fd);
     if (have > max_bytes) {
