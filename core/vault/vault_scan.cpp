@@ -99,9 +99,9 @@ std::optional<NoteEntry> check_and_read(const std::filesystem::path& root, Fs& f
     return read_entry_and_stamp(fs, *vault_path, skip_offline);
 }
 
-// Each read entry with its note's path: in the read (a scan filling no empty index), in the
-// entry as the index keeps it, made on the workers (the read's own path empty), or beside the
-// entry as index_insert_all takes it (a scan filling an empty index on one thread).
+// Each read entry with its note's path: in the read (a background scan's reads), in the entry
+// as the index keeps it, made on the workers (the read's own path empty), or beside the entry
+// as index_insert_all takes it (scan_vault otherwise).
 enum class ReadPaths { in_read, shared, beside };
 
 template <ReadPaths kPaths>

@@ -332,6 +332,29 @@ TEST(VaultScan, BackgroundRescanKeepsChangesMadeMeanwhile) {
     EXPECT_TRUE(note_tags(index, "/v/cloud.md").empty());
 }
 
+// A placeholder the snapshot does not know is left unread too, on a first scan as on a rescan;
+// the direct scan reads it.
+TEST(VaultScan, TheBackgroundScanLeavesNewPlaceholdersUnread) {
+    for (bool first : {true, false}) {
+        SCOPED_TRACE(first);
+        ScanFs fs;
+        fs.put("here.md", "#here");
+        VaultIndex index;
+        if (!first) fs.scan(index);
+        fs.put("far.md", "#far");
+        MemFsTestAccess::set_offline(fs.mem, "far.md", true);
+        fs.reads = 0;
+        ScanResult result = scan_vault_detached(fs, index_stamps(index));
+        EXPECT_EQ(fs.reads.load(), first ? 1 : 0);
+        apply_scan_result(index, result);
+        EXPECT_FALSE(find_entry(index, std::filesystem::path("/v/far.md")));
+        EXPECT_EQ(note_tags(index, "/v/here.md"), std::vector<std::string>{"here"});
+        fs.reads = 0;
+        EXPECT_EQ(fs.scan(index), 1u);
+        EXPECT_EQ(note_tags(index, "/v/far.md"), std::vector<std::string>{"far"});
+    }
+}
+
 // With the notes the scan did not find listed on the worker, taking a result in looks at those
 // entries only: the index equals the one the merge over every entry gives. An entry whose note
 // was written again here since the snapshot stays.
