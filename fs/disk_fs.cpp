@@ -252,6 +252,67 @@ FsResult<std::string> DiskFs::read(std::string_view path) {
     return read_open_file(fd, disk, kMaxFileReadBytes);
 }
 
+FsResult<FsMeta> DiskFs::read_with_meta(std::string_view path, std::string& bytes, std::uint64_t max_bytes, bool) {
+    bytes.clear();
+    if (auto bad = check_fs_path(path); !bad) return std::move(bad).take_fs_error();
+    auto disk = disk_path_of(root_, path);
+    int fd = open_for_reading(path, disk);
+    if (fd < 0) return errno == EXDEV ? outside_error(disk) : errno_error(disk);
+    struct statx sx;
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+        auto err = errno_error(disk);
+        ::close(fd);
+        return err;
+    }
+    if (!S_ISREG(sx.stx_mode)) {
+        ::close(fd);
+        if (S_ISDIR(sx.stx_mode)) return fs_system_error(EISDIR, disk.string());
+        return not_a_regular_file(disk);
+    }
+    FsMeta meta;
+    meta.len = sx.stx_size;
+    meta.modified = to_time(sx.stx_mtime);
+    meta.created = (sx.stx_mask & STATX_BTIME) ? to_time(sx.stx_btime) : *meta.modified;
+    if (meta.len > max_bytes) {
+        ::close(fd);
+        return larger_than(disk, max_bytes);
+    }
+    // Room for one byte more than the size: a read that stops short at the size has met the
+    // end the metadata gave; a file that grew since fills the room and is read on, up to the
+    // limit.
+    bytes.resize(static_cast<std::size_t>(meta.len) + 1);
+    std::size_t have = 0;
+    while (true) {
+        if (have == bytes.size()) {
+            if (have > max_bytes) {
+                ::close(fd);
+                bytes.clear();
+                return larger_than(disk, max_bytes);
+            }
+            bytes.resize(std::min<std::uint64_t>(max_bytes, 2 * static_cast<std::uint64_t>(have)) + 1);
+        }
+        const std::size_t asked = bytes.size() - have;
+        ssize_t n = ::read(fd, bytes.data() + have, asked);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            auto err = errno_error(disk);
+            ::close(fd);
+            bytes.clear();
+            return err;
+        }
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+        if (have == meta.len && static_cast<std::size_t>(n) < asked) break;
+    }
+    ::close(fd);
+    if (have > max_bytes) {
+        bytes.clear();
+        return larger_than(disk, max_bytes);
+    }
+    bytes.resize(have);
+    return meta;
+}
+
 FsResult<void> DiskFs::prepare_write(std::string_view path, bool last_may_be_link) {
     if (auto bad = check_fs_path(path); !bad) return std::move(bad).take_fs_error();
     auto disk = disk_path_of(root_, path);

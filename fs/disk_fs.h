@@ -29,6 +29,9 @@ public:
     std::optional<WatchSpec> watch_spec() const override;
     FsResult<std::unique_ptr<std::istream>> open_read(std::string_view path) override;
     FsResult<std::string> read(std::string_view path) override;
+    // One opening: the metadata from its descriptor, then the bytes straight into `bytes`.
+    FsResult<FsMeta> read_with_meta(std::string_view path, std::string& bytes, std::uint64_t max_bytes,
+                                    bool read_offline = true) override;
     // Reads open only regular files, never block on a pipe or a device, and follow links
     // only while they stay inside the vault (unless OutsideLinks::followed). No path with a
     // "." or ".." component is used.

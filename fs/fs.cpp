@@ -7,6 +7,24 @@ std::uint64_t unix_nanos(FsTime time) {
     return ns < 0 ? 0 : static_cast<std::uint64_t>(ns);
 }
 
+FsResult<FsMeta> Fs::read_with_meta(std::string_view path, std::string& bytes, std::uint64_t max_bytes,
+                                    bool read_offline) {
+    bytes.clear();
+    auto meta = metadata(path);
+    if (!meta) return meta;
+    if (meta->offline && !read_offline) return meta;
+    auto too_large = [&] {
+        return fs_error(FsErrorKind::invalid_data, std::string(path) + " is larger than " +
+                                                       std::to_string(max_bytes / (1024 * 1024)) + " MB");
+    };
+    if (meta->len > max_bytes) return too_large();
+    auto read_bytes = read(path);
+    if (!read_bytes) return std::move(read_bytes).take_fs_error();
+    if (read_bytes->size() > max_bytes) return too_large();
+    bytes = std::move(*read_bytes);
+    return meta;
+}
+
 FsResult<void> Fs::rename_new(std::string_view from, std::string_view) {
     return fs_other("can't move " + std::string(from) + " without the risk of replacing what is at its new place");
 }

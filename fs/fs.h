@@ -61,6 +61,13 @@ public:
     // A readable, seekable stream positioned at the start of the file.
     virtual FsResult<std::unique_ptr<std::istream>> open_read(std::string_view path) = 0;
     virtual FsResult<std::string> read(std::string_view path) = 0;
+    // The file's metadata, and its bytes into `bytes` (replacing what it held, keeping its
+    // room): the metadata is the file's as it was just before its bytes were read, from the
+    // same opening where the file system allows. A file over max_bytes is not read
+    // (larger_than); without read_offline, neither is one its metadata marks offline (bytes
+    // left empty). By default metadata() then read().
+    virtual FsResult<FsMeta> read_with_meta(std::string_view path, std::string& bytes, std::uint64_t max_bytes,
+                                            bool read_offline = true);
     // Creates or replaces the file; parent folders are made; readers never see half a file.
     virtual FsResult<void> write(std::string_view path, std::string_view bytes) = 0;
     // Fails with already_exists when something is at the path, leaving it unchanged.

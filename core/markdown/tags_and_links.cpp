@@ -1,5 +1,9 @@
 #include "core/markdown/tags_and_links.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -209,7 +213,11 @@ std::size_t bracket_at(LineScan& scan, std::string_view line, std::size_t line_s
         }
     }
     if (k + 1 < n && (line[k + 1] == '[' || line[k + 1] == ':')) return 0;
-    if (k + 1 >= n || line[k + 1] != '(') return k + 1;  // links nowhere
+    if (k + 1 >= n || line[k + 1] != '(') {
+        // Text that links nowhere is read as text, where a "#" may start a tag: left to the pass.
+        if (line.substr(open + 1, k - open - 1).find('#') != std::string_view::npos) return 0;
+        return k + 1;  // links nowhere
+    }
     if (k == open + 1) return 0;
     const std::size_t d = k + 2;
     std::size_t e = d, hash = std::string_view::npos;
@@ -280,6 +288,20 @@ std::uint64_t non_word_bytes(const char* p) {
     return ~((letters | spaces) & ~x) & high;
 }
 
+#if defined(__SSE2__)
+// non_word_bytes for sixteen bytes: bit k set when byte k at p is not an ASCII letter or a
+// space.
+unsigned non_word_bytes_16(const char* p) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // With 0x20 set letters are 0x61..0x7A, which the shift by 0x1F takes to the 26 lowest
+    // signed values; every other byte lands above them.
+    const __m128i shifted = _mm_add_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8(0x1F));
+    const __m128i letters = _mm_cmplt_epi8(shifted, _mm_set1_epi8(-128 + 26));
+    const __m128i spaces = _mm_cmpeq_epi8(x, _mm_set1_epi8(' '));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letters, spaces))) & 0xFFFFu;
+}
+#endif
+
 // The line's tags as the inline rules find them, for a line whose "%%" or "://" may claim
 // bytes: the rules run on the line's protected bytes and LINK bits as the parse leaves them.
 void ruled_tags(LineScan& scan, std::size_t line_start, std::string_view line) {
@@ -322,7 +344,17 @@ bool scan_inline_line(LineScan& scan, std::size_t line_start, std::string_view l
         // Most bytes are words and blanks: they are passed over eight at a time, up to the
         // first other byte, which is looked up.
         while (i < n) {
-            if (i + 8 <= n) {
+#if defined(__SSE2__)
+            if (i + 16 <= n) {
+                const unsigned other = non_word_bytes_16(line.data() + i);
+                if (other == 0) {
+                    i += 16;
+                    continue;
+                }
+                i += static_cast<std::size_t>(std::countr_zero(other));
+            } else
+#endif
+                if (i + 8 <= n) {
                 const std::uint64_t other = non_word_bytes(line.data() + i);
                 if (other == 0) {
                     i += 8;

@@ -35,6 +35,17 @@ FsResult<std::string> read_text(Fs& fs, std::string_view path) {
     return as_text(fs.read(path));
 }
 
+FsResult<FsMeta> read_text_with_meta(Fs& fs, std::string_view path, std::string& bytes, std::uint64_t max_bytes,
+                                     bool read_offline) {
+    wait_for_state_file_writes();
+    auto meta = fs.read_with_meta(path, bytes, max_bytes, read_offline);
+    if (meta && !is_utf8(bytes)) {
+        bytes.clear();
+        return fs_error(FsErrorKind::invalid_data, "not UTF-8 text");
+    }
+    return meta;
+}
+
 FsResult<std::string> read_text_file(const std::filesystem::path& path) {
     wait_for_state_file_writes();
     return as_text(read_disk_file(path));

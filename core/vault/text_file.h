@@ -20,6 +20,9 @@ inline constexpr std::uint64_t kLargeNoteShownBytes = 1024ull * 1024;
 // Waits for queued state writes, then reads; "not UTF-8 text" (invalid data) for other bytes.
 FsResult<std::string> read_text(Fs& fs, std::string_view path);
 FsResult<std::string> read_text_file(const std::filesystem::path& path);
+// read_text with Fs::read_with_meta: the file's metadata, its text into `bytes`.
+FsResult<FsMeta> read_text_with_meta(Fs& fs, std::string_view path, std::string& bytes, std::uint64_t max_bytes,
+                                     bool read_offline = true);
 
 // On a vault of real files the write is confined to the vault (no link on the way, the target
 // included) and atomic; otherwise it goes through Fs::write.

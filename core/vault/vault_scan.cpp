@@ -19,12 +19,13 @@ namespace {
 // pieces of kScanPieceItems in turn, so a thread given slow notes holds up no others. A piece
 // that faults contributes nothing. Results in item order.
 template <typename Item, typename Work>
-std::vector<ScanRead> run_in_pieces(std::span<const Item> items, const Work& work, unsigned processors,
-                                    const SpawnThread& spawn) {
+auto run_in_pieces(std::span<const Item> items, const Work& work, unsigned processors, const SpawnThread& spawn)
+    -> decltype(work(items)) {
+    using Out = decltype(work(items));
     if (items.size() < kParallelScanItems) return work(items);
     const std::size_t pieces = (items.size() + kScanPieceItems - 1) / kScanPieceItems;
     const std::size_t threads = std::min<std::size_t>(std::clamp(processors, 1u, kMaxScanThreads), pieces);
-    std::vector<std::vector<ScanRead>> outs(pieces);
+    std::vector<Out> outs(pieces);
     std::atomic<std::size_t> next{0};
     run_chunk_tasks(
         threads,
@@ -46,53 +47,81 @@ std::vector<ScanRead> run_in_pieces(std::span<const Item> items, const Work& wor
         true, spawn);
     std::size_t total = 0;
     for (const auto& out : outs) total += out.size();
-    std::vector<ScanRead> all;
+    Out all;
     all.reserve(total);
     for (auto& out : outs) all.insert(all.end(), std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
     return all;
 }
 
 // The note at path (vault_path in the vault) read and its entry built; the stamp's size, read
-// just before, stands for the file's. share_path puts the path in the entry, as the index
-// keeps it, instead of in the read.
+// just before, stands for the file's.
 std::optional<ScanRead> read_note(Fs& fs, const std::filesystem::path& path, std::string_view vault_path,
-                                  const std::optional<FileStamp>& stamp, bool share_path = false) {
+                                  const std::optional<FileStamp>& stamp) {
     auto text = read_scanned_note_at(fs, vault_path, stamp ? std::optional(stamp->size) : std::nullopt);
     if (!text) return std::nullopt;
     std::optional<ScanRead> read;
-    read.emplace(ScanRead{share_path ? std::filesystem::path() : path, build_note_entry(*text)});
+    read.emplace(ScanRead{path, build_note_entry(*text)});
     read->entry.stamp = stamp;
-    if (share_path) read->entry.path = std::make_shared<const std::string>(path.native());
     return read;
 }
 
-// One note of the tree: its stamp is read and compared with the reference's; the note is
-// read only when they differ. offline_skipped leaves cloud placeholders unread. Runs on scan
-// workers: reference_stamp only reads.
+// Above this a thread's read buffer is let go after the note.
+constexpr std::size_t kKeptReadRoom = 1024 * 1024;
+
+// The note at vault_path read with its stamp from the same opening, into the thread's buffer,
+// and its entry built (without path).
+std::optional<NoteEntry> read_entry_and_stamp(Fs& fs, std::string_view vault_path, bool skip_offline) {
+    thread_local std::string room;
+    std::optional<NoteEntry> entry;
+    if (auto meta = read_scanned_note_into(fs, vault_path, room, skip_offline)) {
+        entry.emplace(build_note_entry(room));
+        entry->stamp = stamp_of(*meta);
+    }
+    if (room.capacity() > kKeptReadRoom) std::string().swap(room);
+    return entry;
+}
+
+// One note of the tree. A note the reference knows has its stamp read and compared with the
+// reference's, and is read only when they differ; any other is read at once, its stamp taken
+// on the same opening. skip_offline leaves cloud placeholders unread. Runs on scan workers:
+// reference_stamp only reads.
 template <typename Reference>
-std::optional<ScanRead> check_and_read(const std::filesystem::path& root, Fs& fs, const std::filesystem::path& path,
-                                       bool skip_offline, bool share_path, const Reference& reference_stamp) {
+std::optional<NoteEntry> check_and_read(const std::filesystem::path& root, Fs& fs, const std::filesystem::path& path,
+                                        bool skip_offline, const Reference& reference_stamp) {
     auto vault_path = vault_path_of(root, path);
     if (!vault_path) return std::nullopt;
-    std::optional<FileStamp> stamp;
-    if (auto meta = fs.metadata(*vault_path)) {
-        if (skip_offline && meta->offline) return std::nullopt;
-        stamp = stamp_of(*meta);
-        if (stamp) {
-            std::optional<FileStamp> known = reference_stamp(path);
-            if (known && *known == *stamp) return std::nullopt;
+    if (std::optional<FileStamp> known = reference_stamp(path)) {
+        if (auto meta = fs.metadata(*vault_path)) {
+            if (skip_offline && meta->offline) return std::nullopt;
+            if (stamp_of(*meta) == known) return std::nullopt;
         }
     }
-    return read_note(fs, path, *vault_path, stamp, share_path);
+    return read_entry_and_stamp(fs, *vault_path, skip_offline);
+}
+
+// Each read entry with its note's path: in the read (a background scan's reads), in the entry
+// as the index keeps it, made on the workers (the read's own path empty), or beside the entry
+// as index_insert_all takes it (scan_vault otherwise).
+enum class ReadPaths { in_read, shared, beside };
+
+template <ReadPaths kPaths>
+auto with_path(const std::filesystem::path& path, NoteEntry&& entry) {
+    if constexpr (kPaths == ReadPaths::beside) {
+        return std::pair<std::string, NoteEntry>(path.native(), std::move(entry));
+    } else if constexpr (kPaths == ReadPaths::shared) {
+        entry.path = std::make_shared<const std::string>(path.native());
+        return ScanRead{std::filesystem::path(), std::move(entry)};
+    } else {
+        return ScanRead{path, std::move(entry)};
+    }
 }
 
 // The notes of the tree, each disk path entered into present (when given), checked and read on
-// the scan workers (in pieces, as read_scan_items does); results in tree order. share_paths
-// gives each entry read its path as the index keeps it, made on the workers (the read's own
-// path stays empty).
-template <typename Reference>
-std::vector<ScanRead> scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree, PathSet* present, bool skip_offline,
-                                 bool share_paths, unsigned processors, const Reference& reference_stamp) {
+// the scan workers (in pieces, as read_scan_items does); results in tree order, with their
+// paths as kPaths places them.
+template <ReadPaths kPaths, typename Reference>
+auto scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree, PathSet* present, bool skip_offline,
+                unsigned processors, const Reference& reference_stamp) {
     const std::filesystem::path root = fs.root();
     std::vector<const VaultTreeNode*> notes;
     collect_note_nodes(tree, notes);
@@ -101,11 +130,11 @@ std::vector<ScanRead> scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree,
         for (const VaultTreeNode* note : notes) present->insert(note->path);
     }
     auto chunk = [&](std::span<const VaultTreeNode* const> part) {
-        std::vector<ScanRead> out;
+        std::vector<decltype(with_path<kPaths>(std::filesystem::path(), NoteEntry()))> out;
         out.reserve(part.size());
         for (const VaultTreeNode* note : part) {
-            if (auto read = check_and_read(root, fs, note->path, skip_offline, share_paths, reference_stamp))
-                out.push_back(std::move(*read));
+            if (auto entry = check_and_read(root, fs, note->path, skip_offline, reference_stamp))
+                out.push_back(with_path<kPaths>(note->path, std::move(*entry)));
         }
         return out;
     };
@@ -193,19 +222,19 @@ std::size_t scan_vault(VaultIndex& index, Fs& fs, const std::vector<VaultTreeNod
     // A scan on one thread fills the index on one too.
     const bool share_paths = was_empty && processors >= 2;
     PathSet present;
-    std::vector<ScanRead> reads =
-        scan_notes(fs, tree, was_empty ? nullptr : &present, false, share_paths, processors,
-                   [&](const std::filesystem::path& path) {
-                       const NoteEntry* entry = find_entry(index, path);
-                       return entry ? entry->stamp : std::nullopt;
-                   });
-    const std::size_t count = reads.size();
-    if (was_empty) {
-        store_in_empty_index(index, reads, share_paths);
+    PathSet* const listed = was_empty ? nullptr : &present;
+    const auto reference = [&](const std::filesystem::path& path) {
+        const NoteEntry* entry = find_entry(index, path);
+        return entry ? entry->stamp : std::nullopt;
+    };
+    std::size_t count = 0;
+    if (share_paths) {
+        std::vector<ScanRead> reads = scan_notes<ReadPaths::shared>(fs, tree, listed, false, processors, reference);
+        count = reads.size();
+        store_in_empty_index(index, reads, true);
     } else {
-        std::vector<std::pair<std::string, NoteEntry>> entries;
-        entries.reserve(count);
-        for (ScanRead& read : reads) entries.emplace_back(read.path.native(), std::move(read.entry));
+        auto entries = scan_notes<ReadPaths::beside>(fs, tree, listed, false, processors, reference);
+        count = entries.size();
         index_insert_all(index, std::move(entries));
     }
     std::size_t before = index.entries.size();
@@ -231,11 +260,14 @@ ScanResult scan_vault_detached(Fs& fs, StampSnapshot snapshot) {
     const unsigned processors = logical_processors();
     const bool build = snapshot.empty();
     const bool share_paths = build && processors >= 2;
-    result.reads = scan_notes(fs, result.tree.nodes, &result.present, true, share_paths, processors,
-                              [&](const std::filesystem::path& path) {
-                                  auto it = snapshot.find(std::string_view(path.native()));
-                                  return it == snapshot.end() ? std::nullopt : it->second;
-                              });
+    const auto reference = [&](const std::filesystem::path& path) {
+        auto it = snapshot.find(std::string_view(path.native()));
+        return it == snapshot.end() ? std::nullopt : it->second;
+    };
+    result.reads =
+        share_paths
+            ? scan_notes<ReadPaths::shared>(fs, result.tree.nodes, &result.present, true, processors, reference)
+            : scan_notes<ReadPaths::in_read>(fs, result.tree.nodes, &result.present, true, processors, reference);
     result.snapshot = std::move(snapshot);
     if (build) {
         result.built.emplace();

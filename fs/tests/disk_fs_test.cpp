@@ -4,6 +4,7 @@
 
 #include "fs/tests/fs_test_util.h"
 #include "shared/tests/bounded_child.h"
+#include "shared/tests/outside_tools.h"
 #include <fcntl.h>
 #include <sys/file.h>
 #include <signal.h>
@@ -155,6 +156,74 @@ TEST_F(DiskFsTest, HostileFilesAreRefusedWithoutHangingOrGrowing) {
     auto pipe = fs_->read("pipe.md");
     ASSERT_FALSE(pipe);
     EXPECT_NE(pipe.error().find("isn't a regular file"), std::string::npos);
+}
+
+// The read that also gives the metadata: the same bytes as read() and the same metadata as
+// metadata(), the buffer's old contents replaced, and the same refusals as read().
+TEST_F(DiskFsTest, ReadWithMetaMatchesReadAndMetadata) {
+    put(root_ / "a.md", "alpha beta");
+    put(root_ / "empty.md", "");
+    stdfs::create_directories(root_ / "sub");
+    put(root_ / "sub/long.md", std::string(70000, 'x') + "end");
+    stdfs::create_symlink(root_ / "a.md", root_ / "inside.md");
+    put(outside_ / "secret.md", "secret");
+    stdfs::create_symlink(outside_ / "secret.md", root_ / "out.md");
+    ASSERT_EQ(::mkfifo((root_ / "pipe.md").c_str(), 0644), 0);
+
+    std::string bytes = std::string(100, 'o');  // longer than most files: nothing may stay
+    for (const char* path : {"a.md", "empty.md", "sub/long.md", "inside.md"}) {
+        SCOPED_TRACE(path);
+        auto meta = fs_->read_with_meta(path, bytes, kMaxFileReadBytes);
+        ASSERT_TRUE(meta) << meta.error();
+        EXPECT_EQ(bytes, *fs_->read(path));
+        auto expected = fs_->metadata(path);
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(meta->len, expected->len);
+        EXPECT_EQ(meta->len, bytes.size());
+        EXPECT_EQ(meta->modified, expected->modified);
+        EXPECT_EQ(meta->created, expected->created);
+        EXPECT_FALSE(meta->is_dir || meta->offline);
+    }
+
+    struct Refused {
+        const char* path;
+        std::uint64_t max_bytes;
+        const char* message;
+    };
+    const Refused refused[] = {{"a.md", 9, "is larger than"},
+                               {"out.md", kMaxFileReadBytes, "out of the vault"},
+                               {"pipe.md", kMaxFileReadBytes, "isn't a regular file"},
+                               {"sub", kMaxFileReadBytes, ""},
+                               {"missing.md", kMaxFileReadBytes, ""},
+                               {"../outside/secret.md", kMaxFileReadBytes, ""}};
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.path);
+        bytes = "left over";
+        auto meta = fs_->read_with_meta(c.path, bytes, c.max_bytes);
+        ASSERT_FALSE(meta);
+        EXPECT_NE(meta.error().find(c.message), std::string::npos) << meta.error();
+        EXPECT_TRUE(bytes.empty());
+    }
+    EXPECT_EQ(fs_->read_with_meta("a.md", bytes, 10).value().len, 10u);  // the limit itself is read
+    EXPECT_EQ(bytes, "alpha beta");
+}
+
+// A file that reports a size below what it holds (as files under /proc report 0) is read to
+// its end, and still stops at the limit.
+TEST_F(DiskFsTest, ReadWithMetaReadsPastAStaleSize) {
+    DiskFs fs(root_, OutsideLinks::followed);
+    stdfs::create_symlink("/proc/self/cmdline", root_ / "grows.md");
+    auto whole = fs.read("grows.md");
+    if (!whole || whole->empty()) TAVRIK_MISSING_TOOL("/proc/self/cmdline");
+    std::string bytes;
+    auto meta = fs.read_with_meta("grows.md", bytes, kMaxFileReadBytes);
+    ASSERT_TRUE(meta) << meta.error();
+    EXPECT_EQ(meta->len, 0u);
+    EXPECT_EQ(bytes, *whole);
+    auto limited = fs.read_with_meta("grows.md", bytes, whole->size() - 1);
+    ASSERT_FALSE(limited);
+    EXPECT_NE(limited.error().find("is larger than"), std::string::npos);
+    EXPECT_TRUE(bytes.empty());
 }
 
 TEST_F(DiskFsTest, CreateNewAndAppend) {

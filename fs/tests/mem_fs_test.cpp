@@ -154,6 +154,35 @@ TEST(MemFs, BodyRoundTripAndStreams) {
     EXPECT_TRUE(fs->metadata("a/x.md")->offline);
 }
 
+// The read that gives the metadata too, as a file system without its own form has it.
+TEST(MemFs, ReadWithMetaLeavesOfflineFilesUnreadWhenAsked) {
+    auto fs = MemFs::empty();
+    ASSERT_TRUE(fs->write("a.md", "alpha"));
+    ASSERT_TRUE(fs->write("cloud.md", "far away"));
+    MemFsTestAccess::set_offline(*fs, "cloud.md", true);
+    std::string bytes = "left over";
+    auto meta = fs->read_with_meta("a.md", bytes, 1024);
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(bytes, "alpha");
+    EXPECT_EQ(meta->len, 5u);
+    EXPECT_EQ(meta->modified, fs->metadata("a.md")->modified);
+
+    meta = fs->read_with_meta("cloud.md", bytes, 1024, false);
+    ASSERT_TRUE(meta);
+    EXPECT_TRUE(meta->offline);
+    EXPECT_TRUE(bytes.empty());
+    meta = fs->read_with_meta("cloud.md", bytes, 1024);
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(bytes, "far away");
+
+    bytes = "left over";
+    auto too_large = fs->read_with_meta("a.md", bytes, 4);
+    ASSERT_FALSE(too_large);
+    EXPECT_NE(too_large.error().find("is larger than"), std::string::npos);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(fs->read_with_meta("missing.md", bytes, 1024));
+}
+
 TEST(MemFs, FaultWedgesForGood) {
     auto fs = MemFs::empty();
     ASSERT_TRUE(fs->write("a.md", "1"));

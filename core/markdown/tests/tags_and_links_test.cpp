@@ -217,6 +217,8 @@ TEST(ScannedTagsAndLinks, EqualTheFullPassOnTrickyNotes) {
         "- [x](y)", "- # h", "#\n", "# h #", "\xEF\xBB\xBF#bom", "#a \xFF", "- ", "-x", "~strike~",
         "[[a:::b]] #t", "[x](a:::b) #t", "[a:::](b) #t", "```\n:::\n```\n#t", "```\r\n#x\n```", "```\n#x\r\n```\n#t",
         "---\r\ntags: [x]\r\n---\n#y", "#t\r#u", "a\tb #t",
+        // Bracketed text that links nowhere is text, and a tag in it counts.
+        "a [b #c] d", "![b #c] d", "[ #t]", "[x#y] #t",
     };
     for (const char* note : left) EXPECT_FALSE(expect_scan_equal(note)) << note;
 }

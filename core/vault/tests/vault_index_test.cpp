@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/markdown/links.h"
 #include "shared/tests/outside_tools.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -56,6 +58,31 @@ TEST(NoteEntry, BuiltFromTheText) {
     EXPECT_FALSE(plain.title || plain.color || plain.icon || plain.front_matter);
     EXPECT_FALSE(build_note_entry("---\ntitle: x\nno end\n").front_matter);  // never closes
     EXPECT_EQ(build_note_entry("#a", Paths{"given"}).tags, Paths{"given"});
+}
+
+// Targets that tie on their first 8 or 16 bytes, are prefixes of each other, differ only in
+// case or past the sixteenth byte, hold bytes over 0x7F, or come twice: sorted by bytes (as
+// unsigned), each once.
+TEST(NoteEntry, LinksSortedByBytesEachOnce) {
+    const std::vector<std::string> targets = {
+        "b", "B", "a", "ab", "abcdefg", "abcdefgh", "abcdefghi", "abcdefgh", "abcdefghijklmnop",
+        "abcdefghijklmnopq", "abcdefghijklmnopr", "abcdefghijklmnopq", "abcdefghijklmnoq", "abcdefghijklmnoP",
+        "Folder%2012/Note%201234.md", "Folder%2012/Note%201235.md", "Folder%2012/Note%201234.md",
+        "Folder%2012/Note%20123.md", "\xC3\xA9t\xC3\xA9", "\xC3\xA9", "z", "Zebra", "a b", "a", "~", "0", "9 lives"};
+    std::string text = "---\ntitle: t\n---\n";
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        // Wiki links, aliased ones and inline links, one a line and several on a line.
+        if (i % 3 == 0) text += "[[" + targets[i] + "]]\n";
+        else if (i % 3 == 1) text += "see [[" + targets[i] + "|alias]] and ";
+        else text += "[x](<" + targets[i] + ">)\n\n";
+    }
+    std::vector<std::string> expected;
+    for (const NoteLink& link : note_links(text)) expected.push_back(link.target);
+    ASSERT_EQ(expected.size(), targets.size()) << text;
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    ASSERT_EQ(expected.size(), targets.size() - 4);  // four come twice
+    EXPECT_EQ(build_note_entry(text).links, expected) << text;
 }
 
 TEST(NoteEntry, FrontMatterKeptUpTo4096Bytes) {

@@ -128,6 +128,42 @@ TEST(VaultScan, ASavedNoteIsNotReadAgainOnDisk) {
     std::filesystem::remove_all(root);
 }
 
+// A first scan on disk reads each note and its stamp on one opening: the stamps agree with the
+// metadata a rescan compares (or every rescan would read every note again), an empty note has
+// an entry, and a note changed or removed after the tree was listed is taken as it is then.
+TEST(VaultScan, AFirstScanOnDiskTakesEachStampWithItsText) {
+    auto root = std::filesystem::temp_directory_path() /
+                ("tavrik-scan-stamps-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(root);
+    DiskFs fs(root);
+    ASSERT_TRUE(fs.write("a.md", "#a [[x]]").ok());
+    ASSERT_TRUE(fs.write("empty.md", "").ok());
+    ASSERT_TRUE(fs.write("sub/changed.md", "#before").ok());
+    ASSERT_TRUE(fs.write("sub/gone.md", "#gone").ok());
+    for (unsigned threads : {1u, 3u}) {
+        SCOPED_TRACE(threads);
+        ASSERT_TRUE(fs.write("sub/changed.md", "#before").ok());
+        ASSERT_TRUE(fs.write("sub/gone.md", "#gone").ok());
+        const VaultTree tree = read_vault_tree(fs);
+        ASSERT_TRUE(fs.write("sub/changed.md", "#after and longer").ok());
+        ASSERT_TRUE(fs.remove("sub/gone.md").ok());
+        VaultIndex index;
+        EXPECT_EQ(scan_vault(index, fs, tree.nodes, threads), 3u);
+        EXPECT_FALSE(find_entry(index, root / "sub/gone.md"));
+        EXPECT_EQ(note_tags(index, root / "sub/changed.md"), std::vector<std::string>{"after"});
+        for (const char* name : {"a.md", "empty.md", "sub/changed.md"}) {
+            SCOPED_TRACE(name);
+            const NoteEntry* entry = find_entry(index, root / name);
+            ASSERT_TRUE(entry && entry->stamp);
+            EXPECT_EQ(entry->stamp, disk_stamp_of(root / name));
+            EXPECT_EQ(entry->stamp, stamp_of(*fs.metadata(name)));
+        }
+        EXPECT_EQ(find_entry(index, root / "empty.md")->stamp->size, 0u);
+        EXPECT_EQ(scan_vault(index, fs, read_vault_tree(fs).nodes, threads), 0u);
+    }
+    std::filesystem::remove_all(root);
+}
+
 // A hostile vault: a pipe, links to a device, to a note and to a folder outside, and a note
 // over the size limit. The scan ends at once in little memory, lists the first four as
 // unreadable, reads none of them, and never reads outside text.
@@ -294,6 +330,29 @@ TEST(VaultScan, BackgroundRescanKeepsChangesMadeMeanwhile) {
     fs.scan(index);
     EXPECT_EQ(fs.reads.load(), 3);  // cloud, and the two whose entries the merge kept
     EXPECT_TRUE(note_tags(index, "/v/cloud.md").empty());
+}
+
+// A placeholder the snapshot does not know is left unread too, on a first scan as on a rescan;
+// the direct scan reads it.
+TEST(VaultScan, TheBackgroundScanLeavesNewPlaceholdersUnread) {
+    for (bool first : {true, false}) {
+        SCOPED_TRACE(first);
+        ScanFs fs;
+        fs.put("here.md", "#here");
+        VaultIndex index;
+        if (!first) fs.scan(index);
+        fs.put("far.md", "#far");
+        MemFsTestAccess::set_offline(fs.mem, "far.md", true);
+        fs.reads = 0;
+        ScanResult result = scan_vault_detached(fs, index_stamps(index));
+        EXPECT_EQ(fs.reads.load(), first ? 1 : 0);
+        apply_scan_result(index, result);
+        EXPECT_FALSE(find_entry(index, std::filesystem::path("/v/far.md")));
+        EXPECT_EQ(note_tags(index, "/v/here.md"), std::vector<std::string>{"here"});
+        fs.reads = 0;
+        EXPECT_EQ(fs.scan(index), 1u);
+        EXPECT_EQ(note_tags(index, "/v/far.md"), std::vector<std::string>{"far"});
+    }
 }
 
 // With the notes the scan did not find listed on the worker, taking a result in looks at those
