@@ -77,7 +77,7 @@ bool better(const std::pair<int, std::size_t>& a, const std::pair<int, std::size
 
 // Scores candidates [from, to) of the list into `best` (kept to the ten best, best first) and,
 // when given, every match into `matched`.
-void score_slice(std::span<const std::size_t> candidates, std::size_t from, std::size_t to, NoteScoring& scoring,
+void score_slice(const PaletteCandidates& candidates, std::size_t from, std::size_t to, NoteScoring& scoring,
                  PaletteState& state, const PaletteSources& s, std::vector<std::pair<int, std::size_t>>& best,
                  std::vector<std::size_t>* matched) {
     for (std::size_t k = from; k < to; ++k) {
@@ -122,12 +122,8 @@ void start_notes_run(PaletteScoringRun& run, std::string_view rest, PaletteState
         for (const QueryNoteMatches& m : cache.matches)
             if (holds_in_order(run.chars, m.chars) && (!narrowest || m.notes.size() < narrowest->notes.size()))
                 narrowest = &m;
-    if (narrowest) {
-        run.candidates = narrowest->notes;
-    } else {
-        run.candidates.resize(s.notes.size());
-        for (std::size_t i = 0; i < run.candidates.size(); ++i) run.candidates[i] = i;
-    }
+    if (narrowest) run.candidates.listed = narrowest->notes;
+    else run.candidates.every = s.notes.size();
     run.scoring_query = std::string(rest);
     run.remember = !run.chars.empty() && (!narrowest || narrowest->chars != run.chars);
     run.offers_create = true;
@@ -180,7 +176,7 @@ void start_tags_run(PaletteScoringRun& run, std::string_view query, const Palett
     std::string_view scoring_query =
         space == std::string_view::npos ? std::string_view() : trim_query(after.substr(space));
     if (word.empty()) {
-        for (std::size_t i = 0; i < s.notes.size(); ++i) run.candidates.push_back(i);
+        run.candidates.every = s.notes.size();
         scoring_query = {};
     } else {
         std::string tag(word);
@@ -193,7 +189,7 @@ void start_tags_run(PaletteScoringRun& run, std::string_view query, const Palett
         for (std::size_t i = 0; i < s.notes.size(); ++i)
             if (const NoteEntry* entry = find_entry(s.index, std::string_view(s.notes[i].path));
                 entry && entry_has_tag(*entry, tag))
-                run.candidates.push_back(i);
+                run.candidates.listed.push_back(i);
     }
     run.scoring_query = std::string(scoring_query);
 }

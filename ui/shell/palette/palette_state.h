@@ -154,6 +154,16 @@ struct PaletteQueryRows {
     std::vector<PaletteItem> rows;
 };
 
+// The notes a run scores, in order: those listed, or every note of the vault unlisted (a list
+// of a million notes was 8 MB written in the frame of the first key).
+struct PaletteCandidates {
+    std::vector<std::size_t> listed;
+    std::optional<std::size_t> every;  // notes [0, *every) when set
+
+    std::size_t size() const { return every ? *every : listed.size(); }
+    std::size_t operator[](std::size_t k) const { return every ? k : listed[k]; }
+};
+
 // A query's notes scored a slice per frame, so a frame's cost does not grow with the vault: the
 // best rows so far show until every candidate is scored.
 struct PaletteScoringRun {
@@ -165,7 +175,7 @@ struct PaletteScoringRun {
     std::u32string chars;             // its characters, lower-cased, white space removed
     bool remember = false;            // its matches go into the prepared cache once complete
     bool offers_create = false;       // a Notes query: a "create" row follows the notes
-    std::vector<std::size_t> candidates;
+    PaletteCandidates candidates;
     std::size_t next = 0;             // candidates before this one are scored
     std::vector<std::pair<int, std::size_t>> best;  // (score, note), best first, at most ten
     std::vector<std::size_t> matched;  // every scored candidate that matched, in order
