@@ -45,9 +45,10 @@ char mode_prefix(PaletteMode mode) {
 // a large vault prepares no more notes in a frame than it scores.
 void ready_prepared(PaletteState& state, const PaletteSources& s) {
     PreparedNotesCache& cache = state.prepared;
-    if (!cache.valid || cache.notes_stamp != s.notes_stamp || cache.notes.size() != s.notes.size()) {
-        cache.notes.assign(s.notes.size(), PreparedNote{});
-        cache.made.assign(s.notes.size(), 0);
+    if (!cache.valid || cache.notes_stamp != s.notes_stamp || cache.count != s.notes.size()) {
+        cache.blocks.clear();
+        cache.blocks.resize((s.notes.size() + PreparedNotesBlock::size - 1) / PreparedNotesBlock::size);
+        cache.count = s.notes.size();
         cache.matches.clear();
         cache.notes_stamp = s.notes_stamp;
         cache.valid = true;
@@ -55,11 +56,14 @@ void ready_prepared(PaletteState& state, const PaletteSources& s) {
 }
 
 const PreparedNote& prepared_note(PreparedNotesCache& cache, const PaletteSources& s, std::size_t i) {
-    if (!cache.made[i]) {
-        prepare_note(cache.notes[i], s.notes[i], s.vault_folder, s.index);
-        cache.made[i] = 1;
+    std::unique_ptr<PreparedNotesBlock>& block = cache.blocks[i / PreparedNotesBlock::size];
+    if (!block) block = std::make_unique<PreparedNotesBlock>();
+    const std::size_t at = i % PreparedNotesBlock::size;
+    if (!block->made[at]) {
+        prepare_note(block->notes[at], s.notes[i], s.vault_folder, s.index);
+        block->made[at] = true;
     }
-    return cache.notes[i];
+    return block->notes[at];
 }
 
 constexpr std::size_t kept_matches = 8;

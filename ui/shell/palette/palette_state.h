@@ -2,9 +2,12 @@
 // The open palette's state, its result rows, what a chosen row carries and what the overlay
 // hands back each frame.
 
+#include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -208,13 +211,21 @@ struct QueryNoteMatches {
     std::vector<std::size_t> notes;  // indices into the notes, ascending
 };
 
+// The candidate texts of 1,024 notes running, each made when its note is first scored.
+struct PreparedNotesBlock {
+    static constexpr std::size_t size = 1024;
+    std::array<PreparedNote, size> notes;
+    std::bitset<size> made;
+};
+
 // The notes' candidate texts, made again when the notes' change stamp moves, and the matches of
-// the last few queries over them.
+// the last few queries over them. A block of texts is allocated when one of its notes is first
+// scored: a palette opened on a million notes neither builds nor frees a million empty texts.
 struct PreparedNotesCache {
     bool valid = false;
     std::uint64_t notes_stamp = 0;
-    std::vector<PreparedNote> notes;
-    std::vector<char> made;  // per note: its candidate text is in `notes`, made when first scored
+    std::size_t count = 0;  // the notes the blocks cover
+    std::vector<std::unique_ptr<PreparedNotesBlock>> blocks;
     std::vector<QueryNoteMatches> matches;  // the latest last
 };
 
