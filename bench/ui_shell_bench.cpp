@@ -1,6 +1,6 @@
 // The shell's hot paths: scoring 10,000 notes for one keystroke in the palette (target: 3 ms
-// or less), one palette frame over that vault (CPU time), the first key typed into a palette
-// opened on a million notes, and one post_notice.
+// or less), one palette frame over that vault (CPU time), the first and the next key typed into
+// a palette opened on a million notes, and one post_notice.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -150,6 +150,29 @@ void BM_PaletteFirstKeyMillionNotes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PaletteFirstKeyMillionNotes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The frame of the next key once the first key's run over a million notes is complete: only the
+// notes that query matched (here nearly all) are scored again.
+void BM_PaletteNextKeyMillionNotes(benchmark::State& state) {
+    static const MillionNotes v;
+    const PaletteSources sources{v.recent, v.notes, v.index, "/vault", {}, {}, nullptr, false, 1, 1};
+    PaletteState palette;
+    palette.query = "e";
+    for (int frame = 0; frame < 1000 && (frame == 0 || palette.results.scoring); ++frame) palette_results(palette, sources);
+    if (palette.results.scoring) {
+        state.SkipWithError("the first key's run did not end");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        palette.query = "e";
+        palette_results(palette, sources);
+        palette.query = "er";
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(palette_results(palette, sources).size());
+    }
+}
+BENCHMARK(BM_PaletteNextKeyMillionNotes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PostNotice(benchmark::State& state) {
     NoticeCenter center;

@@ -124,7 +124,7 @@ void start_notes_run(PaletteScoringRun& run, std::string_view rest, PaletteState
     const QueryNoteMatches* narrowest = nullptr;
     if (!run.chars.empty())
         for (const QueryNoteMatches& m : cache.matches)
-            if (holds_in_order(run.chars, m.chars) && (!narrowest || m.notes.size() < narrowest->notes.size()))
+            if (holds_in_order(run.chars, m.chars) && (!narrowest || m.notes->size() < narrowest->notes->size()))
                 narrowest = &m;
     if (narrowest) run.candidates.listed = narrowest->notes;
     else run.candidates.every = s.notes.size();
@@ -162,7 +162,8 @@ bool step_run(PaletteScoringRun& run, PaletteState& state, const PaletteSources&
     if (run.remember) {
         PreparedNotesCache& cache = state.prepared;
         if (cache.matches.size() >= kept_matches) cache.matches.erase(cache.matches.begin());
-        cache.matches.push_back({std::move(run.chars), std::move(run.matched)});
+        cache.matches.push_back(
+            {std::move(run.chars), std::make_shared<const std::vector<std::size_t>>(std::move(run.matched))});
     }
     return true;
 }
@@ -190,10 +191,12 @@ void start_tags_run(PaletteScoringRun& run, std::string_view query, const Palett
                 tag = t.name;
                 break;
             }
+        std::vector<std::size_t> tagged;
         for (std::size_t i = 0; i < s.notes.size(); ++i)
             if (const NoteEntry* entry = find_entry(s.index, std::string_view(s.notes[i].path));
                 entry && entry_has_tag(*entry, tag))
-                run.candidates.listed.push_back(i);
+                tagged.push_back(i);
+        run.candidates.listed = std::make_shared<const std::vector<std::size_t>>(std::move(tagged));
     }
     run.scoring_query = std::string(scoring_query);
 }

@@ -157,14 +157,15 @@ struct PaletteQueryRows {
     std::vector<PaletteItem> rows;
 };
 
-// The notes a run scores, in order: those listed, or every note of the vault unlisted (a list
-// of a million notes was 8 MB written in the frame of the first key).
+// The notes a run scores, in order: those listed (a list an earlier query's matches may share),
+// or every note of the vault unlisted (a list of a million notes was 8 MB written in the frame of
+// the first key).
 struct PaletteCandidates {
-    std::vector<std::size_t> listed;
+    std::shared_ptr<const std::vector<std::size_t>> listed;
     std::optional<std::size_t> every;  // notes [0, *every) when set
 
-    std::size_t size() const { return every ? *every : listed.size(); }
-    std::size_t operator[](std::size_t k) const { return every ? k : listed[k]; }
+    std::size_t size() const { return every ? *every : listed ? listed->size() : 0; }
+    std::size_t operator[](std::size_t k) const { return every ? k : (*listed)[k]; }
 };
 
 // A query's notes scored a slice per frame, so a frame's cost does not grow with the vault: the
@@ -208,7 +209,7 @@ struct TextSearchCache {
 // query holding them in the same order, so such a query scores only these notes.
 struct QueryNoteMatches {
     std::u32string chars;            // lower-cased, white space removed
-    std::vector<std::size_t> notes;  // indices into the notes, ascending
+    std::shared_ptr<const std::vector<std::size_t>> notes;  // indices into the notes, ascending
 };
 
 // The candidate texts of 1,024 notes running, each made when its note is first scored.
