@@ -158,7 +158,8 @@ void BM_PaletteNextKeyMillionNotes(benchmark::State& state) {
     const PaletteSources sources{v.recent, v.notes, v.index, "/vault", {}, {}, nullptr, false, 1, 1};
     PaletteState palette;
     palette.query = "e";
-    for (int frame = 0; frame < 1000 && (frame == 0 || palette.results.scoring); ++frame) palette_results(palette, sources);
+    // A frame scores at least one piece of 500 notes, so 2,000 frames end any run.
+    for (int frame = 0; frame < 2500 && (frame == 0 || palette.results.scoring); ++frame) palette_results(palette, sources);
     if (palette.results.scoring) {
         state.SkipWithError("the first key's run did not end");
         return;
