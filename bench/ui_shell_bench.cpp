@@ -1,7 +1,9 @@
 // The shell's hot paths: scoring 10,000 notes for one keystroke in the palette (target: 3 ms
-// or less), one palette frame over that vault (CPU time), and one post_notice.
+// or less), one palette frame over that vault (CPU time), the first and the next key typed into
+// a palette opened on a million notes, and one post_notice.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,68 @@ void BM_PaletteFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PaletteFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// A million notes in twenty thousand folders: paths and tree names only, as the palette reads
+// them (the index is empty, so no note has a colour or tags).
+struct MillionNotes {
+    VaultIndex index;
+    std::vector<PaletteNote> notes;
+    std::vector<std::filesystem::path> recent;
+
+    MillionNotes() {
+        const char* words[] = {"meeting", "plan", "draft", "review", "journal", "ideas", "Überblick", "reading"};
+        notes.reserve(1'000'000);
+        for (int i = 0; i < 1'000'000; ++i) {
+            std::string name = std::string(words[i % 8]) + " " + std::to_string(i);
+            std::string path = "/vault/folder " + std::to_string(i % 20'000) + "/" + name + ".md";
+            notes.push_back({std::move(path), std::move(name)});
+        }
+        for (int i = 0; i < 20; ++i) recent.emplace_back(notes[static_cast<std::size_t>(i * 7919)].path);
+    }
+};
+
+// The palette's frame for the first key typed once it has opened (its empty query's first
+// frame, untimed): a fresh run over every note, scored for at most its frame's share.
+void BM_PaletteFirstKeyMillionNotes(benchmark::State& state) {
+    static const MillionNotes v;
+    const PaletteSources sources{v.recent, v.notes, v.index, "/vault", {}, {}, nullptr, false, 1, 1};
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto palette = std::make_unique<PaletteState>();
+        palette_results(*palette, sources);
+        palette->query = "m";
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(palette_results(*palette, sources).size());
+        state.PauseTiming();
+        palette.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PaletteFirstKeyMillionNotes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The frame of the next key once the first key's run over a million notes is complete: only the
+// notes that query matched (here nearly all) are scored again.
+void BM_PaletteNextKeyMillionNotes(benchmark::State& state) {
+    static const MillionNotes v;
+    const PaletteSources sources{v.recent, v.notes, v.index, "/vault", {}, {}, nullptr, false, 1, 1};
+    PaletteState palette;
+    palette.query = "e";
+    // A frame scores at least one piece of 500 notes, so 2,000 frames end any run.
+    for (int frame = 0; frame < 2500 && (frame == 0 || palette.results.scoring); ++frame) palette_results(palette, sources);
+    if (palette.results.scoring) {
+        state.SkipWithError("the first key's run did not end");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        palette.query = "e";
+        palette_results(palette, sources);
+        palette.query = "er";
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(palette_results(palette, sources).size());
+    }
+}
+BENCHMARK(BM_PaletteNextKeyMillionNotes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PostNotice(benchmark::State& state) {
     NoticeCenter center;

@@ -72,7 +72,8 @@ public:
             buffer_.reserve(len + 1);
         }
 #endif
-        constexpr std::size_t kBlock = std::size_t{1} << 20;
+        // Small at first: an empty or short input should not touch a megabyte of fresh pages.
+        constexpr std::size_t kBlock = std::size_t{1} << 16;
         std::size_t used = 0;
         for (;;) {
             if (buffer_.size() - used < kBlock)

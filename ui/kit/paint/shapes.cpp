@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "ui/kit/paint/discarded_paint.h"
+
 namespace tavrik {
 namespace {
 
@@ -116,12 +118,12 @@ std::vector<ImVec2> rounded_rect_path(const ImRect& rect, CornerRadii radii, int
 }
 
 void fill_rect(ImDrawList* dl, const ImRect& rect, CornerRadii radii, Color32 fill) {
-    if (fill.a == 0 || rect.GetWidth() <= 0 || rect.GetHeight() <= 0) return;
+    if (fill.a == 0 || rect.GetWidth() <= 0 || rect.GetHeight() <= 0 || paint_discarded(dl)) return;
     fill_convex(dl, rounded_rect_path(rect, radii), fill.to_imgui());
 }
 
 void stroke_rect_inside(ImDrawList* dl, const ImRect& rect, CornerRadii radii, float width, Color32 color) {
-    if (width <= 0 || color.a == 0) return;
+    if (width <= 0 || color.a == 0 || paint_discarded(dl)) return;
     ImRect inner = expanded(rect, -width);
     if (inner.GetWidth() <= 0 || inner.GetHeight() <= 0) {
         fill_rect(dl, rect, radii, color);
@@ -136,7 +138,7 @@ void stroke_rect_inside(ImDrawList* dl, const ImRect& rect, CornerRadii radii, f
 }
 
 void paint_shadow(ImDrawList* dl, const ImRect& rect, CornerRadii radii, const Shadow& shadow) {
-    if (shadow.color.a == 0) return;
+    if (shadow.color.a == 0 || paint_discarded(dl)) return;
     ImRect base = expanded(rect, shadow.spread);
     base.Translate(ImVec2(shadow.offset_x, shadow.offset_y));
     CornerRadii base_r = grown(clamp_radii(rect, radii), shadow.spread);
@@ -158,7 +160,7 @@ void paint_shadow(ImDrawList* dl, const ImRect& rect, CornerRadii radii, const S
 }
 
 void paint_mesh(ImDrawList* dl, const TriangleMesh& mesh) {
-    if (mesh.indices.empty() || mesh.positions.empty()) return;
+    if (mesh.indices.empty() || mesh.positions.empty() || paint_discarded(dl)) return;
     auto nv = static_cast<int>(mesh.positions.size());
     dl->PrimReserve(static_cast<int>(mesh.indices.size()), nv);
     ImVec2 uv = dl->_Data->TexUvWhitePixel;

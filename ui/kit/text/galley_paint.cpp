@@ -4,6 +4,7 @@
 
 #include "ui/kit/fonts/font_registry.h"
 #include "ui/kit/gui/gui_context.h"
+#include "ui/kit/paint/discarded_paint.h"
 #include "ui/kit/text/galley_cache.h"
 
 namespace tavrik {
@@ -33,7 +34,7 @@ void paint_lines(ImDrawList* dl, ImVec2 origin, const Galley& galley, const Gall
     }
 }
 
-void paint_laid(ImDrawList* dl, ImVec2 pos, const Galley& galley, Color32 fallback, GuiContext* g) {
+void log_painted(ImVec2 pos, const Galley& galley, GuiContext* g) {
     const float ppp = galley.job->pixels_per_point > 0 ? galley.job->pixels_per_point : 1.0f;
     if (g && g->log_painted_text) {
         PaintedText painted{galley.job->text, ImRect(pos + galley.rect.Min, pos + galley.rect.Max)};
@@ -49,6 +50,12 @@ void paint_laid(ImDrawList* dl, ImVec2 pos, const Galley& galley, Color32 fallba
         }
         g->painted_text().push_back(std::move(painted));
     }
+}
+
+void paint_laid(ImDrawList* dl, ImVec2 pos, const Galley& galley, Color32 fallback, GuiContext* g) {
+    log_painted(pos, galley, g);
+    if (paint_discarded(dl)) return;
+    const float ppp = galley.job->pixels_per_point > 0 ? galley.job->pixels_per_point : 1.0f;
     // Whole physical pixels keep the glyphs sharp.
     ImVec2 origin(std::round(pos.x * ppp) / ppp, std::round(pos.y * ppp) / ppp);
     const auto& sections = galley.job->sections;
@@ -113,6 +120,7 @@ void paint_galley(ImDrawList* dl, ImVec2 pos, const GalleyPtr& galley, Color32 f
 
 void paint_galley(ImDrawList* dl, ImVec2 pos, const Galley& galley, Color32 fallback) {
     GuiContext* g = gui_if_any();
+    if (paint_discarded(dl) && !(g && g->log_painted_text)) return;
     // Laid out again when the atlas moved its glyphs or the fonts changed.
     if (g && g->fonts && galley.font_generation != g->fonts->generation()) {
         LayoutJob job = *galley.job;

@@ -45,9 +45,10 @@ char mode_prefix(PaletteMode mode) {
 // a large vault prepares no more notes in a frame than it scores.
 void ready_prepared(PaletteState& state, const PaletteSources& s) {
     PreparedNotesCache& cache = state.prepared;
-    if (!cache.valid || cache.notes_stamp != s.notes_stamp || cache.notes.size() != s.notes.size()) {
-        cache.notes.assign(s.notes.size(), PreparedNote{});
-        cache.made.assign(s.notes.size(), 0);
+    if (!cache.valid || cache.notes_stamp != s.notes_stamp || cache.count != s.notes.size()) {
+        cache.blocks.clear();
+        cache.blocks.resize((s.notes.size() + PreparedNotesBlock::size - 1) / PreparedNotesBlock::size);
+        cache.count = s.notes.size();
         cache.matches.clear();
         cache.notes_stamp = s.notes_stamp;
         cache.valid = true;
@@ -55,11 +56,14 @@ void ready_prepared(PaletteState& state, const PaletteSources& s) {
 }
 
 const PreparedNote& prepared_note(PreparedNotesCache& cache, const PaletteSources& s, std::size_t i) {
-    if (!cache.made[i]) {
-        prepare_note(cache.notes[i], s.notes[i], s.vault_folder, s.index);
-        cache.made[i] = 1;
+    std::unique_ptr<PreparedNotesBlock>& block = cache.blocks[i / PreparedNotesBlock::size];
+    if (!block) block = std::make_unique<PreparedNotesBlock>();
+    const std::size_t at = i % PreparedNotesBlock::size;
+    if (!block->made[at]) {
+        prepare_note(block->notes[at], s.notes[i], s.vault_folder, s.index);
+        block->made[at] = true;
     }
-    return cache.notes[i];
+    return block->notes[at];
 }
 
 constexpr std::size_t kept_matches = 8;
@@ -77,7 +81,7 @@ bool better(const std::pair<int, std::size_t>& a, const std::pair<int, std::size
 
 // Scores candidates [from, to) of the list into `best` (kept to the ten best, best first) and,
 // when given, every match into `matched`.
-void score_slice(std::span<const std::size_t> candidates, std::size_t from, std::size_t to, NoteScoring& scoring,
+void score_slice(const PaletteCandidates& candidates, std::size_t from, std::size_t to, NoteScoring& scoring,
                  PaletteState& state, const PaletteSources& s, std::vector<std::pair<int, std::size_t>>& best,
                  std::vector<std::size_t>* matched) {
     for (std::size_t k = from; k < to; ++k) {
@@ -120,14 +124,10 @@ void start_notes_run(PaletteScoringRun& run, std::string_view rest, PaletteState
     const QueryNoteMatches* narrowest = nullptr;
     if (!run.chars.empty())
         for (const QueryNoteMatches& m : cache.matches)
-            if (holds_in_order(run.chars, m.chars) && (!narrowest || m.notes.size() < narrowest->notes.size()))
+            if (holds_in_order(run.chars, m.chars) && (!narrowest || m.notes->size() < narrowest->notes->size()))
                 narrowest = &m;
-    if (narrowest) {
-        run.candidates = narrowest->notes;
-    } else {
-        run.candidates.resize(s.notes.size());
-        for (std::size_t i = 0; i < run.candidates.size(); ++i) run.candidates[i] = i;
-    }
+    if (narrowest) run.candidates.listed = narrowest->notes;
+    else run.candidates.every = s.notes.size();
     run.scoring_query = std::string(rest);
     run.remember = !run.chars.empty() && (!narrowest || narrowest->chars != run.chars);
     run.offers_create = true;
@@ -162,7 +162,8 @@ bool step_run(PaletteScoringRun& run, PaletteState& state, const PaletteSources&
     if (run.remember) {
         PreparedNotesCache& cache = state.prepared;
         if (cache.matches.size() >= kept_matches) cache.matches.erase(cache.matches.begin());
-        cache.matches.push_back({std::move(run.chars), std::move(run.matched)});
+        cache.matches.push_back(
+            {std::move(run.chars), std::make_shared<const std::vector<std::size_t>>(std::move(run.matched))});
     }
     return true;
 }
@@ -180,7 +181,7 @@ void start_tags_run(PaletteScoringRun& run, std::string_view query, const Palett
     std::string_view scoring_query =
         space == std::string_view::npos ? std::string_view() : trim_query(after.substr(space));
     if (word.empty()) {
-        for (std::size_t i = 0; i < s.notes.size(); ++i) run.candidates.push_back(i);
+        run.candidates.every = s.notes.size();
         scoring_query = {};
     } else {
         std::string tag(word);
@@ -190,10 +191,12 @@ void start_tags_run(PaletteScoringRun& run, std::string_view query, const Palett
                 tag = t.name;
                 break;
             }
+        std::vector<std::size_t> tagged;
         for (std::size_t i = 0; i < s.notes.size(); ++i)
             if (const NoteEntry* entry = find_entry(s.index, std::string_view(s.notes[i].path));
                 entry && entry_has_tag(*entry, tag))
-                run.candidates.push_back(i);
+                tagged.push_back(i);
+        run.candidates.listed = std::make_shared<const std::vector<std::size_t>>(std::move(tagged));
     }
     run.scoring_query = std::string(scoring_query);
 }

@@ -2,9 +2,12 @@
 // The open palette's state, its result rows, what a chosen row carries and what the overlay
 // hands back each frame.
 
+#include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -154,6 +157,17 @@ struct PaletteQueryRows {
     std::vector<PaletteItem> rows;
 };
 
+// The notes a run scores, in order: those listed (a list an earlier query's matches may share),
+// or every note of the vault unlisted (a list of a million notes was 8 MB written in the frame of
+// the first key).
+struct PaletteCandidates {
+    std::shared_ptr<const std::vector<std::size_t>> listed;
+    std::optional<std::size_t> every;  // notes [0, *every) when set
+
+    std::size_t size() const { return every ? *every : listed ? listed->size() : 0; }
+    std::size_t operator[](std::size_t k) const { return every ? k : (*listed)[k]; }
+};
+
 // A query's notes scored a slice per frame, so a frame's cost does not grow with the vault: the
 // best rows so far show until every candidate is scored.
 struct PaletteScoringRun {
@@ -165,7 +179,7 @@ struct PaletteScoringRun {
     std::u32string chars;             // its characters, lower-cased, white space removed
     bool remember = false;            // its matches go into the prepared cache once complete
     bool offers_create = false;       // a Notes query: a "create" row follows the notes
-    std::vector<std::size_t> candidates;
+    PaletteCandidates candidates;
     std::size_t next = 0;             // candidates before this one are scored
     std::vector<std::pair<int, std::size_t>> best;  // (score, note), best first, at most ten
     std::vector<std::size_t> matched;  // every scored candidate that matched, in order
@@ -195,16 +209,24 @@ struct TextSearchCache {
 // query holding them in the same order, so such a query scores only these notes.
 struct QueryNoteMatches {
     std::u32string chars;            // lower-cased, white space removed
-    std::vector<std::size_t> notes;  // indices into the notes, ascending
+    std::shared_ptr<const std::vector<std::size_t>> notes;  // indices into the notes, ascending
+};
+
+// The candidate texts of 1,024 notes running, each made when its note is first scored.
+struct PreparedNotesBlock {
+    static constexpr std::size_t size = 1024;
+    std::array<PreparedNote, size> notes;
+    std::bitset<size> made;
 };
 
 // The notes' candidate texts, made again when the notes' change stamp moves, and the matches of
-// the last few queries over them.
+// the last few queries over them. A block of texts is allocated when one of its notes is first
+// scored: a palette opened on a million notes neither builds nor frees a million empty texts.
 struct PreparedNotesCache {
     bool valid = false;
     std::uint64_t notes_stamp = 0;
-    std::vector<PreparedNote> notes;
-    std::vector<char> made;  // per note: its candidate text is in `notes`, made when first scored
+    std::size_t count = 0;  // the notes the blocks cover
+    std::vector<std::unique_ptr<PreparedNotesBlock>> blocks;
     std::vector<QueryNoteMatches> matches;  // the latest last
 };
 

@@ -11,6 +11,7 @@
 #include "shared/overloaded.h"
 #include "shared/text_case.h"
 #include "shared/utf8.h"
+#include "ui/kit/paint/discarded_paint.h"
 #include "ui/kit/paint/icon_names.h"
 #include "ui/kit/popups/list_popups.h"
 #include "ui/kit/widgets/charts.h"
@@ -106,10 +107,17 @@ void show_items(const KitContext& kit, std::string_view plugin, const std::vecto
     for (const ViewPart& item : items) {
         const PaintMark mark = paint_mark();
         const float top = ImGui::GetCursorScreenPos().y;
-        show_view_part(kit, plugin, item, state);
+        // A part that starts below the visible area is taken back whole whatever it draws, so
+        // the painters need not build its vertices.
+        const bool below = mark.list != nullptr && top > ImGui::GetCurrentWindow()->ClipRect.Max.y;
+        {
+            std::optional<DiscardedPaint> unseen;
+            if (below) unseen.emplace(mark.list);
+            show_view_part(kit, plugin, item, state);
+        }
         const float bottom = ImGui::GetCursorScreenPos().y;
         const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
-        if (bottom < clip.Min.y || top > clip.Max.y) take_back_paint(mark);
+        if (below || bottom < clip.Min.y || top > clip.Max.y) take_back_paint(mark);
     }
 }
 

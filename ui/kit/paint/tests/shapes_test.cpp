@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/kit/harness/harness.h"
+#include "ui/kit/paint/discarded_paint.h"
 #include "ui/kit/paint/layers.h"
 #include "ui/kit/paint/shapes.h"
 
@@ -118,6 +119,46 @@ TEST(Shapes, MeshesAndLayerTransforms) {
         transform_painted(dl, from, LayerTransform{ImVec2(5, 7), 2.0f});
         EXPECT_EQ(dl->VtxBuffer[from + 1].pos.x, 25.0f);
         EXPECT_EQ(dl->VtxBuffer[from + 2].pos.y, 27.0f);
+    });
+}
+
+// Only the named list is spared, only while it is named, and an inner naming gives the outer
+// one back when it ends.
+TEST(Shapes, ADiscardedListTakesNoPaintAndOthersStillDo) {
+    Harness h;
+    h.frame([&] {
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        ImDrawList* other = ImGui::GetForegroundDrawList();
+        const ImRect rect(10, 10, 60, 40);
+        TriangleMesh mesh;
+        mesh.vertex(ImVec2(0, 0), Color32::rgb(255, 0, 0));
+        mesh.vertex(ImVec2(10, 0), Color32::rgb(255, 0, 0));
+        mesh.vertex(ImVec2(0, 10), Color32::rgb(255, 0, 0));
+        mesh.triangle(0, 1, 2);
+        auto paint_all = [&](ImDrawList* list) {
+            const int from = list->VtxBuffer.Size;
+            fill_rect(list, rect, CornerRadii::same(4), Color32::rgb(0, 0, 255));
+            stroke_rect_inside(list, rect, CornerRadii::same(4), 1.5f, Color32::rgb(0, 255, 0));
+            paint_shadow(list, rect, CornerRadii::same(4), Shadow{0, 2, 6, 0, Color32::rgb(0, 0, 0)});
+            paint_mesh(list, mesh);
+            return list->VtxBuffer.Size - from;
+        };
+        const int all = paint_all(dl);
+        ASSERT_GT(all, 0);
+        {
+            DiscardedPaint outer(dl);
+            EXPECT_EQ(paint_all(dl), 0);
+            EXPECT_EQ(paint_all(other), all);
+            {
+                DiscardedPaint inner(other);
+                EXPECT_EQ(paint_all(other), 0);
+                EXPECT_EQ(paint_all(dl), all) << "the inner naming replaces the outer one";
+            }
+            EXPECT_EQ(paint_all(dl), 0);
+            EXPECT_EQ(paint_all(other), all);
+        }
+        EXPECT_EQ(paint_all(dl), all);
+        EXPECT_FALSE(paint_discarded(nullptr));
     });
 }
 

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "ui/kit/harness/harness.h"
+#include "ui/kit/paint/discarded_paint.h"
 #include "ui/kit/text/galley_cache.h"
 #include "ui/kit/text/galley_paint.h"
 
@@ -41,6 +42,28 @@ TEST(GalleyPaint, PlaceholderTakesThePainterColourAndSectionsKeepTheirs) {
         EXPECT_TRUE(seen.count(Color32::rgb(9, 9, 9).to_imgui()));
         EXPECT_FALSE(seen.count(Color32::placeholder().to_imgui()));
     });
+}
+
+// Text sent to a discarded list builds no glyphs but is still logged where it would stand.
+TEST(GalleyPaint, ADiscardedListGetsNoGlyphsButTheTextIsLogged) {
+    Harness h;
+    h.gui().log_painted_text = true;
+    h.frame([&] {
+        LayoutJob job;
+        job.append("unseen words", 0.0f, TextFormat{});
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        const int first = dl->VtxBuffer.Size;
+        {
+            DiscardedPaint unseen(dl);
+            paint_galley(dl, ImVec2(10, 400), layout_job(job), Color32::rgb(1, 2, 3));
+        }
+        EXPECT_EQ(dl->VtxBuffer.Size, first);
+        paint_galley(dl, ImVec2(10, 10), layout_job(job), Color32::rgb(1, 2, 3));
+        EXPECT_GT(dl->VtxBuffer.Size, first);
+    });
+    ASSERT_EQ(h.gui().painted_text().size(), 2u);
+    EXPECT_EQ(h.gui().painted_text()[0].text, "unseen words");
+    EXPECT_NEAR(h.gui().painted_text()[0].rect.Min.y, 400.0f, 1.0f);
 }
 
 TEST(GalleyPaint, HighDensityScreensRasteriseLargerButMeasureInPoints) {

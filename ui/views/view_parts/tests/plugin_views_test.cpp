@@ -254,6 +254,40 @@ TEST_F(PluginViewFrames, ALongViewPaintsOnlyWhatShows) {
     EXPECT_LT(h.vertex_count(), 20000);
 }
 
+// Parts below the window paint nothing at all, so the long view's painting is exactly that of
+// the parts which show: the same vertices as a view holding only its first sixty parts.
+TEST_F(PluginViewFrames, ALongViewPaintsWhatItsVisibleStartPaints) {
+    auto parts = [](int count) {
+        ValueList items;
+        for (int i = 0; i < count; ++i) {
+            const std::string n = std::to_string(i);
+            switch (i % 5) {
+                case 0: items.push_back(ValueMap{{"kind", "row"}, {"text", "Row " + n}, {"target", "r" + n}}); break;
+                case 1: items.push_back(ValueMap{{"kind", "fact"}, {"name", "Fact " + n}, {"value", 42}}); break;
+                case 2: items.push_back(ValueMap{{"kind", "check"}, {"text", "Task " + n}, {"done", i % 2 == 0}}); break;
+                case 3: items.push_back(ValueMap{{"kind", "progress"}, {"value", 0.5}}); break;
+                default: items.push_back("Note " + n); break;
+            }
+        }
+        return parse_view(ValueMap{{"kind", "column"}, {"items", std::move(items)}});
+    };
+    auto vertices = [&](std::string_view name, int count) {
+        put_plugin_view(store, view_key(std::string(name)), std::nullopt, parts(count));
+        for (int i = 0; i < 3; ++i) frame([&] { show_plugin_view(store, kit, view_key(std::string(name)), std::nullopt); });
+        return h.vertex_count();
+    };
+    const int start = vertices("start", 60);
+    EXPECT_GT(start, 0);
+    EXPECT_EQ(vertices("long", 1999), start);
+    EXPECT_TRUE(h.painted_rect("Task 1997")) << "parts below still lay out and report their text";
+    // The window's last few points show part of a part: it is painted, not taken back.
+    bool bottom_painted = false;
+    for (const ImDrawList* list : h.draw_data().lists)
+        for (const ImDrawVert& v : list->VtxBuffer)
+            bottom_painted = bottom_painted || (v.pos.x < 500.0f && v.pos.y > 485.0f && v.pos.y < 500.0f);
+    EXPECT_TRUE(bottom_painted);
+}
+
 // A suggesting field asks once the typing has paused for a quarter second, and each new text once.
 TEST_F(PluginViewFrames, SuggestionQueriesWaitForAPause) {
     put_plugin_view(store, view_key("find"), std::nullopt,
