@@ -2,7 +2,8 @@
 // application record and opening the vault with its start-up index warm, plus the first frame
 // (goal: 250 ms or less for 100,000 notes; the time per note at each size within 2x of the
 // others), and with no index (the tree shown, the notes read on a worker); the start-up
-// reader's folder listing and link lookup on their own; the heap the
+// reader's folder listing and link lookup on their own; the index file's entries decoded for
+// 100,000 and 1,000,000 notes made in memory; the heap the
 // counting allocator holds and the resident size once settled (goal: a heap of 250 MB or less
 // for 100,000 notes); the frames that must not grow with the vault: an idle frame, a sidebar
 // scroll, a palette query (two queries in turn, and one typed a key per frame into a fresh

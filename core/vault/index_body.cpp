@@ -152,6 +152,10 @@ bool skip_entry(BodyReader& in, std::size_t table_size) {
 // Entries decoded together on one thread.
 constexpr std::size_t kEntriesPerPiece = 2048;
 constexpr unsigned kMaxLoadThreads = 8;
+// Processors left to the folder listing and link lookup that the start-up reader runs beside
+// the decode: on four processors that work, not the decode, is the longer of the two, and the
+// decode, held to the pace of one table's inserts, is no slower on one thread fewer.
+constexpr unsigned kLeftToTheListing = 1;
 
 struct Piece {
     std::size_t start = 0;  // the first entry's offset in the body
@@ -211,7 +215,9 @@ void read_pieces_into(VaultIndex& index, std::vector<Piece>& pieces, std::string
     RunFill fill(index, total);
     std::vector<std::size_t> read(pieces.size(), 0);  // entries each piece read
     const std::size_t threads =
-        std::min<std::size_t>(std::clamp(logical_processors(), 1u, kMaxLoadThreads), pieces.size());
+        std::min<std::size_t>(std::clamp(logical_processors() - std::min(logical_processors(), kLeftToTheListing), 1u,
+                                         kMaxLoadThreads),
+                              pieces.size());
     std::atomic<std::size_t> next{0};
     auto work = [&](std::size_t) {
         for (std::size_t p = next.fetch_add(1, std::memory_order_relaxed); p < pieces.size();
