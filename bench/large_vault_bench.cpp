@@ -2,7 +2,8 @@
 // application record and opening the vault with its start-up index warm, plus the first frame
 // (goal: 250 ms or less for 100,000 notes; the time per note at each size within 2x of the
 // others), and with no index (the tree shown, the notes read on a worker); the start-up
-// reader's folder listing and link lookup on their own; the heap the
+// reader's folder listing and link lookup on their own; the index file's entries decoded for
+// 100,000 and 1,000,000 notes made in memory; the heap the
 // counting allocator holds and the resident size once settled (goal: a heap of 250 MB or less
 // for 100,000 notes); the frames that must not grow with the vault: an idle frame, a sidebar
 // scroll, a palette query (two queries in turn, and one typed a key per frame into a fresh
@@ -11,7 +12,9 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -184,6 +187,58 @@ void BM_BuildAndOpenWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildAndOpenWarm)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)
     ->Iterations(3)->UseRealTime();
+
+// The index file's entries decoded into an index, as the start-up reader decodes them, for
+// 100,000 and 1,000,000 notes made in memory like the generated vaults' (a path in one of six
+// folders, its stamp, a tag, two links and a title). The time is the clock's over the decode;
+// the index is let go of outside it.
+std::string encoded_entries(int notes) {
+    VaultIndex index;
+    std::vector<NoteEntry> entries;
+    entries.reserve(static_cast<std::size_t>(notes));
+    for (int i = 0; i < notes; ++i) {
+        NoteEntry entry;
+        entry.stamp = FileStamp{1'700'000'000'000'000'000ull + static_cast<std::uint64_t>(i) * 1000, 300};
+        entry.tags = {"topic" + std::to_string(i % 50)};
+        entry.links = {"Note " + std::to_string((i + 1) % notes), "Note " + std::to_string((i * 7) % notes)};
+        std::sort(entry.links.begin(), entry.links.end());
+        entry.links.erase(std::unique(entry.links.begin(), entry.links.end()), entry.links.end());
+        entry.title = "Note " + std::to_string(i);
+        entry.path = std::make_shared<const std::string>("/home/someone/notes/vault-" + std::to_string(notes) +
+                                                         "/Folder " + std::to_string(i % 6) + "/Note " +
+                                                         std::to_string(i) + ".md");
+        entries.push_back(std::move(entry));
+    }
+    index_insert_all(index, std::move(entries));
+    IndexEntriesBody body = encode_index_entries(index);
+    IndexInput input;
+    input.root = "/home/someone/notes";
+    IndexSection section;
+    section.bytes = std::move(body.bytes);
+    section.strings = std::move(body.strings);
+    section.id = kIndexEntriesRecord;
+    section.version = kIndexEntriesVersion;
+    input.sections.push_back(std::move(section));
+    input.threshold = UINT64_MAX;  // the entries inside the file
+    return encode_index(std::move(input)).bytes;
+}
+
+void BM_DecodeIndexEntries(benchmark::State& state) {
+    const int notes = static_cast<int>(state.range(0));
+    const std::string bytes = encoded_entries(notes);
+    std::size_t decoded = 0;
+    for (auto _ : state) {
+        VaultIndex index = index_from_bytes(bytes, "/home/someone/notes", "/home/someone/notes");
+        state.PauseTiming();
+        decoded = index.entries.size();
+        index = VaultIndex{};
+        state.ResumeTiming();
+    }
+    if (decoded != static_cast<std::size_t>(notes)) state.SkipWithError("the index came out short");
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_DecodeIndexEntries)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(5)
+    ->UseRealTime();
 
 // The start-up reader's second thread on its own: the folder tree read by three threads, as the
 // reader reads it, then the link lookup built from it (the time shown is both; each is a

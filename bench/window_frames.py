@@ -305,6 +305,7 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
             # Settled: what the heap holds once the structures the scan replaced are freed on
             # their thread, from the frames drawn SETTLE_S seconds after it landed.
             time.sleep(SETTLE_S)
+            resident = run.rss_mb()
             run.frames_since_mark()
             settled = [float(m.group(1)) for m in map(HEAP.search, run.lines) if m]
             run.lines = lines
@@ -314,7 +315,7 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
                  started=run.started, heap_landed_mb=heaps[-1] if heaps else None,
                  heap_most_mb=max(heaps) if heaps else None,
                  heap_settled_mb=settled[-1] if settled else None,
-                 heap_settled_goal_mb=1536.0 if count >= 1_000_000 else None)
+                 heap_settled_goal_mb=1536.0 if count >= 1_000_000 else None, rss_settled_mb=resident)
         if count >= 100_000 and wanted("warm_start_changed"):
             # The same with 20 notes changed while tavrik was closed: the scan finds them and
             # the index file is saved again. Files are replaced whole: the copy's notes are

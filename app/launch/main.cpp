@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <variant>
 
 #include "app/process/counting_allocator.h"
@@ -7,6 +9,11 @@
 
 // The program's entry: read the command line, then run the window.
 int main(int argc, char** argv) {
+    // Each thread's heap grows by 64 MB at a time rather than a page: opening a large vault
+    // fills a million-note index on several threads, and growing their heaps page by page took
+    // a system call each, holding up the other threads' page faults. Untouched pages of the
+    // pad cost no memory.
+    mallopt(M_TOP_PAD, 64 << 20);
     tavrik::install_counting_allocator();
     // Libraries that log through spdlog never print into a subcommand's output.
     tavrik::install_log_forwarding();

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <numeric>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/vault/note_path.h"
 #include "core/vault/vault_scan.h"
@@ -152,6 +152,10 @@ bool skip_entry(BodyReader& in, std::size_t table_size) {
 // Entries decoded together on one thread.
 constexpr std::size_t kEntriesPerPiece = 2048;
 constexpr unsigned kMaxLoadThreads = 8;
+// Processors left to the folder listing and link lookup that the start-up reader runs beside
+// the decode: on four processors that work, not the decode, is the longer of the two, and the
+// decode, held to the pace of one table's inserts, is no slower on one thread fewer.
+constexpr unsigned kLeftToTheListing = 1;
 
 struct Piece {
     std::size_t start = 0;  // the first entry's offset in the body
@@ -197,20 +201,30 @@ void read_piece(Piece& piece, std::string_view body, const std::vector<std::stri
     }
 }
 
-struct LoadedEntries {
-    std::vector<NoteEntry> entries;
-    TagPositions tags;
-};
-
-// The pieces' entries in order, up to the first piece that did not read whole.
-LoadedEntries read_pieces(std::vector<Piece>& pieces, std::string_view body, const std::vector<std::string_view>& table) {
+// Reads the pieces, each stored into the index by the thread that read it, then settles the
+// index as the entries in order up to the first piece that did not read whole.
+void read_pieces_into(VaultIndex& index, std::vector<Piece>& pieces, std::string_view body,
+                      const std::vector<std::string_view>& table) {
+    std::vector<std::size_t> firsts;  // each piece's first entry's position among all
+    firsts.reserve(pieces.size());
+    std::size_t total = 0;
+    for (const Piece& piece : pieces) {
+        firsts.push_back(total);
+        total += piece.count;
+    }
+    RunFill fill(index, total);
+    std::vector<std::size_t> read(pieces.size(), 0);  // entries each piece read
     const std::size_t threads =
-        std::min<std::size_t>(std::clamp(logical_processors(), 1u, kMaxLoadThreads), pieces.size());
+        std::min<std::size_t>(std::clamp(logical_processors() - std::min(logical_processors(), kLeftToTheListing), 1u,
+                                         kMaxLoadThreads),
+                              pieces.size());
     std::atomic<std::size_t> next{0};
     auto work = [&](std::size_t) {
         for (std::size_t p = next.fetch_add(1, std::memory_order_relaxed); p < pieces.size();
              p = next.fetch_add(1, std::memory_order_relaxed)) {
             read_piece(pieces[p], body, table);
+            read[p] = pieces[p].entries.size();
+            fill.store(firsts[p], std::exchange(pieces[p].entries, {}));
         }
     };
     if (threads <= 1) {
@@ -218,26 +232,25 @@ LoadedEntries read_pieces(std::vector<Piece>& pieces, std::string_view body, con
     } else {
         run_chunk_tasks(threads, work, true, spawn_thread);
     }
-    std::size_t entries = 0;
+    std::size_t kept = 0;
     std::size_t tags = 0;
-    for (const Piece& piece : pieces) {
-        entries += piece.entries.size();
-        tags += piece.tag_positions.size();
+    std::size_t used = 0;  // pieces whose entries are kept
+    while (used < pieces.size()) {
+        kept += read[used];
+        tags += pieces[used].tag_positions.size();
+        if (!pieces[used++].whole) break;
     }
-    LoadedEntries out;
-    out.entries.reserve(entries);
-    out.tags.counts.reserve(entries);
-    out.tags.positions.reserve(tags);
-    out.tags.texts = table;
-    for (Piece& piece : pieces) {
-        std::move(piece.entries.begin(), piece.entries.end(), std::back_inserter(out.entries));
-        out.tags.counts.insert(out.tags.counts.end(), piece.tag_counts.begin(), piece.tag_counts.end());
-        out.tags.positions.insert(out.tags.positions.end(), piece.tag_positions.begin(), piece.tag_positions.end());
-        const bool whole = piece.whole;
+    TagPositions positions;
+    positions.counts.reserve(kept);
+    positions.positions.reserve(tags);
+    positions.texts = table;
+    for (std::size_t p = 0; p < used; ++p) {
+        Piece& piece = pieces[p];
+        positions.counts.insert(positions.counts.end(), piece.tag_counts.begin(), piece.tag_counts.end());
+        positions.positions.insert(positions.positions.end(), piece.tag_positions.begin(), piece.tag_positions.end());
         piece = Piece{};
-        if (!whole) break;
     }
-    return out;
+    fill.finish(kept, &positions);
 }
 
 }  // namespace
@@ -278,12 +291,10 @@ void load_index_entries(VaultIndex& index, const DecodedIndex& container) {
     BodyReader in{*body, cursor};
     auto count = in.number();
     if (count) {
-        // Decoded in pieces on several threads; the index is filled from them in file order.
+        // Decoded in pieces on several threads, each piece stored by the thread that read it;
+        // ids follow file order.
         std::vector<Piece> pieces = split_entries(in, *count, table->size());
-        if (!pieces.empty()) {
-            LoadedEntries loaded = read_pieces(pieces, *body, *table);
-            index_insert_all(index, std::move(loaded.entries), &loaded.tags);
-        }
+        if (!pieces.empty()) read_pieces_into(index, pieces, *body, *table);
     }
     // The tag lists hold exactly the loaded entries' tags.
     index.dirty = false;

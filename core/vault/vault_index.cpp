@@ -175,12 +175,14 @@ void insert_in_order(VaultIndex& index, std::vector<Item>& items, IdOf id_of, En
     ++index.generation;
 }
 
-// Files entry i's tags under id base + i, each written form lower-cased once.
-void add_tags_from_texts(VaultIndex& index, const std::vector<NoteEntry>& entries, NoteId base) {
+// Files entry i's tags (tags_of(i), i below count) under id base + i, each written form
+// lower-cased once.
+template <typename TagsOf>
+void add_tags_from_texts(VaultIndex& index, std::size_t count, TagsOf tags_of, NoteId base) {
     std::unordered_map<std::string, std::vector<NoteId>> added;
     std::unordered_map<std::string_view, std::string> keys;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        for (const std::string& tag : entries[i].tags) {
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const std::string& tag : tags_of(i)) {
             auto [known, first] = keys.try_emplace(tag);
             if (first) known->second = tag_key(tag);
             auto [it, fresh] = added.try_emplace(known->second);
@@ -221,6 +223,16 @@ void add_tags_from_positions(VaultIndex& index, const TagPositions& tags, NoteId
         notes.name = std::string(group.name);
         notes.notes.insert_many(group.ids);
     }
+}
+
+// The positions can be read for count entries: one count each, and every position in the table.
+bool positions_in_bounds(const TagPositions& tags, std::size_t count) {
+    if (tags.counts.size() != count) return false;
+    std::size_t total = 0;
+    for (const std::size_t n : tags.counts) total += n;
+    if (total != tags.positions.size()) return false;
+    return std::all_of(tags.positions.begin(), tags.positions.end(),
+                       [&](std::size_t at) { return at < tags.texts.size(); });
 }
 
 bool positions_fit(const TagPositions& tags, const std::vector<NoteEntry>& entries) {
@@ -265,7 +277,11 @@ bool fill_empty_index(VaultIndex& index, std::vector<NoteEntry>& entries, const 
     if (!paths_worker) fill_paths();
     std::exception_ptr own_fault;
     try {
-        if (!positions) add_tags_from_texts(index, entries, base);
+        if (!positions) {
+            add_tags_from_texts(
+                index, entries.size(),
+                [&](std::size_t i) -> const std::vector<std::string>& { return entries[i].tags; }, base);
+        }
         index.entries.reserve(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) index.entries.emplace(base + i, std::move(entries[i]));
     } catch (...) {
@@ -317,6 +333,110 @@ void index_insert_all(VaultIndex& index, std::vector<NoteEntry> entries, const T
     insert_in_order(
         index, entries, [&](NoteEntry& entry) { return note_id_for_key(index, entry.path); },
         [](NoteEntry& entry) -> NoteEntry& { return entry; });
+}
+
+RunFill::RunFill(VaultIndex& index, std::size_t expected)
+    : index_(index),
+      base_(index.next_id),
+      started_empty_(index.paths.empty() && index.entries.empty() && index.tags.empty()) {
+    // Only an empty index is filled in place; into another, every run goes in order at finish.
+    failed_ = !started_empty_;
+    if (failed_) return;
+    index.paths.reserve(expected);
+    index.entries.reserve(expected);
+}
+
+void RunFill::store(std::size_t first, std::vector<NoteEntry> entries) {
+    const std::size_t count = entries.size();
+    const bool have_paths =
+        std::all_of(entries.begin(), entries.end(), [](const NoteEntry& entry) { return entry.path != nullptr; });
+    try {
+        {
+            std::lock_guard guard(aside_lock_);
+            runs_.emplace_back(first, count);
+        }
+        bool keyed = false;
+        {
+            std::lock_guard guard(paths_lock_);
+            if (!have_paths) failed_ = true;
+            if (!failed_) {
+                std::size_t done = 0;
+                while (done < count && index_.paths.try_emplace(entries[done].path, base_ + first + done).second)
+                    ++done;
+                keyed = done == count;
+                if (!keyed) failed_ = true;  // a path came twice
+            }
+        }
+        if (keyed) {
+            std::lock_guard guard(entries_lock_);
+            for (std::size_t j = 0; j < count; ++j) index_.entries.emplace(base_ + first + j, std::move(entries[j]));
+            stored_ += count;
+            return;
+        }
+        std::lock_guard guard(aside_lock_);
+        aside_.emplace_back(first, std::move(entries));
+    } catch (...) {
+        std::lock_guard guard(aside_lock_);
+        if (!fault_) fault_ = std::current_exception();
+    }
+}
+
+void RunFill::finish(std::size_t kept, const TagPositions* tags) {
+    if (fault_) {
+        if (started_empty_) {
+            index_.paths.clear();
+            index_.entries.clear();
+            index_.tags.clear();
+        }
+        std::rethrow_exception(fault_);
+    }
+    // In place when the stored runs, all in the tables and kept entries in number, follow each
+    // other from 0: then they cover [0, kept) once each.
+    bool in_place = !failed_ && aside_.empty() && stored_ == kept;
+    if (in_place) {
+        std::sort(runs_.begin(), runs_.end());
+        std::size_t next = 0;
+        for (const auto& [first, count] : runs_) {
+            if (first != next) in_place = false;
+            next = first + count;
+        }
+    }
+    if (in_place) {
+        if (kept == 0) return;
+        if (tags && positions_in_bounds(*tags, kept)) {
+            add_tags_from_positions(index_, *tags, base_);
+        } else {
+            add_tags_from_texts(
+                index_, kept,
+                [&](std::size_t i) -> const std::vector<std::string>& { return index_.entries.at(base_ + i).tags; },
+                base_);
+        }
+        index_.next_id = base_ + kept;
+        ++index_.generation;
+        return;
+    }
+    // The entries at [0, kept), taken back in order; the index as it was before the fill.
+    std::vector<NoteEntry> ordered(kept);
+    std::vector<bool> have(kept, false);
+    auto take = [&](std::size_t position, NoteEntry& entry) {
+        if (position >= kept || have[position]) return;
+        ordered[position] = std::move(entry);
+        have[position] = true;
+    };
+    if (started_empty_) {
+        for (auto& [id, entry] : index_.entries) {
+            if (id >= base_) take(static_cast<std::size_t>(id - base_), entry);
+        }
+        index_.paths.clear();
+        index_.entries.clear();
+        index_.tags.clear();
+    }
+    for (auto& [first, run] : aside_) {
+        for (std::size_t j = 0; j < run.size(); ++j) take(first + j, run[j]);
+    }
+    aside_.clear();
+    // A position never stored stays an entry without a path, which the insert leaves out.
+    index_insert_all(index_, std::move(ordered), tags);
 }
 
 NoteEntry& entry_for_path(VaultIndex& index, const std::filesystem::path& path) {

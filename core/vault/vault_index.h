@@ -4,7 +4,9 @@
 // open); it has no lock. Paths compare component by component (core/vault/path_compare.h).
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +79,39 @@ struct TagPositions {
 // index is filled on two threads; tags, when given and matching the entries, spare reading
 // the entries' tag texts.
 void index_insert_all(VaultIndex& index, std::vector<NoteEntry> entries, const TagPositions* tags = nullptr);
+// Fills an empty index from runs of entries made on several threads, each run stored by the
+// thread that made it while its entries are fresh in that processor's cache, in any order:
+// entry j of the run that starts at position `first` of the whole takes id next_id + first + j.
+// finish(kept, tags) then makes the index the entries at positions [0, kept), as
+// index_insert_all would: when every stored entry lies there, each position was stored once and
+// no path came twice, the stored entries stay where they are and tags (when given, matching
+// them) file their tags; otherwise the index is emptied and those entries inserted in order.
+class RunFill {
+public:
+    // Reserves room for `expected` entries.
+    RunFill(VaultIndex& index, std::size_t expected);
+    RunFill(const RunFill&) = delete;
+    RunFill& operator=(const RunFill&) = delete;
+    // Entries without a path are kept for finish, which leaves them out.
+    void store(std::size_t first, std::vector<NoteEntry> entries);
+    void finish(std::size_t kept, const TagPositions* tags);
+
+private:
+    VaultIndex& index_;
+    const NoteId base_;
+    const bool started_empty_;  // the tables hold only what this fill stored
+    std::mutex paths_lock_;
+    std::mutex entries_lock_;
+    std::mutex aside_lock_;
+    bool failed_ = false;  // under paths_lock_: from then on runs are kept aside
+    std::exception_ptr fault_;
+    std::size_t stored_ = 0;  // under entries_lock_: entries in the entries table
+    // Runs not in the tables, by their first position; under aside_lock_.
+    std::vector<std::pair<std::size_t, std::vector<NoteEntry>>> aside_;
+    // Every stored run as (first, count); under aside_lock_.
+    std::vector<std::pair<std::size_t, std::size_t>> runs_;
+};
+
 // The path's entry for change; an empty one is stored when the path has none.
 NoteEntry& entry_for_path(VaultIndex& index, const std::filesystem::path& path);
 // Looks shown while a note is edited, before it is saved.

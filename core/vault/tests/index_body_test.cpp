@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 #include "fs/prefix_varint.h"
 
@@ -336,6 +337,59 @@ TEST(IndexBody, BulkInsertIntoAFilledIndexMatchesOneAtATime) {
     index_insert_all(bulk, std::move(entries));
     for (const Written& w : notes) index_insert(single, w.raw_path, w.entry);
     EXPECT_EQ(dump(bulk), dump(single));
+}
+
+// Runs stored from several threads in any order come out as the entries inserted in order:
+// in place when the index was empty, else (a path twice, runs past the kept ones, notes there
+// already) through the in-order insert.
+TEST(IndexBody, RunsStoredInAnyOrderMatchTheInOrderInsert) {
+    struct Case {
+        const char* name;
+        bool repeats;
+        bool filled_before;
+        std::size_t kept;  // 0: every note
+    };
+    const Case cases[] = {
+        {"empty index", false, false, 0},
+        {"a path twice", true, false, 0},
+        {"runs past the kept ones", false, false, 4000},
+        {"notes there already", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Written> notes = many_notes(c.repeats);
+        const std::size_t kept = c.kept ? c.kept : notes.size();
+        VaultIndex filled;
+        VaultIndex expected;
+        if (c.filled_before) {
+            for (VaultIndex* index : {&filled, &expected}) {
+                index_insert(*index, notes[5].raw_path, stamped("#old"));
+                index_insert(*index, "/v/kept.md", stamped("#idea"));
+            }
+            for (std::size_t i = 0; i < kept; ++i) index_insert(expected, notes[i].raw_path, notes[i].entry);
+        } else {
+            expected = inserted_in_order(notes, kept);
+        }
+        constexpr std::size_t kRun = 1500;
+        std::vector<std::vector<NoteEntry>> runs;
+        for (std::size_t first = 0; first < notes.size(); first += kRun) {
+            std::vector<NoteEntry>& run = runs.emplace_back();
+            for (std::size_t i = first; i < std::min(first + kRun, notes.size()); ++i) {
+                run.push_back(notes[i].entry);
+                run.back().path = std::make_shared<const std::string>(notes[i].raw_path);
+            }
+        }
+        {
+            RunFill fill(filled, notes.size());
+            std::vector<std::thread> threads;
+            for (std::size_t r = runs.size(); r-- > 0;)
+                threads.emplace_back([&fill, &runs, r] { fill.store(r * kRun, std::move(runs[r])); });
+            for (std::thread& thread : threads) thread.join();
+            fill.finish(kept, nullptr);
+        }
+        filled.dirty = expected.dirty = false;
+        EXPECT_EQ(dump(filled), dump(expected));
+    }
 }
 
 }  // namespace
