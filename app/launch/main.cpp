@@ -1,5 +1,3 @@
-#include <malloc.h>
-
 #include <variant>
 
 #include "app/process/counting_allocator.h"
@@ -7,13 +5,19 @@
 #include "app/process/logging/log_outputs.h"
 #include "app/launch/run.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 // The program's entry: read the command line, then run the window.
 int main(int argc, char** argv) {
     // Each thread's heap grows by 64 MB at a time rather than a page: opening a large vault
     // fills a million-note index on several threads, and growing their heaps page by page took
     // a system call each, holding up the other threads' page faults. Untouched pages of the
     // pad cost no memory.
+#if defined(__GLIBC__)
     mallopt(M_TOP_PAD, 64 << 20);
+#endif
     tavrik::install_counting_allocator();
     // Libraries that log through spdlog never print into a subcommand's output.
     tavrik::install_log_forwarding();
