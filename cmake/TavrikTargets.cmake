@@ -5,7 +5,9 @@
 #
 # Precompiled headers (TAVRIK_PCH): libraries share one of cmake/pch/std.h, and test programs
 # one of it plus GoogleTest; a library with a cmake/pch/<folder>.h of its own precompiles that
-# instead, for itself and for its tests.
+# instead, for itself and for its tests. A cmake/pch/<folder>_tests.h is precompiled for the
+# folder's tests in place of its <folder>.h: project headers that most of them include, so a
+# change to one rebuilds those tests (as it would anyway) and not the library.
 
 # tavrik_pch_holder(<name> [LINK <targets>...] HEADERS <headers>...): an object library that
 # only builds a precompiled header, for targets to share with
@@ -27,6 +29,7 @@ endfunction()
 function(tavrik_library_pch target folder test_libs test_pch_out)
   set(std_header ${CMAKE_SOURCE_DIR}/cmake/pch/std.h)
   set(own_header ${CMAKE_SOURCE_DIR}/cmake/pch/${folder}.h)
+  set(tests_header ${CMAKE_SOURCE_DIR}/cmake/pch/${folder}_tests.h)
   set(test_headers <gtest/gtest.h>)
   get_target_property(type ${target} TYPE)
   if(EXISTS ${own_header})
@@ -34,8 +37,12 @@ function(tavrik_library_pch target folder test_libs test_pch_out)
       target_precompile_headers(${target} PRIVATE ${own_header})
     endif()
     set(test_pch ${target}_test_pch)
+    set(test_own_header ${own_header})
+    if(EXISTS ${tests_header})
+      set(test_own_header ${tests_header})
+    endif()
     if(TAVRIK_TESTS)
-      tavrik_pch_holder(${test_pch} LINK ${test_libs} HEADERS ${own_header} ${test_headers})
+      tavrik_pch_holder(${test_pch} LINK ${test_libs} HEADERS ${test_own_header} ${test_headers})
     endif()
   else()
     if(NOT TARGET tavrik_std_pch)
@@ -148,6 +155,9 @@ function(tavrik_library folder)
       set_property(GLOBAL APPEND PROPERTY TAVRIK_TEST_PROGRAMS
         "${test_target} $<TARGET_FILE:${test_target}>")
       target_link_libraries(${test_target} PRIVATE ${test_libs})
+      if(NOT TAVRIK_COMPRESS_TEST_DEBUG)
+        target_link_options(${test_target} PRIVATE -Wl,--compress-debug-sections=none)
+      endif()
       if(TAVRIK_PCH)
         target_precompile_headers(${test_target} REUSE_FROM ${test_pch})
       endif()

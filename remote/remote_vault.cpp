@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "remote/remote_state.h"
+#include "fs/vault_path.h"
 
 namespace tavrik::remote {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "fs/vault_path.h"
 #include "remote/stamp_lines.h"
 #include "shared/blake3.h"
 

@@ -28,7 +28,7 @@ bool reads_as_address(std::string_view w) {
     return w.starts_with("http://") || w.starts_with("https://") || w.starts_with("www.");
 }
 
-std::string_view trim(std::string_view s) {
+std::string_view trim_edge_white(std::string_view s) {
     std::u32string c = to_u32(s);
     std::size_t a = 0, b = c.size();
     while (a < b && is_white_space_char(c[a])) ++a;
@@ -66,7 +66,7 @@ void Document::insert_link() {
         CharIdx f = selections_[i].start(), t = selections_[i].end();
         std::string text = rope_.slice(f, t);
         if (text.find('\n') != std::string::npos) continue;
-        std::string_view w = trim(text);
+        std::string_view w = trim_edge_white(text);
         std::string replacement;
         std::size_t caret;
         if (reads_as_address(w)) {

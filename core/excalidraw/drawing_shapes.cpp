@@ -252,7 +252,7 @@ void element_shapes(const DrawingElement& e, std::vector<DrawingShape>& out) {
         }
         case ElementKind::text: {
             const float x = e.textAlign == "right" ? b.max_x : e.textAlign == "center" ? cx : b.min_x;
-            out.push_back(Text{text_lines(e.text), e.textAlign, e.strokeColor, x, b.min_y, e.fontSize, e.fontFamily,
+            out.push_back(Text{drawing_text_lines(e.text), e.textAlign, e.strokeColor, x, b.min_y, e.fontSize, e.fontFamily,
                                opacity_of(e)});
             break;
         }

@@ -92,7 +92,7 @@ Result<DrawingElement> element_from_value(const JsonValue& value) {
     if (!data.count("fontFamily")) e.fontFamily = 5;
     give_default_points(e);
     if (e.kind == ElementKind::text && !(data.count("width") && data.count("height"))) {
-        const std::vector<std::string> lines = text_lines(e.text);
+        const std::vector<std::string> lines = drawing_text_lines(e.text);
         std::size_t longest = 0;
         for (const std::string& line : lines) longest = std::max(longest, utf8_char_count(line));
         e.width = std::max(1.0f, static_cast<float>(longest) * e.fontSize * 0.55f);
@@ -204,7 +204,7 @@ void remove_drawing_elements(std::vector<DrawingElement>& elements, const std::v
     }
 }
 
-std::vector<std::string> text_lines(std::string_view text) {
+std::vector<std::string> drawing_text_lines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {

@@ -34,6 +34,6 @@ std::optional<ElementBox> elements_bounds(const std::vector<DrawingElement>& ele
 
 // A text's lines: split at line feeds, a carriage return before one dropped, no empty last
 // line after a final line feed (an empty text has none).
-std::vector<std::string> text_lines(std::string_view text);
+std::vector<std::string> drawing_text_lines(std::string_view text);
 
 }  // namespace tavrik

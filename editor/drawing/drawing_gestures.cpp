@@ -50,7 +50,7 @@ void start_text_edit(DrawingView& view, const std::string& id, std::string text,
     view.editing = std::pair{id, std::move(text)};
 }
 
-std::size_t text_line_count(std::string_view text) { return std::max<std::size_t>(1, text_lines(text).size()); }
+std::size_t text_line_count(std::string_view text) { return std::max<std::size_t>(1, drawing_text_lines(text).size()); }
 
 }  // namespace
 

@@ -120,7 +120,7 @@ void text_field(DrawingView& view, const ImRect& rect, const KitContext& kit, Dr
     const DrawingPoint at = to_screen(view, {e->x, e->y}, point_of(rect.Min));
     const float size = std::clamp(view.zoom * e->fontSize, 1.0f, kDrawingMaxFontSize);
     const std::string& typed = view.editing->second;
-    const std::size_t lines = std::max<std::size_t>(1, text_lines(typed).size()) + (!typed.empty() && typed.back() == '\n');
+    const std::size_t lines = std::max<std::size_t>(1, drawing_text_lines(typed).size()) + (!typed.empty() && typed.back() == '\n');
     const float width = std::max(rect.Max.x - at.x - 20.0f, 80.0f);
     const ImRect field(at.x, at.y, at.x + width, at.y + size * 1.4f * static_cast<float>(lines));
     const Id id = id_with(view.canvas_id, "writing");

@@ -6,6 +6,7 @@
 #include "script/api/api_support.h"
 #include "script/api/install_api.h"
 #include "script/names.h"
+#include "script/plain_data.h"
 #include "script/runtime/host_requests.h"
 #include "script/runtime/script_host.h"
 #include "script/runtime/worker_threads.h"

@@ -126,9 +126,9 @@ TEST(ElementEdits, BoundsAndLines) {
     EXPECT_EQ(drawing_bounds(d), (ElementBox{6, 0, 10, 2}));
     d.elements[0].isDeleted = true;
     EXPECT_FALSE(drawing_bounds(d));
-    EXPECT_EQ(text_lines("a\r\nb\n"), (std::vector<std::string>{"a", "b"}));
-    EXPECT_TRUE(text_lines("").empty());
-    EXPECT_EQ(text_lines("\n\n"), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(drawing_text_lines("a\r\nb\n"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(drawing_text_lines("").empty());
+    EXPECT_EQ(drawing_text_lines("\n\n"), (std::vector<std::string>{"", ""}));
     DrawingElement t;
     t.text = "x";
     t.extra["originalText"] = "y";

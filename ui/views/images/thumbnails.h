@@ -4,6 +4,7 @@
 // by the ordinary decode workers, with their limits and failure texts.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
