@@ -170,7 +170,7 @@ FsResult<std::string> read_open_file(int fd, const stdfs::path& disk, std::uint6
     }
     if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
         ::close(fd);
-        return larger_than(disk, max_bytes);
+        return larger_than(disk.native(), max_bytes);
     }
     std::string out;
     out.reserve(static_cast<std::size_t>(st.st_size));
@@ -187,7 +187,7 @@ FsResult<std::string> read_open_file(int fd, const stdfs::path& disk, std::uint6
         // A file that grows while it is read still stops at the limit.
         if (out.size() + static_cast<std::size_t>(n) > max_bytes) {
             ::close(fd);
-            return larger_than(disk, max_bytes);
+            return larger_than(disk.native(), max_bytes);
         }
         out.append(buf, static_cast<std::size_t>(n));
     }
@@ -210,11 +210,6 @@ private:
 
 FsError not_a_regular_file(const std::filesystem::path& path) {
     return fs_error(FsErrorKind::invalid_data, curly_quoted(path.string()) + " isn't a regular file");
-}
-
-FsError larger_than(const std::filesystem::path& path, std::uint64_t max_bytes) {
-    return fs_error(FsErrorKind::invalid_data, curly_quoted(path.string()) + " is larger than " +
-                                                   std::to_string(max_bytes / (1024 * 1024)) + " MB");
 }
 
 std::optional<WatchSpec> DiskFs::watch_spec() const { return WatchSpec{root_, std::nullopt, true}; }
@@ -275,7 +270,7 @@ FsResult<FsMeta> DiskFs::read_with_meta(std::string_view path, std::string& byte
     meta.created = (sx.stx_mask & STATX_BTIME) ? to_time(sx.stx_btime) : *meta.modified;
     if (meta.len > max_bytes) {
         ::close(fd);
-        return larger_than(disk, max_bytes);
+        return larger_than(disk.native(), max_bytes);
     }
     // Room for one byte more than the size: a read that stops short at the size has met the
     // end the metadata gave; a file that grew since fills the room and is read on, up to the
@@ -287,7 +282,7 @@ FsResult<FsMeta> DiskFs::read_with_meta(std::string_view path, std::string& byte
             if (have > max_bytes) {
                 ::close(fd);
                 bytes.clear();
-                return larger_than(disk, max_bytes);
+                return larger_than(disk.native(), max_bytes);
             }
             bytes.resize(std::min<std::uint64_t>(max_bytes, 2 * static_cast<std::uint64_t>(have)) + 1);
         }
@@ -307,7 +302,7 @@ FsResult<FsMeta> DiskFs::read_with_meta(std::string_view path, std::string& byte
     ::close(fd);
     if (have > max_bytes) {
         bytes.clear();
-        return larger_than(disk, max_bytes);
+        return larger_than(disk.native(), max_bytes);
     }
     bytes.resize(have);
     return meta;

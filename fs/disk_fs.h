@@ -96,7 +96,6 @@ inline constexpr std::uint64_t kMaxFileReadBytes = 1024ull * 1024 * 1024;
 FsResult<std::string> read_disk_file(const std::filesystem::path& path, std::uint64_t max_bytes = kMaxFileReadBytes);
 // "“path” isn't a regular file" and "“path” is larger than N MB", both invalid_data.
 FsError not_a_regular_file(const std::filesystem::path& path);
-FsError larger_than(const std::filesystem::path& path, std::uint64_t max_bytes);
 // Appends the bytes, creating the file when missing (not atomic, not flushed).
 FsResult<void> append_disk_file(const std::filesystem::path& path, std::string_view bytes);
 

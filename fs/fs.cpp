@@ -13,14 +13,10 @@ FsResult<FsMeta> Fs::read_with_meta(std::string_view path, std::string& bytes, s
     auto meta = metadata(path);
     if (!meta) return meta;
     if (meta->offline && !read_offline) return meta;
-    auto too_large = [&] {
-        return fs_error(FsErrorKind::invalid_data, std::string(path) + " is larger than " +
-                                                       std::to_string(max_bytes / (1024 * 1024)) + " MB");
-    };
-    if (meta->len > max_bytes) return too_large();
+    if (meta->len > max_bytes) return larger_than(path, max_bytes);
     auto read_bytes = read(path);
     if (!read_bytes) return std::move(read_bytes).take_fs_error();
-    if (read_bytes->size() > max_bytes) return too_large();
+    if (read_bytes->size() > max_bytes) return larger_than(path, max_bytes);
     bytes = std::move(*read_bytes);
     return meta;
 }

@@ -31,6 +31,11 @@ FsError fs_system_error(int errno_value, const std::string& path) {
     return fs_system_error(std::error_code(errno_value, std::generic_category()), path);
 }
 
+FsError larger_than(std::string_view path, std::uint64_t max_bytes) {
+    return fs_error(FsErrorKind::invalid_data,
+                    curly_quoted(path) + " is larger than " + std::to_string(max_bytes / (1024 * 1024)) + " MB");
+}
+
 std::string curly_quoted(std::string_view text) {
     std::string out = "\xE2\x80\x9C";
     out += text;

@@ -3,6 +3,7 @@
 // so callers can tell "not found" and "already exists" apart from everything else.
 // It converts to a plain Result of the same type (the kind is dropped).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -64,5 +65,7 @@ FsError fs_system_error(const std::error_code& code, const std::string& path = {
 
 // A path inside a message: “path”.
 std::string curly_quoted(std::string_view text);
+// A file not read because it holds more than max_bytes.
+FsError larger_than(std::string_view path, std::uint64_t max_bytes);
 
 }  // namespace tavrik
