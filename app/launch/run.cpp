@@ -23,7 +23,7 @@
 #include "ui/pages/settings/settings_store.h"
 #include "app/process/timing_seam.h"
 #include "app/process/vault/startup_index.h"
-#include "app/process/version.h"
+#include "shared/version.h"
 #include "core/vault/state_writer.h"
 #include "perf/watchdog.h"
 #include "ui/kit/fonts/font_cache.h"

@@ -14,7 +14,7 @@
 
 #include "app/notes/disk_paths.h"
 #include "app/process/record/app.h"
-#include "app/process/version.h"
+#include "shared/version.h"
 #include "shared/ascii_trim.h"
 #include "shared/private_temp_dir.h"
 #include "shared/result.h"

@@ -4,7 +4,7 @@
 
 #include "app/process/crash/crash_reports.h"
 #include "app/process/record/app.h"
-#include "app/process/version.h"
+#include "shared/version.h"
 
 namespace tavrik {
 

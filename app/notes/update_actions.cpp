@@ -5,7 +5,7 @@
 #include "app/process/logging/not_in_build.h"
 #include "app/notes/quit.h"
 #include "app/process/record/app.h"
-#include "app/process/version.h"
+#include "shared/version.h"
 #include "update/update_source.h"
 #include "app/desktop/shell.h"
 #include "app/process/vault/vault_notice.h"

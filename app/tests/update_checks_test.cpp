@@ -9,7 +9,7 @@
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/tests/app_fixture.h"
 #include "app/process/vault/tests/shown_notices.h"
-#include "app/process/version.h"
+#include "shared/version.h"
 #include "ui/kit/harness/harness.h"
 #include "ui/pages/settings/settings.h"
 

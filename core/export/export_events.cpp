@@ -9,6 +9,7 @@
 #include "core/markdown/line_scanners.h"
 #include "core/markdown/tags.h"
 #include "shared/ascii_trim.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 
@@ -49,14 +50,6 @@ bool is_end(const Event& e, TagKind k) {
     return e.kind == EventKind::End && e.tag.kind == k;
 }
 
-std::size_t utf8_length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) return 2;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    if ((lead & 0xF8) == 0xF0) return 4;
-    return 1;
-}
-
 std::string rewrite_text(std::string_view text) {
     const auto tags = find_text_tags(text);
     std::string out;
@@ -87,7 +80,7 @@ std::string rewrite_text(std::string_view text) {
             }
         }
         const std::size_t n =
-            std::min(utf8_length(static_cast<unsigned char>(text[p])), text.size() - p);
+            std::min(utf8_sequence_length(static_cast<unsigned char>(text[p])), text.size() - p);
         out += escape_html(text.substr(p, n));
         p += n;
     }

@@ -34,20 +34,13 @@ std::vector<DecodedPictureSize> decode_picture_sizes(const DecodedIndex& index,
     std::vector<DecodedPictureSize> out;
     const auto section = open_section_entries(index, PICTURE_SECTION_ID, PICTURE_SECTION_VERSION);
     if (!section) return out;
-    const std::string_view body = section->body;
-    std::size_t cursor = section->cursor;
-    for (std::uint64_t i = 0; i < section->count; ++i) {
-        const auto path = decode_prefixed(body, cursor);
-        if (!path || !is_utf8(path->bytes)) break;
-        const auto width = decode_varint(body, path->end);
-        if (!width) break;
-        const auto height = decode_varint(body, width->end);
-        if (!height) break;
-        cursor = height->end;
-        if (width->value == 0 || height->value == 0) continue;
-        out.push_back({path_under(root, path->bytes), static_cast<float>(width->value),
-                       static_cast<float>(height->value)});
-    }
+    read_section_entries(*section, [&](const SectionEntryHead& head) -> std::optional<std::size_t> {
+        if (head.first != 0 && head.second != 0) {
+            out.push_back({path_under(root, head.path), static_cast<float>(head.first),
+                           static_cast<float>(head.second)});
+        }
+        return head.end;
+    });
     return out;
 }
 

@@ -56,33 +56,21 @@ std::unordered_map<std::string, StoredFilter> decode_search_section(const Decode
     const auto section = open_section_entries(index, SEARCH_SECTION_ID, SEARCH_SECTION_VERSION);
     if (!section) return out;
     const std::string_view body = section->body;
-    std::size_t cursor = section->cursor;
-    for (std::uint64_t i = 0; i < section->count; ++i) {
-        const auto path = decode_prefixed(body, cursor);
-        if (!path || !is_utf8(path->bytes)) break;
-        const auto modified = decode_varint(body, path->end);
-        if (!modified) break;
-        const auto size = decode_varint(body, modified->end);
-        if (!size) break;
-        const auto words = decode_varint(body, size->end);
-        if (!words || words->value < 1 || words->value > 1024) break;
+    read_section_entries(*section, [&](const SectionEntryHead& head) -> std::optional<std::size_t> {
+        const auto words = decode_varint(body, head.end);
+        if (!words || words->value < 1 || words->value > 1024) return std::nullopt;
         StoredFilter filter;
-        filter.time = EntryTime{modified->value, size->value};
+        filter.time = EntryTime{head.first, head.second};
         std::size_t at = words->end;
-        bool whole = true;
         for (std::uint64_t w = 0; w < words->value; ++w) {
             const auto word = decode_varint(body, at);
-            if (!word) {
-                whole = false;
-                break;
-            }
+            if (!word) return std::nullopt;
             filter.words.push_back(word->value);
             at = word->end;
         }
-        if (!whole) break;
-        cursor = at;
-        out.insert_or_assign(path_key(path_under(root, path->bytes)), std::move(filter));
-    }
+        out.insert_or_assign(path_key(path_under(root, head.path)), std::move(filter));
+        return at;
+    });
     return out;
 }
 

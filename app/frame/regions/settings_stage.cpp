@@ -23,7 +23,7 @@
 #include "app/process/timing_seam.h"
 #include "app/desktop/shell.h"
 #include "app/commands/vault_choice/vault_settings.h"
-#include "app/process/version.h"
+#include "shared/version.h"
 #include "app/panels/plugin_ops.h"
 #include "app/frame/plugin_bridge/plugin_packages.h"
 #include "app/notes/disk_paths.h"

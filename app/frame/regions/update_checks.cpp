@@ -3,7 +3,7 @@
 #include "app/process/logging/log.h"
 #include "app/process/record/app.h"
 #include "app/notes/update_actions.h"
-#include "app/process/version.h"
+#include "shared/version.h"
 #include "update/update_source.h"
 #include "ui/kit/gui/gui_context.h"
 #include "ui/pages/settings/settings.h"

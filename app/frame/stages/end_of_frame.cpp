@@ -11,7 +11,7 @@
 #include "app/process/logging/log.h"
 #include "app/process/record/app.h"
 #include "app/process/timing_seam.h"
-#include "app/process/version.h"
+#include "shared/version.h"
 #include "perf/threshold.h"
 #include "ui/kit/fonts/font_set.h"
 #include "ui/kit/fonts/system_fonts.h"

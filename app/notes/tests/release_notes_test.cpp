@@ -8,7 +8,7 @@
 
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/process/record/app.h"
-#include "app/process/version.h"
+#include "shared/version.h"
 
 namespace tavrik {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/process/version.h"
+#include "shared/version.h"
 
 namespace tavrik {
 namespace {

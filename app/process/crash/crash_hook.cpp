@@ -24,7 +24,7 @@
 
 #include "app/process/crash/crash_reports.h"
 #include "app/process/logging/log.h"
-#include "app/process/version.h"
+#include "shared/version.h"
 #include "core/vault/state_writer.h"
 #include "shared/utf8.h"
 #include "ui/views/diagrams/diagram_registry.h"

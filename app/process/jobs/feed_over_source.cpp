@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "app/process/jobs/feed_updater.h"
-#include "app/process/version.h"
+#include "shared/version.h"
 #include "update/update_feed.h"
 #include "update/update_staging.h"
 

@@ -10,7 +10,7 @@
 #include "app/process/record/app.h"
 #include "app/process/vault/vault_notice.h"
 #include "app/process/vault/secret_store_choice.h"
-#include "app/process/version.h"
+#include "shared/version.h"
 #include "app/notes/dialogs/connect_dialog.h"
 #include "app/process/vault/switch_vault.h"
 #include "ui/kit/gui/gui_context.h"

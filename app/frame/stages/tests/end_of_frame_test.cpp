@@ -15,7 +15,7 @@
 #include "app/frame/stages/end_of_frame.h"
 #include "app/process/jobs/update_jobs.h"
 #include "app/process/record/app.h"
-#include "app/process/version.h"
+#include "shared/version.h"
 #include "update/update_install.h"
 
 namespace tavrik {

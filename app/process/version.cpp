@@ -1,1 +1,0 @@
-#include "app/process/version.h"
