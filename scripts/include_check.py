@@ -1,10 +1,6 @@
 #!/usr/bin/env python3
-"""Checks the #include lines of a checkout against the library order.
-
-Fails (exit 1) on an include that goes up the order
-    shared <- fs <- core (<- remote) <- plugin <- script <- ui <- editor <- app
-(perf, spell, update, crdt and audio are leaves over shared that any library above shared may use;
-update stands over fs too, which therefore may not include it),
+"""Checks the #include lines of a checkout against the library order the README's Layout
+states (LEVEL and LEAVES below hold it): fails (exit 1) on an include that goes up that order,
 and on a cycle between folders two levels deep (core/document, ui/kit/gui, ...).
 Inside app/ and ui/ the same holds between areas: each top folder of those libraries is an
 area with a place in the order below, and a file may include only its own area or one below
