@@ -48,11 +48,22 @@ set(TAVRIK_FUZZ_FILES_remote
 set(TAVRIK_FUZZ_FILES_script
   builtins.cpp
   compiler.cpp
+  compiler_control.cpp
+  compiler_emit.cpp
+  compiler_expressions.cpp
+  compiler_functions.cpp
+  compiler_names.cpp
+  compiler_patterns.cpp
   diagnostics.cpp
   lexer.cpp
   limits.cpp
   module.cpp
   parser.cpp
+  parser_blocks.cpp
+  parser_expressions.cpp
+  parser_items.cpp
+  parser_patterns.cpp
+  parser_primary.cpp
   prelude.cpp
   value.cpp
   vm.cpp
