@@ -135,30 +135,31 @@ void follow_remote_role(App& app, const RemoteVaultOps& remote) {
     }
 }
 
-void check_disk(App& app, GuiContext& gui, double now) {
+void take_worker_results(App& app, double now) {
     take_write_results(app, now);
     take_scan_result(app, now);
     take_vault_worker_results(app, now);
     take_connect_answers(app);
-    if (RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr) {
-        // Clashes, refusals and role changes the sync met: a card each, the last on the status line.
-        for (std::string& text : remote->take_notices()) {
-            set_status(app, text, now);
-            post_notice(app.notices.sender, Notice::warning(std::move(text)));
-        }
-        follow_remote_role(app, *remote);
-        // The server's changes reached the mirror: the tree, the pictures and the open notes
-        // follow. The change counts as taken in only once a scan started after it: one still
-        // running, or one the rescan pause holds back, may have read the folder before it.
-        if (const std::uint64_t revision = remote->revision(); revision != app.vault_state.remote_revision) {
-            const bool scanned = spawn_vault_scan(app);
-            if (scanned) app.vault_state.remote_revision = revision;
-            reload_changed_documents(app, scanned, now);
-        }
-        // Open notes edited live: typing out, others' edits and carets in. The vault wakes the
-        // window when anything here changes, so a settled window asks for no frames.
-        sync_live_notes(app, *remote, now);
+}
+
+void follow_remote_vault(App& app, RemoteVaultOps& remote, double now) {
+    // Clashes, refusals and role changes the sync met: a card each, the last on the status line.
+    for (std::string& text : remote.take_notices()) {
+        set_status(app, text, now);
+        post_notice(app.notices.sender, Notice::warning(std::move(text)));
     }
+    follow_remote_role(app, remote);
+    // The server's changes reached the mirror: the tree, the pictures and the open notes
+    // follow. The change counts as taken in only once a scan started after it: one still
+    // running, or one the rescan pause holds back, may have read the folder before it.
+    if (const std::uint64_t revision = remote.revision(); revision != app.vault_state.remote_revision) {
+        const bool scanned = spawn_vault_scan(app);
+        if (scanned) app.vault_state.remote_revision = revision;
+        reload_changed_documents(app, scanned, now);
+    }
+}
+
+void take_outside_changes(App& app, GuiContext& gui, double now) {
     note_vault_moved_on(app, now);
     take_state_write_failures_of(app, now);
     if (app.vault_state.vault_open_rx || app.vault_state.passphrase_rx) gui.request_repaint();
@@ -170,6 +171,17 @@ void check_disk(App& app, GuiContext& gui, double now) {
         if (!app.template_jobs.empty()) gui.request_repaint_after(0.25);
     }
     reload_changed_documents(app, false, now);
+}
+
+void check_disk(App& app, GuiContext& gui, double now) {
+    take_worker_results(app, now);
+    if (RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr) {
+        follow_remote_vault(app, *remote, now);
+        // Open notes edited live: typing out, others' edits and carets in. The vault wakes the
+        // window when anything here changes, so a settled window asks for no frames.
+        sync_live_notes(app, *remote, now);
+    }
+    take_outside_changes(app, gui, now);
 }
 
 }  // namespace tavrik

@@ -8,11 +8,21 @@ struct App;
 class GuiContext;
 class RemoteVaultOps;
 
-// In order: finished note writes, the vault scan, unlock and passphrase results, whether
-// another writer has moved an encrypted vault's file on, state files that couldn't be written,
-// repaints while workers run, link titles, a waiting template, notes changed on disk; an open
-// remote vault's notices, and its tree and notes again when the server's changes arrived.
+// In order: the workers' results, an open remote vault followed and its open notes kept joined
+// to their pages, then what changed outside the window.
 void check_disk(App& app, GuiContext& gui, double now);
+
+// Finished note writes, the vault scan, unlock and passphrase results, and the Connect
+// dialog's answers from the server workers.
+void take_worker_results(App& app, double now);
+
+// An open remote vault's notices and role, and its tree and notes again when the server's
+// changes arrived.
+void follow_remote_vault(App& app, RemoteVaultOps& remote, double now);
+
+// Whether another writer has moved an encrypted vault's file on, state files that couldn't be
+// written, repaints while workers run, link titles, a waiting template, notes changed on disk.
+void take_outside_changes(App& app, GuiContext& gui, double now);
 
 // An open remote vault's notes follow the role the server gives: only to read for a reader or
 // a commenter, writable again for an editor.

@@ -7,8 +7,8 @@ thread_local StageTrace* current_trace = nullptr;
 
 }  // namespace
 
-void stage_ran(int number) {
-    if (current_trace) current_trace->ran_.push_back(number);
+void stage_ran(FrameStage stage) {
+    if (current_trace) current_trace->ran_.push_back(stage);
 }
 
 StageTrace::StageTrace() : outer_(current_trace) { current_trace = this; }

@@ -49,8 +49,8 @@ TEST_F(FrameKeys, AFrameRunsEveryStageOfTheTableInOrder) {
     settle();
     StageTrace trace;
     run_frame();
-    std::vector<int> want;
-    for (int i = 1; i <= kFrameStageCount; ++i) want.push_back(i);
+    std::vector<FrameStage> want;
+    for (int i = 1; i <= kFrameStageCount; ++i) want.push_back(static_cast<FrameStage>(i));
     EXPECT_EQ(trace.ran(), want);
     // With the settings window and the palette open the frame still runs every stage, once.
     open_settings_window(*app);

@@ -568,28 +568,28 @@ void draw_window_regions(App& app, GuiContext& gui, WindowFrame& frame, double n
     const ImVec2 screen = gui.screen_size();
     const WindowRegions r = window_regions(screen, app.sidebar_shown ? app.sidebar_width : 0.0f,
                                            shown_side_panel(app) ? app.side_panel_width : 0.0f);
-    stage_ran(28);
+    stage_ran(FrameStage::LayoutAndBackground);
     layer_painter(Layer::Background)
         ->AddRectFilled(ImVec2(0, 0), screen, app.theme.bg.scaled(app.surface_alpha[0]).to_imgui());
 
-    stage_ran(29);
+    stage_ran(FrameStage::TitleBar);
     title_stage(app, r, chrome, now);
-    stage_ran(30);
+    stage_ran(FrameStage::Sidebar);
     sidebar_stage(app, r, now);
     const bool bars = app.settings.formatting_bar != FormattingBar::Never;
     const auto [rects, dividers] = group_rects(app.groups, r.editor_area);
     (void)dividers;
     std::vector<GroupFrame> frames = tab_group_frames(rects, r.editor_area, rects.size() == 1, app, bars, r.tab_row);
-    stage_ran(31);
+    stage_ran(FrameStage::TabStrips);
     run_tab_strips(app, frames, now);
     // The tabs may have changed: lay the groups out again for the bars and the editors.
     const auto [after, after_dividers] = group_rects(app.groups, r.editor_area);
     frames = tab_group_frames(after, r.editor_area, after.size() == 1, app, bars, r.tab_row);
     if (editors) editors(r, frames, after_dividers);
-    stage_ran(34);
+    stage_ran(FrameStage::SidePanel);
     run_side_panel_stage(app, r.side_panel, now);
     tab_list_stage(app, now);
-    stage_ran(35);
+    stage_ran(FrameStage::StatusLine);
     status_stage(app, r, now);
     edges_stage(app, r, chrome);
 }

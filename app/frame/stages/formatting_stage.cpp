@@ -129,9 +129,9 @@ void tools_stage(App& app, const std::vector<GroupFrame>& frames, double now) {
 
 void editor_stages(App& app, const WindowRegions& r, const std::vector<GroupFrame>& frames,
                    const std::vector<Divider>& dividers, double now) {
-    stage_ran(32);
+    stage_ran(FrameStage::Tools);
     tools_stage(app, frames, now);
-    stage_ran(33);
+    stage_ran(FrameStage::Editors);
     // The editor area over the groups' content: each pane below its strip and bar.
     EditorAreaLayout layout;
     layout.area = r.editor_area;

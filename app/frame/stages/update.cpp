@@ -164,35 +164,53 @@ void keep_window_size(App& app, const WindowFacts& facts, double now) {
     }
 }
 
+void follow_focus(App& app, bool focused, double now) {
+    if (focused == app.focused) return;
+    if (focused) {
+        {
+            SpanGuard span("focus: rescan");
+            reload_changed_documents(app, true, now);
+            spawn_vault_scan(app);
+        }
+        {
+            SpanGuard span("focus: look");
+            focus_look(app, ImGui::GetStyle(), now);
+        }
+    } else {
+        (void)save_all(app, now);
+    }
+    app.focused = focused;
+}
+
 void update(App& app, GuiContext& gui, WindowFrame& frame) {
     // 1. Frame start.
     const FrameStart started = begin_frame();
     const double now = gui.time();
     app.frame_number += 1;
     if (!app.queued_input.empty()) gui.request_repaint();
-    stage_ran(1);
+    stage_ran(FrameStage::FrameStart);
     // 2-3. Second starts and the paths they asked to open.
-    stage_ran(2);
+    stage_ran(FrameStage::SecondStarts);
     take_handovers(app, frame, now);
-    stage_ran(3);
+    stage_ran(FrameStage::AskedToOpenPaths);
     open_pending(app, frame, now);
     // 4-9. Followers.
-    stage_ran(4);
+    stage_ran(FrameStage::DeveloperCommand);
     follow_dev_mode(app);
-    stage_ran(5);
+    stage_ran(FrameStage::AccessibilitySwitch);
     // No accessibility bridge on this window layer: no client ever asks for the tree.
     if (std::optional<bool> output = follow_screen_reader(app, false)) gui.set_accessibility(*output);
-    stage_ran(6);
+    stage_ran(FrameStage::SpellingService);
     if (follow_spelling(app, now)) gui.request_repaint();
-    stage_ran(7);
+    stage_ran(FrameStage::Fonts);
     // The font settings: built at the first frame, then again only when they change.
     if (apply_fonts(app, gui)) gui.request_repaint();
-    stage_ran(8);
+    stage_ran(FrameStage::Sound);
     follow_sound(app);
-    stage_ran(9);
+    stage_ran(FrameStage::MediaPlayer);
     follow_media_player(app, gui);
     // 10. Update checks.
-    stage_ran(10);
+    stage_ran(FrameStage::UpdateChecks);
     {
         SpanGuard span("updates");
         schedule_update_checks(regions_state(app).update_checks, gui, app.settings, app.preview_mode,
@@ -201,25 +219,25 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
         if (app.restart_to_update) restart_to_update(app, frame, now);
     }
     // 11-13. Grants, the plugin pump and frame recording.
-    stage_ran(11);
+    stage_ran(FrameStage::Grants);
     hand_over_grants(app);
-    stage_ran(12);
+    stage_ran(FrameStage::PluginPump);
     {
         SpanGuard span("pump_scripts");
         pump_scripts(app, now);
     }
-    stage_ran(13);
+    stage_ran(FrameStage::FrameRecording);
     if (app.recorder) record_frame(*app.recorder, gui, frame);
     // 14. Worker results and files changed on disk.
-    stage_ran(14);
+    stage_ran(FrameStage::CheckDisk);
     {
         SpanGuard span("check_disk");
         check_disk(app, gui, now);
     }
     // 15-16. Math renderers; highlight results.
-    stage_ran(15);
+    stage_ran(FrameStage::MathRenderers);
     follow_math_renderers(app);
-    stage_ran(16);
+    stage_ran(FrameStage::Workers);
     {
         SpanGuard span("workers");
         if (app.highlighter) app.highlighter->take_highlight_results();
@@ -230,59 +248,44 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
         take_pictures(app, now, !frame.facts.minimised);
     }
     // 17. The settings window's key capture, before plugins and chords see the keys.
-    stage_ran(17);
+    stage_ran(FrameStage::SettingsKeyCapture);
     run_settings_key_capture(app, gui);
     // 18. Keys for plugins.
-    stage_ran(18);
+    stage_ran(FrameStage::KeysForPlugins);
     {
         SpanGuard span("hear_keys");
         hear_keys(app, gui);
     }
     // 19. Command chords and tab placing.
-    stage_ran(19);
+    stage_ran(FrameStage::CommandChords);
     run_chord_stage(app, gui, now);
     // 20. Files dropped or pasted on the window.
-    stage_ran(20);
+    stage_ran(FrameStage::DroppedFiles);
     take_dropped_files(app, gui, now);
     // 21. Close request.
-    stage_ran(21);
+    stage_ran(FrameStage::CloseRequest);
     handle_close_request(app, frame);
     // 22-23. Placement and size.
-    stage_ran(22);
+    stage_ran(FrameStage::WindowPlacement);
     check_placement(app, frame);
-    stage_ran(23);
+    stage_ran(FrameStage::WindowSize);
     keep_window_size(app, frame.facts, now);
     // 24. Focus.
-    stage_ran(24);
-    if (frame.facts.focused != app.focused) {
-        if (frame.facts.focused) {
-            {
-                SpanGuard span("focus: rescan");
-                reload_changed_documents(app, true, now);
-                spawn_vault_scan(app);
-            }
-            {
-                SpanGuard span("focus: look");
-                focus_look(app, ImGui::GetStyle(), now);
-            }
-        } else {
-            (void)save_all(app, now);
-        }
-        app.focused = frame.facts.focused;
-    }
+    stage_ran(FrameStage::Focus);
+    follow_focus(app, frame.facts.focused, now);
     // 25-26. Folder watcher and look.
-    stage_ran(25);
+    stage_ran(FrameStage::FolderWatcher);
     {
         SpanGuard span("watch_the_folder");
         watch_the_folder(app, now);
     }
-    stage_ran(26);
+    stage_ran(FrameStage::Look);
     {
         SpanGuard span("keep_look_current");
         keep_look_current(app, ImGui::GetStyle(), now);
     }
     // 27. See-through and the background picture.
-    stage_ran(27);
+    stage_ran(FrameStage::SeeThroughAndBackdrop);
     const ImVec2 screen = gui.screen_size();
     StoreBackdrop backdrop(*app.images, app.vault_path);
     if (std::optional<double> next =
@@ -294,18 +297,18 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
                         [&](const WindowRegions& regions, const std::vector<GroupFrame>& groups,
                             const std::vector<Divider>& dividers) { editor_stages(app, regions, groups, dividers, now); });
     // 36-39. Search corpus, palette, settings, overlays.
-    stage_ran(36);
+    stage_ran(FrameStage::SearchCorpus);
     refresh_corpus_stage(app, now);
-    stage_ran(37);
+    stage_ran(FrameStage::Palette);
     run_palette_stage(app, now);
     run_panel_picker(app);
-    stage_ran(38);
+    stage_ran(FrameStage::SettingsWindow);
     run_settings_stage(app, gui, now);
-    stage_ran(39);
+    stage_ran(FrameStage::Overlays);
     show_overlays(app, KitContext{app.theme, app.face}, &frame, now);
     show_welcome_overlay(app, gui, now);
     // 40. Autosave.
-    stage_ran(40);
+    stage_ran(FrameStage::Autosave);
     {
         SpanGuard span("autosave");
         tick_settings_save(app);
@@ -313,7 +316,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
         if (std::exchange(app.layout_changed, false)) save_workspace(app);
     }
     // 41. End of frame.
-    stage_ran(41);
+    stage_ran(FrameStage::EndOfFrame);
     end_frame_stage(app, started, frame.facts.previous_frame_cpu, now);
 }
 

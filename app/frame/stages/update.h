@@ -19,6 +19,9 @@ void open_pending(App& app, WindowFrame& frame, double now);
 void handle_close_request(App& app, WindowFrame& frame);
 void check_placement(App& app, WindowFrame& frame);
 void keep_window_size(App& app, const WindowFacts& facts, double now);
+// Focus gained: notes changed on disk are read again, the vault rescanned and the look checked;
+// focus lost: everything is saved.
+void follow_focus(App& app, bool focused, double now);
 
 inline constexpr double kSlowSaveBeforeQuitMs = 250.0;
 inline constexpr float kPlacementFallback = 80.0f;
