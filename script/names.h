@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "shared/command_rows.h"
 #include "shared/result.h"
 
 namespace tavrik::script {
@@ -90,54 +91,44 @@ enum class Method : std::uint8_t {
     Options,
 };
 
-// `tavrik::Command`: the built-in commands, in the enumeration's own order (not the command table's).
+// `tavrik::Command`: the built-in commands, numbered as plugins know them (not in the command
+// table's order).
 enum class Command : std::uint8_t {
-    QuickOpen, CommandPalette, SearchNotes, ReplaceInNotes,
-    Settings, CheckForUpdates, RestartToUpdate, ShowCrashReports,
-    WelcomeTour, ReleaseNotes, OpenFolder, OpenVault,
-    NewVault, ConnectServer, SignOutServer, NewFolder,
-    ToggleHidden, ReloadVault, NewNote, Save,
-    RenameNote, MoveNote, DuplicateNote, CopyPath,
-    CopyMarkdown, ExtractToNote, MergeInto, CopyPlainMarkdown,
-    RecentlyDeleted, UnusedAttachments, ForgetDeleted, EmptyDeleted,
-    ExportPage, ExportMarkdown, PrintNote, LinkTitles,
-    RevealNote, RandomNote, ShowInSidebar, Favourite,
-    OpenFavourite, InsertWaypoint, TrashNote, DeleteForever,
-    InsertTemplate, NewFromTemplate, BoardSelectTool, BoardHandTool,
-    BoardTextTool, BoardGroupTool, BoardArrowTool, BoardExport,
-    OpenToday, PrevDaily, NextDaily, OpenThisWeek,
-    OpenThisMonth, NextTab, PrevTab, CloseTab,
-    CloseOtherTabs, CloseAllTabs, ReopenClosedTab, SplitRight,
-    SplitDown, CloseSplit, ToggleSidebar, TogglePreview,
-    ToggleProperties, ToggleLinks, ToggleOutline, ToggleHistory,
-    ToggleNotices, ToggleQuiet, ToggleFrontMatter, FocusMode,
-    Fullscreen, ZoomIn, ZoomOut, ZoomReset,
-    PickTheme, PickIconPack, ToggleDarkMode, FindInNote,
-    ReplaceInNote, Undo, Redo, DuplicateLine,
-    MoveLineUp, MoveLineDown, DeleteLine, InsertDate,
-    InsertTime, Bold, Italic, Strikethrough,
-    Highlight, InlineCode, TextColorRed, TextColorOrange,
-    TextColorYellow, TextColorGreen, TextColorTeal, TextColorBlue,
-    TextColorPurple, TextColorPink, TextColorGray, TextColorNone,
-    Link, ToggleTask, FoldHere, Heading1,
-    Heading2, Heading3, Heading4, Heading5,
-    Heading6, InsertImage, AlignLeft, AlignCenter,
-    AlignRight, BulletList, NumberedList, Quote,
-    CodeBlock, Divider, SelectAll, SelectLine,
-    SelectNextOccurrence, AddCursorAbove, AddCursorBelow, TableRowAbove,
-    TableRowBelow, TableDeleteRow, TableDelete, TableColumnLeft,
-    TableColumnRight, TableDeleteColumn, TableMoveColumnLeft, TableMoveColumnRight,
-    TableAlignLeft, TableAlignCenter, TableAlignRight, TableSortAscending,
-    TableSortDescending,
+#define TAVRIK_SCRIPT_COMMAND(code, id, label, section, scope, chord, script_variant, script_place) \
+    script_variant = script_place,
+    TAVRIK_COMMAND_ROWS(TAVRIK_SCRIPT_COMMAND)
+#undef TAVRIK_SCRIPT_COMMAND
 };
+
+// The zones, one row each in the variants' order: (variant, name in plain data, the place key
+// zones::add sends).
+// clang-format off
+#define TAVRIK_ZONE_ROWS(TAVRIK_ROW) \
+    TAVRIK_ROW(NoteMenu, "note", "note") \
+    TAVRIK_ROW(FileMenu, "file", "file") \
+    TAVRIK_ROW(FolderMenu, "folder", "folder") \
+    TAVRIK_ROW(TabMenu, "tab", "tab") \
+    TAVRIK_ROW(EditorMenu, "editor", "editor") \
+    TAVRIK_ROW(BoardMenu, "board", "board") \
+    TAVRIK_ROW(BoardCardMenu, "board-card", "board-card") \
+    TAVRIK_ROW(BoardArrowMenu, "board-arrow", "board-arrow") \
+    TAVRIK_ROW(NewNoteMenu, "new-note", "new-note") \
+    TAVRIK_ROW(TagMenu, "tag", "tag") \
+    TAVRIK_ROW(TitlebarLeft, "titlebar-left", "titlebar/left") \
+    TAVRIK_ROW(TitlebarRight, "titlebar-right", "titlebar/right") \
+    TAVRIK_ROW(BoardTray, "board-tray", "tray") \
+    TAVRIK_ROW(DrawingTray, "drawing-tray", "drawing-tray") \
+    TAVRIK_ROW(NotesHeading, "notes-heading", "header/notes") \
+    TAVRIK_ROW(TagsHeading, "tags-heading", "header/tags") \
+    TAVRIK_ROW(NotesHeadingMenu, "notes-heading-menu", "heading/notes") \
+    TAVRIK_ROW(TagsHeadingMenu, "tags-heading-menu", "heading/tags")
+// clang-format on
 
 // `tavrik::Zone`: the places where a script puts entries; 0 to 9 are menus.
 enum class Zone : std::uint8_t {
-    NoteMenu, FileMenu, FolderMenu, TabMenu,
-    EditorMenu, BoardMenu, BoardCardMenu, BoardArrowMenu,
-    NewNoteMenu, TagMenu, TitlebarLeft, TitlebarRight,
-    BoardTray, DrawingTray, NotesHeading, TagsHeading,
-    NotesHeadingMenu, TagsHeadingMenu,
+#define TAVRIK_ZONE_VARIANT(variant, name, place_key) variant,
+    TAVRIK_ZONE_ROWS(TAVRIK_ZONE_VARIANT)
+#undef TAVRIK_ZONE_VARIANT
 };
 
 // `tavrik::KeySource`: where a key press went.
@@ -240,44 +231,38 @@ inline constexpr std::array<std::string_view, 7> kMethodVariants{
     "Delete", "Options",
 };
 
-inline constexpr std::array<std::string_view, 145> kCommandVariants{
-    "QuickOpen", "CommandPalette", "SearchNotes", "ReplaceInNotes", "Settings",
-    "CheckForUpdates", "RestartToUpdate", "ShowCrashReports", "WelcomeTour", "ReleaseNotes",
-    "OpenFolder", "OpenVault", "NewVault", "ConnectServer", "SignOutServer",
-    "NewFolder", "ToggleHidden", "ReloadVault", "NewNote", "Save",
-    "RenameNote", "MoveNote", "DuplicateNote", "CopyPath", "CopyMarkdown",
-    "ExtractToNote", "MergeInto", "CopyPlainMarkdown", "RecentlyDeleted", "UnusedAttachments",
-    "ForgetDeleted", "EmptyDeleted", "ExportPage", "ExportMarkdown", "PrintNote",
-    "LinkTitles", "RevealNote", "RandomNote", "ShowInSidebar", "Favourite",
-    "OpenFavourite", "InsertWaypoint", "TrashNote", "DeleteForever", "InsertTemplate",
-    "NewFromTemplate", "BoardSelectTool", "BoardHandTool", "BoardTextTool", "BoardGroupTool",
-    "BoardArrowTool", "BoardExport", "OpenToday", "PrevDaily", "NextDaily",
-    "OpenThisWeek", "OpenThisMonth", "NextTab", "PrevTab", "CloseTab",
-    "CloseOtherTabs", "CloseAllTabs", "ReopenClosedTab", "SplitRight", "SplitDown",
-    "CloseSplit", "ToggleSidebar", "TogglePreview", "ToggleProperties", "ToggleLinks",
-    "ToggleOutline", "ToggleHistory", "ToggleNotices", "ToggleQuiet", "ToggleFrontMatter",
-    "FocusMode", "Fullscreen", "ZoomIn", "ZoomOut", "ZoomReset",
-    "PickTheme", "PickIconPack", "ToggleDarkMode", "FindInNote", "ReplaceInNote",
-    "Undo", "Redo", "DuplicateLine", "MoveLineUp", "MoveLineDown",
-    "DeleteLine", "InsertDate", "InsertTime", "Bold", "Italic",
-    "Strikethrough", "Highlight", "InlineCode", "TextColorRed", "TextColorOrange",
-    "TextColorYellow", "TextColorGreen", "TextColorTeal", "TextColorBlue", "TextColorPurple",
-    "TextColorPink", "TextColorGray", "TextColorNone", "Link", "ToggleTask",
-    "FoldHere", "Heading1", "Heading2", "Heading3", "Heading4",
-    "Heading5", "Heading6", "InsertImage", "AlignLeft", "AlignCenter",
-    "AlignRight", "BulletList", "NumberedList", "Quote", "CodeBlock",
-    "Divider", "SelectAll", "SelectLine", "SelectNextOccurrence", "AddCursorAbove",
-    "AddCursorBelow", "TableRowAbove", "TableRowBelow", "TableDeleteRow", "TableDelete",
-    "TableColumnLeft", "TableColumnRight", "TableDeleteColumn", "TableMoveColumnLeft", "TableMoveColumnRight",
-    "TableAlignLeft", "TableAlignCenter", "TableAlignRight", "TableSortAscending", "TableSortDescending",
+// The command rows in the script enumeration's order.
+struct ScriptCommandRow {
+    std::string_view variant;
+    std::string_view id;
 };
+#define TAVRIK_SCRIPT_COMMAND_COUNT(...) +1
+inline constexpr std::size_t kCommandCount = 0 TAVRIK_COMMAND_ROWS(TAVRIK_SCRIPT_COMMAND_COUNT);
+#undef TAVRIK_SCRIPT_COMMAND_COUNT
+inline constexpr std::array<ScriptCommandRow, kCommandCount> kScriptCommandRows = [] {
+    std::array<ScriptCommandRow, kCommandCount> rows{};
+#define TAVRIK_SCRIPT_COMMAND_ROW(code, id, label, section, scope, chord, script_variant, script_place) \
+    rows[script_place] = {#script_variant, id};
+    TAVRIK_COMMAND_ROWS(TAVRIK_SCRIPT_COMMAND_ROW)
+#undef TAVRIK_SCRIPT_COMMAND_ROW
+    return rows;
+}();
+// Every number from 0 up is one command's: none is left empty, so none was given twice.
+static_assert([] {
+    for (const ScriptCommandRow& r : kScriptCommandRows)
+        if (r.variant.empty()) return false;
+    return true;
+}());
 
-inline constexpr std::array<std::string_view, 18> kZoneVariants{
-    "NoteMenu", "FileMenu", "FolderMenu", "TabMenu", "EditorMenu",
-    "BoardMenu", "BoardCardMenu", "BoardArrowMenu", "NewNoteMenu", "TagMenu",
-    "TitlebarLeft", "TitlebarRight", "BoardTray", "DrawingTray", "NotesHeading",
-    "TagsHeading", "NotesHeadingMenu", "TagsHeadingMenu",
-};
+inline constexpr std::array<std::string_view, kCommandCount> kCommandVariants = [] {
+    std::array<std::string_view, kCommandCount> out{};
+    for (std::size_t i = 0; i < kCommandCount; ++i) out[i] = kScriptCommandRows[i].variant;
+    return out;
+}();
+
+#define TAVRIK_ZONE_VARIANT(variant, name, place_key) #variant,
+inline constexpr std::array<std::string_view, 18> kZoneVariants{TAVRIK_ZONE_ROWS(TAVRIK_ZONE_VARIANT)};
+#undef TAVRIK_ZONE_VARIANT
 
 inline constexpr std::array<std::string_view, 7> kKeySourceVariants{
     "Editor", "Board", "Palette", "Sidebar", "Field",
@@ -393,53 +378,15 @@ inline constexpr std::array<std::string_view, 7> kMethodNames{
     "PATCH", "DELETE", "OPTIONS",
 };
 
-inline constexpr std::array<std::string_view, 145> kCommandIds{
-    "quick_open", "command_palette", "search_notes", "replace_in_notes",
-    "settings", "app.check_updates", "app.update", "app.crash_reports",
-    "app.welcome", "app.release_notes", "open_folder", "open_vault",
-    "new_vault", "vault.connect", "vault.sign_out", "vault.new_folder",
-    "vault.toggle_hidden", "vault.reload", "new_note", "save",
-    "rename_note", "note.move", "note.duplicate", "note.copy_path",
-    "note.copy_markdown", "note.extract", "note.merge", "note.copy_plain_markdown",
-    "note.recently_deleted", "vault.unused_attachments", "note.forget_deleted", "note.empty_deleted",
-    "note.export_page", "note.export_markdown", "note.print", "note.link_titles",
-    "note.reveal", "note.random", "note.show_in_sidebar", "note.favourite",
-    "note.favourites", "note.insert_waypoint", "trash_note", "note.delete_forever",
-    "template.insert", "template.new", "board.tool.select", "board.tool.hand",
-    "board.tool.text", "board.tool.group", "board.tool.arrow", "board.export",
-    "open_today", "prev_daily", "next_daily", "open_this_week",
-    "open_this_month", "next_tab", "prev_tab", "close_tab",
-    "tabs.close_others", "tabs.close_all", "tabs.reopen_closed", "split_right",
-    "split_down", "close_split", "toggle_sidebar", "toggle_preview",
-    "toggle_properties", "toggle_links", "toggle_outline", "toggle_history",
-    "toggle_notices", "toggle_quiet", "view.toggle_front_matter", "view.focus",
-    "view.fullscreen", "view.zoom_in", "view.zoom_out", "view.zoom_reset",
-    "theme.pick", "theme.pick_icons", "theme.toggle_mode", "find_in_note",
-    "replace_in_note", "undo", "redo", "duplicate_line",
-    "move_line_up", "move_line_down", "delete_line", "insert_date",
-    "insert_time", "bold", "italic", "strikethrough",
-    "highlight", "inline_code", "text_color_red", "text_color_orange",
-    "text_color_yellow", "text_color_green", "text_color_teal", "text_color_blue",
-    "text_color_purple", "text_color_pink", "text_color_gray", "text_color_none",
-    "link", "toggle_task", "fold_here", "heading_1",
-    "heading_2", "heading_3", "heading_4", "heading_5",
-    "heading_6", "insert_image", "align_left", "align_center",
-    "align_right", "bullet_list", "numbered_list", "quote",
-    "code_block", "divider", "select_all", "select_line",
-    "select_next_occurrence", "add_cursor_above", "add_cursor_below", "table.row_above",
-    "table.row_below", "table.delete_row", "table.delete", "table.column_left",
-    "table.column_right", "table.delete_column", "table.move_column_left", "table.move_column_right",
-    "table.align_left", "table.align_center", "table.align_right", "table.sort_ascending",
-    "table.sort_descending",
-};
+inline constexpr std::array<std::string_view, kCommandCount> kCommandIds = [] {
+    std::array<std::string_view, kCommandCount> out{};
+    for (std::size_t i = 0; i < kCommandCount; ++i) out[i] = kScriptCommandRows[i].id;
+    return out;
+}();
 
-inline constexpr std::array<std::string_view, 18> kZoneNames{
-    "note", "file", "folder", "tab",
-    "editor", "board", "board-card", "board-arrow",
-    "new-note", "tag", "titlebar-left", "titlebar-right",
-    "board-tray", "drawing-tray", "notes-heading", "tags-heading",
-    "notes-heading-menu", "tags-heading-menu",
-};
+#define TAVRIK_ZONE_NAME(variant, name, place_key) name,
+inline constexpr std::array<std::string_view, 18> kZoneNames{TAVRIK_ZONE_ROWS(TAVRIK_ZONE_NAME)};
+#undef TAVRIK_ZONE_NAME
 
 inline constexpr std::array<std::string_view, 7> kKeySourceNames{
     "editor", "board", "palette", "sidebar",
@@ -485,14 +432,9 @@ inline constexpr std::array<std::string_view, 5> kClosedNames{
 };
 
 // Where zones::add puts an entry, in variant order.
-
-inline constexpr std::array<std::string_view, 18> kZonePlaceKeys{
-    "note", "file", "folder", "tab",
-    "editor", "board", "board-card", "board-arrow",
-    "new-note", "tag", "titlebar/left", "titlebar/right",
-    "tray", "drawing-tray", "header/notes", "header/tags",
-    "heading/notes", "heading/tags",
-};
+#define TAVRIK_ZONE_PLACE_KEY(variant, name, place_key) place_key,
+inline constexpr std::array<std::string_view, 18> kZonePlaceKeys{TAVRIK_ZONE_ROWS(TAVRIK_ZONE_PLACE_KEY)};
+#undef TAVRIK_ZONE_PLACE_KEY
 
 }  // namespace name_tables
 

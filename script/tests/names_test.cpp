@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <stdexcept>
+#include <string>
 
 #include "script/compiler.h"
 #include "script/names.h"
@@ -115,6 +118,24 @@ TEST(ScriptNames, TextsOfSingleVariants) {
     EXPECT_EQ(name_tables::kCommandVariants[126], "SelectAll");
     EXPECT_EQ(name_tables::kCommandVariants[23], "CopyPath");
     for (std::string_view k : name_tables::kColorKeys) EXPECT_NE(k, "math");
+}
+
+// Plugins name commands by these variants and numbers: the table may gain rows and move them,
+// but every variant keeps its name, its number and its id.
+TEST(ScriptNames, CommandVariantsStayAsPluginsKnowThem) {
+    std::ifstream in(std::filesystem::path(TAVRIK_TEST_DATA) / "command_variants.txt");
+    ASSERT_TRUE(in);
+    std::size_t number = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t blank = line.find(' ');
+        ASSERT_NE(blank, std::string::npos) << line;
+        ASSERT_LT(number, name_tables::kCommandVariants.size()) << line;
+        EXPECT_EQ(name_tables::kCommandVariants[number], line.substr(0, blank)) << number;
+        EXPECT_EQ(name_tables::kCommandIds[number], line.substr(blank + 1)) << number;
+        ++number;
+    }
+    EXPECT_GE(number, 145u);
 }
 
 TEST(ScriptNames, ZonePlaceKeysDifferFromTheirNamesForSevenPlaces) {

@@ -1,171 +1,34 @@
 #pragma once
 // The built-in commands: one code per command, each with a fixed id, label, section, scope and
-// optional default chord. Constant; user bindings and run-time commands live in the registry.
+// optional default chord, all from one row of `shared/command_rows.h`. Constant; user bindings
+// and run-time commands live in the registry.
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "shared/command_rows.h"
 #include "ui/shell/commands/key_chord.h"
 
 namespace tavrik::commands {
 
+// One code per row of the command table, in its order.
 enum class Command : std::uint8_t {
-    QuickOpen,
-    CommandPalette,
-    SearchNotes,
-    ReplaceInNotes,
-    Settings,
-    AppCheckUpdates,
-    AppUpdate,
-    AppCrashReports,
-    AppWelcome,
-    AppReleaseNotes,
-    OpenFolder,
-    OpenVault,
-    NewVault,
-    VaultConnect,
-    VaultSignOut,
-    VaultNewFolder,
-    VaultToggleHidden,
-    VaultReload,
-    NewNote,
-    Save,
-    RenameNote,
-    NoteMove,
-    NoteDuplicate,
-    NoteExtract,
-    NoteMerge,
-    NoteCopyPath,
-    NoteCopyMarkdown,
-    NoteCopyPlainMarkdown,
-    NoteRecentlyDeleted,
-    VaultUnusedAttachments,
-    NoteForgetDeleted,
-    NoteEmptyDeleted,
-    NoteExportPage,
-    NoteExportMarkdown,
-    NotePrint,
-    NoteLinkTitles,
-    NoteReveal,
-    NoteRandom,
-    NoteShowInSidebar,
-    NoteFavourite,
-    NoteFavourites,
-    NoteInsertWaypoint,
-    TrashNote,
-    NoteDeleteForever,
-    TemplateInsert,
-    TemplateNew,
-    OpenToday,
-    PrevDaily,
-    NextDaily,
-    OpenThisWeek,
-    OpenThisMonth,
-    NextTab,
-    PrevTab,
-    CloseTab,
-    TabsCloseOthers,
-    TabsCloseAll,
-    TabsReopenClosed,
-    SplitRight,
-    SplitDown,
-    CloseSplit,
-    ToggleSidebar,
-    TogglePreview,
-    ToggleProperties,
-    ToggleLinks,
-    ToggleOutline,
-    ToggleHistory,
-    ToggleNotices,
-    ToggleQuiet,
-    ViewToggleFrontMatter,
-    ViewFocus,
-    ViewFullscreen,
-    ViewZoomIn,
-    ViewZoomOut,
-    ViewZoomReset,
-    ThemePick,
-    ThemePickIcons,
-    ThemeToggleMode,
-    BoardToolSelect,
-    BoardToolHand,
-    BoardToolText,
-    BoardToolGroup,
-    BoardToolArrow,
-    BoardExport,
-    FindInNote,
-    ReplaceInNote,
-    Undo,
-    Redo,
-    DuplicateLine,
-    MoveLineUp,
-    MoveLineDown,
-    DeleteLine,
-    InsertDate,
-    InsertTime,
-    Bold,
-    Italic,
-    Strikethrough,
-    Highlight,
-    InlineCode,
-    TextColorRed,
-    TextColorOrange,
-    TextColorYellow,
-    TextColorGreen,
-    TextColorTeal,
-    TextColorBlue,
-    TextColorPurple,
-    TextColorPink,
-    TextColorGray,
-    TextColorNone,
-    Link,
-    ToggleTask,
-    FoldHere,
-    Heading1,
-    Heading2,
-    Heading3,
-    Heading4,
-    Heading5,
-    Heading6,
-    InsertImage,
-    AlignLeft,
-    AlignCenter,
-    AlignRight,
-    BulletList,
-    NumberedList,
-    Quote,
-    CodeBlock,
-    Divider,
-    TableRowAbove,
-    TableRowBelow,
-    TableDeleteRow,
-    TableDelete,
-    TableColumnLeft,
-    TableColumnRight,
-    TableDeleteColumn,
-    TableMoveColumnLeft,
-    TableMoveColumnRight,
-    TableAlignLeft,
-    TableAlignCenter,
-    TableAlignRight,
-    TableSortAscending,
-    TableSortDescending,
-    SelectAll,
-    SelectLine,
-    SelectNextOccurrence,
-    AddCursorAbove,
-    AddCursorBelow,
+#define TAVRIK_COMMAND_CODE(code, ...) code,
+    TAVRIK_COMMAND_ROWS(TAVRIK_COMMAND_CODE)
+#undef TAVRIK_COMMAND_CODE
 };
 
-inline constexpr int command_count = 145;
+#define TAVRIK_COMMAND_ONE(...) +1
+inline constexpr int command_count = 0 TAVRIK_COMMAND_ROWS(TAVRIK_COMMAND_ONE);
+#undef TAVRIK_COMMAND_ONE
 // What the lookups answer for a text that is no built-in id.
 inline constexpr Command no_command = static_cast<Command>(255);
 
 // What a command acts on: the application, the focused note editor, or the board in front.
 enum class CommandScope : std::uint8_t { App = 0, Editor = 1, Board = 2 };
 
-// Valid for the codes 0 to 144.
+// Valid for every code below command_count.
 std::string_view command_id(Command command);
 std::string_view command_label(Command command);
 std::string_view command_section(Command command);

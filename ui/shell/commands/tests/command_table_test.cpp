@@ -5,7 +5,6 @@
 
 #include "ui/shell/commands/command_table.h"
 #include "ui/shell/commands/extra_command.h"
-#include "script/names.h"
 
 namespace tavrik::commands {
 namespace {
@@ -23,16 +22,17 @@ TEST(CommandTable, EveryIdLooksUpToItsOwnCode) {
     }
 }
 
-// Scripts name the commands by `tavrik::Command` variants whose ids are kept beside the
-// script API: the same ids, each a command of this table.
-TEST(CommandTable, ScriptCommandIdsAreThisTablesIds) {
-    std::set<std::string_view> table;
-    for (int code = 0; code < command_count; ++code) table.insert(command_id(static_cast<Command>(code)));
-    const std::set<std::string_view> scripts(script::name_tables::kCommandIds.begin(),
-                                             script::name_tables::kCommandIds.end());
-    EXPECT_EQ(script::name_tables::kCommandIds.size(), static_cast<std::size_t>(command_count));
-    EXPECT_EQ(scripts, table);
-    for (std::string_view id : script::name_tables::kCommandIds) EXPECT_NE(command_by_id(id), no_command) << id;
+// A chord runs one command: no two rows share a default chord, with ctrl and command taken
+// as the one key they are here.
+TEST(CommandTable, EveryDefaultChordRunsOneCommand) {
+    for (int i = 0; i < command_count; ++i) {
+        const auto a = default_chord(code(i));
+        if (!a) continue;
+        for (int j = i + 1; j < command_count; ++j) {
+            const auto b = default_chord(code(j));
+            EXPECT_FALSE(b && same_keys(*a, *b)) << command_id(code(i)) << " and " << command_id(code(j));
+        }
+    }
 }
 
 TEST(CommandTable, TextsThatAreNotExactlyAnIdFindNothing) {
