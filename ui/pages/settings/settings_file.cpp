@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "core/history/history_fields.h"
+#include "ui/pages/settings/number_settings.h"
 #include "ui/pages/settings/setting_number.h"
 
 namespace tavrik {
@@ -82,7 +83,7 @@ const MainKey kMainKeys[] = {
 };
 static_assert(std::size(kMainKeys) == 52);
 
-// Numbers outside the main list, read by their own rules.
+// Numbers outside the main list: the file writes them after it, among its own lines.
 const MainKey kLaterNumbers[] = {
     {"backdrop_opacity", &Settings::backdrop_opacity},
     {"sound_volume", &Settings::sound_volume},
@@ -108,9 +109,6 @@ std::optional<float> read_finite(std::string_view value) {
     return v;
 }
 
-// Halves away from zero, as the file has always rounded.
-float round_half_away(float v) { return std::round(v); }
-
 void read_main(Settings& s, const Field& field, std::string_view value) {
     std::visit(
         [&](auto member) {
@@ -122,7 +120,8 @@ void read_main(Settings& s, const Field& field, std::string_view value) {
                 if (v == "true") s.*member = true;
                 if (v == "false") s.*member = false;
             } else if constexpr (std::is_same_v<T, float>) {
-                if (std::optional<float> v = read_finite(value)) s.*member = *v;
+                if (std::optional<float> v = read_finite(value))
+                    if (std::optional<float> kept = kept_setting_number(number_setting(member), *v)) s.*member = *kept;
             } else {
                 read_enum_word(s.*member, value);
             }
@@ -245,19 +244,7 @@ Settings parse_settings(std::string_view text) {
         for (const MainKey& number : kLaterNumbers) {
             if (number.key != key) continue;
             known = true;
-            std::optional<float> v = read_finite(value);
-            if (!v) break;
-            float Settings::*member = std::get<NumberField>(number.field);
-            if (member == &Settings::backdrop_opacity) {
-                s.backdrop_opacity = std::clamp(*v, 0.3f, 1.0f);
-            } else if (member == &Settings::sound_volume) {
-                s.sound_volume = std::clamp(*v, 0.0f, 1.0f);
-            } else if (member == &Settings::indent_width) {
-                float whole = round_half_away(*v);
-                if (whole >= 1.0f && whole <= 8.0f) s.indent_width = whole;
-            } else {
-                s.*member = *v;
-            }
+            read_main(s, number.field, value);
             break;
         }
         if (known) continue;
@@ -314,12 +301,6 @@ Settings parse_settings(std::string_view text) {
         if (!kept) s.kept_lines.emplace_back(line);
     }
 
-    s.font_size = std::clamp(s.font_size, 12.0f, 24.0f);
-    s.scroll_speed = std::clamp(s.scroll_speed, 0.25f, 3.0f);
-    s.autosave_delay = std::clamp(s.autosave_delay, 1.0f, 30.0f);
-    s.line_width = std::clamp(s.line_width, 520.0f, 1200.0f);
-    s.rule_width = std::clamp(s.rule_width, 1.0f, 6.0f);
-    s.decode_threads = std::clamp(round_half_away(s.decode_threads), 1.0f, 8.0f);
     add_generation_defaults(s.suggested_properties, generation);
     return s;
 }

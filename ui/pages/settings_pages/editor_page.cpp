@@ -32,31 +32,36 @@ public:
         const KitContext kit = context.kit();
         Settings& s = context.settings;
         bool changed = false;
-        changed |= stepper_row(kit, builtin_icon_or_none("text"), "Font size", "Body text size. Headings and code scale with it.",
-                               s.font_size, " pt", 1.0f, 12.0f, 24.0f);
-        changed |= font_choice_row(context, builtin_icon_or_none("type"), "Text font",
-                                   "The words of a note. Automatic is the one the rest of tavrik is in.", s.text_font,
-                                   false);
+        changed |= number_setting_row(kit, builtin_icon_or_none("text"), "Font size",
+                                      "Body text size. Headings and code scale with it.", s,
+                                      &Settings::font_size);
+        changed |=
+            font_choice_row(context, builtin_icon_or_none("type"), "Text font",
+                            "The words of a note. Automatic is the one the rest of tavrik is in.",
+                            s.text_font, false);
         changed |= font_choice_row(context, builtin_icon_or_none("code"), "Code font", "Code blocks and `inline code`.", s.code_font,
                                    true);
         changed |= switch_row(kit, builtin_icon_or_none("code"), "Ligatures in code",
                               "=> and != drawn as one shape each, in a code font that has them. Off, every character "
                               "stands on its own.",
                               s.code_ligatures);
-        changed |= stepper_row(kit, builtin_icon_or_none("width"), "Line width", "Maximum width of the text column.", s.line_width,
-                               " px", 20.0f, 520.0f, 1200.0f);
-        changed |= stepper_row(kit, builtin_icon_or_none("minus"), "Horizontal rule thickness",
-                               "How thick a --- line is drawn across a note.", s.rule_width, " px", 1.0f, 1.0f, 6.0f);
-        changed |= stepper_row(kit, builtin_icon_or_none("arrow-down"), "Scroll speed",
-                               "How far the wheel and trackpad move a note. Lower is finer.", s.scroll_speed,
-                               "\u00d7", 0.25f, 0.25f, 3.0f);
-        changed |= stepper_row(kit, builtin_icon_or_none("reset"), "Autosave delay",
-                               "Seconds after you stop typing. Switching notes or leaving the window saves right away.",
-                               s.autosave_delay, " s", 1.0f, 1.0f, 30.0f);
-        changed |= switch_row(kit, builtin_icon_or_none("eye"), "Live preview", "Hide markdown syntax on lines without the cursor.",
-                              s.live_preview);
-        changed |= switch_row(kit, builtin_icon_or_none("number"), "Draw math", "$\u2026$ and $$\u2026$$ as formulas in live preview.",
-                              s.draw_math);
+        changed |=
+            number_setting_row(kit, builtin_icon_or_none("width"), "Line width",
+                               "Maximum width of the text column.", s, &Settings::line_width);
+        changed |= number_setting_row(
+            kit, builtin_icon_or_none("minus"), "Horizontal rule thickness",
+            "How thick a --- line is drawn across a note.", s, &Settings::rule_width);
+        changed |= number_setting_row(kit, builtin_icon_or_none("arrow-down"), "Scroll speed",
+                                      "How far the wheel and trackpad move a note. Lower is finer.",
+                                      s, &Settings::scroll_speed);
+        changed |= number_setting_row(kit, builtin_icon_or_none("reset"), "Autosave delay",
+                                      "Seconds after you stop typing. Switching notes or leaving "
+                                      "the window saves right away.",
+                                      s, &Settings::autosave_delay);
+        changed |= switch_row(kit, builtin_icon_or_none("eye"), "Live preview",
+                              "Hide markdown syntax on lines without the cursor.", s.live_preview);
+        changed |= switch_row(kit, builtin_icon_or_none("number"), "Draw math",
+                              "$\u2026$ and $$\u2026$$ as formulas in live preview.", s.draw_math);
         if (s.draw_math) {
             changed |= switch_row(kit, builtin_icon_or_none("text"), "Single $ for inline math",
                                   "$20,000 and $30,000 stay text: a $ right before a digit never closes a formula.",
@@ -68,15 +73,17 @@ public:
                               "Tab puts in spaces rather than a tab, as many as the width below; Shift+Tab takes them "
                               "back out, or a tab from a line indented with one.",
                               s.indent_spaces);
-        changed |= stepper_row(kit, builtin_icon_or_none("width"), "Indent width",
-                               s.indent_spaces ? "How many spaces Tab puts in, and Shift+Tab takes back."
-                                               : "How many spaces Shift+Tab takes back from a line indented with "
-                                                 "spaces. Tab puts in a tab.",
-                               s.indent_width, " spaces", 1.0f, 1.0f, 8.0f);
+        changed |= number_setting_row(
+            kit, builtin_icon_or_none("width"), "Indent width",
+            s.indent_spaces ? "How many spaces Tab puts in, and Shift+Tab takes back."
+                            : "How many spaces Shift+Tab takes back from a line indented with "
+                              "spaces. Tab puts in a tab.",
+            s, &Settings::indent_width);
         const std::string spell_description =
             s.spell_check && !context.spelling_note.empty()
                 ? context.spelling_note
-                : "Words spelled wrong are underlined, by this computer's own dictionary: tavrik brings none of its own.";
+                : "Words spelled wrong are underlined, by this computer's own dictionary: tavrik "
+                  "brings none of its own.";
         changed |= switch_row(kit, builtin_icon_or_none("type"), "Check spelling", spell_description, s.spell_check);
         if (s.spell_check && context.spell_languages.size() >= 2) changed |= spelling_language_row(context);
 

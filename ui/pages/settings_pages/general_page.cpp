@@ -223,11 +223,13 @@ private:
             context.push(settings_action::Changed{});
         }
         if (context.dev_run || s.developer) {
-            if (stepper_row(kit, builtin_icon_or_none("image"), "Picture decoding threads",
-                            "Pictures are decoded away from the drawing, so a note of photographs opens while they "
-                            "load. More threads finish a set of them sooner, until they only take cores from the rest "
-                            "of tavrik. Takes at the next start.",
-                            s.decode_threads, "", 1.0f, 1.0f, 8.0f)) {
+            if (number_setting_row(kit, builtin_icon_or_none("image"), "Picture decoding threads",
+                                   "Pictures are decoded away from the drawing, so a note of "
+                                   "photographs opens while they "
+                                   "load. More threads finish a set of them sooner, until they "
+                                   "only take cores from the rest "
+                                   "of tavrik. Takes at the next start.",
+                                   s, &Settings::decode_threads)) {
                 context.push(settings_action::Changed{});
             }
         }

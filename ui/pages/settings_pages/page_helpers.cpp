@@ -7,6 +7,7 @@
 #include "core/daily/daily_note.h"
 #include "shared/text_case.h"
 #include "ui/kit/paint/icon_names.h"
+#include "ui/pages/settings/number_settings.h"
 #include "ui/pages/settings_pages/page_place.h"
 #include "ui/kit/widgets/buttons.h"
 #include "ui/kit/widgets/kit_support.h"
@@ -274,6 +275,13 @@ GripResult settings_grip(const ImRect& r, ImVec2 smallest, ImVec2 largest) {
         if (h.direction == GripDirection::Top && resp.double_clicked) out.double_clicked = true;
     }
     return out;
+}
+
+bool number_setting_row(const KitContext& kit, Icon icon, std::string_view title,
+                        std::optional<std::string_view> description, Settings& settings,
+                        float Settings::*field) {
+    const NumberSetting& row = number_setting(field);
+    return stepper_row(kit, icon, title, description, settings.*field, row.unit, row.step, row.low, row.high);
 }
 
 }  // namespace tavrik

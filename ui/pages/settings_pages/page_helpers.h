@@ -46,6 +46,11 @@ struct PeriodSpec {
 bool period_section(PageContext& context, const PeriodSpec& spec, std::string& folder, std::string& format,
                     std::string& template_path);
 
+// The stepper row of a number setting, stepping by its step within its range, with its unit.
+bool number_setting_row(const KitContext& kit, Icon icon, std::string_view title,
+                        std::optional<std::string_view> description, Settings& settings,
+                        float Settings::*field);
+
 // Whether the font value changed; "Font file…" pushes PickFont.
 bool font_choice_row(PageContext& context, Icon icon, std::string_view title, std::string_view description,
                      std::string& value, bool monospaced_only);

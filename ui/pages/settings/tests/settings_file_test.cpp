@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shared/tests/outside_tools.h"
+#include "ui/pages/settings/number_settings.h"
 #include "ui/pages/settings/setting_number.h"
 #include "ui/pages/settings/settings_file.h"
 
@@ -297,6 +298,31 @@ TEST(SettingsFile, ReadingValues) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.check(parse_settings(c.text));
+    }
+}
+
+// Every number setting is read within its row's range: the file's key is the row's, a value
+// past either end comes to that end (or, for a row that refuses it, leaves the default), and
+// the file writes the key back.
+TEST(SettingsFile, NumbersKeepToTheirRows) {
+    const Settings defaults = default_settings();
+    const std::string written = settings_text(defaults);
+    for (const NumberSetting& row : number_settings()) {
+        SCOPED_TRACE(std::string(row.key));
+        const float fallback = defaults.*row.field;
+        EXPECT_GE(fallback, row.low);
+        EXPECT_LE(fallback, row.high);
+        EXPECT_FALSE(line_of("\n" + written, row.key).empty());
+        const auto read = [&](float value) {
+            return parse_settings(std::string(row.key) + "\t" + setting_number_text(value) + "\n").*row.field;
+        };
+        EXPECT_EQ(read(row.low - 100.0f), row.refuse_outside ? fallback : row.low);
+        EXPECT_EQ(read(row.high + 100.0f), row.refuse_outside ? fallback : row.high);
+        EXPECT_EQ(read(row.low), row.low);
+        EXPECT_EQ(read(row.high), row.high);
+        EXPECT_EQ(&number_setting(row.field), &row);
+        EXPECT_GT(row.step, 0.0f);
+        EXPECT_LE(row.step, row.high - row.low);
     }
 }
 
