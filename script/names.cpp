@@ -9,7 +9,7 @@
 namespace tavrik::script {
 
 static_assert(name_tables::kEventVariants.size() == 27 && name_tables::kIconVariants.size() == 109 &&
-              name_tables::kColorVariants.size() == 55 && name_tables::kCommandVariants.size() == 145 &&
+              name_tables::kColorVariants.size() == 55 && name_tables::kCommandVariants.size() == 162 &&
               name_tables::kZoneVariants.size() == 18 && name_tables::kKeyVariants.size() == 117);
 static_assert(name_tables::kClosedNames.size() == name_tables::kIpcClosedVariants.size());
 static_assert(key_is_letter(Key::A) && key_is_digit(Key::Num9) && !key_is_letter(Key::F1));

@@ -1,12 +1,13 @@
 #pragma once
 // The built-in commands, one row each, in the order of the window's command codes. A data
-// header: each library that needs the rows expands them with its own macro for a row, which takes
+// header: each library that needs the rows expands them with a macro of its own, which takes
 //   (code, id, label, section, scope, chord, script_variant, script_place)
 // `code` names the window's command code; `id` is the command's fixed text id, used in key
 // bindings, menus and by plugins; `label` and `section` are what the palette shows; `scope` is
-// App, Editor or Board; `chord` is the default key chord, CHORD(fields of a KeyChord) or
-// NO_CHORD; `script_variant` names the command in the script enumeration `tavrik::Command`,
-// where it has the number `script_place`. Plugins keep those numbers: a new command takes the
+// App, Editor or Board; `chord` is the default key chord, CHORD(fields of a KeyChord),
+// CHORD2((fields), (fields)) for a command with a second one, or NO_CHORD; `script_variant`
+// names the command in the script enumeration `tavrik::Command`, where it has the number
+// `script_place`. Plugins keep those numbers: a new command takes the
 // next free one, wherever its row stands.
 
 // clang-format off
@@ -155,5 +156,22 @@
     TAVRIK_ROW(SelectLine, "select_line", "Select line", "Selection", Editor, CHORD(.command = true, .key = Key::L), SelectLine, 127) \
     TAVRIK_ROW(SelectNextOccurrence, "select_next_occurrence", "Select next occurrence", "Selection", Editor, CHORD(.command = true, .key = Key::D), SelectNextOccurrence, 128) \
     TAVRIK_ROW(AddCursorAbove, "add_cursor_above", "Add cursor above", "Selection", Editor, CHORD(.alt = true, .command = true, .key = Key::ArrowUp), AddCursorAbove, 129) \
-    TAVRIK_ROW(AddCursorBelow, "add_cursor_below", "Add cursor below", "Selection", Editor, CHORD(.alt = true, .command = true, .key = Key::ArrowDown), AddCursorBelow, 130)
+    TAVRIK_ROW(AddCursorBelow, "add_cursor_below", "Add cursor below", "Selection", Editor, CHORD(.alt = true, .command = true, .key = Key::ArrowDown), AddCursorBelow, 130) \
+    TAVRIK_ROW(BoardMoveLeft, "board.move_left", "Move the selection left", "Board", Board, CHORD(.key = Key::ArrowLeft), BoardMoveLeft, 145) \
+    TAVRIK_ROW(BoardMoveRight, "board.move_right", "Move the selection right", "Board", Board, CHORD(.key = Key::ArrowRight), BoardMoveRight, 146) \
+    TAVRIK_ROW(BoardMoveUp, "board.move_up", "Move the selection up", "Board", Board, CHORD(.key = Key::ArrowUp), BoardMoveUp, 147) \
+    TAVRIK_ROW(BoardMoveDown, "board.move_down", "Move the selection down", "Board", Board, CHORD(.key = Key::ArrowDown), BoardMoveDown, 148) \
+    TAVRIK_ROW(BoardMoveLeftFar, "board.move_left_far", "Move the selection left by ten", "Board", Board, CHORD(.shift = true, .key = Key::ArrowLeft), BoardMoveLeftFar, 149) \
+    TAVRIK_ROW(BoardMoveRightFar, "board.move_right_far", "Move the selection right by ten", "Board", Board, CHORD(.shift = true, .key = Key::ArrowRight), BoardMoveRightFar, 150) \
+    TAVRIK_ROW(BoardMoveUpFar, "board.move_up_far", "Move the selection up by ten", "Board", Board, CHORD(.shift = true, .key = Key::ArrowUp), BoardMoveUpFar, 151) \
+    TAVRIK_ROW(BoardMoveDownFar, "board.move_down_far", "Move the selection down by ten", "Board", Board, CHORD(.shift = true, .key = Key::ArrowDown), BoardMoveDownFar, 152) \
+    TAVRIK_ROW(BoardDeselect, "board.deselect", "Back to the select tool, then select nothing", "Board", Board, CHORD(.key = Key::Escape), BoardDeselect, 153) \
+    TAVRIK_ROW(BoardDelete, "board.delete", "Delete the selection", "Board", Board, CHORD2((.key = Key::Delete), (.key = Key::Backspace)), BoardDelete, 154) \
+    TAVRIK_ROW(BoardEdit, "board.edit", "Edit the selected card", "Board", Board, CHORD(.key = Key::Enter), BoardEdit, 155) \
+    TAVRIK_ROW(BoardUndo, "board.undo", "Undo on the board", "Board", Board, CHORD(.command = true, .key = Key::Z), BoardUndo, 156) \
+    TAVRIK_ROW(BoardRedo, "board.redo", "Redo on the board", "Board", Board, CHORD2((.shift = true, .command = true, .key = Key::Z), (.command = true, .key = Key::Y)), BoardRedo, 157) \
+    TAVRIK_ROW(BoardSelectAll, "board.select_all", "Select everything on the board", "Board", Board, CHORD(.command = true, .key = Key::A), BoardSelectAll, 158) \
+    TAVRIK_ROW(BoardDuplicate, "board.duplicate", "Duplicate the selection", "Board", Board, CHORD(.command = true, .key = Key::D), BoardDuplicate, 159) \
+    TAVRIK_ROW(BoardZoomActual, "board.zoom_actual", "Zoom the board to 100%", "Board", Board, NO_CHORD, BoardZoomActual, 160) \
+    TAVRIK_ROW(BoardFit, "board.fit", "Show the whole board", "Board", Board, CHORD(.shift = true, .key = Key::Num1), BoardFit, 161)
 // clang-format on

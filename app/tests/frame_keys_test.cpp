@@ -130,6 +130,50 @@ TEST_F(FrameKeys, ABindingReplacesTheDefaultChord) {
     EXPECT_TRUE(palette_open(*app));
 }
 
+// A board's keys are commands: they run on the board in front while the board itself has the
+// keyboard, their second chords too, and a rebound one answers only its new chord.
+TEST_F(FrameKeys, ABoardsKeysRunItsCommands) {
+    testing_app::write_file(vault / "plan.canvas",
+                            R"({"nodes":[{"id":"a","type":"text","text":"A","x":0,"y":0,"width":200,"height":80},)"
+                            R"({"id":"b","type":"text","text":"B","x":300,"y":0,"width":200,"height":80}]})");
+    build();
+    settle();
+    open("plan.canvas");
+    ASSERT_EQ(app->boards.size(), 1u);
+    BoardEditor& board = *app->boards.front().editor;
+    run_frame();
+    ASSERT_TRUE(board.reveal_card("a"));
+    board.focus_canvas();
+    run_frame();
+    run_frame();
+    ASSERT_TRUE(board.focused());
+    const auto x_of_a = [&] {
+        const Board* b = board.board();
+        for (const BoardNode& n : b->nodes)
+            if (n.id == "a") return n.x;
+        return -1.0f;
+    };
+    press(Key::ArrowRight, Modifiers{.shift = true});
+    EXPECT_EQ(x_of_a(), 10.0f);
+    press(Key::ArrowLeft);
+    EXPECT_EQ(x_of_a(), 9.0f);
+    press(Key::Backspace);
+    EXPECT_EQ(board.board()->nodes.size(), 1u);
+    press(Key::Z, ctrl());
+    EXPECT_EQ(board.board()->nodes.size(), 2u);
+    press(Key::A, ctrl());
+    EXPECT_EQ(board.selection().size(), 2u);
+    press(Key::Escape);
+    EXPECT_TRUE(board.selection().empty());
+    // Rebound, the move answers its new chord and no longer the old one.
+    app->settings.bindings["board.move_right"] = commands::KeyChord{.alt = true, .key = Key::L};
+    ASSERT_TRUE(board.reveal_card("a"));
+    press(Key::ArrowRight);
+    EXPECT_EQ(x_of_a(), 9.0f);
+    press(Key::L, Modifiers{.alt = true});
+    EXPECT_EQ(x_of_a(), 10.0f);
+}
+
 TEST_F(FrameKeys, CtrlAndADigitPlaceATabOfTheFocusedGroup) {
     EditorGroup group;
     group.tabs = {11, 12, 13};

@@ -142,11 +142,18 @@ def main():
         if journey.check(boxed, "the boxed card was not deleted: %r" % board_on_disk(w)):
             journey.check({n["id"] for n in boxed["nodes"]} >= {"start", "goal"},
                           "the box took cards outside it: %r" % boxed)
-        # Ctrl+A selects every card and arrow; Delete leaves the board empty.
+        # Ctrl+A selects every card and arrow; Shift+Right, a board command like the others, moves
+        # them all ten to the right; Backspace, Delete's second key, then leaves the board empty.
         w.chord("ctrl+a", 0.3)
-        w.chord("Delete", 0.3)
+        if boxed:
+            before = {n["id"]: n["x"] for n in boxed["nodes"]}
+            w.chord("shift+Right", 0.3)
+            moved = wait_for_board(w, lambda b: bool(b.get("nodes")) and all(
+                n["x"] == before.get(n["id"], float("nan")) + 10 for n in b["nodes"]))
+            journey.check(moved, "Shift+Right did not move the selected cards ten: %r" % board_on_disk(w))
+        w.chord("BackSpace", 0.3)
         emptied = wait_for_board(w, lambda b: not b.get("nodes") and not b.get("edges"))
-        journey.check(emptied, "Ctrl+A and Delete did not empty the board: %r" % board_on_disk(w))
+        journey.check(emptied, "Ctrl+A and Backspace did not empty the board: %r" % board_on_disk(w))
         status = w.close()
         journey.check(status == 0, "tavrik did not quit cleanly: %s %s" % (status, w.stderr_text()[-2000:]))
     finally:

@@ -7,9 +7,11 @@
 
 #include "core/board/board_id.h"
 #include "core/board/board_undo.h"
+#include "editor/board/board_bars.h"
 #include "editor/board/board_clipboard.h"
 #include "editor/board/board_edits.h"
 #include "editor/board/board_geometry.h"
+#include "editor/board/board_input.h"
 #include "editor/board/board_paint.h"
 #include "editor/drawing/dashed_lines.h"
 #include "core/markdown/file_kinds.h"
@@ -39,8 +41,6 @@
 namespace tavrik {
 namespace {
 
-constexpr float kMinZoom = 0.1f, kMaxZoom = 2.5f;
-
 Id part_id(const BoardView& view, std::string_view word) { return id_with(view.area_id, word); }
 
 bool selected(const BoardView& view, const std::string& id) {
@@ -55,40 +55,11 @@ std::uint64_t text_hash(std::string_view text) { return sip_hash(text, 0, 0, 1, 
 float round_half_away(float v) { return std::round(v); }
 
 void zoom_about(BoardView& view, const ImRect& rect, ImVec2 pointer, float new_zoom) {
-    new_zoom = std::clamp(new_zoom, kMinZoom, kMaxZoom);
+    new_zoom = std::clamp(new_zoom, kBoardMinZoom, kBoardMaxZoom);
     const ImVec2 a = pointer - rect.GetCenter();
     view.centre.x += a.x / view.zoom - a.x / new_zoom;
     view.centre.y += a.y / view.zoom - a.y / new_zoom;
     view.zoom = new_zoom;
-}
-
-void fit_view(BoardView& view) { fit_all(view); }
-
-// Everything one frame reads of the input.
-struct BoardInput {
-    ImVec2 pointer;
-    ImVec2 delta;
-    ImVec2 scroll;
-    Modifiers mods;
-    bool space = false;
-    bool middle = false;
-    bool over = false;
-};
-
-BoardInput read_input(const BoardView& view, const ImRect& rect, const Response& area) {
-    const ImGuiIO& io = ImGui::GetIO();
-    BoardInput in;
-    in.pointer = io.MousePos;
-    in.delta = io.MouseDelta;
-    in.mods = gui().modifiers();
-    in.space = ImGui::IsKeyDown(ImGuiKey_Space);
-    in.middle = io.MouseDown[2];
-    for (const InputEvent& e : gui().events()) {
-        if (e.kind == InputEvent::Kind::Scroll) in.scroll += ImVec2(e.delta.x, e.delta.y);
-    }
-    in.over = ImGui::IsMousePosValid(&io.MousePos) && rect.Contains(in.pointer) && area.hovered;
-    (void)view;
-    return in;
 }
 
 void select_only_or_toggle(BoardView& view, const std::string& id, const Modifiers& mods) {
@@ -279,7 +250,9 @@ void secondary_click(BoardView& view, const ImRect& rect, ImVec2 pointer, BoardR
     gui().request_focus(view.area_id);
 }
 
-void keyboard(BoardView& view) {
+// The board's clipboard: copy, cut and paste while the board itself has the keyboard. Its keys
+// are commands (board_keys.h), which the application runs through its chords.
+void clipboard(BoardView& view) {
     GuiContext& g = gui();
     if (!g.has_focus(view.area_id) || view.editing_card || view.label_edit) return;
     g.lock_focus(view.area_id, FocusLock{false, true, true});
@@ -290,51 +263,9 @@ void keyboard(BoardView& view) {
                 g.copy_text(std::move(*text));
                 if (e.kind == InputEvent::Kind::Cut) delete_selection(view);
             }
-            continue;
-        }
-        if (e.kind == InputEvent::Kind::Paste) {
+        } else if (e.kind == InputEvent::Kind::Paste) {
             const Point at = view.pointer_world.value_or(view.centre);
             paste_board_text(view, e.text, at.x, at.y);
-            continue;
-        }
-        if (e.kind != InputEvent::Kind::Key || !e.pressed) continue;
-        const Modifiers& m = e.modifiers;
-        const bool command = m.command || m.ctrl;
-        const float step = m.shift ? 10.0f : 1.0f;
-        switch (e.key) {
-            case Key::ArrowLeft: move_selection(view, -step, 0); break;
-            case Key::ArrowRight: move_selection(view, step, 0); break;
-            case Key::ArrowUp: move_selection(view, 0, -step); break;
-            case Key::ArrowDown: move_selection(view, 0, step); break;
-            case Key::Escape:
-                if (view.tool != BoardTool::Select) view.tool = BoardTool::Select;
-                else view.selection.clear();
-                break;
-            case Key::Backspace:
-            case Key::Delete: delete_selection(view); break;
-            case Key::Enter:
-                if (view.selection.size() == 1) edit_item(view, view.selection.front());
-                break;
-            case Key::Num0:
-                if (command) view.zoom = 1.0f;
-                break;
-            case Key::Num1:
-                if (m.shift) fit_view(view);
-                break;
-            case Key::A:
-                if (command && !m.shift) select_all(view);
-                break;
-            case Key::D:
-                if (command && !m.shift) duplicate_selection(view);
-                break;
-            case Key::Z:
-                if (command && m.shift) board_redo(view);
-                else if (command) board_undo(view);
-                break;
-            case Key::Y:
-                if (command) board_redo(view);
-                break;
-            default: break;
         }
     }
 }
@@ -344,7 +275,7 @@ void keyboard(BoardView& view) {
 // The plugins' cards, in the order they were found, each drawn by its plugin inside its card.
 // Over each card, after the plugin's parts (which keep the presses they take), a drag area
 // moves the card as a press on any card does.
-void paint_plugin_cards(BoardView& view, const BoardParams& params, const Paint& p) {
+void paint_plugin_cards(BoardView& view, const BoardParams& params, const Paint& p, const BoardInput& in) {
     if (!params.draw_plugin_card) return;
     const std::vector<std::string> ids = view.plugin_cards;
     for (const std::string& id : ids) {
@@ -367,9 +298,9 @@ void paint_plugin_cards(BoardView& view, const BoardParams& params, const Paint&
             interact_over_children(grip, id_with(id_with(view.area_id, "plugin-card"), id + "/plugin-move"), Sense::drags());
         if (move.drag_started) {
             if (!selected(view, id)) view.selection = {id};
-            begin_move_drag(view, board_to_world(view, p.rect, ImGui::GetIO().MouseClickedPos[0]));
+            begin_move_drag(view, board_to_world(view, p.rect, in.primary_pressed_at));
         } else if (move.dragged && view.drag && std::holds_alternative<BoardMoveDrag>(*view.drag)) {
-            drag_move_to(view, board_to_world(view, p.rect, ImGui::GetIO().MousePos));
+            drag_move_to(view, board_to_world(view, p.rect, in.pointer));
         }
         if (move.drag_stopped) view.drag.reset();
     }
@@ -568,123 +499,6 @@ void paint_marks(const BoardView& view, const Paint& p, ImVec2 pointer) {
     }
 }
 
-// --- The tool bar and the zoom control ---
-
-struct ToolRow {
-    IconKind icon;
-    const char* hint;
-    const char* command;
-};
-constexpr ToolRow kTools[] = {
-    {IconKind::Pointer, "Select and move", "board.tool.select"},
-    {IconKind::Pan, "Pan (or hold Space)", "board.tool.hand"},
-    {IconKind::Type, "Text card: drag it out, or click", "board.tool.text"},
-    {IconKind::Group, "Group: drag it out, or click", "board.tool.group"},
-    {IconKind::Connector, "Arrow: drag from one card to another", "board.tool.arrow"},
-};
-
-std::string tool_hint(const BoardParams& params, const ToolRow& tool) {
-    std::string hint = tool.hint;
-    static const commands::CommandRegistry registry = commands::builtin_registry();
-    const commands::KeyBindings none;
-    const std::optional<commands::KeyChord> chord =
-        commands::effective_chord(params.key_bindings ? *params.key_bindings : none, registry, tool.command);
-    if (chord) hint += "   " + commands::shortcut_text(*chord);
-    return hint;
-}
-
-bool contains_rect(const ImRect& outer, const ImRect& inner) {
-    return inner.Min.x >= outer.Min.x && inner.Max.x <= outer.Max.x && inner.Min.y >= outer.Min.y &&
-           inner.Max.y <= outer.Max.y;
-}
-
-std::vector<ImRect> bars(BoardView& view, const BoardParams& params, const Paint& p) {
-    std::vector<ImRect> drawn;
-    const ImVec2 vc = p.rect.GetCenter();
-    const ImRect bar(ImVec2(vc.x - 83, p.rect.Min.y + 12), ImVec2(vc.x + 83, p.rect.Min.y + 50));
-    if (contains_rect(p.rect, bar)) {
-        drawn.push_back(bar);
-        fill(p.dl, bar, 10.0f, p.theme.raised);
-        outline(p.dl, bar, 10.0f, 1.0f, p.theme.border);
-        for (std::size_t i = 0; i < std::size(kTools); ++i) {
-            const ImRect b(ImVec2(bar.Min.x + 4 + 32.0f * static_cast<float>(i), bar.Min.y + 4),
-                           ImVec2(bar.Min.x + 34 + 32.0f * static_cast<float>(i), bar.Min.y + 34));
-            const Response r = interact(b, id_with(id_with(view.area_id, "tool"), i), Sense::clicks());
-            const bool on = static_cast<std::size_t>(view.tool) == i;
-            if (on) fill(p.dl, b, 6.0f, p.theme.accent_soft);
-            else if (r.hovered) fill(p.dl, b, 6.0f, p.theme.hover);
-            kit_icon(p.theme, p.dl, Icon(kTools[i].icon), centred(b.GetCenter(), 16, 16),
-                     on ? p.theme.accent : r.hovered ? p.theme.heading : p.theme.text_muted);
-            show_tooltip(p.kit, r, tool_hint(params, kTools[i]));
-            if (r.clicked) {
-                view.tool = static_cast<BoardTool>(i);
-                gui().request_focus(view.area_id);
-            }
-        }
-    }
-    const std::size_t n = params.tray_items.size();
-    const float width = n == 0 ? 152.0f : static_cast<float>(n) * 30.0f + 9.0f + 152.0f;
-    const ImRect zoom_bar(ImVec2(p.rect.Max.x - (width + 14), p.rect.Max.y - 44),
-                          ImVec2(p.rect.Max.x - 14, p.rect.Max.y - 14));
-    if (!contains_rect(p.rect, zoom_bar)) return drawn;
-    drawn.push_back(zoom_bar);
-    fill(p.dl, zoom_bar, 8.0f, p.theme.raised);
-    outline(p.dl, zoom_bar, 8.0f, 1.0f, p.theme.border);
-    const ViewFit probe = whole_board_fit(view);
-    const bool in_view = std::fabs(probe.zoom - view.zoom) < 0.005f &&
-                         std::hypot(probe.centre.x - view.centre.x, probe.centre.y - view.centre.y) < 1.0f;
-    float x = zoom_bar.Min.x + 4;
-    for (std::size_t i = 0; i < n; ++i) {
-        const ImRect b(ImVec2(x, zoom_bar.Min.y + 3), ImVec2(x + 30, zoom_bar.Min.y + 27));
-        const Response r = interact(b, id_with(id_with(view.area_id, "tray"), i), Sense::clicks());
-        if (r.hovered) fill(p.dl, b, 6.0f, p.theme.hover);
-        kit_icon(p.theme, p.dl, params.tray_items[i].icon, centred(b.GetCenter(), 16, 16),
-                 r.hovered ? p.theme.heading : p.theme.text_muted);
-        if (params.tray_items[i].card) show_item_card(p.kit, r, *params.tray_items[i].card);
-        else show_tooltip(p.kit, r, params.tray_items[i].hint);
-        if (r.clicked || r.secondary_clicked) {
-            view.tray_click = TrayClick{params.tray_items[i].owner, params.tray_items[i].key, r.secondary_clicked};
-        }
-        x += 30;
-    }
-    if (n > 0) {
-        line(p.dl, ImVec2(x + 4, zoom_bar.Min.y + 8), ImVec2(x + 4, zoom_bar.Max.y - 8), 1.0f, p.theme.border);
-        x += 9;
-    }
-    const float widths[] = {30, 54, 30, 30};
-    for (std::size_t i = 0; i < 4; ++i) {
-        const ImRect b(ImVec2(x, zoom_bar.Min.y + 3), ImVec2(x + widths[i], zoom_bar.Min.y + 27));
-        x += widths[i];
-        const Response r = interact(b, id_with(id_with(view.area_id, "zoom-control"), i), Sense::clicks());
-        if (r.hovered) fill(p.dl, b, 6.0f, p.theme.hover);
-        const Color32 ink = r.hovered ? p.theme.heading : p.theme.text_muted;
-        const ImRect icon_box = centred(b.GetCenter(), 16, 16);
-        if (i == 0) {
-            kit_icon(p.theme, p.dl, Icon(IconKind::Minus), icon_box, ink);
-            if (r.clicked) view.zoom = std::clamp(view.zoom * 0.8f, kMinZoom, kMaxZoom);
-        } else if (i == 1) {
-            char percent[16];
-            std::snprintf(percent, sizeof percent, "%.0f%%", static_cast<double>(view.zoom) * 100.0);
-            GalleyPtr text = face_text(p.kit, percent, 12.0f, 550.0f, ink, b.GetWidth());
-            draw_text(p.dl, text, b.GetCenter() - ImVec2(width_of(text), height_of(text)) * 0.5f, ink);
-            if (r.clicked) view.zoom = 1.0f;
-        } else if (i == 2) {
-            kit_icon(p.theme, p.dl, Icon(IconKind::Plus), icon_box, ink);
-            if (r.clicked) view.zoom = std::clamp(view.zoom * 1.25f, kMinZoom, kMaxZoom);
-        } else {
-            const bool closer = probe.zoom < view.zoom;
-            kit_icon(p.theme, p.dl, Icon(in_view || closer ? IconKind::Fit : IconKind::FitOut), icon_box,
-                     in_view ? p.theme.accent : ink);
-            show_tooltip(p.kit, r, in_view ? "Everything's in view" : closer ? "Show everything" : "Fill the view");
-            if (r.clicked) {
-                view.centre = probe.centre;
-                view.zoom = probe.zoom;
-            }
-        }
-    }
-    return drawn;
-}
-
 void set_cursor(const BoardView& view, const BoardHit& hover, const BoardInput& in) {
     GuiContext& g = gui();
     if (view.drag) {
@@ -708,7 +522,8 @@ void set_cursor(const BoardView& view, const BoardHit& hover, const BoardInput& 
 
 // A file dragged from the app's own lists: onto the card being edited, a note file card, a
 // text card, or the board (a new file card). The target, or the board, is outlined meanwhile.
-void drop_vault_item(BoardView& view, const Paint& p, ImVec2 pointer, BoardResponse& response) {
+void drop_vault_item(BoardView& view, const Paint& p, const BoardInput& in, BoardResponse& response) {
+    const ImVec2 pointer = in.pointer;
     if (!drop_payload_present() || !p.rect.Contains(pointer)) return;
     const Point at = board_to_world(view, p.rect, pointer);
     const BoardNode* target = nullptr;
@@ -731,7 +546,7 @@ void drop_vault_item(BoardView& view, const Paint& p, ImVec2 pointer, BoardRespo
         r.Expand(-2.0f);
         outline(p.dl, r, 6.0f, 2.0f, p.theme.accent);
     }
-    if (!ImGui::GetIO().MouseReleased[0]) return;
+    if (!in.primary_released) return;
     const std::string id = target ? target->id : std::string();
     std::optional<DropText> dropped = take_drop_text();
     if (!dropped) return;
@@ -763,6 +578,139 @@ void evict_editors(BoardView& view, double now) {
     // Over size: the newest editors stay, all of those sharing the oldest kept stamp too.
     if (std::optional<double> keep = card_editor_keep_threshold(card_editor_stamps(view.card_editors)))
         std::erase_if(view.card_editors, [&](const auto& entry) { return entry.second.last_used < *keep; });
+}
+
+// --- The frame's steps, in order ---
+
+void find_plugin_cards(BoardView& view, const BoardParams& params) {
+    view.plugin_cards.clear();
+    if (params.is_plugin_card) view.plugin_cards = text_card_ids_where<BoardNode>(view.board.nodes, params.is_plugin_card);
+}
+
+void first_fit(BoardView& view, const ImRect& rect) {
+    view.view_rect = rect;
+    if (!view.fitted) {
+        view.fitted = true;
+        fit_all(view);
+    }
+}
+
+Response board_area(BoardView& view, const ImRect& rect) {
+    ImGui::SetNextItemAllowOverlap();
+    const Response area = interact(rect, view.area_id, Sense::click_and_drag());
+    gui().register_focusable(view.area_id);
+    return area;
+}
+
+bool pointer_over_editor(const BoardView& view, const ImRect& rect, const BoardInput& in) {
+    const BoardNode* edited = view.editing_card ? view_card(view, *view.editing_card) : nullptr;
+    return edited && card_screen_rect(view, rect, *edited).Contains(in.pointer);
+}
+
+// The board point under the pointer; the wheel pans, or zooms about the pointer.
+void follow_pointer_and_wheel(BoardView& view, const ImRect& rect, const BoardParams& params, const BoardInput& in,
+                              bool over_editor) {
+    if (in.over) view.pointer_world = board_to_world(view, rect, in.pointer);
+    if (!in.over || over_editor || (in.scroll.x == 0 && in.scroll.y == 0)) return;
+    const bool command = in.mods.command || in.mods.ctrl;
+    if (params.scroll_zooms == command) {
+        view.centre.x -= in.scroll.x / view.zoom;
+        view.centre.y -= in.scroll.y / view.zoom;
+    } else {
+        const float factor = std::clamp(1.0f + in.scroll.y * 0.004f, 0.5f, 2.0f);
+        zoom_about(view, rect, in.pointer, view.zoom * factor);
+    }
+}
+
+// A held button keeps the hover of its press: a drag starts from what was under it.
+BoardHit hover_under_pointer(BoardView& view, const ImRect& rect, const Response& area, const BoardInput& in) {
+    BoardHit hover;
+    const bool held = in.primary_down && !area.pressed;
+    if (view.drag || held) return hover;
+    view.hovered_card.reset();
+    if (in.over) {
+        hover = board_hit_test(view, rect, in.pointer);
+        if (hover.kind <= BoardHitKind::Card) view.hovered_card = hover.id;
+    }
+    return hover;
+}
+
+// A click or drag on the board ends editing in place.
+void end_editing_on_press(BoardView& view, const Response& area, const BoardInput& in, bool over_editor) {
+    if (!((area.clicked && in.primary_released) || area.secondary_clicked || area.drag_started)) return;
+    if (!(over_editor && !area.drag_started)) view.editing_card.reset();
+    commit_label_edit(view);
+}
+
+void take_drags(BoardView& view, const ImRect& rect, const Response& area, const BoardInput& in) {
+    if (area.drag_started) start_drag(view, rect, in, in.primary_pressed_at);
+    if (area.dragged && !area.drag_started) continue_drag(view, rect, in);
+    if (area.drag_stopped) stop_drag(view, rect);
+}
+
+// A pointer released without a drag (not Enter or Space on the focused area), double clicks
+// and secondary clicks.
+void take_clicks(BoardView& view, const ImRect& rect, const BoardParams& params, const Response& area,
+                 const BoardInput& in, bool over_editor, BoardResponse& response) {
+    const bool clicked = area.clicked && !area.drag_stopped && in.primary_released;
+    if (clicked && !area.double_clicked && !over_editor) {
+        if (view.tool == BoardTool::Text || view.tool == BoardTool::Group) {
+            const BoardTool tool = view.tool;
+            view.tool = BoardTool::Select;
+            const Point p = board_to_world(view, rect, in.pointer);
+            place_drawn_card(view, tool, p, p);
+        } else {
+            const BoardHit hit = board_hit_test(view, rect, in.pointer);
+            if (hit.kind != BoardHitKind::Nothing) select_only_or_toggle(view, hit.id, in.mods);
+            else if (!in.mods.shift) view.selection.clear();
+        }
+        gui().request_focus(view.area_id);
+    }
+    if (area.double_clicked && in.over && !over_editor) double_click(view, rect, params, in.pointer, response);
+    if (area.secondary_clicked && in.over) secondary_click(view, rect, in.pointer, response);
+}
+
+void drop_stale_ids(BoardView& view) {
+    prune_selection(view);
+    if (view.editing_card) {
+        const BoardNode* card = view_card(view, *view.editing_card);
+        if (!card || !is_text(*card)) view.editing_card.reset();
+    }
+}
+
+Paint board_paint(const BoardView& view, const ImRect& rect, const BoardParams& params) {
+    const Theme& theme = *params.editor.theme;
+    static const FontFace face = default_ui_face();
+    return Paint{ImGui::GetWindowDrawList(),
+                 theme,
+                 KitContext{theme, face},
+                 rect,
+                 card_text_size(params.font_size, view.zoom),
+                 std::round(std::clamp(view.zoom * 10.0f, 2.0f, 12.0f)),
+                 std::clamp(view.zoom * 2.0f, 1.2f, 3.5f)};
+}
+
+// The board within its rectangle: grid, groups, arrows, cards, the plugins' cards, the
+// editors in place and the marks.
+void paint_board(BoardView& view, const BoardParams& params, const Paint& p, const BoardInput& in,
+                 BoardResponse& response) {
+    p.dl->PushClipRect(p.rect.Min, p.rect.Max, true);
+    if (p.theme.bg.a == 255) fill(p.dl, p.rect, 0.0f, p.theme.bg);
+    paint_grid(view, p);
+    paint_groups(view, p);
+    paint_arrows(view, p);
+    paint_cards(view, params, p);
+    paint_plugin_cards(view, params, p, in);
+    text_card_editor(view, params, p, response);
+    label_editor(view, p);
+    paint_marks(view, p, in.pointer);
+    p.dl->PopClipRect();
+}
+
+void board_cursor(const BoardView& view, const BoardHit& hover, const BoardInput& in, const std::vector<ImRect>& bars,
+                  bool over_editor) {
+    const bool over_bars = std::any_of(bars.begin(), bars.end(), [&](const ImRect& r) { return r.Contains(in.pointer); });
+    if (in.over && !over_bars && !over_editor) set_cursor(view, hover, in);
 }
 
 }  // namespace
@@ -823,111 +771,24 @@ bool board_focused(const BoardView& view) {
 
 BoardResponse board_ui(BoardView& view, const ImRect& rect, const BoardParams& params) {
     BoardResponse response;
-    GuiContext& g = gui();
-    // 1: plugin cards.
-    view.plugin_cards.clear();
-    if (params.is_plugin_card) view.plugin_cards = text_card_ids_where<BoardNode>(view.board.nodes, params.is_plugin_card);
-    // 2-3: the first fit, the area and the input.
-    view.view_rect = rect;
-    if (!view.fitted) {
-        view.fitted = true;
-        fit_all(view);
-    }
-    ImGui::SetNextItemAllowOverlap();
-    const Response area = interact(rect, view.area_id, Sense::click_and_drag());
-    g.register_focusable(view.area_id);
-    const BoardInput in = read_input(view, rect, area);
-    // 4: pointer, zoom and scroll.
-    const BoardNode* edited = view.editing_card ? view_card(view, *view.editing_card) : nullptr;
-    const bool over_editor = edited && card_screen_rect(view, rect, *edited).Contains(in.pointer);
-    if (in.over) view.pointer_world = board_to_world(view, rect, in.pointer);
-    if (in.over && !over_editor && (in.scroll.x != 0 || in.scroll.y != 0)) {
-        const bool command = in.mods.command || in.mods.ctrl;
-        if (params.scroll_zooms == command) {
-            view.centre.x -= in.scroll.x / view.zoom;
-            view.centre.y -= in.scroll.y / view.zoom;
-        } else {
-            const float factor = std::clamp(1.0f + in.scroll.y * 0.004f, 0.5f, 2.0f);
-            zoom_about(view, rect, in.pointer, view.zoom * factor);
-        }
-    }
-    // 5: hover.
-    // A held button keeps the hover of its press: a drag starts from what was under it.
-    BoardHit hover;
-    const bool held = ImGui::GetIO().MouseDown[0] && !area.pressed;
-    if (!view.drag && !held) {
-        view.hovered_card.reset();
-        if (in.over) {
-            hover = board_hit_test(view, rect, in.pointer);
-            if (hover.kind <= BoardHitKind::Card) view.hovered_card = hover.id;
-        }
-    }
-    // 6: a click or drag on the board ends editing in place.
-    if ((area.clicked && ImGui::GetIO().MouseReleased[0]) || area.secondary_clicked || area.drag_started) {
-        if (!(over_editor && !area.drag_started)) view.editing_card.reset();
-        commit_label_edit(view);
-    }
-    // 7-9: drags.
-    if (area.drag_started) start_drag(view, rect, in, ImGui::GetIO().MouseClickedPos[0]);
-    if (area.dragged && !area.drag_started) continue_drag(view, rect, in);
-    if (area.drag_stopped) stop_drag(view, rect);
-    // 10-12: clicks: a pointer released without a drag (not Enter or Space on the focused area).
-    const bool clicked = area.clicked && !area.drag_stopped && ImGui::GetIO().MouseReleased[0];
-    if (clicked && !area.double_clicked && !over_editor) {
-        if (view.tool == BoardTool::Text || view.tool == BoardTool::Group) {
-            const BoardTool tool = view.tool;
-            view.tool = BoardTool::Select;
-            const Point p = board_to_world(view, rect, in.pointer);
-            place_drawn_card(view, tool, p, p);
-        } else {
-            const BoardHit hit = board_hit_test(view, rect, in.pointer);
-            if (hit.kind != BoardHitKind::Nothing) select_only_or_toggle(view, hit.id, in.mods);
-            else if (!in.mods.shift) view.selection.clear();
-        }
-        g.request_focus(view.area_id);
-    }
-    if (area.double_clicked && in.over && !over_editor) double_click(view, rect, params, in.pointer, response);
-    if (area.secondary_clicked && in.over) secondary_click(view, rect, in.pointer, response);
-    // 13: keys.
-    keyboard(view);
-    // 14: stale ids.
-    prune_selection(view);
-    if (view.editing_card) {
-        const BoardNode* card = view_card(view, *view.editing_card);
-        if (!card || !is_text(*card)) view.editing_card.reset();
-    }
-    // 15: painting and the editors in place.
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    const Theme& theme = *params.editor.theme;
-    static const FontFace face = default_ui_face();
-    const Paint p{dl,
-                  theme,
-                  KitContext{theme, face},
-                  rect,
-                  card_text_size(params.font_size, view.zoom),
-                  std::round(std::clamp(view.zoom * 10.0f, 2.0f, 12.0f)),
-                  std::clamp(view.zoom * 2.0f, 1.2f, 3.5f)};
-    dl->PushClipRect(rect.Min, rect.Max, true);
-    if (theme.bg.a == 255) fill(dl, rect, 0.0f, theme.bg);
-    paint_grid(view, p);
-    paint_groups(view, p);
-    paint_arrows(view, p);
-    paint_cards(view, params, p);
-    paint_plugin_cards(view, params, p);
-    text_card_editor(view, params, p, response);
-    label_editor(view, p);
-    paint_marks(view, p, in.pointer);
-    dl->PopClipRect();
-    // 16: the bars.
-    const std::vector<ImRect> overlays = bars(view, params, p);
-    // 17: a file dragged from the app's lists.
-    drop_vault_item(view, p, in.pointer, response);
-    // 18: the cursor.
-    const bool over_bars = std::any_of(overlays.begin(), overlays.end(), [&](const ImRect& r) { return r.Contains(in.pointer); });
-    if (in.over && !over_bars && !over_editor) set_cursor(view, hover, in);
-    // 19: caches.
-    evict_editors(view, g.time());
-    // 20: the response.
+    find_plugin_cards(view, params);
+    first_fit(view, rect);
+    const Response area = board_area(view, rect);
+    const BoardInput in = read_board_input(rect, area);
+    const bool over_editor = pointer_over_editor(view, rect, in);
+    follow_pointer_and_wheel(view, rect, params, in, over_editor);
+    const BoardHit hover = hover_under_pointer(view, rect, area, in);
+    end_editing_on_press(view, area, in, over_editor);
+    take_drags(view, rect, area, in);
+    take_clicks(view, rect, params, area, in, over_editor, response);
+    clipboard(view);
+    drop_stale_ids(view);
+    const Paint p = board_paint(view, rect, params);
+    paint_board(view, params, p, in, response);
+    const std::vector<ImRect> bars = board_bars(view, params, p);
+    drop_vault_item(view, p, in, response);
+    board_cursor(view, hover, in, bars, over_editor);
+    evict_editors(view, gui().time());
     response.tray_click = std::exchange(view.tray_click, std::nullopt);
     return response;
 }

@@ -44,7 +44,7 @@ std::string key_name_from_identifier(std::string_view v) {
 }
 
 TEST(ScriptNames, EveryTableHasOneDistinctTextPerVariant) {
-    const std::size_t counts[] = {27, 109, 55, 5, 4, 7, 145, 18, 7, 117, 3, 5};
+    const std::size_t counts[] = {27, 109, 55, 5, 4, 7, 162, 18, 7, 117, 3, 5};
     for (std::size_t e = 0; e < kScriptEnumCount; ++e) {
         const ScriptEnumInfo& info = kScriptEnums[e];
         SCOPED_TRACE(std::string(info.module) + "::" + std::string(info.name));
@@ -135,7 +135,7 @@ TEST(ScriptNames, CommandVariantsStayAsPluginsKnowThem) {
         EXPECT_EQ(name_tables::kCommandIds[number], line.substr(blank + 1)) << number;
         ++number;
     }
-    EXPECT_GE(number, 145u);
+    EXPECT_GE(number, 162u);
 }
 
 TEST(ScriptNames, ZonePlaceKeysDifferFromTheirNamesForSevenPlaces) {

@@ -426,6 +426,11 @@ void run_command(App& app, CommandGui& gui, Command command, double now) {
     case Command::InsertImage: insert_picture(app, now); return;
     default: break;
     }
+    if (const std::optional<BoardKey> key = board_key_of(command)) {
+        if (OpenBoard* board = focused_board(app); board && board->editor) board->editor->run_key(*key);
+        else set_status_str(app, "Open a board first", now);
+        return;
+    }
     if (commands::command_scope(command) == commands::CommandScope::Editor) push_to_editor(app, EditorCommand::run(command));
 }
 

@@ -63,7 +63,7 @@ std::vector<commands::ChordInForce> chords_in_force(const App& app) {
     // being edited in it); the note editor's commands are then the board's own keys (undo,
     // select all, ...) or those of the card's editor.
     const BoardEditor* board = board_in_front(app);
-    const bool board_keys = board && board->focused();
+    const bool board_keys = board && board->focused() && !board->editing_text_card();
     const bool board_text = board && board->text_focused();
     for (int i = 0; i < commands::command_count; ++i) {
         const auto command = static_cast<commands::Command>(i);
@@ -72,8 +72,13 @@ std::vector<commands::ChordInForce> chords_in_force(const App& app) {
         if (scope == commands::CommandScope::Editor && (board_keys || board_text)) continue;
         const std::string_view id = commands::command_id(command);
         std::optional<commands::KeyChord> chord = commands::default_chord(command);
-        if (auto bound = app.settings.bindings.find(id); bound != app.settings.bindings.end()) chord = bound->second;
+        std::optional<commands::KeyChord> second = commands::second_default_chord(command);
+        if (auto bound = app.settings.bindings.find(id); bound != app.settings.bindings.end()) {
+            chord = bound->second;
+            second.reset();
+        }
         if (chord) out.push_back({std::string(id), *chord});
+        if (second) out.push_back({std::string(id), *second});
     }
     const KeyBindings bindings = app_key_bindings(app.settings.bindings);
     for (const ExtraCommand& extra : app.registry.commands) {

@@ -18,6 +18,7 @@
 #include "app/process/tabs/tab_groups.h"
 #include "core/board/board.h"
 #include "core/excalidraw/drawing_library.h"
+#include "editor/board/board_keys.h"
 #include "editor/board/board_ui.h"
 #include "core/vault/note_entry.h"
 #include "core/vault/vault_tree.h"
@@ -98,6 +99,8 @@ public:
     virtual void bring_to_front() {}
     virtual void send_to_back() {}
     virtual void select_all() {}
+    // A board key's command, run while the board itself has the keyboard.
+    virtual void run_key(BoardKey) {}
     // The items with those ids become the selection (a plugin's pick).
     virtual void select_by_ids(const std::vector<std::string>&) {}
     // Centres the view on the card and selects it alone; false when there is no such card.

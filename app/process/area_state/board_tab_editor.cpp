@@ -6,6 +6,7 @@
 #include "editor/board/board_clipboard.h"
 #include "editor/board/board_edits.h"
 #include "editor/board/board_geometry.h"
+#include "editor/board/board_keys.h"
 #include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
@@ -54,6 +55,7 @@ public:
     std::size_t losses() const override { return view_.board.losses.total(); }
     bool read_only() const override { return view_.board.read_only || view_.board.losses.total() > 0; }
     bool focused() const override { return board_focused(view_); }
+    void run_key(BoardKey key) override { run_board_key(view_, key); }
     bool text_focused() const override { return board_text_focused(view_); }
 
     const Board* board() const override { return &view_.board; }

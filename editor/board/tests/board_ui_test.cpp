@@ -8,6 +8,7 @@
 #include "core/board/board_undo.h"
 #include "core/board/canvas_read.h"
 #include "editor/board/board_edits.h"
+#include "editor/board/board_keys.h"
 #include "editor/layout/line_figures.h"
 #include "fs/mem_fs.h"
 #include "ui/kit/harness/harness.h"
@@ -126,7 +127,7 @@ TEST(BoardFrame, TypingInACardThenEscapeIsOneUndoStep) {
     EXPECT_EQ(f.view.editing_card, f.view.board.nodes.back().id);
 }
 
-TEST(BoardFrame, KeysDeleteUndoCopyAndPaste) {
+TEST(BoardFrame, BoardKeysAndTheClipboard) {
     BoardFrame f(kTwoCards);
     f.harness.pointer_move({150, 250});
     f.frame();
@@ -141,14 +142,12 @@ TEST(BoardFrame, KeysDeleteUndoCopyAndPaste) {
     ASSERT_TRUE(f.harness.last_output().copied_text);
     const std::string copied = *f.harness.last_output().copied_text;
     EXPECT_NE(copied.find("\"text\":\"A\""), std::string::npos);
-    f.harness.key(Key::ArrowRight, Modifiers{.shift = true});
-    f.frame();
+    // The board's keys are commands the application runs on it (its chords are tested there).
+    run_board_key(f.view, BoardKey::MoveRightFar);
     EXPECT_EQ(f.card("a").x, 110);
-    f.harness.key(Key::Delete);
-    f.frame();
+    run_board_key(f.view, BoardKey::Delete);
     EXPECT_EQ(f.view.board.nodes.size(), 1u);
-    f.harness.key(Key::Z, Modifiers{.ctrl = true, .command = true});
-    f.frame();
+    run_board_key(f.view, BoardKey::Undo);
     EXPECT_EQ(f.view.board.nodes.size(), 2u);
     f.harness.paste(copied);
     f.frame();

@@ -27,7 +27,7 @@ constexpr std::array<NumberSetting, 9> kRows = {{
 std::span<const NumberSetting> number_settings() { return kRows; }
 
 const NumberSetting& number_setting(float Settings::*field) {
-    for (const NumberSetting& row : kRows) {
+    for (const NumberSetting& row : number_settings()) {
         if (row.field == field) return row;
     }
     assert(false && "every number setting has a row");

@@ -22,8 +22,10 @@ std::optional<std::string> bind_chord(KeyBindings& bindings, const CommandRegist
                                       std::string_view command_id, std::optional<KeyChord> chord) {
     std::optional<std::string> taken_from;
     if (chord) {
+        const ExtraCommand* own = find_command(registry, command_id);
+        const CommandScope scope = own ? own->scope : CommandScope::App;
         for (const ExtraCommand& other : registry.commands) {
-            if (other.id == command_id) continue;
+            if (other.id == command_id || !scopes_meet(scope, other.scope)) continue;
             std::optional<KeyChord> held = effective_chord(bindings, registry, other.id);
             if (held && takes_same_keys(*held, *chord)) {
                 taken_from = other.id;

@@ -92,12 +92,19 @@ std::optional<KeyChord> effective_chord(const KeyBindings& bindings, const Comma
 
 std::optional<std::string> chord_owner(const KeyBindings& bindings, const CommandRegistry& registry,
                                        std::string_view command_id, const KeyChord& chord) {
+    const ExtraCommand* own = find_command(registry, command_id);
+    const CommandScope scope = own ? own->scope : CommandScope::App;
+    const auto meets = [&](std::string_view other) {
+        const ExtraCommand* command = find_command(registry, other);
+        return scopes_meet(scope, command ? command->scope : CommandScope::App);
+    };
     for (const auto& [id, bound] : bindings)
-        if (id != command_id && bound && same_keys(*bound, chord)) return id;
+        if (id != command_id && bound && same_keys(*bound, chord) && meets(id)) return id;
     std::size_t asker = position_of(registry, command_id);
     for (std::size_t i = 0; i < registry.commands.size(); ++i) {
         const ExtraCommand& other = registry.commands[i];
         if (other.id == command_id || !other.chord || !same_keys(*other.chord, chord)) continue;
+        if (!scopes_meet(scope, other.scope)) continue;
         if (bindings.contains(other.id)) continue;
         if (other.owner && i > asker) continue;
         return other.id;

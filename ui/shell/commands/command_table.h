@@ -26,7 +26,14 @@ inline constexpr int command_count = 0 TAVRIK_COMMAND_ROWS(TAVRIK_COMMAND_ONE);
 inline constexpr Command no_command = static_cast<Command>(255);
 
 // What a command acts on: the application, the focused note editor, or the board in front.
+// Editor and board commands are never in force together, so they may share chords.
 enum class CommandScope : std::uint8_t { App = 0, Editor = 1, Board = 2 };
+
+// Whether commands of the two scopes can be in force at once, and so must not share a chord.
+constexpr bool scopes_meet(CommandScope a, CommandScope b) {
+    return !((a == CommandScope::Editor && b == CommandScope::Board) ||
+             (a == CommandScope::Board && b == CommandScope::Editor));
+}
 
 // Valid for every code below command_count.
 std::string_view command_id(Command command);
@@ -34,6 +41,9 @@ std::string_view command_label(Command command);
 std::string_view command_section(Command command);
 CommandScope command_scope(Command command);
 std::optional<KeyChord> default_chord(Command command);
+// A few commands answer a second chord too while their first is not rebound: Backspace beside
+// Delete, Cmd+Y beside Cmd+Shift+Z on a board.
+std::optional<KeyChord> second_default_chord(Command command);
 
 // The code whose id equals the text byte for byte; no_command when none does.
 Command command_by_id(std::string_view id);

@@ -201,8 +201,10 @@ TEST(KeyBindings, CtrlAndCmdCollide) {
     set_binding(b, "undo", "Cmd+P");
     set_binding(b, "bold", "Ctrl+P");
     EXPECT_EQ(chord_owner(b, r, "save", chord("Cmd+P")), "bold");
-    // A bound command's own default no longer counts.
-    EXPECT_EQ(chord_owner(b, r, "save", chord("Cmd+Z")), std::nullopt);
+    // A bound command's own default no longer counts (the board's undo, never in force beside
+    // an editor command, doesn't either).
+    EXPECT_EQ(chord_owner(b, r, "bold", chord("Cmd+Z")), std::nullopt);
+    EXPECT_EQ(chord_owner(b, r, "save", chord("Cmd+Z")), "board.undo");
     // A plugin command with Ctrl+Tab gets no chord.
     ASSERT_TRUE(register_command(r, plugin_command("p.tab", "p", KeyChord{.command = true, .key = Key::Tab})));
     EXPECT_EQ(effective_chord(b, r, "p.tab"), std::nullopt);

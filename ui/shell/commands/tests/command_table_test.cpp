@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 #include <string>
 
 #include "ui/shell/commands/command_table.h"
@@ -22,15 +23,27 @@ TEST(CommandTable, EveryIdLooksUpToItsOwnCode) {
     }
 }
 
-// A chord runs one command: no two rows share a default chord, with ctrl and command taken
-// as the one key they are here.
+// A chord runs one command: no two commands in force together share a default chord (first
+// or second), with ctrl and command taken as the one key they are here. Editor and board
+// commands are never in force together.
 TEST(CommandTable, EveryDefaultChordRunsOneCommand) {
+    const auto chords_of = [](Command c) {
+        std::vector<KeyChord> out;
+        if (auto first = default_chord(c)) out.push_back(*first);
+        if (auto second = second_default_chord(c)) out.push_back(*second);
+        return out;
+    };
     for (int i = 0; i < command_count; ++i) {
-        const auto a = default_chord(code(i));
-        if (!a) continue;
-        for (int j = i + 1; j < command_count; ++j) {
-            const auto b = default_chord(code(j));
-            EXPECT_FALSE(b && same_keys(*a, *b)) << command_id(code(i)) << " and " << command_id(code(j));
+        EXPECT_FALSE(second_default_chord(code(i)) && !default_chord(code(i))) << command_id(code(i));
+        for (int j = i; j < command_count; ++j) {
+            const CommandScope a = command_scope(code(i)), b = command_scope(code(j));
+            if ((a == CommandScope::Editor && b == CommandScope::Board) ||
+                (a == CommandScope::Board && b == CommandScope::Editor))
+                continue;
+            const std::vector<KeyChord> x = chords_of(code(i)), y = chords_of(code(j));
+            for (std::size_t m = 0; m < x.size(); ++m)
+                for (std::size_t n = (i == j ? m + 1 : 0); n < y.size(); ++n)
+                    EXPECT_FALSE(same_keys(x[m], y[n])) << command_id(code(i)) << " and " << command_id(code(j));
         }
     }
 }
@@ -60,7 +73,7 @@ TEST(CommandTable, ScopeFollowsSection) {
     }
 }
 
-TEST(CommandTable, FiftyFourDefaultChordsOnlyTabCyclingUsesCtrl) {
+TEST(CommandTable, SeventyDefaultChordsOnlyTabCyclingUsesCtrl) {
     int with_chord = 0;
     for (int i = 0; i < command_count; ++i) {
         auto chord = default_chord(code(i));
@@ -71,7 +84,7 @@ TEST(CommandTable, FiftyFourDefaultChordsOnlyTabCyclingUsesCtrl) {
         EXPECT_FALSE(chord->mac_cmd) << command_id(code(i));
         EXPECT_NE(chord->key, Key::Count) << command_id(code(i));
     }
-    EXPECT_EQ(with_chord, 54);
+    EXPECT_EQ(with_chord, 70);
 }
 
 TEST(CommandTable, SampleRows) {

@@ -44,10 +44,11 @@ TEST(SlashCatalogue, OrderAndCounts) {
                                                "insert_date",
                                                "insert_time"};
     EXPECT_EQ(r.slash_order, expected);
-    ASSERT_EQ(r.commands.size(), 145u + 19u);
-    for (std::size_t i = 0; i < 145; ++i)
+    const auto builtins = static_cast<std::size_t>(command_count);
+    ASSERT_EQ(r.commands.size(), builtins + 19u);
+    for (std::size_t i = 0; i < builtins; ++i)
         EXPECT_FALSE(r.commands[i].id.starts_with("insert.")) << i;
-    for (std::size_t i = 145; i < r.commands.size(); ++i) {
+    for (std::size_t i = builtins; i < r.commands.size(); ++i) {
         const ExtraCommand& c = r.commands[i];
         EXPECT_TRUE(c.id.starts_with("insert.")) << c.id;
         EXPECT_EQ(c.section, "Insert") << c.id;
