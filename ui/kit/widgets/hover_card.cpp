@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/kit/widgets/floating_card.h"
 #include "ui/kit/widgets/hover_card_body.h"
 #include "ui/kit/widgets/kit_support.h"
 
@@ -60,44 +61,27 @@ void hover_card(const HoverCardParams& p, bool hovered, const std::function<void
                                                              (p.interactive ? 4 : 0) + static_cast<int>(side)));
     char name[48];
     std::snprintf(name, sizeof name, "##hover-card-%08x", area);
-    ImGui::SetNextWindowPos(origin);
-    ImGui::SetNextWindowSize(ImVec2(p.width, 0.0f));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(p.margin, p.margin));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 2.0f));
-    ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
-                             ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
-                             ImGuiWindowFlags_AlwaysAutoResize |
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
                              // The toolkit draws tooltip windows above popups and menus.
                              ImGuiWindowFlags_Tooltip;
     if (!p.interactive) flags |= ImGuiWindowFlags_NoInputs;
-    ImGui::Begin(name, nullptr, flags);
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    const int first_vertex = dl->VtxBuffer.Size;
-    ImDrawListSplitter splitter;
-    splitter.Split(dl, 2);
-    splitter.SetCurrentChannel(dl, 1);
-    const ImVec2 top_left = ImGui::GetCursorScreenPos();
-    ImGui::BeginGroup();
-    if (content) content();
-    ImGui::EndGroup();
-    const float bottom = std::max(ImGui::GetItemRectMax().y, top_left.y);
-    const ImRect card(origin, ImVec2(origin.x + p.width, bottom + p.margin));
-    splitter.SetCurrentChannel(dl, 0);
-    dl->PushClipRectFullScreen();
-    const Frame frame_look =
-        card_frame(*p.theme, 1, p.theme->bg, p.margin < 12.0f ? 8.0f : 12.0f, p.margin);
-    frame_look.paint(dl, card);
-    if (p.tint)
-        paint_soft_shadow(dl, ImRect(card.Min, ImVec2(card.Max.x, card.Min.y + 44.0f)),
-                          p.tint->scaled(0.55f), 12.0f);
-    dl->PopClipRect();
-    splitter.Merge(dl);
-    fade_painted(dl, first_vertex, frame.opacity);
-    ImGui::End();
-    ImGui::PopStyleVar(3);
+    ImRect card;
+    floating_card(FloatingCard{.name = name,
+                               .top_left = origin,
+                               .width = p.width,
+                               .padding = ImVec2(p.margin, p.margin),
+                               .line_gap = 2.0f,
+                               .flags = flags,
+                               .opacity = frame.opacity},
+                  content, [&](ImDrawList* dl, const ImRect& laid) {
+                      card = ImRect(origin, ImVec2(origin.x + p.width, laid.Max.y + p.margin));
+                      const Frame frame_look =
+                          card_frame(*p.theme, 1, p.theme->bg, p.margin < 12.0f ? 8.0f : 12.0f, p.margin);
+                      frame_look.paint(dl, card);
+                      if (p.tint)
+                          paint_soft_shadow(dl, ImRect(card.Min, ImVec2(card.Max.x, card.Min.y + 44.0f)),
+                                            p.tint->scaled(0.55f), 12.0f);
+                  });
 
     g.memory().insert<ImVec2>(size_id, card.GetSize());
     if (p.interactive) slots.card = HoverCardSlots::Drawn{p.owner, {card.Min, card.Max}};

@@ -10,7 +10,7 @@ namespace tavrik {
 
 namespace {
 
-constexpr std::array<NumberSetting, 9> kRows = {{
+constexpr std::array<NumberSettingRow, 9> kRows = {{
     {"font_size", &Settings::font_size, 12.0f, 24.0f, 1.0f, " pt"},
     {"scroll_speed", &Settings::scroll_speed, 0.25f, 3.0f, 0.25f, "\u00d7"},
     {"line_width", &Settings::line_width, 520.0f, 1200.0f, 20.0f, " px"},
@@ -24,17 +24,17 @@ constexpr std::array<NumberSetting, 9> kRows = {{
 
 }  // namespace
 
-std::span<const NumberSetting> number_settings() { return kRows; }
+std::span<const NumberSettingRow> number_settings() { return kRows; }
 
-const NumberSetting& number_setting(float Settings::*field) {
-    for (const NumberSetting& row : number_settings()) {
+const NumberSettingRow& number_row_of(float Settings::*field) {
+    for (const NumberSettingRow& row : number_settings()) {
         if (row.field == field) return row;
     }
     assert(false && "every number setting has a row");
     return kRows.front();
 }
 
-std::optional<float> kept_setting_number(const NumberSetting& setting, float value) {
+std::optional<float> kept_setting_number(const NumberSettingRow& setting, float value) {
     if (setting.whole) value = std::round(value);
     if (setting.refuse_outside && (value < setting.low || value > setting.high)) return std::nullopt;
     return std::clamp(value, setting.low, setting.high);

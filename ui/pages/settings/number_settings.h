@@ -10,7 +10,7 @@
 
 namespace tavrik {
 
-struct NumberSetting {
+struct NumberSettingRow {
     std::string_view key;
     float Settings::*field;
     float low;
@@ -24,13 +24,13 @@ struct NumberSetting {
     bool refuse_outside = false;
 };
 
-std::span<const NumberSetting> number_settings();
+std::span<const NumberSettingRow> number_settings();
 
 // The row of a field; every number field of `Settings` has one.
-const NumberSetting& number_setting(float Settings::*field);
+const NumberSettingRow& number_row_of(float Settings::*field);
 
 // A number read from the file for this setting, as it is kept: rounded when whole, then brought
 // into the range, or none when the row refuses it there.
-std::optional<float> kept_setting_number(const NumberSetting& setting, float value);
+std::optional<float> kept_setting_number(const NumberSettingRow& setting, float value);
 
 }  // namespace tavrik

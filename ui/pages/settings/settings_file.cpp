@@ -121,7 +121,7 @@ void read_main(Settings& s, const Field& field, std::string_view value) {
                 if (v == "false") s.*member = false;
             } else if constexpr (std::is_same_v<T, float>) {
                 if (std::optional<float> v = read_finite(value))
-                    if (std::optional<float> kept = kept_setting_number(number_setting(member), *v)) s.*member = *kept;
+                    if (std::optional<float> kept = kept_setting_number(number_row_of(member), *v)) s.*member = *kept;
             } else {
                 read_enum_word(s.*member, value);
             }

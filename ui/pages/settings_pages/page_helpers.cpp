@@ -280,7 +280,7 @@ GripResult settings_grip(const ImRect& r, ImVec2 smallest, ImVec2 largest) {
 bool number_setting_row(const KitContext& kit, Icon icon, std::string_view title,
                         std::optional<std::string_view> description, Settings& settings,
                         float Settings::*field) {
-    const NumberSetting& row = number_setting(field);
+    const NumberSettingRow& row = number_row_of(field);
     return stepper_row(kit, icon, title, description, settings.*field, row.unit, row.step, row.low, row.high);
 }
 

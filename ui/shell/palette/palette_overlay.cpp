@@ -8,6 +8,7 @@
 #include "ui/kit/basics/raised.h"
 #include "ui/kit/paint/icon_names.h"
 #include "ui/shell/palette/palette_body.h"
+#include "ui/kit/widgets/floating_card.h"
 #include "ui/kit/widgets/kit_support.h"
 #include "ui/kit/widgets/list_rows.h"
 #include "ui/kit/widgets/overlays.h"
@@ -133,40 +134,23 @@ PaletteResult palette_overlay(PaletteState& state, const PaletteSources& sources
 
     const PaletteMode mode = palette_mode_of(state.query);
     const Color32 colour = state.picker ? kit.theme.accent : palette_mode_colour(kit.theme, mode);
-    ImGui::SetNextWindowPos(place.top_left);
-    ImGui::SetNextWindowSize(ImVec2(place.width, 0.0f));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
-    ImGui::Begin("##palette", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
-                     ImGuiWindowFlags_NoNav | ImGuiWindowFlags_AlwaysAutoResize);
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    ImGui::BringWindowToDisplayFront(window);
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    const int first_vertex = dl->VtxBuffer.Size;
-    ImDrawListSplitter splitter;
-    splitter.Split(dl, 2);
-    splitter.SetCurrentChannel(dl, 1);
-    const ImVec2 top_left = ImGui::GetCursorScreenPos();
-    ImGui::BeginGroup();
     const PaletteBodySources body_sources{sources.recent_notes.size(), sources.search_reading,
                                           sources.search != nullptr};
-    const std::optional<PaletteChoice> clicked =
-        palette_body(kit, place.width, state, colour, mode, rows, body_sources, place.query_height);
-    ImGui::EndGroup();
-    const ImRect panel(top_left, ImVec2(top_left.x + place.width,
-                                        std::max(ImGui::GetItemRectMax().y, top_left.y) + 6.0f));
-    splitter.SetCurrentChannel(dl, 0);
-    dl->PushClipRectFullScreen();
-    card_frame_corners(kit.theme, 2, kit.theme.raised, place.radii, 0.0f).paint(dl, panel);
-    dl->PopClipRect();
-    splitter.Merge(dl);
-    fade_painted(dl, first_vertex, std::clamp(e, 0.0f, 1.0f));
-    remember_area_rect(make_id("palette"), panel);
-    ImGui::End();
-    ImGui::PopStyleVar(3);
+    std::optional<PaletteChoice> clicked;
+    floating_card(
+        FloatingCard{.name = "##palette",
+                     .top_left = place.top_left,
+                     .width = place.width,
+                     .padding = ImVec2(0, 0),
+                     .line_gap = 0.0f,
+                     .flags = ImGuiWindowFlags_NoNav,
+                     .opacity = std::clamp(e, 0.0f, 1.0f)},
+        [&] { clicked = palette_body(kit, place.width, state, colour, mode, rows, body_sources, place.query_height); },
+        [&](ImDrawList* dl, const ImRect& laid) {
+            const ImRect panel(laid.Min, ImVec2(laid.Max.x, laid.Max.y + 6.0f));
+            card_frame_corners(kit.theme, 2, kit.theme.raised, place.radii, 0.0f).paint(dl, panel);
+            remember_area_rect(make_id("palette"), panel);
+        });
 
     if (clicked) return *clicked;
     if (state.keyboard_moved && state.picker && state.selected < rows.size())

@@ -307,7 +307,7 @@ TEST(SettingsFile, ReadingValues) {
 TEST(SettingsFile, NumbersKeepToTheirRows) {
     const Settings defaults = default_settings();
     const std::string written = settings_text(defaults);
-    for (const NumberSetting& row : number_settings()) {
+    for (const NumberSettingRow& row : number_settings()) {
         SCOPED_TRACE(std::string(row.key));
         const float fallback = defaults.*row.field;
         EXPECT_GE(fallback, row.low);
@@ -320,7 +320,7 @@ TEST(SettingsFile, NumbersKeepToTheirRows) {
         EXPECT_EQ(read(row.high + 100.0f), row.refuse_outside ? fallback : row.high);
         EXPECT_EQ(read(row.low), row.low);
         EXPECT_EQ(read(row.high), row.high);
-        EXPECT_EQ(&number_setting(row.field), &row);
+        EXPECT_EQ(&number_row_of(row.field), &row);
         EXPECT_GT(row.step, 0.0f);
         EXPECT_LE(row.step, row.high - row.low);
     }
