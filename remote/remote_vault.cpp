@@ -119,9 +119,14 @@ public:
     void set_caret(std::string_view path, CharIdx anchor, CharIdx head) override {
         state_->live->set_caret(path, anchor, head);
     }
+    // Whatever the vault met before the window was listening (a notice raised while it opened)
+    // is looked at once at once.
     void set_remote_waker(std::function<void()> wake) override {
-        std::lock_guard g(state_->waker_lock);
-        state_->waker = std::move(wake);
+        {
+            std::lock_guard g(state_->waker_lock);
+            state_->waker = std::move(wake);
+        }
+        state_->wake_ui();
     }
     std::vector<RemoteVersionEntry> page_versions(std::string_view path) override {
         std::unique_lock g(state_->lock);
