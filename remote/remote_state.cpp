@@ -233,7 +233,6 @@ void RemoteState::fetch_version_thread(std::string page, std::shared_ptr<RemoteS
         state->fetch_marks.erase("t/" + page + "/" + std::to_string(n));
         if (!text) {
             spdlog::warn("A version of a page couldn't be fetched: {}", text.error().message);
-            state->version_text_failed[{page, n}] = state->clock->now();
             return;
         }
         if (state->version_texts.size() > 500) state->version_texts.clear();

@@ -92,9 +92,8 @@ public:
     std::set<std::string> fetch_marks;
     std::map<std::string, std::pair<std::chrono::steady_clock::time_point, std::vector<RemoteVersionEntry>>> version_lists;
     // A kept version never changes: its text stays until more than 500 are held, then all go. A
-    // failed fetch is tried again 5 seconds on, not every frame.
+    // failed fetch leaves nothing: the next request for it fetches again.
     std::map<std::pair<std::string, std::uint64_t>, std::string> version_texts;
-    std::map<std::pair<std::string, std::uint64_t>, std::chrono::steady_clock::time_point> version_text_failed;
     std::mutex waker_lock;
     std::function<void()> waker;
     // Per node written from here since the vault opened, the server's change counter after the

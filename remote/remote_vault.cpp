@@ -155,10 +155,6 @@ public:
         if (!page || state_->saved.nodes.at(*page).kind != NodeKind::Page || !state_->saved.nodes.at(*page).on_server)
             return std::nullopt;
         if (auto it = state_->version_texts.find({*page, n}); it != state_->version_texts.end()) return it->second;
-        if (auto failed = state_->version_text_failed.find({*page, n}); failed != state_->version_text_failed.end()) {
-            if (state_->clock->now() - failed->second < std::chrono::seconds(5)) return std::nullopt;
-            state_->version_text_failed.erase(failed);
-        }
         const std::string mark = "t/" + *page + "/" + std::to_string(n);
         if (state_->fetch_marks.insert(mark).second) {
             try {

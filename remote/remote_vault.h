@@ -93,7 +93,7 @@ public:
     // a fetch started on a worker when that is missing or older than 5 seconds.
     virtual std::vector<remote::RemoteVersionEntry> page_versions(std::string_view path) = 0;
     // The text of the server's version n of the page, never waiting: none while a worker fetches
-    // it (the window is woken when it has come), or for 5 seconds after a failed fetch.
+    // it (the window is woken when it has come); after a failed fetch the next call fetches again.
     virtual std::optional<std::string> page_version_text(std::string_view path, std::uint64_t n) = 0;
 };
 

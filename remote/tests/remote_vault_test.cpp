@@ -136,10 +136,18 @@ TEST_F(RemoteVault, MirrorsTheServerAndFollowsItsChanges) {
     RemoteVaultOps& ops = *(*fs)->as_remote();
     EXPECT_EQ(ops.page_version_text("Plans/Q3.md", versions[0].n), std::nullopt);
     EXPECT_TRUE(wait_until([&] { return ops.page_version_text("Plans/Q3.md", versions[0].n) == "# Q3\nShip it."; }));
-    const std::uint64_t before_failure = clock->read_mark();
+    // A version the server doesn't have: each fetch fails and leaves nothing, so the next request
+    // after it fetches again at once.
+    auto fetches_of_99 = [&] {
+        std::size_t n = 0;
+        for (const auto& e : server.log()) n += e["path"].get<std::string>().ends_with("/versions/99") ? 1 : 0;
+        return n;
+    };
     EXPECT_EQ(ops.page_version_text("Plans/Q3.md", 99), std::nullopt);
-    ASSERT_TRUE(clock->reads_since(before_failure, 1)) << "the failed fetch notes its time";
-    EXPECT_EQ(ops.page_version_text("Plans/Q3.md", 99), std::nullopt);
+    EXPECT_TRUE(waiter->until([&] {
+        EXPECT_EQ(ops.page_version_text("Plans/Q3.md", 99), std::nullopt);
+        return fetches_of_99() >= 2;
+    }, 3000ms)) << "a failed fetch is tried again at the next request";
     EXPECT_EQ(ops.page_version_text("dot.png", 1), std::nullopt);
 
     // Another device edits, renames and moves; then deletes the folder's page.
