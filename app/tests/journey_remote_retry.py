@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """A download that fails is fetched again, in the real window: the loopback vault server holds a
-note, which the window mirrors, opens and closes again; another device changes it while the
+note, which the window mirrors, opens and closes again (and a page whose name no file here can
+take, told on screen as the vault opens); another device changes it while the
 server answers the first download of the change with an error. The vault's status says it is
 fetching, not "up to date", until the download tried again has brought the server's text into
 the mirror; opened again, the note shows that text (screenshot).
@@ -40,6 +41,9 @@ def main():
         server.call(cmd="vault", id="v1", name="Team notes")
         server.call(cmd="role", user="ann@example.org", vault="v1", role="editor")
         plan = server.call(cmd="put", vault="v1", name="Plan.md", kind="page", text=FIRST, **{"as": "bob"})["id"]
+        # A name no file here can take, there before the vault is opened: told while it opens.
+        too_long = "n" * 297 + ".md"
+        server.call(cmd="put", vault="v1", name=too_long, kind="page", text="x", **{"as": "bob"})
         w = journey.start(tavrik, None, settings={"welcome_seen": "true", "autosave_delay": "1", "caret_blink": "false"})
         if not w:
             return journey.finish("")
@@ -49,6 +53,11 @@ def main():
             mirrored = kept.parent / "vault" / "Plan.md"
             journey.check(wd.wait_for(lambda: wd.read_text(str(mirrored)) == FIRST, 10),
                           f"the server's page never reached {mirrored}")
+
+            told = f"“{too_long}” on the server has a name this computer can't hold, so it isn't here."
+            journey.check(wd.wait_for(lambda: any("notices" in line and told in line
+                                                  for line in w.log_text().splitlines()), 8),
+                          "the notice raised while the vault opened never reached the window")
 
             def statuses_since(mark):
                 return [l.split("Sync status: ", 1)[1] for l in w.log_text()[mark:].splitlines() if "Sync status: " in l]
