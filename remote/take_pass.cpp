@@ -49,17 +49,24 @@ void RemoteState::apply(const Changes& changes) {
             }
             l.kind = n.kind;
             l.on_server = true;
+            // A failed download listed again as it was waits for its back-off.
+            auto resting = [&](bool same) {
+                auto w = wanted.find(n.id);
+                return same && w != wanted.end() && w->second.due > clock->now();
+            };
             if (n.kind == NodeKind::File) {
+                const bool same = l.theirs == n.hash;
                 l.theirs = n.hash;
                 if (n.width && n.height && !l.edited) l.size = std::array<std::uint32_t, 2>{*n.width, *n.height};
                 // A file changed here keeps its bytes; its upload tells the server.
-                if (l.theirs != l.hash && !l.edited) changed_files.push_back(n.id);
+                if (l.theirs != l.hash && !l.edited && !resting(same)) changed_files.push_back(n.id);
             }
             // Listed again at the counter it last came down at: nothing new to fetch.
             if (n.kind == NodeKind::Page) {
                 auto at = fetched_at.find(n.id);
-                if (at == fetched_at.end() || n.seq == 0 || at->second != n.seq || wanted.count(n.id))
-                    changed_pages.emplace_back(n.id, n.seq);
+                const bool fetched = at != fetched_at.end() && n.seq != 0 && at->second == n.seq;
+                auto w = wanted.find(n.id);
+                if (!fetched && !resting(w != wanted.end() && w->second.seq == n.seq)) changed_pages.emplace_back(n.id, n.seq);
             }
         }
         if (changes.whole) {

@@ -1228,7 +1228,8 @@ TEST_F(RemoteVault, PollsRestAgainstAServerThatAnswersAtOnce) {
     auto client = signed_in(server);
     const std::string page =
         server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Note.md"}, {"kind", "page"}, {"text", "one"}})["id"];
-    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Other.md"}, {"kind", "page"}, {"text", "other"}});
+    const std::string other =
+        server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Other.md"}, {"kind", "page"}, {"text", "other"}})["id"];
     auto fs = open_remote(descriptor(server), client, {.long_poll = 1s, .poll_floor = 500ms});
     ASSERT_TRUE(fs.ok()) << fs.error();
     RemoteVaultOps& ops = *(*fs)->as_remote();
@@ -1256,6 +1257,26 @@ TEST_F(RemoteVault, PollsRestAgainstAServerThatAnswersAtOnce) {
     ASSERT_TRUE(waiter->until([&] { return count("/changes") >= polls + 3; }, 30s));
     EXPECT_EQ(count("/pages/"), 1u) << "the changed page once, the other never";
     EXPECT_EQ(ops.status().kind, SyncStatus::Kind::UpToDate);
+
+    // A page whose download keeps failing, listed by every poll: tried again only as its
+    // back-off comes due (2, then 4 seconds on), not at every poll.
+    server.must({{"cmd", "fault"}, {"match", "/pages/" + other}, {"kind", "status"}, {"status", 500},
+                 {"body", R"({"error":"Broken."})"}, {"count", 1000}});
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", other}, {"name", "Other.md"}, {"kind", "page"}, {"text", "changed"},
+                 {"as", "bob"}});
+    ASSERT_TRUE(waiter->until([&] { return count("/pages/" + other) >= 1; }, 10s));
+    const auto failed_at = std::chrono::steady_clock::now();
+    const std::size_t polls_then = count("/changes");
+    ASSERT_TRUE(waiter->until([&] { return count("/changes") >= polls_then + 9; }, 30s));
+    const std::size_t fetches = count("/pages/" + other);
+    // No try comes before its time: the first, then one at each back-off that has come due
+    // (give or take the second it took to see the first).
+    std::size_t due = 1;
+    for (double at : {2.0, 6.0, 14.0, 30.0})
+        due += std::chrono::duration<double>(std::chrono::steady_clock::now() - failed_at).count() + 1.0 >= at ? 1 : 0;
+    EXPECT_LE(fetches, due);
+    EXPECT_LT(fetches, 9u) << "not a fetch at every poll";
+    EXPECT_EQ(ops.status(), (SyncStatus{SyncStatus::Kind::Fetching, 1, {}}));
 }
 
 TEST_F(RemoteVault, RefusesADescriptorWhoseIdCantBeAFolder) {
