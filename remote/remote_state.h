@@ -110,6 +110,11 @@ public:
     // Per page, the node's change counter on the server when it last came down whole: a reply
     // listing it again at that counter fetches nothing (under the lock).
     std::map<std::string, std::uint64_t> fetched_at;
+    // The change counter up to which everything the server has came down: the state file keeps
+    // it while a download is wanted (or a reply is being applied), so a vault closed meanwhile
+    // asks for those changes again when it opens (under the lock).
+    std::uint64_t seq_all_here = 0;
+    bool applying = false;
     // When the last change poll started (take thread only).
     std::optional<std::chrono::steady_clock::time_point> last_poll;
     // Messages for the user, taken by the window (under the lock).

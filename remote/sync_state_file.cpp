@@ -1,5 +1,7 @@
 #include "remote/remote_state.h"
 
+#include <algorithm>
+
 #include "shared/blake3.h"
 
 namespace tavrik::remote {
@@ -98,6 +100,7 @@ void RemoteState::load() {
         tell_unheld(path);
     }
     for (const std::string& id : drop) saved.nodes.erase(id);
+    seq_all_here = saved.seq;
     for (const auto& [id, local] : saved.nodes) {
         if (local.kind != NodeKind::Page) continue;
         const std::optional<std::filesystem::path> file = page_file(id);
@@ -174,7 +177,11 @@ void RemoteState::save_sync_state() {
             const auto snapshot = crdt::page_snapshot(doc);
             docs.push_back({id, std::string(snapshot.begin(), snapshot.end()), std::move(version)});
         }
+        // While a download is wanted, the file keeps the counter everything had come down to.
+        const std::uint64_t seq = saved.seq;
+        if (applying || !wanted.empty()) saved.seq = std::min(seq, seq_all_here);
         state = write_saved_json(saved);
+        saved.seq = seq;
     }
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> written;
     for (DocWrite& d : docs)

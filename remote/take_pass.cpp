@@ -19,6 +19,7 @@ void RemoteState::apply(const Changes& changes) {
     std::map<std::string, Clash> clashes = find_clashes(changes);
     {
         std::lock_guard g(lock);
+        applying = true;
         before = paths();
         std::set<std::string> listed;
         std::set<std::string> deleted;
@@ -84,6 +85,11 @@ void RemoteState::apply(const Changes& changes) {
     arrange_mirror(before, after);
     for (const auto& [id, seq] : changed_pages) download_page(id, after, seq);
     for (const std::string& id : changed_files) download_file(id, after);
+    {
+        std::lock_guard g(lock);
+        applying = false;
+        if (wanted.empty()) seq_all_here = saved.seq;
+    }
     save_sync_state();
     // A reply that changed nothing leaves the window asleep.
     if (!changes.nodes.empty() || changes.whole) {
@@ -350,7 +356,13 @@ std::optional<std::chrono::milliseconds> RemoteState::retry_wanted() {
         wake_ui();
     }
     std::lock_guard g(lock);
-    if (wanted.empty()) return std::nullopt;
+    if (wanted.empty()) {
+        if (!applying && seq_all_here != saved.seq) {
+            seq_all_here = saved.seq;
+            mark_unsaved();
+        }
+        return std::nullopt;
+    }
     auto next = std::chrono::steady_clock::time_point::max();
     for (const auto& [id, w] : wanted) next = std::min(next, w.due);
     return std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(next - clock->now()));

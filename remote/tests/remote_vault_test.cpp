@@ -1220,6 +1220,34 @@ TEST_F(RemoteVault, AFailedDownloadIsFetchedAgain) {
     }
 }
 
+// A vault closed while a download is still wanted asks for that change again when it opens:
+// the state file keeps the change counter everything had come down to.
+TEST_F(RemoteVault, ADownloadStillWantedAtCloseComesAfterTheNextOpening) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    const std::string page =
+        server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Note.md"}, {"kind", "page"}, {"text", "first"}})["id"];
+    const auto mirror = home / "v1" / "vault" / "Note.md";
+    {
+        auto fs = open_remote(descriptor(server), client, {.long_poll = 1s, .poll_floor = 200ms});
+        ASSERT_TRUE(fs.ok()) << fs.error();
+        RemoteVaultOps& ops = *(*fs)->as_remote();
+        ASSERT_TRUE(wait_until([&] { return read(mirror) == "first" && ops.status().kind == SyncStatus::Kind::UpToDate; }));
+        server.must({{"cmd", "fault"}, {"match", "/pages/" + page}, {"kind", "status"}, {"status", 500},
+                     {"body", R"({"error":"Broken."})"}, {"count", 1000}});
+        server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", page}, {"name", "Note.md"}, {"kind", "page"}, {"text", "second"},
+                     {"as", "bob"}});
+        ASSERT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::Fetching; }));
+    }
+    server.must({{"cmd", "faults_clear"}});
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s, .poll_floor = 200ms});
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    EXPECT_TRUE(wait_until([&] { return read(mirror) == "second" && ops.status().kind == SyncStatus::Kind::UpToDate; }))
+        << read(mirror).value_or("(none)");
+}
+
 // A server that answers every change poll at once, listing every page each time: the polls
 // keep their floor apart, and a page is fetched again only when its version moved on.
 TEST_F(RemoteVault, PollsRestAgainstAServerThatAnswersAtOnce) {

@@ -29,6 +29,7 @@
 //   {"cmd":"stall_changes","on":true|false}                change polls go unanswered, the one
 //       waiting now included, until turned off: then they are answered as the server stands
 //   {"cmd":"faults"}                                       how many faulty answers are still to come
+//   {"cmd":"faults_clear"}                                 no more faulty answers
 //   {"cmd":"instant","on":true|false}                      change polls answered at once, each
 //       listing every node (deleted ones too) as it stands, whatever their since and wait
 //   {"cmd":"down"} / {"cmd":"up"}                          the server stops listening and drops
@@ -253,6 +254,7 @@ function control(msg) {
     case 'log': return { log };
     case 'held': return { held: held.length };
     case 'faults': return { faults: faults.reduce((n, f) => n + f.count, 0) };
+    case 'faults_clear': faults.splice(0); return {};
     case 'stall_changes': {
       stallingChanges = !!msg.on;
       if (stallingChanges) return { stalled: stalledPolls.length };
