@@ -131,6 +131,7 @@ bool RemoteState::settle_clash(const Node& n, Clash& clash) {
         }
         pages.erase(clash.local);
         written_versions.erase(clash.local);
+        fetched_at.erase(clash.local);
         saved.nodes.erase(clash.local);
         saved.nodes[n.id] = Local{.parent = n.parent, .name = n.name, .kind = n.kind, .hash = n.hash, .base = n.hash,
                                   .on_server = true, .pushed = std::move(pushed)};

@@ -361,6 +361,7 @@ void Live::live_loop(std::shared_ptr<LiveHost> host) {
         if (unheard) {
             unheard = false;
             b = timings_.first_reconnect;
+            host->heard_from_server();
         }
         if (got.kind == LiveRead::Kind::Binary) {
             const auto* data = reinterpret_cast<const std::uint8_t*>(got.bytes.data());

@@ -78,6 +78,8 @@ public:
     virtual void docs_changed() = 0;                                        // locked: for keep_docs
     virtual const std::vector<std::string>& stamps() = 0;                   // locked: stamp keys, none read-only
     virtual void notice(std::string text) = 0;                              // locked
+    // The live socket heard from the server (not locked).
+    virtual void heard_from_server() {}
 };
 
 struct LiveTimings {

@@ -293,6 +293,7 @@ void RemoteState::forget_nodes(const std::vector<std::string>& ids) {
         saved.nodes.erase(id);
         pages.erase(id);
         written_versions.erase(id);
+        fetched_at.erase(id);
         written_seq.erase(id);
         std::error_code ec;
         if (auto file = page_file(id)) std::filesystem::remove(*file, ec);

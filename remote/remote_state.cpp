@@ -1,5 +1,6 @@
 #include "remote/remote_state.h"
 
+#include <algorithm>
 #include <thread>
 
 #include <spdlog/spdlog.h>
@@ -32,7 +33,9 @@ std::shared_ptr<RemoteClock> system_remote_clock() {
 }
 
 bool usable_name(std::string_view name) {
-    if (name.empty() || name == "." || name == ".." || name.front() == '.') return false;
+    // The longest file name the file systems here take, in bytes.
+    constexpr std::size_t kLongestName = 255;
+    if (name.empty() || name == "." || name == ".." || name.front() == '.' || name.size() > kLongestName) return false;
     return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
@@ -62,6 +65,13 @@ void RemoteState::note_written(const std::string& id, std::uint64_t seq) {
 
 
 // The caller holds the lock.
+void RemoteState::tell_unheld(const std::string& server_path) {
+    std::string text = "“" + server_path + "” on the server has a name this computer can't hold, so it isn't here.";
+    if (std::find(notices.begin(), notices.end(), text) == notices.end()) queue_notice(std::move(text));
+}
+
+
+// The caller holds the lock.
 void RemoteState::queue_notice(std::string text) {
     spdlog::info("{}", text);
     notices.push_back(std::move(text));
@@ -77,8 +87,9 @@ void RemoteState::wake_ui() {
 
 
 void RemoteState::set_status(SyncStatus next) {
-    static constexpr const char* kNames[] = {"connecting", "up to date", "sending", "offline",
-                                             "signed out", "no longer shared", "deleted on the server"};
+    static constexpr const char* kNames[] = {"connecting",        "up to date", "sending",
+                                             "offline",           "signed out", "no longer shared",
+                                             "deleted on the server", "fetching"};
     {
         std::lock_guard g(lock);
         if (status == next) return;
@@ -147,11 +158,25 @@ void RemoteState::keep_docs() {
 }
 
 
+// Sending while anything waits to be sent; else fetching while a download the server has
+// failed and waits to be tried again; else up to date.
 SyncStatus RemoteState::pending_status() {
     std::lock_guard g(lock);
     std::uint64_t n = 0;
     for (const auto& [id, l] : saved.nodes) n += is_pending(l) ? 1 : 0;
-    return n == 0 ? SyncStatus{SyncStatus::Kind::UpToDate, 0, {}} : SyncStatus{SyncStatus::Kind::Sending, n, {}};
+    if (n) return SyncStatus{SyncStatus::Kind::Sending, n, {}};
+    if (!wanted.empty()) return SyncStatus{SyncStatus::Kind::Fetching, wanted.size(), {}};
+    return SyncStatus{SyncStatus::Kind::UpToDate, 0, {}};
+}
+
+// What is pending, unless the change poll is failing: then its status stands.
+void RemoteState::set_status_unless_failing() {
+    bool failing = false;
+    {
+        std::lock_guard g(lock);
+        failing = take_failed;
+    }
+    if (!failing) set_status(pending_status());
 }
 
 void RemoteState::recount() {
@@ -208,7 +233,6 @@ void RemoteState::fetch_version_thread(std::string page, std::shared_ptr<RemoteS
         state->fetch_marks.erase("t/" + page + "/" + std::to_string(n));
         if (!text) {
             spdlog::warn("A version of a page couldn't be fetched: {}", text.error().message);
-            state->version_text_failed[{page, n}] = state->clock->now();
             return;
         }
         if (state->version_texts.size() > 500) state->version_texts.clear();

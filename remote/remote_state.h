@@ -32,7 +32,7 @@ inline constexpr std::string_view kReadOnly = "You can only read this vault.";
 inline constexpr std::string_view kNotKept = "Remote vaults keep notes, pictures, boards and drawings for now.";
 
 // Whether a node name can be a file name here: not "", ".", "..", a leading "." or one holding
-// "/", "\" or NUL.
+// "/", "\" or NUL, and no longer than 255 bytes.
 bool usable_name(std::string_view name);
 std::vector<std::uint8_t> bytes_of(const std::string& s);
 // The node kind a remote vault keeps for a file of this name: notes are pages; pictures,
@@ -74,6 +74,9 @@ public:
     // The last change poll failed: only a poll that succeeds says the vault is in step again
     // (under the lock).
     bool take_failed = false;
+    // Another thread reached the server while the change poll was failing: the next poll
+    // goes at once, without its back-off (under the lock).
+    bool pull_now = false;
     // What the window asks every frame, counted again only after something changed: the
     // unsent nodes and the pages (under the lock).
     std::atomic<bool> counts_stale{true};
@@ -89,18 +92,36 @@ public:
     std::set<std::string> fetch_marks;
     std::map<std::string, std::pair<std::chrono::steady_clock::time_point, std::vector<RemoteVersionEntry>>> version_lists;
     // A kept version never changes: its text stays until more than 500 are held, then all go. A
-    // failed fetch is tried again 5 seconds on, not every frame.
+    // failed fetch leaves nothing: the next request for it fetches again.
     std::map<std::pair<std::string, std::uint64_t>, std::string> version_texts;
-    std::map<std::pair<std::string, std::uint64_t>, std::chrono::steady_clock::time_point> version_text_failed;
     std::mutex waker_lock;
     std::function<void()> waker;
     // Per node written from here since the vault opened, the server's change counter after the
     // latest write (under the lock). A reply with an older counter predates that write.
     std::map<std::string, std::uint64_t> written_seq;
-    // Files whose download failed, tried again with the next reply (under the lock).
-    std::set<std::string> failed_downloads;
+    // Pages and files the server has whose download failed: fetched again when due, each
+    // waiting twice as long as before after every failure (under the lock).
+    struct Wanted {
+        std::uint64_t seq = 0;  // a page's change counter in the reply that listed it
+        std::chrono::milliseconds backoff{0};
+        std::chrono::steady_clock::time_point due;
+    };
+    std::map<std::string, Wanted> wanted;
+    // Per page, the node's change counter on the server when it last came down whole: a reply
+    // listing it again at that counter fetches nothing (under the lock).
+    std::map<std::string, std::uint64_t> fetched_at;
+    // The change counter up to which everything the server has came down: the state file keeps
+    // it while a download is wanted (or a reply is being applied), so a vault closed meanwhile
+    // asks for those changes again when it opens (under the lock).
+    std::uint64_t seq_all_here = 0;
+    bool applying = false;
+    // When the last change poll started (take thread only).
+    std::optional<std::chrono::steady_clock::time_point> last_poll;
     // Messages for the user, taken by the window (under the lock).
     std::vector<std::string> notices;
+    // Server nodes this computer can't hold, with the path that tells which (under the lock):
+    // what the server lists inside one of them is not held either.
+    std::map<std::string, std::string> unheld;
     // The front matter keys the application stamps on every save (under the lock).
     std::vector<std::string> stamp_keys;
 
@@ -136,6 +157,9 @@ public:
     void note_written(const std::string& id, std::uint64_t seq);
     // The caller holds the lock.
     void queue_notice(std::string text);
+    // A server node this computer can't hold (its name, or a folder's above it), told once while
+    // the same notice waits (the caller holds the lock).
+    void tell_unheld(const std::string& server_path);
     void wake_ui() override;
     void set_status(SyncStatus next);
     // Whether syncing stopped.
@@ -150,6 +174,7 @@ public:
     void page_in_room(const std::string& page) override;
     void keep_docs() override;
     SyncStatus pending_status();
+    void set_status_unless_failing();
     // The unsent nodes and the pages kept (not deleted here), recounted when stale (the caller
     // holds the lock).
     void recount();
@@ -219,6 +244,9 @@ public:
     void mark_unsaved();
 
     // ---- the take pass ----
+    // The server's path of a node this computer can't hold (its name, or a folder's above it);
+    // none when it can be held (the caller holds the lock).
+    std::optional<std::string> unheld_path(const Node& n, const std::map<std::string, const Node*>& in_reply);
     // One reply of the server applied: the records, then the mirror.
     void apply(const Changes& changes);
     // Nodes deleted on the server go, but one changed here and not sent survives with the
@@ -226,8 +254,18 @@ public:
     void drop_deleted(const std::set<std::string>& deleted);
     // Renames and moves first, then what is gone (files, then emptied folders), then new folders.
     void arrange_mirror(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after);
-    void download_page(const std::string& id, const std::map<std::string, std::string>& paths);
-    void download_file(const std::string& id, const std::map<std::string, std::string>& paths);
+    // A page's updates since its document's version, merged; `seq` is the node's change
+    // counter in the reply that listed it (0: none). False when it has to be fetched again.
+    bool download_page(const std::string& id, const std::map<std::string, std::string>& paths, std::uint64_t seq = 0);
+    // False when it has to be fetched again.
+    bool download_file(const std::string& id, const std::map<std::string, std::string>& paths);
+    // The download came or failed: a failed one is wanted again after the back-off (the
+    // caller holds the lock).
+    void note_download(const std::string& id, bool came);
+    // The wanted downloads that are due, tried again; the time until the next one is due.
+    std::optional<std::chrono::milliseconds> retry_wanted();
+    // Another thread had a good exchange with the server: a pull that failed is tried at once.
+    void heard_from_server() override;
     // The caller holds the lock.
     bool write_mirror_file(const std::string& id, const std::map<std::string, std::string>& paths,
                            std::string_view bytes);

@@ -119,9 +119,14 @@ public:
     void set_caret(std::string_view path, CharIdx anchor, CharIdx head) override {
         state_->live->set_caret(path, anchor, head);
     }
+    // Whatever the vault met before the window was listening (a notice raised while it opened)
+    // is looked at once at once.
     void set_remote_waker(std::function<void()> wake) override {
-        std::lock_guard g(state_->waker_lock);
-        state_->waker = std::move(wake);
+        {
+            std::lock_guard g(state_->waker_lock);
+            state_->waker = std::move(wake);
+        }
+        state_->wake_ui();
     }
     std::vector<RemoteVersionEntry> page_versions(std::string_view path) override {
         std::unique_lock g(state_->lock);
@@ -150,10 +155,6 @@ public:
         if (!page || state_->saved.nodes.at(*page).kind != NodeKind::Page || !state_->saved.nodes.at(*page).on_server)
             return std::nullopt;
         if (auto it = state_->version_texts.find({*page, n}); it != state_->version_texts.end()) return it->second;
-        if (auto failed = state_->version_text_failed.find({*page, n}); failed != state_->version_text_failed.end()) {
-            if (state_->clock->now() - failed->second < std::chrono::seconds(5)) return std::nullopt;
-            state_->version_text_failed.erase(failed);
-        }
         const std::string mark = "t/" + *page + "/" + std::to_string(n);
         if (state_->fetch_marks.insert(mark).second) {
             try {

@@ -31,12 +31,14 @@
 namespace tavrik::remote {
 
 struct SyncStatus {
-    enum class Kind : std::uint8_t { Connecting, UpToDate, Sending, Offline, SignedOut, NoLongerShared, DeletedOnServer };
+    // Fetching: nothing waits to be sent, but `count` pages or files the server has failed to
+    // come down and are fetched again.
+    enum class Kind : std::uint8_t { Connecting, UpToDate, Sending, Offline, SignedOut, NoLongerShared, DeletedOnServer, Fetching };
     Kind kind = Kind::Connecting;
     std::uint64_t count = 0;
     std::string message;
     bool operator==(const SyncStatus&) const = default;
-    bool stopped() const { return kind >= Kind::SignedOut; }
+    bool stopped() const { return kind == Kind::SignedOut || kind == Kind::NoLongerShared || kind == Kind::DeletedOnServer; }
 };
 
 // One kept version of a page as the history view gets it.
@@ -91,7 +93,7 @@ public:
     // a fetch started on a worker when that is missing or older than 5 seconds.
     virtual std::vector<remote::RemoteVersionEntry> page_versions(std::string_view path) = 0;
     // The text of the server's version n of the page, never waiting: none while a worker fetches
-    // it (the window is woken when it has come), or for 5 seconds after a failed fetch.
+    // it (the window is woken when it has come); after a failed fetch the next call fetches again.
     virtual std::optional<std::string> page_version_text(std::string_view path, std::uint64_t n) = 0;
 };
 
@@ -100,7 +102,7 @@ public:
 namespace tavrik::remote {
 
 // Why a vault thread pauses.
-enum class Pause : std::uint8_t { TakeBackOff, SendBackOff, Stopped, Idle, Waiting, Live };
+enum class Pause : std::uint8_t { TakeBackOff, SendBackOff, Stopped, Idle, Waiting, Live, PollFloor };
 
 // What the vault's threads read the time from and pause on. A nap waits on the condition, whose
 // lock the caller holds, for at most the time given; any notification ends it early. Tests pass
@@ -116,9 +118,11 @@ public:
 // The steady clock and real waits.
 std::shared_ptr<RemoteClock> system_remote_clock();
 
-// A failed call backs off, doubling from the first pause to the longest.
+// A failed call backs off, doubling from the first pause to the longest; so does a download
+// that failed. Change polls start at least `poll_floor` apart, however soon the server answers.
 struct RemoteTimings {
     std::chrono::seconds long_poll{25};
+    std::chrono::milliseconds poll_floor{2000};
     std::chrono::milliseconds first_backoff{2000};
     std::chrono::milliseconds longest_backoff{60000};
     std::shared_ptr<RemoteClock> clock;  // none: the system's

@@ -269,13 +269,10 @@ void RemoteState::send_loop() {
             write = unsaved;
         }
         if (write) save_sync_state();
-        // A send pass says nothing of pulling: while the change poll fails, its status stays.
-        bool taking = false;
-        {
-            std::lock_guard g(lock);
-            taking = !take_failed;
-        }
-        if (reached && taking) set_status(pending_status());
+        // A send pass says nothing of pulling: while the change poll fails, its status stays;
+        // but a pass that reached the server has the pull tried again at once.
+        if (reached && sent_any) heard_from_server();
+        if (reached) set_status_unless_failing();
         {
             std::lock_guard g(lock);
             ++passes;

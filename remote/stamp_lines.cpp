@@ -62,6 +62,22 @@ bool only_stamps(const Block& b) {
 
 std::string_view span(std::string_view text, std::size_t from, std::size_t to) { return text.substr(from, to - from); }
 
+bool has_stamp(const Block& b) {
+    return std::any_of(b.inner.begin(), b.inner.end(), [](const Line& l) { return !l.key.empty(); });
+}
+
+// The page's front matter: the block at its top, or, when someone typed above its opening
+// marker (on that line or on lines of their own), the first marker's block when it holds a
+// stamp.
+std::optional<Block> leading_block(std::string_view text, const std::vector<std::string>& keys) {
+    if (std::optional<Block> top = block_at(text, 0, keys)) return top;
+    const std::size_t marker = text.find("---");
+    if (marker == std::string_view::npos || marker == 0) return std::nullopt;
+    std::optional<Block> lower = block_at(text, marker, keys);
+    if (!lower || !has_stamp(*lower)) return std::nullopt;
+    return lower;
+}
+
 }  // namespace
 
 bool write_page_text(crdt::PageDoc& page, std::string_view text, const std::vector<std::string>& stamp_keys,
@@ -69,8 +85,8 @@ bool write_page_text(crdt::PageDoc& page, std::string_view text, const std::vect
     if (stamp_keys.empty()) return crdt::replace_page_text(page, text, deadline);
     const std::string old = crdt::page_text(page);
     std::vector<crdt::PageEdit> edits;
-    const std::optional<Block> now = block_at(text, 0, stamp_keys);
-    if (const std::optional<Block> before = now ? block_at(old, 0, stamp_keys) : std::nullopt) {
+    const std::optional<Block> now = leading_block(text, stamp_keys);
+    if (const std::optional<Block> before = now ? leading_block(old, stamp_keys) : std::nullopt) {
         std::string added;
         for (const std::string& key : stamp_keys) {
             const Line* to = first_of(*now, key);
@@ -84,7 +100,7 @@ bool write_page_text(crdt::PageDoc& page, std::string_view text, const std::vect
         }
         std::sort(edits.begin(), edits.end(), [](const crdt::PageEdit& a, const crdt::PageEdit& b) { return a.from < b.from; });
         if (!added.empty()) edits.push_back({before->closing, before->closing, std::move(added)});
-    } else if (now && only_stamps(*now)) {
+    } else if (now && now->start == 0 && only_stamps(*now)) {
         // The block a save makes for a page that had none.
         edits.push_back({0, 0, std::string(span(text, now->start, now->end))});
     }
@@ -95,15 +111,23 @@ bool write_page_text(crdt::PageDoc& page, std::string_view text, const std::vect
 bool drop_merged_stamps(crdt::PageDoc& page, const std::vector<std::string>& stamp_keys) {
     if (stamp_keys.empty()) return false;
     const std::string text = crdt::page_text(page);
-    const std::optional<Block> first = block_at(text, 0, stamp_keys);
+    const std::optional<Block> first = leading_block(text, stamp_keys);
     if (!first) return false;
     std::vector<crdt::PageEdit> cuts;
     std::set<std::string_view> seen;
-    for (const Line& l : first->inner)
-        if (!l.key.empty() && !seen.insert(l.key).second) cuts.push_back({l.start, l.end, {}});
-    for (std::size_t at = first->end; at < text.size();) {
+    // Inside a block that no longer opens the page only its own saves stamp, one line each.
+    if (first->start == 0)
+        for (const Line& l : first->inner)
+            if (!l.key.empty() && !seen.insert(l.key).second) cuts.push_back({l.start, l.end, {}});
+    // Blocks of nothing but stamps further down were made by saves on other computers for a
+    // page that had none, or had one they hadn't seen yet: whatever was typed at the top
+    // meanwhile may sit between them, and a marker may share its line with that typing.
+    for (std::size_t at = first->end; (at = text.find("---", at)) != std::string_view::npos;) {
         const std::optional<Block> next = block_at(text, at, stamp_keys);
-        if (!next || !only_stamps(*next)) break;
+        if (!next || !only_stamps(*next)) {
+            at += 3;
+            continue;
+        }
         cuts.push_back({next->start, next->end, {}});
         at = next->end;
     }

@@ -20,9 +20,10 @@ namespace tavrik::remote {
 bool write_page_text(crdt::PageDoc& page, std::string_view text, const std::vector<std::string>& stamp_keys,
                      std::chrono::milliseconds deadline = std::chrono::milliseconds(50));
 
-// After a merge: deletes each stamp line of the leading front matter but the first of its key,
-// and the blocks right after it that hold nothing but stamp lines (made at once on two
-// computers for a page that had none). Whether the page changed.
+// After a merge: deletes each stamp line of the front matter at the top but the first of its
+// key, and the blocks below the front matter (at the top, or just below what someone typed
+// above it) that hold nothing but stamp lines (made at once on two computers for a page that
+// had none). Whether the page changed.
 bool drop_merged_stamps(crdt::PageDoc& page, const std::vector<std::string>& stamp_keys);
 
 }  // namespace tavrik::remote

@@ -1,5 +1,7 @@
 #include "remote/remote_state.h"
 
+#include <algorithm>
+
 #include "shared/blake3.h"
 
 namespace tavrik::remote {
@@ -70,9 +72,35 @@ void RemoteState::load() {
     if (FsResult<std::string> text = read_disk_file(sync_dir() / "state.json")) {
         if (Result<Saved> s = read_saved_json(*text)) saved = std::move(*s);
     }
-    // A server node whose name this computer can't hold is never kept: a state written before
-    // that held may still name some.
-    std::erase_if(saved.nodes, [](const auto& entry) { return entry.second.on_server && !usable_name(entry.second.name); });
+    // A server node this computer can't hold is never kept: a state written before that held
+    // may still name some, with what the server has inside them. Each is told.
+    std::set<std::string> drop;
+    for (bool more = true; more;) {
+        more = false;
+        for (const auto& [id, l] : saved.nodes) {
+            if (!l.on_server || drop.count(id)) continue;
+            if (usable_name(l.name) && !(l.parent && (drop.count(*l.parent) || !saved.nodes.count(*l.parent)))) continue;
+            drop.insert(id);
+            more = true;
+        }
+    }
+    for (const std::string& id : drop) {
+        std::string path = saved.nodes.at(id).name;
+        std::set<std::string> seen{id};
+        for (auto at = saved.nodes.at(id).parent; at && seen.insert(*at).second && seen.size() <= 513;) {
+            auto it = saved.nodes.find(*at);
+            if (it == saved.nodes.end()) {
+                path = "…/" + path;
+                break;
+            }
+            path = it->second.name + "/" + path;
+            at = it->second.parent;
+        }
+        unheld[id] = path;
+        tell_unheld(path);
+    }
+    for (const std::string& id : drop) saved.nodes.erase(id);
+    seq_all_here = saved.seq;
     for (const auto& [id, local] : saved.nodes) {
         if (local.kind != NodeKind::Page) continue;
         const std::optional<std::filesystem::path> file = page_file(id);
@@ -149,7 +177,11 @@ void RemoteState::save_sync_state() {
             const auto snapshot = crdt::page_snapshot(doc);
             docs.push_back({id, std::string(snapshot.begin(), snapshot.end()), std::move(version)});
         }
+        // While a download is wanted, the file keeps the counter everything had come down to.
+        const std::uint64_t seq = saved.seq;
+        if (applying || !wanted.empty()) saved.seq = std::min(seq, seq_all_here);
         state = write_saved_json(saved);
+        saved.seq = seq;
     }
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> written;
     for (DocWrite& d : docs)

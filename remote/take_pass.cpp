@@ -14,27 +14,33 @@ void RemoteState::apply(const Changes& changes) {
     // The take thread and a deletion the server refused may both apply a reply: one at a time.
     std::lock_guard one(apply_lock);
     std::map<std::string, std::string> before, after;
-    std::vector<std::string> changed_pages, changed_files;
+    std::vector<std::pair<std::string, std::uint64_t>> changed_pages;
+    std::vector<std::string> changed_files;
     std::map<std::string, Clash> clashes = find_clashes(changes);
     {
         std::lock_guard g(lock);
+        applying = true;
         before = paths();
         std::set<std::string> listed;
         std::set<std::string> deleted;
+        std::map<std::string, const Node*> in_reply;
+        for (const Node& n : changes.nodes) in_reply.emplace(n.id, &n);
+        if (changes.whole) unheld.clear();
         for (const Node& n : changes.nodes) {
             listed.insert(n.id);
             if (predates_write(changes, n.id)) continue;
             if (n.deleted) {
+                unheld.erase(n.id);
                 deleted.insert(n.id);
                 continue;
             }
             if (auto c = clashes.find(n.id); c != clashes.end() && !saved.nodes.count(n.id)) {
                 if (settle_clash(n, c->second)) continue;
             }
-            if (!usable_name(n.name)) {
+            if (std::optional<std::string> told = unheld_path(n, in_reply)) {
                 // Not made, not recorded and never asked for: only told.
-                std::string text = "“" + n.name + "” on the server has a name this computer can't hold, so it isn't here.";
-                if (std::find(notices.begin(), notices.end(), text) == notices.end()) queue_notice(std::move(text));
+                unheld[n.id] = *told;
+                tell_unheld(*told);
                 continue;
             }
             Local& l = saved.nodes[n.id];
@@ -44,27 +50,31 @@ void RemoteState::apply(const Changes& changes) {
             }
             l.kind = n.kind;
             l.on_server = true;
+            // A failed download listed again as it was waits for its back-off.
+            auto resting = [&](bool same) {
+                auto w = wanted.find(n.id);
+                return same && w != wanted.end() && w->second.due > clock->now();
+            };
             if (n.kind == NodeKind::File) {
+                const bool same = l.theirs == n.hash;
                 l.theirs = n.hash;
                 if (n.width && n.height && !l.edited) l.size = std::array<std::uint32_t, 2>{*n.width, *n.height};
                 // A file changed here keeps its bytes; its upload tells the server.
-                if (l.theirs != l.hash && !l.edited) changed_files.push_back(n.id);
+                if (l.theirs != l.hash && !l.edited && !resting(same)) changed_files.push_back(n.id);
             }
-            if (n.kind == NodeKind::Page) changed_pages.push_back(n.id);
+            // Listed again at the counter it last came down at: nothing new to fetch.
+            if (n.kind == NodeKind::Page) {
+                auto at = fetched_at.find(n.id);
+                const bool fetched = at != fetched_at.end() && n.seq != 0 && at->second == n.seq;
+                auto w = wanted.find(n.id);
+                if (!fetched && !resting(w != wanted.end() && w->second.seq == n.seq)) changed_pages.emplace_back(n.id, n.seq);
+            }
         }
         if (changes.whole) {
             for (const auto& [id, l] : saved.nodes)
                 if (!listed.count(id) && l.on_server && !predates_write(changes, id)) deleted.insert(id);
         }
         drop_deleted(deleted);
-        // A download cut short is tried again with the next reply, the node still the server's.
-        for (const std::string& id : std::exchange(failed_downloads, {})) {
-            auto it = saved.nodes.find(id);
-            if (it == saved.nodes.end() || listed.count(id)) continue;
-            const Local& l = it->second;
-            if (l.kind == NodeKind::File && !l.edited && !l.gone && l.theirs && l.theirs != l.hash)
-                changed_files.push_back(id);
-        }
         saved.seq = changes.seq;
         if (saved.role && *saved.role != changes.role)
             queue_notice(role_writes(changes.role) ? "You can write in this vault now." : "You can only read this vault now.");
@@ -73,14 +83,41 @@ void RemoteState::apply(const Changes& changes) {
         after = paths();
     }
     arrange_mirror(before, after);
-    for (const std::string& id : changed_pages) download_page(id, after);
+    for (const auto& [id, seq] : changed_pages) download_page(id, after, seq);
     for (const std::string& id : changed_files) download_file(id, after);
+    {
+        std::lock_guard g(lock);
+        applying = false;
+        if (wanted.empty()) seq_all_here = saved.seq;
+    }
     save_sync_state();
     // A reply that changed nothing leaves the window asleep.
     if (!changes.nodes.empty() || changes.whole) {
         ++revision;
         wake_ui();
     }
+}
+
+
+// The server's path of a node this computer can't hold: its own name can't be a file name
+// here, or a folder above it (in the reply, or told before) can't, or that folder is nowhere
+// to be found; none when it can be held (the caller holds the lock).
+std::optional<std::string> RemoteState::unheld_path(const Node& n, const std::map<std::string, const Node*>& in_reply) {
+    std::string path = n.name;
+    bool refused = !usable_name(n.name);
+    std::set<std::string> seen{n.id};
+    for (std::optional<std::string> at = n.parent; at && seen.insert(*at).second && seen.size() <= 513;) {
+        if (auto u = unheld.find(*at); u != unheld.end()) return u->second + "/" + path;
+        if (saved.nodes.count(*at)) break;
+        auto r = in_reply.find(*at);
+        // A folder neither listed nor known: one not held, told at an earlier opening.
+        if (r == in_reply.end()) return "…/" + path;
+        path = r->second->name + "/" + path;
+        refused = refused || !usable_name(r->second->name);
+        at = r->second->parent;
+    }
+    if (!refused) return std::nullopt;
+    return path;
 }
 
 
@@ -115,6 +152,7 @@ void RemoteState::drop_deleted(const std::set<std::string>& deleted) {
         }
         pages.erase(id);
         written_versions.erase(id);
+        fetched_at.erase(id);
         saved.nodes.erase(it);
     }
 }
@@ -170,19 +208,37 @@ void RemoteState::arrange_mirror(const std::map<std::string, std::string>& befor
 }
 
 
-void RemoteState::download_page(const std::string& id, const std::map<std::string, std::string>& paths) {
+bool RemoteState::download_page(const std::string& id, const std::map<std::string, std::string>& paths,
+                                std::uint64_t seq) {
     std::vector<std::uint8_t> since;
     {
         std::lock_guard g(lock);
         if (auto p = pages.find(id); p != pages.end()) since = crdt::page_version(p->second);
     }
-    // A page that couldn't be fetched is tried again with its next change: the vault's status
-    // is the change poll's, not one page's.
+    // A page that couldn't be fetched stays wanted and is tried again after the back-off.
     ServerResult<std::string> update = client->get_page(remote.vault, id, since);
-    if (!update) return;
-    if (live->take_pulled(id, bytes_of(*update))) return;
+    if (!update) {
+        spdlog::warn("A page couldn't be fetched: {} ({})", id, update.error().message);
+        std::lock_guard g(lock);
+        if (!stop && saved.nodes.count(id)) {
+            wanted[id].seq = std::max(wanted[id].seq, seq);
+            note_download(id, false);
+        }
+        return false;
+    }
+    auto came = [&] {
+        wanted.erase(id);
+        if (seq) fetched_at[id] = seq;
+        counts_stale = true;
+    };
+    if (live->take_pulled(id, bytes_of(*update))) {
+        std::lock_guard g(lock);
+        came();
+        return true;
+    }
     // Under the lock, so typing recorded meanwhile is neither lost nor written over.
     std::lock_guard g(lock);
+    if (stop || !saved.nodes.count(id)) return true;
     auto [it, made] = pages.try_emplace(id, crdt::new_page_doc());
     // Typing here not yet in the document goes in first, so the two merge.
     auto at = paths.find(id);
@@ -191,8 +247,11 @@ void RemoteState::download_page(const std::string& id, const std::map<std::strin
     }
     if (!crdt::import_update(it->second, bytes_of(*update))) {
         spdlog::warn("A page the server sent couldn't be read: {}", id);
-        return;
+        wanted[id].seq = std::max(wanted[id].seq, seq);
+        note_download(id, false);
+        return false;
     }
+    came();
     // Stamps written here and elsewhere at once merge into one; the cut goes back to the server.
     if (drop_merged_stamps(it->second, stamps())) {
         docs_dirty = true;
@@ -201,43 +260,123 @@ void RemoteState::download_page(const std::string& id, const std::map<std::strin
     const std::string text = crdt::page_text(it->second);
     // An empty document never replaces a page file that holds something.
     if (text.empty() && at != paths.end()) {
-        if (auto on_disk = disk.read(at->second); on_disk && !on_disk->empty()) return;
+        if (auto on_disk = disk.read(at->second); on_disk && !on_disk->empty()) return true;
     }
     write_mirror_file(id, paths, text);
+    return true;
 }
 
 
-void RemoteState::download_file(const std::string& id, const std::map<std::string, std::string>& paths) {
+bool RemoteState::download_file(const std::string& id, const std::map<std::string, std::string>& paths) {
     std::optional<std::string> want;
     {
         std::lock_guard g(lock);
         auto it = saved.nodes.find(id);
-        if (it == saved.nodes.end()) return;  // forgotten by the send thread meanwhile
+        if (it == saved.nodes.end()) {  // forgotten by the send thread meanwhile
+            wanted.erase(id);
+            return true;
+        }
         want = it->second.theirs;
     }
     // Only a digest as this computer writes them is asked for.
-    if (!want || want->size() != 64 || want->find_first_not_of("0123456789abcdef") != std::string::npos) return;
-    ServerResult<std::string> bytes = client->get_file(remote.vault, *want);
-    if (!bytes) {
+    if (!want || want->size() != 64 || want->find_first_not_of("0123456789abcdef") != std::string::npos) {
         std::lock_guard g(lock);
-        failed_downloads.insert(id);
-        return;
+        wanted.erase(id);
+        return true;
     }
-    if (blake3_hex(*bytes) != *want) {
-        spdlog::warn("A file the server sent doesn't match its hash: {}", id);
-        return;
-    }
-    // Changed here while it came, or the server moved on meanwhile: the bytes are not written.
+    ServerResult<std::string> bytes = client->get_file(remote.vault, *want);
+    const bool whole = bytes && blake3_hex(*bytes) == *want;
+    if (bytes && !whole) spdlog::warn("A file the server sent doesn't match its hash: {}", id);
+    if (!bytes) spdlog::warn("A file couldn't be fetched: {} ({})", id, bytes.error().message);
     std::lock_guard g(lock);
     auto it = saved.nodes.find(id);
-    if (stop || it == saved.nodes.end() || it->second.edited || (it->second.theirs && *it->second.theirs != *want))
-        return;
+    // Changed here while it came, or the server moved on meanwhile: the bytes are not written,
+    // and the newer content is the next reply's to fetch.
+    if (stop || it == saved.nodes.end() || it->second.edited || (it->second.theirs && *it->second.theirs != *want)) {
+        wanted.erase(id);
+        return true;
+    }
+    if (!whole) {
+        note_download(id, false);
+        return false;
+    }
+    note_download(id, true);
     if (write_mirror_file(id, paths, *bytes)) {
         Local& l = it->second;
         l.hash = want;
         l.base = want;
         l.theirs = want;
     }
+    return true;
+}
+
+
+// The download came or failed: a failed one is wanted again after the back-off (the caller
+// holds the lock).
+void RemoteState::note_download(const std::string& id, bool came) {
+    counts_stale = true;
+    if (came) {
+        wanted.erase(id);
+        return;
+    }
+    Wanted& w = wanted[id];
+    w.backoff = w.backoff.count() == 0 ? timings.first_backoff : std::min(w.backoff * 2, timings.longest_backoff);
+    w.due = clock->now() + w.backoff;
+}
+
+
+// The wanted downloads that are due, tried again; the time until the next one is due.
+std::optional<std::chrono::milliseconds> RemoteState::retry_wanted() {
+    std::vector<std::tuple<std::string, NodeKind, std::uint64_t>> due;
+    std::map<std::string, std::string> paths_now;
+    {
+        std::lock_guard g(lock);
+        const auto now = clock->now();
+        for (auto it = wanted.begin(); it != wanted.end();) {
+            auto n = saved.nodes.find(it->first);
+            // Deleted, or deleted here: nothing to fetch any more.
+            if (n == saved.nodes.end() || n->second.gone || !n->second.on_server) {
+                it = wanted.erase(it);
+                counts_stale = true;
+                continue;
+            }
+            if (it->second.due <= now) due.emplace_back(it->first, n->second.kind, it->second.seq);
+            ++it;
+        }
+        if (!due.empty()) paths_now = paths();
+    }
+    bool any = false;
+    for (const auto& [id, kind, seq] : due) {
+        if (stop) return std::nullopt;
+        any = (kind == NodeKind::Page ? download_page(id, paths_now, seq) : download_file(id, paths_now)) || any;
+    }
+    if (any) {
+        save_sync_state();
+        ++revision;
+        wake_ui();
+    }
+    std::lock_guard g(lock);
+    if (wanted.empty()) {
+        if (!applying && seq_all_here != saved.seq) {
+            seq_all_here = saved.seq;
+            mark_unsaved();
+        }
+        return std::nullopt;
+    }
+    auto next = std::chrono::steady_clock::time_point::max();
+    for (const auto& [id, w] : wanted) next = std::min(next, w.due);
+    return std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(next - clock->now()));
+}
+
+
+// Another thread had a good exchange with the server: a pull that failed is tried at once.
+void RemoteState::heard_from_server() {
+    {
+        std::lock_guard g(lock);
+        if (!take_failed) return;
+        pull_now = true;
+    }
+    wake.notify_all();
 }
 
 
@@ -263,20 +402,47 @@ void RemoteState::take_loop() {
             nap(std::chrono::seconds(60), Pause::Stopped);
             continue;
         }
+        std::optional<std::chrono::milliseconds> retry_in;
+        if (!first) {
+            retry_in = retry_wanted();
+            set_status_unless_failing();
+        }
+        // However soon the server answers, polls keep their distance: the whole floor, though
+        // the vault's other threads signal the condition it naps on all the while.
+        if (last_poll) {
+            const auto until = *last_poll + timings.poll_floor;
+            for (auto at = clock->now(); at < until && !stop; at = clock->now())
+                nap(std::chrono::ceil<std::chrono::milliseconds>(until - at), Pause::PollFloor);
+        }
+        if (stop) return;
         std::uint64_t since;
         {
             std::lock_guard g(lock);
             since = saved.seq;
         }
-        const std::uint32_t wait = first ? 0 : static_cast<std::uint32_t>(timings.long_poll.count());
+        std::uint32_t wait = first ? 0 : static_cast<std::uint32_t>(timings.long_poll.count());
+        // A download due again is tried when it is due, not after a whole long poll.
+        if (retry_in) {
+            const auto secs = std::chrono::ceil<std::chrono::seconds>(*retry_in).count();
+            wait = std::min<std::uint32_t>(wait, static_cast<std::uint32_t>(std::max<std::int64_t>(secs, 1)));
+        }
+        last_poll = clock->now();
+        {
+            std::lock_guard g(lock);
+            pull_now = false;  // this is the pull that follows
+        }
         ServerResult<Changes> changes = client->get_changes(remote.vault, since, wait);
         if (stop) return;
         if (!changes) {
+            bool hurry = false;
             {
                 std::lock_guard g(lock);
                 take_failed = true;
+                hurry = std::exchange(pull_now, false);  // heard of while this poll failed
             }
             if (!note_sync_error(changes.error())) {
+                // The server answered someone else meanwhile: it is back, pull again at once.
+                if (hurry) continue;
                 nap(backoff, Pause::TakeBackOff);
                 backoff = std::min(backoff * 2, timings.longest_backoff);
             }

@@ -440,7 +440,7 @@ protected:
     }
 
     RemoteTimings timings() {
-        RemoteTimings t{.long_poll = 1s, .first_backoff = 100ms, .longest_backoff = 400ms};
+        RemoteTimings t{.long_poll = 1s, .poll_floor = 100ms, .first_backoff = 100ms, .longest_backoff = 400ms};
         t.live.first_reconnect = 20ms;
         t.live.longest_reconnect = 200ms;
         t.live.reconnect_wait = [waits = waits](std::chrono::milliseconds w) {
@@ -450,7 +450,8 @@ protected:
         return t;
     }
 
-    Side open_side(const std::string& name, const std::string& user) {
+    Side open_side(const std::string& name, const std::string& user) { return open_side(name, user, timings()); }
+    Side open_side(const std::string& name, const std::string& user, RemoteTimings t) {
         const auto path = home / name / "Team.tremote";
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path) << write_remote_json({server.address(), "v1", "Team", ""});
@@ -459,7 +460,6 @@ protected:
         EXPECT_TRUE(client->sign_in(user, user == "ann@example.org" ? "pw" : "pw", {name, name}).ok());
         auto clock = std::make_shared<TestClock>();
         clock->watch(waiter);
-        RemoteTimings t = timings();
         t.clock = clock;
         auto fs = open_remote(path, client, t);
         EXPECT_TRUE(fs.ok());
@@ -861,7 +861,51 @@ TEST_F(LivePages, TheLiveSocketHoldsThroughAStormOfChangeReplies) {
         ASSERT_TRUE(wait_until([&] { return fetches() > before; })) << i;
     }
     EXPECT_EQ(server.must({{"cmd", "live_count"}})["opened"], opened) << "the live socket was never closed";
-    EXPECT_EQ(ann.ops().status().kind, SyncStatus::Kind::UpToDate);
+    // The page the server keeps refusing is still wanted, and the status says so.
+    EXPECT_EQ(ann.ops().status(), (SyncStatus{SyncStatus::Kind::Fetching, 1, {}}));
+}
+
+// An open note whose page download fails a few times: the edit reaches the editor, and the
+// status says "up to date" only once the download came.
+TEST_F(LivePages, AnOpenNotesFailedDownloadIsFetchedAgain) {
+    const std::string page = page_with("before");
+    Side ann = open_side("ann", "ann@example.org");
+    ASSERT_TRUE(ann.fs);
+    open_note(ann, "ann", "before");
+    ASSERT_TRUE(wait_until([&] { return ann.ops().status().kind == SyncStatus::Kind::UpToDate; }));
+    server.must({{"cmd", "fault"}, {"match", "/pages/" + page}, {"kind", "status"}, {"status", 500},
+                 {"body", R"({"error":"Broken."})"}, {"count", 3}});
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", page}, {"name", "Shared.md"}, {"kind", "page"},
+                 {"text", "after"}, {"as", "bob"}});
+    EXPECT_TRUE(wait_until([&] { return ann.ops().status() == SyncStatus{SyncStatus::Kind::Fetching, 1, {}}; }));
+    ASSERT_TRUE(wait_until([&] { return ann.ops().status().kind == SyncStatus::Kind::UpToDate; }, 20s));
+    EXPECT_EQ(server.must({{"cmd", "faults"}})["faults"], 0) << "up to date only after the download came";
+    EXPECT_TRUE(wait_until([&] {
+        ann.frame("Shared.md");
+        return ann.text == "after";
+    })) << ann.text;
+}
+
+// The server goes away and comes back while the pull thread rests in a long back-off: the live
+// socket's first word from the server ends "Offline" and a pull follows at once.
+TEST_F(LivePages, AServerBackIsPulledFromAtOnce) {
+    const std::string page = page_with("before");
+    RemoteTimings t = timings();
+    t.first_backoff = t.longest_backoff = 60s;
+    Side ann = open_side("ann", "ann@example.org", t);
+    ASSERT_TRUE(ann.fs);
+    open_note(ann, "ann", "before");
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "live_count"}})["open"] == 1; }));
+    server.must({{"cmd", "down"}});
+    ASSERT_TRUE(wait_until([&] { return ann.ops().status().kind == SyncStatus::Kind::Offline; }, 20s));
+    ASSERT_TRUE(ann.clock->resting(Pause::TakeBackOff));
+    server.must({{"cmd", "up"}});
+    // Made while the pull rests: only a pull brings it.
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Other.md"}, {"kind", "page"}, {"text", "made meanwhile"}});
+    EXPECT_TRUE(wait_until([&] { return ann.ops().status().kind == SyncStatus::Kind::UpToDate; }, 20s))
+        << ann.ops().status().message;
+    EXPECT_TRUE(wait_until([&] { auto got = ann.fs->read("Other.md"); return got.ok() && *got == "made meanwhile"; }));
+    EXPECT_EQ(ann.clock->naps(Pause::TakeBackOff).size(), 1u) << "the back-off of a minute was cut short";
 }
 
 TEST_F(LivePages, APeersBadFramesAndMessagesLeaveThePageAlone) {

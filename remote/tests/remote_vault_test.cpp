@@ -136,10 +136,18 @@ TEST_F(RemoteVault, MirrorsTheServerAndFollowsItsChanges) {
     RemoteVaultOps& ops = *(*fs)->as_remote();
     EXPECT_EQ(ops.page_version_text("Plans/Q3.md", versions[0].n), std::nullopt);
     EXPECT_TRUE(wait_until([&] { return ops.page_version_text("Plans/Q3.md", versions[0].n) == "# Q3\nShip it."; }));
-    const std::uint64_t before_failure = clock->read_mark();
+    // A version the server doesn't have: each fetch fails and leaves nothing, so the next request
+    // after it fetches again at once.
+    auto fetches_of_99 = [&] {
+        std::size_t n = 0;
+        for (const auto& e : server.log()) n += e["path"].get<std::string>().ends_with("/versions/99") ? 1 : 0;
+        return n;
+    };
     EXPECT_EQ(ops.page_version_text("Plans/Q3.md", 99), std::nullopt);
-    ASSERT_TRUE(clock->reads_since(before_failure, 1)) << "the failed fetch notes its time";
-    EXPECT_EQ(ops.page_version_text("Plans/Q3.md", 99), std::nullopt);
+    EXPECT_TRUE(waiter->until([&] {
+        EXPECT_EQ(ops.page_version_text("Plans/Q3.md", 99), std::nullopt);
+        return fetches_of_99() >= 2;
+    }, 3000ms)) << "a failed fetch is tried again at the next request";
     EXPECT_EQ(ops.page_version_text("dot.png", 1), std::nullopt);
 
     // Another device edits, renames and moves; then deletes the folder's page.
@@ -178,28 +186,72 @@ TEST_F(RemoteVault, NamesThatCantBeHeldAreNeitherKeptNorAskedFor) {
     TAVRIK_START_VAULT_SERVER(server);
     auto client = signed_in(server);
     std::set<std::string> refused;
-    for (const char* name : {"../../escape-name.md", "/etc/absolute.md", ".."})
+    const std::string long_name = std::string(297, 'n') + ".md";  // 300 bytes
+    for (const std::string& name : {std::string("../../escape-name.md"), std::string("/etc/absolute.md"), std::string(".."), long_name})
         refused.insert(server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", name}, {"kind", "page"}, {"text", "hostile"}})["id"]);
+    // A folder whose name is refused, and what it holds: listed after it, and before it.
+    const std::string early = server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", "z-early"}, {"name", "Early.md"},
+                                           {"kind", "page"}, {"text", "inside"}})["id"];
+    const std::string hidden = server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", "a-hidden"}, {"name", ".trash"}, {"kind", "folder"}})["id"];
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", early}, {"parent", hidden}, {"name", "Early.md"}, {"kind", "page"}});
+    const std::string inner = server.must({{"cmd", "put"}, {"vault", "v1"}, {"parent", hidden}, {"name", "Inner"}, {"kind", "folder"}})["id"];
+    const std::string deep = server.must({{"cmd", "put"}, {"vault", "v1"}, {"parent", inner}, {"name", "Deep.md"},
+                                          {"kind", "page"}, {"text", "inside"}})["id"];
+    refused.insert({early, hidden, inner, deep});
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Good.md"}, {"kind", "page"}, {"text", "fine"}});
     auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
     ASSERT_TRUE(fs.ok()) << fs.error();
     RemoteVaultOps& ops = *(*fs)->as_remote();
     const auto mirror = home / "v1" / "vault";
     ASSERT_TRUE(wait_until([&] { return read(mirror / "Good.md") == "fine"; }));
-    // Another reply, which lists them all again.
+    // Another reply, which lists them all again; and one that lists only a page inside the
+    // refused folder.
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Later.md"}, {"kind", "page"}, {"text", "later"}});
     ASSERT_TRUE(wait_until([&] { return read(mirror / "Later.md") == "later"; }));
+    auto told = [](const std::string& path) {
+        return "“" + path + "” on the server has a name this computer can't hold, so it isn't here.";
+    };
+    const std::set<std::string> notices{told("../../escape-name.md"), told("/etc/absolute.md"), told(".."),
+                                        told(long_name), told(".trash"), told(".trash/Early.md"),
+                                        told(".trash/Inner"), told(".trash/Inner/Deep.md")};
+    const auto taken = ops.take_notices();
+    EXPECT_EQ(std::set<std::string>(taken.begin(), taken.end()), notices);
+    EXPECT_EQ(taken.size(), notices.size()) << "each told once";
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", deep}, {"parent", inner}, {"name", "Deep.md"}, {"kind", "page"},
+                 {"text", "changed"}});
+    ASSERT_TRUE(wait_until([&] { return !ops.take_notices().empty(); }));
     EXPECT_EQ(ops.page_count(), 2u);
     for (const auto& entry : server.log())
         for (const std::string& id : refused)
             EXPECT_EQ(entry["path"].get<std::string>().find("/pages/" + id), std::string::npos) << entry.dump();
-    EXPECT_EQ(ops.take_notices().size(), 3u);
     EXPECT_FALSE(std::filesystem::exists(home / "escape-name.md"));
+    EXPECT_EQ(ops.status().kind, SyncStatus::Kind::UpToDate);
     fs->reset();
     auto saved = read_saved_json(read(home / "v1" / "sync" / "state.json").value_or(""));
     ASSERT_TRUE(saved.ok()) << saved.error();
     EXPECT_EQ(saved->nodes.size(), 2u);
     for (const std::string& id : refused) EXPECT_FALSE(saved->nodes.count(id)) << id;
+
+    // A state written before these were refused: they go at the next opening, each told, and
+    // the window is woken for them as soon as it listens.
+    for (const auto& [id, name, parent] : {std::tuple<std::string, std::string, std::string>{hidden, ".trash", ""},
+                                           {inner, "Inner", hidden}, {deep, "Deep.md", inner}, {"long", long_name, ""}}) {
+        Local l{.name = name, .kind = name == ".trash" || name == "Inner" ? NodeKind::Folder : NodeKind::Page, .on_server = true};
+        if (!parent.empty()) l.parent = parent;
+        saved->nodes[id] = l;
+    }
+    {
+        std::ofstream(home / "v1" / "sync" / "state.json") << write_saved_json(*saved);
+    }
+    server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "stall"}, {"count", 100}});
+    auto again = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(again.ok()) << again.error();
+    std::atomic<int> woken = 0;
+    (*again)->as_remote()->set_remote_waker([&] { ++woken; });
+    EXPECT_GE(woken.load(), 1);
+    const auto at_open = (*again)->as_remote()->take_notices();
+    EXPECT_EQ(std::set<std::string>(at_open.begin(), at_open.end()),
+              (std::set<std::string>{told(".trash"), told(".trash/Inner"), told(".trash/Inner/Deep.md"), told(long_name)}));
 }
 
 // A change poll that fails says "Offline" until one succeeds, whatever the send passes do.
@@ -1098,6 +1150,161 @@ TEST_F(RemoteVault, AStalledPictureIsToldUntilItsDownloadIsTriedAgain) {
     for (int i = 0; i < 3 && !landed; ++i) landed = wait_until([&] { return read(mirror / "photo.png") == "photo bytes"; });
     EXPECT_TRUE(landed);
     EXPECT_EQ(ops.path_state("photo.png"), std::nullopt);
+}
+
+// A server edit whose download fails a few times in a row (an error answer, a dropped
+// connection, no answer at all) stays wanted: the status says so, the download is tried again
+// after the back-off, and "up to date" comes only once the mirror has the server's content.
+TEST_F(RemoteVault, AFailedDownloadIsFetchedAgain) {
+    struct Case {
+        const char* what;
+        nlohmann::json fault;
+        bool file;
+    };
+    const Case cases[] = {
+        {"a page answered 500", {{"kind", "status"}, {"status", 500}, {"body", R"({"error":"Broken."})"}}, false},
+        {"a page's connection reset", {{"kind", "reset"}}, false},
+        {"a page never answered", {{"kind", "stall"}}, false},
+        {"a picture answered 500", {{"kind", "status"}, {"status", 500}, {"body", R"({"error":"Broken."})"}}, true},
+        {"a picture's connection reset", {{"kind", "reset"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VaultServer server;
+        TAVRIK_START_VAULT_SERVER(server);
+        server.add_team();
+        auto client = std::make_shared<Client>(server.address(), KeptEntry(keychain, c.what),
+                                               ClientConfig{.timeout = 1500ms, .long_poll_extra = 1000ms});
+        ASSERT_TRUE(client->sign_in("ann@example.org", "pw", {"d", "desk"}).ok());
+        const std::string name = c.file ? "photo.png" : "Note.md";
+        auto put = [&](const std::string& content) {
+            nlohmann::json cmd{{"cmd", "put"}, {"vault", "v1"}, {"name", name}, {"as", "bob"}};
+            cmd["kind"] = c.file ? "file" : "page";
+            if (c.file) cmd["bytes_hex"] = hex_encode(content);
+            else cmd["text"] = content;
+            if (server.call({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"].size() == 1)
+                cmd["id"] = server.call({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"][0]["id"];
+            return server.must(cmd)["id"].get<std::string>();
+        };
+        const std::string id = put("first");
+        std::filesystem::remove_all(home / "v1");
+        auto fs = open_remote(descriptor(server), client,
+                              {.long_poll = 1s, .poll_floor = 200ms, .first_backoff = 200ms, .longest_backoff = 800ms});
+        ASSERT_TRUE(fs.ok()) << fs.error();
+        RemoteVaultOps& ops = *(*fs)->as_remote();
+        (*fs)->as_remote()->set_remote_waker(Waiter::waker(waiter));
+        const auto mirror = home / "v1" / "vault" / name;
+        ASSERT_TRUE(wait_until([&] { return read(mirror) == "first" && ops.status().kind == SyncStatus::Kind::UpToDate; }));
+
+        nlohmann::json fault = c.fault;
+        fault["cmd"] = "fault";
+        fault["match"] = c.file ? "/files/" : "/pages/" + id;
+        fault["count"] = 3;
+        server.must(fault);
+        const std::size_t before = server.log().size();
+        put("second");
+        EXPECT_TRUE(waiter->until([&] { return ops.status() == SyncStatus{SyncStatus::Kind::Fetching, 1, {}}; }, 20s))
+            << static_cast<int>(ops.status().kind);
+        EXPECT_NE(read(mirror), "second");
+        ASSERT_TRUE(waiter->until([&] { return ops.status().kind == SyncStatus::Kind::UpToDate; }, 30s));
+        EXPECT_EQ(read(mirror), "second") << "up to date only once the server's content is here";
+        // Three failures and the one that came: no storm, and nothing fetched again after.
+        const auto log = server.log();
+        std::size_t fetches = 0;
+        for (std::size_t i = before; i < log.size(); ++i) {
+            const std::string path = log[i]["path"];
+            fetches += path.find(c.file ? "/files/" : "/pages/" + id) != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(fetches, 4u);
+        fs->reset();
+    }
+}
+
+// A vault closed while a download is still wanted asks for that change again when it opens:
+// the state file keeps the change counter everything had come down to.
+TEST_F(RemoteVault, ADownloadStillWantedAtCloseComesAfterTheNextOpening) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    const std::string page =
+        server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Note.md"}, {"kind", "page"}, {"text", "first"}})["id"];
+    const auto mirror = home / "v1" / "vault" / "Note.md";
+    {
+        auto fs = open_remote(descriptor(server), client, {.long_poll = 1s, .poll_floor = 200ms});
+        ASSERT_TRUE(fs.ok()) << fs.error();
+        RemoteVaultOps& ops = *(*fs)->as_remote();
+        ASSERT_TRUE(wait_until([&] { return read(mirror) == "first" && ops.status().kind == SyncStatus::Kind::UpToDate; }));
+        server.must({{"cmd", "fault"}, {"match", "/pages/" + page}, {"kind", "status"}, {"status", 500},
+                     {"body", R"({"error":"Broken."})"}, {"count", 1000}});
+        server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", page}, {"name", "Note.md"}, {"kind", "page"}, {"text", "second"},
+                     {"as", "bob"}});
+        ASSERT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::Fetching; }));
+    }
+    server.must({{"cmd", "faults_clear"}});
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s, .poll_floor = 200ms});
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    EXPECT_TRUE(wait_until([&] { return read(mirror) == "second" && ops.status().kind == SyncStatus::Kind::UpToDate; }))
+        << read(mirror).value_or("(none)");
+}
+
+// A server that answers every change poll at once, listing every page each time: the polls
+// keep their floor apart, and a page is fetched again only when its version moved on.
+TEST_F(RemoteVault, PollsRestAgainstAServerThatAnswersAtOnce) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    const std::string page =
+        server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Note.md"}, {"kind", "page"}, {"text", "one"}})["id"];
+    const std::string other =
+        server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Other.md"}, {"kind", "page"}, {"text", "other"}})["id"];
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s, .poll_floor = 500ms});
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    const auto mirror = home / "v1" / "vault";
+    ASSERT_TRUE(wait_until([&] { return read(mirror / "Note.md") == "one" && ops.status().kind == SyncStatus::Kind::UpToDate; }));
+    server.must({{"cmd", "instant"}, {"on", true}});
+    const std::size_t from = server.log().size();
+    auto count = [&](const std::string& part) {
+        const auto log = server.log();
+        std::size_t n = 0;
+        for (std::size_t i = from; i < log.size(); ++i) n += log[i]["path"].get<std::string>().find(part) != std::string::npos;
+        return n;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waiter->until([&] { return count("/changes") >= 9; }, 30s));
+    // Eight gaps of at least the floor: at most two polls a second, where a poll answered at
+    // once would otherwise follow the last within milliseconds.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 8 * 500ms);
+    EXPECT_EQ(count("/pages/"), 0u) << "no page changed, none fetched again";
+
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", page}, {"name", "Note.md"}, {"kind", "page"}, {"text", "two"},
+                 {"as", "bob"}});
+    ASSERT_TRUE(wait_until([&] { return read(mirror / "Note.md") == "two"; }));
+    const std::size_t polls = count("/changes");
+    ASSERT_TRUE(waiter->until([&] { return count("/changes") >= polls + 3; }, 30s));
+    EXPECT_EQ(count("/pages/"), 1u) << "the changed page once, the other never";
+    EXPECT_EQ(ops.status().kind, SyncStatus::Kind::UpToDate);
+
+    // A page whose download keeps failing, listed by every poll: tried again only as its
+    // back-off comes due (2, then 4 seconds on), not at every poll.
+    server.must({{"cmd", "fault"}, {"match", "/pages/" + other}, {"kind", "status"}, {"status", 500},
+                 {"body", R"({"error":"Broken."})"}, {"count", 1000}});
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", other}, {"name", "Other.md"}, {"kind", "page"}, {"text", "changed"},
+                 {"as", "bob"}});
+    ASSERT_TRUE(waiter->until([&] { return count("/pages/" + other) >= 1; }, 10s));
+    const auto failed_at = std::chrono::steady_clock::now();
+    const std::size_t polls_then = count("/changes");
+    ASSERT_TRUE(waiter->until([&] { return count("/changes") >= polls_then + 9; }, 30s));
+    const std::size_t fetches = count("/pages/" + other);
+    // No try comes before its time: the first, then one at each back-off that has come due
+    // (give or take the second it took to see the first).
+    std::size_t due = 1;
+    for (double at : {2.0, 6.0, 14.0, 30.0})
+        due += std::chrono::duration<double>(std::chrono::steady_clock::now() - failed_at).count() + 1.0 >= at ? 1 : 0;
+    EXPECT_LE(fetches, due);
+    EXPECT_LT(fetches, 9u) << "not a fetch at every poll";
+    EXPECT_EQ(ops.status(), (SyncStatus{SyncStatus::Kind::Fetching, 1, {}}));
 }
 
 TEST_F(RemoteVault, RefusesADescriptorWhoseIdCantBeAFolder) {

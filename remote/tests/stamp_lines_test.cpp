@@ -191,5 +191,81 @@ TEST(StampLines, AYjsPeerReadsTheMergedStamp) {
     expect_one_stamp(yjs.text(1));
 }
 
+// The stamp a save in a remote vault writes: in the leading front matter; with none, a block
+// made at the top, unless the stamp is lower down (someone typed above the block).
+std::string saved_as_the_app_does(const std::string& text, const std::string& value) {
+    if (!text.starts_with("---\n") && text.find("\nupdated:") != std::string::npos) return text;
+    return stamped(text, value);
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+    return n;
+}
+
+// Saves here and typing elsewhere that cross, in the orders a person meets them: a yjs editor
+// typing above the opening marker while this computer saves its stamp, two computers typing at
+// the very top of a note without front matter and saving before either has the other's
+// typing, and one copy with a front matter meeting one without. Every round, every copy (the
+// yjs one too) ends with the same text: one front matter, one stamp line, everyone's typing.
+TEST(StampLines, OneFrontMatterWhateverTheMerge) {
+    crdt::testing::YjsPeer yjs;
+    TAVRIK_START_YJS_PEER(yjs);
+    struct Case {
+        const char* name;
+        std::string base;
+        std::string yjs_types;  // at the very top, each round
+        bool both_save;         // the second copy here saves too (else it only relays)
+        bool second_types_top;  // the second copy here types at the top before it saves
+    };
+    const Case cases[] = {
+        {"the peer types above the block", "---\nupdated: 2026-12-29T14:00:00+00:00\n---\nBody.\n", "Bob. ", false, false},
+        {"the peer types a line above the block", "---\nupdated: 2026-12-29T14:00:00+00:00\ntags: [a]\n---\nBody.\n", "Bob\n",
+         false, false},
+        {"both type at the top of a note without one", "# Plan\nBody.\n", "", true, true},
+        {"both type a line at the top of a note without one", "Body.\n", "", true, true},
+        {"one with and one without", "# Plan\nBody.\n", "", true, false},
+        {"all three at the top", "Body.\n", "Carl\n", true, true},
+    };
+    int doc = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++doc;
+        yjs.new_doc(doc, 9000 + doc);
+        std::vector<Peer> peers = peers_from(c.base, 2);
+        ASSERT_TRUE(yjs.apply(doc, crdt::page_snapshot(peers[0].doc)));
+        for (int round = 1; round <= 5; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            const std::string value = "2026-12-29T14:39:1" + std::to_string(round) + "+00:00";
+            // What each copy does before it has any of the others' changes.
+            if (!c.yjs_types.empty()) (void)yjs.insert(doc, 0, c.yjs_types);
+            const std::string typed0 = (c.both_save && round % 2 ? "A\n" : "") + crdt::page_text(peers[0].doc) + " a.";
+            ASSERT_TRUE(write_page_text(peers[0].doc, saved_as_the_app_does(typed0, value), kKeys));
+            if (c.both_save) {
+                const std::string typed1 = (c.second_types_top ? "B" : "") + crdt::page_text(peers[1].doc);
+                (void)write_page_text(peers[1].doc, saved_as_the_app_does(typed1, value), kKeys);
+            }
+            // All meet through the relay: ours take the others' changes and cut, the yjs copy
+            // takes ours and our cuts.
+            for (int pass = 0; pass < 3; ++pass) {
+                for (Peer& p : peers) {
+                    ASSERT_TRUE(yjs.apply(doc, crdt::export_since(p.doc, yjs.version(doc))));
+                    ASSERT_TRUE(crdt::import_update(p.doc, yjs.export_since(doc, crdt::page_version(p.doc))).ok());
+                    drop_merged_stamps(p.doc, kKeys);
+                    ASSERT_TRUE(yjs.apply(doc, crdt::export_since(p.doc, yjs.version(doc))));
+                }
+            }
+            const std::string text = yjs.text(doc);
+            for (const Peer& p : peers) ASSERT_EQ(crdt::page_text(p.doc), text);
+            EXPECT_EQ(count_of(text, "updated:"), 1u) << text;
+            EXPECT_LE(count_of(text, "---\n"), 2u) << "a second front matter: " << text;
+            EXPECT_EQ(count_of(text, " a."), static_cast<std::size_t>(round)) << text;
+            if (c.second_types_top) EXPECT_NE(text.find('B'), std::string::npos) << text;
+            if (!c.yjs_types.empty()) EXPECT_EQ(count_of(text, c.yjs_types), static_cast<std::size_t>(round)) << text;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrik::remote

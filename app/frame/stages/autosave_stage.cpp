@@ -91,7 +91,8 @@ std::optional<double> run_autosave_stage(App& app, double now) {
         if (note.edit_version() != note.seen_version) {
             note.seen_version = note.edit_version();
             note.preview = false;
-            note.last_edit = now;
+            // Others' live edits put no save off: what is typed here is saved a delay after it.
+            if (note.others_version != note.edit_version()) note.last_edit = now;
             follow_text(app, note, now, changed);
         }
         if (!note.unsaved()) {

@@ -343,5 +343,44 @@ TEST(CheckDisk, ALiveNoteTakesOthersEditsKeepsTheCaretAndShowsTheirCarets) {
     EXPECT_EQ(remote->closed, (std::vector<std::string>{"a.md", "b.md"}));
 }
 
+// Others' edits that come while the note's own save is being written reach the mirror once
+// that write has landed, without waiting for typing here; and they put no autosave off.
+TEST(CheckDisk, OthersEditsReachTheMirrorAfterTheWriteUnderWay) {
+    testing_app::TempVault v{"tavrik-live-mirror"};
+    auto remote = std::make_shared<testing_app::FakeRemoteVault>(v.root);
+    v.app.fs = remote;
+    ASSERT_TRUE(remote->write("a.md", "Hello").ok());
+    open_document(v.app, v.root / "a.md", true, {}, 1.0);
+    ASSERT_EQ(v.app.notes.size(), 1u);
+    OpenNote& note = v.app.notes[0];
+    GuiContext gui;
+    check_disk(v.app, gui, 2.0);
+
+    for (const bool saved_when_they_came : {false, true}) {
+        SCOPED_TRACE(saved_when_they_came ? "saved when they came" : "typed here when they came");
+        // Typed here, and its write queued (it lands later, holding only the typing).
+        const CharIdx end = note.editor.doc.rope().len_chars();
+        ASSERT_TRUE(note.editor.doc.apply_remote_edits({RemoteEdit{end, end, " mine"}}));
+        const std::uint64_t written = note.edit_version();
+        const std::string written_text = note.editor.doc.rope().to_string();
+        v.app.writes_in_flight[note.path] = {++v.app.write_serial, written};
+        if (saved_when_they_came) note.saved_version = written;  // a save that finished as the write began
+        remote->live_next["a.md"] = remote::LiveSync{{RemoteEdit{CharIdx(0), CharIdx(0), "Bob: "}}, {}};
+        check_disk(v.app, gui, 3.0);
+        EXPECT_EQ(note.editor.doc.rope().to_string(), "Bob: " + written_text);
+        // The write lands with the text it was given.
+        ASSERT_TRUE(remote->write("a.md", written_text).ok());
+        v.app.writes_in_flight.erase(note.path);
+        note.saved_version = written;
+        check_disk(v.app, gui, 3.1);
+        const FsResult<std::string> mirror = remote->read("a.md");
+        ASSERT_TRUE(mirror.ok());
+        EXPECT_EQ(*mirror, "Bob: " + written_text);
+        EXPECT_FALSE(note.unsaved());
+        // Their edits are no typing here: the autosave is not put off by them.
+        EXPECT_EQ(note.others_version, note.edit_version());
+    }
+}
+
 }  // namespace
 }  // namespace tavrik

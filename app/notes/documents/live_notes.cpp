@@ -23,9 +23,33 @@ std::uint32_t caret_colour(const std::string& text, std::uint32_t otherwise) {
 // the mirror holds what its page document holds.
 void take_others_edits(App& app, OpenNote& note, const std::string& inside, const std::vector<RemoteEdit>& edits) {
     const bool was_saved = !note.unsaved();
-    if (!note.editor.doc.apply_remote_edits(edits) || !was_saved) return;
+    const std::uint64_t before = note.edit_version();
+    const auto in_flight = app.writes_in_flight.find(note.path);
+    // Everything typed here is being written, or only others' edits are still unwritten.
+    const bool only_others_unwritten = in_flight != app.writes_in_flight.end() &&
+                                       (in_flight->second.second == before || note.others_version == before);
+    if (!note.editor.doc.apply_remote_edits(edits)) return;
+    note.others_version = note.edit_version();
+    if (!was_saved) {
+        if (only_others_unwritten) note.mirror_owed = true;
+        return;
+    }
     note.saved_version = note.edit_version();
-    if (note.read_only || app.writes_in_flight.contains(note.path)) return;
+    if (note.read_only) return;
+    if (in_flight != app.writes_in_flight.end()) {
+        note.mirror_owed = true;
+        return;
+    }
+    if (app.fs->write(inside, note.editor.doc.rope().to_string())) note.file_stamp = modified_time(app, note.path);
+}
+
+// The write under way when others' edits came has landed: what is unwritten now is theirs
+// alone, written as it stands. Typing here since leaves it to the autosave.
+void write_owed_mirror(App& app, OpenNote& note, const std::string& inside) {
+    if (!note.mirror_owed || app.writes_in_flight.contains(note.path)) return;
+    note.mirror_owed = false;
+    if (note.read_only || note.others_version != note.edit_version()) return;
+    note.saved_version = note.edit_version();
     if (app.fs->write(inside, note.editor.doc.rope().to_string())) note.file_stamp = modified_time(app, note.path);
 }
 
@@ -61,6 +85,7 @@ void sync_live_notes(App& app, RemoteVaultOps& remote, double now) {
         std::optional<remote::LiveSync> got = remote.sync_page(*inside, std::move(text));
         if (!got) continue;
         if (!got->changes.empty()) take_others_edits(app, note, *inside, got->changes);
+        write_owed_mirror(app, note, *inside);
         note.live_synced = note.edit_version();
         const Selection& primary = note.editor.doc.primary_selection();
         const std::pair<CharIdx, CharIdx> caret{primary.anchor, primary.head};

@@ -39,6 +39,12 @@ struct OpenNote {
     // last told.
     std::optional<std::string> live_path;
     std::optional<std::uint64_t> live_synced;
+    // The edit version just after others' live edits were last taken in: such a change is no
+    // typing here, so it doesn't put the autosave off.
+    std::optional<std::uint64_t> others_version;
+    // Others' edits came while the write of everything typed here was under way: once it has
+    // landed, the note is written again as it stands (a remote vault's mirror follows).
+    bool mirror_owed = false;
     std::optional<std::pair<CharIdx, CharIdx>> live_caret;
 
     std::uint64_t edit_version() const { return editor.doc.change_counter(); }

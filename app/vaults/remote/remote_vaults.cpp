@@ -60,6 +60,10 @@ private:
 
 std::shared_ptr<RemoteHost> remote_vaults(App& app) { return std::make_shared<RemoteVaults>(app); }
 
+// The window's status kinds are the vault's, number for number.
+static_assert(static_cast<int>(RemoteSyncState::Fetching) == static_cast<int>(remote::SyncStatus::Kind::Fetching));
+static_assert(static_cast<int>(RemoteSyncState::Deleted) == static_cast<int>(remote::SyncStatus::Kind::DeletedOnServer));
+
 RemoteVaultStatus remote_vault_status(const RemoteVaultOps& remote) {
     const remote::SyncStatus status = remote.status();
     return RemoteVaultStatus{RemoteSync{static_cast<RemoteSyncState>(status.kind), status.count}, remote.unsent_count(),

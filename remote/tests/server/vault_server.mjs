@@ -23,11 +23,17 @@
 //       "status" (status, body, headers), "stall" (never answered), "cut" (half a body, then
 //       silence), "big" (a declared length of 1 GiB + 1), "endless" (a body that never ends),
 //       "redirect" (302 to location), "hold" (answered as usual once released), "late"
-//       (answered as the server stands now, the answer sent once released)
+//       (answered as the server stands now, the answer sent once released), "reset" (the
+//       connection dropped without an answer)
 //   {"cmd":"held"} / {"cmd":"release"}                     how many requests are held / answer them
 //   {"cmd":"stall_changes","on":true|false}                change polls go unanswered, the one
 //       waiting now included, until turned off: then they are answered as the server stands
 //   {"cmd":"faults"}                                       how many faulty answers are still to come
+//   {"cmd":"faults_clear"}                                 no more faulty answers
+//   {"cmd":"instant","on":true|false}                      change polls answered at once, each
+//       listing every node (deleted ones too) as it stands, whatever their since and wait
+//   {"cmd":"down"} / {"cmd":"up"}                          the server stops listening and drops
+//       every connection (its vaults kept), then listens again on the same port
 //   {"cmd":"log"}                                          requests seen: method, path, authorization
 //
 // The live socket at /tavrik/v1/vaults/<id>/live (npm ws): rooms of pages, each caret and
@@ -62,6 +68,7 @@ const setups = new Set();
 const faults = [];
 const held = [];  // answers of held requests, waiting for "release"
 let stallingChanges = false;
+let instantPolls = false;
 const stalledPolls = [];  // change polls waiting for "stall_changes" to be turned off
 const liveFaults = [];
 const liveSockets = new Set();
@@ -247,6 +254,7 @@ function control(msg) {
     case 'log': return { log };
     case 'held': return { held: held.length };
     case 'faults': return { faults: faults.reduce((n, f) => n + f.count, 0) };
+    case 'faults_clear': faults.splice(0); return {};
     case 'stall_changes': {
       stallingChanges = !!msg.on;
       if (stallingChanges) return { stalled: stalledPolls.length };
@@ -254,6 +262,15 @@ function control(msg) {
       waiting.forEach((a) => a());
       return { released: waiting.length };
     }
+    case 'instant': instantPolls = !!msg.on; return {};
+    case 'down': {
+      server.close();
+      server.closeAllConnections();
+      for (const c of liveSockets) c.ws.terminate();
+      for (const a of stalledPolls.splice(0)) a();
+      return {};
+    }
+    case 'up': return new Promise((done) => server.listen(port, '127.0.0.1', () => done({})));
     case 'release': { const waiting = held.splice(0); waiting.forEach((a) => a()); return { released: waiting.length }; }
     case 'live_fault': liveFaults.push({ ...msg, count: msg.count ?? 1 }); return {};
     case 'live_send': {
@@ -289,6 +306,7 @@ function playFault(f, res) {
     case 'status': send(res, f.status, f.body ?? '', f.headers ?? {}); return;
     case 'redirect': res.writeHead(302, { location: f.location, 'content-length': 0 }); res.end(); return;
     case 'stall': return;
+    case 'reset': res.socket.destroy(); return;
     case 'cut': res.writeHead(200, { 'content-length': 1000 }); res.write('{"name":"'); return;
     case 'big': res.writeHead(200, { 'content-length': String(1073741825) }); res.write('x'); return;
     case 'endless': {
@@ -376,10 +394,11 @@ async function route(req, body) {
     const since = Number(url.searchParams.get('since') ?? 0);
     const wait = Number(url.searchParams.get('wait') ?? 0);
     const pick = () => {
+      if (instantPolls) return { seq: v.seq, nodes: [...v.nodes.values()].map(wire), role };
       if (since === 0) return { seq: v.seq, nodes: [...v.nodes.values()].filter((n) => !n.deleted).map(wire), whole: true, role };
       return { seq: v.seq, nodes: [...v.nodes.values()].filter((n) => n.seq > since).map(wire), role };
     };
-    if (since !== 0 && since >= v.seq && wait > 0) {
+    if (since !== 0 && since >= v.seq && wait > 0 && !instantPolls) {
       await new Promise((done) => { const t = setTimeout(done, wait * 1000); v.waiters.push(() => { clearTimeout(t); done(); }); });
     }
     if (stallingChanges) await new Promise((done) => stalledPolls.push(done));
@@ -583,14 +602,20 @@ const server = tls > 0
   : http.createServer(handler);
 server.keepAliveTimeout = 1000;
 server.on('upgrade', onUpgrade);
+let port = 0;
 server.listen(0, '127.0.0.1', () => {
-  process.stdout.write(JSON.stringify({ port: server.address().port }) + '\n');
+  port = server.address().port;
+  process.stdout.write(JSON.stringify({ port }) + '\n');
 });
 
+// Answered in the order asked, an answer that takes a while ("up") included.
 const lines = readline.createInterface({ input: process.stdin });
+let answering = Promise.resolve();
 lines.on('line', (line) => {
-  let answer;
-  try { answer = { ok: true, ...control(JSON.parse(line)) }; } catch (e) { answer = { ok: false, error: String(e) }; }
-  process.stdout.write(JSON.stringify(answer) + '\n');
+  answering = answering.then(async () => {
+    let answer;
+    try { answer = { ok: true, ...(await control(JSON.parse(line))) }; } catch (e) { answer = { ok: false, error: String(e) }; }
+    process.stdout.write(JSON.stringify(answer) + '\n');
+  });
 });
 lines.on('close', () => process.exit(0));

@@ -51,6 +51,8 @@ std::string sync_status_line(RemoteSync sync, std::uint64_t kept) {
             return "No longer shared with you";
         case RemoteSyncState::Deleted:
             return "Deleted on the server";
+        case RemoteSyncState::Fetching:
+            return "Fetching " + count_of(sync.sending, "change", "changes");
     }
     return "";
 }

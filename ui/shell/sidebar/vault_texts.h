@@ -17,14 +17,16 @@ enum class RemoteSyncState : std::uint8_t {
     SignedOut = 4,
     Unshared = 5,
     Deleted = 6,
+    Fetching = 7,  // with the number of downloads that failed and wait to be tried again
 };
 
 struct RemoteSync {
     RemoteSyncState state = RemoteSyncState::Connecting;
-    std::uint64_t sending = 0;  // for Sending
+    std::uint64_t sending = 0;  // for Sending and Fetching
 };
 
-// "Up to date", "Sending 3 changes", "Offline  ·  1 page kept" (kept = changes not yet sent).
+// "Up to date", "Sending 3 changes", "Fetching 2 changes", "Offline  ·  1 page kept" (kept =
+// changes not yet sent).
 std::string sync_status_line(RemoteSync sync, std::uint64_t kept);
 // A remote vault's local folder: a plain name with the extension "tremote".
 bool is_remote_vault_path(const std::filesystem::path& vault);

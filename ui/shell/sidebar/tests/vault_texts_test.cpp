@@ -19,6 +19,8 @@ TEST(VaultTexts, SyncPhrases) {
     EXPECT_EQ(sync_status_line({S::SignedOut}, 0), "Signed out");
     EXPECT_EQ(sync_status_line({S::Unshared}, 0), "No longer shared with you");
     EXPECT_EQ(sync_status_line({S::Deleted}, 0), "Deleted on the server");
+    EXPECT_EQ(sync_status_line({S::Fetching, 1}, 0), "Fetching 1 change");
+    EXPECT_EQ(sync_status_line({S::Fetching, 3}, 0), "Fetching 3 changes");
 }
 
 TEST(VaultTexts, Labels) {

@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Two windows on one remote vault, each its own computer, both with one note open: round after
+round the first types, then the second, each a moment after the other. After every round the
+second window's mirror file holds the server's text within the autosave delay (and a moment for
+the saves to travel), and in the end the server, both mirrors and one front matter agree.
+
+    journey_remote_mirror.py TAVRIK PNG_OUT
+
+Exit 77 (skipped) when Xvfb, python3-xlib, node or the npm packages are missing, except under
+CI=true, where that fails.
+"""
+
+import os
+import pathlib
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_driver as wd  # noqa: E402
+from journey_remote_connect import MODULES, VaultServer, connect  # noqa: E402
+
+ROUNDS = 5
+# The autosave delay set below, the save's write, its trip through the server and the other
+# window's frame: what the mirror may lag behind the server's text.
+FOLLOWS_WITHIN = wd.time_limit("TAVRIK_MIRROR_FOLLOWS", 1.0 + 4.0)
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    tavrik, png_out = sys.argv[1:]
+    if subprocess.call(["node", "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) != 0:
+        wd.missing("node")
+    if not all((MODULES / p).exists() for p in ("yjs", "ws", "@noble/hashes")):
+        wd.missing("the npm packages yjs, ws and @noble/hashes (run scripts/setup)")
+    journey = wd.Journey("journey_remote_mirror")
+    server = VaultServer()
+    try:
+        server.call(cmd="user", name="ann@example.org", password="secret")
+        server.call(cmd="vault", id="v1", name="Team notes")
+        server.call(cmd="role", user="ann@example.org", vault="v1", role="editor")
+        page = server.call(cmd="put", vault="v1", name="Both.md", kind="page", text="# Both\nStart.", **{"as": "bob"})["id"]
+        settings = {"welcome_seen": "true", "autosave_delay": "1", "caret_blink": "false"}
+        w1 = journey.start(tavrik, None, settings=settings)
+        if not w1:
+            return journey.finish("")
+        with w1:
+            w2 = journey.start(tavrik, None, settings=settings)
+            if not w2:
+                return journey.finish("")
+            with w2:
+                mirrors = []
+                for win in (w1, w2):
+                    connect(win, server.port)
+                    mirror = (pathlib.Path(win.config) / "tavrik" / "remote" / f"127.0.0.1_{server.port}" / "v1" /
+                              "vault" / "Both.md")
+                    journey.check(wd.wait_for(lambda: wd.read_text(str(mirror)) == "# Both\nStart.", 10),
+                                  f"{mirror} never got the server's note")
+                    mirrors.append(mirror)
+                for win in (w1, w2):
+                    win.chord("Escape", 0.2)
+                    win.chord("ctrl+p", 0.4)
+                    win.type_text("Both")
+                    win.chord("Return", 1.0)
+                    win.chord("ctrl+End", 0.2)
+
+                def server_text():
+                    return server.call(cmd="text", vault="v1", page=page)["text"]
+                lagged = []
+                for n in range(1, ROUNDS + 1):
+                    w1.type_text(f" One{n}.", 0.01)
+                    time.sleep(0.3)
+                    w2.type_text(f" Two{n}.", 0.01)
+                    # Both saves reach the server; then the second window's mirror follows it.
+                    journey.check(wd.wait_for(lambda: f"One{n}." in server_text() and f"Two{n}." in server_text(), 10),
+                                  f"round {n} never reached the server: {server_text()}")
+                    settled = wd.wait_for(lambda: wd.read_text(str(mirrors[1])) == server_text(), FOLLOWS_WITHIN)
+                    if not settled:
+                        lagged.append((n, server_text(), wd.read_text(str(mirrors[1]))))
+                journey.check(not lagged, f"the second window's mirror lagged the server: {lagged}")
+                journey.check(wd.wait_for(lambda: wd.read_text(str(mirrors[0])) == server_text()
+                                          == wd.read_text(str(mirrors[1])), 10),
+                              f"the server and the mirrors differ: {server_text()!r} / "
+                              f"{wd.read_text(str(mirrors[0]))!r} / {wd.read_text(str(mirrors[1]))!r}")
+                text = server_text()
+                journey.check(text.startswith("---\n") and text.count("---\n") == 2 and text.count("updated:") == 1,
+                              f"the page's front matter isn't one stamp: {text}")
+                w2.screenshot(png_out)
+                journey.check(w2.close() in (0, None), f"the second window did not quit cleanly: {w2.stderr_text()[-2000:]}")
+            journey.check(w1.close() in (0, None), f"the first window did not quit cleanly: {w1.stderr_text()[-2000:]}")
+    finally:
+        server.stop()
+    return journey.finish(f"two windows typed in one note for {ROUNDS} rounds; the second's mirror followed the server "
+                          "every round, and the page kept one front matter")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
