@@ -261,8 +261,12 @@ TEST(StampLines, OneFrontMatterWhateverTheMerge) {
             EXPECT_EQ(count_of(text, "updated:"), 1u) << text;
             EXPECT_LE(count_of(text, "---\n"), 2u) << "a second front matter: " << text;
             EXPECT_EQ(count_of(text, " a."), static_cast<std::size_t>(round)) << text;
-            if (c.second_types_top) EXPECT_NE(text.find('B'), std::string::npos) << text;
-            if (!c.yjs_types.empty()) EXPECT_EQ(count_of(text, c.yjs_types), static_cast<std::size_t>(round)) << text;
+            if (c.second_types_top) {
+                EXPECT_NE(text.find('B'), std::string::npos) << text;
+            }
+            if (!c.yjs_types.empty()) {
+                EXPECT_EQ(count_of(text, c.yjs_types), static_cast<std::size_t>(round)) << text;
+            }
         }
     }
 }
