@@ -84,7 +84,8 @@ bool joins_paragraph_above(const Document& doc, const ParsedLines& parse, CharId
     if (l.value == 0 || rope.char_to_line(to) != l || is_blank_text(typed)) return false;
     const std::u32string here = to_u32(line_head(rope, l, 256));
     const LinePrefix ph = line_prefix(to_utf8(here));
-    if (ph.list || !blank_from(here, ph.quote_end) || from - doc.line_start(l) < ph.quote_end) return false;
+    if (ph.list || !blank_from(here, ph.quote_end)) return false;
+    if (ph.quote_depth > 0 && from - doc.line_start(l) < ph.quote_end) return false;
     auto prose = [&](LineIdx line) {
         if (line.value >= parse.size()) return true;
         const ParsedLine& r = parse[line.value];

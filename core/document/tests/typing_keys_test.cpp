@@ -138,6 +138,7 @@ TEST(TypingKeys, TextBelowAListStartsAParagraph) {
         {"crlf note", "- alpha\r\n|", typing("a"), "- alpha\r\n\r\na|"},
         // Nothing to part from, or the text belongs where it is typed.
         {"under the item's text", "- alpha\n  |", typing("a"), "- alpha\n  a|"},
+        {"before the blanks of the line", "- alpha\n|  ", typing("a"), "- alpha\n\na|  "},
         {"below an empty item", "- \n|", typing("a"), "- \na|"},
         {"below a blank line", "- alpha\n\n|", typing("a"), "- alpha\n\na|"},
         {"below a plain paragraph", "text\n|", typing("a"), "text\na|"},
