@@ -2,6 +2,14 @@
 // runs of the editor's own commands over small notes, then both views of every line compared:
 // front matter, heading, code, table, rule, list item or paragraph with its list depth, quote
 // with its depth.
+//
+// Three things are left out of the comparison on purpose, each explained where it is made:
+// - quoted lines compare their quote depth only: the line engine draws everything inside a
+//   quote as quoted text, lists included;
+// - code lines compare their kind only: code is drawn as written, with no list depth;
+// - an item whose own line holds only its marker ends at a blank line (an item may begin with
+//   at most one blank line), and text indented below it afterwards is a paragraph of its own,
+//   drawn with the indentation it was written with like any indented paragraph.
 #include <gtest/gtest.h>
 
 #include <algorithm>
