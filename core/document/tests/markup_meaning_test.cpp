@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -25,6 +26,7 @@
 #include "core/document/document.h"
 #include "core/document/line_prefix.h"
 #include "core/text/rope.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 namespace {
@@ -390,6 +392,50 @@ constexpr const char* kStartNotes[] = {
     "```\ncode\n```",
     "para\n\n- item\n\nafter",
 };
+
+// Cases the random runs found, kept as they were met: each left a line the editor drew
+// outside a list item while CommonMark read it inside.
+TEST(MarkupMeaning, FoundCasesAgree) {
+    auto caret_after = [](std::string_view marked_before) {
+        return [marked_before](Document& d) {
+            const std::string text = d.rope().to_string();
+            d.set_selection(Selection::caret(CharIdx(utf8_char_count(text.substr(0, text.find(marked_before))))));
+        };
+    };
+    struct Case {
+        const char* name;
+        const char* start;
+        std::vector<std::function<void(Document&)>> steps;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"typing after an ended list", "- alpha",
+         {[](Document& d) { d.set_selection(Selection::caret(d.len_chars())); },
+          [](Document& d) { d.insert_newline(true); }, [](Document& d) { d.insert_newline(true); },
+          [](Document& d) { d.insert_text("after"); }},
+         "- alpha\n\nafter"},
+        {"lines pasted at an item's end", "- alpha",
+         {[](Document& d) { d.set_selection(Selection::caret(d.len_chars())); },
+          [](Document& d) { d.paste("one\ntwo"); }},
+         "- alphaone\ntwo"},
+        {"Enter inside the next item's marker", "1. one\n2. two",
+         {caret_after(". two"), [](Document& d) { d.insert_newline(true); }}, "1. one\n2\n. two"},
+        {"the bullet taken off the second item", "- alpha\n- beta",
+         {caret_after("beta"), [](Document& d) { d.toggle_line_prefix("- "); }}, "- alpha\nbeta"},
+        {"a continuation outdented", "- alpha\n  more",
+         {caret_after("more"), [](Document& d) { d.outdent(true, 2); }}, "- alpha\nmore"},
+        {"a nested item quoted", "- a\n  - b\n    - c",
+         {caret_after("- b"), [](Document& d) { d.toggle_line_prefix("> "); }}, "- a\n  > - b\n    - c"},
+        {"a marker typed behind a marker", "",
+         {[](Document& d) { d.toggle_numbered_list(); }, [](Document& d) { d.insert_text("2) -"); }}, "1. 2) -"},
+    };
+    for (const Case& c : cases) {
+        Document doc(c.start);
+        for (const auto& step : c.steps) step(doc);
+        EXPECT_EQ(doc.rope().to_string(), c.text) << c.name;
+        EXPECT_EQ(disagreement(doc), std::nullopt) << c.name << "\n" << report(doc);
+    }
+}
 
 TEST(MarkupMeaning, EditorAndCommonMarkAgreeAfterRandomEditing) {
     constexpr int kRuns = 3000;
