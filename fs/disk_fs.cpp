@@ -515,9 +515,9 @@ FsResult<void> atomic_write(const std::filesystem::path& target, std::string_vie
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
         temp = folder / write_temporary_name();
         fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST) return errno_error(temp);
+        if (fd < 0 && errno != EEXIST) return errno_error(folder);
     }
-    if (fd < 0) return errno_error(temp);
+    if (fd < 0) return errno_error(folder);
     // Held until the rename: a clean-up never removes a temporary a live writer holds.
     (void)::flock(fd, LOCK_EX | LOCK_NB);
     auto fail = [&](FsError err) -> FsResult<void> {
@@ -525,11 +525,12 @@ FsResult<void> atomic_write(const std::filesystem::path& target, std::string_vie
         ::unlink(temp.c_str());
         return err;
     };
-    auto written = write_all(fd, bytes, temp);
+    // Failures name the folder: the temporary file's name means nothing to the person told.
+    auto written = write_all(fd, bytes, folder);
     if (!written) return fail(std::move(written).take_fs_error());
     // The creation mode passed through the umask; the target's bits are set as they were.
-    if (target_exists && ::fchmod(fd, mode) != 0) return fail(errno_error(temp));
-    if (::fsync(fd) != 0) return fail(errno_error(temp));
+    if (target_exists && ::fchmod(fd, mode) != 0) return fail(errno_error(folder));
+    if (::fsync(fd) != 0) return fail(errno_error(folder));
     if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno_error(target));
     ::close(fd);
     // The rename itself reaches the disk with the folder's flush; the file is in place either way.

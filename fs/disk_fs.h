@@ -78,7 +78,8 @@ FsResult<void> write_file_atomic(const std::filesystem::path& path, std::string_
 // Writes a new temporary file beside the target (exclusively created, with the target's
 // permission bits), flushes it, renames it over the target and flushes the folder: a reader
 // sees the old content or the new, never a mix or nothing. Concurrent writers of one target
-// each write whole files; the last rename wins. A failed write removes its temporary file.
+// each write whole files; the last rename wins. A failed write removes its temporary file, and
+// its error names the folder (or the target, for the rename), never the temporary file.
 FsResult<void> atomic_write(const std::filesystem::path& target, std::string_view bytes);
 
 // Temporary names are this hidden prefix and 16 random hex digits, whatever the target's

@@ -48,6 +48,97 @@ const ParsedLine* record(const ParsedLines* parse, LineIdx line) {
     return &(*parse)[line.value];
 }
 
+// Display columns of the first `chars` characters of a line, tabs to stops of four.
+std::size_t columns_of(std::u32string_view line, std::size_t chars) {
+    std::size_t col = 0;
+    for (std::size_t i = 0; i < chars && i < line.size(); ++i) col = line[i] == U'\t' ? (col / 4 + 1) * 4 : col + 1;
+    return col;
+}
+
+bool blank_from(std::u32string_view line, std::size_t from) {
+    return std::all_of(line.begin() + static_cast<std::ptrdiff_t>(std::min(from, line.size())), line.end(),
+                       is_white_space_char);
+}
+
+// Where a list item's text starts, in columns: behind the marker and up to four blanks.
+std::size_t item_text_column(std::u32string_view line, const LinePrefix::ListMarker& m) {
+    std::size_t marker = m.marker_end;
+    while (marker > m.marker_start && (line[marker - 1] == U' ' || line[marker - 1] == U'\t')) --marker;
+    std::size_t text = marker;
+    while (text < line.size() && (line[text] == U' ' || line[text] == U'\t')) ++text;
+    const std::size_t after = columns_of(line, marker);
+    if (text == line.size()) return after + 1;
+    const std::size_t col = columns_of(line, text);
+    return col - after >= 5 ? after + 1 : col;
+}
+
+constexpr std::size_t kLinesLookedUp = 1000;
+
+// Whether `typed`, put at from..to on a line that holds nothing but its quote markers, would be
+// read as a continuation of the paragraph above it inside a list item or a deeper quote
+// (CommonMark's lazy continuation), while the editor shows it as a paragraph of its own.
+bool joins_paragraph_above(const Document& doc, const ParsedLines& parse, CharIdx from, CharIdx to,
+                           std::string_view typed) {
+    const Rope& rope = doc.rope();
+    const LineIdx l = rope.char_to_line(from);
+    if (l.value == 0 || rope.char_to_line(to) != l || is_blank_text(typed)) return false;
+    const std::u32string here = to_u32(line_head(rope, l, 256));
+    const LinePrefix ph = line_prefix(to_utf8(here));
+    if (ph.list || !blank_from(here, ph.quote_end)) return false;
+    if (ph.quote_depth > 0 && from - doc.line_start(l) < ph.quote_end) return false;
+    auto prose = [&](LineIdx line) {
+        if (line.value >= parse.size()) return true;
+        const ParsedLine& r = parse[line.value];
+        return (r.kind == LineKind::Plain || r.kind == LineKind::ListItem || r.kind == LineKind::Quote) &&
+               r.role.code == RoleCode::NoRole;
+    };
+    if (!prose(l)) return false;
+    // The new line's text column, counted behind its quote markers.
+    std::u32string after = here.substr(0, from - doc.line_start(l));
+    after += to_u32(typed.substr(0, typed.find_first_of("\r\n")));
+    // Columns count from behind the quote markers (quote_end also holds a plain line's indent).
+    auto base = [](const LinePrefix& p) { return p.quote_depth > 0 ? p.quote_end : 0; };
+    std::size_t text_start = std::min(base(ph), after.size());
+    while (text_start < after.size() && (after[text_start] == U' ' || after[text_start] == U'\t')) ++text_start;
+    const std::size_t text_col = columns_of(after, text_start) - columns_of(after, base(ph));
+    for (std::size_t up = 1; up <= std::min<std::size_t>(l.value, kLinesLookedUp); ++up) {
+        const LineIdx k(l.value - up);
+        if (!prose(k)) return false;
+        const std::u32string above = to_u32(line_head(rope, k, 256));
+        const LinePrefix pk = line_prefix(to_utf8(above));
+        if (pk.quote_depth < ph.quote_depth || blank_from(above, pk.quote_end)) return false;
+        if (pk.quote_depth > ph.quote_depth) return !pk.heading;
+        if (!pk.list) continue;  // a continuation line: its item is further up
+        if (up == 1 && (pk.heading || blank_from(above, pk.list->marker_end))) return false;
+        return text_col < item_text_column(above, *pk.list) - columns_of(above, base(pk));
+    }
+    return false;
+}
+
+// A typed or pasted text that would join the paragraph above gets a line break first: the line
+// it was typed on stays empty, so the text starts a paragraph in the file as on screen.
+std::string parted_from_paragraph_above(const Document& doc, const ParsedLines* parse, CharIdx from, CharIdx to,
+                                        std::string text) {
+    if (!parse || !joins_paragraph_above(doc, *parse, from, to, text)) return text;
+    const Rope& rope = doc.rope();
+    const LineIdx l = rope.char_to_line(from);
+    const std::string head = rope.slice(doc.line_start(l), from);
+    return doc.line_ending() + head + text;
+}
+
+// Whether some caret stands on a line whose text is blank behind its quote markers: only then
+// can typed text join a paragraph above, and only then is the parse read.
+bool on_empty_line(const Document& doc) {
+    const Rope& rope = doc.rope();
+    return std::any_of(doc.selections().begin(), doc.selections().end(), [&](const Selection& s) {
+        const LineIdx l = rope.char_to_line(s.start());
+        if (l.value == 0) return false;
+        const std::u32string here = to_u32(line_head(rope, l, 256));
+        const LinePrefix p = line_prefix(to_utf8(here));
+        return !p.list && blank_from(here, p.quote_end);
+    });
+}
+
 }  // namespace
 
 int char_class(char32_t c) {
@@ -100,10 +191,15 @@ std::optional<std::pair<CharIdx, CharIdx>> backspace_markup_range(const Rope& ro
 
 void Document::insert_text(std::string_view text) {
     std::string t = normalize_newlines(*this, text);
-    StepKind kind = t.find('\n') != std::string::npos ? StepKind::other : StepKind::insert;
+    std::shared_ptr<const ParsedLines> parse = on_empty_line(*this) ? parsed() : nullptr;
     std::vector<std::optional<Replacement>> proposed;
-    for (const auto& s : selections_) proposed.push_back(Replacement{s.start(), s.end(), t});
-    commit_replacements(*this, proposed, kind);
+    bool breaks = false;
+    for (const auto& s : selections_) {
+        std::string placed = parted_from_paragraph_above(*this, parse.get(), s.start(), s.end(), t);
+        breaks = breaks || placed.find('\n') != std::string::npos;
+        proposed.push_back(Replacement{s.start(), s.end(), std::move(placed)});
+    }
+    commit_replacements(*this, proposed, breaks ? StepKind::other : StepKind::insert);
 }
 
 void Document::paste(std::string_view text) {
@@ -120,10 +216,12 @@ void Document::paste(std::string_view text) {
         at = next + line_ending_.size();
     }
     bool spread = selections_.size() >= 2 && pieces.size() == selections_.size();
+    std::shared_ptr<const ParsedLines> parse = on_empty_line(*this) ? parsed() : nullptr;
     std::vector<std::optional<Replacement>> proposed;
     for (std::size_t i = 0; i < selections_.size(); ++i) {
         const Selection& s = selections_[i];
-        proposed.push_back(Replacement{s.start(), s.end(), spread ? pieces[i] : t});
+        proposed.push_back(
+            Replacement{s.start(), s.end(), parted_from_paragraph_above(*this, parse.get(), s.start(), s.end(), spread ? pieces[i] : t)});
     }
     commit_replacements(*this, proposed, StepKind::other);
 }

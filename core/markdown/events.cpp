@@ -28,6 +28,28 @@ commonmark::Options markdown_parser_options(bool math) {
 
 namespace {
 
+// Display columns of a line's first `bytes` bytes, tabs to stops of four.
+std::size_t columns_of(std::string_view line, std::size_t bytes) {
+    std::size_t col = 0;
+    for (std::size_t i = 0; i < bytes && i < line.size(); ++i) col = line[i] == '\t' ? (col / 4 + 1) * 4 : col + 1;
+    return col;
+}
+
+// The column where the text of the list item whose marker starts at byte `marker` begins:
+// behind the marker and one to four blanks; one column behind the marker when the item's
+// line holds nothing more or five blanks or more follow (indented code then starts there).
+std::size_t item_text_column(std::string_view line, std::size_t marker) {
+    std::size_t end = marker;
+    while (end < line.size() && is_ascii_digit(line[end])) ++end;
+    end = std::min(end + 1, line.size());
+    std::size_t text = end;
+    while (text < line.size() && (line[text] == ' ' || line[text] == '\t')) ++text;
+    const std::size_t after = columns_of(line, end);
+    if (text == line.size()) return after + 1;
+    const std::size_t col = columns_of(line, text);
+    return col - after >= 5 || col == after ? after + 1 : col;
+}
+
 struct PendingLink {
     std::optional<LinkTarget> target;
     std::size_t start = 0;
@@ -350,6 +372,7 @@ private:
                     ++q;
                 add_style(st_, p, q, MARKER);
                 st_.protect(p, q);
+                if (ctx_.quote_depth == 0) mark_lazy_lines(line, st_.last_line_of(s, e), p);
                 break;
             }
             case cm::TagKind::FootnoteDefinition: {
@@ -391,6 +414,24 @@ private:
                 break;
             }
             default: break;
+        }
+    }
+
+    // Lines of an item standing left of its text can only be lazy continuations of its
+    // paragraph: each keeps how far left of the innermost such item's text it stands.
+    void mark_lazy_lines(std::size_t first, std::size_t last, std::size_t marker) {
+        const std::size_t ls = st_.lines[first].start;
+        const std::string_view line = st_.line_text(first);
+        const std::size_t text_col = item_text_column(line, marker - ls);
+        for (std::size_t l = first + 1; l <= last; ++l) {
+            const std::string_view t = st_.line_text(l);
+            std::size_t i = 0;
+            while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+            if (i == t.size()) continue;
+            const std::size_t col = columns_of(t, i);
+            if (col >= text_col) continue;
+            const auto left = static_cast<std::uint16_t>(std::min<std::size_t>(text_col - col, 0xFFFF));
+            st_.lazy_columns[l] = std::max(st_.lazy_columns[l], left);
         }
     }
 

@@ -166,6 +166,7 @@ std::vector<ParsedLine> parse_markdown(std::string_view text, const ParseOptions
         pl.role = state.role[l];
         pl.quote = state.quote[l];
         pl.align = state.align[l];
+        pl.lazy_columns = state.lazy_columns[l];
     }
     return out;
 }

@@ -19,6 +19,7 @@ void ParseState::reset(std::string_view t, const ParseOptions& o) {
     role.assign(n, LineRole::NoRole());
     quote.assign(n, QuoteInfo{});
     align.assign(n, 0);
+    lazy_columns.assign(n, 0);
     links.clear();
     tags_only = false;
     for (auto& marks : inline_marks) marks.clear();

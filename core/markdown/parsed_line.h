@@ -180,6 +180,9 @@ struct ParsedLine {
     LineRole role;
     QuoteInfo quote;
     std::uint8_t align = 0;  // 0, or 1 left, 2 center, 3 right
+    // A line CommonMark reads as a lazy continuation of a list item's paragraph: how many
+    // columns it stands left of the item's text, which the editor indents it by.
+    std::uint16_t lazy_columns = 0;
 
     friend bool operator==(const ParsedLine&, const ParsedLine&) = default;
 };

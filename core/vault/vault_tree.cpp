@@ -159,19 +159,29 @@ std::filesystem::path child_path(const std::filesystem::path& folder, const std:
     return std::filesystem::path(std::move(joined));
 }
 
+// A note file whose name starts with a dot (".plan.md"), not a link (an editor's lock file).
+bool is_dot_note(const ListEntry& entry) {
+    return !entry.is_dir && !entry.is_link && !entry.is_unreadable && entry.name.size() > 4 &&
+           is_note_path(entry.name);
+}
+
 // The level's nodes in listing order, each folder's children read by `read_children` (given
 // the folder's vault path and its node), then the folder notes found and the level sorted.
 template <typename ReadChildren>
 std::vector<VaultTreeNode> build_tree_level(Fs& fs, std::optional<std::string_view> folder,
                                             std::vector<std::filesystem::path>& unaddressable,
                                             std::vector<std::filesystem::path>* unreadable,
+                                            std::vector<std::filesystem::path>* dot_notes,
                                             ReadChildren&& read_children) {
     auto listed = fs.list(folder);
     if (!listed) return {};
     std::filesystem::path folder_disk = folder ? disk_path_of(fs.root(), *folder) : fs.root();
     std::vector<VaultTreeNode> nodes;
     for (const ListEntry& entry : *listed) {
-        if (!entry.name.empty() && entry.name.front() == '.') continue;
+        if (!entry.name.empty() && entry.name.front() == '.') {
+            if (dot_notes && is_dot_note(entry)) dot_notes->push_back(child_path(folder_disk, entry.name));
+            continue;
+        }
         std::filesystem::path path = child_path(folder_disk, entry.name);
         // A name with blanks at its ends passes the vault-path test only after trimming;
         // such names are addressed exactly, so their vault path names the listed entry.
@@ -204,12 +214,14 @@ void finish_tree_level(std::vector<VaultTreeNode>& nodes) {
 
 std::vector<VaultTreeNode> read_tree_level(Fs& fs, std::optional<std::string_view> folder,
                                            std::vector<std::filesystem::path>& unaddressable,
-                                           std::vector<std::filesystem::path>* unreadable) {
+                                           std::vector<std::filesystem::path>* unreadable,
+                                           std::vector<std::filesystem::path>* dot_notes) {
     std::vector<std::pair<std::string, std::size_t>> folders;
     std::vector<VaultTreeNode> nodes = build_tree_level(
-        fs, folder, unaddressable, unreadable,
+        fs, folder, unaddressable, unreadable, dot_notes,
         [&](std::string vault_path, std::size_t at) { folders.emplace_back(std::move(vault_path), at); });
-    for (auto& [vault_path, at] : folders) *nodes[at].children = read_tree_level(fs, vault_path, unaddressable, unreadable);
+    for (auto& [vault_path, at] : folders)
+        *nodes[at].children = read_tree_level(fs, vault_path, unaddressable, unreadable, dot_notes);
     finish_tree_level(nodes);
     return nodes;
 }
@@ -218,18 +230,19 @@ VaultTree read_vault_tree_in_parallel(Fs& fs, unsigned workers) {
     VaultTree tree;
     std::vector<std::pair<std::string, std::size_t>> folders;
     tree.nodes = build_tree_level(
-        fs, std::nullopt, tree.unaddressable, &tree.unreadable,
+        fs, std::nullopt, tree.unaddressable, &tree.unreadable, &tree.dot_notes,
         [&](std::string vault_path, std::size_t at) { folders.emplace_back(std::move(vault_path), at); });
     // Each worker takes the next folder of the root and keeps its own lists of odd names.
     struct Lists {
-        std::vector<std::filesystem::path> unaddressable, unreadable;
+        std::vector<std::filesystem::path> unaddressable, unreadable, dot_notes;
     };
     std::vector<Lists> lists(std::max(1u, workers));
     std::atomic<std::size_t> next{0};
     auto work = [&](Lists& own) {
         for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < folders.size();) {
             VaultTreeNode& folder = tree.nodes[folders[i].second];
-            *folder.children = read_tree_level(fs, folders[i].first, own.unaddressable, &own.unreadable);
+            *folder.children =
+                read_tree_level(fs, folders[i].first, own.unaddressable, &own.unreadable, &own.dot_notes);
             // Found here while the children are fresh, on this worker: a walk of a large
             // folder's children is the root level's longest part.
             index_folder_note(folder);
@@ -249,19 +262,22 @@ VaultTree read_vault_tree_in_parallel(Fs& fs, unsigned workers) {
     for (Lists& own : lists) {
         for (auto& p : own.unaddressable) tree.unaddressable.push_back(std::move(p));
         for (auto& p : own.unreadable) tree.unreadable.push_back(std::move(p));
+        for (auto& p : own.dot_notes) tree.dot_notes.push_back(std::move(p));
     }
     // Every folder of the root found its folder note on a worker.
     sort_tree_level(tree.nodes);
     std::sort(tree.unaddressable.begin(), tree.unaddressable.end(), compare_paths_bytes);
     std::sort(tree.unreadable.begin(), tree.unreadable.end(), compare_paths_bytes);
+    std::sort(tree.dot_notes.begin(), tree.dot_notes.end(), compare_paths_bytes);
     return tree;
 }
 
 VaultTree read_vault_tree(Fs& fs, std::optional<std::string_view> folder) {
     VaultTree tree;
-    tree.nodes = read_tree_level(fs, folder, tree.unaddressable, &tree.unreadable);
+    tree.nodes = read_tree_level(fs, folder, tree.unaddressable, &tree.unreadable, &tree.dot_notes);
     std::sort(tree.unaddressable.begin(), tree.unaddressable.end(), compare_paths_bytes);
     std::sort(tree.unreadable.begin(), tree.unreadable.end(), compare_paths_bytes);
+    std::sort(tree.dot_notes.begin(), tree.dot_notes.end(), compare_paths_bytes);
     return tree;
 }
 

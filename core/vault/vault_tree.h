@@ -41,6 +41,9 @@ struct VaultTree {
     std::vector<std::filesystem::path> unaddressable;
     // Entries listed but never read (VaultTreeNode::unreadable), sorted by path.
     std::vector<std::filesystem::path> unreadable;
+    // Notes whose names start with a dot: left out like every such name, and kept here so
+    // that the person can be told, sorted by path.
+    std::vector<std::filesystem::path> dot_notes;
 };
 
 // File name (exact) to disk path; the first entry met keeps a name.
@@ -54,7 +57,8 @@ VaultTree read_vault_tree_in_parallel(Fs& fs, unsigned workers);
 
 std::vector<VaultTreeNode> read_tree_level(Fs& fs, std::optional<std::string_view> folder,
                                            std::vector<std::filesystem::path>& unaddressable,
-                                           std::vector<std::filesystem::path>* unreadable = nullptr);
+                                           std::vector<std::filesystem::path>* unreadable = nullptr,
+                                           std::vector<std::filesystem::path>* dot_notes = nullptr);
 
 // Folders first, then names compared by their lower-cased code points; stable.
 void sort_tree_level(std::vector<VaultTreeNode>& nodes);

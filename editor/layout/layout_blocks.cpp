@@ -300,6 +300,18 @@ struct LineLook {
     std::vector<CodePiece> code_pieces;
 };
 
+// A lazy continuation line of a list item stands under the item's text, where CommonMark
+// reads it: as far in as `columns` blanks of the line's own font.
+float lazy_indent(const LayoutContext& ctx, const LineLook& look, std::uint16_t columns) {
+    if (!ctx.fonts) return 0.0f;
+    auto width = [&](std::string text) {
+        LayoutJob job;
+        job.append(text, 0.0f, text_format_for(ctx, look.line_kind, look.level, 0));
+        return lay_out_job(ctx, std::move(job))->rect.GetWidth();
+    };
+    return std::max(width(std::string(std::min<std::uint16_t>(columns, 64), ' ') + "x") - width("x"), 0.0f);
+}
+
 LineLook look_of_line(const LayoutContext& ctx, std::string_view text, const ParsedLine& parsed,
                       std::uint64_t line, bool render) {
     LineLook look;
@@ -329,6 +341,7 @@ LineLook look_of_line(const LayoutContext& ctx, std::string_view text, const Par
     look.callout_type = depth >= 1 && depth <= 4 ? parsed.quote.callouts[depth - 1] : NO_CALLOUT;
     look.callout_title = parsed.quote.callout_start && look.callout_type != NO_CALLOUT;
     look.depth_indent = depth >= 1 ? static_cast<float>(depth - 1) * 20.0f * ctx.zoom : 0.0f;
+    if (parsed.lazy_columns > 0) look.depth_indent += lazy_indent(ctx, look, parsed.lazy_columns);
     look.wrap = std::max(ctx.available_width - look.depth_indent, 1.0f);
 
     // A line that is one PDF page, one wiki embed or one sound or video file: its part below

@@ -71,6 +71,24 @@ TEST_F(DiskFsTest, WriteMakesFoldersAndLeavesNoTemporaryFile) {
     EXPECT_EQ(temporaries_in(root_), std::vector<std::string>{});
 }
 
+// A write that fails before its rename is told by the folder it was written in: the temporary
+// file's name would mean nothing to the person reading the message.
+TEST_F(DiskFsTest, AFailedWriteNamesTheFolderNotItsTemporaryFile) {
+    const stdfs::path folder = root_ / "gone";
+    auto written = atomic_write(folder / "Target.md", "text");
+    ASSERT_FALSE(written);
+    const std::string message = written.error();
+    EXPECT_NE(message.find(folder.string()), std::string::npos) << message;
+    EXPECT_EQ(message.find("tavrik-tmp"), std::string::npos) << message;
+
+    // The rename's failure names the target.
+    stdfs::create_directories(root_ / "dir.md" / "inside");
+    auto over = atomic_write(root_ / "dir.md", "over a folder");
+    ASSERT_FALSE(over);
+    EXPECT_NE(over.error().find((root_ / "dir.md").string()), std::string::npos) << over.error();
+    EXPECT_EQ(over.error().find("tavrik-tmp"), std::string::npos) << over.error();
+}
+
 TEST_F(DiskFsTest, WriteKeepsPermissionsAndFollowsNoteLinksInsideTheVault) {
     put(root_ / "private.md", "old");
     ::chmod((root_ / "private.md").c_str(), 0600);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "app/notes/documents/note_tabs.h"
@@ -151,6 +152,37 @@ TEST(CheckDisk, AStateFileThatCantBeWrittenIsToldOnceAndTriedAgainEachMinute) {
     take_state_write_failures_of(app, 190.0);
     EXPECT_TRUE(app.vault_state.failed_state_writes.empty()) << "nothing was left to try";
     EXPECT_EQ(attempts, 3);
+}
+
+// A kept undo file is written again with every save of its note: its warning says so, and
+// other state files keep the minute's retry alone.
+TEST(CheckDisk, AKeptUndoFilesWarningSaysItIsTriedAgainAtEachSave) {
+    testing_app::TempHomes homes;
+    App app;
+    app.persists = false;
+    app.vault_path = homes.root;
+    std::atomic<bool> read_only{true};
+    auto job = [&]() -> Result<void> {
+        if (read_only) return make_error("read-only file system");
+        return {};
+    };
+    queue_state_write(homes.root / ".tavrik" / "undo" / "00000000000000aa.json", false, job);
+    queue_state_write(homes.root / ".tavrik" / "order", false, job);
+    ASSERT_TRUE(wait_for_state_writes());
+    take_state_write_failures_of(app, 10.0);
+    std::map<std::string, std::string> told;
+    for (Notice& n : testing_app::shown_notices(app))
+        if (n.heading && n.heading->starts_with("Couldn't write")) told[*n.heading] = n.text;
+    EXPECT_EQ(told["Couldn't write .tavrik/undo/00000000000000aa.json"],
+              "read-only file system. tavrik tries again each time the note is saved, and every minute while it "
+              "stays open.");
+    EXPECT_EQ(told["Couldn't write .tavrik/order"], "read-only file system. tavrik tries again every minute while it stays open.");
+    // The kept writes go through, so nothing is left for the next test.
+    read_only = false;
+    take_state_write_failures_of(app, 70.0);
+    ASSERT_TRUE(wait_for_state_writes());
+    take_state_write_failures_of(app, 130.0);
+    EXPECT_TRUE(app.vault_state.failed_state_writes.empty());
 }
 
 struct SealedCase : ::testing::Test {

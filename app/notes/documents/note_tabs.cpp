@@ -79,6 +79,19 @@ void couldnt_open(App& app, const std::string& name, const std::string& error, d
     set_status(app, "Couldn't open " + name + ": " + error, now);
 }
 
+// An entry the tree lists but never reads (a pipe, a device, a link out of the vault or to
+// nothing) opens nothing: the status line says why.
+bool told_unreadable(App& app, const std::filesystem::path& path, double now) {
+    const std::vector<std::filesystem::path>& unreadable = app.tree.unreadable;
+    if (std::find(unreadable.begin(), unreadable.end(), path) == unreadable.end()) return false;
+    const std::string name = path_component_text(path.has_filename() ? path.filename() : path);
+    set_status(app,
+               "“" + name + "” can't be opened: it's a pipe, a device, or a link that leads out of the vault or to "
+                            "nothing, so tavrik lists it but never reads it",
+               now);
+    return true;
+}
+
 template <typename Record>
 void open_board_like(App& app, std::vector<Record>& list, const std::filesystem::path& path, bool drawing,
                      double now) {
@@ -245,6 +258,7 @@ void refresh_current_note(App& app) {
 
 void open_document(App& app, const std::filesystem::path& path, bool permanent, const OpenOptions& options,
                    double now) {
+    if (told_unreadable(app, path, now)) return;
     if (is_board_path(path.generic_string())) return open_board_like(app, app.boards, path, false, now);
     if (is_drawing_path(path)) return open_board_like(app, app.drawings, path, true, now);
     if (std::optional<std::size_t> i = note_index_of_path(app, path)) return reopen_note(app, *i, permanent, options, now);
@@ -325,6 +339,7 @@ void close_tab(App& app, TabId tab, double now) {
 }
 
 void open_vault_file(App& app, const std::filesystem::path& path, double now) {
+    if (told_unreadable(app, path, now)) return;
     if (is_markdown(path) || is_board_path(path.generic_string()) || is_drawing_path(path)) return open_document(app, path, true, {}, now);
     const std::string name = path_component_text(path.has_filename() ? path.filename() : path);
     if (is_image_path(path.generic_string())) {

@@ -29,7 +29,41 @@ void follow_outside(App& app, const std::string& text, double now) {
     if (has_url_scheme(text)) app.pending_dialog = dialog_kind::OpenOutside{text, false};
 }
 
+// The file the vault leaves out that a missing link names, by its last part with or without
+// ".md": a name with a colon or a backslash, or a note whose name starts with a dot.
+struct HiddenTarget {
+    std::string name;
+    bool dot = false;
+};
+
+std::optional<HiddenTarget> hidden_target(const App& app, std::string_view link) {
+    const std::size_t slash = link.rfind('/');
+    const std::string last(link.substr(slash == std::string_view::npos ? 0 : slash + 1));
+    if (last.empty()) return std::nullopt;
+    auto named = [&](const std::filesystem::path& p) {
+        const std::string file = path_component_text(p.filename());
+        return file == last || file == last + ".md";
+    };
+    for (const std::filesystem::path& p : app.vault_state.unusable_names)
+        if (named(p)) return HiddenTarget{path_component_text(p.filename()), false};
+    for (const std::filesystem::path& p : app.tree.dot_notes)
+        if (named(p)) return HiddenTarget{path_component_text(p.filename()), true};
+    return std::nullopt;
+}
+
 void make_missing(App& app, const std::string& name, double now) {
+    // Making a note beside a file the vault hides would give the link a second, empty target.
+    if (std::optional<HiddenTarget> hidden = hidden_target(app, name)) {
+        set_status(app,
+                   hidden->dot ? curly_quoted(hidden->name) +
+                                     " is hidden: a name that starts with a dot is hidden, in a vault as on the "
+                                     "system. Rename it without the dot to follow links to it."
+                               : curly_quoted(hidden->name) +
+                                     " isn't shown: a name with a colon or a backslash in it can't be used in a "
+                                     "vault. Rename it to follow links to it.",
+                   now);
+        return;
+    }
     std::optional<std::string> vault_path = link_target_path(name);
     if (!vault_path) return;
     const std::filesystem::path path = disk_path_of(*app.vault_path, *vault_path);

@@ -1,7 +1,9 @@
 #pragma once
 // Following a link: a note, a heading in a note, a board and a card on it, a drawing, any
 // other vault file, a web or mail address, or an address for another program; a missing
-// note, board or drawing is made. Programs never start without the user's yes.
+// note, board or drawing is made, unless the link names a file the vault leaves out (a name
+// with a colon or a backslash, a note whose name starts with a dot): that is told and nothing
+// is made. Programs never start without the user's yes.
 
 #include <filesystem>
 #include <optional>

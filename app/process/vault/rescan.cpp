@@ -55,6 +55,12 @@ std::string unusable_names_text(const std::vector<std::filesystem::path>& paths)
            ": a name with a colon or a backslash in it can't be used in a vault. Rename them to see them here.";
 }
 
+std::string dot_notes_text(const std::vector<std::filesystem::path>& paths) {
+    return first_names_text(paths) +
+           ": a name that starts with a dot is hidden, in a vault as on the system. Rename them without the dot to "
+           "see them here.";
+}
+
 std::string unreadable_files_text(const std::vector<std::filesystem::path>& paths) {
     return first_names_text(paths) +
            ": each is a pipe, a device, or a link that leads out of the vault or to nothing, so tavrik lists "
@@ -119,6 +125,11 @@ void rescan_tail(App& app, std::vector<std::filesystem::path> unusable, double n
         if (!app.vault_state.unusable_names.empty()) {
             post_warning(app, "Some files aren't shown", unusable_names_text(app.vault_state.unusable_names), now);
         }
+    }
+    if (app.tree.dot_notes != app.vault_state.dot_notes) {
+        app.vault_state.dot_notes = app.tree.dot_notes;
+        if (!app.vault_state.dot_notes.empty())
+            post_warning(app, "Some notes are hidden", dot_notes_text(app.vault_state.dot_notes), now);
     }
     mark_links_panel_stale(app);
     SpanGuard span("rescan: index file");

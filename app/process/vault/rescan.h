@@ -30,5 +30,7 @@ void rescan_tail(App& app, std::vector<std::filesystem::path> unusable, double n
 
 // The text of the notice about names a vault can't use.
 std::string unusable_names_text(const std::vector<std::filesystem::path>& paths);
+// The text of the notice about notes left out for the dot their names start with.
+std::string dot_notes_text(const std::vector<std::filesystem::path>& paths);
 
 }  // namespace tavrik

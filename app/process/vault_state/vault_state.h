@@ -90,6 +90,7 @@ struct VaultState {
     // The paths last reported as having names a vault can't use.
     std::vector<std::filesystem::path> unusable_names;
     std::vector<std::filesystem::path> unreadable_files;  // the last set a notice named
+    std::vector<std::filesystem::path> dot_notes;         // the last hidden dot-named notes told
     std::uint64_t rescan_count = 0;
     std::optional<std::chrono::steady_clock::time_point> last_rescan;
     LinksPanelCache links_panel;

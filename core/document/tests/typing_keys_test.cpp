@@ -122,6 +122,41 @@ TEST(TypingKeys, TypingOverSpans) {
     EXPECT_EQ(doc.undo_stack().back().kind, StepKind::insert);
 }
 
+// Text typed or pasted right below a paragraph of a list item or a quote would join it in
+// the file while the editor shows it as a paragraph of its own: it gets a blank line first.
+TEST(TypingKeys, TextBelowAListStartsAParagraph) {
+    run_edit_cases({
+        {"after an ended list", "- alpha\n|", typing("a"), "- alpha\n\na|"},
+        {"after an ended task list", "- [ ] alpha\n|", typing("a"), "- [ ] alpha\n\na|"},
+        {"after an ended numbered list", "1. one\n|", typing("a"), "1. one\n\na|"},
+        {"below a continuation line", "- alpha\n  more\n|", typing("a"), "- alpha\n  more\n\na|"},
+        {"below a nested item", "- a\n  - b\n|", typing("x"), "- a\n  - b\n\nx|"},
+        {"nested item, indented into the outer", "- a\n  - b\n  |", typing("x"), "- a\n  - b\n  \n  x|"},
+        {"after an ended quote", "> q\n|", typing("a"), "> q\n\na|"},
+        {"after a list ended in a quote", "> - a\n> |", typing("b"), "> - a\n> \n> b|"},
+        {"pasted lines", "- alpha\n|", paste("x\ny"), "- alpha\n\nx\ny|"},
+        {"crlf note", "- alpha\r\n|", typing("a"), "- alpha\r\n\r\na|"},
+        // Nothing to part from, or the text belongs where it is typed.
+        {"under the item's text", "- alpha\n  |", typing("a"), "- alpha\n  a|"},
+        {"before the blanks of the line", "- alpha\n|  ", typing("a"), "- alpha\n\na|  "},
+        {"below an empty item", "- \n|", typing("a"), "- \na|"},
+        {"below a blank line", "- alpha\n\n|", typing("a"), "- alpha\n\na|"},
+        {"below a plain paragraph", "text\n|", typing("a"), "text\na|"},
+        {"below a heading item", "- # h\n|", typing("a"), "- # h\na|"},
+        {"a blank typed", "- alpha\n|", typing(" "), "- alpha\n |"},
+        {"inside a code block", "```\n- a\n|\n```", typing("x"), "```\n- a\nx|\n```"},
+        {"a new item", "- alpha\n- |", typing("b"), "- alpha\n- b|"},
+        {"after text on the line", "- alpha\nb|", typing("c"), "- alpha\nbc|"},
+    });
+    // The Enter that ended the list leaves an empty line, as before.
+    Document doc("- alpha");
+    doc.set_selection(Selection::caret(doc.len_chars()));
+    doc.insert_newline(true);
+    doc.insert_newline(true);
+    doc.insert_text("after the list");
+    EXPECT_EQ(doc.rope().to_string(), "- alpha\n\nafter the list");
+}
+
 TEST(AdjustReplacement, LeavesPlainEditsAlone) {
     Rope rope(R + "ab" + E);
     auto a = adjust_replacement(rope, CharIdx(R.size() + 1), CharIdx(R.size() + 1), "x");

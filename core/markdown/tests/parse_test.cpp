@@ -230,6 +230,40 @@ TEST(ParseMarkdown, BlockKinds) {
     EXPECT_TRUE(loose.with(2, DONE).empty());
 }
 
+// A line that continues a list item's paragraph lazily keeps how far left of the item's text
+// it stands; every other line keeps 0.
+TEST(ParseMarkdown, LazyContinuationLinesOfListItems) {
+    struct Case {
+        const char* text;
+        std::vector<std::uint16_t> lazy;
+    };
+    const Case cases[] = {
+        {"- alpha\nafter", {0, 2}},
+        {"- alpha\n\nafter", {0, 0, 0}},
+        {"- alpha\n  more", {0, 0}},
+        {"- alpha\n more", {0, 1}},
+        {"1. one\ntwo", {0, 3}},
+        {"10) one\ntwo", {0, 4}},
+        {"-   wide\nx", {0, 4}},
+        {"-      code\nx", {0, 0}},  // indented code in the item: nothing continues it
+        {"- a\n  - b\nc", {0, 0, 4}},
+        {"- a\n  - b\n  c", {0, 0, 2}},
+        {"- [ ] task\nx", {0, 2}},
+        {"- a\n- b", {0, 0}},
+        {"  - a\nb", {0, 4}},
+        {"-\ta\nb", {0, 4}},
+        {"> - a\nb", {0, 0}},  // inside a quote the line is drawn as quoted
+        {"- a\n---", {0, 0}},
+        {"para\nnext", {0, 0}},
+    };
+    for (const Case& c : cases) {
+        Parsed p(c.text);
+        std::vector<std::uint16_t> got;
+        for (const ParsedLine& l : p.lines) got.push_back(l.lazy_columns);
+        EXPECT_EQ(got, c.lazy) << c.text;
+    }
+}
+
 TEST(ParseMarkdown, LinksAndMarks) {
     Parsed link("[a](b.md)");
     ASSERT_EQ(link.lines[0].links.size(), 1u);

@@ -404,6 +404,30 @@ TEST(PartialReparse, ListItems) {
     EXPECT_EQ(ed.lines, full(next));
 }
 
+// A line that lazily continues an item's paragraph keeps its place under the item through
+// edits of it, above it and below it.
+TEST(PartialReparse, LazyContinuationLines) {
+    const std::string tail = "\n\n" + long_list(300);
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"- a\nb", "- a\nbx"},
+        {"- a\nb\nc", "- a\nb\ncx"},
+        {"- a\nb", "- ax\nb"},
+        {"- a\nb", "a\nb"},
+        {"a\nb", "- a\nb"},
+        {"- a\n\nb", "- a\nb"},
+        {"- a\nb", "- a\n\nb"},
+    };
+    for (const auto& c : cases) {
+        Editor ed(c.before + tail);
+        const std::string next = c.after + tail;
+        ed.edit(next);
+        EXPECT_EQ(ed.lines, full(next)) << c.after;
+    }
+}
+
 // Random edits on list-heavy notes: the records always equal a full parse.
 // A quote at the line's start ends a list: Enter on the item above a callout re-parses only
 // the items, however far the next list lies below, unless a quote or a tag could reach past it.

@@ -41,6 +41,8 @@ TEST(VaultTree, LeavesOutDotNamesAndNamesFilesByKind) {
     EXPECT_EQ(tree.nodes[0].path, std::filesystem::path("/v/B"));
     EXPECT_EQ((*tree.nodes[0].children)[1].path, std::filesystem::path("/v/B/d.png"));
     EXPECT_TRUE(tree.unaddressable.empty());
+    // The one note left out for its dot is kept to be told; dot folders and other files aren't.
+    EXPECT_EQ(tree.dot_notes, (std::vector<std::filesystem::path>{"/v/B/.hidden.md"}));
     // One listing per folder read (root and B), and nothing else asked of the file system.
     EXPECT_EQ(fs.list_calls, 2);
     EXPECT_EQ(fs.metadata_calls, 0);
@@ -122,16 +124,21 @@ TEST(VaultTree, ReadInParallelGivesTheSameTree) {
     file("B/z.md");
     file("loose.md");
     file("a:b.md");
+    file(".plan.md");
+    file("Folder 7/.draft.md");
+    file(".obsidian/x.md");
     ASSERT_EQ(::mkfifo((dir / "Folder 5" / "pipe.md").c_str(), 0600), 0);
     DiskFs fs(dir);
     const VaultTree plain = read_vault_tree(fs);
     ASSERT_EQ(plain.unaddressable.size(), 4u);
     ASSERT_EQ(plain.unreadable.size(), 1u);
+    EXPECT_EQ(plain.dot_notes, (std::vector<std::filesystem::path>{dir / ".plan.md", dir / "Folder 7/.draft.md"}));
     for (unsigned workers : {1u, 3u, 16u}) {
         const VaultTree parallel = read_vault_tree_in_parallel(fs, workers);
         EXPECT_EQ(described(parallel.nodes), described(plain.nodes)) << workers << " workers";
         EXPECT_EQ(parallel.unaddressable, plain.unaddressable) << workers << " workers";
         EXPECT_EQ(parallel.unreadable, plain.unreadable) << workers << " workers";
+        EXPECT_EQ(parallel.dot_notes, plain.dot_notes) << workers << " workers";
     }
     std::filesystem::remove_all(dir);
 }

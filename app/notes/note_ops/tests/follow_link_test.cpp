@@ -8,6 +8,8 @@
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/note_ops/tests/ops_vault.h"
 #include "app/process/record/app.h"
+#include "app/process/vault/rescan.h"
+#include "app/process/vault/tests/shown_notices.h"
 #include "core/excalidraw/drawing_file.h"
 
 namespace tavrik {
@@ -160,6 +162,68 @@ TEST(FollowLink, MissingItemsAreMadeInsideTheVault) {
             EXPECT_FALSE(v.app.notes[0].preview);
         }
     }
+}
+
+// A link to a file the vault leaves out makes no empty note beside it: the status line says why.
+// The vault tells of such files once, dot-named notes too.
+TEST(FollowLink, ALinkToAFileTheVaultHidesMakesNothingAndSaysWhy) {
+    OpsVault v({{"Links.md", "[[back\\slash]] [[a:b]] [[.plan]]"},
+                {"back\\slash.md", "kept"},
+                {"a:b.md", "kept"},
+                {".plan.md", "kept"},
+                {".git/config.md", "not a note of the vault"}});
+    rescan_tail(v.app, v.app.tree.unaddressable, 0);
+    std::map<std::string, std::string> told;
+    for (const Notice& n : testing_app::shown_notices(v.app)) told[n.heading.value_or("")] = n.text;
+    EXPECT_EQ(told["Some files aren't shown"].substr(0, 14), "a:b.md, back\\s") << told["Some files aren't shown"];
+    EXPECT_EQ(told["Some notes are hidden"],
+              ".plan.md: a name that starts with a dot is hidden, in a vault as on the system. Rename them without "
+              "the dot to see them here.");
+
+    struct Case {
+        std::string link, status;
+    };
+    const Case cases[] = {
+        {"back\\slash", "“back\\slash.md” isn't shown: a name with a colon or a backslash in it can't be used in a "
+                        "vault. Rename it to follow links to it."},
+        {"a:b.md", "“a:b.md” isn't shown: a name with a colon or a backslash in it can't be used in a vault. Rename it "
+                   "to follow links to it."},
+        {".plan#Part", "“.plan.md” is hidden: a name that starts with a dot is hidden, in a vault as on the system. "
+                       "Rename it without the dot to follow links to it."},
+    };
+    for (const Case& c : cases) {
+        const auto before = std::distance(std::filesystem::recursive_directory_iterator(v.root),
+                                          std::filesystem::recursive_directory_iterator());
+        follow_link(v.app, LinkTarget::Note(c.link), 0);
+        const auto after = std::distance(std::filesystem::recursive_directory_iterator(v.root),
+                                         std::filesystem::recursive_directory_iterator());
+        EXPECT_EQ(after, before) << c.link;
+        EXPECT_TRUE(v.app.notes.empty()) << c.link;
+        EXPECT_EQ(v.app.status.text.value_or(""), c.status) << c.link;
+    }
+    // A name with a colon that no hidden file holds is still made, cleaned.
+    follow_link(v.app, LinkTarget::Note("Meeting: notes"), 0);
+    EXPECT_TRUE(v.has("Meeting notes.md"));
+}
+
+// A listed entry the vault never reads opens nothing, and the status line says why.
+TEST(FollowLink, AnUnreadableEntryOpensNothingAndSaysWhy) {
+    OpsVault v(std::map<std::string, std::string>{{"Ideas.md", "x"}});
+    const std::filesystem::path outside = v.root.parent_path() / (v.root.filename().string() + "-outside.md");
+    write_file(outside, "private");
+    std::filesystem::create_symlink(outside, v.root / "Away.md");
+    std::filesystem::create_symlink(v.root / "nothing-here", v.root / "broken");
+    v.rescan();
+    ASSERT_EQ(v.app.tree.unreadable.size(), 2u);
+    open_document(v.app, v.root / "Away.md", true, {}, 0);
+    EXPECT_TRUE(v.app.notes.empty());
+    EXPECT_EQ(v.app.status.text.value_or(""),
+              "“Away.md” can't be opened: it's a pipe, a device, or a link that leads out of the vault or to nothing, "
+              "so tavrik lists it but never reads it");
+    open_vault_file(v.app, v.root / "broken", 0);
+    EXPECT_TRUE(v.shell->calls().empty());
+    EXPECT_EQ(v.app.status.text.value_or("").substr(0, 28), "“broken” can't be opened");
+    std::filesystem::remove(outside);
 }
 
 TEST(FollowLink, AMissingNoteWhoseNameIsTakenMeanwhileGetsTheNextName) {
