@@ -448,15 +448,16 @@ TEST(BoardAutosave, WaitsTheDelayAndRetriesAFailureOneDelayLater) {
     EXPECT_EQ(read_file(board), "{}123");
     EXPECT_FALSE(v.app.boards[0].changed());
 
-    // Edits with no pause as long as the delay: saved the longest wait after the first one.
-    for (double t = 30; t < 30 + kLongestAutosaveWait; t += 1) {
+    // Edits with no pause as long as the delay: saved early enough after the first one that the
+    // save ends within the longest wait.
+    for (double t = 30; t < 30 + kPeriodicSaveStart; t += 1) {
         fake.edit("e");
         (void)autosave_boards_and_drawings(v.app, t);
         EXPECT_EQ(read_file(board), "{}123") << t;
     }
     fake.edit("f");
-    (void)autosave_boards_and_drawings(v.app, 30 + kLongestAutosaveWait);
-    EXPECT_EQ(read_file(board), "{}123eeeeeeeeeef");
+    (void)autosave_boards_and_drawings(v.app, 30 + kPeriodicSaveStart);
+    EXPECT_EQ(read_file(board), "{}123eeeeeeeef");
 }
 
 }  // namespace
