@@ -451,8 +451,7 @@ FsResult<void> DiskFs::prepare_write(std::string_view path, bool last_may_be_lin
         // A note's link may point elsewhere in the vault, never out of it.
         return outside_error(disk);
     }
-    if (auto parent = parent_of(path)) return make_folders_beneath(*parent);
-    return {};
+    return make_folders_beneath(parent_of(path).value_or(""));
 }
 
 FsResult<void> DiskFs::write(std::string_view path, std::string_view bytes) {
@@ -578,6 +577,10 @@ FsResult<void> DiskFs::create_dir_all(std::string_view path) {
 
 FsResult<void> DiskFs::make_folders_beneath(std::string_view path) {
     if (outside_ == OutsideLinks::followed) return make_folders(disk_path_of(root_, path));
+    // The root is the caller's own folder: a write into a vault folder not made yet makes it.
+    if (struct stat st; ::stat(root_.c_str(), &st) != 0)
+        if (auto made = make_folders(root_); !made) return made;
+    if (path.empty()) return {};
     // Each folder is made in its parent as resolved beneath the root, so a link on the way
     // that leads out stops the walk before anything is made outside.
     std::size_t end = 0;

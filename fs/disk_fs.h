@@ -59,7 +59,8 @@ public:
 private:
     // Parent folders of a write, confined when the path lies in the state folder.
     FsResult<void> prepare_write(std::string_view path, bool last_may_be_link);
-    // Makes the folder and those above it, each resolved beneath the root (links leading out refused).
+    // Makes the folder and those above it, each resolved beneath the root (links leading out
+    // refused); the root itself when missing. "" makes only the root.
     FsResult<void> make_folders_beneath(std::string_view path);
     // A move's checks: the source confined when in the state folder, the target prepared.
     FsResult<void> prepare_move(std::string_view from, std::string_view to);
