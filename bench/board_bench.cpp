@@ -1,13 +1,16 @@
 // Boards of 10,000 cards: reading and writing the JSON Canvas file, and the undo point every
 // change takes (a copy of all cards and arrows); the SVG export of 2,000 cards and one board
-// editor frame of 500 cards and 500 curved arrows.
+// editor frame of 500 cards and 500 curved arrows; frames over deep nests and stacks of groups and
+// the cards a move of all of them takes along.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "core/board/board_undo.h"
 #include "core/board/canvas_read.h"
 #include "core/board/canvas_write.h"
+#include "core/board/move_set.h"
 #include "editor/board/board_svg.h"
 #include "editor/board/board_ui.h"
 #include "editor/layout/line_figures.h"
@@ -153,6 +156,36 @@ void BM_BoardFrame1000NestedGroups(benchmark::State& state) {
     for (auto _ : state) rig.frame();
 }
 BENCHMARK(BM_BoardFrame1000NestedGroups)->Unit(benchmark::kMillisecond);
+
+// Groups each inside the one before (range 1: 0), or all of one place and size (1).
+Board groups_board(int count, bool stacked) {
+    Board board;
+    for (int i = 0; i < count; ++i) {
+        BoardNode n;
+        n.id = "g" + std::to_string(i);
+        n.kind = GroupCard{};
+        n.x = n.y = stacked ? 0.0f : static_cast<float>(i) * 20;
+        n.width = n.height = stacked ? 400.0f : static_cast<float>(count - i) * 40 + 400;
+        board.nodes.push_back(std::move(n));
+    }
+    return board;
+}
+
+// A frame over 10,000 nested groups or 100,000 stacked ones paints a bounded amount.
+void BM_BoardFrameManyGroups(benchmark::State& state) {
+    BoardFrameRig rig(groups_board(static_cast<int>(state.range(0)), state.range(1) != 0));
+    for (auto _ : state) rig.frame();
+}
+BENCHMARK(BM_BoardFrameManyGroups)->Args({10000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
+
+// The cards a move of every group takes along, selected in board order.
+void BM_MoveSetOfAllGroups(benchmark::State& state) {
+    const Board board = groups_board(static_cast<int>(state.range(0)), state.range(1) != 0);
+    std::vector<std::string> all;
+    for (const BoardNode& n : board.nodes) all.push_back(n.id);
+    for (auto _ : state) benchmark::DoNotOptimize(grow_selection_by_groups(board.nodes, all));
+}
+BENCHMARK(BM_MoveSetOfAllGroups)->Args({10000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace board_bench
 }  // namespace

@@ -155,6 +155,137 @@ int open_beneath(const stdfs::path& root, std::string_view path, const stdfs::pa
     return ::open(disk.c_str(), kFlags);
 }
 
+// Closes its descriptor when it goes.
+struct OwnedFd {
+    int fd = -1;
+    explicit OwnedFd(int f = -1) : fd(f) {}
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    OwnedFd(OwnedFd&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
+    OwnedFd& operator=(OwnedFd&& o) noexcept {
+        if (this != &o) {
+            if (fd >= 0) ::close(fd);
+            fd = std::exchange(o.fd, -1);
+        }
+        return *this;
+    }
+    ~OwnedFd() {
+        if (fd >= 0) ::close(fd);
+    }
+    bool ok() const { return fd >= 0; }
+};
+
+long openat2_call(int dir, const char* path, std::uint64_t flags, std::uint64_t resolve) {
+    struct open_how how {};
+    how.flags = flags;
+    how.resolve = resolve;
+    return ::syscall(SYS_openat2, dir, path, &how, sizeof how);
+}
+
+// Opens a vault path ("" for the root) with flags (O_PATH and the like), every folder on the
+// way and a link at the end followed only while it stays beneath root. -1 with errno: EXDEV
+// for a path that leads out. openat2's RESOLVE_BENEATH judges relative links at once; an
+// absolute link is judged by the resolved path, then opened along that path with no link.
+int open_path_beneath(const stdfs::path& root, std::string_view path, int flags) {
+    OwnedFd dir(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.ok()) return -1;
+    const std::string relative = path.empty() ? std::string(".") : std::string(path);
+    const auto open_flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+    long fd = openat2_call(dir.fd, relative.c_str(), open_flags, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
+    if (fd >= 0) return static_cast<int>(fd);
+    const int saved = errno;
+    if (saved != EXDEV && saved != ENOSYS && saved != EPERM) {
+        errno = saved;
+        return -1;
+    }
+    std::error_code ec;
+    const stdfs::path real_root = stdfs::canonical(root, ec);
+    if (ec) {
+        errno = saved;
+        return -1;
+    }
+    const stdfs::path real = stdfs::canonical(root / relative, ec);
+    if (ec) {
+        errno = ec.value() ? ec.value() : ENOENT;
+        return -1;
+    }
+    auto r = real_root.begin();
+    auto p = real.begin();
+    for (; r != real_root.end(); ++r, ++p) {
+        if (r->empty()) continue;
+        if (p == real.end() || *p != *r) {
+            errno = EXDEV;
+            return -1;
+        }
+    }
+    if (saved == ENOSYS) return ::open(real.c_str(), flags | O_CLOEXEC);
+    stdfs::path rest;
+    for (; p != real.end(); ++p) rest /= *p;
+    const std::string inner = rest.empty() ? std::string(".") : rest.string();
+    OwnedFd real_dir(::open(real_root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!real_dir.ok()) return -1;
+    fd = openat2_call(real_dir.fd, inner.c_str(), open_flags, RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS);
+    return static_cast<int>(fd);
+}
+
+// A vault path split into its folder and last name.
+std::pair<std::string_view, std::string> split_last(std::string_view path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {std::string_view(), std::string(path)};
+    return {path.substr(0, slash), std::string(path.substr(slash + 1))};
+}
+
+// The folder of a vault path resolved beneath root (or plainly, where outside links are
+// followed), and the name in it; the error names the disk path.
+struct FolderAndName {
+    OwnedFd folder;
+    std::string name;
+};
+
+FsResult<FolderAndName> folder_beneath(const stdfs::path& root, std::string_view path, bool follow_outside) {
+    auto [folder, name] = split_last(path);
+    const int flags = O_PATH | O_DIRECTORY;
+    int fd = follow_outside ? ::open((folder.empty() ? root : disk_path_of(root, folder)).c_str(), flags | O_CLOEXEC)
+                            : open_path_beneath(root, folder, flags);
+    if (fd < 0) {
+        const auto disk = folder.empty() ? root : disk_path_of(root, folder);
+        if (errno == EXDEV) return outside_error(disk_path_of(root, path));
+        return errno_error(disk);
+    }
+    return FolderAndName{OwnedFd(fd), std::move(name)};
+}
+
+// Removes a folder and everything in it, by descriptors: a link inside is removed as a link,
+// never entered.
+int remove_tree_at(int parent, const std::string& name) {
+    OwnedFd fd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.ok()) return errno;
+    DIR* d = ::fdopendir(fd.fd);
+    if (!d) return errno;
+    fd.fd = -1;  // the stream owns it now
+    std::vector<std::pair<std::string, bool>> entries;
+    while (dirent* entry = ::readdir(d)) {
+        std::string_view n = entry->d_name;
+        if (n == "." || n == "..") continue;
+        bool is_dir = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            is_dir = ::fstatat(::dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        entries.emplace_back(std::string(n), is_dir);
+    }
+    int failure = 0;
+    for (const auto& [n, is_dir] : entries) {
+        const int err = is_dir ? remove_tree_at(::dirfd(d), n)
+                               : (::unlinkat(::dirfd(d), n.c_str(), 0) == 0 ? 0 : errno);
+        if (err != 0 && err != ENOENT && failure == 0) failure = err;
+    }
+    ::closedir(d);
+    if (failure != 0) return failure;
+    if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0) return errno;
+    return 0;
+}
+
 // Reads an open file whole: only a regular file, and at most max_bytes of it.
 FsResult<std::string> read_open_file(int fd, const stdfs::path& disk, std::uint64_t max_bytes) {
     struct stat st;
@@ -320,7 +451,7 @@ FsResult<void> DiskFs::prepare_write(std::string_view path, bool last_may_be_lin
         // A note's link may point elsewhere in the vault, never out of it.
         return outside_error(disk);
     }
-    return make_parent_folders(disk);
+    return make_folders_beneath(parent_of(path).value_or(""));
 }
 
 FsResult<void> DiskFs::write(std::string_view path, std::string_view bytes) {
@@ -347,8 +478,16 @@ FsResult<std::vector<ListEntry>> DiskFs::list(std::optional<std::string_view> fo
         if (auto bad = check_fs_path(*folder); !bad) return std::move(bad).take_fs_error();
     }
     stdfs::path dir = folder ? disk_path_of(root_, *folder) : root_;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return errno_error(dir);
+    const int flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK;
+    int fd = outside_ == OutsideLinks::followed ? ::open(dir.c_str(), flags | O_CLOEXEC)
+                                                : open_path_beneath(root_, folder.value_or(""), flags);
+    if (fd < 0) return errno == EXDEV ? outside_error(dir) : errno_error(dir);
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        auto err = errno_error(dir);
+        ::close(fd);
+        return err;
+    }
     std::vector<ListEntry> out;
     while (true) {
         errno = 0;
@@ -390,8 +529,11 @@ FsResult<std::vector<ListEntry>> DiskFs::list(std::optional<std::string_view> fo
 FsResult<FsMeta> DiskFs::metadata(std::string_view path) {
     if (auto bad = check_fs_path(path); !bad) return std::move(bad).take_fs_error();
     auto disk = disk_path_of(root_, path);
+    OwnedFd fd(outside_ == OutsideLinks::followed ? ::open(disk.c_str(), O_PATH | O_CLOEXEC)
+                                                  : open_path_beneath(root_, path, O_PATH));
+    if (!fd.ok()) return errno == EXDEV ? outside_error(disk) : errno_error(disk);
     struct statx sx;
-    if (::statx(AT_FDCWD, disk.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    if (::statx(fd.fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return errno_error(disk);
     FsMeta meta;
     meta.len = sx.stx_size;
@@ -405,8 +547,10 @@ FsResult<FsMeta> DiskFs::metadata(std::string_view path) {
 
 bool DiskFs::exists(std::string_view path) {
     if (!check_fs_path(path)) return false;
+    auto at = folder_beneath(root_, path, outside_ == OutsideLinks::followed);
+    if (!at) return false;
     struct stat st;
-    return ::lstat(disk_path_of(root_, path).c_str(), &st) == 0;
+    return ::fstatat(at->folder.fd, at->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 FsResult<void> DiskFs::create_dir(std::string_view path) {
@@ -416,7 +560,9 @@ FsResult<void> DiskFs::create_dir(std::string_view path) {
         if (!confined) return confined;
     }
     auto disk = disk_path_of(root_, path);
-    if (::mkdir(disk.c_str(), 0777) != 0) return errno_error(disk);
+    auto at = folder_beneath(root_, path, outside_ == OutsideLinks::followed);
+    if (!at) return std::move(at).take_fs_error();
+    if (::mkdirat(at->folder.fd, at->name.c_str(), 0777) != 0) return errno_error(disk);
     return {};
 }
 
@@ -426,7 +572,32 @@ FsResult<void> DiskFs::create_dir_all(std::string_view path) {
         auto confined = confine(root_, disk_path_of(root_, path), false);
         if (!confined) return confined;
     }
-    return make_folders(disk_path_of(root_, path));
+    return make_folders_beneath(path);
+}
+
+FsResult<void> DiskFs::make_folders_beneath(std::string_view path) {
+    if (outside_ == OutsideLinks::followed) return make_folders(disk_path_of(root_, path));
+    // The root is the caller's own folder: a write into a vault folder not made yet makes it.
+    if (struct stat st; ::stat(root_.c_str(), &st) != 0)
+        if (auto made = make_folders(root_); !made) return made;
+    if (path.empty()) return {};
+    // Each folder is made in its parent as resolved beneath the root, so a link on the way
+    // that leads out stops the walk before anything is made outside.
+    std::size_t end = 0;
+    while (end != std::string_view::npos) {
+        end = path.find('/', end + 1);
+        const std::string_view prefix = path.substr(0, end);
+        auto at = folder_beneath(root_, prefix, false);
+        if (!at) return std::move(at).take_fs_error();
+        if (::mkdirat(at->folder.fd, at->name.c_str(), 0777) != 0 && errno != EEXIST)
+            return errno_error(disk_path_of(root_, prefix));
+    }
+    OwnedFd made(open_path_beneath(root_, path, O_PATH | O_DIRECTORY));
+    if (!made.ok()) {
+        auto disk = disk_path_of(root_, path);
+        return errno == EXDEV ? outside_error(disk) : errno_error(disk);
+    }
+    return {};
 }
 
 FsResult<void> DiskFs::prepare_move(std::string_view from, std::string_view to) {
@@ -442,9 +613,12 @@ FsResult<void> DiskFs::prepare_move(std::string_view from, std::string_view to) 
 
 FsResult<void> DiskFs::rename(std::string_view from, std::string_view to) {
     if (auto prepared = prepare_move(from, to); !prepared) return prepared;
-    auto source = disk_path_of(root_, from);
-    auto target = disk_path_of(root_, to);
-    if (::rename(source.c_str(), target.c_str()) != 0) return errno_error(source);
+    auto source = folder_beneath(root_, from, outside_ == OutsideLinks::followed);
+    if (!source) return std::move(source).take_fs_error();
+    auto target = folder_beneath(root_, to, outside_ == OutsideLinks::followed);
+    if (!target) return std::move(target).take_fs_error();
+    if (::renameat(source->folder.fd, source->name.c_str(), target->folder.fd, target->name.c_str()) != 0)
+        return errno_error(disk_path_of(root_, from));
     return {};
 }
 
@@ -463,7 +637,25 @@ FsResult<void> rename_no_replace(const stdfs::path& source, const stdfs::path& t
 
 FsResult<void> DiskFs::rename_new(std::string_view from, std::string_view to) {
     if (auto prepared = prepare_move(from, to); !prepared) return prepared;
-    return rename_no_replace(disk_path_of(root_, from), disk_path_of(root_, to));
+    auto source = folder_beneath(root_, from, outside_ == OutsideLinks::followed);
+    if (!source) return std::move(source).take_fs_error();
+    auto target = folder_beneath(root_, to, outside_ == OutsideLinks::followed);
+    if (!target) return std::move(target).take_fs_error();
+    const int sf = source->folder.fd, tf = target->folder.fd;
+    const char* sn = source->name.c_str();
+    const char* tn = target->name.c_str();
+    if (::renameat2(sf, sn, tf, tn, RENAME_NOREPLACE) == 0) return {};
+    const auto source_disk = disk_path_of(root_, from), target_disk = disk_path_of(root_, to);
+    if (errno != EINVAL && errno != ENOSYS) return errno == EEXIST ? errno_error(target_disk) : errno_error(source_disk);
+    // A file system without the flag: a file moves by a new hard link (which never replaces)
+    // and the removal of the old name; a folder is refused.
+    struct stat info {};
+    if (::fstatat(sf, sn, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno_error(source_disk);
+    if (S_ISDIR(info.st_mode))
+        return fs_other("can't move the folder " + source_disk.string() + " safely on this file system");
+    if (::linkat(sf, sn, tf, tn, 0) != 0) return errno == EEXIST ? errno_error(target_disk) : errno_error(source_disk);
+    if (::unlinkat(sf, sn, 0) != 0) return errno_error(source_disk);
+    return {};
 }
 
 FsResult<void> DiskFs::remove(std::string_view path) {
@@ -474,15 +666,17 @@ FsResult<void> DiskFs::remove(std::string_view path) {
         auto confined = confine(root_, disk, true);
         if (!confined) return confined;
     }
+    // The folder is resolved beneath the root; the last name is removed as it is, so a link
+    // goes and what it points at stays.
+    auto at = folder_beneath(root_, path, outside_ == OutsideLinks::followed);
+    if (!at) return std::move(at).take_fs_error();
     struct stat st;
-    if (::lstat(disk.c_str(), &st) != 0) return errno_error(disk);
+    if (::fstatat(at->folder.fd, at->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno_error(disk);
     if (!S_ISDIR(st.st_mode)) {
-        if (::unlink(disk.c_str()) != 0) return errno_error(disk);
+        if (::unlinkat(at->folder.fd, at->name.c_str(), 0) != 0) return errno_error(disk);
         return {};
     }
-    std::error_code ec;
-    stdfs::remove_all(disk, ec);  // never follows links inside
-    if (ec) return fs_system_error(ec, disk.string());
+    if (int err = remove_tree_at(at->folder.fd, at->name); err != 0) return fs_system_error(err, disk.string());
     return {};
 }
 

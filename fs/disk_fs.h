@@ -34,7 +34,9 @@ public:
                                     bool read_offline = true) override;
     // Reads open only regular files, never block on a pipe or a device, and follow links
     // only while they stay inside the vault (unless OutsideLinks::followed). No path with a
-    // "." or ".." component is used.
+    // "." or ".." component is used. Every operation resolves the folders of its path
+    // beneath the root: a link on the way that leads out is refused ("… leads out of the
+    // vault"), and removing or moving a link moves or removes the link itself.
     // Writes below the state folder are confined (a link on the way is refused); other
     // writes follow a link at the target and replace what it points at, when that is inside
     // the vault.
@@ -57,6 +59,9 @@ public:
 private:
     // Parent folders of a write, confined when the path lies in the state folder.
     FsResult<void> prepare_write(std::string_view path, bool last_may_be_link);
+    // Makes the folder and those above it, each resolved beneath the root (links leading out
+    // refused); the root itself when missing. "" makes only the root.
+    FsResult<void> make_folders_beneath(std::string_view path);
     // A move's checks: the source confined when in the state folder, the target prepared.
     FsResult<void> prepare_move(std::string_view from, std::string_view to);
 

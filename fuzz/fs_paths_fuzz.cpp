@@ -1,6 +1,8 @@
 // Every operation of the disk and memory file systems on arbitrary paths: the input is one
-// operation byte and up to two paths cut at a 0x01 byte. Nothing outside the vault changes,
-// the vault folder stays, and a path that isn't plain is refused without touching anything.
+// operation byte and up to two paths cut at a 0x01 byte. The disk vault holds links out of
+// it (to the sibling folder, to its own parent, absolute and relative, and to a file) and
+// links that stay in it. Nothing outside the vault changes, the vault folder stays, and a
+// path that isn't plain is refused without touching anything.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -103,6 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stdfs::remove_all(p.vault, ec);
     stdfs::create_directories(p.vault / "sub", ec);
     std::ofstream(p.vault / "note.md") << "the note";
+    stdfs::create_symlink(p.sibling, p.vault / "out", ec);
+    stdfs::create_symlink("../sibling", p.vault / "rel", ec);
+    stdfs::create_symlink("..", p.vault / "up", ec);
+    stdfs::create_symlink("../..", p.vault / "sub/upper", ec);
+    stdfs::create_symlink("../sibling/secret.md", p.vault / "secret.md", ec);
+    stdfs::create_symlink("sub", p.vault / "in", ec);
+    stdfs::create_symlink(p.vault / "sub", p.vault / "abs-in", ec);
     tavrik::DiskFs disk(p.vault);
     run(disk, op, a, b);
     if (!sibling_intact(p)) __builtin_trap();

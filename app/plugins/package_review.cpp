@@ -11,6 +11,7 @@
 #include "app/process/logging/log.h"
 #include "app/process/record/app.h"
 #include "plugin/grants.h"
+#include "plugin/grants_file.h"
 #include "plugin/keys/signing_key.h"
 #include "plugin/package/package_file.h"
 #include "plugin/package/package_install.h"
@@ -77,6 +78,10 @@ void review_plugin_package(App& app, const std::filesystem::path& file, double n
     const PluginManifest& manifest = package.manifest;
     PluginTable& table = plugin_table(app);
     const std::optional<Trust> pinned = pinned_signers(table.grants, manifest.id);
+    if (!pinned && app.config_home && has_signed_copy(*app.config_home, manifest.id)) {
+        refuse(app, manifest.name + ": " + std::string(unpinned_copy_text) + ".");
+        return;
+    }
     if (Result<Trust> trust = check_update_trust(package, pinned); !trust) {
         refuse(app, manifest.name + ": " + trust.error() + ".");
         return;
@@ -115,13 +120,28 @@ void install_previewed_plugin(App& app, std::shared_ptr<dialog_kind::PluginPrevi
     if (!app.config_home) return;
     PluginTable& table = plugin_table(app);
     // The pinned keys may have changed since the review (another install in between).
-    Result<Trust> trust = check_update_trust(package, pinned_signers(table.grants, id));
+    const std::optional<Trust> pinned = pinned_signers(table.grants, id);
+    if (!pinned && has_signed_copy(*app.config_home, id)) {
+        set_status(app, "Couldn't install " + manifest.name + ": " + std::string(unpinned_copy_text), now);
+        return;
+    }
+    Result<Trust> trust = check_update_trust(package, pinned);
     if (!trust) {
         set_status(app, "Couldn't install " + manifest.name + ": " + trust.error(), now);
         return;
     }
     if (Result<void> newer = check_not_older(package, installed_version(table, id)); !newer) {
         set_status(app, "Couldn't install " + manifest.name + ": " + newer.error(), now);
+        return;
+    }
+    // The grants with the new pin are checked (the file's cap) before anything is laid down,
+    // so a refusal leaves the plugins folder as it was.
+    std::optional<Pinned> pinned_before;
+    if (auto it = table.grants.signers.find(id); it != table.grants.signers.end()) pinned_before = it->second;
+    Grants with_pin = table.grants;
+    pin_signers(with_pin, id, *trust);
+    if (Result<std::string> text = grants_text(with_pin); !text) {
+        set_status(app, "Couldn't install " + manifest.name + ": " + text.error(), now);
         return;
     }
     const bool had_copy = find_loaded_plugin(table, id) != nullptr;
@@ -138,7 +158,14 @@ void install_previewed_plugin(App& app, std::shared_ptr<dialog_kind::PluginPrevi
         return;
     }
     pin_signers(table.grants, id, std::move(*trust));
-    save_plugin_grants(app, now);
+    if (!save_plugin_grants(app, now) && !had_copy) {
+        // A first copy without its pin on disk would let any key's package replace it later.
+        (void)delete_installed_plugin(*app.config_home, id, true);
+        if (pinned_before) table.grants.signers.insert_or_assign(id, *pinned_before);
+        else table.grants.signers.erase(id);
+        refresh_plugins(app);
+        return;
+    }
     refresh_plugins(app);
     apply_plugin_looks(app);
     set_status(app, manifest.name + " " + version + " is installed", now);

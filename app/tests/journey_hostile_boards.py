@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
-"""Boards and drawings anyone could hand over, opened one after the other in the real window
-by a click on their row of the file tree, every file made here: a board whose
-cards lie at 1e20, a board of 1,000 nested groups, a board of 200,000 cards and a drawing
-with one freehand stroke of 1,000,000 points. After each the window must still run and draw
-within 2 s of a key, the process stay under a memory ceiling, and the window close within 3 s
-with exit 0; no file is changed.
+"""Boards and drawings anyone could hand over, each opened in a window of its own by a click
+on its row of the file tree, every file made here: a board whose cards lie at 1e20, boards of
+1,000 and 10,000 nested groups, a board of 100,000 groups of one place and size, a board of
+200,000 cards, a drawing with one freehand stroke of 1,000,000 points and a drawing of 100 MB
+(refused with a notice). Each must show within a deadline of its click, show the palette
+within 2 s of its key, keep the process under a memory ceiling and let the window close within
+3 s with exit 0; no file is changed.
 
     journey_hostile_boards.py TAVRIK
 
 Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, where that fails.
 """
 
+import hashlib
 import json
 import os
 import sys
@@ -38,9 +40,17 @@ def far_board():
             "edges": [{"id": "e", "fromNode": "c0", "toNode": "c1", "styleAttributes": {"path": "dotted"}}]}
 
 
-def nested_board():
-    nodes = [card(i, 20 * i, 20 * i, 40 * (1000 - i) + 400, 40 * (1000 - i) + 400, "group") for i in range(1000)]
+def nested_board(count=1000):
+    nodes = [card(i, 20 * i, 20 * i, 40 * (count - i) + 400, 40 * (count - i) + 400, "group") for i in range(count)]
     return {"nodes": nodes, "edges": []}
+
+
+def deep_board():
+    return nested_board(10000)
+
+
+def stacked_board():
+    return {"nodes": [card(i, 0, 0, 400, 400, "group") for i in range(100000)], "edges": []}
 
 
 def many_cards_board():
@@ -55,16 +65,83 @@ def pen_drawing():
         {"id": "pen", "type": "freedraw", "x": 0, "y": 0, "width": 500, "height": 300, "points": points}]}
 
 
-# In the tree's order (by name), one row each from y 130 down.
-FILES = [("Far.canvas", far_board), ("Many.canvas", many_cards_board), ("Nested.canvas", nested_board),
-         ("Pen.excalidraw", pen_drawing)]
-ROW_X, FIRST_ROW_Y, ROW_HEIGHT = 65, 130, 28
+def write_huge_drawing(path):
+    """A drawing of about 100 MB: rectangles as Excalidraw writes them, streamed to the file."""
+    with open(path, "w", encoding="utf-8") as f:
+        f.write('{"type": "excalidraw", "version": 2, "source": "https://excalidraw.com", "elements": [')
+        i = 0
+        while f.tell() < 100 * 1000 * 1000:
+            element = {"id": "e%d" % i, "type": "rectangle", "x": (i % 500) * 30, "y": (i // 500) * 30,
+                       "width": 20, "height": 20, "angle": 0, "strokeColor": "#1e1e1e",
+                       "backgroundColor": "transparent", "fillStyle": "solid", "strokeWidth": 2,
+                       "strokeStyle": "solid", "roughness": 1, "opacity": 100, "groupIds": [], "seed": i,
+                       "version": 1, "versionNonce": i, "isDeleted": False, "boundElements": None,
+                       "updated": 1, "link": None, "locked": False}
+            f.write((", " if i else "") + json.dumps(element))
+            i += 1
+        f.write('], "appState": {}, "files": {}}')
 
 
-def make_files(w):
-    for name, make in FILES:
-        with open(w.path(name), "w", encoding="utf-8") as f:
-            json.dump(make(), f)
+# One window each; the file is the tree's only row.
+CASES = [("Far.canvas", far_board), ("Nested.canvas", nested_board), ("Deep.canvas", deep_board),
+         ("Stack.canvas", stacked_board), ("Many.canvas", many_cards_board), ("Pen.excalidraw", pen_drawing),
+         ("Huge.excalidraw", None)]
+ROW_X, FIRST_ROW_Y = 65, 130
+
+
+def run_case(journey, tavrik, name, make):
+    def prepare(w):
+        if make is None:
+            write_huge_drawing(w.path(name))
+        else:
+            with open(w.path(name), "w", encoding="utf-8") as f:
+                json.dump(make(), f)
+
+    w = journey.start(tavrik, None, settings={"welcome_seen": "true"}, prepare=prepare)
+    if not w:
+        return
+    try:
+        with open(w.path(name), "rb") as f:
+            before = hashlib.sha256(f.read()).hexdigest()
+        names_before = sorted(os.listdir(w.vault))
+        shown = w.settled(timeout=3.0)
+        started = time.monotonic()
+        w.click(ROW_X, FIRST_ROW_Y)
+        opened = w.wait_for_change(shown, timeout=max(20.0, OPEN_WITHIN_S + 5), region=(260, 40, w.width, 735))
+        took = time.monotonic() - started
+        journey.check(opened, "%s: the window did not change after it was opened" % name)
+        journey.check(took <= OPEN_WITHIN_S + 0.5, "%s: its first frame came %.1f s after the click (at most %.0f s)"
+                      % (name, took, OPEN_WITHIN_S))
+        if os.environ.get("TAVRIK_JOURNEY_SHOTS"):
+            w.screenshot(os.path.join(os.environ["TAVRIK_JOURNEY_SHOTS"], name + ".png"))
+        journey.check(w.running(), "%s: tavrik ended: %s" % (name, w.stderr_text()[-2000:]))
+        if not w.running():
+            return
+        # The palette's key must show over the open board or drawing: the first time within
+        # the open limit, then again within the draw limit.
+        for limit in (OPEN_WITHIN_S, DRAW_WITHIN_S):
+            settled = w.settled(timeout=5.0)
+            started = time.monotonic()
+            w.chord("ctrl+p", 0.0)
+            drawn = w.wait_for_change(settled, timeout=limit)
+            journey.check(drawn and time.monotonic() - started <= limit + 0.5,
+                          "%s: the palette did not show within %.0f s of its key" % (name, limit))
+            w.chord("Escape", 0.3)
+        peak = peak_mib(w.app.pid)
+        print("journey_hostile_boards: %s: peak resident memory %d MiB" % (name, peak))
+        journey.check(peak <= PEAK_MIB, "%s: peak resident memory %d MiB is over %d MiB" % (name, peak, PEAK_MIB))
+        started = time.monotonic()
+        status = w.close(timeout=max(20.0, CLOSE_WITHIN_S + 5))
+        took = time.monotonic() - started
+        journey.check(status == 0, "%s: tavrik did not quit cleanly: %s %s" % (name, status, w.stderr_text()[-2000:]))
+        journey.check(took <= CLOSE_WITHIN_S, "%s: the window took %.1f s to close (at most %.0f s)"
+                      % (name, took, CLOSE_WITHIN_S))
+        with open(w.path(name), "rb") as f:
+            journey.check(hashlib.sha256(f.read()).hexdigest() == before, "%s was changed on disk" % name)
+        journey.check(sorted(os.listdir(w.vault)) == names_before, "%s: the vault's files changed: %r"
+                      % (name, os.listdir(w.vault)))
+    finally:
+        w.stop()
 
 
 def main():
@@ -73,49 +150,15 @@ def main():
         return 2
     tavrik = sys.argv[1]
     journey = wd.Journey("journey_hostile_boards")
-    w = journey.start(tavrik, None, settings={"welcome_seen": "true"}, prepare=make_files)
-    if not w:
-        return journey.finish("")
-    try:
-        before = {name: open(w.path(name), "rb").read() for name, _ in FILES}
-        names_before = sorted(os.listdir(w.vault))
-        for row, (name, _) in enumerate(FILES):
-            shown = w.settled(timeout=3.0)
-            w.click(ROW_X, FIRST_ROW_Y + row * ROW_HEIGHT)
-            opened = w.wait_for_change(shown, timeout=20.0, region=(260, 40, w.width, 735))
-            journey.check(opened, "%s: the window did not change after it was opened" % name)
-            time.sleep(1.0)
-            if os.environ.get("TAVRIK_JOURNEY_SHOTS"):
-                w.screenshot(os.path.join(os.environ["TAVRIK_JOURNEY_SHOTS"], name + ".png"))
-            journey.check(w.running(), "%s: tavrik ended: %s" % (name, w.stderr_text()[-2000:]))
-            if not w.running():
-                break
-            # The palette's key must show over the open board or drawing: the first time within
-            # the open limit, then again within the draw limit.
-            for limit in (OPEN_WITHIN_S, DRAW_WITHIN_S):
-                settled = w.settled(timeout=5.0)
-                started = time.monotonic()
-                w.chord("ctrl+p", 0.0)
-                drawn = w.wait_for_change(settled, timeout=limit)
-                journey.check(drawn and time.monotonic() - started <= limit + 0.5,
-                              "%s: the palette did not show within %.0f s of its key" % (name, limit))
-                w.chord("Escape", 0.3)
-        peak = peak_mib(w.app.pid)
-        print("journey_hostile_boards: peak resident memory %d MiB" % peak)
-        journey.check(peak <= PEAK_MIB, "peak resident memory %d MiB is over %d MiB" % (peak, PEAK_MIB))
-        started = time.monotonic()
-        status = w.close(timeout=20.0)
-        took = time.monotonic() - started
-        journey.check(status == 0, "tavrik did not quit cleanly: %s %s" % (status, w.stderr_text()[-2000:]))
-        journey.check(took <= CLOSE_WITHIN_S, "the window took %.1f s to close (at most %.0f s)" % (took, CLOSE_WITHIN_S))
-        for name, _ in FILES:
-            journey.check(open(w.path(name), "rb").read() == before[name], "%s was changed on disk" % name)
-        journey.check(sorted(os.listdir(w.vault)) == names_before, "the vault's files changed: %r" % os.listdir(w.vault))
-    finally:
-        w.stop()
-    return journey.finish("a board at 1e20, 1,000 nested groups, 200,000 cards and a stroke of 1,000,000 points "
-                          "each opened, drew within %.0f s of a key, and the window closed within %.0f s"
-                          % (DRAW_WITHIN_S, CLOSE_WITHIN_S))
+    only = os.environ.get("TAVRIK_HOSTILE_BOARDS")
+    for name, make in CASES:
+        if only and name not in only.split(","):
+            continue
+        run_case(journey, tavrik, name, make)
+    return journey.finish("a board at 1e20, 1,000 and 10,000 nested groups, 100,000 stacked groups, 200,000 cards, "
+                          "a stroke of 1,000,000 points and a 100 MB drawing each showed within %.0f s of its click, "
+                          "drew the palette within %.0f s of its key, and its window closed within %.0f s"
+                          % (OPEN_WITHIN_S, DRAW_WITHIN_S, CLOSE_WITHIN_S))
 
 
 if __name__ == "__main__":

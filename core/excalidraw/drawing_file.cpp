@@ -835,4 +835,10 @@ std::string write_drawing(const Drawing& drawing) {
     return out;
 }
 
+std::string drawing_too_large_text(std::string_view name, std::uint64_t bytes) {
+    const std::uint64_t mb = (bytes + (1 << 20) - 1) >> 20;
+    return std::string(name) + " is " + std::to_string(mb) + " MB: drawings open up to " +
+           std::to_string(kDrawingFileLimit >> 20) + " MB, since one takes many times its size in memory";
+}
+
 }  // namespace tavrik

@@ -14,6 +14,13 @@
 
 namespace tavrik {
 
+// The longest drawing file that is opened for editing: a drawing is held at many times its
+// file's size (a 31 MB file of 70,000 shapes takes about 1.6 GB in a sanitizer build), so a
+// longer one is refused before it is read.
+inline constexpr std::uint64_t kDrawingFileLimit = 32ull * 1024 * 1024;
+// "{name} is {n} MB: drawings open up to 32 MB, since one takes many times its size in memory".
+std::string drawing_too_large_text(std::string_view name, std::uint64_t bytes);
+
 // What "source" says in a drawing that has none.
 inline constexpr std::string_view kDrawingSource = "https://tavrik.app";
 

@@ -66,6 +66,21 @@ WorldBox world_box_under(const BoardView& view, const ImRect& screen, const ImRe
 
 BoardHit board_hit_test(const BoardView& view, const ImRect& screen, ImVec2 pointer);
 // A card is never narrowed below 60 nor lowered below 40; the opposite edge stays put.
+// What a frame paints of the groups in view, given bottom to top with their screen rectangles:
+// one group per rectangle on screen (to the pixel; the top one, the others lie beneath it),
+// each outlined up to the top kMostGroupOutlines, the top kMostGroupFills of those filled and
+// the top kMostGroupLabels labelled; bottom to top. However many groups lie in view, and
+// however deeply they nest, a frame paints a bounded amount.
+inline constexpr std::size_t kMostGroupFills = 48;
+inline constexpr std::size_t kMostGroupLabels = 256;
+inline constexpr std::size_t kMostGroupOutlines = 2048;
+struct GroupPaint {
+    std::uint32_t at = 0;  // the caller's position of the group
+    bool fill = false;
+    bool label = false;
+};
+std::vector<GroupPaint> groups_to_paint(const std::vector<std::pair<std::uint32_t, ImRect>>& shown);
+
 BoardRect resize_rect(BoardRect rect, ResizeHandle handle, float dx, float dy);
 CursorIcon resize_cursor(ResizeHandle handle);
 // The side whose edge line is nearest; ties go to top, then right, then bottom.

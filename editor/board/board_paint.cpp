@@ -147,19 +147,26 @@ void paint_groups(const BoardView& view, const Paint& p) {
     const float radius = std::round(std::clamp(view.zoom * 12.0f, 2.0f, 14.0f));
     std::vector<std::uint32_t> near;
     view_cards_near(view, world_box_under(view, p.rect, p.rect, band), near);
+    std::vector<std::pair<std::uint32_t, ImRect>> shown;
     for (const std::uint32_t at : near) {
         const BoardNode& card = view.board.nodes[at];
-        const auto* group = std::get_if<GroupCard>(&card.kind);
-        if (!group) continue;
+        if (!std::holds_alternative<GroupCard>(card.kind)) continue;
         const ImRect r = card_screen_rect(view, p.rect, card);
-        if (!ImRect(r.Min - ImVec2(0, band), r.Max).Overlaps(p.rect)) continue;
+        if (ImRect(r.Min - ImVec2(0, band), r.Max).Overlaps(p.rect)) shown.emplace_back(at, r);
+    }
+    // Deep nests and stacks of groups paint a bounded amount (groups_to_paint).
+    for (const GroupPaint& paint : groups_to_paint(shown)) {
+        const BoardNode& card = view.board.nodes[paint.at];
+        const auto* group = std::get_if<GroupCard>(&card.kind);
+        const ImRect r = card_screen_rect(view, p.rect, card);
         const std::optional<Color32> c = resolve_board_color(card.color);
-        fill(p.dl, r, radius, c ? c->scaled(0.09f) : p.theme.text.scaled(0.035f));
+        if (paint.fill) fill(p.dl, r, radius, c ? c->scaled(0.09f) : p.theme.text.scaled(0.035f));
         outline(p.dl, r, radius, 1.0f, c ? *c : p.theme.border);
         const bool editing = view.label_edit && view.label_edit->target == LabelTarget{LabelKind::Group, card.id};
         const float label_bottom = r.Min.y - std::min(view.zoom, 1.0f) * 4;
         // A label wholly above or right of the view is not laid out.
-        if (editing || view.zoom < 0.2f || label_bottom < p.rect.Min.y || r.Min.x + 2 > p.rect.Max.x) continue;
+        if (!paint.label || editing || view.zoom < 0.2f || label_bottom < p.rect.Min.y || r.Min.x + 2 > p.rect.Max.x)
+            continue;
         const bool named = group->label && !group->label->empty();
         const Color32 ink = named ? (c ? *c : p.theme.text_muted) : p.theme.text_faint;
         GalleyPtr label = face_text(p.kit, named ? *group->label : "Group",

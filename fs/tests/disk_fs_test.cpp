@@ -12,7 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -285,7 +288,14 @@ TEST_F(DiskFsTest, LinksInListingsMetadataAndRemoval) {
     EXPECT_EQ(meta->len, 1u);
     EXPECT_TRUE(meta->modified && meta->created);
     EXPECT_FALSE(meta->offline || meta->is_dir);
-    EXPECT_TRUE(fs_->metadata("to-folder")->is_dir);  // followed
+    // A link is followed for its metadata only while it stays in the vault.
+    auto outside_meta = fs_->metadata("to-folder");
+    ASSERT_FALSE(outside_meta);
+    EXPECT_NE(outside_meta.error().find("leads out of the vault"), std::string::npos) << outside_meta.error();
+    stdfs::create_symlink("sub", root_ / "to-sub");
+    EXPECT_TRUE(fs_->metadata("to-sub")->is_dir);
+    ASSERT_TRUE(fs_->remove("to-sub"));
+    EXPECT_TRUE(stdfs::is_directory(root_ / "sub"));
 
     ASSERT_TRUE(fs_->remove("to-folder"));
     EXPECT_FALSE(stdfs::exists(root_ / "to-folder"));
@@ -409,6 +419,116 @@ TEST_F(DiskFsTest, StateFolderLinksCannotLeadOutside) {
     stdfs::create_symlink(outside_ / "victim.txt", root_ / ".tavrik/stray");
     ASSERT_TRUE(fs_->remove(".tavrik/stray"));
     EXPECT_EQ(slurp(outside_ / "victim.txt"), "precious");
+}
+
+// Links inside the vault to folders outside it (absolute, relative, and to the vault's own
+// parent): no operation goes through one, and none changes or lists anything outside.
+TEST_F(DiskFsTest, NoOperationGoesThroughALinkOutOfTheVault) {
+    auto plant = [&] {
+        stdfs::remove_all(outside_);
+        stdfs::create_directories(outside_ / "dir");
+        put(outside_ / "victim.txt", "precious");
+        put(outside_ / "dir/inside.txt", "precious");
+        for (const char* name : {"out", "rel-out", "up", "sub"}) stdfs::remove_all(root_ / name);
+        stdfs::create_symlink(outside_, root_ / "out");
+        stdfs::create_symlink("../outside", root_ / "rel-out");
+        stdfs::create_symlink("..", root_ / "up");
+        stdfs::create_directories(root_ / "sub");
+        stdfs::create_symlink("../../outside/dir", root_ / "sub/deep-out");
+        put(root_ / "note.md", "mine");
+    };
+    auto outside_intact = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : stdfs::recursive_directory_iterator(outside_))
+            names.push_back(stdfs::relative(e.path(), outside_).string());
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> base;
+        for (const auto& e : stdfs::directory_iterator(base_)) base.push_back(e.path().filename().string());
+        std::sort(base.begin(), base.end());
+        return names == std::vector<std::string>{"dir", "dir/inside.txt", "victim.txt"} &&
+               slurp(outside_ / "victim.txt") == "precious" && slurp(outside_ / "dir/inside.txt") == "precious" &&
+               base == std::vector<std::string>{"outside", "vault"} && slurp(root_ / "note.md") == "mine";
+    };
+
+    struct Case {
+        const char* name;
+        std::function<FsResult<void>(DiskFs&)> act;
+    };
+    const Case cases[] = {
+        {"remove a file", [](DiskFs& fs) { return fs.remove("out/victim.txt"); }},
+        {"remove a folder", [](DiskFs& fs) { return fs.remove("rel-out/dir"); }},
+        {"remove a file deeper", [](DiskFs& fs) { return fs.remove("sub/deep-out/inside.txt"); }},
+        {"remove the parent's folder", [](DiskFs& fs) { return fs.remove("up/outside"); }},
+        {"empty the vault", [](DiskFs& fs) { return fs.remove("up/vault"); }},
+        {"make a folder", [](DiskFs& fs) { return fs.create_dir("out/new"); }},
+        {"make a folder beside", [](DiskFs& fs) { return fs.create_dir("up/new"); }},
+        {"make folders", [](DiskFs& fs) { return fs.create_dir_all("rel-out/a/b"); }},
+        {"make folders beside", [](DiskFs& fs) { return fs.create_dir_all("up/a/b"); }},
+        {"move a file in", [](DiskFs& fs) { return fs.rename("out/victim.txt", "stolen.txt"); }},
+        {"move a folder in", [](DiskFs& fs) { return fs.rename("up/outside/dir", "taken"); }},
+        {"move the vault away", [](DiskFs& fs) { return fs.rename("up/vault", "gone"); }},
+        {"move a file in, not replacing", [](DiskFs& fs) { return fs.rename_new("rel-out/victim.txt", "s.txt"); }},
+        {"move a note out", [](DiskFs& fs) { return fs.rename("note.md", "out/note.md"); }},
+        {"move a note out, not replacing", [](DiskFs& fs) { return fs.rename_new("note.md", "up/note.md"); }},
+        {"write", [](DiskFs& fs) { return fs.write("up/outside/victim.txt", "x"); }},
+        {"create", [](DiskFs& fs) { return fs.create_new("sub/deep-out/new.txt", "x"); }},
+        {"append", [](DiskFs& fs) { return fs.append("out/victim.txt", "x"); }},
+    };
+    for (const auto& c : cases) {
+        plant();
+        auto r = c.act(*fs_);
+        ASSERT_FALSE(r) << c.name;
+        EXPECT_NE(r.error().find("leads out of the vault"), std::string::npos) << c.name << ": " << r.error();
+        EXPECT_TRUE(outside_intact()) << c.name;
+    }
+
+    // Reads of what lies outside: refused, or seen as absent.
+    plant();
+    for (const char* folder : {"out", "rel-out", "up", "sub/deep-out", "up/outside"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_FALSE(fs_->list(folder));
+        EXPECT_FALSE(fs_->metadata(folder));
+    }
+    EXPECT_FALSE(fs_->exists("out/victim.txt"));
+    EXPECT_FALSE(fs_->exists("up/outside"));
+    EXPECT_FALSE(fs_->metadata("out/victim.txt"));
+
+    // Removing or moving a link touches the link alone.
+    ASSERT_TRUE(fs_->rename("out", "sub/moved-link"));
+    EXPECT_TRUE(stdfs::is_symlink(root_ / "sub/moved-link"));
+    for (const char* link : {"sub/moved-link", "rel-out", "up", "sub/deep-out"}) {
+        ASSERT_TRUE(fs_->remove(link)) << link;
+        EXPECT_FALSE(stdfs::is_symlink(root_ / link)) << link;
+    }
+    EXPECT_TRUE(outside_intact());
+    ASSERT_TRUE(fs_->remove("sub"));
+    EXPECT_TRUE(outside_intact());
+}
+
+// Links that stay in the vault, relative or absolute, still work for every operation.
+TEST_F(DiskFsTest, LinksInsideTheVaultAreFollowed) {
+    stdfs::create_directories(root_ / "real");
+    stdfs::create_symlink("real", root_ / "rel");
+    stdfs::create_symlink(root_ / "real", root_ / "abs");
+    stdfs::create_directories(root_ / "other");
+    stdfs::create_symlink("../real", root_ / "other/back");
+    for (const char* via : {"rel", "abs", "other/back"}) {
+        SCOPED_TRACE(via);
+        const std::string base = via;
+        ASSERT_TRUE(fs_->create_dir(base + "/one"));
+        ASSERT_TRUE(fs_->create_dir_all(base + "/two/three"));
+        ASSERT_TRUE(fs_->write(base + "/two/three/n.md", "n"));
+        EXPECT_TRUE(fs_->exists(base + "/two/three/n.md"));
+        EXPECT_EQ(fs_->metadata(base + "/two/three/n.md")->len, 1u);
+        EXPECT_EQ(fs_->list(base + "/two")->size(), 1u);
+        ASSERT_TRUE(fs_->rename(base + "/two/three/n.md", base + "/m.md"));
+        ASSERT_TRUE(fs_->rename_new(base + "/m.md", "m.md"));
+        EXPECT_EQ(slurp(root_ / "m.md"), "n");
+        ASSERT_TRUE(fs_->remove(base + "/two"));
+        ASSERT_TRUE(fs_->remove(base + "/one"));
+        ASSERT_TRUE(fs_->remove("m.md"));
+        EXPECT_TRUE(stdfs::is_empty(root_ / "real"));
+    }
 }
 
 TEST_F(DiskFsTest, HostilePathsNeverLeadOutside) {

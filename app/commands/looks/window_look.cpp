@@ -98,7 +98,8 @@ void reload_app_looks(App& app) {
 }
 
 BackdropPicture StoreBackdrop::request_image(std::string_view path) {
-    const PictureLook look = tavrik::request_image(store_, path, std::nullopt, vault_root_, true);
+    // The backdrop is the user's own choice, wherever it lies on the disk.
+    const PictureLook look = tavrik::request_image(store_, path, std::nullopt, vault_root_, true, PictureScope::own);
     BackdropPicture out;
     switch (look.kind) {
         case PictureLook::Kind::Ready:

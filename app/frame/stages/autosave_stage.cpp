@@ -102,7 +102,7 @@ std::optional<double> run_autosave_stage(App& app, double now) {
         if (!note.unsaved_since) note.unsaved_since = now;
         // Typing without a pause still saves: never later than the longest wait after the first
         // unsaved edit.
-        double remaining = std::min(delay - (now - note.last_edit), kLongestAutosaveWait - (now - *note.unsaved_since));
+        double remaining = std::min(delay - (now - note.last_edit), kPeriodicSaveStart - (now - *note.unsaved_since));
         if (mark != marks.end()) remaining = std::max(remaining, mark->second.retry_at - now);
         if (remaining > 0.0) {
             soonest(wait, remaining);

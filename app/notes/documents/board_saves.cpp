@@ -44,7 +44,7 @@ std::optional<double> autosave_list(App& app, std::vector<Record>& list, double 
         }
         if (!record.unsaved_since) record.unsaved_since = now;
         const double remaining =
-            std::min(delay - (now - record.changed_at), kLongestAutosaveWait - (now - *record.unsaved_since));
+            std::min(delay - (now - record.changed_at), kPeriodicSaveStart - (now - *record.unsaved_since));
         if (remaining <= 0.0) {
             record.unsaved_since.reset();
             // A failure waits a whole delay before the next try.

@@ -12,6 +12,7 @@
 #include "app/process/vault/switch_vault.h"
 #include "app/process/vault/vault_notice.h"
 #include "core/document/undo_json.h"
+#include "core/excalidraw/drawing_file.h"
 #include "core/history/kept_undo.h"
 #include "core/markdown/file_kinds.h"
 #include "core/markdown/properties.h"
@@ -102,9 +103,20 @@ void open_board_like(App& app, std::vector<Record>& list, const std::filesystem:
         }
     }
     std::optional<FileStamp> stamp = modified_time(app, path);
+    // A drawing too large to hold is refused before it is read.
+    if (drawing && stamp && stamp->size > kDrawingFileLimit) {
+        post_warning(app, "This drawing is too large to open", drawing_too_large_text(file_stem_text(path), stamp->size) + ".",
+                     now);
+        return;
+    }
     FsResult<std::string> text = read_text_anywhere(app, path);
     if (!text) {
         couldnt_open(app, file_stem_text(path), text.error(), now);
+        return;
+    }
+    if (drawing && text->size() > kDrawingFileLimit) {
+        post_warning(app, "This drawing is too large to open", drawing_too_large_text(file_stem_text(path), text->size()) + ".",
+                     now);
         return;
     }
     const TabId tab = app.next_tab_id;

@@ -70,21 +70,6 @@ std::string data_address(std::string_view mime, std::string_view bytes) {
     return "data:" + std::string(mime) + ";base64," + encoded;
 }
 
-std::optional<std::string> read_page_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
-std::optional<std::uint64_t> disk_size(const std::filesystem::path& path) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return std::nullopt;
-    return size;
-}
-
 }  // namespace
 
 PageResolver::PageResolver(std::string macros, std::shared_ptr<Fs> fs, const LinkLookup& lookup,
@@ -108,61 +93,41 @@ std::optional<std::string> PageResolver::drawn_block(std::string_view language, 
     return std::nullopt;
 }
 
-std::optional<std::filesystem::path> PageResolver::resolve(std::string_view target) const {
+std::optional<std::string> PageResolver::resolve(std::string_view target) const {
+    // A file the note names is found in the vault, and read through its file system (which
+    // follows links only while they stay beneath the root), or not at all.
+    if (!fs_) return std::nullopt;
     const std::filesystem::path folder = note_.has_parent_path() ? note_.parent_path() : lookup_.root;
-    if (const std::string* found = resolve_link(lookup_, folder, target)) return *found;
+    if (const std::string* found = resolve_link(lookup_, folder, target)) return vault_path_of(fs_->root(), *found);
     const std::filesystem::path whole(target);
-    if (whole.is_absolute()) return whole;
+    if (whole.is_absolute()) return vault_path_of(fs_->root(), whole.lexically_normal());
     return std::nullopt;
 }
 
 std::optional<std::string> PageResolver::image(std::string_view target) {
     if (is_address(target)) return std::string(target);
-    const auto path = resolve(target);
-    if (!path) return std::nullopt;
-    const auto mime = picture_mime(extension_of_name(*path));
+    const auto inside = resolve(target);
+    if (!inside) return std::nullopt;
+    const auto mime = picture_mime(extension_of_name(*inside));
     if (!mime) return std::nullopt;
-    std::optional<std::string> bytes;
-    if (fs_) {
-        if (auto inside = vault_path_of(fs_->root(), *path)) {
-            FsResult<std::string> read = fs_->read(*inside);
-            if (read) bytes = std::move(*read);
-        } else {
-            bytes = read_page_file(*path);
-        }
-    } else {
-        bytes = read_page_file(*path);
-    }
+    FsResult<std::string> bytes = fs_->read(*inside);
     if (!bytes || bytes->size() > kEmbedLimit) return std::nullopt;
     return data_address(*mime, *bytes);
 }
 
 std::optional<std::string> PageResolver::media(std::string_view target) {
     if (is_address(target)) return std::string(target);
-    const auto path = resolve(target);
-    if (!path) return std::nullopt;
-    const auto mime = media_mime(extension_of_name(*path));
+    const auto inside = resolve(target);
+    if (!inside) return std::nullopt;
+    const auto mime = media_mime(extension_of_name(*inside));
     if (!mime) return std::nullopt;
-    const std::optional<std::string> inside = fs_ ? vault_path_of(fs_->root(), *path) : std::nullopt;
-    std::optional<std::uint64_t> size;
-    if (inside) {
-        FsResult<FsMeta> meta = fs_->metadata(*inside);
-        if (meta) size = meta->len;
-    } else {
-        size = disk_size(*path);
-    }
-    if (!size) return std::nullopt;
-    if (*size > kEmbedLimit) {
-        if (!inside || fs_->is_on_disk()) return file_url(*path);
+    FsResult<FsMeta> meta = fs_->metadata(*inside);
+    if (!meta) return std::nullopt;
+    if (meta->len > kEmbedLimit) {
+        if (fs_->is_on_disk()) return file_url(disk_path_of(fs_->root(), *inside));
         return std::nullopt;
     }
-    std::optional<std::string> bytes;
-    if (inside) {
-        FsResult<std::string> read = fs_->read(*inside);
-        if (read) bytes = std::move(*read);
-    } else {
-        bytes = read_page_file(*path);
-    }
+    FsResult<std::string> bytes = fs_->read(*inside);
     if (!bytes) return std::nullopt;
     return data_address(*mime, *bytes);
 }

@@ -38,7 +38,8 @@ public:
     const std::string& macros() const { return macros_; }
 
 private:
-    std::optional<std::filesystem::path> resolve(std::string_view target) const;
+    // The vault path of a file the note names, when it lies in the vault.
+    std::optional<std::string> resolve(std::string_view target) const;
 
     std::string macros_;
     std::shared_ptr<Fs> fs_;

@@ -23,6 +23,13 @@ public:
     bool read_only() const override { return view_.read_only; }
 
     Reload reload(std::string_view text) override {
+        if (text.size() > kDrawingFileLimit) {
+            view_.read_only = true;
+            notice_ = {"This drawing is now read-only",
+                       "It changed on disk and is now too large to open (" + drawing_too_large_text("it", text.size()) +
+                           "). It stays as it was and isn't saved, so the file isn't written over."};
+            return Reload::Unreadable;
+        }
         Result<DrawingRead> read = read_drawing_or_empty(text);
         if (!read) {
             view_.read_only = true;
@@ -96,6 +103,7 @@ private:
 
 Result<std::unique_ptr<BoardEditor>> open_drawing_editor(std::string_view text, std::uint64_t gui_id, const Theme& theme,
                                                          const FontFace& face, DrawingClock clock) {
+    if (text.size() > kDrawingFileLimit) return make_error(drawing_too_large_text("it", text.size()));
     Result<DrawingRead> read = read_drawing_or_empty(text);
     if (!read) return std::move(read).take_error();
     DrawingView view = new_drawing_view(std::move(read->drawing), gui_id);

@@ -51,8 +51,12 @@ struct OpenNote {
     bool unsaved() const { return edit_version() != saved_version; }
 };
 
-// The most seconds a document stays unsaved after its first unsaved edit while the edits go on.
+// The most seconds of edits a kill can lose while the edits go on without a pause. The
+// periodic save starts kSaveAllowance earlier, so that the save's own time (the write, its
+// flush, the frame that wakes for it) still ends within the promise.
 inline constexpr double kLongestAutosaveWait = 10.0;
+inline constexpr double kSaveAllowance = 2.0;
+inline constexpr double kPeriodicSaveStart = kLongestAutosaveWait - kSaveAllowance;
 
 struct OpenOptions {
     std::optional<std::string> language;  // code language of a file that is not a note

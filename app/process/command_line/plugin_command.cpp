@@ -301,6 +301,8 @@ Result<void> run_install(const PluginCommand::Install& c, const PluginTools& too
     Grants& grants = *loaded;
     std::optional<Pinned> pinned;
     if (auto it = grants.signers.find(id); it != grants.signers.end()) pinned = it->second;
+    if (!pinned && has_signed_copy(*home, id))
+        return make_error(id + ": " + std::string(unpinned_copy_text) + " (tavrik plugin uninstall " + id + ")");
     Result<Pinned> trust = tools.check_update_trust(package, pinned);
     if (!trust) return make_error(id + ": " + trust.error());
     if (!c.downgrade) {
@@ -313,13 +315,21 @@ Result<void> run_install(const PluginCommand::Install& c, const PluginTools& too
             }
         }
     }
-    Result<stdfs::path> folder = tools.install_package(package, *home);
-    if (!folder) return make_error(folder.error());
     // Pinned as the window pins it: an unsigned install pins nothing, and an empty key list
-    // removes any pin.
+    // removes any pin. The grants are made and checked (the file's cap) before anything is
+    // laid down, so a refusal leaves the plugins folder as it was.
     if (auto* t = std::get_if<Trust>(&*trust)) pin_signers(grants, id, std::move(*t));
     else grants.signers[id] = *trust;
-    if (Result<void> saved = save_home_grants(*home, grants); !saved) return saved;
+    if (Result<std::string> text = grants_text(grants); !text) return make_error(id + ": " + text.error());
+    std::error_code ec;
+    const bool had_copy = stdfs::exists(stdfs::symlink_status(*home / "plugins" / id, ec));
+    Result<stdfs::path> folder = tools.install_package(package, *home);
+    if (!folder) return make_error(folder.error());
+    if (Result<void> saved = save_home_grants(*home, grants); !saved) {
+        // A first copy without its pin would let any key's package replace it next time.
+        if (!had_copy) (void)tools.delete_installed_plugin(*home, id, true);
+        return saved;
+    }
     print(stdout, "Installed " + package.plugin.name + " " + package.plugin.version + " (" + signed_text(package) + ") in " +
                       folder->string() + ". Open tavrik to turn it on.\n");
     return {};

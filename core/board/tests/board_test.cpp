@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "core/board/board_id.h"
@@ -130,6 +131,65 @@ TEST(GrowSelectionByGroups, GroupsCarryTheCardsWhollyInside) {
          "a selected card is not listed again"},
     };
     for (const Case& c : cases) EXPECT_EQ(grow_selection_by_groups(nodes, c.selection), c.moved) << c.name;
+}
+
+// The grown selection is the one the plain rule gives (each selected group, in selection order,
+// walking every card in board order) on boards of nests, stacks and scattered groups, whichever
+// way the selection runs.
+TEST(GrowSelectionByGroups, NestsAndStacksGiveWhatTheWholeWalkGives) {
+    const auto plain = [](const std::vector<BoardNode>& nodes, const std::vector<std::string>& selection) {
+        std::vector<std::string> ids;
+        std::set<std::string> listed;
+        const auto add = [&](const std::string& id) {
+            if (listed.insert(id).second) ids.push_back(id);
+        };
+        const auto find = [&](const std::string& id) -> const BoardNode* {
+            for (const BoardNode& n : nodes)
+                if (n.id == id) return &n;
+            return nullptr;
+        };
+        for (const std::string& id : selection)
+            if (find(id)) add(id);
+        for (const std::string& id : selection) {
+            const BoardNode* g = find(id);
+            if (!g || !std::holds_alternative<GroupCard>(g->kind)) continue;
+            for (const BoardNode& n : nodes)
+                if (n.id != g->id && lies_inside(n, *g)) add(n.id);
+        }
+        return ids;
+    };
+    std::uint32_t seed = 7;
+    const auto next = [&](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    for (int round = 0; round < 40; ++round) {
+        std::vector<BoardNode> nodes;
+        const int count = 20 + static_cast<int>(next(120));
+        for (int i = 0; i < count; ++i) {
+            const std::string id = "n" + std::to_string(i);
+            switch (next(4)) {
+                case 0: {  // a nest, from either end
+                    const float step = static_cast<float>(i % 7);
+                    nodes.push_back(card(id, step * 5, step * 5, 400 - step * 10, 400 - step * 10, true));
+                    break;
+                }
+                case 1: nodes.push_back(card(id, 0, 0, 100, 100, true)); break;  // a stack
+                case 2:
+                    nodes.push_back(card(id, static_cast<float>(next(500)), static_cast<float>(next(500)),
+                                         static_cast<float>(next(300)), static_cast<float>(next(300)), true));
+                    break;
+                default:
+                    nodes.push_back(card(id, static_cast<float>(next(500)), static_cast<float>(next(500)),
+                                         static_cast<float>(next(60)), static_cast<float>(next(60))));
+            }
+        }
+        std::vector<std::string> selection;
+        for (int i = 0; i < count; ++i)
+            if (next(3) == 0) selection.push_back("n" + std::to_string(i));
+        if (round % 2) std::reverse(selection.begin(), selection.end());
+        EXPECT_EQ(grow_selection_by_groups(nodes, selection), plain(nodes, selection)) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -183,5 +183,44 @@ TEST(BoardGeometry, TheCardsNearTheViewAreThoseAFullPassShows) {
     }
 }
 
+// However many groups lie in view, a frame paints a bounded number: one per rectangle on screen
+// (the top one), only the top ones filled and labelled, bottom to top.
+TEST(BoardGeometry, GroupsInViewPaintABoundedAmount) {
+    std::vector<std::pair<std::uint32_t, ImRect>> stack;
+    for (std::uint32_t i = 0; i < 100'000; ++i) stack.emplace_back(i, ImRect(10, 10, 410, 410));
+    const std::vector<GroupPaint> one = groups_to_paint(stack);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].at, 99'999u);
+    EXPECT_TRUE(one[0].fill && one[0].label);
+
+    std::vector<std::pair<std::uint32_t, ImRect>> nest;
+    for (std::uint32_t i = 0; i < 10'000; ++i) {
+        const float in = static_cast<float>(i) * 0.25f;  // four to a pixel
+        nest.emplace_back(i, ImRect(in, in, 6000 - in, 6000 - in));
+    }
+    const std::vector<GroupPaint> painted = groups_to_paint(nest);
+    EXPECT_LE(painted.size(), kMostGroupOutlines);
+    EXPECT_GT(painted.size(), kMostGroupLabels);
+    EXPECT_EQ(painted.back().at, 9'999u);
+    std::size_t fills = 0, labels = 0;
+    for (std::size_t i = 0; i < painted.size(); ++i) {
+        if (i) EXPECT_LT(painted[i - 1].at, painted[i].at);
+        fills += painted[i].fill;
+        labels += painted[i].label;
+        // The top ones are the ones filled and labelled.
+        EXPECT_EQ(painted[i].fill, i + kMostGroupFills >= painted.size());
+        EXPECT_EQ(painted[i].label, i + kMostGroupLabels >= painted.size());
+    }
+    EXPECT_EQ(fills, kMostGroupFills);
+    EXPECT_EQ(labels, kMostGroupLabels);
+
+    // A few groups are all painted, whatever their places, far ones included.
+    const std::vector<std::pair<std::uint32_t, ImRect>> few = {
+        {0, ImRect(0, 0, 10, 10)}, {1, ImRect(5, 5, 30, 30)}, {2, ImRect(-1e30f, -1e30f, 1e30f, 1e30f)}};
+    const std::vector<GroupPaint> all = groups_to_paint(few);
+    ASSERT_EQ(all.size(), 3u);
+    for (const GroupPaint& g : all) EXPECT_TRUE(g.fill && g.label);
+}
+
 }  // namespace
 }  // namespace tavrik

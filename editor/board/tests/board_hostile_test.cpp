@@ -54,6 +54,13 @@ std::string nested_groups_board(int groups) {
     return board_text(cards);
 }
 
+std::string stacked_groups_board(int groups) {
+    std::vector<std::string> cards;
+    cards.reserve(static_cast<std::size_t>(groups));
+    for (int i = 0; i < groups; ++i) cards.push_back(card("g" + std::to_string(i), "group", 0, 0, 400, 400));
+    return board_text(cards);
+}
+
 std::string many_cards_board(int count) {
     std::vector<std::string> cards;
     cards.reserve(static_cast<std::size_t>(count));
@@ -101,6 +108,8 @@ TEST(HostileBoards, OpenInBoundedTimeAndMemory) {
         {"cards at 1e20, read as damaged", [] { return far_cards_board(1e20); }, true},
         {"cards at the range's edge with dotted and dashed arrows", [] { return far_cards_board(kMaxBoardCoordinate); }, false},
         {"1,000 nested groups", [] { return nested_groups_board(1000); }, false},
+        {"10,000 nested groups", [] { return nested_groups_board(10'000); }, false},
+        {"100,000 groups of one place and size", [] { return stacked_groups_board(100'000); }, false},
         {"200,000 cards", [] { return many_cards_board(200'000); }, false},
     };
     for (const Case& c : cases) {

@@ -24,9 +24,10 @@ bool is_remote_source(std::string_view s) {
     return (s.size() >= 7 && s.substr(0, 7) == "http://") || (s.size() >= 8 && s.substr(0, 8) == "https://");
 }
 
-std::uint64_t resolution_hash(std::string_view source, const std::optional<std::filesystem::path>& base) {
+std::uint64_t resolution_hash(std::string_view source, const std::optional<std::filesystem::path>& base,
+                              PictureScope scope) {
     SipHasher13 h(0, 0);
-    h.u8(base ? 1 : 0);
+    h.u8(static_cast<std::uint8_t>((base ? 1 : 0) | (scope == PictureScope::own ? 2 : 0)));
     if (base) {
         const std::string folder = base->string();
         h.u64(folder.size());
@@ -60,29 +61,81 @@ PictureLook placeholder_or_not_found(ImageStore& store, std::string_view source)
 
 bool vault_on_disk(const ImageStore& store) { return !store.fs || store.fs->is_on_disk(); }
 
-std::optional<std::string> resolve_uncached(ImageStore& store, std::string_view source,
-                                            const std::optional<std::filesystem::path>& base,
-                                            const std::optional<std::filesystem::path>& vault_root) {
+struct Resolved {
+    std::optional<std::string> path;
+    bool outside = false;
+};
+
+// Whether a candidate of a note's source is a file beneath the root: judged by its components
+// (".." taken away first), then asked of the vault's file system, which follows links only
+// while they stay beneath the root. Sets `outside` for a candidate that lies or leads out.
+bool note_picture_file(const ImageStore& store, const std::filesystem::path& root, const std::filesystem::path& path,
+                       bool& outside) {
+    const std::filesystem::path plain = path.lexically_normal();
+    if (!vault_path_of(root, plain)) {
+        outside = true;
+        return false;
+    }
+    std::optional<std::string> inside = store.fs ? vault_path_of(store.fs->root(), plain) : std::nullopt;
+    std::shared_ptr<Fs> fs = store.fs;
+    if (!inside) {
+        fs = std::make_shared<DiskFs>(root);
+        inside = vault_path_of(root, plain);
+    }
+    FsResult<FsMeta> meta = fs->metadata(*inside);
+    if (!meta && meta.kind() == FsErrorKind::permission_denied) outside = true;
+    return meta && !meta->is_dir;
+}
+
+Resolved resolve_uncached(ImageStore& store, std::string_view source, const std::optional<std::filesystem::path>& base,
+                          const std::optional<std::filesystem::path>& vault_root, PictureScope scope) {
     const std::filesystem::path d(percent_decode(source));
-    if (d.empty()) return std::nullopt;
+    if (d.empty()) return {};
+    if (scope == PictureScope::note) {
+        // Found beneath the vault root, or beneath the note's folder when no vault is open.
+        const std::optional<std::filesystem::path> root = vault_root ? vault_root : base;
+        if (!root) return {};
+        bool outside = false;
+        if (d.is_absolute()) {
+            if (note_picture_file(store, *root, d, outside)) return {d.lexically_normal().string(), false};
+        } else {
+            if (base) {
+                const std::filesystem::path joined = (*base / d).lexically_normal();
+                if (note_picture_file(store, *root, joined, outside)) return {joined.string(), false};
+            }
+            if (vault_root) {
+                const std::filesystem::path joined = (*vault_root / d).lexically_normal();
+                if (note_picture_file(store, *root, joined, outside)) return {joined.string(), false};
+            }
+        }
+        const std::filesystem::path name = d.filename();
+        if (!vault_root || name.empty() || name == "." || name == "..") return {std::nullopt, outside};
+        if (!store.name_index)
+            store.name_index = store.fs ? index_vault_files_by_name(*store.fs) : index_disk_files_by_name(*vault_root);
+        auto hit = store.name_index->find(name.string());
+        if (hit == store.name_index->end()) return {std::nullopt, outside};
+        // The index names links too; one that leads out is refused like any other way out.
+        if (!note_picture_file(store, *root, hit->second, outside)) return {std::nullopt, outside};
+        return {hit->second.lexically_normal().string(), false};
+    }
     if (d.is_absolute()) {
-        if (is_picture_file(store, d)) return d.string();
-        return std::nullopt;
+        if (is_picture_file(store, d)) return {d.string(), false};
+        return {};
     }
     if (base) {
         std::filesystem::path joined = *base / d;
-        if (is_picture_file(store, joined)) return joined.string();
+        if (is_picture_file(store, joined)) return {joined.string(), false};
     }
-    if (!vault_root) return std::nullopt;
+    if (!vault_root) return {};
     std::filesystem::path joined = *vault_root / d;
-    if (is_picture_file(store, joined)) return joined.string();
+    if (is_picture_file(store, joined)) return {joined.string(), false};
     const std::filesystem::path name = d.filename();
-    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    if (name.empty() || name == "." || name == "..") return {};
     if (!store.name_index)
         store.name_index = store.fs ? index_vault_files_by_name(*store.fs) : index_disk_files_by_name(*vault_root);
     auto hit = store.name_index->find(name.string());
-    if (hit == store.name_index->end()) return std::nullopt;
-    return hit->second.string();
+    if (hit == store.name_index->end()) return {};
+    return {hit->second.string(), false};
 }
 
 bool plays(const ImageStore& store, const std::string& key, bool play) {
@@ -250,16 +303,23 @@ std::optional<std::pair<std::shared_ptr<Fs>, std::string>> picture_file_source(c
 
 std::optional<std::string> picture_path(ImageStore& store, std::string_view source,
                                                 const std::optional<std::filesystem::path>& base,
-                                                const std::optional<std::filesystem::path>& vault_root) {
-    const std::uint64_t h = resolution_hash(source, base);
+                                                const std::optional<std::filesystem::path>& vault_root,
+                                                PictureScope scope) {
+    const std::uint64_t h = resolution_hash(source, base, scope);
     if (auto it = store.resolutions.find(h); it != store.resolutions.end()) {
-        if (it->second.first) return it->second.first;
-        if (store.now - it->second.second < not_found_believed) return std::nullopt;
+        if (it->second.path) return it->second.path;
+        if (store.now - it->second.at < not_found_believed) return std::nullopt;
     }
-    std::optional<std::string> answer = resolve_uncached(store, source, base, vault_root);
+    Resolved answer = resolve_uncached(store, source, base, vault_root, scope);
     if (store.resolutions.size() >= resolution_cache_limit) store.resolutions.clear();
-    store.resolutions[h] = {answer, store.now};
-    return answer;
+    store.resolutions[h] = {answer.path, store.now, answer.outside};
+    return answer.path;
+}
+
+bool picture_outside_vault(const ImageStore& store, std::string_view source,
+                           const std::optional<std::filesystem::path>& base, PictureScope scope) {
+    auto it = store.resolutions.find(resolution_hash(source, base, scope));
+    return it != store.resolutions.end() && !it->second.path && it->second.outside;
 }
 
 PdfPageState request_pdf(ImageStore& store, std::string_view source,
@@ -271,7 +331,7 @@ PdfPageState request_pdf(ImageStore& store, std::string_view source,
     if (!path) {
         PdfPageState failed;
         failed.kind = PdfPageState::Kind::Failed;
-        failed.message = std::string(couldnt_read_pdf);
+        failed.message = std::string(picture_outside_vault(store, source, base) ? pdf_not_in_vault : couldnt_read_pdf);
         return failed;
     }
     if (!pdf.jobs_out && store.repaint_after)
@@ -281,13 +341,16 @@ PdfPageState request_pdf(ImageStore& store, std::string_view source,
 }
 
 PictureLook request_image(ImageStore& store, std::string_view source, const std::optional<std::filesystem::path>& base,
-                          const std::optional<std::filesystem::path>& vault_root, bool play) {
+                          const std::optional<std::filesystem::path>& vault_root, bool play, PictureScope scope) {
     // Of remote pictures only video thumbnails are taken, and only with a fetcher.
     const bool thumbnail = store.fetcher && is_video_thumbnail_url(source);
     if (is_remote_source(source) && !thumbnail) return failed_look(remote_images_not_loaded);
     std::optional<std::string> key =
-        thumbnail ? std::optional<std::string>(source) : picture_path(store, source, base, vault_root);
-    if (!key) return placeholder_or_not_found(store, source);
+        thumbnail ? std::optional<std::string>(source) : picture_path(store, source, base, vault_root, scope);
+    if (!key) {
+        if (picture_outside_vault(store, source, base, scope)) return failed_look(image_not_in_vault);
+        return placeholder_or_not_found(store, source);
+    }
     const double now = store.now;
     std::uint32_t attempts = 0;
     if (auto it = store.pictures.find(*key); it != store.pictures.end()) {

@@ -37,6 +37,15 @@ class FrameReceiver;
 
 inline constexpr std::string_view image_not_found = "Image not found";
 inline constexpr std::string_view remote_images_not_loaded = "Remote images aren't loaded";
+// A note named a file outside its vault ("../x.png", an absolute path elsewhere, or a link in
+// the vault that leads out): it is neither read nor shown.
+inline constexpr std::string_view image_not_in_vault = "Image isn't in the vault";
+inline constexpr std::string_view pdf_not_in_vault = "PDF isn't in the vault";
+
+// Whose picture a source names: a note's is found beneath the vault root (beneath its own
+// folder when no vault is open) or not at all; the user's own (the window's backdrop, picked
+// in the settings) may lie anywhere on the disk.
+enum class PictureScope : std::uint8_t { note, own };
 
 enum class AnimateMode : std::uint8_t { Always = 0, Hover = 1, Never = 2 };
 
@@ -118,7 +127,12 @@ struct ImageStore {
     std::function<void(double)> repaint_after;
     std::shared_ptr<KnownSizes> known_sizes = std::make_shared<KnownSizes>();
     PictureCache pictures;
-    std::unordered_map<std::uint64_t, std::pair<std::optional<std::string>, double>> resolutions;
+    struct Resolution {
+        std::optional<std::string> path;
+        double at = 0.0;
+        bool outside = false;  // no path: the source named a file outside the vault
+    };
+    std::unordered_map<std::uint64_t, Resolution> resolutions;
     std::optional<FileNameIndex> name_index;
     std::uint64_t next_generation = 0;
     std::shared_ptr<Fs> fs;
@@ -142,7 +156,8 @@ struct ImageStore {
 };
 
 PictureLook request_image(ImageStore& store, std::string_view source, const std::optional<std::filesystem::path>& base,
-                          const std::optional<std::filesystem::path>& vault_root, bool play);
+                          const std::optional<std::filesystem::path>& vault_root, bool play,
+                          PictureScope scope = PictureScope::note);
 // Installs the fetcher of video thumbnails, or removes it (none: remote pictures stay unloaded).
 void set_picture_fetcher(ImageStore& store, std::shared_ptr<PictureFetcher> fetcher);
 
@@ -167,7 +182,12 @@ std::optional<SizeHint> picture_size_hint(ImageStore& store, std::string_view so
                                           const std::optional<std::filesystem::path>& vault_root);
 std::optional<std::string> picture_path(ImageStore& store, std::string_view source,
                                                 const std::optional<std::filesystem::path>& base,
-                                                const std::optional<std::filesystem::path>& vault_root);
+                                                const std::optional<std::filesystem::path>& vault_root,
+                                                PictureScope scope = PictureScope::note);
+// Whether the source's last resolution (by picture_path) was refused for naming a file
+// outside the vault.
+bool picture_outside_vault(const ImageStore& store, std::string_view source,
+                           const std::optional<std::filesystem::path>& base, PictureScope scope = PictureScope::note);
 const Swatches* picture_swatches(const ImageStore& store, std::string_view key);
 // Changes whenever a picture is stored as Ready or a known size is added.
 std::uint64_t picture_revision(const ImageStore& store);

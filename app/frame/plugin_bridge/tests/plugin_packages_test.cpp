@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <fstream>
 
@@ -28,6 +30,7 @@
 #include "plugin/package/tests/package_test_util.h"
 #include "plugin/plugin_folders.h"
 #include "plugin/signers_log.h"
+#include "plugin/grants_file.h"
 #include "plugin/store_file.h"
 #include "shared/tests/outside_tools.h"
 #include "app/tests/stood_in_script.h"
@@ -280,6 +283,45 @@ TEST_F(PluginPackagesTest, InstallChecksTheKeysPinnedWhenTheReviewIsAnswered) {
     ASSERT_TRUE(answer_plugin_dialog(*app, 1, 2.0));
     EXPECT_FALSE(app->pending_dialog);
     EXPECT_FALSE(fs::exists(plugin_folder()));
+}
+
+// An install whose pin would take the grants file past its cap is refused before anything is
+// laid down, so the next package of that id, by another key asking for more, is a first install
+// and pins its own key; a signed copy on disk with no pin refuses any package of its id.
+TEST_F(PluginPackagesTest, AnInstallRefusedByTheGrantsCapLeavesNothing) {
+    const SigningKey a = key_of(1), b = key_of(2);
+    Grants& grants = plugin_table(*app).grants;
+    const Grants kept = grants;
+    const std::size_t base = grants_text(grants)->size();
+    grants.signers["p0000000.fill"] = OneKey{std::string(64, 'c')};
+    const std::size_t each = grants_text(grants)->size() - base;
+    for (std::size_t i = 1; base + (i + 1) * each <= kMaxGrantsBytes; ++i) {
+        const std::string n = std::to_string(i);
+        grants.signers["p" + std::string(7 - n.size(), '0') + n + ".fill"] = OneKey{std::string(64, 'c')};
+    }
+    ASSERT_NE(review(pack("1.2.0", &a)), nullptr) << status();
+    ASSERT_TRUE(answer_plugin_dialog(*app, 0, 2.0));
+    EXPECT_TRUE(status().starts_with("Couldn't install Words: the grants file would be over")) << status();
+    EXPECT_FALSE(fs::exists(plugin_folder()));
+    std::vector<std::string> left;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(home() / "plugins", ec)) left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(std::none_of(left.begin(), left.end(), [](const std::string& n) { return n.find("ada.words") != n.npos; }));
+    EXPECT_FALSE(pinned_signers(grants, "ada.words"));
+
+    grants = kept;
+    install(pack("1.3.0", &b, {}, "\"notes.read\", \"notes.write\""));
+    app->pending_dialog.reset();
+    ASSERT_TRUE(pinned_signers(grants, "ada.words"));
+    EXPECT_EQ(pinned_signers(grants, "ada.words")->keys, std::vector<std::string>{b.public_hex()});
+
+    // The pin lost (a grants file moved aside): no package of the id is offered.
+    grants.signers.erase("ada.words");
+    for (const SigningKey* key : {&a, &b}) {
+        EXPECT_EQ(review(pack("1.4.0", key)), nullptr);
+        EXPECT_EQ(refusals(), std::vector<std::string>{"That package can't be installed|Words: " +
+                                                       std::string(unpinned_copy_text) + "."});
+    }
 }
 
 TEST_F(PluginPackagesTest, InstalledThenAllowedItIsGrantedSavedAndStarted) {

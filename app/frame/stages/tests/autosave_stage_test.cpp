@@ -48,22 +48,24 @@ TEST_F(Autosave, ANoteIsSavedTheDelayAfterTheFrameThatSawItsLastEdit) {
     EXPECT_TRUE(save_started());
 }
 
-// Typing with no pause as long as the delay: the save still starts the longest wait after the
-// first unsaved edit, and the next edits wait from their own first one.
+// Typing with no pause as long as the delay: the save still starts early enough after the first
+// unsaved edit that it can end within the longest wait, and the next edits wait from their own
+// first one.
 TEST_F(Autosave, TypingWithoutAPauseSavesAtTheLongestWait) {
     double t = 10.0;
     type("a");
     (void)run_autosave_stage(*app, t);
-    while (t < 10.0 + kLongestAutosaveWait - 0.5) {
+    static_assert(kPeriodicSaveStart + kSaveAllowance <= kLongestAutosaveWait && kSaveAllowance >= 1.0);
+    while (t < 10.0 + kPeriodicSaveStart - 0.5) {
         t += 0.5;
         type("b");
         std::optional<double> wait = run_autosave_stage(*app, t);
         ASSERT_FALSE(save_started()) << t;
         ASSERT_TRUE(wait);
-        EXPECT_LE(*wait, 10.0 + kLongestAutosaveWait - t + 1e-9);
+        EXPECT_LE(*wait, 10.0 + kPeriodicSaveStart - t + 1e-9);
     }
     type("c");
-    (void)run_autosave_stage(*app, 10.0 + kLongestAutosaveWait);
+    (void)run_autosave_stage(*app, 10.0 + kPeriodicSaveStart);
     EXPECT_TRUE(save_started());
     app->writes_in_flight.clear();
     note().saved_version = note().edit_version();

@@ -1,6 +1,8 @@
 #include "app/notes/documents/note_tabs.h"
 
 #include <gtest/gtest.h>
+
+#include "core/excalidraw/drawing_file.h"
 #include <unistd.h>
 
 #include <utility>
@@ -293,6 +295,28 @@ TEST(OpenDocument, DamagedBoardsOpenReadOnlyAndAreNeverWritten) {
     EXPECT_TRUE(fine.selection().empty());
 }
 
+// A drawing too large to hold is refused with a notice and opens no tab; one that grows past
+// the limit on disk leaves the open drawing as it was, read-only.
+TEST(OpenDocument, DrawingsTooLargeToHoldAreRefused) {
+    TabsVault v;
+    const std::string big =
+        R"({"type":"excalidraw","version":2,"elements":[)" + std::string(kDrawingFileLimit, ' ') + "]}";
+    const auto huge = v.note("huge.excalidraw", big);
+    open_document(v.app, huge, true, {}, 0);
+    EXPECT_TRUE(v.app.drawings.empty());
+    EXPECT_EQ(v.status(), "This drawing is too large to open: huge is 33 MB: drawings open up to 32 MB, since one "
+                          "takes many times its size in memory.");
+    EXPECT_EQ(read_file(huge), big);
+
+    open_document(v.app, v.note("small.excalidraw", "{}"), true, {}, 0);
+    ASSERT_EQ(v.app.drawings.size(), 1u);
+    BoardEditor& small = *v.app.drawings[0].editor;
+    EXPECT_EQ(small.reload(big), BoardEditor::Reload::Unreadable);
+    EXPECT_TRUE(small.read_only());
+    EXPECT_EQ(small.reload("{}"), BoardEditor::Reload::Replaced);
+    EXPECT_FALSE(small.read_only());
+}
+
 TEST(PlaceTab, BoardsOpenThroughTheirSeamAndNotesFollowTheFocus) {
     TabsVault v;
     auto board = v.note("plan.canvas", "{}");
@@ -448,15 +472,16 @@ TEST(BoardAutosave, WaitsTheDelayAndRetriesAFailureOneDelayLater) {
     EXPECT_EQ(read_file(board), "{}123");
     EXPECT_FALSE(v.app.boards[0].changed());
 
-    // Edits with no pause as long as the delay: saved the longest wait after the first one.
-    for (double t = 30; t < 30 + kLongestAutosaveWait; t += 1) {
+    // Edits with no pause as long as the delay: saved early enough after the first one that the
+    // save ends within the longest wait.
+    for (double t = 30; t < 30 + kPeriodicSaveStart; t += 1) {
         fake.edit("e");
         (void)autosave_boards_and_drawings(v.app, t);
         EXPECT_EQ(read_file(board), "{}123") << t;
     }
     fake.edit("f");
-    (void)autosave_boards_and_drawings(v.app, 30 + kLongestAutosaveWait);
-    EXPECT_EQ(read_file(board), "{}123eeeeeeeeeef");
+    (void)autosave_boards_and_drawings(v.app, 30 + kPeriodicSaveStart);
+    EXPECT_EQ(read_file(board), "{}123eeeeeeeef");
 }
 
 }  // namespace

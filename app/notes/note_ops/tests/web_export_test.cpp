@@ -109,6 +109,34 @@ TEST(WebExport, LargeMediaPlaysWhereItLies) {
     EXPECT_FALSE(resolver.image("big film.mp4"));
 }
 
+// A picture or a clip the note names outside the vault, by "../", by an absolute path or
+// through a link in the vault, is never read into the page.
+TEST(WebExport, FilesOutsideTheVaultAreNotCarried) {
+    const std::filesystem::path outside = make_temp_dir("tavrik-web-outside");
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    write_file(outside / "outside.png", png + "SECRET");
+    write_file(outside / "outside.ogg", "OggS-SECRET");
+    OpsVault v(Files{{"Here.md", "x\n"}, {"in.png", png}});
+    std::filesystem::create_symlink(outside / "outside.png", v.root / "leak.png");
+    std::filesystem::create_symlink(outside, v.root / "away");
+    v.rescan();
+    PageResolver resolver("", v.app.fs, v.app.links, v.root / "Here.md");
+    const std::string up = "../" + outside.filename().string() + "/";
+    for (const std::string& target : {up + "outside.png", (outside / "outside.png").string(), std::string("leak.png"),
+                                      std::string("away/outside.png")}) {
+        SCOPED_TRACE(target);
+        EXPECT_FALSE(resolver.image(target));
+    }
+    for (const std::string& target : {up + "outside.ogg", (outside / "outside.ogg").string(), std::string("away/outside.ogg")}) {
+        SCOPED_TRACE(target);
+        EXPECT_FALSE(resolver.media(target));
+    }
+    // The vault's own pictures still come, by name or by their absolute path.
+    EXPECT_TRUE(resolver.image("in.png"));
+    EXPECT_TRUE(resolver.image((v.root / "in.png").string()));
+    std::filesystem::remove_all(outside);
+}
+
 TEST(WebExport, FileAddressesMatchUrllib) {
     const std::string paths[] = {"/home/me/My song.mp3", "/tmp/a#b%c/ü.ogg", "relative/x y.mp4", "/a~b_c-d.e/:f"};
     for (const std::string& p : paths) {

@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 
+#include "app/process/command_line/package_plugin_tools.h"
 #include "app/tests/app_test_util.h"
+#include "plugin/package/tests/package_test_util.h"
 #include "plugin/grants_file.h"
 #include "plugin/plugin_folders.h"
 #include "plugin/signers_file.h"
@@ -186,6 +188,77 @@ TEST_F(PluginCommands, InstallPinsTheSignersInAGrantsFileWrittenWhole) {
               "tavrik plugin install: it can't be installed:\n  - it isn't a package\n  - no signature\n");
     r = run(PluginCommand{PluginCommand::Install{homes.root / "missing", false}}, tools);
     EXPECT_TRUE(r.err.starts_with("tavrik plugin install: couldn't read " + (homes.root / "missing").string() + ": ")) << r.err;
+}
+
+// A grants file just under its cap: an install refused by the cap lays down nothing, so a later
+// package of that id by another key (asking for more) is a first install, not an update of a
+// copy left unpinned; a signed copy already there with no pin refuses any install of its id.
+TEST_F(PluginCommands, AnInstallRefusedByTheGrantsCapLeavesNothing) {
+    using namespace testing_package;
+    const PluginTools& real = package_plugin_tools();
+    ASSERT_TRUE(real.available());
+    const stdfs::path home = homes.config_home();
+    const stdfs::path plugins = home / "plugins";
+    auto pack = [&](const SigningKey& key, const std::string& extra, const std::string& name) {
+        Folder src;
+        src.write("plugin.toml", kManifest + extra);
+        src.write("main.rn", "pub fn main() {}\n");
+        auto packed = real.pack_plugin(src.root, &key);
+        if (auto* problems = std::get_if<Problems>(&packed)) ADD_FAILURE() << problems->front();
+        const stdfs::path file = homes.root / name;
+        write_file(file, std::get<PackedPlugin>(packed).bytes);
+        return file;
+    };
+    const SigningKey mine = key_of(3), theirs = key_of(4);
+    const stdfs::path first = pack(mine, "", "mine.tavrik-plugin");
+    const stdfs::path wider = pack(theirs, "permissions = [\"notes.read\", \"notes.write\", \"commands\"]\n", "theirs.tavrik-plugin");
+
+    // Filled with one-key pins until one more pin of any kind passes the cap.
+    Grants full;
+    auto pin_for = [](std::size_t i) {
+        std::string n = std::to_string(i);
+        return "p" + std::string(7 - n.size(), '0') + n + ".fill";
+    };
+    const std::size_t base = grants_text(full)->size();
+    full.signers[pin_for(0)] = OneKey{std::string(64, 'c')};
+    const std::size_t each = grants_text(full)->size() - base;
+    for (std::size_t i = 1; base + (i + 1) * each <= kMaxGrantsBytes; ++i) full.signers[pin_for(i)] = OneKey{std::string(64, 'c')};
+    const std::string full_text = grants_text(full).value();
+    ASSERT_LT(kMaxGrantsBytes - full_text.size(), each);
+    stdfs::create_directories(plugins);
+    write_file(grants_toml_path(home), full_text);
+
+    Ran r = run(PluginCommand{PluginCommand::Install{first, false}}, real);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("the grants file would be over"), std::string::npos) << r.err;
+    std::vector<std::string> left;
+    for (const auto& entry : stdfs::directory_iterator(plugins)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"grants.toml"});
+    EXPECT_EQ(read_file(grants_toml_path(home)), full_text);
+
+    // Room again: the other key's package is a first install and pins its own key.
+    write_file(grants_toml_path(home), *grants_text(Grants{}));
+    r = run(PluginCommand{PluginCommand::Install{wider, false}}, real);
+    ASSERT_EQ(r.code, 0) << r.err;
+    toml::ReadResult<Grants> pinned = parse_grants(read_file(grants_toml_path(home)));
+    ASSERT_TRUE(pinned);
+    ASSERT_TRUE(pinned_signers(pinned.value(), "ada.words"));
+    EXPECT_EQ(pinned_signers(pinned.value(), "ada.words")->keys, std::vector<std::string>{theirs.public_hex()});
+    // ...and my key's package can't replace it.
+    EXPECT_EQ(run(PluginCommand{PluginCommand::Install{first, false}}, real).code, 1);
+
+    // A signed copy whose pin was lost (an older build's refusal, a grants file moved aside):
+    // no install of its id goes through until that copy is removed.
+    write_file(grants_toml_path(home), *grants_text(Grants{}));
+    const std::string signature = read_file(plugins / "ada.words" / "SIGNATURE");
+    for (const stdfs::path& package : {first, wider}) {
+        r = run(PluginCommand{PluginCommand::Install{package, false}}, real);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(std::string(unpinned_copy_text)), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(read_file(plugins / "ada.words" / "SIGNATURE"), signature);
+    ASSERT_EQ(run(PluginCommand{PluginCommand::Uninstall{"ada.words", true}}, real).code, 0);
+    EXPECT_EQ(run(PluginCommand{PluginCommand::Install{first, false}}, real).code, 0);
 }
 
 TEST_F(PluginCommands, UninstallForgetsTheGrantsAndSaysWhatWasKept) {

@@ -106,6 +106,57 @@ TEST_F(ImageStoreTest, SourcesResolveOrFailWithTheirText) {
     EXPECT_EQ(maker->made, made);
 }
 
+// A note's picture is found beneath the vault root or not at all: "../", an absolute path
+// elsewhere and links in the vault that lead out all fail with their own text, and nothing
+// outside is read. The user's own backdrop may still lie anywhere.
+TEST_F(ImageStoreTest, PicturesOutsideTheVaultAreRefused) {
+    const sfs::path outside = root.parent_path() / (root.filename().string() + "-outside");
+    sfs::create_directories(outside);
+    std::ofstream(outside / "far.png", std::ios::binary) << fx::solid_png(8, 8, 1, 2, 3);
+    std::ofstream(outside / "far.pdf", std::ios::binary) << "%PDF-1.4\n";
+    sfs::create_symlink(outside / "far.png", root / "leak.png");
+    sfs::create_symlink(outside, root / "away");
+    const std::string up = "../../" + outside.filename().string() + "/";
+    struct Row {
+        std::string source;
+        std::optional<sfs::path> base;
+    };
+    const Row rows[] = {
+        {up + "far.png", root / "notes"},
+        {"../" + outside.filename().string() + "/far.png", std::nullopt},
+        {(outside / "far.png").string(), std::nullopt},
+        {(root / "notes/../../" / outside.filename() / "far.png").string(), std::nullopt},
+        {"leak.png", std::nullopt},
+        {"away/far.png", std::nullopt},
+        {"../away/far.png", root / "notes"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.source);
+        const PictureLook look = settle(row.source, row.base);
+        EXPECT_EQ(look.kind, PictureLook::Kind::Failed);
+        EXPECT_EQ(look.message, image_not_in_vault);
+    }
+    EXPECT_EQ(request_pdf(store, up + "far.pdf", root / "notes", root, 0, 100).message, pdf_not_in_vault);
+    // Without a vault the note's own folder is the bound.
+    EXPECT_EQ(request_image(store, "../red.png", root / "notes", std::nullopt, false).message, image_not_in_vault);
+    EXPECT_EQ(maker->made, 0);
+
+    // "../" that stays in the vault is fine (asked after the refusal above is forgotten).
+    now += 10.0;
+    upload_pictures(store, now, true);
+    EXPECT_EQ(settle("../red.png", root / "notes").kind, PictureLook::Kind::Ready);
+    // The backdrop is the user's own pick.
+    PictureLook own = request_image(store, (outside / "far.png").string(), std::nullopt, root, false, PictureScope::own);
+    for (int i = 0; i < 500 && own.kind == PictureLook::Kind::Loading; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        now += 0.1;
+        upload_pictures(store, now, true);
+        own = request_image(store, (outside / "far.png").string(), std::nullopt, root, false, PictureScope::own);
+    }
+    EXPECT_EQ(own.kind, PictureLook::Kind::Ready);
+    sfs::remove_all(outside);
+}
+
 // A picture the vault knows but hasn't brought here yet keeps a place of its size, asked again
 // in half a second; once its file lands and the vault is rescanned, it is shown.
 TEST_F(ImageStoreTest, APictureStillOnTheServerKeepsItsPlaceUntilItLands) {
