@@ -516,7 +516,7 @@ const std::vector<FunctionDoc>& function_docs() {
         {"view::progress", "done: number, total: number", "object",
          "A progress bar."},
         {"view::button", "label: text", "object",
-         "A button. It does something through a `target` its view's `on_click` hears, or a `command` it runs (A panel's buttons, above); an `on_click` of its own is refused when the view is built."},
+         "A button. It does something through a `target` its view's `on_click` hears, or a `command` it runs (A panel's buttons, above); an `on_click` of its own is refused when the view is built. Its `icon` and its `tone` (\"plain\", \"soft\", \"primary\", \"danger\") are options too."},
         {"view::empty", "icon: Icon or text, title: text, body: text", "object",
          "What an empty view shows."},
         {"view::divider", "", "object",
