@@ -13,6 +13,7 @@
 #include "app/plugins/host_requests.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/plugin_lifecycle.h"
+#include "app/plugins/plugin_log.h"
 #include "app/plugins/plugin_queries.h"
 #include "app/plugins/script_start.h"
 #include "app/plugins/view_pump.h"
@@ -311,6 +312,8 @@ void pump_scripts(App& app, double now) {
         SpanGuard span("pump_scripts: watch plugins");
         watch_plugin_files(app, now);
     }
+    // Lines the log's rate left out are told once lines may pass again, the latest of them shown.
+    flush_plugin_logs(table.logs);
 
     // Events go out and requests come in for every running plugin, in turn after the one
     // served first last time.

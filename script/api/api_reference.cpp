@@ -10,6 +10,8 @@
 #include "script/api/install_api.h"
 #include "script/module.h"
 #include "script/names.h"
+#include "script/runtime/script_host.h"
+#include "script/runtime/script_limits.h"
 
 namespace tavrik::script::api {
 
@@ -224,6 +226,33 @@ void events_text(std::string& out) {
     out += "\n";
 }
 
+// The numbers a plugin meets, from the constants the script host and the application enforce.
+std::string limits_text() {
+    const auto count = [](std::uint64_t n) {
+        std::string digits = std::to_string(n);
+        for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+        return digits;
+    };
+    return "## Limits\n\n"
+           "- Each call (a handler, `ready()`, a command) may run " + count(kCallBudget) +
+           " instructions of the script, and a view function " + count(kDrawBudget) +
+           ": a loop of 100,000 steps passes, one of 1,000,000 is halted (\"it ran too long and was halted\").\n"
+           "- A script's values may take " + std::to_string(kMemoryLimit >> 20) +
+           " MiB; past that the call is halted (\"it used too much memory\").\n"
+           "- " + std::to_string(kFailureLimit) + " failed calls in " + std::to_string(kFailureWindow.count()) +
+           " seconds stop the plugin (Where errors go, above).\n"
+           "- Notices: " + std::to_string(kMaxNoticesPerWindow) + " in " + std::to_string(kNoticeWindow.count()) +
+           " seconds; the rest go to the plugin's log.\n"
+           "- The log: 40 lines at once, then 10 a second; the lines over that are counted, and the count is "
+           "written with the latest of them once lines may pass again.\n"
+           "- Timers: `time::every` repeats at most once a second, and at most " + std::to_string(kMaxTimers) +
+           " timers wait at once; a delay over 366 days is cut to 366 days.\n"
+           "- Requests that wait for tavrik (a fetch, a question): " + std::to_string(kMaxPendingRequests) +
+           " at once. `events::share`: " + std::to_string(kMaxSharesPerSecond) + " values a second.\n"
+           "- `time::now()` is whole seconds since 1970, an integer; `time::after` and `time::every` take "
+           "seconds as an integer or a float.\n\n";
+}
+
 void lifecycle_text(std::string& out) {
     out += "## Lifecycle\n\n"
            "A script's `pub fn` of these names are called by tavrik, each when it happens: `ready()` once the "
@@ -263,10 +292,13 @@ void lifecycle_text(std::string& out) {
            "A call that raises stops the handler it ran in. The error, with its line, goes to the plugin's "
            "log: tavrik's log (the `logs` folder of tavrik's settings folder, each line tagged with the "
            "plugin's id), whose latest lines the plugin's page in Settings › Plugins shows (Show all opens the "
-           "rest). A script that runs too long or takes too much memory is stopped: "
-           "a notice names the plugin and why, and Settings › Plugins shows it stopped with a Start again "
-           "button. `tavrik plugin check` lists compile errors with their lines; a module your permissions "
-           "don't open is named with the permission that opens it.\n\n";
+           "rest). A call that runs too long or takes too much memory is halted: that call fails, and the "
+           "plugin goes on. A plugin whose calls fail 3 times in a minute is stopped: a notice names it and "
+           "why, and Settings › Plugins shows it stopped with a Start again button; its switch stays on, so "
+           "it runs again when you press Start again, when its files change, or when tavrik starts next. "
+           "`tavrik plugin check` lists compile errors with their lines; a function your permissions "
+           "don't open is named with the permission that opens it.\n\n"
+           + limits_text();
 }
 
 void permissions_text(std::string& out) {
@@ -357,18 +389,18 @@ const std::vector<FunctionDoc>& function_docs() {
          "Runs the handler when `tavrik preview plugin ID/NAME` asks for that preview; the name must be in `[[previews]]`."},
         {"perf::start", "name: text", "Timer",
          "Starts a timer; `timer.stop()` logs how long it ran."},
-        {"time::now", "", "float",
-         "The time now, in seconds since 1970 (a float)."},
+        {"time::now", "", "integer",
+         "The time now, in whole seconds since 1970 (UTC), the fraction dropped."},
         {"time::format", "time: number, pattern: text", "text",
          "The time as text in the local zone (\"%Y-%m-%d %H:%M\")."},
-        {"time::parse", "text: text", "Option<float>",
-         "A date or date and time (ISO 8601) in seconds since 1970."},
+        {"time::parse", "text: text", "Option<integer>",
+         "A date or date and time (ISO 8601) in whole seconds since 1970; a time without an offset is UTC."},
         {"time::ago", "time: number", "text",
          "\"3 minutes ago\" and the like."},
         {"time::after", "seconds: number, handler: fn()", "integer",
          "Calls the handler once, later; the number cancels it."},
         {"time::every", "seconds: number, handler: fn()", "integer",
-         "Calls the handler again and again; the number cancels it."},
+         "Calls the handler again and again, first one period after the call; the number cancels it. It repeats at most once a second: a shorter period raises \"time::every repeats at most once a second\"."},
         {"time::cancel", "timer: integer", "unit",
          "Cancels a timer of `after` or `every`."},
         {"math::pi", "", "float",

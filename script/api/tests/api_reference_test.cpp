@@ -214,5 +214,21 @@ TEST(ApiReference, EveryExampleScriptCompiles) {
     EXPECT_GE(count, type_docs().size() + 2);
 }
 
+// The limits a plugin meets, each with its number as the script host enforces it.
+TEST(ApiReference, TheLimitsAreWrittenDownWithTheirNumbers) {
+    const std::string text = *api_reference();
+    for (const char* line : {
+             "- Each call (a handler, `ready()`, a command) may run 1,000,000 instructions of the script, and a view "
+             "function 5,000,000: a loop of 100,000 steps passes, one of 1,000,000 is halted",
+             "- A script's values may take 64 MiB;",
+             "- 3 failed calls in 60 seconds stop the plugin",
+             "- Notices: 5 in 10 seconds; the rest go to the plugin's log.",
+             "- Timers: `time::every` repeats at most once a second, and at most 32 timers wait at once;",
+             "- `time::now()` is whole seconds since 1970, an integer;",
+             "- `time::now()` → integer — every plugin. The time now, in whole seconds since 1970",
+         })
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
 }  // namespace
 }  // namespace tavrik::script::api
