@@ -140,6 +140,8 @@ void watch_plugin_files(App& app, double now) {
             }
         }
     }
+    // Plugins installed or removed from the command line reach the table, and so the Plugins page.
+    follow_plugins_folder(app);
 }
 
 enum class Drained : std::uint8_t { All, Some, TooMuch };
