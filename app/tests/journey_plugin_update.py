@@ -5,7 +5,9 @@ window open, 0.3.0, which also asks for clipboard.write and copies a line in its
 installed over it from the command line. The window stops the old version, says why, and shows
 the approval prompt "Sync wants more"; 0.3.0 has not run and no permission was refused meanwhile.
 Allow (the prompt's lilac button) records clipboard.write in grants.toml, and only then does 0.3.0
-run. Quitting exits 0.
+run. Then, with Settings › Plugins open, a second plugin installed and removed from the
+command line comes onto its list and leaves it without the page being reopened. Quitting
+exits 0.
 
     journey_plugin_update.py TAVRIK FIXTURE_VAULT PNG_OUT
 
@@ -22,6 +24,10 @@ import window_driver as wd  # noqa: E402
 from window_driver import accent, lowest_button, middle  # noqa: E402
 
 PLUGIN_ID = "test.sync"
+OTHER_ID = "test.other"
+# A plugin of looks only: it runs nothing, so it asks nothing.
+OTHER_MANIFEST = (f'id = "{OTHER_ID}"\nname = "Other"\nversion = "1.0.0"\nauthor = "Tests"\nlicense = "MIT"\n'
+                  'description = "Another plugin of the update journey."\n[spelling]\nwords = ["tavrik"]\n')
 
 
 def manifest(version, permissions):
@@ -49,16 +55,20 @@ def cli(w, tavrik, *args):
 
 
 def install(w, tavrik, version):
-    """Writes the version's source folder, packs it unsigned and installs the package."""
-    source = os.path.join(w.work, "source", version, PLUGIN_ID)
+    """Writes the version's source folder ("other": another plugin's), packs it unsigned and
+    installs the package."""
+    plugin_id = OTHER_ID if version == "other" else PLUGIN_ID
+    source = os.path.join(w.work, "source", version, plugin_id)
     os.makedirs(source)
     with open(os.path.join(source, "plugin.toml"), "w", encoding="utf-8") as f:
-        f.write(manifest(version, PERMISSIONS[version]))
-    with open(os.path.join(source, "main.rn"), "w", encoding="utf-8") as f:
-        f.write(SCRIPTS[version])
+        f.write(OTHER_MANIFEST if version == "other" else manifest(version, PERMISSIONS[version]))
+    if version != "other":
+        with open(os.path.join(source, "main.rn"), "w", encoding="utf-8") as f:
+            f.write(SCRIPTS[version])
     out = os.path.join(w.work, "packages", version)
     cli(w, tavrik, "plugin", "pack", source, "--unsigned", "--out", out)
-    return cli(w, tavrik, "plugin", "install", os.path.join(out, f"{PLUGIN_ID}-{version}.tavrik-plugin"))
+    package_version = "1.0.0" if version == "other" else version
+    return cli(w, tavrik, "plugin", "install", os.path.join(out, f"{plugin_id}-{package_version}.tavrik-plugin"))
 
 
 def prepare(w, tavrik):
@@ -119,10 +129,30 @@ def main():
         journey.check(not any("wasn't given permission" in line or "needs the" in line for line in lines()),
                       f"0.3.0 was refused a permission: {lines()[-5:]}")
         w.screenshot(png_out)
+
+        # Settings › Plugins stays open while another plugin is installed and then removed from
+        # the command line: its list takes the plugin in and lets it go without reopening.
+        w.chord("ctrl+comma", 1.0)
+        w.click(251, 431, pause=1.0)  # Plugins, in the settings window's list of pages
+        listed = (422, 540, 972, 665)  # INSTALLED and its rows
+        def crop():
+            shot = w.settled(region=listed)
+            return [shot.pixel(x, y) for y in range(listed[1], listed[3], 2) for x in range(listed[0], listed[2], 2)]
+
+        before_list = crop()
+        install(w, tavrik, "other")
+        journey.check(wd.wait_for(lambda: crop() != before_list, 10.0, 0.3),
+                      "the open Plugins page did not list the plugin installed from the command line")
+        w.screenshot(png_out.replace(".png", "_listed.png"))
+        removed = cli(w, tavrik, "plugin", "uninstall", OTHER_ID)
+        journey.check(f"Removed {OTHER_ID}" in removed, f"the uninstall said {removed!r}")
+        journey.check(wd.wait_for(lambda: crop() == before_list, 10.0, 0.3),
+                      "the open Plugins page still lists the plugin removed from the command line")
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
     return journey.finish("an update asking for clipboard.write, installed from the command line while the window ran, "
-                          "stopped the old version, raised the approval prompt and ran only after Allow")
+                          "stopped the old version, raised the approval prompt and ran only after Allow; the open "
+                          "Plugins page followed an install and an uninstall from the command line")
 
 
 if __name__ == "__main__":
