@@ -151,10 +151,9 @@ void switch_plugin(App& app, std::string_view plugin, bool on, double now) {
     const InstalledPlugin* installed = find_installed_plugin(table, plugin);
     if (!installed) return;
     const PluginManifest manifest = std::get<PluginManifest>(installed->loaded);
-    // Switched back on, it asks only for what its grant lacks: with the same asks it just runs.
     if (on) {
-        if (const std::optional<PendingApproval> pending = pending_approval(table.grants, manifest)) {
-            plugin_trust_lines(app, table.installed_plugins, manifest, *pending);
+        if (const std::optional<PendingApproval> everything = full_approval(manifest)) {
+            plugin_trust_lines(app, table.installed_plugins, manifest, *everything);
             return;
         }
     }

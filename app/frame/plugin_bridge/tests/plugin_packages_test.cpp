@@ -546,36 +546,30 @@ TEST_F(PluginPackagesTest, ThePluginTableFollowsThePluginsFolder) {
     EXPECT_EQ(find_installed_plugin(table, "ada.words"), nullptr);
 }
 
-TEST_F(PluginPackagesTest, SwitchingAPluginBackOnAsksOnlyWhatItsGrantLacks) {
+TEST_F(PluginPackagesTest, SwitchingAPluginBackOnAsksAboutEverythingAgain) {
     install(pack("1.2.0", nullptr, {}, "\"notes.read\", \"ui\""));
     ASSERT_TRUE(answer_plugin_dialog(*app, 0, 3.0));
     PluginTable& table = plugin_table(*app);
     ASSERT_TRUE(table.running_scripts.contains("ada.words"));
 
-    // Off and on again with what it asks unchanged: no prompt, it just runs.
     settings_page_actions(*app, settings_action::SetPluginEnabled{"ada.words", false}, 4.0);
     EXPECT_FALSE(app->pending_dialog);
     EXPECT_FALSE(table.running_scripts.contains("ada.words"));
     EXPECT_FALSE(plugin_enabled(grants_on_disk(), "ada.words"));
-    settings_page_actions(*app, settings_action::SetPluginEnabled{"ada.words", true}, 4.5);
-    EXPECT_FALSE(app->pending_dialog);
-    EXPECT_TRUE(table.running_scripts.contains("ada.words"));
-    EXPECT_TRUE(plugin_enabled(grants_on_disk(), "ada.words"));
 
-    // A grant that lacks something it asks: only that is asked, and until the person allows it,
-    // it stays off.
-    settings_page_actions(*app, settings_action::SetPluginEnabled{"ada.words", false}, 4.8);
-    table.grants.plugins.at("ada.words").permissions.erase("ui");
+    // Nothing new is asked, yet the prompt lists all of it, as on its first run; until the
+    // person allows it, it stays off.
     for (const std::size_t answer : {std::size_t{1}, std::size_t{0}}) {
         SCOPED_TRACE(answer == 0 ? "allowed" : "declined");
         settings_page_actions(*app, settings_action::SetPluginEnabled{"ada.words", true}, 5.0);
         ASSERT_TRUE(app->pending_dialog);
         const auto* prompt = std::get_if<dialog_kind::PluginAsks>(&*app->pending_dialog);
         ASSERT_NE(prompt, nullptr);
-        EXPECT_EQ(prompt->title, "Words wants more");
+        EXPECT_EQ(prompt->title, "Allow Words to run?");
+        EXPECT_EQ(prompt->heading, "IT WOULD BE ABLE TO");
         std::vector<std::string> lines;
         for (const dialog_kind::PluginAsk& ask : prompt->asks) lines.push_back(ask.label);
-        EXPECT_EQ(lines, (std::vector<std::string>{"It adds to tavrik: panels, tabs, status bar items, settings pages"}));
+        EXPECT_EQ(lines, (std::vector<std::string>{"Your notes: read them", "It adds to tavrik: panels, tabs, status bar items, settings pages"}));
         EXPECT_FALSE(table.running_scripts.contains("ada.words"));
         EXPECT_FALSE(plugin_enabled(grants_on_disk(), "ada.words"));
         table.settings_pages_stale = false;
