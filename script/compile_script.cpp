@@ -1,5 +1,10 @@
 #include "script/compile_script.h"
 
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+
 #include "script/compiler.h"
 #include "script/diagnostics.h"
 #include "script/module_loader.h"
@@ -25,36 +30,134 @@ void strip_all(std::string& text, const std::string& prefix) {
 
 constexpr std::string_view kMissingTail = "` doesn't exist for this script (is its module installed?)";
 
-// Whether the API built for `permissions` has the module, function or type at `path`.
-bool api_has(const InstallApi& install_api, const PermissionSet& permissions, std::string_view path) {
+// Each module's path ("tavrik::notes") with the names of its functions and types.
+using ApiIndex = std::map<std::string, std::vector<std::string>>;
+
+ApiIndex api_index(const InstallApi& install_api, const PermissionSet& permissions) {
+    ApiIndex index;
     Result<std::vector<Module>> modules = install_api(permissions);
-    if (!modules) return false;
+    if (!modules) return index;
     for (const Module& m : *modules) {
         std::string module_path;
         for (const std::string& part : m.path()) module_path += (module_path.empty() ? "" : "::") + part;
-        if (module_path == path) return true;
-        for (const Module::Entry& e : m.entries) {
-            if (module_path + "::" + e.name == path) return true;
-        }
+        std::vector<std::string>& names = index[module_path];
+        for (const Module::Entry& e : m.entries) names.push_back(e.name);
     }
-    return false;
+    return index;
 }
 
-// A name the script's permissions leave out says which permission would open it.
-void name_missing_permissions(std::vector<Diagnostic>& diagnostics, const PermissionSet& held,
-                              const InstallApi& install_api) {
-    for (Diagnostic& d : diagnostics) {
-        if (!d.message.starts_with('`') || !d.message.ends_with(kMissingTail)) continue;
-        const std::string path = d.message.substr(1, d.message.size() - 1 - kMissingTail.size());
+bool index_has(const ApiIndex& index, const std::string& path) {
+    if (index.contains(path)) return true;
+    const std::size_t cut = path.rfind("::");
+    if (cut == std::string::npos) return false;
+    auto module = index.find(path.substr(0, cut));
+    if (module == index.end()) return false;
+    const std::string name = path.substr(cut + 2);
+    return std::find(module->second.begin(), module->second.end(), name) != module->second.end();
+}
+
+// The permissions, each alone added to what is held, that open a path, in permission order.
+// The API with each one added is built once, when first asked.
+class Openers {
+public:
+    Openers(const InstallApi& install_api, const PermissionSet& held) : install_api_(install_api), held_(held) {}
+    std::vector<Permission> of(const std::string& path) {
+        std::vector<Permission> out;
         for (std::size_t n = 0; n < kPermissionCount; ++n) {
             const auto p = static_cast<Permission>(n);
-            if (held.contains(p)) continue;
-            PermissionSet more = held;
-            more.insert(p);
-            if (!api_has(install_api, more, path)) continue;
-            d.message = "`" + path + "` needs the " + std::string(permission_name(p)) + " permission";
-            break;
+            if (held_.contains(p)) continue;
+            if (!with_[n]) {
+                PermissionSet more = held_;
+                more.insert(p);
+                with_[n] = api_index(install_api_, more);
+            }
+            if (index_has(*with_[n], path)) out.push_back(p);
         }
+        return out;
+    }
+
+private:
+    const InstallApi& install_api_;
+    PermissionSet held_;
+    std::array<std::optional<ApiIndex>, kPermissionCount> with_;
+};
+
+std::string permission_words(const std::vector<Permission>& permissions) {
+    std::string out;
+    for (std::size_t i = 0; i < permissions.size(); ++i) {
+        if (i > 0) out += i + 1 == permissions.size() ? " or " : ", ";
+        out += permission_name(permissions[i]);
+    }
+    return out + " permission";
+}
+
+bool ident_byte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Where the source first writes `prefix::name` as a whole name, if it does.
+std::optional<std::size_t> first_use(const std::string& text, const std::string& prefix, const std::string& name) {
+    const std::string written = prefix + "::" + name;
+    for (std::size_t at = text.find(written); at != std::string::npos; at = text.find(written, at + 1)) {
+        const std::size_t after = at + written.size();
+        if (at > 0 && (ident_byte(text[at - 1]) || text[at - 1] == ':')) continue;
+        if (after < text.size() && ident_byte(text[after])) continue;
+        return at;
+    }
+    return std::nullopt;
+}
+
+// A module the permissions leave out: what the source calls from it, each with the permission
+// that opens it ("`tavrik::notes::write` needs the notes.write permission"). Without a call to
+// find, the permissions that open the module itself.
+std::string missing_module_message(Openers& openers, const ApiIndex& all,
+                                   const std::string& module, const std::string& text) {
+    const std::string last = module.substr(module.rfind(':') == std::string::npos ? 0 : module.rfind(':') + 1);
+    std::vector<std::pair<std::size_t, std::string>> used;
+    for (const std::string& name : all.at(module)) {
+        std::optional<std::size_t> at = first_use(text, module, name);
+        if (std::optional<std::size_t> short_at = first_use(text, last, name); short_at && (!at || *short_at < *at))
+            at = short_at;
+        if (at) used.emplace_back(*at, name);
+    }
+    std::sort(used.begin(), used.end());
+    std::string message;
+    for (const auto& [at, name] : used) {
+        const std::string path = module + "::" + name;
+        const std::vector<Permission> open = openers.of(path);
+        if (open.empty()) continue;
+        message += (message.empty() ? "" : "; ") + ("`" + path + "` needs the " + permission_words(open));
+    }
+    if (!message.empty()) return message;
+    const std::vector<Permission> open = openers.of(module);
+    if (open.empty()) return {};
+    return "`" + module + "` needs the " + permission_words(open);
+}
+
+// A name the script's permissions leave out says which permission opens it: a function by its
+// own permission, also when its module is open but not that part of it.
+void name_missing_permissions(std::vector<Diagnostic>& diagnostics, const Sources& sources, const PermissionSet& held,
+                              const InstallApi& install_api) {
+    PermissionSet every;
+    for (std::size_t n = 0; n < kPermissionCount; ++n) every.insert(static_cast<Permission>(n));
+    std::optional<ApiIndex> all;
+    Openers openers(install_api, held);
+    for (Diagnostic& d : diagnostics) {
+        if (!d.message.starts_with('`') || !d.message.ends_with(kMissingTail)) continue;
+        const std::string written = d.message.substr(1, d.message.size() - 1 - kMissingTail.size());
+        if (!all) all = api_index(install_api, every);
+        // A `use tavrik::notes;` leaves `notes::write`.
+        std::string path = written;
+        if (!index_has(*all, path) && index_has(*all, "tavrik::" + written)) path = "tavrik::" + written;
+        if (!index_has(*all, path)) continue;
+        std::string message;
+        if (all->contains(path)) {
+            const std::string& text = d.span.source < sources.size() ? sources[d.span.source].text : std::string();
+            message = missing_module_message(openers, *all, path, text);
+        } else if (const std::vector<Permission> open = openers.of(path); !open.empty()) {
+            message = "`" + written + "` needs the " + permission_words(open);
+        }
+        if (!message.empty()) d.message = std::move(message);
     }
 }
 
@@ -84,7 +187,7 @@ CompileScriptResult compile_script(const fs::path& folder, const PluginManifest&
     ScriptModuleLoader loader(folder);
     Source source{relative_path_text(path, folder), std::move(text).value(), path.string()};
     CompileOutput out = compile(std::move(source), *runtime, &loader);
-    if (!out.unit && install_api) name_missing_permissions(out.diagnostics, permissions, install_api);
+    if (!out.unit && install_api) name_missing_permissions(out.diagnostics, out.sources, permissions, install_api);
 
     std::string rendered = render_diagnostics(out.sources, out.diagnostics);
     strip_all(rendered, folder.string() + "/");

@@ -71,6 +71,30 @@ Result<PlainData> value_to_data(const Vm& vm, const Value& value, int depth) {
     }
 }
 
+std::optional<std::string> view_click_fault(const Value& view, int depth) {
+    if (depth > MAX_DATA_DEPTH) return std::nullopt;
+    if (view.kind() == Kind::Vec) {
+        for (const Value& item : static_cast<const ListObj*>(view.obj())->items)
+            if (std::optional<std::string> fault = view_click_fault(item, depth + 1)) return fault;
+        return std::nullopt;
+    }
+    if (view.kind() != Kind::Object) return std::nullopt;
+    const auto& map = static_cast<const ObjectObj*>(view.obj())->map;
+    if (map.contains("on_click")) {
+        std::string part = "a view part";
+        if (auto kind = map.find("kind"); kind != map.end() && kind->second.kind() == Kind::String) {
+            part = "view::" + static_cast<const StringObj*>(kind->second.obj())->s;
+            if (auto label = map.find("label"); label != map.end() && label->second.kind() == Kind::String)
+                part += " \u201c" + static_cast<const StringObj*>(label->second.obj())->s + "\u201d";
+        }
+        return part + ": `on_click` isn't a handler a view keeps: give it a `target` and answer clicks with the "
+                      "panel's (or tab's, dialog's) `on_click(|target, path| ...)`, or a `command` to run";
+    }
+    for (const auto& [key, item] : map)
+        if (std::optional<std::string> fault = view_click_fault(item, depth + 1)) return fault;
+    return std::nullopt;
+}
+
 namespace {
 
 Error runtime_refusal(const Vm& vm) { return make_error(vm.last_error().text); }

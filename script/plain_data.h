@@ -3,6 +3,7 @@
 // values it handles; callers pass depth 0. Failures are texts the script sees as the error of
 // the function it called; values made for the script are charged to its memory allowance.
 
+#include <optional>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -20,6 +21,11 @@ class Vm;
 // that was never produced) and every other kind is refused; a failing item or entry prefixes
 // the text with "item N: " or "key: ".
 Result<PlainData> value_to_data(const Vm& vm, const Value& value, int depth = 0);
+
+// A view a script built with an `on_click` in one of its parts: clicks are answered by the
+// panel's, tab's, dialog's or card's own `on_click` through the part's `target`, so that key
+// would do nothing (or, holding a function, not be kept). What to say then; none otherwise.
+std::optional<std::string> view_click_fault(const Value& view, int depth = 0);
 
 // Plain data as a new script value.
 Result<Value> data_to_value(Vm& vm, const PlainData& data, int depth = 0);

@@ -1,5 +1,6 @@
 #include "app/plugins/plugin_lifecycle.h"
 
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <system_error>
@@ -16,15 +17,33 @@ namespace tavrik {
 
 namespace {
 
+FolderStamp folder_stamp(const std::filesystem::path& folder) {
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(folder, error);
+    std::optional<std::int64_t> time;
+    if (!error) time = written.time_since_epoch().count();
+    return {folder.filename().string(), time};
+}
+
 // Each plugin folder's name and modified time (none when its metadata can't be read).
 std::set<FolderStamp> plugin_folder_snapshot(const std::vector<InstalledPlugin>& plugins) {
     std::set<FolderStamp> stamps;
-    for (const InstalledPlugin& plugin : plugins) {
-        std::error_code error;
-        const auto written = std::filesystem::last_write_time(plugin.path, error);
-        std::optional<std::int64_t> time;
-        if (!error) time = written.time_since_epoch().count();
-        stamps.emplace(plugin.path.filename().string(), time);
+    for (const InstalledPlugin& plugin : plugins) stamps.insert(folder_stamp(plugin.path));
+    return stamps;
+}
+
+// The same stamps read from the plugins folder itself: its folders (and links to folders)
+// whose names don't start with ".", as list_plugin_folders takes them.
+std::set<FolderStamp> plugins_folder_stamps(const std::filesystem::path& plugins) {
+    std::set<FolderStamp> stamps;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(plugins, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code st;
+        if (name.empty() || name.starts_with(".") || !std::filesystem::is_directory(std::filesystem::status(it->path(), st)))
+            continue;
+        stamps.insert(folder_stamp(it->path()));
     }
     return stamps;
 }
@@ -71,6 +90,22 @@ void refresh_plugins(App& app) {
     }
     table.settings_pages_stale = true;
     plugin_table_changed(app);
+}
+
+bool follow_plugins_folder(App& app) {
+    PluginTable& table = plugin_table(app);
+    if (!app.config_home || app.preview_mode || !table.preview_plugins.empty()) return false;
+    const std::set<FolderStamp> now = plugins_folder_stamps(*app.config_home / "plugins");
+    if (now == table.folder_stamps) return false;
+    // A folder written less than a second ago may still be being written: read it next time.
+    const auto recent = std::chrono::file_clock::now().time_since_epoch() - std::chrono::seconds(1);
+    for (const FolderStamp& stamp : now)
+        if (!table.folder_stamps.contains(stamp) && stamp.second &&
+            std::chrono::file_clock::duration(*stamp.second) > recent)
+            return false;
+    refresh_plugins(app);
+    apply_plugin_looks(app);
+    return true;
 }
 
 std::vector<InstalledPlugin> read_preview_plugins(const std::vector<std::filesystem::path>& folders) {

@@ -18,6 +18,10 @@ struct App;
 // holds back. The keychain forgets what it cached for plugins whose folders came, went or
 // changed, and the settings window's plugin pages are brought up to date.
 void refresh_plugins(App& app);
+// Reads the plugins folder again, as refresh_plugins does, when one of its plugin folders came,
+// went or changed since the last read (installed or removed from the command line), once the
+// change is a second old; true when it did. A preview keeps what it was started with.
+bool follow_plugins_folder(App& app);
 // The folders a preview was started with, each read as an installed plugin.
 std::vector<InstalledPlugin> read_preview_plugins(const std::vector<std::filesystem::path>& folders);
 // Puts the active plugins' looks in place: spelling, math macros, syntax kinds, languages,

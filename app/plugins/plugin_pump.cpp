@@ -13,11 +13,14 @@
 #include "app/plugins/host_requests.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/plugin_lifecycle.h"
+#include "app/plugins/plugin_log.h"
 #include "app/plugins/plugin_queries.h"
 #include "app/plugins/script_start.h"
 #include "app/plugins/view_pump.h"
 #include "app/process/record/app.h"
 #include "app/process/timing_seam.h"
+#include "plugin/grants.h"
+#include "shared/semver.h"
 #include "ui/shell/notices/notice_center.h"
 
 namespace tavrik {
@@ -46,6 +49,18 @@ std::uint64_t request_bytes(const script::HostRequest& request) {
 std::int64_t now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
+}
+
+// A version installed over a running plugin asks for more than it was allowed: it stays stopped,
+// saying so, until the person allows it in the prompt (or later, from the Plugins page).
+void await_approval(App& app, const PluginManifest& manifest, double now) {
+    const std::string version = format_version(manifest.version);
+    plugin_log(app, manifest.id, 1,
+               "Stopped until you allow it: version " + version + " asks for more than you allowed");
+    set_status(app, manifest.name + " " + version + " asks for more than you allowed: it waits for you to allow it", now);
+    plugin_table(app).settings_pages_stale = true;
+    // A question already open keeps its place; the Plugins page offers the review then.
+    if (!app.pending_dialog) plugin_review_texts(app, manifest.id);
 }
 
 void watch_plugin_files(App& app, double now) {
@@ -103,16 +118,30 @@ void watch_plugin_files(App& app, double now) {
             apply_plugin_looks(app);
             if (const PluginManifest* manifest = find_loaded_plugin(table, watch.id)) {
                 const PluginManifest copy = *manifest;
+                if (pending_approval(table.grants, copy)) {
+                    await_approval(app, copy, now);
+                    continue;
+                }
                 start_plugin_script(app, copy);
             }
             plugin_log(app, watch.id, 2, "Reloaded");
-        } else if (const PluginManifest* manifest = find_loaded_plugin(table, watch.id)) {
-            const PluginManifest copy = *manifest;
+        } else if (find_loaded_plugin(table, watch.id)) {
+            // Its files are read again first: an update installed over it may ask for more.
             stop_plugin_script(app, watch.id);
-            start_plugin_script(app, copy);
-            plugin_log(app, watch.id, 2, "Reloaded: its script changed");
+            refresh_plugins(app);
+            apply_plugin_looks(app);
+            if (const PluginManifest* manifest = find_loaded_plugin(table, watch.id)) {
+                const PluginManifest copy = *manifest;
+                if (pending_approval(table.grants, copy)) await_approval(app, copy, now);
+                else {
+                    start_plugin_script(app, copy);
+                    plugin_log(app, watch.id, 2, "Reloaded: its script changed");
+                }
+            }
         }
     }
+    // Plugins installed or removed from the command line reach the table, and so the Plugins page.
+    follow_plugins_folder(app);
 }
 
 enum class Drained : std::uint8_t { All, Some, TooMuch };
@@ -285,6 +314,8 @@ void pump_scripts(App& app, double now) {
         SpanGuard span("pump_scripts: watch plugins");
         watch_plugin_files(app, now);
     }
+    // Lines the log's rate left out are told once lines may pass again, the latest of them shown.
+    flush_plugin_logs(table.logs);
 
     // Events go out and requests come in for every running plugin, in turn after the one
     // served first last time.

@@ -6,7 +6,8 @@ temporary XDG_CONFIG_HOME, their permissions approved in its grants.toml. The pe
 Welcome.md: Asker's status item shows the note's word count and follows the typing, while
 Spinner, which loops forever on each change, is stopped with a notice naming it and the typing
 still reaches the file. The palette (Ctrl+P, ">") opens Asker's side panel, whose view gets the
-note in front, and runs its command, which asks tavrik ten questions (a search, tagged notes, a
+note in front and whose lilac button opens Ideas.md (the title bar's panels button then lists
+the panels over it), and runs its command, which asks tavrik ten questions (a search, tagged notes, a
 folder note, hiding a path, the hidden paths, the board in front, showing a board, the drawing in
 front, showing a drawing, a note's properties) and writes the answers to answers.json in its
 files folder, read back here. Then `tavrik plugin uninstall ada.asker` with the window open: it is
@@ -43,6 +44,15 @@ def magenta_points(shot, x0, y0, x1, y1):
 
 def red_in(shot, box):
     return any(wd.danger(shot.pixel(x, y)) for y in range(box[1], box[3], 2) for x in range(box[0], box[2], 2))
+
+
+def lilac_box(shot, box):
+    """The box of the lilac (a primary button's colour) inside `box`, if any."""
+    points = [(x, y) for y in range(box[1], min(shot.height, box[3]), 2)
+              for x in range(box[0], min(shot.width, box[2]), 2) if wd.accent(shot.pixel(x, y))]
+    if len(points) < 20:
+        return None
+    return (min(x for x, _ in points), min(y for _, y in points), max(x for x, _ in points), max(y for _, y in points))
 
 
 def tree_rows(shot):
@@ -187,6 +197,29 @@ def main():
                       f"Asker's panel view was not given the note in front: {wd.read_text(asker_file('panel.txt'))!r}")
         journey.check(w.wait_for_change(before, 5.0, side), "no panel opened at the side")
         w.screenshot(png_out.replace(".png", "_panel.png"))
+        # Its lilac "Open Ideas" button: the panel's on_click hears its target and opens the
+        # note, which the panel then shows.
+        button = wd.wait_for(lambda: lilac_box(w.settled(), side), 5.0, 0.2)
+        journey.check(button, "Asker's panel shows no lilac button")
+        if button:
+            w.click(*wd.middle(button), pause=0.5)
+        journey.check(wd.wait_for(lambda: wd.read_text(asker_file("clicked.txt")) == "Ideas.md", 10.0),
+                      f"the panel's button was not heard: {plugin_lines(w, ASKER)[-5:]}")
+        journey.check(wd.wait_for(lambda: any("Opened Ideas.md" in line for line in plugin_lines(w, ASKER)), 10.0),
+                      f"the button did not open Ideas.md: {plugin_lines(w, ASKER)[-5:]}")
+        journey.check(wd.wait_for(lambda: wd.read_text(asker_file("panel.txt")) == "Ideas.md", 10.0),
+                      f"the panel does not show the note the button opened: {wd.read_text(asker_file('panel.txt'))!r}")
+        w.screenshot(png_out.replace(".png", "_opened.png"))
+        # The title bar's panels button over the open panel: the picker lists the panels (its
+        # lilac pins at the right), not a strip drawn over the side panel.
+        pins = (w.width - 50, 80, w.width - 15, 190)
+        journey.check(not lilac_box(w.settled(), pins), "something lilac is where the picker's pins go before it opens")
+        w.click(w.width - 141, 20, pause=0.5)
+        journey.check(wd.wait_for(lambda: lilac_box(w.settled(), pins), 5.0, 0.2),
+                      "the panels button drew no picker with its pins over the side panel")
+        w.screenshot(png_out.replace(".png", "_picker.png"))
+        w.chord("Escape", 0.5)
+        palette_open(w, "Welcome")
 
         # The same way, Asker's command: its ten questions' answers land in answers.json, and the
         # note it hid leaves the sidebar.

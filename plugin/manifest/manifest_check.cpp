@@ -41,7 +41,8 @@ bool is_fence_language(std::string_view s) {
 
 ManifestOrProblems check_manifest(std::string_view text, const ReachRules& rules) {
     auto read = read_raw_manifest(text);
-    if (!read) return std::vector<std::string>{read.error().message};
+    // Every problem the reading found, each with its key and line.
+    if (!read) return read.error().problem_lines();
     Raw raw = std::move(read).value();
     Problems out;
     PluginManifest m;

@@ -41,7 +41,7 @@ struct Fault {
 
 // Ends the read with `message` at `range`; builders fail through it too.
 [[noreturn]] inline void fail(std::string message, ByteRange range) {
-    throw Fault{ManifestReadError{std::move(message), range, {}, nullptr}};
+    throw Fault{ManifestReadError{std::move(message), range, {}, nullptr, {}}};
 }
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -687,7 +687,7 @@ template <typename Builder>
 std::optional<ManifestReadError> drive_toml(std::string_view text, const ParseLimits& limits, Builder& builder) {
     if (text.size() > limits.max_bytes) {
         return ManifestReadError{"file too large, expected at most " + std::to_string(limits.max_bytes) + " bytes",
-                                 ByteRange{ByteIdx(limits.max_bytes), ByteIdx(text.size())}, {}, nullptr};
+                                 ByteRange{ByteIdx(limits.max_bytes), ByteIdx(text.size())}, {}, nullptr, {}};
     }
     for (std::size_t i = 0; i < text.size();) {
         // Eight ASCII bytes at a time.
@@ -700,7 +700,7 @@ std::optional<ManifestReadError> drive_toml(std::string_view text, const ParseLi
         char32_t c;
         std::size_t n = decode_utf8(text, i, c);
         if (n == 0) {
-            return ManifestReadError{"invalid UTF-8", ByteRange{ByteIdx(i), ByteIdx(i + 1)}, {}, nullptr};
+            return ManifestReadError{"invalid UTF-8", ByteRange{ByteIdx(i), ByteIdx(i + 1)}, {}, nullptr, {}};
         }
         i += n;
     }

@@ -61,4 +61,40 @@ std::string ManifestReadError::render() const {
     return out;
 }
 
+void add_problem(ManifestReadError& first, ManifestReadError next) {
+    std::vector<ManifestReadError> after = std::move(next.more);
+    next.more.clear();
+    first.more.push_back(std::move(next));
+    for (ManifestReadError& e : after) first.more.push_back(std::move(e));
+}
+
+std::vector<std::string> ManifestReadError::problem_lines() const {
+    std::vector<const ManifestReadError*> all{this};
+    for (const ManifestReadError& e : more) all.push_back(&e);
+    // What the whole document lacks (a missing key at the top) is on no one line: it comes last.
+    auto whole = [](const ManifestReadError* e) {
+        return e->key_path.empty() && e->message.starts_with("missing field ");
+    };
+    auto start = [&](const ManifestReadError* e) {
+        return e->range && !whole(e) ? e->range->start.value : std::size_t(-1);
+    };
+    std::stable_sort(all.begin(), all.end(), [&](auto* a, auto* b) { return start(a) < start(b); });
+    std::vector<std::string> out;
+    for (const ManifestReadError* e : all) {
+        std::string place;
+        if (!e->key_path.empty()) {
+            place = "`";
+            for (std::size_t i = 0; i < e->key_path.size(); ++i) place += (i ? "." : "") + e->key_path[i];
+            place += "`";
+        }
+        if (e->range && text && !whole(e)) {
+            const std::size_t at = std::min(e->range->start.value, text->size());
+            const std::size_t line = 1 + static_cast<std::size_t>(std::count(text->begin(), text->begin() + static_cast<long>(at), '\n'));
+            place += (place.empty() ? "line " : " (line ") + std::to_string(line) + (place.empty() ? "" : ")");
+        }
+        out.push_back(place.empty() ? e->message : place + ": " + e->message);
+    }
+    return out;
+}
+
 }  // namespace tavrik::toml

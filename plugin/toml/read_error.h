@@ -18,11 +18,21 @@ struct ManifestReadError {
     std::optional<ByteRange> range;
     std::vector<std::string> key_path;  // outermost first
     std::shared_ptr<const std::string> text;
+    // The problems a record reader found after this one, each with its own range and key path;
+    // none has more of its own.
+    std::vector<ManifestReadError> more;
 
     // The five-line form with a caret line when there is a range and a text, else the
     // message and, when there is one, the key path.
     std::string render() const;
+    // This problem and those after it in the order of the text, one line each: the key path
+    // and the line it is on, then the message ("`version` (line 3): invalid type: …"). Lines
+    // are counted in `text`; without one, only the key path leads.
+    std::vector<std::string> problem_lines() const;
 };
+
+// Adds `next`, and what came with it, after `first`'s problems.
+void add_problem(ManifestReadError& first, ManifestReadError next);
 
 // A value read from a document, or the one error that ended the read.
 template <typename T>

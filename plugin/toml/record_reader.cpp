@@ -38,7 +38,7 @@ std::string describe_value(const Node& node) {
 }
 
 ManifestReadError read_error(std::string message, const Node& node) {
-    return ManifestReadError{std::move(message), node.range, {}, nullptr};
+    return ManifestReadError{std::move(message), node.range, {}, nullptr, {}};
 }
 
 std::optional<ManifestReadError> number_fault(const Node& node, std::string_view expected) {
@@ -89,6 +89,7 @@ std::string invalid_length_message(std::size_t i, std::string_view record, std::
 
 void prepend_key(ManifestReadError& e, std::string_view key) {
     e.key_path.insert(e.key_path.begin(), std::string(key));
+    for (ManifestReadError& more : e.more) more.key_path.insert(more.key_path.begin(), std::string(key));
 }
 
 }  // namespace detail

@@ -2,8 +2,9 @@
 // Reading plain records from a parsed TOML document. A record is data: its name and its
 // fields in declared order, each with a reader and a presence rule. A record is read from a
 // table (keys visited in byte order, unknown keys refused or skipped, missing required keys
-// checked last) or from an array of its values in declared order. Every failure is one
-// ManifestReadError with the innermost range and the key path it travelled through.
+// checked last) or from an array of its values in declared order. A failure is a
+// ManifestReadError with the innermost range and the key path it travelled through; a table's
+// and a list's further problems come with the first.
 
 #include <cstdint>
 #include <functional>
@@ -65,15 +66,19 @@ ReadResult<std::vector<T>> read_list(const Node& node, F element) {
     if (!node.is_array()) return invalid_type(node, "a sequence");
     std::vector<T> out;
     out.reserve(node.items.size());
+    std::optional<ManifestReadError> failed;
     for (const Node& item : node.items) {
         auto r = element(item);
         if (!r) {
             ManifestReadError e = std::move(r).error();
             if (!e.range) e.range = item.range;
-            return e;
+            if (!failed) failed = std::move(e);
+            else add_problem(*failed, std::move(e));
+            continue;
         }
         out.push_back(std::move(r).value());
     }
+    if (failed) return std::move(*failed);
     return out;
 }
 
@@ -164,26 +169,34 @@ ReadResult<T> read_record(const Node& node, const RecordSpec<T>& spec) {
         return read_error(detail::unknown_field_message(kDateTimeKey, names()), node);
     }
     if (node.is_table()) {
+        // Every problem of the table is kept, the first in key order leading.
+        std::optional<ManifestReadError> failed;
+        auto keep = [&failed](ManifestReadError e) {
+            if (!failed) failed = std::move(e);
+            else add_problem(*failed, std::move(e));
+        };
         std::vector<bool> seen(spec.fields.size(), false);
         for (const auto& [key, value] : node.entries) {
             std::size_t i = 0;
             while (i < spec.fields.size() && spec.fields[i].name != key) ++i;
             if (i == spec.fields.size()) {
                 if (spec.skip_unknown) continue;
-                ManifestReadError e{detail::unknown_field_message(key, names()), value.key_range, {}, nullptr};
-                return e;
+                ManifestReadError e{detail::unknown_field_message(key, names()), value.key_range, {}, nullptr, {}};
+                keep(std::move(e));
+                continue;
             }
+            seen[i] = true;
             if (auto e = spec.fields[i].read(value, record)) {
                 if (!e->range) e->range = value.range;
                 detail::prepend_key(*e, key);
-                return std::move(*e);
+                keep(std::move(*e));
             }
-            seen[i] = true;
         }
         for (std::size_t i = 0; i < spec.fields.size(); ++i) {
             if (!seen[i] && spec.fields[i].presence == Presence::Required)
-                return read_error("missing field `" + std::string(spec.fields[i].name) + "`", node);
+                keep(read_error("missing field `" + std::string(spec.fields[i].name) + "`", node));
         }
+        if (failed) return std::move(*failed);
         return record;
     }
     if (node.is_array()) {

@@ -10,6 +10,8 @@
 #include "script/api/install_api.h"
 #include "script/module.h"
 #include "script/names.h"
+#include "script/runtime/script_host.h"
+#include "script/runtime/script_limits.h"
 
 namespace tavrik::script::api {
 
@@ -105,11 +107,86 @@ std::string opened_by(std::string_view name) {
     return out;
 }
 
+// Documentation lines joined into one text, their leading spaces and blank lines dropped.
+std::string joined_docs(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) {
+        std::string_view text = line;
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+        if (text.empty()) continue;
+        out += (out.empty() ? "" : " ") + std::string(text);
+    }
+    return out;
+}
+
+const TypeDoc* find_type_doc(std::string_view name) {
+    for (const TypeDoc& d : type_docs())
+        if (d.name == name) return &d;
+    return nullptr;
+}
+
+std::string receiver_name(std::string_view type) {
+    std::string out;
+    for (std::size_t i = 0; i < type.size(); ++i) {
+        const char c = type[i];
+        if (c >= 'A' && c <= 'Z') {
+            if (i > 0) out += '_';
+            out += static_cast<char>(c - 'A' + 'a');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A handle or value type: what it is, its fields or variants, each method with its arguments and
+// what it does, and an example.
+void type_text(std::string& out, const Module& m, const HostType& t, std::string_view name) {
+    const std::string path = short_name(m, name);
+    const TypeDoc* doc = find_type_doc(path);
+    out += "- type `" + std::string(name) + "`";
+    std::string about = doc ? std::string(doc->about) : joined_docs(t.docs);
+    if (!about.empty()) out += " — " + about;
+    out += "\n";
+    auto list = [](const std::vector<std::string>& names) {
+        std::string text;
+        for (const std::string& n : names) text += (text.empty() ? "`" : ", `") + n + "`";
+        return text;
+    };
+    if (!t.getters.empty()) out += "  - fields: " + list(t.getters) + "\n";
+    if (t.shape == TypeShape::Enum && !t.variants.empty()) out += "  - variants: " + list(t.variants) + "\n";
+    std::vector<std::pair<std::int32_t, std::string>> methods;
+    for (const auto& [method, index] : t.methods) methods.emplace_back(index, method);
+    std::sort(methods.begin(), methods.end());
+    const std::string self = receiver_name(name);
+    for (const auto& [index, method] : methods) {
+        const NativeFunction& f = m.natives[static_cast<std::size_t>(index)];
+        std::string args;
+        for (std::size_t i = 1; i < f.arg_names.size(); ++i) args += (args.empty() ? "" : ", ") + f.arg_names[i];
+        out += "  - `" + self + "." + method + "(" + args + ")`";
+        const std::string what = joined_docs(f.docs);
+        out += what.empty() ? "\n" : " — " + what + "\n";
+    }
+    if (doc && !doc->example.empty()) {
+        out += "\n  ```rust\n";
+        std::string_view example = doc->example;
+        while (!example.empty()) {
+            const std::size_t end = example.find('\n');
+            const std::string_view line = example.substr(0, end);
+            out += line.empty() ? "\n" : "  " + std::string(line) + "\n";
+            if (end == std::string_view::npos) break;
+            example.remove_prefix(end + 1);
+        }
+        out += "  ```\n\n";
+    }
+}
+
 void module_text(std::string& out, const Module& m) {
     out += "### `" + module_path_text(m) + "`\n\n";
     for (const Module::Entry& e : m.entries) {
         if (e.function < 0) {
-            out += "- type `" + e.name + "`\n";
+            if (e.type >= 0) type_text(out, m, m.types[static_cast<std::size_t>(e.type)], e.name);
+            else out += "- type `" + e.name + "`\n";
             continue;
         }
         const std::string name = short_name(m, e.name);
@@ -149,6 +226,33 @@ void events_text(std::string& out) {
     out += "\n";
 }
 
+// The numbers a plugin meets, from the constants the script host and the application enforce.
+std::string limits_text() {
+    const auto count = [](std::uint64_t n) {
+        std::string digits = std::to_string(n);
+        for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+        return digits;
+    };
+    return "## Limits\n\n"
+           "- Each call (a handler, `ready()`, a command) may run " + count(kCallBudget) +
+           " instructions of the script, and a view function " + count(kDrawBudget) +
+           ": a loop of 100,000 steps passes, one of 1,000,000 is halted (\"it ran too long and was halted\").\n"
+           "- A script's values may take " + std::to_string(kMemoryLimit >> 20) +
+           " MiB; past that the call is halted (\"it used too much memory\").\n"
+           "- " + std::to_string(kFailureLimit) + " failed calls in " + std::to_string(kFailureWindow.count()) +
+           " seconds stop the plugin (Where errors go, above).\n"
+           "- Notices: " + std::to_string(kMaxNoticesPerWindow) + " in " + std::to_string(kNoticeWindow.count()) +
+           " seconds; the rest go to the plugin's log.\n"
+           "- The log: 40 lines at once, then 10 a second; the lines over that are counted, and the count is "
+           "written with the latest of them once lines may pass again.\n"
+           "- Timers: `time::every` repeats at most once a second, and at most " + std::to_string(kMaxTimers) +
+           " timers wait at once; a delay over 366 days is cut to 366 days.\n"
+           "- Requests that wait for tavrik (a fetch, a question): " + std::to_string(kMaxPendingRequests) +
+           " at once. `events::share`: " + std::to_string(kMaxSharesPerSecond) + " values a second.\n"
+           "- `time::now()` is whole seconds since 1970, an integer; `time::after` and `time::every` take "
+           "seconds as an integer or a float.\n\n";
+}
+
 void lifecycle_text(std::string& out) {
     out += "## Lifecycle\n\n"
            "A script's `pub fn` of these names are called by tavrik, each when it happens: `ready()` once the "
@@ -159,14 +263,42 @@ void lifecycle_text(std::string& out) {
            "A view function (`views::panel`, `views::tab`, `views::card`) gets one argument, "
            "`Option<Note>`: `Some(note)` for the note in front, `None` when no note is (a board, a drawing, "
            "another plugin's tab, or no vault). It returns view parts made with `tavrik::view`.\n\n"
+           "## A panel's buttons\n\n"
+           "View parts are plain data: a function can't be kept in one, so a button has no handler of its "
+           "own. Give the part a `target`, a text of your choosing, and answer it with the panel's "
+           "`on_click(|target, path| ...)`, which gets that text and the path of the note the panel shows (an "
+           "`Option`). A row, a block, a chip, an empty view and a choice take a `target` too, and their "
+           "changes reach `on_change(|target, value, path| ...)`. A button may instead run a command: its "
+           "`command` is the command's id (`commands::add(...).id()`, or one of tavrik's own). A part with "
+           "an `on_click` is refused when the view is built, saying so. A tab, a dialog, a wizard and a board "
+           "card are wired the same way, with their own `on_click`.\n\n"
+           "```rust\n"
+           "use tavrik::{notes, view, views};\n\n"
+           "// A button that opens a note: its target is the note's path.\n"
+           "fn open_button(label, path) {\n"
+           "    let button = view::button(label);\n"
+           "    button.insert(\"target\", path);\n"
+           "    button\n"
+           "}\n\n"
+           "pub fn ready() {\n"
+           "    let panel = views::panel(\"jump\", \"Jump to\", |_note| {\n"
+           "        view::column([open_button(\"Ideas\", \"Ideas.md\"), open_button(\"Plans\", \"Plans.md\")])\n"
+           "    });\n"
+           "    panel.on_click(|target, _path| notes::open(target));\n"
+           "}\n"
+           "```\n\n"
+           "It needs `permissions = [\"ui\", \"notes.read\"]`.\n\n"
            "## Where errors go\n\n"
            "A call that raises stops the handler it ran in. The error, with its line, goes to the plugin's "
            "log: tavrik's log (the `logs` folder of tavrik's settings folder, each line tagged with the "
            "plugin's id), whose latest lines the plugin's page in Settings › Plugins shows (Show all opens the "
-           "rest). A script that runs too long or takes too much memory is stopped: "
-           "a notice names the plugin and why, and Settings › Plugins shows it stopped with a Start again "
-           "button. `tavrik plugin check` lists compile errors with their lines; a module your permissions "
-           "don't open is named with the permission that opens it.\n\n";
+           "rest). A call that runs too long or takes too much memory is halted: that call fails, and the "
+           "plugin goes on. A plugin whose calls fail 3 times in a minute is stopped: a notice names it and "
+           "why, and Settings › Plugins shows it stopped with a Start again button; its switch stays on, so "
+           "it runs again when you press Start again, when its files change, or when tavrik starts next. "
+           "`tavrik plugin check` lists compile errors with their lines; a function your permissions "
+           "don't open is named with the permission that opens it.\n\n"
+           + limits_text();
 }
 
 void permissions_text(std::string& out) {
@@ -257,18 +389,18 @@ const std::vector<FunctionDoc>& function_docs() {
          "Runs the handler when `tavrik preview plugin ID/NAME` asks for that preview; the name must be in `[[previews]]`."},
         {"perf::start", "name: text", "Timer",
          "Starts a timer; `timer.stop()` logs how long it ran."},
-        {"time::now", "", "float",
-         "The time now, in seconds since 1970 (a float)."},
+        {"time::now", "", "integer",
+         "The time now, in whole seconds since 1970 (UTC), the fraction dropped."},
         {"time::format", "time: number, pattern: text", "text",
          "The time as text in the local zone (\"%Y-%m-%d %H:%M\")."},
-        {"time::parse", "text: text", "Option<float>",
-         "A date or date and time (ISO 8601) in seconds since 1970."},
+        {"time::parse", "text: text", "Option<integer>",
+         "A date or date and time (ISO 8601) in whole seconds since 1970; a time without an offset is UTC."},
         {"time::ago", "time: number", "text",
          "\"3 minutes ago\" and the like."},
         {"time::after", "seconds: number, handler: fn()", "integer",
          "Calls the handler once, later; the number cancels it."},
         {"time::every", "seconds: number, handler: fn()", "integer",
-         "Calls the handler again and again; the number cancels it."},
+         "Calls the handler again and again, first one period after the call; the number cancels it. It repeats at most once a second: a shorter period raises \"time::every repeats at most once a second\"."},
         {"time::cancel", "timer: integer", "unit",
          "Cancels a timer of `after` or `every`."},
         {"math::pi", "", "float",
@@ -416,7 +548,7 @@ const std::vector<FunctionDoc>& function_docs() {
         {"view::progress", "done: number, total: number", "object",
          "A progress bar."},
         {"view::button", "label: text", "object",
-         "A button; `on_click` in its options."},
+         "A button. It does something through a `target` its view's `on_click` hears, or a `command` it runs (A panel's buttons, above); an `on_click` of its own is refused when the view is built. Its `icon` and its `tone` (\"plain\", \"soft\", \"primary\", \"danger\") are options too."},
         {"view::empty", "icon: Icon or text, title: text, body: text", "object",
          "What an empty view shows."},
         {"view::divider", "", "object",
@@ -483,10 +615,10 @@ const std::vector<FunctionDoc>& function_docs() {
          "Asks yes or no; false when the person cancels."},
         {"dialogs::prompt", "title: text, options: object", "Option<text>",
          "Asks for a line of text."},
-        {"dialogs::open", "key: text, title: text, view: fn()", "Dialog",
-         "A dialog drawn by the view function."},
-        {"wizards::open", "key: text, title: text, steps: list", "Wizard",
-         "A dialog of steps."},
+        {"dialogs::open", "key: text, options: text or object, view: fn()", "Dialog",
+         "A dialog drawn by the view function: its title, or `#{ title, message, icon, buttons, danger, lines, note }` (at most 4 buttons; \"OK\" without)."},
+        {"wizards::open", "key: text, options: object, view: fn(page)", "Wizard",
+         "A dialog of pages: `#{ pages, done, skip, icon }`, `pages` from 1 to 12; `view(page)` builds each, from 0."},
         {"hidden::hide", "path: text", "unit",
          "Hides a vault path from the sidebar; \"there's nothing at “…” in the vault\" when nothing is there."},
         {"hidden::show", "path: text", "unit",
@@ -527,7 +659,7 @@ const std::vector<FunctionDoc>& function_docs() {
          "Gives the note a new name in its folder. A taken name or one with [ ] ^ | # is refused on the status line, not raised."},
         {"notes::delete", "path: text", "unit",
          "Moves the note to the Trash; raises \"there's no note “…”\"."},
-        {"boards::card", "key: text, title: text, handler: fn(object)", "unit",
+        {"boards::card", "key: text, title: text, handler: fn(object)", "BoardCard",
          "A kind of card of the plugin's own for boards."},
         {"boards::read", "path: text", "Option<object>",
          "The board `#{ nodes, edges }` (JSON Canvas)."},
@@ -572,17 +704,17 @@ const std::vector<FunctionDoc>& function_docs() {
         {"editor::text", "", "Option<text>",
          "The text of the note in front."},
         {"editor::selection", "", "Option<object>",
-         "`#{ start, end, text }` of the selection."},
+         "`#{ start, end, text }`: the primary selection's start and end (in characters), and the text of every selection that holds some, in the note's order, joined by its line ending."},
         {"editor::insert", "text: text", "unit",
-         "Types the text at the caret; raises \"there's no note in front\", \"the note in front is only shown, not edited\"."},
+         "Types the text at every caret, each selection replaced; raises \"the note in front is only to read\" and \"there's no note in front\"."},
         {"editor::set_selection", "anchor: integer, head: integer", "unit",
-         "Selects, in characters."},
+         "Selects from anchor to head, in characters, in place of every selection; a note open only to read may be selected in too. Raises \"there's no note in front\"."},
         {"editor::take_keys", "take: bool", "unit",
          "Takes the keys typed into the note (needs keys.take)."},
         {"editor::insert_snippet", "snippet: text", "unit",
-         "Inserts a snippet with `$1` stops."},
+         "Puts the snippet in place of the selection, the caret where its first `$0` was (at its end without one); raises as `insert` does."},
         {"editor::replace", "from: integer, to: integer, text: text", "unit",
-         "Replaces a range of characters."},
+         "Replaces a range of characters (a range past the end stops at it); raises as `insert` does."},
         {"notices::info", "text: text", "unit",
          "A notice in the corner."},
         {"notices::success", "text: text", "unit",
@@ -674,6 +806,205 @@ const std::vector<EventDoc>& event_docs() {
         {"AnyDrawing", "every drawing.* event."},
         {"AnyKey", "key.down and key.up."},
         {"AnySound", "sound.wants and sound.ended."},
+    };
+    return docs;
+}
+
+const std::vector<TypeDoc>& type_docs() {
+    static const std::vector<TypeDoc> docs{
+        {"tavrik::Note", "A note as the script reads it: `notes::read`, `notes::current` and a view function give one.",
+         "use tavrik::{log, notes};\n"
+         "\n"
+         "pub fn ready() {\n"
+         "    if let Some(note) = notes::read(\"Ideas\") {\n"
+         "        log::info(`${note.title()}: ${note.words()} words, tags ${note.tags()}`);\n"
+         "        for task in note.tasks() {\n"
+         "            log::info(`line ${task.line}: ${task.text}`);\n"
+         "        }\n"
+         "    }\n"
+         "}"},
+        {"tavrik::Key", "A key of the keyboard, as `Key::A` and as key events give it.",
+         "use tavrik::{events, log, Event};\n"
+         "\n"
+         "pub fn ready() {\n"
+         "    events::on(Event::KeyDown, |e| {\n"
+         "        if e.key.is_letter() {\n"
+         "            log::info(`a letter: ${e.key}`);\n"
+         "        }\n"
+         "    });\n"
+         "}"},
+        {"events::Channel", "A channel of the plugin's own: its parts talk on it, and plugins that hear it listen.",
+         "use tavrik::{events, log};\n"
+         "\n"
+         "pub fn ready() {\n"
+         "    let saved = events::channel(\"saved\");\n"
+         "    saved.on(|value| log::info(`saved ${value}`));\n"
+         "    saved.emit(#{ path: \"Ideas.md\" });\n"
+         "}"},
+        {"events::Share", "What the plugin shares under a name with the plugins that hear it.",
+         "use tavrik::events;\n"
+         "\n"
+         "pub fn ready() {\n"
+         "    let counts = events::share(\"counts\");\n"
+         "    counts.emit(#{ words: 120 });\n"
+         "}"},
+        {"events::Heard", "Another plugin's shared name, listened to.",
+         "use tavrik::{events, log};\n"
+         "\n"
+         "pub fn ready() {\n"
+         "    let counts = events::from(\"ada.words\", \"counts\");\n"
+         "    counts.on(|value| log::info(`they counted ${value.words}`));\n"
+         "}"},
+        {"perf::Timer", "A running timer of `perf::start`.",
+         "use tavrik::{notes, perf};\n"
+         "\n"
+         "pub fn ready() {\n"
+         "    let timer = perf::start(\"search\");\n"
+         "    notes::search(\"lighthouse\");\n"
+         "    timer.stop();\n"
+         "}"},
+        {"commands::Command", "A command the plugin added to the palette.",
+         "use tavrik::{commands, notices, status};\n"
+         "\n"
+         "pub fn ready() {\n"
+         "    let hello = commands::add(\"hello\", \"Say hello\", |_key| notices::info(\"Hello\"));\n"
+         "    // A click on the status item runs it.\n"
+         "    status::add(\"hello\").set(#{ text: \"Hello\", command: hello.id() });\n"
+         "}"},
+        {"views::Panel", "A side panel of the plugin's own, drawn by its view function; its buttons are answered by its `on_click` (A panel's buttons, above).",
+         "use tavrik::{notes, view, views, Icon};\n"
+         "\n"
+         "fn open_button(label, path) {\n"
+         "    let button = view::button(label);\n"
+         "    button.insert(\"target\", path);\n"
+         "    button\n"
+         "}\n"
+         "\n"
+         "pub fn ready() {\n"
+         "    let panel = views::panel(\"jump\", \"Jump to\", |note| match note {\n"
+         "        Some(n) => view::column([view::header(Icon::File, n.title(), n.path()), open_button(\"Ideas\", \"Ideas.md\")]),\n"
+         "        None => view::empty(Icon::Info, \"No note\", \"Open a note to see it here.\"),\n"
+         "    });\n"
+         "    panel.on_click(|target, _path| notes::open(target));\n"
+         "    panel.badge(1);\n"
+         "    panel.show();\n"
+         "}"},
+        {"views::Tab", "A tab of the plugin's own; wired as a panel is.",
+         "use tavrik::{log, view, views};\n"
+         "\n"
+         "fn pick(label) {\n"
+         "    let button = view::button(label);\n"
+         "    button.insert(\"target\", label);\n"
+         "    button\n"
+         "}\n"
+         "\n"
+         "pub fn ready() {\n"
+         "    let tab = views::tab(\"board\", \"Today\", |_note| view::column([view::caption(\"Pick one\"), pick(\"Tea\"), pick(\"Coffee\")]));\n"
+         "    tab.on_click(|target, _path| log::info(`picked ${target}`));\n"
+         "    tab.open();\n"
+         "}"},
+        {"views::Card", "A hover card part of the plugin's own.",
+         "use tavrik::{view, views, Icon};\n"
+         "\n"
+         "pub fn ready() {\n"
+         "    let card = views::card(\"words\", \"Words\", |note| match note {\n"
+         "        Some(n) => view::fact(Icon::Text, \"Words\", n.words()),\n"
+         "        None => view::caption(\"No note\"),\n"
+         "    });\n"
+         "    card.refresh();\n"
+         "}"},
+        {"sections::Section", "A section of the plugin's own in the sidebar.",
+         "use tavrik::{log, sections};\n"
+         "\n"
+         "pub fn ready() {\n"
+         "    let reading = sections::add(\"queue\", \"Reading queue\");\n"
+         "    reading.set([#{ id: \"ideas\", name: \"Ideas\", note: \"Ideas.md\" }]);\n"
+         "    reading.menu(\"done\", \"Mark as read\", |item| log::info(`read ${item}`));\n"
+         "}"},
+        {"status::Status", "An item of the plugin's own on the status bar.",
+         "use tavrik::{events, status, Event};\n"
+         "\n"
+         "pub fn ready() {\n"
+         "    let item = status::add(\"saved\");\n"
+         "    events::on(Event::NoteSaved, |e| item.set(#{ text: `Saved ${e.path}`, side: \"right\" }));\n"
+         "}"},
+        {"tools::Tool", "A button of the plugin's own in the formatting bar.",
+         "use tavrik::{commands, tools};\n"
+         "\n"
+         "pub fn ready() {\n"
+         "    let stamp = commands::add(\"stamp\", \"Stamp the note\", |_key| ());\n"
+         "    tools::add(\"stamp\").set(#{ icon: \"clock\", hint: \"Stamp the note\", command: stamp.id() });\n"
+         "}"},
+        {"zones::Entry", "An item the plugin put in a place of the window.",
+         "use tavrik::{log, zones, Zone};\n"
+         "\n"
+         "pub fn ready() {\n"
+         "    let entry = zones::add(Zone::TitlebarRight, \"sync\", \"Sync now\", || log::info(\"sync\"));\n"
+         "    entry.menu(\"later\", \"Sync later\", || log::info(\"later\"));\n"
+         "}"},
+        {"zones::OwnZone", "A place of the plugin's own that other plugins' items go in.",
+         "use tavrik::{log, zones};\n"
+         "\n"
+         "pub fn ready() {\n"
+         "    let shelf = zones::open(\"shelf\", \"Shelf\");\n"
+         "    for entry in shelf.entries() {\n"
+         "        log::info(`${entry.plugin} put ${entry.title} on the shelf`);\n"
+         "    }\n"
+         "}"},
+        {"dialogs::Dialog", "A dialog of the plugin's own, drawn by its view function.",
+         "use tavrik::{dialogs, log, view};\n"
+         "\n"
+         "pub fn ready() {\n"
+         "    let dialog = dialogs::open(\"name\", #{ title: \"Name it\", buttons: [\"Save\", \"Cancel\"] }, || {\n"
+         "        let field = view::input(\"A name\");\n"
+         "        field.insert(\"target\", \"name\");\n"
+         "        view::column([field])\n"
+         "    });\n"
+         "    dialog.on_change(|target, value| log::info(`${target} is ${value}`));\n"
+         "    dialog.on_button(|button| log::info(`chose ${button}`));\n"
+         "}"},
+        {"wizards::Wizard", "A dialog of pages the person goes through.",
+         "use tavrik::{log, view, wizards};\n"
+         "\n"
+         "pub fn ready() {\n"
+         "    let tour = wizards::open(\"tour\", #{ pages: 2, done: \"Start\" }, |page| {\n"
+         "        view::caption(`Page ${page + 1} of 2`)\n"
+         "    });\n"
+         "    tour.on_done(|| log::info(\"toured\"));\n"
+         "    tour.on_close(|page| log::info(`left on page ${page}`));\n"
+         "}"},
+        {"boards::BoardCard", "A kind of board card of the plugin's own.",
+         "use tavrik::{boards, log, view};\n"
+         "\n"
+         "fn done_button() {\n"
+         "    let button = view::button(\"Done\");\n"
+         "    button.insert(\"target\", \"done\");\n"
+         "    button\n"
+         "}\n"
+         "\n"
+         "pub fn ready() {\n"
+         "    let kind = boards::card(\"task\", \"Task\", |card| view::column([view::caption(card.path), done_button()]));\n"
+         "    kind.on_click(|target, card| log::info(`${target} on ${card.id}`));\n"
+         "}"},
+        {"ipc::Socket", "A local socket to a program on this computer, listed in `[ipc] sockets`.",
+         "use tavrik::{ipc, log};\n"
+         "\n"
+         "pub fn ready() {\n"
+         "    let socket = ipc::connect(\"run:editor-bridge\", |event| log::info(`${event.kind}`));\n"
+         "    if socket.open() {\n"
+         "        socket.send(\"hello\");\n"
+         "    }\n"
+         "}"},
+        {"ipc::Happening", "What a socket's handler is given: what happened (`kind`), and with it the bytes that came, why it closed, or what the program said.",
+         "use tavrik::{ipc, log};\n"
+         "\n"
+         "pub fn ready() {\n"
+         "    ipc::connect(\"run:editor-bridge\", |event| match event.kind {\n"
+         "        ipc::Event::Data => log::info(`${event.socket} sent ${event.bytes.len()} bytes`),\n"
+         "        ipc::Event::Closed => log::info(`closed: ${event.why}`),\n"
+         "        _ => (),\n"
+         "    });\n"
+         "}"},
     };
     return docs;
 }

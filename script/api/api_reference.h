@@ -24,6 +24,13 @@ struct EventDoc {
     std::string_view payload;  // the fields of the value a handler gets, beside `name`
 };
 
+// A type as the reference describes it beside its methods: what it is and a whole script using it.
+struct TypeDoc {
+    std::string_view name;     // "views::Panel"
+    std::string_view about;    // empty: the type's own documentation lines
+    std::string_view example;  // a script that compiles with every permission, its methods used
+};
+
 struct ManifestDoc {
     std::string_view key;      // "net"
     std::string_view about;
@@ -32,6 +39,7 @@ struct ManifestDoc {
 
 const std::vector<FunctionDoc>& function_docs();
 const std::vector<EventDoc>& event_docs();
+const std::vector<TypeDoc>& type_docs();
 const std::vector<ManifestDoc>& manifest_docs();
 
 // The whole reference as Markdown, or one module's part ("notes" or "tavrik::notes"); an

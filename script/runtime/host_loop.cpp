@@ -432,6 +432,7 @@ private:
                 parts = *unit_as;
                 return {};
             }
+            if (std::optional<std::string> fault = view_click_fault(returned)) return make_error(std::move(*fault));
             Result<PlainData> data = value_to_data(vm, returned);
             if (!data) return std::move(data).take_error();
             parts = std::move(*data);

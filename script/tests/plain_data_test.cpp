@@ -179,5 +179,31 @@ TEST(JsonToValue, NullsAreNoneAndNumbersKeepTheirKind) {
     EXPECT_EQ(refused.error(), kNesting);
 }
 
+// A view part with `on_click` is told how clicks are answered instead, wherever it sits; one
+// with a `target` (or a command) is a view like any other.
+TEST(ViewClicks, AnOnClickInAViewPartSaysHowClicksAreAnswered) {
+    const std::string told = ": `on_click` isn't a handler a view keeps: give it a `target` and answer clicks with the "
+                             "panel's (or tab's, dialog's) `on_click(|target, path| ...)`, or a `command` to run";
+    struct Case {
+        const char* body;
+        std::optional<std::string> fault;
+    };
+    const Case cases[] = {
+        {"[#{ kind: \"button\", label: \"Open\", on_click: || 1 }]", "view::button \u201cOpen\u201d" + told},
+        {"#{ kind: \"column\", items: [#{ kind: \"caption\", text: \"x\" }, #{ kind: \"button\", label: \"Go\", "
+         "on_click: \"plugin.a.b.go\" }] }",
+         "view::button \u201cGo\u201d" + told},
+        {"[#{ kind: \"row\", text: \"A\", on_click: #{ path: \"A.md\" } }]", "view::row" + told},
+        {"[#{ on_click: 1 }]", "a view part" + told},
+        {"[#{ kind: \"button\", label: \"Open\", target: \"A.md\" }, #{ kind: \"button\", label: \"Run\", command: \"x\" }]",
+         std::nullopt},
+        {"\"just text\"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ScriptRun run(c.body);
+        EXPECT_EQ(view_click_fault(run.value), c.fault) << c.body;
+    }
+}
+
 }  // namespace
 }  // namespace tavrik::script

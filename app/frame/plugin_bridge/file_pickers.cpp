@@ -47,6 +47,14 @@ script::AskAnswer save_file_answer(Dialogs& dialogs, const script::ask::SaveFile
     return answer::Data{PlainData(chosen->filename().string())};
 }
 
+std::optional<std::string> picker_activity(const script::AppAsk& question) {
+    if (const auto* pick = std::get_if<script::ask::PickFiles>(&question))
+        return std::string("Asked you to pick a ") + (pick->folder ? "folder" : "file") + " for it";
+    if (const auto* save = std::get_if<script::ask::SaveFile>(&question))
+        return "Asked where to save " + save->name + " (" + std::to_string(save->data.size()) + " bytes)";
+    return std::nullopt;
+}
+
 bool start_picker_ask(App& app, std::string_view plugin, const script::AppAsk& question, std::uint64_t serial) {
     const auto* pick = std::get_if<script::ask::PickFiles>(&question);
     const auto* save = std::get_if<script::ask::SaveFile>(&question);
@@ -66,8 +74,11 @@ bool start_picker_ask(App& app, std::string_view plugin, const script::AppAsk& q
             script::answer_ask_via(answers, serial, save_file_answer(*dialogs, ask));
         };
     }
-    if (!start_named_thread("plugin picker", std::move(body)))
+    if (!start_named_thread("plugin picker", std::move(body))) {
         script::answer_ask_via(answers, serial, answer::Failed{"no dialog could be shown"});
+        return true;
+    }
+    plugin_log(app, plugin, 2, *picker_activity(question));
     return true;
 }
 

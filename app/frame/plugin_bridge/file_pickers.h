@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "script/runtime/host_request.h"
@@ -20,8 +22,12 @@ script::AskAnswer pick_files_answer(Dialogs& dialogs, const script::ask::PickFil
 // renamed over it), then the file's name; nothing when cancelled; "couldn't save {}: {}".
 script::AskAnswer save_file_answer(Dialogs& dialogs, const script::ask::SaveFile& ask);
 
-// For a picker or save ask: starts the worker that answers it and is true; false for any
-// other ask. A plugin whose script is gone gets no dialog.
+// What the plugin's log says of a picker or save ask once its dialog is shown: "Asked you to
+// pick a file for it" (or folder), "Asked where to save {name} ({n} bytes)"; none for any other.
+std::optional<std::string> picker_activity(const script::AppAsk& question);
+
+// For a picker or save ask: starts the worker that answers it, writes its activity line, and is
+// true; false for any other ask. A plugin whose script is gone gets no dialog.
 bool start_picker_ask(App& app, std::string_view plugin, const script::AppAsk& question, std::uint64_t serial);
 
 }  // namespace tavrik

@@ -173,6 +173,7 @@ AskAnswer vault_ask(App& app, std::string_view plugin, const script::AppAsk& que
             } else if constexpr (std::is_same_v<Q, ask::PickFiles> || std::is_same_v<Q, ask::SaveFile>) {
                 // Reached only when the picker's own worker isn't used: asked here, waiting.
                 if (!app.dialogs) app.dialogs = system_dialogs();
+                plugin_log(app, plugin, 2, *picker_activity(question));
                 if constexpr (std::is_same_v<Q, ask::PickFiles>) return pick_files_answer(*app.dialogs, q);
                 else return save_file_answer(*app.dialogs, q);
             } else if constexpr (std::is_same_v<Q, ask::PlaceEntries> || std::is_same_v<Q, ask::ListNotes> ||
@@ -286,17 +287,19 @@ CharIdx capped(const Document& doc, std::uint64_t at) {
     return CharIdx(std::min<std::uint64_t>(at, doc.len_chars().value));
 }
 
-// The editor asks that change or move about in the note in front; a note only shown isn't typed into.
+// The editor asks that type into the note in front: a note open only to read is refused first.
 template <typename Change>
-AskAnswer change_front_note(App& app, std::string_view plugin, std::string_view what, Change change) {
+AskAnswer change_front_note(App& app, std::string_view plugin, Change change) {
     OpenNote* note = front_note(app);
+    if (note && note->read_only) return answer::Failed{"the note in front is only to read"};
     if (!note) return answer::Failed{"there's no note in front"};
-    if (note->read_only) return answer::Failed{"the note in front is only shown, not edited"};
     change(*note);
-    plugin_log(app, plugin, 3, std::string(what));
+    plugin_log(app, plugin, 3, "Typed into the note in front");
     return answer::Done{};
 }
 
+// The primary selection's range, and the text of every selection that holds some, in the
+// order of the text, joined by the note's line ending.
 AskAnswer front_selection(App& app) {
     OpenNote* note = front_note(app);
     if (!note) return answer::Done{};
@@ -305,7 +308,7 @@ AskAnswer front_selection(App& app) {
     ValueMap out;
     out["start"] = Value(static_cast<std::int64_t>(selection.start().value));
     out["end"] = Value(static_cast<std::int64_t>(selection.end().value));
-    out["text"] = Value(doc.rope().slice(selection.start(), selection.end()));
+    out["text"] = Value(doc.selected_text());
     return answer::Data{PlainData(std::move(out))};
 }
 
@@ -360,22 +363,22 @@ AskAnswer answer_plugin_ask(App& app, std::string_view plugin, const script::App
             } else if constexpr (std::is_same_v<Q, ask::EditorSelection>) {
                 return front_selection(app);
             } else if constexpr (std::is_same_v<Q, ask::SetSelection>) {
-                return change_front_note(app, plugin, "Moved the selection", [&](OpenNote& note) {
-                    set_editor_selection(note.editor, capped(note.editor.doc, q.start), capped(note.editor.doc, q.end));
-                });
+                // A note open only to read may have its selection set.
+                OpenNote* note = front_note(app);
+                if (!note) return answer::Failed{"there's no note in front"};
+                set_editor_selection(note->editor, capped(note->editor.doc, q.start), capped(note->editor.doc, q.end));
+                return answer::Done{};
             } else if constexpr (std::is_same_v<Q, ask::EditorInsert>) {
-                return change_front_note(app, plugin, "Typed into the note in front",
-                                         [&](OpenNote& note) { note.editor.doc.insert_text(q.text); });
+                return change_front_note(app, plugin, [&](OpenNote& note) { note.editor.doc.insert_text(q.text); });
             } else if constexpr (std::is_same_v<Q, ask::EditorReplace>) {
-                return change_front_note(app, plugin, "Replaced text in the note in front", [&](OpenNote& note) {
+                return change_front_note(app, plugin, [&](OpenNote& note) {
                     Document& doc = note.editor.doc;
                     const CharIdx from = capped(doc, std::min(q.start, q.end));
                     const CharIdx to = capped(doc, std::max(q.start, q.end));
                     if (doc.rope().slice(from, to) != q.text) (void)doc.replace_range(from, to, q.text);
                 });
             } else if constexpr (std::is_same_v<Q, ask::EditorSnippet>) {
-                return change_front_note(app, plugin, "Put a snippet into the note in front",
-                                         [&](OpenNote& note) { insert_snippet_ask(note.editor, q.snippet); });
+                return change_front_note(app, plugin, [&](OpenNote& note) { insert_snippet_ask(note.editor, q.snippet); });
             } else if constexpr (std::is_same_v<Q, ask::Paste>) {
                 std::optional<std::string> text = app.clipboard ? app.clipboard->text() : std::nullopt;
                 if (!text) return answer::Failed{"the clipboard holds no text"};

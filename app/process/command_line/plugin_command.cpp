@@ -240,6 +240,12 @@ Result<void> run_check(const PluginCommand::Check& c, const PluginTools& tools) 
     }
     Result<LoadedPlugin> plugin = ready_to_pack(folder, tools);
     if (!plugin) return make_error(plugin.error());
+    // Installed, a plugin's folder takes its id's name; one named otherwise is easy to mistake.
+    std::string folder_name = stdfs::absolute(folder, ec).lexically_normal().filename().string();
+    if (folder_name.empty()) folder_name = stdfs::absolute(folder, ec).lexically_normal().parent_path().filename().string();
+    if (!folder_name.empty() && folder_name != plugin->id)
+        print(stderr, "warning: its id “" + plugin->id + "” isn't its folder's name “" + folder_name +
+                          "”: installed, its folder is named “" + plugin->id + "”\n");
     print(stdout, plugin->name + " " + plugin->version + " is ready to pack\n");
     return {};
 }

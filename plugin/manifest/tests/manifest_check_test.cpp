@@ -164,11 +164,54 @@ file = "lib.excalidrawlib"
               "Talk to programs on this computer, through the sockets it names: run:x");
 }
 
+// Every problem of reading the manifest, in the order of its lines, each naming its key and line.
+TEST(ManifestCheck, ReadingProblemsNameTheirKeyAndLine) {
+    struct Row {
+        const char* name;
+        std::string text;
+        std::vector<std::string> problems;
+    };
+    const std::vector<Row> rows = {
+        {"a wrong type", "id = \"wenmo.tasks\"\nname = \"Tasks\"\nversion = 42\nauthor = \"A\"\nlicense = \"MIT\"\n",
+         {"`version` (line 3): invalid type: integer `42`, expected a string"}},
+        {"every one, in line order", "version = 3\nid = \"wenmo.tasks\"\nname = true\nauthor = \"A\"\nlicense = \"MIT\"\n"
+                                     "permissions = \"ui\"\n",
+         {"`version` (line 1): invalid type: integer `3`, expected a string",
+          "`name` (line 3): invalid type: boolean `true`, expected a string",
+          "`permissions` (line 6): invalid type: string \"ui\", expected a sequence"}},
+        {"in a list and a nested table", kHead + "permissions = [\"ui\", 5, 6]\n[net]\nhosts = \"a.com\"\n",
+         {"`permissions` (line 7): invalid type: integer `5`, expected a string",
+          "`permissions` (line 7): invalid type: integer `6`, expected a string",
+          "`net.hosts` (line 9): invalid type: string \"a.com\", expected a sequence"}},
+        {"an unknown key beside a wrong type", kHead + "colour = \"red\"\ndescription = 1\n",
+         {"line 7: unknown field `colour`, expected one of `id`, `name`, `version`, `author`, `license`, "
+          "`description`, `repository`, `main`, `permissions`, `net`, `ipc`, `plugins`, `contributes`, `settings`, "
+          "`syntax`, `colors`, `icons`, `sounds`, `languages`, `stamps`, `opens`, `math`, `spelling`, `tavrik`, "
+          "`accounts`, `previews`, `readme`",
+          "`description` (line 8): invalid type: integer `1`, expected a string"}},
+        {"a record in a list", kHead + "[[settings]]\nkey = 1\ntype = \"text\"\n",
+         {"`settings` (line 7): missing field `label`",
+          "`settings.key` (line 8): invalid type: integer `1`, expected a string"}},
+        {"TOML that doesn't parse", kHead + "name = \"twice\"\n", {}},
+    };
+    for (const Row& row : rows) {
+        const std::vector<std::string> got = problems(row.text);
+        if (row.problems.empty()) {
+            ASSERT_EQ(got.size(), 1u) << row.name;
+            EXPECT_TRUE(got[0].starts_with("line 7: ")) << row.name << ": " << got[0];
+            continue;
+        }
+        EXPECT_EQ(got, row.problems) << row.name;
+    }
+}
+
 TEST(ManifestCheck, ProblemsInStepOrder) {
     struct Row { const char* name; std::string text; std::vector<std::string> problems; };
     const std::string h = kHead;
     const std::vector<Row> rows = {
-        {"reading error only", "id = 1\n", {"invalid type: integer `1`, expected a string"}},
+        {"reading error only", "id = 1\n",
+         {"`id` (line 1): invalid type: integer `1`, expected a string", "missing field `name`",
+          "missing field `version`", "missing field `author`", "missing field `license`"}},
         {"id version permission", R"(id = "Bad"
 name = " "
 version = "1.0"

@@ -12,6 +12,7 @@
 #include "script/api/api_reference.h"
 #include "script/api/install_api.h"
 #include "script/compile_script.h"
+#include "script/module.h"
 #include "script/names.h"
 #include "shared/private_temp_dir.h"
 
@@ -69,6 +70,32 @@ std::vector<std::string> reference_gaps() {
     }
     for (const FunctionDoc& d : function_docs())
         if (!registered.contains(d.name)) gaps.push_back(std::string(d.name) + " is described but not in the API");
+    // Every type with methods or fields: an entry with an example, and words for each method.
+    std::set<std::string, std::less<>> types;
+    for (const Module& m : *all) {
+        std::string path;
+        for (std::size_t i = 1; i < m.path().size(); ++i) path += m.path()[i] + "::";
+        if (path.empty()) path = "tavrik::";
+        for (const Module::Entry& e : m.entries) {
+            if (e.type < 0) continue;
+            const HostType& t = m.types[static_cast<std::size_t>(e.type)];
+            const std::string name = path + e.name;
+            types.insert(name);
+            for (const auto& [method, index] : t.methods) {
+                const std::vector<std::string>& docs = m.natives[static_cast<std::size_t>(index)].docs;
+                if (std::all_of(docs.begin(), docs.end(), [](const std::string& line) {
+                        return line.find_first_not_of(' ') == std::string::npos;
+                    }))
+                    gaps.push_back(name + "." + method + " has no words");
+            }
+            if (t.methods.empty() && t.getters.empty()) continue;
+            const auto doc = std::find_if(type_docs().begin(), type_docs().end(),
+                                          [&](const TypeDoc& d) { return d.name == name; });
+            if (doc == type_docs().end() || doc->example.empty()) gaps.push_back("type " + name + " has no example");
+        }
+    }
+    for (const TypeDoc& d : type_docs())
+        if (!types.contains(d.name)) gaps.push_back("type " + std::string(d.name) + " is described but not in the API");
     for (std::string_view variant : name_tables::kEventVariants) {
         if (std::none_of(event_docs().begin(), event_docs().end(), [&](const EventDoc& d) { return d.variant == variant; }))
             gaps.push_back("Event::" + std::string(variant) + " has no entry");
@@ -84,7 +111,7 @@ std::vector<std::string> reference_gaps() {
     return gaps;
 }
 
-TEST(ApiReference, EveryFunctionEventPermissionAndManifestKeyIsDescribed) {
+TEST(ApiReference, EveryFunctionTypeMethodEventPermissionAndManifestKeyIsDescribed) {
     const std::vector<std::string> gaps = reference_gaps();
     std::string shown;
     for (const std::string& g : gaps) shown += g + "\n";
@@ -130,6 +157,77 @@ TEST(ApiReference, TheExampleScriptCompilesWithThePermissionsItNames) {
     CompileScriptResult compiled = compile_script(*dir, manifest, held, build_api);
     fs::remove_all(*dir);
     ASSERT_TRUE(compiled.script) << compiled.errors[0] << "\n" << script;
+}
+
+
+// Each type's methods are listed under it with their arguments and words, then its example.
+TEST(ApiReference, ATypeShowsItsMethodsFieldsAndExample) {
+    const std::optional<std::string> views = api_reference("views");
+    ASSERT_TRUE(views);
+    for (const char* line : {"- type `Panel` — A side panel of the plugin's own",
+                             "  - `panel.on_click(handler)` — `handler(target, path)` when something in it with a "
+                             "`target` is clicked.",
+                             "  - `panel.menu(key, options, run)` — Adds an item",
+                             "  ```rust\n  use tavrik::{notes, view, views, Icon};\n",
+                             "  - `tab.open()` — Opens it, in a tab."})
+        EXPECT_NE(views->find(line), std::string::npos) << line << "\n" << *views;
+    const std::optional<std::string> ipc = api_reference("ipc");
+    ASSERT_TRUE(ipc);
+    EXPECT_NE(ipc->find("\n  - fields: `socket`, `kind`, `bytes`, `why`, `says`\n"), std::string::npos)
+        << *ipc;
+    EXPECT_NE(ipc->find("- type `Closed`\n  - variants: `Gone`,"), std::string::npos) << *ipc;
+}
+
+// Every script of the reference, the types' examples and the panel's buttons among them,
+// compiles with every permission.
+TEST(ApiReference, EveryExampleScriptCompiles) {
+    const std::string text = *api_reference();
+    PermissionSet every;
+    for (std::size_t n = 0; n < kPermissionCount; ++n) every.insert(static_cast<Permission>(n));
+    Result<fs::path> dir = private_temp_dir("api-examples");
+    ASSERT_TRUE(dir);
+    PluginManifest manifest;
+    manifest.main = "main.rn";
+    std::size_t count = 0;
+    for (std::size_t at = text.find("```rust\n"); at != std::string::npos; at = text.find("```rust\n", at + 1)) {
+        // A type's example is indented under its entry.
+        const std::size_t line_start = text.rfind('\n', at) + 1;
+        const std::string indent = text.substr(line_start, at - line_start);
+        const std::size_t start = at + 8;
+        const std::size_t end = text.find(indent + "```", start);
+        ASSERT_NE(end, std::string::npos);
+        std::string script;
+        std::size_t from = start;
+        while (from < end) {
+            std::size_t eol = text.find('\n', from);
+            std::string line = text.substr(from, eol - from);
+            if (line.starts_with(indent)) line.erase(0, indent.size());
+            script += line + "\n";
+            from = eol + 1;
+        }
+        std::ofstream(*dir / "main.rn", std::ios::trunc) << script;
+        CompileScriptResult compiled = compile_script(*dir, manifest, every, build_api);
+        EXPECT_TRUE(compiled.script) << (compiled.errors.empty() ? "" : compiled.errors[0]) << "\n" << script;
+        ++count;
+    }
+    fs::remove_all(*dir);
+    EXPECT_GE(count, type_docs().size() + 2);
+}
+
+// The limits a plugin meets, each with its number as the script host enforces it.
+TEST(ApiReference, TheLimitsAreWrittenDownWithTheirNumbers) {
+    const std::string text = *api_reference();
+    for (const char* line : {
+             "- Each call (a handler, `ready()`, a command) may run 1,000,000 instructions of the script, and a view "
+             "function 5,000,000: a loop of 100,000 steps passes, one of 1,000,000 is halted",
+             "- A script's values may take 64 MiB;",
+             "- 3 failed calls in 60 seconds stop the plugin",
+             "- Notices: 5 in 10 seconds; the rest go to the plugin's log.",
+             "- Timers: `time::every` repeats at most once a second, and at most 32 timers wait at once;",
+             "- `time::now()` is whole seconds since 1970, an integer;",
+             "- `time::now()` → integer — every plugin. The time now, in whole seconds since 1970",
+         })
+        EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
 }  // namespace

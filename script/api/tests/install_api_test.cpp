@@ -3,16 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "script/api/install_api.h"
 #include "script/api/test_app_run.h"
+#include "script/compile_script.h"
 #include "script/compiler.h"
+#include "shared/private_temp_dir.h"
 
 namespace tavrik::script::api {
 namespace {
 
 using P = Permission;
+namespace fs = std::filesystem;
 
 // "name: f g h [T]" per module, the root shown as "tavrik", separated by " | ".
 std::string layout(std::initializer_list<Permission> held) {
@@ -121,6 +126,56 @@ TEST(ApiGates, AFunctionLeftOutFailsWhenTheScriptIsCompiledAtItsSpan) {
     ASSERT_FALSE(out.diagnostics.empty());
     // The call's path starts on the second line, after four spaces.
     EXPECT_EQ(out.diagnostics.front().span.start, 20u) << out.diagnostics.front().message;
+}
+
+// A script calling what its permissions leave out is told, for each function, the permission that
+// opens that function: not the first one that opens its module, and also when the module is open
+// but not that part of it.
+TEST(ApiGates, ACallLeftOutNamesThePermissionThatOpensIt) {
+    struct Case {
+        const char* script;
+        std::initializer_list<Permission> held;
+        const char* error;  // the first line
+    };
+    const Case cases[] = {
+        {"use tavrik::notes;\npub fn main() { notes::write(\"a.md\", \"x\") }\n", {P::Notify},
+         "main.rn:1:5: error: `tavrik::notes::write` needs the notes.write permission"},
+        {"use tavrik::notes;\npub fn main() { notes::write(\"a.md\", \"x\") }\n", {P::NotesRead},
+         "main.rn:2:17: error: `notes::write` needs the notes.write permission"},
+        {"use tavrik::notes;\npub fn main() { notes::read(\"a.md\") }\n", {P::NotesWrite},
+         "main.rn:2:17: error: `notes::read` needs the notes.read permission"},
+        {"use tavrik::{clipboard, log};\npub fn main() { clipboard::copy(\"x\"); log::info(1) }\n", {},
+         "main.rn:1:14: error: `tavrik::clipboard::copy` needs the clipboard.write permission"},
+        {"pub fn main() { tavrik::clipboard::paste() }\n", {},
+         "main.rn:1:17: error: `tavrik::clipboard::paste` needs the clipboard.read permission"},
+        {"pub fn main() { tavrik::clipboard::paste() }\n", {P::ClipboardWrite},
+         "main.rn:1:17: error: `tavrik::clipboard::paste` needs the clipboard.read permission"},
+        // Two calls, each with its own permission.
+        {"use tavrik::notes;\npub fn main() { notes::read(\"a\"); notes::write(\"a\", \"b\") }\n", {},
+         "main.rn:1:5: error: `tavrik::notes::read` needs the notes.read permission; `tavrik::notes::write` needs the "
+         "notes.write permission"},
+        // A module opened by either of two, used for nothing the script names.
+        {"use tavrik::notes;\npub fn main() { 1 }\n", {},
+         "main.rn:1:5: error: `tavrik::notes` needs the notes.read or notes.write permission"},
+        {"use tavrik::views;\npub fn main() { views::panel(\"p\") }\n", {},
+         "main.rn:1:5: error: `tavrik::views::panel` needs the ui permission"},
+        // What no permission opens keeps saying so.
+        {"use tavrik::notes;\npub fn main() { notes::nothing() }\n", {P::NotesRead},
+         "main.rn:2:17: error: `notes::nothing` doesn't exist for this script (is its module installed?)"},
+    };
+    Result<fs::path> dir = private_temp_dir("tavrik-gates");
+    ASSERT_TRUE(dir);
+    PluginManifest manifest;
+    manifest.main = "main.rn";
+    for (const Case& c : cases) {
+        std::ofstream(*dir / "main.rn", std::ios::trunc) << c.script;
+        PermissionSet held;
+        for (Permission p : c.held) held.insert(p);
+        CompileScriptResult compiled = compile_script(*dir, manifest, held, build_api);
+        ASSERT_EQ(compiled.errors.size(), 1u) << c.script;
+        EXPECT_EQ(compiled.errors[0].substr(0, compiled.errors[0].find('\n')), c.error) << c.script;
+    }
+    fs::remove_all(*dir);
 }
 
 TEST(ApiGates, MethodsCarryTheirArgumentNamesAndDocumentationLines) {

@@ -83,6 +83,8 @@ TEST(RunWithLimits, BudgetsAndScriptErrors) {
         // 2,000,000 instructions pass under the drawing budget and fail under the ordinary one.
         auto long_loop = run_with_limits(limits, vm, *vm.function("spin"), {Value::integer(300'000)}, kDrawBudget);
         EXPECT_TRUE(long_loop.ok());
+        // As the reference tells authors: a loop of 100,000 steps passes a call's budget.
+        EXPECT_TRUE(run_with_limits(limits, vm, *vm.function("spin"), {Value::integer(100'000)}, kCallBudget).ok());
         auto halted = run_with_limits(limits, vm, *vm.function("spin"), {Value::integer(300'000)}, kCallBudget);
         ASSERT_FALSE(halted.ok());
         EXPECT_EQ(halted.error(), "it ran too long and was halted (its instruction budget ran out)");

@@ -16,6 +16,12 @@ PopupBodyScope::PopupBodyScope(const PopupBodySettings& s)
         width_ = true;
     }
     if (!s.max_height) {
+        // The width counts as content, so a popup that sizes itself to its content takes it: rows
+        // that fill the width they're given would otherwise leave it as narrow as its margins.
+        if (s.width) {
+            ImGuiWindow* window = ImGui::GetCurrentWindow();
+            window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, window->DC.CursorPos.x + *s.width);
+        }
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, s.row_spacing));
         return;
     }

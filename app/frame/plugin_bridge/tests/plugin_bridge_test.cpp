@@ -249,9 +249,36 @@ TEST_F(PluginBridgeTest, EditorAsksTypeIntoAndSelectInTheNoteInFront) {
     ASSERT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.editor", editor, ask::EditorSnippet{"see [["})));
     EXPECT_EQ(text(), "see [[# Yo\n\nHello #start\n!");
     EXPECT_NE(app->notes[*app->current_note].editor.link_menu.phase, LinkMenuPhase::Closed);
+    // The selection's text: every selection that holds some, in the note's order, joined by its
+    // line ending; start and end are the primary one's.
+    Document& doc = app->notes[*app->current_note].editor.doc;
+    doc.set_selections({Selection{CharIdx(12), CharIdx(17)}, Selection{CharIdx(3), CharIdx(3)}, Selection{CharIdx(6), CharIdx(10)}}, 0);
+    const script::AskAnswer several = ask_once("a.editor", editor, ask::EditorSelection{});
+    const auto* all = std::get_if<script::answer::Data>(&several);
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->value, PlainData(ValueMap{{"start", Value(std::int64_t{12})}, {"end", Value(std::int64_t{17})},
+                                             {"text", Value(std::string("# Yo\nHello"))}}));
+
+    // Only to read: the typing asks are refused, the selection may still be set; only typing logs.
+    std::vector<std::string> lines;
+    plugin_table(*app).log_observer = [&](std::string_view, int level, std::string_view line) {
+        lines.push_back(std::to_string(level) + " " + std::string(line));
+    };
     app->notes[*app->current_note].read_only = true;
-    EXPECT_EQ(failure_of(ask_once("a.editor", editor, ask::EditorInsert{"no"})), "the note in front is only shown, not edited");
+    for (const script::AppAsk& typing : {script::AppAsk{ask::EditorInsert{"no"}}, script::AppAsk{ask::EditorReplace{"no", 0, 2}},
+                                         script::AppAsk{ask::EditorSnippet{"no$0"}}})
+        EXPECT_EQ(failure_of(ask_once("a.editor", editor, typing)), "the note in front is only to read");
     EXPECT_EQ(text(), "see [[# Yo\n\nHello #start\n!");
+    EXPECT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.editor", editor, ask::SetSelection{1, 3})));
+    EXPECT_EQ(doc.selections().size(), 1u);
+    EXPECT_EQ(doc.primary_selection().start(), CharIdx(1));
+    EXPECT_EQ(doc.primary_selection().end(), CharIdx(3));
+    EXPECT_TRUE(lines.empty()) << lines.front();
+    app->notes[*app->current_note].read_only = false;
+    for (const script::AppAsk& typing : {script::AppAsk{ask::EditorInsert{"a"}}, script::AppAsk{ask::EditorReplace{"b", 0, 1}},
+                                         script::AppAsk{ask::EditorSnippet{"c$0"}}})
+        EXPECT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.editor", editor, typing)));
+    EXPECT_EQ(lines, (std::vector<std::string>(3, "3 Typed into the note in front")));
 }
 
 TEST_F(PluginBridgeTest, AnEncryptedVaultHoldsNotesBackUnlessItLetsThePluginIn) {

@@ -259,10 +259,14 @@ TEST(FilePickers, PickAndSaveAnswerThePathTheFileNameOrNothing) {
 }
 
 TEST_F(DialogBridgeTest, APickerAsksAnswerFromItsWorkerWhileTheUiThreadGoesOn) {
-    install(test_plugin_manifest("a.one", {Permission::FilesPick}));
+    install(test_plugin_manifest("a.one", {Permission::FilesPick, Permission::FilesSave}));
     install(test_plugin_manifest("b.two", {}));
     StoodInScript script = run("a.one");
     StoodInScript refused = run("b.two");
+    std::vector<std::string> lines;
+    plugin_table(*app).log_observer = [&](std::string_view plugin, int level, std::string_view text) {
+        lines.push_back(std::string(plugin) + " " + std::to_string(level) + " " + std::string(text));
+    };
     auto dialogs = std::make_shared<ScriptedDialogs>();
     dialogs->answer({"/picked/file.txt"});
     app->dialogs = dialogs;
@@ -271,12 +275,23 @@ TEST_F(DialogBridgeTest, APickerAsksAnswerFromItsWorkerWhileTheUiThreadGoesOn) {
     ASSERT_TRUE(got);
     EXPECT_EQ(got->first, 9u);
     EXPECT_EQ(text_of(got->second), "/picked/file.txt");
+    // A folder and a save: each dialog is told in the plugin's log as it is shown.
+    dialogs->answer({});
+    EXPECT_TRUE(handle_host_request(*app, "a.one", req::Ask{ask::PickFiles{true, "Folder", {}}, 10}, 1.0));
+    ASSERT_TRUE(answer_in_time(script));
+    dialogs->answer({});
+    EXPECT_TRUE(handle_host_request(*app, "a.one", req::Ask{ask::SaveFile{"a,b\n", "Save", "out.csv", {}}, 11}, 1.0));
+    ASSERT_TRUE(answer_in_time(script));
     // Without files.pick the ask is refused on the spot and no dialog is shown.
     EXPECT_TRUE(handle_host_request(*app, "b.two", req::Ask{ask::PickFiles{false, "Pick", {}}, 4}, 1.0));
     std::optional<script::SerialAnswer> no = answer_in_time(refused);
     ASSERT_TRUE(no);
     EXPECT_TRUE(std::holds_alternative<script::answer::Failed>(no->second));
-    EXPECT_EQ(dialogs->requests().size(), 1u);
+    EXPECT_EQ(dialogs->requests().size(), 3u);
+    std::erase_if(lines, [](const std::string& line) { return line.starts_with("b.two 1 Refused: "); });
+    EXPECT_EQ(lines, (std::vector<std::string>{"a.one 2 Asked you to pick a file for it",
+                                               "a.one 2 Asked you to pick a folder for it",
+                                               "a.one 2 Asked where to save out.csv (4 bytes)"}));
 }
 
 }  // namespace

@@ -564,6 +564,30 @@ TEST_F(PluginPackagesTest, ThePluginsPagesActionsPickAPackageLinkAFolderAndShowT
     EXPECT_EQ(app->notes.back().path.filename(), "README.md");
 }
 
+// A plugin folder put in place or taken away behind the window's back (the command line's
+// install and uninstall) reaches the plugin table, and so the Plugins page, once it is a
+// second old; nothing changed reads nothing again.
+TEST_F(PluginPackagesTest, ThePluginTableFollowsThePluginsFolder) {
+    PluginTable& table = plugin_table(*app);
+    ASSERT_EQ(find_installed_plugin(table, "ada.words"), nullptr);
+    EXPECT_FALSE(follow_plugins_folder(*app));
+    fs::create_directories(plugin_folder());
+    std::ofstream(plugin_folder() / "plugin.toml") << manifest_text("1.0.0", "\"ui\"", true);
+    std::ofstream(plugin_folder() / "main.rn") << "pub fn load() {}\n";
+    EXPECT_FALSE(follow_plugins_folder(*app)) << "a folder written just now may be half written";
+    EXPECT_EQ(find_installed_plugin(table, "ada.words"), nullptr);
+    fs::last_write_time(plugin_folder(), fs::file_time_type::clock::now() - std::chrono::seconds(5));
+    table.settings_pages_stale = false;
+    EXPECT_TRUE(follow_plugins_folder(*app));
+    EXPECT_NE(find_installed_plugin(table, "ada.words"), nullptr);
+    EXPECT_TRUE(table.settings_pages_stale) << "the Plugins page is built again";
+    EXPECT_FALSE(table.running_scripts.contains("ada.words")) << "a plugin new to the window isn't run unasked";
+    EXPECT_FALSE(follow_plugins_folder(*app));
+    fs::remove_all(plugin_folder());
+    EXPECT_TRUE(follow_plugins_folder(*app));
+    EXPECT_EQ(find_installed_plugin(table, "ada.words"), nullptr);
+}
+
 TEST_F(PluginPackagesTest, SwitchingAPluginBackOnAsksAboutEverythingAgain) {
     install(pack("1.2.0", nullptr, {}, "\"notes.read\", \"ui\""));
     ASSERT_TRUE(answer_plugin_dialog(*app, 0, 3.0));

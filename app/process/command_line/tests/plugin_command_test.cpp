@@ -93,11 +93,11 @@ protected:
 };
 
 TEST_F(PluginCommands, CheckReportsEveryProblemOrSaysItIsReady) {
-    PluginCommand check{PluginCommand::Check{stdfs::path("dir")}};
+    PluginCommand check{PluginCommand::Check{stdfs::path("you.word-goal")}};
     tools.load_problems = Problems{"there's no plugin.toml in its folder", "second"};
     Ran r = run(check, tools);
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "tavrik plugin check: dir has problems:\n  - there's no plugin.toml in its folder\n  - second\n");
+    EXPECT_EQ(r.err, "tavrik plugin check: you.word-goal has problems:\n  - there's no plugin.toml in its folder\n  - second\n");
     tools.load_problems.reset();
     tools.file_problems = Problems{"a link can't be packed"};
     EXPECT_EQ(run(check, tools).err, "tavrik plugin check: it can't be packed:\n  - a link can't be packed\n");
@@ -114,6 +114,15 @@ TEST_F(PluginCommands, CheckReportsEveryProblemOrSaysItIsReady) {
     tools.plugin.main.reset();
     tools.script = {false, "", {"never"}};
     EXPECT_EQ(run(check, tools).out, "Word goal 1.2.0 is ready to pack\n");
+    // An id that isn't its folder's name is ready still, with a warning; "." is the folder it names.
+    tools.script = {true, "", {}};
+    for (const char* folder : {"elsewhere", "sub/elsewhere/", "elsewhere/."}) {
+        r = run(PluginCommand{PluginCommand::Check{stdfs::path(folder)}}, tools);
+        EXPECT_EQ(r.code, 0) << folder;
+        EXPECT_EQ(r.err, "warning: its id “you.word-goal” isn't its folder's name “elsewhere”: installed, its folder is "
+                         "named “you.word-goal”\n") << folder;
+        EXPECT_EQ(r.out, "Word goal 1.2.0 is ready to pack\n") << folder;
+    }
 }
 
 TEST_F(PluginCommands, PackRefusesWhatCheckRefusesAndWritesNothing) {

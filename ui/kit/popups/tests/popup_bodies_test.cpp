@@ -261,5 +261,25 @@ TEST_F(PopupBodiesTest, PopupBodyScrollsInsideItsMaximumHeight) {
     EXPECT_LT(bottom - 10.0f, 40.0f);
 }
 
+// A popup that sizes itself to its content takes the body's width even when every row fills
+// the width it is given (the panel picker's rows do): it isn't left a strip as wide as its margins.
+TEST_F(PopupBodiesTest, AnAutoSizedPopupTakesTheBodysWidth) {
+    float width = 0.0f;
+    const auto popup = [&] {
+        h.frame([&] {
+            ImGui::SetNextWindowPos({20, 20});
+            ImGui::Begin("##auto-popup", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize);
+            popup_body({.width = 252.0f, .popup = make_id("auto")}, [&] {
+                for (int i = 0; i < 3; ++i) ImGui::Dummy(ImVec2(ImGui::GetContentRegionAvail().x, 30));
+                return 0;
+            });
+            width = ImGui::GetWindowWidth();
+            ImGui::End();
+        });
+    };
+    for (int i = 0; i < 3; ++i) popup();
+    EXPECT_GE(width, 252.0f);
+}
+
 }  // namespace
 }  // namespace tavrik
