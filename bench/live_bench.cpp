@@ -86,7 +86,7 @@ void BM_ChangesOfOneMegabyte(benchmark::State& state) {
         for (char& c : after) c = c == '\n' ? '\n' : static_cast<char>('a' + (c % 26));
     }
     for (auto _ : state) {
-        auto edits = remote::live_text_changes(before, after, std::chrono::milliseconds(50));
+        auto edits = remote::live_text_changes(before, after, std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
         benchmark::DoNotOptimize(edits);
     }
 }

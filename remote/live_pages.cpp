@@ -147,7 +147,7 @@ public:
                 if (drop_merged_stamps(doc, host->stamps())) send_change();
                 std::string now = crdt::page_text(doc);
                 if (now != live.last_text) {
-                    out.changes = live_text_changes(live.last_text, now, timings_.diff_deadline);
+                    out.changes = live_text_changes(live.last_text, now, host->now() + timings_.diff_deadline);
                     live.last_text = std::move(now);
                     host->docs_changed();
                 }
@@ -224,7 +224,7 @@ void Live::handle_down(LiveHost& host, Down message, bool& close_now) {
                     spdlog::info("tavrik::live: Someone else's caret came in page={} name={} device_name={} mine={}", m.page, m.name,
                                      m.device_name, m.mine);
                 it->second.carets[m.device] = RemoteCaret{m.name, m.color, live_hex_bytes(m.anchor), live_hex_bytes(m.head),
-                                                          m.device_name, LiveClock::now(), m.mine};
+                                                          m.device_name, host.now(), m.mine};
             } else if constexpr (std::is_same_v<M, DownLeft>) {
                 if (auto it = pages_.find(m.page); it != pages_.end()) it->second.carets.erase(m.device);
             } else if constexpr (std::is_same_v<M, DownBehind>) {
@@ -403,7 +403,7 @@ void Live::live_loop(std::shared_ptr<LiveHost> host) {
 }  // namespace
 
 std::vector<RemoteEdit> live_text_changes(std::string_view before, std::string_view after,
-                                          std::chrono::milliseconds deadline) {
+                                          LiveClock::time_point deadline) {
     // The common ends, found on the bytes and kept on character boundaries, are equal runs of
     // their own: the difference works on the middle only.
     const auto [head, tail] = common_utf8_ends(before, after);
@@ -426,7 +426,7 @@ std::vector<RemoteEdit> live_text_changes(std::string_view before, std::string_v
         b.push_back(next_utf8(new_mid, i));
     }
     b_bytes.push_back(new_mid.size());
-    const std::vector<DiffRun> runs = diff_sequences(a, b, LiveClock::now() + deadline);
+    const std::vector<DiffRun> runs = diff_sequences(a, b, deadline);
     std::vector<RemoteEdit> out;
     std::size_t at_a = 0, at_b = 0;
     for (const DiffRun& run : runs) {

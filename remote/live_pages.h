@@ -117,8 +117,8 @@ public:
 std::shared_ptr<LivePages> make_live_pages(std::weak_ptr<LiveHost> host, LiveTimings timings = {});
 
 // The edits turning `before` into `after`, in character positions of `before`, ascending and
-// apart; a difference past the deadline is coarser but exact.
+// apart; a difference still running at the deadline (on the host's clock) is coarser but exact.
 std::vector<RemoteEdit> live_text_changes(std::string_view before, std::string_view after,
-                                          std::chrono::milliseconds deadline);
+                                          std::chrono::steady_clock::time_point deadline);
 
 }  // namespace tavrik::remote

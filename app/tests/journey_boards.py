@@ -151,6 +151,22 @@ def main():
             moved = wait_for_board(w, lambda b: bool(b.get("nodes")) and all(
                 n["x"] == before.get(n["id"], float("nan")) + 10 for n in b["nodes"]))
             journey.check(moved, "Shift+Right did not move the selected cards ten: %r" % board_on_disk(w))
+            # The board's other keys, each a command of the table: Left moves one back, Ctrl+D
+            # duplicates, Ctrl+Z takes it back, Ctrl+Shift+Z and Ctrl+Y redo it.
+            if moved:
+                w.chord("Left", 0.3)
+                back = wait_for_board(w, lambda b: all(n["x"] == before.get(n["id"], float("nan")) + 9
+                                                       for n in b.get("nodes", [])))
+                journey.check(back, "Left did not move the selected cards one back: %r" % board_on_disk(w))
+                count = len(moved["nodes"])
+                steps = [("ctrl+d", 2 * count), ("ctrl+z", count), ("ctrl+shift+z", 2 * count), ("ctrl+z", count),
+                         ("ctrl+y", 2 * count), ("ctrl+z", count)]
+                for chord, want in steps:
+                    w.chord(chord, 0.3)
+                    got = wait_for_board(w, lambda b, want=want: len(b.get("nodes", [])) == want)
+                    if not journey.check(got, "%s did not leave %d cards: %r" % (chord, want, board_on_disk(w))):
+                        break
+                w.chord("ctrl+a", 0.3)
         w.chord("BackSpace", 0.3)
         emptied = wait_for_board(w, lambda b: not b.get("nodes") and not b.get("edges"))
         journey.check(emptied, "Ctrl+A and Backspace did not empty the board: %r" % board_on_disk(w))

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Presses every default chord of the command table in a real tavrik window, one table row
 each, and judges each by its effect: the note's text on disk, a file made, moved or trashed, or
-the window's look in a screenshot. The rows are checked against ui/shell/commands/command_table.cpp
+the window's look in a screenshot. The rows are checked against the command rows (shared/command_rows.h)
 first: every command with a default chord has exactly one row here, and the chord pressed is
 the one the table gives.
 
@@ -26,31 +26,33 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_driver as wd  # noqa: E402
 
-TABLE = pathlib.Path(__file__).resolve().parents[2] / "ui" / "shell" / "commands" / "command_table.cpp"
+TABLE = pathlib.Path(__file__).resolve().parents[2] / "shared" / "command_rows.h"
 
 # The table's key names as X keysym names.
 X_KEYS = {
     "Comma": "comma", "Backspace": "BackSpace", "Delete": "Delete", "OpenBracket": "bracketleft",
     "CloseBracket": "bracketright", "Tab": "Tab", "Backslash": "backslash", "Minus": "minus", "Equals": "equal",
-    "ArrowUp": "Up", "ArrowDown": "Down", "Enter": "Return",
+    "ArrowUp": "Up", "ArrowDown": "Down", "ArrowLeft": "Left", "ArrowRight": "Right", "Enter": "Return",
+    "Escape": "Escape",
 }
+
+ROW = re.compile(r'TAVRIK_ROW\((\w+), "([^"]+)", "(?:[^"\\]|\\.)*", "([^"]+)", (\w+), (.*), (\w+), (\d+)\)')
 
 
 def table_chords():
-    """(command id, chord as window_driver presses it) for every command with a default chord."""
-    text = TABLE.read_text(encoding="utf-8")
-    ids_part = text[text.index("constexpr Ids ids = {"):]
-    ids = re.findall(r'^\s+"([^"]+)",$', ids_part[:ids_part.index("};")], re.M)
-    chords_part = text[text.index("chords = {"):]
-    rows = [r.strip().rstrip(",") for r in chords_part[chords_part.index("{") + 1:chords_part.index("};")].splitlines()
-            if r.strip()]
-    if len(ids) != len(rows):
-        raise RuntimeError(f"the command table has {len(ids)} ids but {len(rows)} chords")
+    """(command id, chord as window_driver presses it) for every command with a default chord.
+    The board's own keys (moves, delete, undo, duplicate ...) act on a board: journey_boards
+    presses them there; the board tools' letters are pressed here, in a note."""
     out = []
-    for command, row in zip(ids, rows):
-        if row == "std::nullopt":
+    for line in TABLE.read_text(encoding="utf-8").splitlines():
+        m = ROW.search(line)
+        if not m:
             continue
-        fields = dict(re.findall(r"\.(\w+) = ([\w:]+)", row))
+        command, chord = m.group(2), m.group(5)
+        if chord == "NO_CHORD" or (m.group(4) == "Board" and not command.startswith("board.tool.")):
+            continue
+        first = re.match(r"CHORD2?\(\(?([^)]*)\)", chord)
+        fields = dict(re.findall(r"\.(\w+) = ([\w:]+)", first.group(1)))
         mods = [m for m in ("ctrl", "command", "alt", "shift") if fields.get(m) == "true"]
         mods = ["ctrl" if m == "command" else m for m in mods]
         mods = sorted(set(mods), key=["ctrl", "alt", "shift"].index)
@@ -64,6 +66,8 @@ def table_chords():
         else:
             key = X_KEYS[key]
         out.append((command, "+".join(mods + [key])))
+    if len(out) < 40:
+        raise RuntimeError(f"only {len(out)} chords read from {TABLE}")
     return out
 
 

@@ -190,7 +190,7 @@ TEST(LiveTextChanges, ExactAscendingAndMerged) {
         {"ab\nab", "ab\nab\nab", 1},
     };
     for (const Case& c : cases) {
-        const auto edits = live_text_changes(c.before, c.after, 50ms);
+        const auto edits = live_text_changes(c.before, c.after, std::chrono::steady_clock::now() + 50ms);
         EXPECT_EQ(edits.size(), c.edits) << c.before << " -> " << c.after;
         EXPECT_EQ(applied(c.before, edits), c.after) << c.before << " -> " << c.after;
         for (std::size_t i = 1; i < edits.size(); ++i) EXPECT_LT(edits[i - 1].to, edits[i].from);
@@ -198,7 +198,7 @@ TEST(LiveTextChanges, ExactAscendingAndMerged) {
     // Past the deadline the edits are coarser and still exact.
     std::string big(20000, 'a'), other(20000, 'b');
     for (std::size_t i = 0; i < big.size(); i += 7) other[i] = 'a';
-    EXPECT_EQ(applied(big, live_text_changes(big, other, 0ms)), other);
+    EXPECT_EQ(applied(big, live_text_changes(big, other, std::chrono::steady_clock::now())), other);
 }
 
 // ---- the socket against the loopback server and hostile ones ----
