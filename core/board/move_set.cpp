@@ -4,10 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <string_view>
 #include <functional>
 #include <optional>
-
+#include <string_view>
+#include <utility>
 
 namespace tavrik {
 
@@ -37,7 +37,8 @@ bool at_or_above(const Corner& point, const Corner& floor) {
 // The cards not listed yet, in a four-axis tree split at medians, each subtree knowing its
 // bounds and how many of its cards are still unlisted. A group's query walks only subtrees that
 // may hold unlisted cards inside it, and a listed card leaves the tree, so cards already carried
-// by an earlier group (however the selection runs) cost nothing more.
+// by an earlier group (however the selection runs) cost nothing more. A query costs what it
+// finds plus, at worst, about n^(3/4) subtrees it passes through.
 class UnlistedCards {
 public:
     UnlistedCards(const std::vector<BoardNode>& nodes, std::vector<std::uint32_t> cards)
