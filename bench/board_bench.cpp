@@ -4,6 +4,7 @@
 // the cards a move of all of them takes along.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -178,14 +179,21 @@ void BM_BoardFrameManyGroups(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardFrameManyGroups)->Args({10000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
 
-// The cards a move of every group takes along, selected in board order.
+// The cards a move of the groups takes along (range 1 as for groups_board): every group in board
+// order (range 2: 0) or innermost first (1), or every other group innermost first (2), so the
+// ones between are carried along.
 void BM_MoveSetOfAllGroups(benchmark::State& state) {
     const Board board = groups_board(static_cast<int>(state.range(0)), state.range(1) != 0);
-    std::vector<std::string> all;
-    for (const BoardNode& n : board.nodes) all.push_back(n.id);
-    for (auto _ : state) benchmark::DoNotOptimize(grow_selection_by_groups(board.nodes, all));
+    std::vector<std::string> selection;
+    for (std::size_t i = 0; i < board.nodes.size(); i += state.range(2) == 2 ? 2 : 1)
+        selection.push_back(board.nodes[i].id);
+    if (state.range(2) != 0) std::reverse(selection.begin(), selection.end());
+    for (auto _ : state) benchmark::DoNotOptimize(grow_selection_by_groups(board.nodes, selection));
 }
-BENCHMARK(BM_MoveSetOfAllGroups)->Args({10000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveSetOfAllGroups)
+    ->ArgsProduct({{10000}, {0}, {0, 1, 2}})
+    ->ArgsProduct({{100000}, {1}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace board_bench
 }  // namespace

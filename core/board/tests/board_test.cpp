@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <set>
 
 #include "core/board/board_id.h"
@@ -134,8 +136,10 @@ TEST(GrowSelectionByGroups, GroupsCarryTheCardsWhollyInside) {
 }
 
 // The grown selection is the one the plain rule gives (each selected group, in selection order,
-// walking every card in board order) on boards of nests, stacks and scattered groups, whichever
-// way the selection runs.
+// walking every card in board order) on boards of nests, stacks and scattered groups, with ids
+// used twice, sizes below zero and coordinates that are infinite or NaN, whichever way the
+// selection runs: board order and back, innermost group first and outermost first, shuffled, and
+// every card selected.
 TEST(GrowSelectionByGroups, NestsAndStacksGiveWhatTheWholeWalkGives) {
     const auto plain = [](const std::vector<BoardNode>& nodes, const std::vector<std::string>& selection) {
         std::vector<std::string> ids;
@@ -163,12 +167,16 @@ TEST(GrowSelectionByGroups, NestsAndStacksGiveWhatTheWholeWalkGives) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) % below;
     };
-    for (int round = 0; round < 40; ++round) {
+    const float odd[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN(), -50.0f, 0.0f};
+    for (int round = 0; round < 60; ++round) {
         std::vector<BoardNode> nodes;
         const int count = 20 + static_cast<int>(next(120));
         for (int i = 0; i < count; ++i) {
-            const std::string id = "n" + std::to_string(i);
-            switch (next(4)) {
+            // About one card in twelve takes the id of an earlier one.
+            const std::string id = "n" + std::to_string(i > 0 && next(12) == 0 ? next(static_cast<std::uint32_t>(i)) : i);
+            const bool group = next(5) != 0;
+            switch (next(6)) {
                 case 0: {  // a nest, from either end
                     const float step = static_cast<float>(i % 7);
                     nodes.push_back(card(id, step * 5, step * 5, 400 - step * 10, 400 - step * 10, true));
@@ -179,16 +187,46 @@ TEST(GrowSelectionByGroups, NestsAndStacksGiveWhatTheWholeWalkGives) {
                     nodes.push_back(card(id, static_cast<float>(next(500)), static_cast<float>(next(500)),
                                          static_cast<float>(next(300)), static_cast<float>(next(300)), true));
                     break;
+                case 3: {  // one field odd: infinite, NaN, below zero or none
+                    BoardNode n = card(id, static_cast<float>(next(400)), static_cast<float>(next(400)),
+                                       static_cast<float>(next(200)), static_cast<float>(next(200)), group);
+                    float* fields[] = {&n.x, &n.y, &n.width, &n.height};
+                    *fields[next(4)] = odd[next(5)];
+                    nodes.push_back(std::move(n));
+                    break;
+                }
                 default:
                     nodes.push_back(card(id, static_cast<float>(next(500)), static_cast<float>(next(500)),
                                          static_cast<float>(next(60)), static_cast<float>(next(60))));
             }
         }
-        std::vector<std::string> selection;
+        std::vector<std::string> some;
         for (int i = 0; i < count; ++i)
-            if (next(3) == 0) selection.push_back("n" + std::to_string(i));
-        if (round % 2) std::reverse(selection.begin(), selection.end());
-        EXPECT_EQ(grow_selection_by_groups(nodes, selection), plain(nodes, selection)) << "round " << round;
+            if (next(3) == 0) some.push_back("n" + std::to_string(i));
+        some.push_back("ghost");
+        const auto area = [&](const std::string& id) {
+            for (const BoardNode& n : nodes)
+                if (n.id == id) return std::isnan(n.width * n.height) ? 0.0f : n.width * n.height;
+            return 0.0f;
+        };
+        const auto innermost_first = [&](std::vector<std::string> s) {
+            std::stable_sort(s.begin(), s.end(), [&](const std::string& a, const std::string& b) { return area(a) < area(b); });
+            return s;
+        };
+        std::vector<std::string> all;
+        for (const BoardNode& n : nodes) all.push_back(n.id);
+        std::vector<std::vector<std::string>> orders = {some, innermost_first(some), innermost_first(all)};
+        orders.push_back(some);
+        std::reverse(orders.back().begin(), orders.back().end());
+        for (std::size_t from : {std::size_t{1}, std::size_t{2}}) {
+            orders.push_back(orders[from]);
+            std::reverse(orders.back().begin(), orders.back().end());  // outermost first
+        }
+        orders.push_back(some);
+        for (std::size_t i = orders.back().size(); i > 1; --i)
+            std::swap(orders.back()[i - 1], orders.back()[next(static_cast<std::uint32_t>(i))]);
+        for (std::size_t o = 0; o < orders.size(); ++o)
+            EXPECT_EQ(grow_selection_by_groups(nodes, orders[o]), plain(nodes, orders[o])) << "round " << round << ", order " << o;
     }
 }
 
