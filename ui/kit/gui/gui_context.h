@@ -51,6 +51,7 @@ struct PlatformOutput {
     std::vector<WindowCommand> commands;
     // Where the input method's candidate window belongs while a text field has focus.
     std::optional<ImVec2> ime_position;
+    float ime_line_height = 0.0f;  // points
 };
 
 // What a focused widget keeps for itself instead of letting it move or clear focus. Tab moves
@@ -136,7 +137,10 @@ public:
     void set_cursor(CursorIcon cursor) { output_.cursor = cursor; }
     void copy_text(std::string text) { output_.copied_text = std::move(text); }
     void send_command(WindowCommand command) { output_.commands.push_back(std::move(command)); }
-    void set_ime_position(ImVec2 pos) { output_.ime_position = pos; }
+    void set_ime_position(ImVec2 pos, float line_height = 0.0f) {
+        output_.ime_position = pos;
+        output_.ime_line_height = line_height;
+    }
 
     void set_accessibility(bool on) { accessibility_on_ = on; }
     AccessTree& access_tree() { return access_tree_; }
