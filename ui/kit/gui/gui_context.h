@@ -43,6 +43,12 @@ struct FrameInput {
     bool window_focused = true;
 };
 
+// The input method's composition that shows until it is committed or cancelled.
+struct Composition {
+    std::string text;  // never empty
+    std::optional<CharIdx> cursor;  // in characters; none: at the end
+};
+
 struct PlatformOutput {
     std::optional<std::string> copied_text;
     CursorIcon cursor = CursorIcon::Default;
@@ -103,6 +109,8 @@ public:
     // The window shows and has the keyboard: not minimised, not in the background.
     bool window_focused() const { return window_focused_; }
     const InputEvents& events() const { return events_; }
+    // The composition the events so far have left showing, for the text field that has focus.
+    const std::optional<Composition>& composition() const { return composition_; }
     // Takes the pass's first press of the key with exactly these modifiers out of events(), so
     // widgets later in the pass do not see it. False if there was none.
     bool consume_key(Key key, Modifiers mods = {});
@@ -157,6 +165,7 @@ private:
 
     std::uint64_t pass_ = 0;
     double time_ = 0.0;
+    std::optional<Composition> composition_;
     float delta_time_ = 0.0f;
     float pixels_per_point_ = 1.0f;
     float zoom_factor_ = 1.0f;

@@ -490,9 +490,9 @@ void Window::apply(const PlatformOutput& out) {
             shown_cursor_ = out.cursor;
         }
     }
-    // The candidate list opens beside the caret: the editor's, else an ImGui field's.
-    if (out.ime_position) set_text_input_rect(*out.ime_position, out.ime_line_height);
-    else if (imgui_ime_at_) set_text_input_rect(*imgui_ime_at_, imgui_ime_height_);
+    // The candidate list opens beside the caret: an active text field's, else the editor's.
+    if (imgui_ime_at_) set_text_input_rect(*imgui_ime_at_, imgui_ime_height_);
+    else if (out.ime_position) set_text_input_rect(*out.ime_position, out.ime_line_height);
     next_repaint_ = out.repaint_after ? now() + *out.repaint_after : std::numeric_limits<double>::infinity();
     for (const WindowCommand& c : out.commands) {
         switch (c.kind) {
