@@ -290,6 +290,12 @@ void Window::translate(const SDL_Event& event) {
         key_mods_ = event.key.keysym.mod;
         const Modifiers m = modifiers_from_sdl(event.key.keysym.mod);
         push_event(translate_key(*key, pressed, event.key.repeat != 0, m, [this] { return clipboard_text(); }));
+        // A chord naming a punctuation mark typed with Shift (Ctrl+":") types no text, so the
+        // mark comes from the layout: the key's shifted character, without the Shift.
+        if (pressed && m.shift && (m.ctrl || m.alt)) {
+            if (const std::optional<char32_t> c = shifted_character(window_, event.key.keysym.sym))
+                for (InputEvent& e : typed_key_events(*c, m)) push_event(std::move(e));
+        }
         return;
     }
     case SDL_TEXTINPUT: {

@@ -6,6 +6,7 @@
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 
 namespace tavrik {
 
@@ -28,6 +29,21 @@ std::optional<float> xft_dpi(std::string_view resources) {
         else found.reset();
     }
     return found;
+}
+
+std::optional<char32_t> shifted_character(SDL_Window* window, int base) {
+    // Printable key codes are the characters themselves; only ASCII punctuation is asked about.
+    if (base < 0x21 || base > 0x7E) return std::nullopt;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+    Display* display = info.info.x11.display;
+    // Latin-1 keysyms are the characters' own codes.
+    const KeyCode code = XKeysymToKeycode(display, static_cast<KeySym>(base));
+    if (code == 0) return std::nullopt;
+    const KeySym shifted = XkbKeycodeToKeysym(display, code, 0, 1);
+    if (shifted < 0x21 || shifted > 0x7E) return std::nullopt;
+    return static_cast<char32_t>(shifted);
 }
 
 bool window_manager_running(SDL_Window* window) {

@@ -16,6 +16,10 @@ std::optional<float> xft_dpi(std::string_view resources);
 // or the window is not on X.
 float desktop_scale(SDL_Window* window);
 
+// The character the key that types `base` (an SDL key code: the layout's own character for
+// the key) types with Shift on the window's keyboard layout; none when it cannot be told.
+std::optional<char32_t> shifted_character(SDL_Window* window, int base);
+
 // Whether a window manager runs on the window's X screen (it names itself on the root window);
 // true when the window is not on X.
 bool window_manager_running(SDL_Window* window);
