@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <dlfcn.h>
 #include <link.h>
@@ -127,7 +128,15 @@ Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "0");
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return make_error("Cannot start the window system (is a display available?).");
+    // Without a session bus SDL's D-Bus client would start one (forking this threaded process,
+    // whose child can hang before it runs the starter); an address that refuses at once keeps
+    // it from trying. The desktop's own address, when there is one, is used as it is.
+    const bool no_session_bus = std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr;
+    if (no_session_bus) setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 1);
+    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (started == 0) SDL_StartTextInput();
+    if (no_session_bus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (started != 0) return make_error("Cannot start the window system (is a display available?).");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -197,7 +206,6 @@ Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
         note_imgui_ime(*static_cast<Window*>(ImGui::GetPlatformIO().Platform_ImeUserData), *data);
     };
     win->fonts_.set_default_size(14.0f * win->pixels_per_point_);
-    SDL_StartTextInput();
 
     win->cursors_ = make_cursors();
 
