@@ -27,7 +27,7 @@ tavrik_pkg(spdlog spdlog)
 tavrik_pkg(fmt fmt)
 tavrik_pkg(zlib zlib)
 tavrik_pkg(zip libzip)
-tavrik_pkg(glfw glfw3)
+tavrik_pkg(x11 x11)
 tavrik_pkg(freetype freetype2)
 tavrik_pkg(harfbuzz harfbuzz)
 tavrik_pkg(hunspell hunspell)
@@ -62,14 +62,14 @@ if(TAVRIK_ZOPFLI_LIB)
 endif()
 
 # Dear ImGui from third_party/imgui: one static library with 32-bit characters, the FreeType
-# loader, the std::string helpers and the GLFW and OpenGL 3 back ends.
+# loader, the std::string helpers and the SDL2 and OpenGL 3 back ends.
 find_package(OpenGL REQUIRED)
-if(TARGET tavrik::dep::freetype AND TARGET tavrik::dep::glfw)
+if(TARGET tavrik::dep::freetype AND TARGET tavrik::dep::sdl2)
   set(TAVRIK_IMGUI_DIR ${CMAKE_SOURCE_DIR}/third_party/imgui)
   add_library(tavrik_imgui STATIC
     ${TAVRIK_IMGUI_DIR}/imgui.cpp ${TAVRIK_IMGUI_DIR}/imgui_draw.cpp ${TAVRIK_IMGUI_DIR}/imgui_tables.cpp
     ${TAVRIK_IMGUI_DIR}/imgui_widgets.cpp ${TAVRIK_IMGUI_DIR}/misc/freetype/imgui_freetype.cpp
-    ${TAVRIK_IMGUI_DIR}/misc/cpp/imgui_stdlib.cpp ${TAVRIK_IMGUI_DIR}/backends/imgui_impl_glfw.cpp
+    ${TAVRIK_IMGUI_DIR}/misc/cpp/imgui_stdlib.cpp ${TAVRIK_IMGUI_DIR}/backends/imgui_impl_sdl2.cpp
     ${TAVRIK_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp)
   target_include_directories(tavrik_imgui SYSTEM PUBLIC ${TAVRIK_IMGUI_DIR} ${TAVRIK_IMGUI_DIR}/misc/freetype
     ${TAVRIK_IMGUI_DIR}/misc/cpp ${CMAKE_SOURCE_DIR}/cmake/imgui)
@@ -77,6 +77,6 @@ if(TARGET tavrik::dep::freetype AND TARGET tavrik::dep::glfw)
     IMGUI_DEFINE_MATH_OPERATORS "IMGUI_USER_CONFIG=\"tavrik_imconfig.h\"")
   target_compile_options(tavrik_imgui PRIVATE -w)
   set_target_properties(tavrik_imgui PROPERTIES UNITY_BUILD OFF POSITION_INDEPENDENT_CODE ON)
-  target_link_libraries(tavrik_imgui PUBLIC tavrik::dep::freetype tavrik::dep::glfw OpenGL::GL ${CMAKE_DL_LIBS})
+  target_link_libraries(tavrik_imgui PUBLIC tavrik::dep::freetype tavrik::dep::sdl2 OpenGL::GL ${CMAKE_DL_LIBS})
   add_library(tavrik::dep::imgui ALIAS tavrik_imgui)
 endif()

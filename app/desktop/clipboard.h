@@ -1,5 +1,5 @@
 #pragma once
-// The system clipboard's text. In the window it goes through the toolkit (GLFW); tests use
+// The system clipboard's text. In the window it goes through the toolkit (SDL); tests use
 // the in-memory one.
 
 #include <memory>

@@ -184,7 +184,7 @@ int run(RunOptions options) {
     start_window_mark();
     record_startup_step_since("draw the window's mark", marking);
     if (std::optional<SessionWindow> saved = read_session_file().window) apply_session_window(window, *saved);
-    // OpenGL through GLFW: there are no GPU preferences to choose.
+    // OpenGL through SDL: there are no GPU preferences to choose.
     TimingClock::time_point picking = TimingClock::now();
     record_startup_step_since("pick what draws", picking);
     // The window runs on this thread: the watchdog looks at its frames.

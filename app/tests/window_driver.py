@@ -244,7 +244,8 @@ KEY_NAMES = {
 class Window:
     """A running tavrik on a private copy of a vault, its X display and its window."""
 
-    def __init__(self, tavrik, fixture, settings=None, args=(), env=None, size_timeout=20.0, prepare=None):
+    def __init__(self, tavrik, fixture, settings=None, args=(), env=None, size_timeout=20.0, prepare=None,
+                 on_display=None):
         self.work = tempfile.mkdtemp(prefix="tavrik-journey-")
         self.vault = os.path.join(self.work, "vault")
         self.home = os.path.join(self.work, "home")
@@ -275,6 +276,8 @@ class Window:
                            LIBGL_ALWAYS_SOFTWARE="1")
             environ.pop("APPDATA", None)
             environ.update(env or {})
+            if on_display:
+                on_display(self, environ)
             self._err = open(os.path.join(self.work, "stderr.txt"), "wb")
             self.app = subprocess.Popen([tavrik, *args, self.vault], env=environ, stdout=subprocess.DEVNULL, stderr=self._err)
             self.win = wait_for(self._shown, size_timeout, 0.2)
@@ -555,12 +558,13 @@ def write_settings(path, settings):
             f.write(f"{key}\t{value}\n")
 
 
-def start(tavrik, fixture, settings=None, args=(), env=None, prepare=None):
+def start(tavrik, fixture, settings=None, args=(), env=None, prepare=None, on_display=None):
     """Starts tavrik on a copy of `fixture` (None: an empty vault) with a temporary HOME and
     XDG_CONFIG_HOME, `settings` written to its settings file first, `prepare(window)` called once
-    its folders are made, and `env` added to its environment; returns the Window once it is drawn.
-    Raises RuntimeError when no window is drawn."""
-    return Window(tavrik, fixture, settings, args, env, prepare=prepare)
+    its folders are made, `on_display(window, environ)` once its X server runs (to start what
+    tavrik talks to there and add to its environment), and `env` added to its environment;
+    returns the Window once it is drawn. Raises RuntimeError when no window is drawn."""
+    return Window(tavrik, fixture, settings, args, env, prepare=prepare, on_display=on_display)
 
 
 class Journey:

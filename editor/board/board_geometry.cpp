@@ -1,5 +1,8 @@
 #include "editor/board/board_geometry.h"
 
+#include <type_traits>
+#include <variant>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -410,6 +413,28 @@ ImVec2 halfway_along(const std::vector<ImVec2>& points) {
         left -= step;
     }
     return points.back();
+}
+
+std::optional<CursorIcon> board_cursor(const BoardView& view, const BoardHit& hover, bool space_held) {
+    if (view.drag) {
+        return std::visit(
+            [&](const auto& d) -> std::optional<CursorIcon> {
+                using D = std::decay_t<decltype(d)>;
+                if constexpr (std::is_same_v<D, BoardPanDrag> || std::is_same_v<D, BoardMoveDrag>) return CursorIcon::Grabbing;
+                else if constexpr (std::is_same_v<D, BoardResizeDrag>) return resize_cursor(static_cast<ResizeHandle>(d.handle));
+                else if constexpr (std::is_same_v<D, BoardConnectDrag> || std::is_same_v<D, BoardNewCardDrag>)
+                    return CursorIcon::Crosshair;
+                else return std::nullopt;
+            },
+            *view.drag);
+    }
+    if (view.tool == BoardTool::Hand || space_held) return CursorIcon::Grab;
+    if (view.tool == BoardTool::Select) {
+        if (hover.kind == BoardHitKind::ResizeHandle) return resize_cursor(static_cast<ResizeHandle>(hover.sub));
+        if (hover.kind == BoardHitKind::ConnectionHandle) return CursorIcon::Crosshair;
+        return std::nullopt;
+    }
+    return CursorIcon::Crosshair;
 }
 
 }  // namespace tavrik

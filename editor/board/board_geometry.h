@@ -83,6 +83,9 @@ std::vector<GroupPaint> groups_to_paint(const std::vector<std::pair<std::uint32_
 
 BoardRect resize_rect(BoardRect rect, ResizeHandle handle, float dx, float dy);
 CursorIcon resize_cursor(ResizeHandle handle);
+// The pointer over the board for the tool, the drag under way and what is under the pointer;
+// none leaves the cursor as the rest of the frame set it.
+std::optional<CursorIcon> board_cursor(const BoardView& view, const BoardHit& hover, bool space_held);
 // The side whose edge line is nearest; ties go to top, then right, then bottom.
 BoardSide nearest_side(const ImRect& rect, ImVec2 point);
 EdgeStyle edge_style(const BoardEdge& arrow);

@@ -500,24 +500,7 @@ void paint_marks(const BoardView& view, const Paint& p, ImVec2 pointer) {
 }
 
 void set_cursor(const BoardView& view, const BoardHit& hover, const BoardInput& in) {
-    GuiContext& g = gui();
-    if (view.drag) {
-        std::visit(
-            [&](const auto& d) {
-                using D = std::decay_t<decltype(d)>;
-                if constexpr (std::is_same_v<D, BoardPanDrag> || std::is_same_v<D, BoardMoveDrag>) {
-                    g.set_cursor(CursorIcon::Grabbing);
-                } else if constexpr (std::is_same_v<D, BoardResizeDrag>) {
-                    g.set_cursor(resize_cursor(static_cast<ResizeHandle>(d.handle)));
-                }
-            },
-            *view.drag);
-        return;
-    }
-    if (view.tool == BoardTool::Hand || in.space) g.set_cursor(CursorIcon::Grab);
-    else if (view.tool == BoardTool::Select && hover.kind == BoardHitKind::ResizeHandle) {
-        g.set_cursor(resize_cursor(static_cast<ResizeHandle>(hover.sub)));
-    }
+    if (std::optional<CursorIcon> cursor = board_cursor(view, hover, in.space)) gui().set_cursor(*cursor);
 }
 
 // A file dragged from the app's own lists: onto the card being edited, a note file card, a

@@ -199,6 +199,16 @@ void place_stamp(DrawingView& view, const Stamp& stamp) {
     ++view.edits;
 }
 
+CursorIcon drawing_cursor(DrawingTool tool, bool panning, bool over_element) {
+    if (panning) return CursorIcon::Grabbing;
+    switch (tool) {
+    case DrawingTool::Select: return over_element ? CursorIcon::Move : CursorIcon::Default;
+    case DrawingTool::Hand: return CursorIcon::Grab;
+    case DrawingTool::Text: return CursorIcon::Text;
+    default: return CursorIcon::Crosshair;
+    }
+}
+
 DrawingResponse drawing_ui(DrawingView& view, const ImRect& rect, const KitContext& kit, const DrawingToolbarExtras& extras) {
     DrawingResponse response;
     GuiContext& g = gui();
@@ -272,15 +282,10 @@ DrawingResponse drawing_ui(DrawingView& view, const ImRect& rect, const KitConte
     if (r.double_clicked && world) response.changed = canvas_double_clicked(view, *world, measure) || response.changed;
 
     if (r.hovered) {
-        CursorIcon cursor = CursorIcon::Default;
-        if (view.gesture && std::holds_alternative<drawing_gesture::Pan>(*view.gesture)) cursor = CursorIcon::Grabbing;
-        else if (view.tool == DrawingTool::Select)
-            cursor = world && hit_test_elements(view.drawing.elements, *world, 6.0f / view.zoom) ? CursorIcon::Grab : CursorIcon::Default;
-        else if (view.tool == DrawingTool::Hand) cursor = CursorIcon::Grab;
-        else if (view.tool == DrawingTool::Text) cursor = CursorIcon::Text;
-        // The window has no crosshair or move cursor: the shape tools keep the arrow and a
-        // movable element shows the open hand.
-        g.set_cursor(cursor);
+        const bool panning = view.gesture && std::holds_alternative<drawing_gesture::Pan>(*view.gesture);
+        const bool over_element = view.tool == DrawingTool::Select && world &&
+                                  hit_test_elements(view.drawing.elements, *world, 6.0f / view.zoom);
+        g.set_cursor(drawing_cursor(view.tool, panning, over_element));
     }
 
     refresh_drawing_cache(view);

@@ -13,6 +13,7 @@
 
 #include "editor/drawing/drawing_view.h"
 #include "ui/kit/basics/kit_context.h"
+#include "ui/kit/gui/cursor.h"
 #include "ui/kit/paint/icon.h"
 #include "ui/kit/widgets/hover_card.h"
 
@@ -47,6 +48,11 @@ DrawingResponse drawing_ui(DrawingView& view, const ImRect& rect, const KitConte
 
 // Places the camera on the first frame: the whole drawing in view, zoom at most 1.
 void place_drawing_camera(DrawingView& view, const ImRect& rect);
+
+// The pointer over the canvas: the closed hand while panning, the move cursor over an element the
+// select tool would take, the open hand for the hand tool, the text beam for text, the crosshair
+// for every tool that draws.
+CursorIcon drawing_cursor(DrawingTool tool, bool panning, bool over_element);
 // Zooms about a screen point, keeping the world point under it; 0.1 to 8.
 void zoom_drawing_about(DrawingView& view, const ImRect& rect, ImVec2 pointer, float factor);
 

@@ -72,7 +72,7 @@ void paint_caret_layers(EditorFrame& f) {
     if (r.repaint_after) g.request_repaint_after(*r.repaint_after);
     // Where text input happens: the caret, or the editor's top-left corner without one.
     if (r.ime_at) g.set_ime_position(*r.ime_at);
-    else g.set_ime_position(ImVec2(f.rect.Min.x, f.rect.Min.y + 20.0f));
+    else if (p.focused) g.set_ime_position(ImVec2(f.rect.Min.x, f.rect.Min.y + 20.0f));
 }
 
 }  // namespace tavrik

@@ -206,8 +206,12 @@ void type_text(NoteEditor& e, const std::string& text) {
 
 void commit_ime(NoteEditor& e, const std::string& text) {
     e.composition_text.reset();
+    e.composition_cursor.reset();
     if (text.empty() || text == "\n" || text == "\r") return;
+    // A commit is one undo step: it joins neither the typing before it nor the typing after.
+    e.doc.seal_newest_step();
     if (!table_cell_text(e, text)) e.doc.insert_text(text);
+    e.doc.seal_newest_step();
 }
 
 void adjust_carets_at_style_tags(NoteEditor& e, bool forward) {
@@ -432,10 +436,22 @@ void handle_editor_event(NoteEditor& e, NoteEditorContext& ctx, const InputEvent
         if (!read_only) type_text(e, ev.text);
         break;
     case K::Ime:
-        if (ev.ime == ImePhase::Preedit) e.composition_text = ev.text;
-        else if (ev.ime == ImePhase::Commit) {
-            if (read_only) e.composition_text.reset();
-            else commit_ime(e, ev.text);
+        if (ev.ime == ImePhase::Preedit) {
+            // An empty preedit takes the composition down (cancelled, or about to commit).
+            if (ev.text.empty()) {
+                e.composition_text.reset();
+                e.composition_cursor.reset();
+            } else {
+                e.composition_text = ev.text;
+                e.composition_cursor = ev.ime_cursor;
+            }
+        } else if (ev.ime == ImePhase::Commit) {
+            if (read_only) {
+                e.composition_text.reset();
+                e.composition_cursor.reset();
+            } else {
+                commit_ime(e, ev.text);
+            }
         }
         break;
     case K::Key: press_key(e, ctx, ev.key, ev.modifiers); break;

@@ -110,7 +110,9 @@ struct NoteEditor {
 
     std::string note_math_macros;
     std::optional<std::string> code_language;
+    // The input method's composition while one shows (never empty), and its cursor in characters.
     std::optional<std::string> composition_text;
+    std::optional<CharIdx> composition_cursor;
     // The selections and primary index when the context menu opened.
     std::optional<std::pair<std::vector<Selection>, std::size_t>> saved_selections;
     // A bare web address just pasted, and where it starts; the application looks its title up.

@@ -1,9 +1,12 @@
 #include "editor/paint/paint_note.h"
 
+#include "shared/utf8.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "core/document/edit_text.h"
+#include "shared/utf8.h"
 #include "editor/layout/table_handles.h"
 #include "editor/input/table_hooks.h"
 #include "editor/paint/block_paint.h"
@@ -376,8 +379,17 @@ PaintRequests paint_carets(ImDrawList* dl, const NotePaint& in) {
         paint_galley(dl, ImVec2(x, top), g, th.heading);
         dl->AddLine(ImVec2(x, box.Max.y - 1.0f), ImVec2(x + g->rect.GetWidth(), box.Max.y - 1.0f), th.accent.to_imgui(),
                     1.0f);
+        // The composition's own cursor, where the input method puts it (its end when it says none).
+        float cursor_x = x + g->rect.GetWidth();
+        if (e.composition_cursor) {
+            const std::string& text = *e.composition_text;
+            const std::string before = text.substr(0, utf8_byte_of_char(text, e.composition_cursor->value));
+            cursor_x = x + layout(*in.fonts, LayoutJob::single_row(before, f, 1e9f))->rect.GetWidth();
+        }
+        fill(dl, ImRect(cursor_x - 0.5f, top, cursor_x + 0.5f, top + h), 0.0f, th.heading);
     }
-    if (primary_place) out.ime_at = ImVec2(primary_place->caret.Min.x, primary_place->caret.Max.y);
+    // Only the focused editor tells the input method where its candidates belong.
+    if (primary_place && in.focused) out.ime_at = ImVec2(primary_place->caret.Min.x, primary_place->caret.Max.y);
     return out;
 }
 

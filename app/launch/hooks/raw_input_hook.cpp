@@ -75,7 +75,7 @@ void raw_input_hook(RawInputState state, const KeyBindings& bindings, const std:
     hold_back_after_press(raw.events, state.queued_input);
     clipboard_events_to_keys(raw.events, facts.modifiers_now, bindings, commands);
     thin_input_method_events(raw.events, state.ime_preedit_open);
-    // GLFW reports no pointer movement while files are dragged over the window, and no drag
+    // SDL 2 reports no pointer movement while files are dragged over the window, and no drag
     // either, so there is nothing to add here on this platform.
     raw.max_texture_side = std::min(raw.max_texture_side.value_or(kMaxTextureSide), kMaxTextureSide);
     if (facts.pointer_handed_off && facts.latest_pointer) {

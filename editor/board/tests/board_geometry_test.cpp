@@ -53,6 +53,46 @@ TEST(BoardHitTest, HandlesCardsArrowsAndGroupsInTheirOrder) {
     }
 }
 
+TEST(BoardGeometry, TheCursorForEachToolDragAndHandle) {
+    const BoardHit nothing{};
+    const BoardHit resize{BoardHitKind::ResizeHandle, static_cast<std::uint8_t>(ResizeHandle::TopRight), "a"};
+    const BoardHit connect{BoardHitKind::ConnectionHandle, 0, "a"};
+    struct Case {
+        const char* name;
+        BoardTool tool;
+        std::optional<BoardDrag> drag;
+        BoardHit hover;
+        bool space;
+        std::optional<CursorIcon> want;
+    };
+    const Case cases[] = {
+        {"hand tool", BoardTool::Hand, std::nullopt, nothing, false, CursorIcon::Grab},
+        {"space held", BoardTool::Select, std::nullopt, nothing, true, CursorIcon::Grab},
+        {"select over a resize handle", BoardTool::Select, std::nullopt, resize, false, CursorIcon::ResizeNeSw},
+        {"select over a connection handle", BoardTool::Select, std::nullopt, connect, false, CursorIcon::Crosshair},
+        {"select over nothing", BoardTool::Select, std::nullopt, nothing, false, std::nullopt},
+        {"text tool", BoardTool::Text, std::nullopt, nothing, false, CursorIcon::Crosshair},
+        {"group tool", BoardTool::Group, std::nullopt, nothing, false, CursorIcon::Crosshair},
+        {"arrow tool", BoardTool::Arrow, std::nullopt, nothing, false, CursorIcon::Crosshair},
+        {"panning", BoardTool::Select, BoardDrag{BoardPanDrag{}}, nothing, false, CursorIcon::Grabbing},
+        {"moving cards", BoardTool::Select, BoardDrag{BoardMoveDrag{}}, nothing, false, CursorIcon::Grabbing},
+        {"box select", BoardTool::Select, BoardDrag{BoardBoxSelect{}}, nothing, false, std::nullopt},
+        {"connecting", BoardTool::Select, BoardDrag{BoardConnectDrag{}}, nothing, false, CursorIcon::Crosshair},
+        {"drawing a new card", BoardTool::Text, BoardDrag{BoardNewCardDrag{}}, nothing, false, CursorIcon::Crosshair},
+    };
+    for (const Case& c : cases) {
+        BoardView view;
+        view.tool = c.tool;
+        view.drag = c.drag;
+        EXPECT_EQ(board_cursor(view, c.hover, c.space), c.want) << c.name;
+    }
+    BoardView resizing;
+    BoardResizeDrag drag;
+    drag.handle = static_cast<std::uint8_t>(ResizeHandle::Left);
+    resizing.drag = drag;
+    EXPECT_EQ(board_cursor(resizing, nothing, false), CursorIcon::ResizeHorizontal);
+}
+
 TEST(BoardGeometry, ResizingKeepsTheSmallestSizeAndTheOppositeEdge) {
     EXPECT_EQ(resize_rect({0, 0, 100, 100}, ResizeHandle::Left, 80, 0), (BoardRect{40, 0, 60, 100}));
     EXPECT_EQ(resize_rect({0, 0, 100, 100}, ResizeHandle::BottomRight, 20, -90), (BoardRect{0, 0, 120, 40}));

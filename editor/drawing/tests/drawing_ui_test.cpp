@@ -315,5 +315,25 @@ TEST(DrawingMeshes, PaintWhatEachShapePaints) {
     }
 }
 
+TEST(DrawingCursor, EachToolShowsItsShape) {
+    using T = DrawingTool;
+    struct Case {
+        T tool;
+        bool panning, over_element;
+        CursorIcon want;
+    };
+    const Case cases[] = {
+        {T::Select, false, false, CursorIcon::Default}, {T::Select, false, true, CursorIcon::Move},
+        {T::Hand, false, false, CursorIcon::Grab},      {T::Select, true, true, CursorIcon::Grabbing},
+        {T::Hand, true, false, CursorIcon::Grabbing},   {T::Text, false, false, CursorIcon::Text},
+        {T::Rectangle, false, false, CursorIcon::Crosshair}, {T::Diamond, false, false, CursorIcon::Crosshair},
+        {T::Ellipse, false, false, CursorIcon::Crosshair},   {T::Arrow, false, false, CursorIcon::Crosshair},
+        {T::Line, false, false, CursorIcon::Crosshair},      {T::Draw, false, false, CursorIcon::Crosshair},
+        {T::Eraser, false, false, CursorIcon::Crosshair},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(drawing_cursor(c.tool, c.panning, c.over_element), c.want) << static_cast<int>(c.tool) << c.panning;
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -192,6 +192,38 @@ TEST(EditorEvents, Composition) {
     EXPECT_FALSE(f.editor.composition_text);
 }
 
+TEST(EditorEvents, ACancelledCompositionGivesTheKeysBack) {
+    EditorFixture f("ab‸");
+    send(f, InputEvent::preedit("ni", CharIdx(1)));
+    ASSERT_TRUE(f.editor.composition_text);
+    EXPECT_EQ(f.editor.composition_cursor, CharIdx(1));
+    // The input method took its composition down without a commit (Escape in it).
+    send(f, InputEvent::preedit(""));
+    EXPECT_FALSE(f.editor.composition_text);
+    EXPECT_FALSE(f.editor.composition_cursor);
+    send(f, InputEvent::typed("c"));
+    press(f, Key::ArrowLeft);
+    EXPECT_EQ(f.marks(), "ab‸c");
+}
+
+TEST(EditorEvents, EachCommitIsOneUndoStep) {
+    EditorFixture f("‸");
+    send(f, InputEvent::typed("a"));
+    send(f, InputEvent::typed("b"));
+    send(f, InputEvent::preedit("\u4f60"));
+    send(f, InputEvent::preedit("\u4f60\u597d"));
+    EXPECT_EQ(f.text(), "ab") << "the composition is not in the note";
+    send(f, InputEvent::commit("\u4f60\u597d"));
+    send(f, InputEvent::typed("c"));
+    EXPECT_EQ(f.text(), "ab\u4f60\u597dc");
+    ASSERT_TRUE(f.editor.doc.undo());
+    EXPECT_EQ(f.text(), "ab\u4f60\u597d");
+    ASSERT_TRUE(f.editor.doc.undo());
+    EXPECT_EQ(f.text(), "ab");
+    ASSERT_TRUE(f.editor.doc.undo());
+    EXPECT_EQ(f.text(), "");
+}
+
 TEST(EditorEvents, EscapeAndTab) {
     run_cases({
         {"escape collapses one selection to its head", "\u00aba\u00bbb", {key(Key::Escape)}, "a‸b"},

@@ -176,7 +176,7 @@ TEST(PaintNote, FoldStateFollowsTheFoldSetAndTheCaret) {
 }
 
 TEST(PaintNote, InputMethodCompositionIsDrawnAtTheCaret) {
-    // GLFW 3.3 reports no preedit; the event is injected as the platform layer would send it.
+    // The preedit is injected as the window layer sends it.
     FrameFixture f("hello\n");
     const ImRect line = *f.harness.painted_rect("hello");
     f.click(ImVec2(line.Max.x + 20.0f, line.GetCenter().y));

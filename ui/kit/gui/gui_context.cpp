@@ -34,6 +34,10 @@ void GuiContext::begin_pass(FrameInput input) {
         if (e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::PointerButton) {
             modifiers_ = e.modifiers;
         }
+        if (e.kind == InputEvent::Kind::Ime) {
+            if (e.ime == ImePhase::Preedit && !e.text.empty()) composition_ = Composition{e.text, e.ime_cursor};
+            else composition_.reset();
+        }
     }
     output_ = PlatformOutput{};
     painted_text_.clear();

@@ -43,6 +43,12 @@ struct FrameInput {
     bool window_focused = true;
 };
 
+// The input method's composition that shows until it is committed or cancelled.
+struct Composition {
+    std::string text;  // never empty
+    std::optional<CharIdx> cursor;  // in characters; none: at the end
+};
+
 struct PlatformOutput {
     std::optional<std::string> copied_text;
     CursorIcon cursor = CursorIcon::Default;
@@ -51,6 +57,7 @@ struct PlatformOutput {
     std::vector<WindowCommand> commands;
     // Where the input method's candidate window belongs while a text field has focus.
     std::optional<ImVec2> ime_position;
+    float ime_line_height = 0.0f;  // points
 };
 
 // What a focused widget keeps for itself instead of letting it move or clear focus. Tab moves
@@ -102,6 +109,8 @@ public:
     // The window shows and has the keyboard: not minimised, not in the background.
     bool window_focused() const { return window_focused_; }
     const InputEvents& events() const { return events_; }
+    // The composition the events so far have left showing, for the text field that has focus.
+    const std::optional<Composition>& composition() const { return composition_; }
     // Takes the pass's first press of the key with exactly these modifiers out of events(), so
     // widgets later in the pass do not see it. False if there was none.
     bool consume_key(Key key, Modifiers mods = {});
@@ -136,7 +145,10 @@ public:
     void set_cursor(CursorIcon cursor) { output_.cursor = cursor; }
     void copy_text(std::string text) { output_.copied_text = std::move(text); }
     void send_command(WindowCommand command) { output_.commands.push_back(std::move(command)); }
-    void set_ime_position(ImVec2 pos) { output_.ime_position = pos; }
+    void set_ime_position(ImVec2 pos, float line_height = 0.0f) {
+        output_.ime_position = pos;
+        output_.ime_line_height = line_height;
+    }
 
     void set_accessibility(bool on) { accessibility_on_ = on; }
     AccessTree& access_tree() { return access_tree_; }
@@ -153,6 +165,7 @@ private:
 
     std::uint64_t pass_ = 0;
     double time_ = 0.0;
+    std::optional<Composition> composition_;
     float delta_time_ = 0.0f;
     float pixels_per_point_ = 1.0f;
     float zoom_factor_ = 1.0f;

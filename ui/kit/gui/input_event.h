@@ -2,9 +2,11 @@
 // One frame's input as an ordered list of events; the window layer and the test harness
 // produce it, widgets and the editor consume it in arrival order.
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "shared/units.h"
 #include "ui/kit/gui/key.h"
 
 namespace tavrik {
@@ -26,7 +28,7 @@ struct InputEvent {
         Paste,         // text
         Text,          // text
         Key,           // key, pressed, repeat, modifiers
-        Ime,           // ime phase, text
+        Ime,           // ime phase, text, ime_cursor
         PointerMoved,  // pos
         PointerButton, // pos, button, pressed, modifiers
         PointerGone,
@@ -42,6 +44,8 @@ struct InputEvent {
     bool repeat = false;
     Modifiers modifiers;
     ImePhase ime = ImePhase::Preedit;
+    // Where the input method's cursor stands in a preedit's text, in characters; none: at its end.
+    std::optional<CharIdx> ime_cursor;
     Point pos;
     Point delta;
     PointerButton button = PointerButton::Primary;
@@ -72,10 +76,11 @@ struct InputEvent {
         e.modifiers = mods;
         return e;
     }
-    static InputEvent preedit(std::string text) {
+    static InputEvent preedit(std::string text, std::optional<CharIdx> cursor = std::nullopt) {
         InputEvent e = of(Kind::Ime);
         e.ime = ImePhase::Preedit;
         e.text = std::move(text);
+        e.ime_cursor = cursor;
         return e;
     }
     static InputEvent commit(std::string text) {

@@ -2,6 +2,9 @@
 
 #include <imgui_stdlib.h>
 
+#include "shared/utf8.h"
+#include "ui/kit/text/galley.h"
+#include "ui/kit/text/galley_paint.h"
 #include "ui/kit/fonts/font_face.h"
 #include "ui/kit/fonts/font_registry.h"
 #include "ui/kit/widgets/kit_support.h"
@@ -16,6 +19,37 @@ struct Reveals {
 };
 
 Id reveals_id() { return make_id("tavrik-revealed-fields"); }
+
+// The input method's composition at the caret of the field being edited: on a plate of the
+// window's fill so the field's text after the caret does not show through, underlined, with the
+// composition's own cursor. It is laid out as the kit's text is, with the fallback faces for the
+// scripts the field's font lacks. The field's text is untouched until the commit arrives.
+void paint_composition(const Composition& c, const TextEditLook& look) {
+    const ImGuiContext& ig = *ImGui::GetCurrentContext();
+    const ImGuiPlatformImeData& at = ig.PlatformImeData;
+    GuiContext& g = gui();
+    if (!at.WantVisible || !g.fonts) return;
+    TextFormat f;
+    if (!look.family.empty()) f.family = look.family;
+    f.size = look.size;
+    f.weight = look.weight;
+    f.color = look.color;
+    const GalleyPtr text = layout(*g.fonts, LayoutJob::single_row(c.text, f, 1e9f));
+    float cursor_x = text->rect.GetWidth();
+    if (c.cursor) {
+        const std::string before = c.text.substr(0, utf8_byte_of_char(c.text, c.cursor->value));
+        cursor_x = layout(*g.fonts, LayoutJob::single_row(before, f, 1e9f))->rect.GetWidth();
+    }
+    const float h = std::max(at.InputLineHeight, text->rect.GetHeight());
+    const ImVec2 origin(at.InputPos.x + 1.0f, at.InputPos.y + (at.InputLineHeight - h) * 0.5f);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const ImU32 ink = look.color.to_imgui();
+    dl->AddRectFilled(ImVec2(origin.x - 1.0f, origin.y), ImVec2(origin.x + text->rect.GetWidth() + 2.0f, origin.y + h + 2.0f),
+                      ImGui::GetColorU32(ImGuiCol_WindowBg));
+    paint_galley(dl, origin, text, look.color);
+    dl->AddLine(ImVec2(origin.x, origin.y + h + 1.0f), ImVec2(origin.x + text->rect.GetWidth(), origin.y + h + 1.0f), ink);
+    dl->AddLine(ImVec2(origin.x + cursor_x, origin.y), ImVec2(origin.x + cursor_x, origin.y + h), ink);
+}
 
 // Runs the editor in rect; the caller decides about the region's layout.
 EditResponse run_text_edit(const ImRect& rect, Id id, std::string& buffer, const TextEditLook& look) {
@@ -60,6 +94,7 @@ EditResponse run_text_edit(const ImRect& rect, Id id, std::string& buffer, const
                              ? ImGui::InputTextMultiline("##text-edit", &buffer, rect.GetSize(), flags)
                              : ImGui::InputText("##text-edit", &buffer, flags);
     ImGui::PopItemFlag();
+    if (ig.ActiveId == editor && g.composition() && !look.masked) paint_composition(*g.composition(), look);
     ImGui::PopStyleColor(2);
     ImGui::PopStyleVar(2);
     if (font) ImGui::PopFont();

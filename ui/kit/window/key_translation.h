@@ -11,6 +11,10 @@
 
 namespace tavrik {
 
+// Our key for an SDL scancode (the key's place on the keyboard, named as on a US layout); none
+// for keys we have no name for.
+std::optional<Key> key_from_scancode(int scancode);
+
 // `clipboard` is read only for a paste.
 InputEvent translate_key(Key key, bool pressed, bool repeat, Modifiers mods,
                          const std::function<std::string()>& clipboard);

@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <dlfcn.h>
 #include <link.h>
 #include <time.h>
 
-#include <GLFW/glfw3.h>
+#include <SDL2/SDL.h>
+#include <GL/gl.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl2.h>
 
-#include "core/markdown/unicode_text.h"
+#include "shared/utf8.h"
 #include "fs/disk_fs.h"
 #include "perf/collector.h"
 #include "ui/kit/gui/imgui_input.h"
@@ -20,159 +23,55 @@
 #include "ui/kit/paint/paint_count.h"
 #include "ui/kit/paint/png_encode.h"
 #include "ui/kit/paint/textures_held.h"
-#include "ui/kit/window/glfw_window_chrome.h"
+#include "ui/kit/window/sdl_window_chrome.h"
+#include "ui/kit/window/x_resources.h"
+#include "ui/kit/window/cursors.h"
 #include "ui/kit/window/key_translation.h"
 
 namespace tavrik {
 namespace {
 
-std::optional<Key> key_from_glfw(int key) {
-    if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) return static_cast<Key>(static_cast<int>(Key::A) + key - GLFW_KEY_A);
-    if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9) return static_cast<Key>(static_cast<int>(Key::Num0) + key - GLFW_KEY_0);
-    if (key >= GLFW_KEY_KP_0 && key <= GLFW_KEY_KP_9) return static_cast<Key>(static_cast<int>(Key::Num0) + key - GLFW_KEY_KP_0);
-    if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F25) return static_cast<Key>(static_cast<int>(Key::F1) + key - GLFW_KEY_F1);
-    switch (key) {
-    case GLFW_KEY_DOWN: return Key::ArrowDown;
-    case GLFW_KEY_LEFT: return Key::ArrowLeft;
-    case GLFW_KEY_RIGHT: return Key::ArrowRight;
-    case GLFW_KEY_UP: return Key::ArrowUp;
-    case GLFW_KEY_ESCAPE: return Key::Escape;
-    case GLFW_KEY_TAB: return Key::Tab;
-    case GLFW_KEY_BACKSPACE: return Key::Backspace;
-    case GLFW_KEY_ENTER:
-    case GLFW_KEY_KP_ENTER: return Key::Enter;
-    case GLFW_KEY_SPACE: return Key::Space;
-    case GLFW_KEY_INSERT: return Key::Insert;
-    case GLFW_KEY_DELETE: return Key::Delete;
-    case GLFW_KEY_HOME: return Key::Home;
-    case GLFW_KEY_END: return Key::End;
-    case GLFW_KEY_PAGE_UP: return Key::PageUp;
-    case GLFW_KEY_PAGE_DOWN: return Key::PageDown;
-    case GLFW_KEY_MINUS:
-    case GLFW_KEY_KP_SUBTRACT: return Key::Minus;
-    case GLFW_KEY_KP_ADD: return Key::Plus;
-    case GLFW_KEY_EQUAL:
-    case GLFW_KEY_KP_EQUAL: return Key::Equals;
-    case GLFW_KEY_COMMA: return Key::Comma;
-    case GLFW_KEY_PERIOD:
-    case GLFW_KEY_KP_DECIMAL: return Key::Period;
-    case GLFW_KEY_SLASH:
-    case GLFW_KEY_KP_DIVIDE: return Key::Slash;
-    case GLFW_KEY_BACKSLASH: return Key::Backslash;
-    case GLFW_KEY_SEMICOLON: return Key::Semicolon;
-    case GLFW_KEY_LEFT_BRACKET: return Key::OpenBracket;
-    case GLFW_KEY_RIGHT_BRACKET: return Key::CloseBracket;
-    case GLFW_KEY_GRAVE_ACCENT: return Key::Backtick;
-    case GLFW_KEY_APOSTROPHE: return Key::Quote;
-    case GLFW_KEY_WORLD_1: return Key::IntlBackslash;
-    case GLFW_KEY_LEFT_SHIFT: return Key::ShiftLeft;
-    case GLFW_KEY_RIGHT_SHIFT: return Key::ShiftRight;
-    case GLFW_KEY_LEFT_CONTROL: return Key::ControlLeft;
-    case GLFW_KEY_RIGHT_CONTROL: return Key::ControlRight;
-    case GLFW_KEY_LEFT_ALT: return Key::AltLeft;
-    case GLFW_KEY_RIGHT_ALT: return Key::AltRight;
-    case GLFW_KEY_LEFT_SUPER: return Key::SuperLeft;
-    case GLFW_KEY_RIGHT_SUPER: return Key::SuperRight;
-    default: return std::nullopt;
-    }
+Modifiers modifiers_from_sdl(Uint16 mods) {
+    Modifiers m;
+    m.alt = (mods & KMOD_ALT) != 0;
+    m.ctrl = (mods & KMOD_CTRL) != 0;
+    m.shift = (mods & KMOD_SHIFT) != 0;
+    m.mac_cmd = false;
+    m.command = m.ctrl;
+    return m;
 }
 
-Window* self(GLFWwindow* w) { return static_cast<Window*>(glfwGetWindowUserPointer(w)); }
-
-void on_key(GLFWwindow* w, int glfw_key, int, int action, int mods) {
-    Window* win = self(w);
-    std::optional<Key> key = key_from_glfw(glfw_key);
-    if (!key) return;
-    Modifiers m = win->modifiers_from_glfw(mods);
-    win->push_event(translate_key(*key, action != GLFW_RELEASE, action == GLFW_REPEAT, m,
-                                  [win] { return win->clipboard_text(); }));
+// The event another thread posts to end a wait.
+Uint32 wake_event_type() {
+    static const Uint32 type = SDL_RegisterEvents(1);
+    return type;
 }
-
-void on_char(GLFWwindow* w, unsigned int cp) {
-    if (cp < 0x20 || cp == 0x7F || cp > 0x10FFFF) return;
-    std::string text;
-    mdtext::append_utf8(text, static_cast<char32_t>(cp));
-    Window* win = self(w);
-    win->push_event(InputEvent::typed(std::move(text)));
-    for (InputEvent& e : typed_key_events(static_cast<char32_t>(cp), win->held_modifiers())) win->push_event(std::move(e));
-}
-
-void on_cursor(GLFWwindow* w, double x, double y) {
-    Window* win = self(w);
-    float ppp = win->gui().pixels_per_point();
-    win->push_event(InputEvent::pointer_moved({static_cast<float>(x) / ppp, static_cast<float>(y) / ppp}));
-}
-
-void on_button(GLFWwindow* w, int button, int action, int mods) {
-    Window* win = self(w);
-    PointerButton b;
-    if (button == GLFW_MOUSE_BUTTON_LEFT) b = PointerButton::Primary;
-    else if (button == GLFW_MOUSE_BUTTON_RIGHT) b = PointerButton::Secondary;
-    else if (button == GLFW_MOUSE_BUTTON_MIDDLE) b = PointerButton::Middle;
-    else return;
-    double x = 0, y = 0;
-    glfwGetCursorPos(w, &x, &y);
-    float ppp = win->gui().pixels_per_point();
-    win->push_event(InputEvent::pointer_button({static_cast<float>(x) / ppp, static_cast<float>(y) / ppp}, b,
-                                               action == GLFW_PRESS, win->modifiers_from_glfw(mods)));
-}
-
-void on_scroll(GLFWwindow* w, double dx, double dy) {
-    constexpr float points_per_line = 50.0f;
-    self(w)->push_event(InputEvent::scroll({static_cast<float>(dx) * points_per_line, static_cast<float>(dy) * points_per_line}));
-}
-
-void on_enter(GLFWwindow* w, int entered) {
-    if (!entered) self(w)->push_event(InputEvent::pointer_gone());
-}
-
-void on_focus(GLFWwindow* w, int focused) {
-    InputEvent e = InputEvent::of(InputEvent::Kind::WindowFocus);
-    e.pressed = focused != 0;
-    self(w)->push_event(e);
-}
-
-void on_drop(GLFWwindow* w, int count, const char** paths) {
-    Window* win = self(w);
-    std::vector<std::string> list;
-    for (int i = 0; i < count; ++i) {
-        if (paths[i]) list.emplace_back(paths[i]);
-    }
-    double x = 0, y = 0;
-    glfwGetCursorPos(w, &x, &y);
-    float ppp = win->gui().pixels_per_point();
-    win->push_event(InputEvent::files_dropped(std::move(list), {static_cast<float>(x) / ppp, static_cast<float>(y) / ppp}));
-}
-
-void on_refresh(GLFWwindow*) {}
 
 bool rect_meets_a_monitor(const std::array<int, 4>& r) {
-    int count = 0;
-    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    const int count = SDL_GetNumVideoDisplays();
     for (int i = 0; i < count; ++i) {
-        int mx = 0, my = 0, mw = 0, mh = 0;
-        glfwGetMonitorWorkarea(monitors[i], &mx, &my, &mw, &mh);
-        if (r[0] < mx + mw && r[0] + r[2] > mx && r[1] < my + mh && r[1] + r[3] > my) return true;
+        SDL_Rect m{};
+        if (SDL_GetDisplayUsableBounds(i, &m) != 0) continue;
+        if (r[0] < m.x + m.w && r[0] + r[2] > m.x && r[1] < m.y + m.h && r[1] + r[3] > m.y) return true;
     }
     return false;
 }
 
-// A window up to this size a side is drawn as asked; the window manager keeps it on the screen.
-constexpr int kAskMonitorsAbove = 4096;
-
 void fit_to_largest_monitor(int& width, int& height) {
-    int count = 0;
-    GLFWmonitor** monitors = glfwGetMonitors(&count);
     int largest_w = 0, largest_h = 0;
+    const int count = SDL_GetNumVideoDisplays();
     for (int i = 0; i < count; ++i) {
-        int mx = 0, my = 0, mw = 0, mh = 0;
-        glfwGetMonitorWorkarea(monitors[i], &mx, &my, &mw, &mh);
-        largest_w = std::max(largest_w, mw);
-        largest_h = std::max(largest_h, mh);
+        SDL_Rect m{};
+        if (SDL_GetDisplayUsableBounds(i, &m) != 0) continue;
+        largest_w = std::max(largest_w, m.w);
+        largest_h = std::max(largest_h, m.h);
     }
     if (largest_w > 0) width = std::clamp(width, 1, largest_w);
     if (largest_h > 0) height = std::clamp(height, 1, largest_h);
 }
+
+// A window up to this size a side is drawn as asked; the window manager keeps it on the screen.
+constexpr int kAskMonitorsAbove = 4096;
 
 double cpu_seconds() {
     timespec t{};
@@ -197,67 +96,85 @@ Result<void> Screenshot::write_png(const std::string& path) const {
     return {};
 }
 
-Modifiers Window::modifiers_from_glfw(int mods) const {
-    Modifiers m;
-    m.alt = mods & GLFW_MOD_ALT;
-    m.ctrl = mods & GLFW_MOD_CONTROL;
-    m.shift = mods & GLFW_MOD_SHIFT;
-    m.mac_cmd = false;
-    m.command = m.ctrl;
-    return m;
+Modifiers Window::held_modifiers() const { return modifiers_from_sdl(static_cast<Uint16>(SDL_GetModState())); }
+
+double Window::now() const {
+    static const Uint64 frequency = SDL_GetPerformanceFrequency();
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(frequency);
 }
 
-Modifiers Window::held_modifiers() const {
-    auto down = [&](int a, int b) {
-        return glfwGetKey(window_, a) == GLFW_PRESS || glfwGetKey(window_, b) == GLFW_PRESS;
-    };
-    int mods = 0;
-    if (down(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT)) mods |= GLFW_MOD_ALT;
-    if (down(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL)) mods |= GLFW_MOD_CONTROL;
-    if (down(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT)) mods |= GLFW_MOD_SHIFT;
-    return modifiers_from_glfw(mods);
+void note_imgui_ime(Window& window, const ImGuiPlatformImeData& data) {
+    if (data.WantVisible) {
+        window.imgui_ime_at_ = data.InputPos;
+        window.imgui_ime_height_ = data.InputLineHeight;
+    } else {
+        window.imgui_ime_at_.reset();
+    }
 }
 
 Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
     // "open the window" in its own steps: the window with its GL context, the fonts found
     // through fontconfig, and the glyph atlas of the fonts the first frame starts with.
     const PerfClock::time_point opening = PerfClock::now();
-    if (!glfwInit()) return make_error("Cannot start the window system (is a display available?).");
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-    glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
-    glfwWindowHint(GLFW_TRANSPARENT_FRAMEBUFFER, options.transparent ? GLFW_TRUE : GLFW_FALSE);
-    glfwWindowHint(GLFW_MAXIMIZED, options.maximised ? GLFW_TRUE : GLFW_FALSE);
-    glfwWindowHint(GLFW_DECORATED, options.undecorated ? GLFW_FALSE : GLFW_TRUE);
+    // The program handles its own signals; SDL's would turn Ctrl+C into a window close.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A click that focuses the window also lands where it was made.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The compositor stays on, the window stays up when it loses focus in full screen, and the
+    // composition is drawn by the program, whatever its length.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The screen saver runs as the desktop decides; SDL would hold it off while the window is open.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "0");
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    // Without a session bus SDL's D-Bus client would start one (forking this threaded process,
+    // whose child can hang before it runs the starter); an address that refuses at once keeps
+    // it from trying. The desktop's own address, when there is one, is used as it is.
+    const bool no_session_bus = std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr;
+    if (no_session_bus) setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 1);
+    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (started == 0) SDL_StartTextInput();
+    if (no_session_bus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (started != 0) return make_error("Cannot start the window system (is a display available?).");
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    if (options.transparent) SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    if (options.maximised) flags |= SDL_WINDOW_MAXIMIZED;
+    if (options.undecorated) flags |= SDL_WINDOW_BORDERLESS;
     // A size no screen here can show (a damaged session file) is cut to the largest work area.
-    // Only then are the monitors asked: under LeakSanitizer, asking them leaves it a stale
-    // thread-local block that can stop its leak check at exit.
     if (options.width > kAskMonitorsAbove || options.height > kAskMonitorsAbove)
         fit_to_largest_monitor(options.width, options.height);
-    GLFWwindow* w = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+    int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
+    if (options.position && (!options.position_rect || rect_meets_a_monitor(*options.position_rect))) {
+        x = options.position->first;
+        y = options.position->second;
+    }
+    SDL_Window* w = SDL_CreateWindow(options.title.c_str(), x, y, options.width, options.height, flags);
     if (!w) {
-        glfwTerminate();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return make_error("Cannot open a window with OpenGL 3.");
+    }
+    SDL_GLContext gl = SDL_GL_CreateContext(w);
+    if (!gl) {
+        SDL_DestroyWindow(w);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return make_error("Cannot open a window with OpenGL 3.");
     }
     const PerfClock::time_point finding_fonts = PerfClock::now();
     std::unique_ptr<Window> win(new Window());
     const double fonts_ms = std::chrono::duration<double, std::milli>(PerfClock::now() - finding_fonts).count();
     win->window_ = w;
-    glfwSetWindowUserPointer(w, win.get());
-    glfwMakeContextCurrent(w);
-    glfwSwapInterval(options.vsync ? 1 : 0);
-    if (options.min_width > 0 || options.min_height > 0) {
-        glfwSetWindowSizeLimits(w, options.min_width > 0 ? options.min_width : GLFW_DONT_CARE,
-                                options.min_height > 0 ? options.min_height : GLFW_DONT_CARE, GLFW_DONT_CARE,
-                                GLFW_DONT_CARE);
-    }
-    if (options.position && (!options.position_rect || rect_meets_a_monitor(*options.position_rect))) {
-        glfwSetWindowPos(w, options.position->first, options.position->second);
-    }
-
-    float sx = 1.0f, sy = 1.0f;
-    glfwGetWindowContentScale(w, &sx, &sy);
-    win->pixels_per_point_ = sx > 0.0f ? sx : 1.0f;
+    win->gl_ = gl;
+    SDL_GL_MakeCurrent(w, gl);
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    if (options.min_width > 0 || options.min_height > 0)
+        SDL_SetWindowMinimumSize(w, std::max(options.min_width, 1), std::max(options.min_height, 1));
+    win->pixels_per_point_ = desktop_scale(w);
+    (void)wake_event_type();
 
     win->context_ = ImGui::CreateContext(win->fonts_.atlas());
     ImGui::SetCurrentContext(win->context_);
@@ -265,32 +182,32 @@ Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
     io.IniFilename = nullptr;
     // Sizes are in points; ImGui rasterises them at the framebuffer's scale.
     ImGui::GetStyle().FontSizeBase = 14.0f;
+    // The SDL back end knows the window; events reach ImGui through our own list and the
+    // pointer's shape is ours, so only its set-up and its clipboard and shell hooks are used.
+    ImGui_ImplSDL2_InitForOpenGL(w, gl);
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    // A press holds the pointer for the window until it is let go, as a drag wants.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
     win->gui_.attach_to_current_imgui();
     win->gui_.fonts = &win->fonts_;
-    win->gui_.set_wake_callback([] { glfwPostEmptyEvent(); });
+    win->gui_.set_wake_callback([] {
+        SDL_Event wake{};
+        wake.type = wake_event_type();
+        SDL_PushEvent(&wake);
+    });
     win->feeder_ = new ImGuiInputFeeder();
     win->feeder_->install(io);
     Window* raw = win.get();
     win->feeder_->clipboard_text = [raw] { return raw->clipboard_text(); };
     win->feeder_->set_clipboard_text = [raw](std::string text) { raw->gui_.copy_text(std::move(text)); };
+    ImGuiPlatformIO& platform = ImGui::GetPlatformIO();
+    platform.Platform_ImeUserData = raw;
+    platform.Platform_SetImeDataFn = [](ImGuiContext*, ImGuiViewport*, ImGuiPlatformImeData* data) {
+        note_imgui_ime(*static_cast<Window*>(ImGui::GetPlatformIO().Platform_ImeUserData), *data);
+    };
     win->fonts_.set_default_size(14.0f * win->pixels_per_point_);
 
-    glfwSetKeyCallback(w, on_key);
-    glfwSetCharCallback(w, on_char);
-    glfwSetCursorPosCallback(w, on_cursor);
-    glfwSetMouseButtonCallback(w, on_button);
-    glfwSetScrollCallback(w, on_scroll);
-    glfwSetCursorEnterCallback(w, on_enter);
-    glfwSetWindowFocusCallback(w, on_focus);
-    glfwSetWindowRefreshCallback(w, on_refresh);
-    glfwSetDropCallback(w, on_drop);
-
-    // Indexed by CursorIcon; GLFW 3.3 has no zoom, grab, not-allowed or diagonal resize shapes,
-    // so near ones stand in (the crosshair for both diagonals).
-    const int shapes[] = {GLFW_ARROW_CURSOR,   GLFW_HAND_CURSOR,    GLFW_IBEAM_CURSOR, GLFW_CROSSHAIR_CURSOR,
-                          GLFW_HRESIZE_CURSOR, GLFW_VRESIZE_CURSOR, GLFW_HAND_CURSOR,  GLFW_HAND_CURSOR,
-                          GLFW_ARROW_CURSOR,   GLFW_CROSSHAIR_CURSOR, GLFW_CROSSHAIR_CURSOR};
-    for (int shape : shapes) win->cursors_.push_back(glfwCreateStandardCursor(shape));
+    win->cursors_ = make_cursors();
 
     if (!ImGui_ImplOpenGL3_Init("#version 130")) return make_error("Cannot start the OpenGL renderer.");
     const double window_ms =
@@ -312,14 +229,17 @@ Window::~Window() {
         // Draw lists kept in the memory belong to the context's shared data: they go first.
         gui_.memory().clear();
         ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
         ImGui::DestroyContext(context_);
     }
     delete feeder_;
+    SDL_SetCursor(SDL_GetDefaultCursor());
     for (void* c : cursors_) {
-        if (c) glfwDestroyCursor(static_cast<GLFWcursor*>(c));
+        if (c) SDL_FreeCursor(static_cast<SDL_Cursor*>(c));
     }
-    if (window_) glfwDestroyWindow(window_);
-    glfwTerminate();
+    if (gl_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(gl_));
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void Window::use_fonts() {
@@ -328,36 +248,170 @@ void Window::use_fonts() {
 }
 
 std::string Window::clipboard_text() const {
-    const char* text = glfwGetClipboardString(window_);
-    return text ? text : "";
+    char* text = SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
 }
 
-void Window::set_clipboard_text(const std::string& text) { glfwSetClipboardString(window_, text.c_str()); }
+void Window::set_clipboard_text(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
 
-bool Window::should_close() const { return glfwWindowShouldClose(window_); }
+bool Window::should_close() const { return close_requested_; }
 
 void Window::hide() {
-    if (window_) glfwHideWindow(window_);
+    if (window_) SDL_HideWindow(window_);
 }
 
 void Window::wait(double max_wait) {
-    double now = glfwGetTime();
-    double until = std::min(now + max_wait, next_repaint_);
-    if (until > now) glfwWaitEventsTimeout(until - now);
-    else glfwPollEvents();
+    const double at = now();
+    const double until = std::min(at + max_wait, next_repaint_);
+    if (until <= at) return;
+    const int ms = static_cast<int>(std::ceil((until - at) * 1000.0));
+    // Wakes on the first event and leaves it queued for the frame.
+    SDL_WaitEventTimeout(nullptr, std::max(ms, 1));
+}
+
+void Window::take_events() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) translate(event);
+}
+
+void Window::translate(const SDL_Event& event) {
+    const float ppp = gui_.pixels_per_point();
+    const auto at = [&](int x, int y) { return Point{static_cast<float>(x) / ppp, static_cast<float>(y) / ppp}; };
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const bool pressed = event.type == SDL_KEYDOWN;
+        const std::optional<Key> key = key_from_scancode(event.key.keysym.scancode);
+        if (!key) return;
+        composition_ended_ = false;
+        // Escape while a composition shows takes the composition down and goes no further.
+        if (*key == Key::Escape && composing_) {
+            if (pressed) {
+                composing_ = false;
+                SDL_ClearComposition();
+                push_event(InputEvent::preedit(""));
+            }
+            return;
+        }
+        key_mods_ = event.key.keysym.mod;
+        const Modifiers m = modifiers_from_sdl(event.key.keysym.mod);
+        push_event(translate_key(*key, pressed, event.key.repeat != 0, m, [this] { return clipboard_text(); }));
+        // A chord naming a punctuation mark typed with Shift (Ctrl+":") types no text, so the
+        // mark comes from the layout: the key's shifted character, without the Shift.
+        if (pressed && m.shift && (m.ctrl || m.alt)) {
+            if (const std::optional<char32_t> c = shifted_character(window_, event.key.keysym.sym))
+                for (InputEvent& e : typed_key_events(*c, m)) push_event(std::move(e));
+        }
+        return;
+    }
+    case SDL_TEXTINPUT: {
+        const std::string_view text(event.text.text);
+        if (composing_ || composition_ended_) {
+            composing_ = false;
+            composition_ended_ = false;
+            push_event(InputEvent::commit(std::string(text)));
+            return;
+        }
+        // A chord types nothing: with Ctrl or the left Alt held the key is the chord's alone (the
+        // right Alt stays free for the layouts that type with it).
+        if (key_mods_ & (KMOD_CTRL | KMOD_LALT)) return;
+        const Modifiers held = modifiers_from_sdl(key_mods_);
+        for (std::size_t i = 0; i < text.size();) {
+            const char32_t cp = next_utf8(text, i);
+            if (cp < 0x20 || cp == 0x7F) continue;
+            std::string one;
+            append_utf8(one, cp);
+            push_event(InputEvent::typed(std::move(one)));
+            for (InputEvent& e : typed_key_events(cp, held)) push_event(std::move(e));
+        }
+        return;
+    }
+    case SDL_TEXTEDITING:
+    case SDL_TEXTEDITING_EXT: {
+        const bool ext = event.type == SDL_TEXTEDITING_EXT;
+        std::string text = ext ? (event.editExt.text ? event.editExt.text : "") : event.edit.text;
+        const int start = ext ? event.editExt.start : event.edit.start;
+        if (ext) SDL_free(event.editExt.text);
+        if (text.empty()) {
+            if (!composing_) return;
+            composing_ = false;
+            composition_ended_ = true;
+            push_event(InputEvent::preedit(""));
+            return;
+        }
+        composing_ = true;
+        composition_ended_ = false;
+        push_event(InputEvent::preedit(std::move(text), CharIdx(static_cast<std::size_t>(std::max(start, 0)))));
+        return;
+    }
+    case SDL_MOUSEMOTION:
+        push_event(InputEvent::pointer_moved(at(event.motion.x, event.motion.y)));
+        return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        PointerButton b;
+        if (event.button.button == SDL_BUTTON_LEFT) b = PointerButton::Primary;
+        else if (event.button.button == SDL_BUTTON_RIGHT) b = PointerButton::Secondary;
+        else if (event.button.button == SDL_BUTTON_MIDDLE) b = PointerButton::Middle;
+        else return;
+        push_event(InputEvent::pointer_button(at(event.button.x, event.button.y), b,
+                                              event.type == SDL_MOUSEBUTTONDOWN, held_modifiers()));
+        return;
+    }
+    case SDL_MOUSEWHEEL: {
+        constexpr float points_per_line = 50.0f;
+        const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        // Positive x scrolls the view's content to the right, as a wheel tilted left does.
+        push_event(InputEvent::scroll({-event.wheel.preciseX * flip * points_per_line,
+                                       event.wheel.preciseY * flip * points_per_line}));
+        return;
+    }
+    case SDL_DROPBEGIN: drop_.clear(); return;
+    case SDL_DROPFILE:
+        if (event.drop.file) drop_.emplace_back(event.drop.file);
+        SDL_free(event.drop.file);
+        return;
+    case SDL_DROPTEXT: SDL_free(event.drop.file); return;
+    case SDL_DROPCOMPLETE: {
+        if (drop_.empty()) return;
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        push_event(InputEvent::files_dropped(std::move(drop_), at(x, y)));
+        drop_.clear();
+        return;
+    }
+    case SDL_QUIT: close_requested_ = true; return;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_LEAVE: push_event(InputEvent::pointer_gone()); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST: {
+            InputEvent e = InputEvent::of(InputEvent::Kind::WindowFocus);
+            e.pressed = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            push_event(e);
+            break;
+        }
+        case SDL_WINDOWEVENT_CLOSE: close_requested_ = true; break;
+        default: break;
+        }
+        return;
+    default: return;
+    }
 }
 
 PlatformOutput Window::frame(const std::function<void()>& body) {
     ImGui::SetCurrentContext(context_);
-    glfwMakeContextCurrent(window_);
-    glfwPollEvents();
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(gl_));
+    take_events();
     if (fonts_.rebuild_due()) {
         if (fonts_.rebuild()) use_fonts();
     }
 
     int w = 0, h = 0, fbw = 0, fbh = 0;
-    glfwGetWindowSize(window_, &w, &h);
-    glfwGetFramebufferSize(window_, &fbw, &fbh);
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GL_GetDrawableSize(window_, &fbw, &fbh);
     const float ppp = pixels_per_point_ * gui_.zoom_factor();
     ImVec2 size(static_cast<float>(w) / ppp, static_cast<float>(h) / ppp);
 
@@ -379,10 +433,10 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
         if (raw.max_texture_side) max_texture_side_ = *raw.max_texture_side;
         fixed_time = raw.time;
     }
-    input.time = fixed_time.value_or(glfwGetTime());
+    input.time = fixed_time.value_or(now());
     input.screen_size = size;
     input.pixels_per_point = ppp;
-    input.window_focused = glfwGetWindowAttrib(window_, GLFW_FOCUSED) != 0;
+    input.window_focused = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
     gui_.begin_pass(std::move(input));
     ImGuiIO& io = ImGui::GetIO();
     feeder_->feed(io, gui_.events(), gui_.delta_time(), size);
@@ -421,7 +475,7 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
         }
     }
     last_frame_cpu_ = cpu_seconds() - cpu_start;
-    glfwSwapBuffers(window_);
+    SDL_GL_SwapWindow(window_);
 
     PlatformOutput out = gui_.end_pass();
     apply(out);
@@ -431,39 +485,71 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
     return out;
 }
 
+void Window::set_text_input_rect(ImVec2 at, float height) {
+    const float ppp = gui_.pixels_per_point();
+    const std::array<int, 4> r{static_cast<int>(std::lround(at.x * ppp)), static_cast<int>(std::lround(at.y * ppp)), 1,
+                               std::max(1, static_cast<int>(std::lround(height * ppp)))};
+    if (text_input_rect_ == r) return;
+    text_input_rect_ = r;
+    SDL_Rect rect{r[0], r[1], r[2], r[3]};
+    SDL_SetTextInputRect(&rect);
+}
+
 void Window::apply(const PlatformOutput& out) {
     if (out.copied_text) set_clipboard_text(*out.copied_text);
-    auto cursor = static_cast<std::size_t>(out.cursor);
-    if (cursor < cursors_.size()) glfwSetCursor(window_, static_cast<GLFWcursor*>(cursors_[cursor]));
-    next_repaint_ = out.repaint_after ? glfwGetTime() + *out.repaint_after : std::numeric_limits<double>::infinity();
+    if (shown_cursor_ != out.cursor) {
+        const auto cursor = static_cast<std::size_t>(out.cursor);
+        if (cursor < cursors_.size() && cursors_[cursor]) {
+            SDL_SetCursor(static_cast<SDL_Cursor*>(cursors_[cursor]));
+            shown_cursor_ = out.cursor;
+        }
+    }
+    // The candidate list opens beside the caret: an active text field's, else the editor's.
+    if (imgui_ime_at_) set_text_input_rect(*imgui_ime_at_, imgui_ime_height_);
+    else if (out.ime_position) set_text_input_rect(*out.ime_position, out.ime_line_height);
+    next_repaint_ = out.repaint_after ? now() + *out.repaint_after : std::numeric_limits<double>::infinity();
     for (const WindowCommand& c : out.commands) {
         switch (c.kind) {
-        case WindowCommand::Kind::Close: glfwSetWindowShouldClose(window_, GLFW_TRUE); break;
-        case WindowCommand::Kind::Minimize: glfwIconifyWindow(window_); break;
-        case WindowCommand::Kind::Maximize: glfwMaximizeWindow(window_); break;
-        case WindowCommand::Kind::Restore: glfwRestoreWindow(window_); break;
-        case WindowCommand::Kind::Title: glfwSetWindowTitle(window_, c.text.c_str()); break;
-        case WindowCommand::Kind::Focus: glfwFocusWindow(window_); break;
-        case WindowCommand::Kind::Fullscreen:
-            if (c.flag && !fullscreen_) {
-                GLFWmonitor* monitor = glfwGetPrimaryMonitor();
-                const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
-                if (mode) {
-                    glfwGetWindowPos(window_, &windowed_[0], &windowed_[1]);
-                    glfwGetWindowSize(window_, &windowed_[2], &windowed_[3]);
-                    glfwSetWindowMonitor(window_, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
-                    fullscreen_ = true;
-                }
-            } else if (!c.flag && fullscreen_) {
-                glfwSetWindowMonitor(window_, nullptr, windowed_[0], windowed_[1], windowed_[2], windowed_[3], 0);
-                fullscreen_ = false;
-            }
-            break;
+        case WindowCommand::Kind::Close: close_requested_ = true; break;
+        case WindowCommand::Kind::Minimize: SDL_MinimizeWindow(window_); break;
+        case WindowCommand::Kind::Maximize: SDL_MaximizeWindow(window_); break;
+        case WindowCommand::Kind::Restore: SDL_RestoreWindow(window_); break;
+        case WindowCommand::Kind::Title: SDL_SetWindowTitle(window_, c.text.c_str()); break;
+        case WindowCommand::Kind::Focus: SDL_RaiseWindow(window_); break;
+        case WindowCommand::Kind::Fullscreen: set_fullscreen(c.flag); break;
         case WindowCommand::Kind::StartDrag:
-            // GLFW 3.3 cannot hand a drag to the window manager.
+            // The window manager moves the window through the hit test (sdl_window_chrome.h).
             break;
         }
     }
+}
+
+bool Window::fullscreen() const {
+    return windowed_.has_value() || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void Window::set_fullscreen(bool on) {
+    if (on == fullscreen()) return;
+    if (windowed_) {
+        const std::array<int, 4> r = *windowed_;
+        windowed_.reset();
+        SDL_SetWindowSize(window_, r[2], r[3]);
+        SDL_SetWindowPosition(window_, r[0], r[1]);
+        return;
+    }
+    if (!on || window_manager_running(window_)) {
+        SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    // No window manager to ask: the window takes its display's whole area itself.
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds) != 0) return;
+    std::array<int, 4> r{};
+    SDL_GetWindowPosition(window_, &r[0], &r[1]);
+    SDL_GetWindowSize(window_, &r[2], &r[3]);
+    windowed_ = r;
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
 }
 
 void Window::run(const std::function<void()>& body) {
@@ -481,18 +567,17 @@ std::string Window::renderer() const {
 
 WindowFacts Window::facts() const {
     WindowFacts f;
-    f.close_requested = glfwWindowShouldClose(window_);
-    f.focused = glfwGetWindowAttrib(window_, GLFW_FOCUSED) != 0;
-    f.maximised = glfwGetWindowAttrib(window_, GLFW_MAXIMIZED) != 0;
-    f.minimised = glfwGetWindowAttrib(window_, GLFW_ICONIFIED) != 0;
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    f.close_requested = close_requested_;
+    f.focused = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+    f.maximised = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+    f.minimised = (flags & SDL_WINDOW_MINIMIZED) != 0;
     int w = 0, h = 0, x = 0, y = 0;
-    glfwGetWindowSize(window_, &w, &h);
-    glfwGetWindowPos(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GetWindowPosition(window_, &x, &y);
     f.inner_size = ImVec2(static_cast<float>(w) / pixels_per_point_, static_cast<float>(h) / pixels_per_point_);
     f.outer_position = ImVec2(static_cast<float>(x), static_cast<float>(y));
-    int count = 0;
-    glfwGetMonitors(&count);
-    if (count > 0) f.on_monitor = rect_meets_a_monitor({x, y, w, h});
+    if (SDL_GetNumVideoDisplays() > 0) f.on_monitor = rect_meets_a_monitor({x, y, w, h});
     f.previous_frame_cpu = last_frame_cpu_;
     return f;
 }
@@ -500,8 +585,8 @@ WindowFacts Window::facts() const {
 void Window::apply_requests(const std::vector<WindowRequest>& requests) {
     for (const WindowRequest& r : requests) {
         switch (r.kind) {
-        case WindowRequest::Kind::CancelClose: glfwSetWindowShouldClose(window_, GLFW_FALSE); break;
-        case WindowRequest::Kind::Close: glfwSetWindowShouldClose(window_, GLFW_TRUE); break;
+        case WindowRequest::Kind::CancelClose: close_requested_ = false; break;
+        case WindowRequest::Kind::Close: close_requested_ = true; break;
         case WindowRequest::Kind::Screenshot:
             if (capture_ && last_frame_.width > 0) {
                 delivered_.push_back(std::make_shared<const Screenshot>(last_frame_));
@@ -511,12 +596,12 @@ void Window::apply_requests(const std::vector<WindowRequest>& requests) {
             }
             break;
         case WindowRequest::Kind::Restore:
-            if (glfwGetWindowAttrib(window_, GLFW_ICONIFIED)) glfwRestoreWindow(window_);
+            if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
             break;
-        case WindowRequest::Kind::Focus: glfwFocusWindow(window_); break;
-        case WindowRequest::Kind::Attention: glfwRequestWindowAttention(window_); break;
+        case WindowRequest::Kind::Focus: SDL_RaiseWindow(window_); break;
+        case WindowRequest::Kind::Attention: SDL_FlashWindow(window_, SDL_FLASH_UNTIL_FOCUSED); break;
         case WindowRequest::Kind::OuterPosition:
-            glfwSetWindowPos(window_, static_cast<int>(r.position.x), static_cast<int>(r.position.y));
+            SDL_SetWindowPosition(window_, static_cast<int>(r.position.x), static_cast<int>(r.position.y));
             break;
         }
     }
@@ -540,7 +625,7 @@ Result<void> run_window_app(WindowOptions options,
     auto opened = Window::open(std::move(options));
     if (!opened) return std::move(opened).take_error();
     Window& window = **opened;
-    std::optional<GlfwWindowChrome> chrome;
+    std::optional<SdlWindowChrome> chrome;
     if (undecorated) chrome.emplace(window);
     CreationContext context{window.gui(), window.renderer(), chrome ? &*chrome : nullptr};
     std::unique_ptr<WindowApp> app = create(context);

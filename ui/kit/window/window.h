@@ -1,6 +1,6 @@
 #pragma once
-// The desktop window: GLFW 3.3 with OpenGL 3 through Dear ImGui's renderer. GLFW callbacks
-// become our ordered event list (Ctrl+C/X/V and their Insert/Delete forms become Copy, Cut
+// The desktop window: SDL2 with OpenGL 3 through Dear ImGui's renderer. SDL's events become
+// our ordered event list (Ctrl+C/X/V and their Insert/Delete forms become Copy, Cut
 // and Paste); each frame the list, the clock and the scale go to the GuiContext, and the
 // platform output comes back as clipboard text, the pointer cursor, window commands and the
 // time of the next wanted repaint.
@@ -19,7 +19,9 @@
 #include "ui/kit/gui/gui_context.h"
 #include "ui/kit/window/window_app.h"
 
-struct GLFWwindow;
+struct SDL_Window;
+union SDL_Event;
+struct ImGuiPlatformImeData;
 
 namespace tavrik {
 
@@ -59,8 +61,8 @@ public:
 
     GuiContext& gui() { return gui_; }
     FontRegistry& fonts() { return fonts_; }
-    // For the window chrome (ui/kit/window/glfw_window_chrome.h).
-    GLFWwindow* native_handle() const { return window_; }
+    // For the window chrome (ui/kit/window/sdl_window_chrome.h).
+    SDL_Window* native_handle() const { return window_; }
 
     // Runs one frame with the events gathered since the last one.
     PlatformOutput frame(const std::function<void()>& body);
@@ -88,32 +90,51 @@ public:
     std::string clipboard_text() const;
     void set_clipboard_text(const std::string& text);
 
-    // Called by the GLFW callbacks.
     void push_event(InputEvent event) { pending_.push_back(std::move(event)); }
-    Modifiers modifiers_from_glfw(int mods) const;
     // The modifier keys held now.
     Modifiers held_modifiers() const;
+    bool fullscreen() const;
+    void set_fullscreen(bool on);
 
 private:
     Window() = default;
     void apply(const PlatformOutput& out);
     void use_fonts();
+    // Takes the events SDL has queued; true when one asks for a repaint.
+    void take_events();
+    void translate(const SDL_Event& event);
+    double now() const;
+    void set_text_input_rect(ImVec2 at, float height);
 
-    GLFWwindow* window_ = nullptr;
+    SDL_Window* window_ = nullptr;
+    void* gl_ = nullptr;  // SDL_GLContext
+    bool close_requested_ = false;
+    std::uint16_t key_mods_ = 0;  // SDL's modifiers at the latest key event
+    // The input method's composition is showing (its last preedit was not empty).
+    bool composing_ = false;
+    // A composition was just taken down; the text that follows at once is its commit.
+    bool composition_ended_ = false;
+    std::vector<std::string> drop_;  // the files of the drop under way
+    std::optional<CursorIcon> shown_cursor_;
+    std::optional<std::array<int, 4>> text_input_rect_;
+    // Full screen by hand where no window manager runs: the window covers its display, and this
+    // is where it was.
+    std::optional<std::array<int, 4>> windowed_;
+    std::optional<ImVec2> imgui_ime_at_;  // ImGui's own text field caret, points
+    float imgui_ime_height_ = 0.0f;
+    friend void note_imgui_ime(Window& window, const ImGuiPlatformImeData& data);
     ImGuiContext* context_ = nullptr;
     FontRegistry fonts_;
     GuiContext gui_;
     class ImGuiInputFeeder* feeder_ = nullptr;
     InputEvents pending_;
     std::vector<void*> cursors_;
-    double next_repaint_ = 0.0;  // absolute glfw time; infinity: none wanted
+    double next_repaint_ = 0.0;  // on now()'s clock; infinity: none wanted
     bool capture_ = false;
     Screenshot last_frame_;
     bool screenshot_wanted_ = false;  // asked before capturing was on: deliver the next frame
     std::vector<std::shared_ptr<const Screenshot>> delivered_;
     float pixels_per_point_ = 1.0f;
-    bool fullscreen_ = false;
-    int windowed_[4] = {0, 0, 0, 0};
     std::function<void(RawInput&)> raw_input_hook_;
     std::function<std::array<float, 4>()> clear_color_;
     std::optional<double> last_frame_cpu_;

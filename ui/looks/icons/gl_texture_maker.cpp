@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include <GLFW/glfw3.h>
+#include <GL/gl.h>
 
 #include "ui/kit/paint/paint_count.h"
 #include "ui/kit/paint/textures_held.h"

@@ -9,6 +9,7 @@
 #include "ui/kit/widgets/hover_card.h"
 #include "ui/kit/widgets/kit_support.h"
 #include "ui/kit/widgets/overlays.h"
+#include "ui/kit/window/window_hit.h"
 
 namespace tavrik {
 
@@ -167,6 +168,9 @@ std::vector<TitleAction> title_bar(const KitContext& kit, const ImRect& bar, con
 
     // The drag area lies under every button: it is sensed last, so a button claims its pointer.
     Response drag = interact(bar, make_id("titlebar-drag"), Sense::click_and_drag());
+    // A press on the empty space goes to the window manager when the window can hand it over.
+    const std::optional<ImVec2> pointer = pointer_position();
+    chrome.set_move_area(drag.hovered && pointer ? std::optional<ImRect>(bar) : std::nullopt, pointer.value_or(ImVec2(0, 0)));
     if (drag.drag_started) {
         chrome.begin_move();
         hand_off();
@@ -181,35 +185,15 @@ std::vector<TitleAction> title_bar(const KitContext& kit, const ImRect& bar, con
 void window_resize_edges(WindowChrome& chrome) {
     if (chrome.maximized() || chrome.fullscreen()) return;
     GuiContext& g = gui();
-    const ImVec2 s = g.screen_size();
-    struct Zone {
-        ImRect rect;
-        ResizeDirection direction;
-        CursorIcon cursor;
-    };
-    const std::array<Zone, 8> zones{{
-        {ImRect(0, 0, s.x, 5), ResizeDirection::North, CursorIcon::ResizeVertical},
-        {ImRect(0, s.y - 5, s.x, s.y), ResizeDirection::South, CursorIcon::ResizeVertical},
-        {ImRect(0, 0, 5, s.y), ResizeDirection::West, CursorIcon::ResizeHorizontal},
-        {ImRect(s.x - 5, 0, s.x, s.y), ResizeDirection::East, CursorIcon::ResizeHorizontal},
-        {ImRect(0, 0, 14, 14), ResizeDirection::NorthWest, CursorIcon::ResizeNwSe},
-        {ImRect(s.x - 14, 0, s.x, 14), ResizeDirection::NorthEast, CursorIcon::ResizeNeSw},
-        {ImRect(0, s.y - 14, 14, s.y), ResizeDirection::SouthWest, CursorIcon::ResizeNeSw},
-        {ImRect(s.x - 14, s.y - 14, s.x, s.y), ResizeDirection::SouthEast, CursorIcon::ResizeNwSe},
-    }};
     // The zones lie above the content, so they are found by the pointer's position rather than
-    // by the toolkit's hover, which the content drawn earlier would claim; later zones win.
+    // by the toolkit's hover, which the content drawn earlier would claim.
     const std::optional<ImVec2> pointer = pointer_position();
     if (!pointer) return;
-    std::optional<std::size_t> hit;
-    for (std::size_t i = 0; i < zones.size(); ++i) {
-        const ImRect& r = zones[i].rect;
-        if (pointer->x >= r.Min.x && pointer->x < r.Max.x && pointer->y >= r.Min.y && pointer->y < r.Max.y) hit = i;
-    }
+    const std::optional<ResizeZone> hit = resize_zone_at(g.screen_size(), *pointer);
     if (!hit) return;
-    g.set_cursor(zones[*hit].cursor);
+    g.set_cursor(hit->cursor);
     if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
-        chrome.begin_resize(zones[*hit].direction);
+        chrome.begin_resize(hit->direction);
         hand_off();
     }
 }

@@ -2,7 +2,8 @@
 // checks under a virtual X server (chrome_driver.py).
 //   ui_chrome_probe SECONDS PNG
 // Prints "drag X Y" (a point of the title bar's drag area, in window points), then
-// "position X Y" whenever the window's outer position changes; checks a screenshot (the tab
+// "position X Y" whenever the window's outer position changes and "size W H" whenever its size
+// does, and "pointer X Y" (window points) whenever a frame sees the pointer somewhere new; checks a screenshot (the tab
 // strips and the status bar where the layout put them) and prints "screenshot ok" or a failure.
 
 #include <chrono>
@@ -15,10 +16,11 @@
 #include "ui/shell/chrome/title_bar.h"
 #include "ui/kit/gui/root_window.h"
 #include "ui/kit/paint/icon_names.h"
+#include "ui/kit/widgets/kit_support.h"
 #include "ui/shell/status/status_bar.h"
 #include "ui/shell/tabs/tab_strip.h"
 #include "ui/tools/tool_window.h"
-#include "ui/kit/window/glfw_window_chrome.h"
+#include "ui/kit/window/sdl_window_chrome.h"
 #include "ui/kit/window/window.h"
 
 using namespace tavrik;
@@ -52,7 +54,7 @@ int ui_chrome_probe_main(int argc, char** argv) {
     auto opened = open_tool_window("ui_chrome_probe", options);
     if (!opened) return 1;
     Window& window = *opened;
-    GlfwWindowChrome chrome(window);
+    SdlWindowChrome chrome(window);
     Theme theme = Theme::base_dark();
     FontFace face = default_ui_face();
     KitContext kit{theme, face};
@@ -75,6 +77,8 @@ int ui_chrome_probe_main(int argc, char** argv) {
     std::printf("drag 150 12\n");
     std::fflush(stdout);
     std::optional<ImVec2> last_position;
+    std::optional<ImVec2> last_size;
+    std::optional<ImVec2> last_pointer;
     bool checked = false;
     int failures = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -93,6 +97,12 @@ int ui_chrome_probe_main(int argc, char** argv) {
             status = ImRect(0, size.y - 26, size.x, size.y);
             note_status_badge(kit, status, info);
             window_resize_edges(chrome);
+            const std::optional<ImVec2> pointer = pointer_position();
+            if (pointer && (!last_pointer || last_pointer->x != pointer->x || last_pointer->y != pointer->y)) {
+                last_pointer = pointer;
+                std::printf("pointer %.0f %.0f\n", pointer->x, pointer->y);
+                std::fflush(stdout);
+            }
             end_root_window();
         });
         const WindowFacts facts = window.facts();
@@ -100,6 +110,11 @@ int ui_chrome_probe_main(int argc, char** argv) {
                                      last_position->y != facts.outer_position->y)) {
             last_position = facts.outer_position;
             std::printf("position %.0f %.0f\n", last_position->x, last_position->y);
+            std::fflush(stdout);
+        }
+        if (!last_size || last_size->x != facts.inner_size.x || last_size->y != facts.inner_size.y) {
+            last_size = facts.inner_size;
+            std::printf("size %.0f %.0f\n", last_size->x, last_size->y);
             std::fflush(stdout);
         }
         if (!checked && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(500)) {

@@ -14,7 +14,9 @@ import subprocess
 import sys
 import time
 
-CHORDS = [("ctrl+shift+p", "command_palette"), ("ctrl+Tab", "next_tab"), ("alt+shift+Down", "duplicate_line")]
+CHORDS = [("ctrl+shift+p", "command_palette"), ("ctrl+Tab", "next_tab"), ("alt+shift+Down", "duplicate_line"),
+          # Punctuation typed with Shift, named as typed.
+          ("ctrl+shift+semicolon", "Ctrl+Colon"), ("ctrl+alt+shift+slash", "Ctrl+Alt+Questionmark")]
 
 
 # The shared virtual X server start-up, from the checkout's scripts/testing.

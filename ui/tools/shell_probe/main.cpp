@@ -1,7 +1,7 @@
 // A real window for the shell's end-to-end checks under a virtual X server.
 //   ui_shell_probe --keys SECONDS     prints "ready", then "command ID" for every chord the
 //                                     matcher finds in the window's key presses; ends after
-//                                     three or when the time is up
+//                                     five or when the time is up
 //   ui_shell_probe --palette PNG      shows the palette over a small fixture index, writes a
 //                                     screenshot and checks that the panel is where the
 //                                     layout put it
@@ -31,6 +31,9 @@ std::vector<commands::ChordInForce> chords_in_force() {
     for (const commands::ExtraCommand& c : registry.commands)
         if (auto chord = commands::effective_chord(bindings, registry, c.id))
             out.push_back({c.id, *chord});
+    // Chords naming punctuation typed with Shift, which no built-in command uses.
+    for (const char* text : {"Ctrl+Colon", "Ctrl+Alt+Questionmark"})
+        if (auto chord = commands::parse_chord(text)) out.push_back({text, *chord});
     return out;
 }
 
@@ -39,7 +42,7 @@ int run_keys(Window& window, double seconds) {
     int found = 0;
     bool announced = false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (found < 3 && std::chrono::steady_clock::now() < end && !window.should_close()) {
+    while (found < 5 && std::chrono::steady_clock::now() < end && !window.should_close()) {
         window.frame([&] {
             if (auto hit = commands::match_chords(window.gui().events(), chords)) {
                 std::printf("command %s\n", chords[*hit].id.c_str());
@@ -54,7 +57,7 @@ int run_keys(Window& window, double seconds) {
         }
         window.wait(0.05);
     }
-    return found == 3 ? 0 : 1;
+    return found == 5 ? 0 : 1;
 }
 
 int colour_gap(std::uint32_t pixel, Color want) {

@@ -48,6 +48,35 @@ TEST_F(TextFieldsTest, TypingClearButtonAndFocusStays) {
     EXPECT_TRUE(r.has_focus);
 }
 
+TEST_F(TextFieldsTest, TheCompositionShowsAtTheCaretUntilItIsCommitted) {
+    std::string buffer = "ab";
+    const Id id = make_id("filter");
+    auto draw = [&] { text_input({.kit = kit, .id = id, .buffer = buffer, .placeholder = "Filter"}); };
+    frame(draw);
+    click(in_field, draw);
+    h.push(InputEvent::preedit("nihao", CharIdx(2)));
+    frame(draw);
+    EXPECT_EQ(buffer, "ab") << "the field's text waits for the commit";
+    const std::optional<ImRect> shown = h.painted_rect("nihao");
+    ASSERT_TRUE(shown);
+    EXPECT_GT(shown->Min.x, 0.0f);
+    EXPECT_LT(shown->Min.y, in_field.y + 10.0f);
+    frame(draw);
+    EXPECT_TRUE(h.painted_rect("nihao")) << "it stays while no event changes it";
+    h.push(InputEvent::commit("\u4f60\u597d"));
+    frame(draw);
+    EXPECT_EQ(buffer, "ab\u4f60\u597d");
+    EXPECT_FALSE(h.painted_rect("nihao"));
+    // A composition taken down without a commit leaves the text as it was.
+    h.push(InputEvent::preedit("ni"));
+    frame(draw);
+    EXPECT_TRUE(h.painted_rect("ni"));
+    h.push(InputEvent::preedit(""));
+    frame(draw);
+    EXPECT_FALSE(h.painted_rect("ni"));
+    EXPECT_EQ(buffer, "ab\u4f60\u597d");
+}
+
 TEST_F(TextFieldsTest, SecretFieldMasksRevealsAndHidesWhenGone) {
     std::string buffer = "hunter2";
     const Id id = make_id("passphrase");

@@ -2,7 +2,10 @@
 
 #include "ui/kit/gui/tests/shift_held.h"
 
+#include <SDL2/SDL_scancode.h>
+
 #include "ui/kit/window/key_translation.h"
+#include "ui/kit/window/x_resources.h"
 
 namespace tavrik {
 namespace {
@@ -75,6 +78,54 @@ TEST(KeyTranslation, ShiftedPunctuationComesFromTypedCharacters) {
     without_shift.shift = false;  // the character already carries the shift
     EXPECT_EQ(events[0].modifiers, without_shift);
     EXPECT_TRUE(typed_key_events(U'x', held).empty());
+}
+
+}  // namespace
+}  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+TEST(KeyTranslation, ScancodesNameTheKeysPlace) {
+    const std::pair<int, std::optional<Key>> cases[] = {
+        {SDL_SCANCODE_A, Key::A},
+        {SDL_SCANCODE_Z, Key::Z},
+        {SDL_SCANCODE_1, Key::Num1},
+        {SDL_SCANCODE_9, Key::Num9},
+        {SDL_SCANCODE_0, Key::Num0},
+        {SDL_SCANCODE_KP_0, Key::Num0},
+        {SDL_SCANCODE_KP_7, Key::Num7},
+        {SDL_SCANCODE_F1, Key::F1},
+        {SDL_SCANCODE_F12, Key::F12},
+        {SDL_SCANCODE_F13, Key::F13},
+        {SDL_SCANCODE_F24, Key::F24},
+        {SDL_SCANCODE_RETURN, Key::Enter},
+        {SDL_SCANCODE_KP_ENTER, Key::Enter},
+        {SDL_SCANCODE_EQUALS, Key::Equals},
+        {SDL_SCANCODE_KP_PLUS, Key::Plus},
+        {SDL_SCANCODE_BACKSLASH, Key::Backslash},
+        {SDL_SCANCODE_NONUSBACKSLASH, Key::IntlBackslash},
+        {SDL_SCANCODE_GRAVE, Key::Backtick},
+        {SDL_SCANCODE_RALT, Key::AltRight},
+        {SDL_SCANCODE_LGUI, Key::SuperLeft},
+        {SDL_SCANCODE_CAPSLOCK, std::nullopt},
+        {SDL_SCANCODE_UNKNOWN, std::nullopt},
+    };
+    for (const auto& [code, want] : cases) EXPECT_EQ(key_from_scancode(code), want) << code;
+}
+
+TEST(XResources, TheDesktopsDotsPerInch) {
+    const std::pair<const char*, std::optional<float>> cases[] = {
+        {"Xft.dpi:\t144\nXft.antialias:\t1\n", 144.0f},
+        {"Xcursor.size: 24\nXft.dpi: 120", 120.0f},
+        {"Xft.dpi:\t96\nXft.dpi:\t192\n", 192.0f},  // the last setting wins
+        {"Xft.antialias:\t1\n", std::nullopt},
+        {"Xft.dpi:\tlarge\n", std::nullopt},
+        {"Xft.dpi:\t0\n", std::nullopt},
+        {"Xft.dpi:\t-96\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, want] : cases) EXPECT_EQ(xft_dpi(text), want) << text;
 }
 
 }  // namespace

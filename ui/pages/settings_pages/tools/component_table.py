@@ -18,12 +18,12 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 # (folder under third_party, name shown, version, home, licence, licence file, what the program uses it for)
 BUNDLED = [
     ("imgui", "Dear ImGui", "1.92.9b", "https://github.com/ocornut/imgui", "MIT", "LICENSE.txt",
-     "The immediate-mode toolkit every window and widget is drawn with."),
+     "The immediate-mode toolkit every window and widget is drawn with, with its OpenGL 3 and SDL2 back ends."),
 ]
 
 # (package, name shown, what the program uses it for)
 PACKAGES = [
-    ("libglfw3-dev", "GLFW", "Makes the window and hands over keys, pointer and clipboard."),
+    ("libsdl2-dev", "SDL", "Makes the window and hands over keys, input methods, pointer and clipboard; plays sound."),
     ("libfreetype-dev", "FreeType", "Reads the fonts and renders their glyphs."),
     ("libharfbuzz-dev", "HarfBuzz", "Shapes text into glyphs."),
     ("libicu-dev", "ICU", "Unicode: case mapping, word and character boundaries."),

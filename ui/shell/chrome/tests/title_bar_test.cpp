@@ -121,6 +121,22 @@ TEST_F(TitleBarTest, DragMovesTheWindowAndHandsThePressOff) {
     EXPECT_TRUE(*handed);
 }
 
+TEST_F(TitleBarTest, TheMoveAreaIsReportedOnlyOverTheEmptySpace) {
+    h.pointer_move({150, 20});
+    draw(bar, {});
+    ASSERT_TRUE(chrome.move_area);
+    EXPECT_TRUE(chrome.move_area->Contains(ImVec2(150, 20)));
+    // The sidebar toggle and the search box claim the pointer: a press there is the app's.
+    for (const ImVec2 at : {ImVec2(21, 20), ImVec2(400, 20)}) {
+        h.pointer_move(at);
+        draw(bar, {});
+        EXPECT_FALSE(chrome.move_area) << at.x;
+    }
+    h.pointer_move({300, 300});
+    draw(bar, {});
+    EXPECT_FALSE(chrome.move_area) << "below the bar";
+}
+
 TEST_F(TitleBarTest, ResizeZonesOnlyWhileNotZoomed) {
     h.pointer_move({3, 300});
     draw(bar, {});

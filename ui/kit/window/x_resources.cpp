@@ -1,0 +1,77 @@
+#include "ui/kit/window/x_resources.h"
+
+#include <charconv>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/XKBlib.h>
+
+namespace tavrik {
+
+std::optional<float> xft_dpi(std::string_view resources) {
+    constexpr std::string_view name = "Xft.dpi:";
+    std::optional<float> found;
+    std::size_t at = 0;
+    while (at < resources.size()) {
+        std::size_t end = resources.find('\n', at);
+        if (end == std::string_view::npos) end = resources.size();
+        std::string_view line = resources.substr(at, end - at);
+        at = end + 1;
+        if (!line.starts_with(name)) continue;
+        line.remove_prefix(name.size());
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        float value = 0.0f;
+        const auto [ptr, ec] = std::from_chars(line.data(), line.data() + line.size(), value);
+        // The last setting wins, as the resource database takes it.
+        if (ec == std::errc() && value > 0.0f) found = value;
+        else found.reset();
+    }
+    return found;
+}
+
+std::optional<char32_t> shifted_character(SDL_Window* window, int base) {
+    // Printable key codes are the characters themselves; only ASCII punctuation is asked about.
+    if (base < 0x21 || base > 0x7E) return std::nullopt;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+    Display* display = info.info.x11.display;
+    // Latin-1 keysyms are the characters' own codes.
+    const KeyCode code = XKeysymToKeycode(display, static_cast<KeySym>(base));
+    if (code == 0) return std::nullopt;
+    const KeySym shifted = XkbKeycodeToKeysym(display, code, 0, 1);
+    if (shifted < 0x21 || shifted > 0x7E) return std::nullopt;
+    return static_cast<char32_t>(shifted);
+}
+
+bool window_manager_running(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &after, &data);
+    const bool running = status == Success && type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+    return running;
+}
+
+float desktop_scale(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 1.0f;
+    const char* resources = XResourceManagerString(info.info.x11.display);
+    if (!resources) return 1.0f;
+    const std::optional<float> dpi = xft_dpi(resources);
+    return dpi ? *dpi / 96.0f : 1.0f;
+}
+
+}  // namespace tavrik
