@@ -1,6 +1,7 @@
 #include "core/search/search_index.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/vault/note_path.h"
 #include "core/vault/text_file.h"
@@ -239,29 +240,52 @@ SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::
 }
 
 std::size_t SearchIndex::apply_scan(SearchScanResult result) {
-    // An entry changed since the scan started keeps its newer text. Decided before any change,
-    // so the basis lets go of the shared times first and no shard is copied for it.
-    std::vector<bool> take(result.entries.size(), false);
-    for (std::size_t i = 0; i < result.entries.size(); ++i) {
-        const std::string key = path_key(result.entries[i].first);
-        auto live = entries_.find(key);
-        const std::optional<EntryTime>* recorded = live == entries_.end() ? nullptr : result.basis.times.find(key);
-        take[i] = live == entries_.end() || (recorded && *recorded == live->second.entry.time);
+    ScanIntake intake{std::move(result)};
+    while (!take_in_scan(intake, std::numeric_limits<std::size_t>::max())) {
     }
-    result.basis = ScanBasis{};
-    std::size_t changed = 0;
-    for (std::size_t i = 0; i < result.entries.size(); ++i) {
-        if (!take[i]) continue;
-        insert(result.entries[i].first, std::move(result.entries[i].second));
-        ++changed;
+    return intake.changed;
+}
+
+bool SearchIndex::take_in_scan(ScanIntake& intake, std::size_t budget) {
+    SearchScanResult& result = intake.result;
+    std::size_t looked = 0;
+    if (!intake.entries_taken) {
+        // An entry changed since the scan started keeps its newer text: taken only when the
+        // index has none or still has the time the scan started from.
+        for (; intake.next < result.entries.size() && looked < budget; ++intake.next, ++looked) {
+            auto& [path, entry] = result.entries[intake.next];
+            const std::string key = path_key(path);
+            auto live = entries_.find(key);
+            const std::optional<EntryTime>* recorded =
+                live == entries_.end() ? nullptr : result.basis.times.find(key);
+            if (live != entries_.end() && !(recorded && *recorded == live->second.entry.time)) continue;
+            insert(path, std::move(entry));
+            ++intake.changed;
+        }
+        if (looked > 0) cached_.reset();
+        if (intake.next < result.entries.size()) return false;
+        intake.entries_taken = true;
+        // The entries' texts moved into the index; the shared times of the start go too.
+        result.entries = {};
+        result.basis = ScanBasis{};
+        intake.sweep_from = std::string();
     }
-    for (auto it = entries_.begin(); it != entries_.end();) {
+    auto it = entries_.lower_bound(*intake.sweep_from);
+    for (; it != entries_.end() && looked < budget; ++looked) {
         auto next = std::next(it);
-        if (!result.paths.contains(it->first)) erase(it);
+        if (!result.paths.contains(it->first)) {
+            erase(it);
+            cached_.reset();
+        }
         it = next;
     }
+    if (it != entries_.end()) {
+        intake.sweep_from = it->first;
+        return false;
+    }
+    result.paths = {};
     cached_.reset();
-    return changed;
+    return true;
 }
 
 std::size_t SearchIndex::build(Fs& fs, const VaultTree& tree) {

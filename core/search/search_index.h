@@ -77,6 +77,16 @@ struct SearchScanResult {
 SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes,
                                ScanBasis basis);
 
+// A scan result taken into the index a part at a time (SearchIndex::take_in_scan): its entries
+// first, then the pass that drops the entries the scan no longer lists.
+struct ScanIntake {
+    SearchScanResult result;
+    std::size_t next = 0;                  // the next of result.entries to take
+    bool entries_taken = false;
+    std::optional<std::string> sweep_from;  // the key the dropping pass goes on from
+    std::size_t changed = 0;
+};
+
 class SearchIndex {
 public:
     struct Slot {
@@ -92,6 +102,11 @@ public:
     std::size_t rename_notes(std::string_view from, std::string_view to);
     ScanBasis take_scan_basis();
     std::size_t apply_scan(SearchScanResult result);
+    // Takes in up to `budget` more entries of the scan, or looks at up to `budget` more keys
+    // for the ones to drop; true once the whole scan is in (then intake.changed counts the
+    // entries it put in). The index may change between the calls: an entry changed since the
+    // scan started keeps its newer text, as with apply_scan.
+    bool take_in_scan(ScanIntake& intake, std::size_t budget);
     std::size_t build(Fs& fs, const VaultTree& tree);
 
     // Entries that may mention the name (trigram test for ASCII names of 3 bytes or more).
@@ -122,6 +137,12 @@ public:
         cached_ = std::move(cached);
         cached_slots_.clear();
         slots_only_ = false;
+    }
+    // The cached result, moved out; the index keeps none.
+    std::optional<CachedResult> take_cached_result() {
+        std::optional<CachedResult> taken = std::move(cached_);
+        store_cached_result(std::nullopt);
+        return taken;
     }
     // A cached result of these terms whose hits are kept as their slots alone, with no paths,
     // so a narrowing query needs neither copies nor lookups.
