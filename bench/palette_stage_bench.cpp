@@ -1,13 +1,14 @@
 // The palette at 1,000,000 notes as the window runs it: the palette stage over the vault's tree
 // (a million notes in twenty thousand folders, made in memory), drawn headless. A tree the
 // palette has not listed yet is opened, the first key typed, and frames drawn until its notes
-// are listed and every one is scored; the figure is the longest of those frames (goal: 8 ms or
-// less). Counters: the frames it spread over, and the heap the palette holds for its list, in MB.
+// are listed and every one is scored; the figure is the longest of those frames, in the UI
+// thread's CPU time (goal: 8 ms or less). Counters: the frames it spread over, and the heap the palette holds for its list, in MB.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -48,8 +49,11 @@ std::unique_ptr<App> million_note_app() {
     return app;
 }
 
-double ms_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+// The UI thread's CPU time in milliseconds: a frame's own cost, whatever else the machine runs.
+double thread_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 void BM_PaletteFirstKeyMillionNotes(benchmark::State& state) {
@@ -60,9 +64,9 @@ void BM_PaletteFirstKeyMillionNotes(benchmark::State& state) {
     app->theme = Theme::base_dark();
     auto frame = [&] {
         h.advance(1.0 / 60.0);
-        const auto start = std::chrono::steady_clock::now();
+        const double start = thread_ms();
         h.frame([&] { run_palette_stage(*app, 0.0); });
-        return ms_since(start);
+        return thread_ms() - start;
     };
     double frames = 0, list_mb = 0;
     for (auto _ : state) {

@@ -129,6 +129,19 @@ void SearchIndex::insert(std::string_view path, SearchEntry entry) {
     order_stale_ = true;
 }
 
+void SearchIndex::insert_path(std::string&& path, SearchEntry entry) {
+    std::string key = path_key(path);
+    auto it = entries_.find(key);
+    times_.set(key, entry.time);
+    if (it != entries_.end() && *it->second.key == path) {
+        it->second.entry = std::move(entry);
+        return;
+    }
+    Slot slot{std::make_shared<const std::string>(std::move(path)), std::move(entry)};
+    entries_.insert_or_assign(std::move(key), std::move(slot));
+    order_stale_ = true;
+}
+
 void SearchIndex::erase(Entries::iterator it) {
     times_.erase(it->first);
     entries_.erase(it);
@@ -259,33 +272,34 @@ bool SearchIndex::take_in_scan(ScanIntake& intake, std::size_t budget) {
             const std::optional<EntryTime>* recorded =
                 live == entries_.end() ? nullptr : result.basis.times.find(key);
             if (live != entries_.end() && !(recorded && *recorded == live->second.entry.time)) continue;
-            insert(path, std::move(entry));
+            insert_path(std::move(path), std::move(entry));
             ++intake.changed;
         }
         if (looked > 0) cached_.reset();
         if (intake.next < result.entries.size()) return false;
         intake.entries_taken = true;
-        // The entries' texts moved into the index; the shared times of the start go too.
-        result.entries = {};
-        result.basis = ScanBasis{};
         intake.sweep_from = std::string();
     }
-    auto it = entries_.lower_bound(*intake.sweep_from);
-    for (; it != entries_.end() && looked < budget; ++looked) {
-        auto next = std::next(it);
-        if (!result.paths.contains(it->first)) {
-            erase(it);
-            cached_.reset();
+    if (!intake.swept) {
+        auto it = entries_.lower_bound(*intake.sweep_from);
+        for (; it != entries_.end() && looked < budget; ++looked) {
+            auto next = std::next(it);
+            if (!result.paths.contains(it->first)) {
+                erase(it);
+                cached_.reset();
+            }
+            it = next;
         }
-        it = next;
+        if (it != entries_.end()) {
+            intake.sweep_from = it->first;
+            return false;
+        }
+        intake.swept = true;
+        cached_.reset();
     }
-    if (it != entries_.end()) {
-        intake.sweep_from = it->first;
-        return false;
-    }
-    result.paths = {};
-    cached_.reset();
-    return true;
+    for (; !result.paths.empty() && looked < budget; ++looked) result.paths.erase(std::prev(result.paths.end()));
+    for (; !result.entries.empty() && looked < budget; ++looked) result.entries.pop_back();
+    return result.paths.empty() && result.entries.empty();
 }
 
 std::size_t SearchIndex::build(Fs& fs, const VaultTree& tree) {
@@ -312,9 +326,11 @@ std::vector<std::pair<SharedPath, const std::string*>> SearchIndex::mentions(
     return out;
 }
 
-void SearchIndex::set_link_counts(std::unordered_map<std::string, std::uint32_t> counts) {
-    link_counts_ = std::move(counts);
+std::unordered_map<std::string, std::uint32_t> SearchIndex::set_link_counts(
+    std::unordered_map<std::string, std::uint32_t> counts) {
+    std::swap(link_counts_, counts);
     cached_.reset();
+    return counts;
 }
 
 void SearchIndex::set_stored_filters(StoredFilters stored) {

@@ -213,6 +213,9 @@ bool continue_link_counting(const VaultIndex& index, LinkCounting& counting, std
     const auto& entries = index.entries;
     if (counting.buckets != entries.bucket_count()) {
         counting.counts.clear();
+        // Room for a name a note up front: growing the table rehashes every name counted so
+        // far, a long pause at a million.
+        counting.counts.reserve(entries.size() + entries.size() / 2);
         counting.buckets = entries.bucket_count();
         counting.next_bucket = 0;
     }

@@ -48,15 +48,28 @@ constexpr std::size_t kCorpusTakeInPart = 256;
 constexpr std::chrono::microseconds kPaletteListingPerFrame{4000};
 constexpr std::size_t kPaletteNotesListedPart = 2048;
 
+// Lets go of what a stage is done with on a thread of its own: a large vault's leftovers (a path
+// for every note, the filters an index file kept) take many milliseconds to free.
+template <typename T>
+void let_go_off_thread(T held) {
+    try {
+        std::thread([gone = std::make_shared<T>(std::move(held))]() mutable { gone.reset(); }).detach();
+    } catch (const std::system_error&) {
+    }
+}
+
 // Runs `step(part)` until it reports done or the frame's share is spent; true once done.
 template <typename Step>
 bool within_frame_share(Step&& step) {
     const auto until = std::chrono::steady_clock::now() + kCorpusTakeInPerFrame;
+    bool done = false;
     do {
-        if (step(kCorpusTakeInPart)) return true;
-    } while (std::chrono::steady_clock::now() < until);
-    if (GuiContext* g = gui_if_any()) g->request_repaint();
-    return false;
+        done = step(kCorpusTakeInPart);
+    } while (!done && std::chrono::steady_clock::now() < until);
+    if (!done) {
+        if (GuiContext* g = gui_if_any()) g->request_repaint();
+    }
+    return done;
 }
 
 // The notes the palette matches, and the stamp its cached rows are kept by.
@@ -252,8 +265,10 @@ void refresh_corpus_stage(App& app, double now) {
         SpanGuard applied("refresh_corpus: taken in");
         if (!within_frame_share([&](std::size_t part) { return app.search.take_in_scan(*state.corpus_intake, part); }))
             return;
+        let_go_off_thread(std::move(*state.corpus_intake));
         state.corpus_intake.reset();
         // Every note's filter is in its entry now.
+        let_go_off_thread(app.search.stored_filters());
         app.search.drop_stored_filters();
         state.corpus_links.emplace();
     }
@@ -263,7 +278,7 @@ void refresh_corpus_stage(App& app, double now) {
         SpanGuard counted("refresh_corpus: link counts");
         if (!within_frame_share([&](std::size_t part) { return continue_link_counting(app.index, *state.corpus_links, part); }))
             return;
-        app.search.set_link_counts(std::move(state.corpus_links->counts));
+        let_go_off_thread(app.search.set_link_counts(std::move(state.corpus_links->counts)));
         state.corpus_links.reset();
     }
     app.corpus_ready = true;
@@ -272,7 +287,7 @@ void refresh_corpus_stage(App& app, double now) {
         if (note.unsaved() && app.vault_path && vault::starts_with_components(note.path, *app.vault_path))
             app.search.update_note(note.path.string(), note.editor.doc.rope().to_string(), false);
     }
-    app.search.store_cached_result(std::nullopt);
+    let_go_off_thread(app.search.take_cached_result());
     if (app.palette) {
         app.palette->results.valid = false;
         app.palette->text_search.valid = false;
