@@ -86,8 +86,13 @@ ListedNotes palette_notes(App& app) {
     RegionsState& state = regions_state(app);
     if (state.palette_notes && state.palette_notes_of == app.index_generation)
         return {*state.palette_notes, app.index_generation};
-    if (!state.palette_listing || state.palette_listing->generation != app.index_generation)
+    if (!state.palette_listing || state.palette_listing->generation != app.index_generation) {
         state.palette_listing = NoteListing{.generation = app.index_generation, .notes = std::vector<PaletteNote>{}};
+        // Room for about as many notes as before (or as the index holds): a list grown a note
+        // at a time moves half a million notes in the frame it doubles at a million.
+        state.palette_listing->notes->reserve(
+            std::max(state.palette_notes ? state.palette_notes->size() : 0, app.index.entries.size()) + 1024);
+    }
     const auto until = std::chrono::steady_clock::now() + kPaletteListingPerFrame;
     bool listed = false;
     do {
