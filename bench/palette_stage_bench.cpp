@@ -1,5 +1,6 @@
 // The palette at 1,000,000 notes as the window runs it: the palette stage over the vault's tree
-// (a million notes in twenty thousand folders, made in memory), drawn headless. A tree the
+// (a million notes in twenty thousand folders, made in memory, each in the index without tags
+// or looks), drawn headless. A tree the
 // palette has not listed yet is opened, the first key typed, and frames drawn until its notes
 // are listed and every one is scored; the figure is the longest of those frames, in the UI
 // thread's CPU time (goal: 8 ms or less). Counters: the frames it spread over, and the heap the palette holds for its list, in MB.
@@ -16,6 +17,7 @@
 #include "app/frame/regions/regions_state.h"
 #include "app/process/counting_allocator.h"
 #include "app/process/record/app.h"
+#include "core/vault/vault_index.h"
 #include "shared/alloc_counts.h"
 #include "ui/kit/fonts/font_face.h"
 #include "ui/kit/harness/harness.h"
@@ -42,6 +44,7 @@ std::unique_ptr<App> million_note_app() {
             VaultTreeNode note;
             note.name = std::string(words[i % 8]) + " " + std::to_string(i);
             note.path = folder.path / (note.name + ".md");
+            index_insert(app->index, note.path, NoteEntry{});
             folder.children->push_back(std::move(note));
         }
         app->tree.nodes.push_back(std::move(folder));
