@@ -10,8 +10,12 @@ The generated vaults are kept in DIR (made once; --keep, default build/bench/win
 The 1,000,000-note start runs only with --million (the vault is 3.4 GB). The warm start quits
 the 100,000-note window and starts it again on the same vault; its step carries the time from
 the launch to the first frame, which shows the vault's notes (to_content_s).
-Prints one JSON object: {step: {"frames": [ms, ...], "goal_ms": float, "what": text, ...}}; a step
-with "goal_of": "p95" is held to its 95th percentile, the others to their slowest frame.
+Prints one JSON object: {step: {"frames": [ms, ...], "drawn": [ms, ...], "goal_ms": float, "what":
+text, ...}}; a step with "goal_of": "p95" is held to its 95th percentile, the others to their
+slowest frame. "frames" are the update's times; "drawn" the UI thread's whole frames (update, the
+ImGui render and the GL calls: what delays the next frame), each frame's line giving the one
+before it, and both are held to the step's goal. A group of steps that failed is an entry
+{"failed": text} under the group's name; the groups after it still run.
 """
 import argparse
 import json
@@ -29,6 +33,7 @@ sys.path.insert(0, str(HERE.parent / "app" / "tests"))
 import window_driver as wd  # noqa: E402
 
 FRAME = re.compile(r"^tavrik: frame ([0-9.]+) ms.*$", re.M)
+DRAWN = re.compile(r"\(the frame before, drawn: ([0-9.]+) ms\)")
 HEAP = re.compile(r"allocations, heap ([0-9.]+) MB")
 STARTED = re.compile(r"^tavrik: started: (.*launch to first frame ([0-9.]+) ms.*)$", re.M)
 SETTLE_S = 8.0
@@ -153,6 +158,10 @@ class Run:
         self.lines = [m.group(0) for m in found]
         return frames
 
+    def drawn(self):
+        """The whole frames the lines taken last report (each line gives the frame before its own)."""
+        return [float(m.group(1)) for m in map(DRAWN.search, self.lines) if m]
+
     def start_mark(self):
         self.frames_since_mark()
 
@@ -238,7 +247,7 @@ class Run:
 # The steps.
 
 def step(run, out, name, frames, goal_ms, what, **extra):
-    out[name] = dict(frames=frames, goal_ms=goal_ms, what=what, **extra)
+    out[name] = dict(frames=frames, drawn=run.drawn(), goal_ms=goal_ms, what=what, **extra)
     # The slowest frame's own report line: what it spent its time on.
     if frames:
         slowest = max(frames)
@@ -278,11 +287,21 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
             run.w.type_text("lantern", 0.05)
             run.quiet(0.7, 120.0)
             frames = run.frames_since_mark()
+            step(run, out, f"search_{label}", frames, 16.0, "full-text search, typed and shown")
+            # The corpus its worker read is taken in, and its links counted, over the frames
+            # that follow: the refresh ends with the frame that counted the last links.
+            run.start_mark()
+            wd.wait_for(lambda: "refresh_corpus: link counts" in run.w.stderr_text()[run.mark:], 300.0, 0.2)
+            run.quiet(0.7, 120.0)
+            refresh = run.frames_since_mark()
             during = run.rss_mb()
+            step(run, out, f"search_refresh_{label}", refresh, 16.0,
+                 "the search's corpus taken in once its worker has read it, and the links counted")
+            run.start_mark()
             run.w.chord("Escape", 0.3)
             run.quiet()
             after = run.rss_mb()
-            step(run, out, f"search_{label}", frames, 16.0, "full-text search, typed and shown",
+            step(run, out, f"search_close_{label}", run.frames_since_mark(), 16.0, "closing the search",
                  rss_mb=[before, during, after])
         if wanted("autosave"):
             run.open_quickly(f"Note {count // 2}")
@@ -309,6 +328,22 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
             run.frames_since_mark()
             settled = [float(m.group(1)) for m in map(HEAP.search, run.lines) if m]
             run.lines = lines
+            if wanted("settle"):
+                # Done within 10 s of content: the CPU over the 5 s that follow, in % of one
+                # processor (an idle window draws about once a second).
+                since = (to_content or 0.0) + SETTLE_S
+                wait = 10.0 - SETTLE_S
+                time.sleep(max(0.0, wait))
+                began_cpu, began = cpu_seconds(run.w.app.pid), time.monotonic()
+                time.sleep(5.0)
+                cpu = 100.0 * (cpu_seconds(run.w.app.pid) - began_cpu) / (time.monotonic() - began)
+                out[f"settle_{label}"] = dict(frames=[], drawn=[], goal_ms=0.0, what=(
+                    "settled after a warm start: the CPU over 5 s from 10 s after the scan landed, "
+                    f"{since + wait:.1f} s after the launch"),
+                    idle_cpu_percent=round(cpu, 2), idle_cpu_goal_percent=3.0,
+                    heap_settled_mb=settled[-1] if settled else None,
+                    heap_settled_goal_mb=1536.0 if count >= 1_000_000 else None,
+                    heap_most_mb=max(heaps + settled) if heaps + settled else None)
             step(run, out, f"warm_start_{label}", frames, 16.0,
                  "a warm start: the frames after the first until its scan has landed",
                  to_content_s=to_content, to_content_goal_s=2.0 if count >= 1_000_000 else 0.5,
@@ -427,6 +462,20 @@ def board_steps(tavrik, vault, out, wanted):
             out["board_1000_nested_groups"].update(closed)
 
 
+def cpu_seconds(pid):
+    fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    ticks = os.sysconf("SC_CLK_TCK")
+    return (int(fields[11]) + int(fields[12])) / ticks
+
+
+def group(out, name, run):
+    """Runs a group of steps; one that fails is an entry saying so, and the others still run."""
+    try:
+        run()
+    except Exception as e:  # noqa: BLE001 - the report shows the failure as a row
+        out[name] = {"failed": f"{type(e).__name__}: {e}"[:400]}
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("tavrik")
@@ -442,16 +491,16 @@ def main():
 
     out = {}
     if any(wanted(s) for s in ("note_1mb", "board", "drawing")):
-        document_steps(args.tavrik, make_documents_vault(keep / "documents"), out, wanted)
+        group(out, "documents", lambda: document_steps(args.tavrik, make_documents_vault(keep / "documents"), out, wanted))
     if any(wanted(s) for s in ("board_200000", "nested_groups")):
-        board_steps(args.tavrik, make_boards_vault(keep / "boards"), out, wanted)
+        group(out, "boards", lambda: board_steps(args.tavrik, make_boards_vault(keep / "boards"), out, wanted))
     for count in (10_000, 100_000) + ((1_000_000,) if args.million else ()):
         names = ("autosave",) if count == 10_000 else ("first_start", "palette", "search", "autosave",
-                                                         "warm_start", "warm_start_changed", "close")
+                                                         "warm_start", "settle", "warm_start_changed", "close")
         if any(wanted(s) or wanted(f"{s}_{count // 1000}k") for s in names):
             folders = 6 if count == 1_000_000 else 100
-            large_vault_steps(args.tavrik, make_vault(keep / f"vault-{count}", count, folders), count, folders, out,
-                              wanted)
+            group(out, f"vault_{count // 1000}k", lambda: large_vault_steps(
+                args.tavrik, make_vault(keep / f"vault-{count}", count, folders), count, folders, out, wanted))
     json.dump(out, sys.stdout)
     return 0
 

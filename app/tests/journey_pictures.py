@@ -14,7 +14,6 @@ Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, wh
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_driver as wd  # noqa: E402
@@ -116,6 +115,40 @@ def proportion_ok(box, width, height):
     return w >= 40 and abs(w / h - width / height) < 0.08
 
 
+def played(w, colours, fits, frames=60):
+    """The names of the colours (name -> RGB) an animation showed. Its rectangle is found once
+    in a whole screenshot (a box of one of the colours that `fits`); then the middle of that
+    rectangle is read on its own as the window draws, until every colour was seen or the window
+    drew `frames` frames (TAVRIK_PERF=0 prints one line a frame): a busy machine that draws
+    slowly gets as many frames to show them as an idle one."""
+    editor = (270, 110, w.width, w.height - 30)
+    seen, box = set(), None
+
+    def found():
+        nonlocal box
+        shot = w.grab()
+        for name, colour in colours.items():
+            for b in boxes_of(shot, colour, *editor):
+                if fits(b):
+                    seen.add(name)
+                    box = b
+                    return True
+        return False
+
+    if not wd.wait_for(found, wd.scaled(15.0), 0.05):
+        return seen
+    x, y = (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
+    start = w.frames_drawn()
+
+    def all_seen():
+        here = w.pixel(x, y)
+        seen.update(name for name, colour in colours.items() if near(here, colour))
+        return seen == set(colours) or w.frames_drawn() - start >= frames
+
+    wd.wait_for(all_seen, wd.scaled(60.0), 0.01)
+    return seen
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
@@ -123,7 +156,8 @@ def main():
     tavrik, fixture, out_dir = sys.argv[1:]
     os.makedirs(out_dir, exist_ok=True)
     journey = wd.Journey("journey_pictures")
-    w = journey.start(tavrik, fixture, settings={"welcome_seen": "true"}, prepare=add_long_gif)
+    w = journey.start(tavrik, fixture, settings={"welcome_seen": "true"}, prepare=add_long_gif,
+                      env={"TAVRIK_PERF": "0"})
     if not w:
         return journey.finish("")
     try:
@@ -135,7 +169,7 @@ def main():
             shot = w.grab()
             return boxes_of(shot, RED, *editor) and boxes_of(shot, GREEN, *editor)
 
-        journey.check(wd.wait_for(both_shown, timeout=15.0), "the red and green pictures were not drawn")
+        journey.check(wd.wait_for(both_shown, timeout=wd.scaled(15.0)), "the red and green pictures were not drawn")
         shot.save(os.path.join(out_dir, "pictures_note.png"))
         reds, greens = boxes_of(shot, RED, *editor), boxes_of(shot, GREEN, *editor)
         if reds and greens:
@@ -155,20 +189,12 @@ def main():
             found = [b for b in boxes_of(w.grab(), MAGENTA, *editor) if proportion_ok(b, 140, 70)]
             return found
 
-        journey.check(wd.wait_for(avif_shown, timeout=6.0), "the AVIF picture was not drawn")
+        journey.check(wd.wait_for(avif_shown, timeout=wd.scaled(6.0)), "the AVIF picture was not drawn")
 
         # The two-frame GIF below them blinks between blue and yellow, 0.4 s a frame.
-        seen = set()
-
-        def blinked():
-            shot = w.grab()
-            for name, colour in (("blue", BLUE), ("yellow", YELLOW)):
-                for box in boxes_of(shot, colour, *editor):
-                    if proportion_ok(box, 120, 80) and (not greens or box[1] > greens[0][3]):
-                        seen.add(name)
-            return seen == {"blue", "yellow"}
-
-        journey.check(wd.wait_for(blinked, timeout=6.0, interval=0.05), f"the GIF showed only {sorted(seen)}")
+        seen = played(w, {"blue": BLUE, "yellow": YELLOW},
+                      lambda box: proportion_ok(box, 120, 80) and (not greens or box[1] > greens[0][3]))
+        journey.check(seen == {"blue", "yellow"}, f"the GIF showed only {sorted(seen)}")
 
         # A third embed typed at the end of the note.
         w.click(700, 560)
@@ -177,7 +203,8 @@ def main():
         w.chord("Return")
         w.type_text("![[red.png]]")
         w.chord("Return")
-        journey.check(wd.wait_for_text(w.path("Welcome.md"), lambda t: t.rstrip().endswith("![[red.png]]"), timeout=10.0),
+        journey.check(wd.wait_for_text(w.path("Welcome.md"), lambda t: t.rstrip().endswith("![[red.png]]"),
+                                       timeout=wd.scaled(10.0)),
                       "the typed embed did not reach Welcome.md: " + (wd.read_text(w.path("Welcome.md")) or ""))
         typed = None
         first_red_top = reds[0][1] if reds else 0
@@ -189,36 +216,18 @@ def main():
             found = boxes_of(typed, RED, *editor)
             return any(proportion_ok(b, 200, 120) and abs(b[1] - first_red_top) > 50 for b in found)
 
-        journey.check(wd.wait_for(third_shown, timeout=8.0), "the typed embed shows no red picture")
+        journey.check(wd.wait_for(third_shown, timeout=wd.scaled(8.0)), "the typed embed shows no red picture")
         typed.save(os.path.join(out_dir, "pictures_typed.png"))
 
         # The 301-frame GIF of the last note in the sidebar is streamed, and plays all the same.
         w.click(80, 326)
         w.move_to(130, w.height - 80)  # off the row, or its hover card covers the note
-        streamed = set()
-
-        def streamed_played():
-            shot = w.grab()
-            for name, colour in (("cyan", CYAN), ("orange", ORANGE)):
-                if any(proportion_ok(box, 120, 80) for box in boxes_of(shot, colour, *editor)):
-                    streamed.add(name)
-            return streamed == {"cyan", "orange"}
-
-        journey.check(wd.wait_for(streamed_played, timeout=15.0, interval=0.05),
-                      f"the long GIF showed only {sorted(streamed)}")
+        streamed = played(w, {"cyan": CYAN, "orange": ORANGE}, lambda box: proportion_ok(box, 120, 80))
+        journey.check(streamed == {"cyan", "orange"}, f"the long GIF showed only {sorted(streamed)}")
 
         # The AVIF sequence under it plays its two frames, 0.4 s each.
-        flipped = set()
-
-        def avif_played():
-            shot = w.grab()
-            for name, colour in (("teal", TEAL), ("pink", PINK)):
-                if any(proportion_ok(box, 120, 60) for box in boxes_of(shot, colour, *editor)):
-                    flipped.add(name)
-            return flipped == {"teal", "pink"}
-
-        journey.check(wd.wait_for(avif_played, timeout=10.0, interval=0.05),
-                      f"the AVIF sequence showed only {sorted(flipped)}")
+        flipped = played(w, {"teal": TEAL, "pink": PINK}, lambda box: proportion_ok(box, 120, 60))
+        journey.check(flipped == {"teal", "pink"}, f"the AVIF sequence showed only {sorted(flipped)}")
 
         journey.close_keeping(w, fixture, ("red.png", "green.jpg", "blink.gif", "magenta.avif", "flip.avif"))
     finally:

@@ -66,27 +66,55 @@ MENU_STATUS = (60, 110, 290, 130)
 
 
 def vault_menu(w, png=None):
-    """The vault menu opened from the sidebar's vault entry, as shown, then closed again."""
-    w.click(*VAULT_ENTRY, pause=0.6)
-    shot = w.screenshot(png)
-    w.chord("Escape", 0.3)
+    """The vault menu opened from the sidebar's vault entry, as shown once it settled, then
+    closed again."""
+    before = w.grab()
+    w.click(*VAULT_ENTRY, pause=0.05)
+    w.wait_for_change(before, wd.scaled(5.0))
+    shot = w.settled(wd.scaled(3.0))
+    if png:
+        shot.save(png)
+    w.after_key("Escape")
     return shot
 
 
-def connect(w, port, pause=0.8):
-    """The Connect dialog by keyboard: the loopback server's address, ann's name and password, then
-    Open on the first vault listed."""
-    w.chord("ctrl+p", 0.4)
-    w.type_text(">Connect to a server")
-    w.chord("Return", pause)
-    w.type_text(f"http://127.0.0.1:{port}")
-    w.chord("Return", 0.3)
-    time.sleep(1.5)
+def server_asked(server, path, session=False):
+    """Whether the server's log holds a request for the path (with a session when asked)."""
+    return any(e["path"] == path and (not session or (e["authorization"] or "").startswith("Bearer "))
+               for e in server.call(cmd="log")["log"])
+
+
+def sign_in(w, server):
+    """The Connect dialog by keyboard, each step once the window took the one before: the
+    loopback server's address, then (once the server was asked for its info) ann's name and
+    password; true once the vaults were listed with a session."""
+    w.run_palette_command("Connect to a server")
+    w.type_text(f"http://127.0.0.1:{server.port}")
+    w.after_key("Return")
+    asked = wd.wait_for(lambda: server_asked(server, "/tavrik/v1/info"), wd.scaled(5))
+    w.settled(wd.scaled(3.0))
     w.type_text("ann@example.org")
-    w.chord("Tab", 0.2)
+    w.after_key("Tab")
     w.type_text("secret")
-    w.chord("Return", 2.5)
-    w.chord("Return", 1.0)
+    w.after_key("Return")
+    listed = wd.wait_for(lambda: server_asked(server, "/tavrik/v1/vaults", session=True), wd.scaled(8))
+    w.settled(wd.scaled(3.0))
+    return asked, listed
+
+
+def connect(w, server):
+    """Signs in through the Connect dialog, then Open on the first vault listed."""
+    sign_in(w, server)
+    w.after_key("Return")
+
+
+def open_note(w, name):
+    """Opens the note by name from the palette once the palette shows; the settled window."""
+    palette = (w.width // 2 - 250, 30, w.width // 2 + 250, 240)
+    w.shown_after("ctrl+p", palette)
+    w.type_text(name)
+    w.settled(wd.scaled(3.0), palette)
+    return w.after_key("Return")
 
 
 def main():
@@ -116,51 +144,35 @@ def main():
             return journey.finish("")
         with w:
             before = w.settled()
-            w.chord("ctrl+p", 0.4)
-            w.type_text(">Connect to a server")
-            w.chord("Return", 0.8)
-            w.type_text(f"http://127.0.0.1:{server.port}")
-            w.chord("Return", 0.3)
-            asked = wd.wait_for(lambda: any(e["path"] == "/tavrik/v1/info" for e in server.call(cmd="log")["log"]), 5)
+            asked, listed = sign_in(w, server)
             journey.check(asked, "the server was never asked for its info")
-            time.sleep(0.8)
-            w.type_text("ann@example.org")
-            w.chord("Tab", 0.2)
-            w.type_text("secret")
-            w.chord("Return", 0.3)
-
-            def listed():
-                return any(e["path"] == "/tavrik/v1/vaults" and (e["authorization"] or "").startswith("Bearer ")
-                           for e in server.call(cmd="log")["log"])
-            journey.check(wd.wait_for(listed, 8), "the vaults were never listed with a session")
-            time.sleep(1.0)
+            journey.check(listed, "the vaults were never listed with a session")
             shot = w.screenshot(png_out)
             journey.check(shot.differs(before), "the dialog never showed")
 
-            w.chord("Return", 1.0)
+            w.after_key("Return")
             kept = pathlib.Path(w.config) / "tavrik" / "remote" / f"127.0.0.1_{server.port}" / "v1" / "Team notes.tremote"
-            journey.check(wd.wait_for(kept.exists, 5), f"{kept} was not written")
+            journey.check(wd.wait_for(kept.exists, wd.scaled(5)), f"{kept} was not written")
             if kept.exists():
                 descriptor = json.loads(kept.read_text(encoding="utf-8"))
                 journey.check(descriptor == {"server": f"http://127.0.0.1:{server.port}", "vault": "v1",
                                              "name": "Team notes", "user": ""}, f"the descriptor reads {descriptor}")
             mirrored = kept.parent / "vault" / "Plan.md"
-            journey.check(wd.wait_for(lambda: wd.read_text(str(mirrored)) == "# Plan\nShip the mirror.", 8),
+            journey.check(wd.wait_for(lambda: wd.read_text(str(mirrored)) == "# Plan\nShip the mirror.", wd.scaled(8)),
                           f"the server's page never reached {mirrored}")
             # Something the mirror can't hold, made on the server: the window tells the user.
             server.call(cmd="put", vault="v1", name=".hidden", kind="page", text="x", **{"as": "bob"})
             told = "“.hidden” on the server has a name this computer can't hold, so it isn't here."
             journey.check(wd.wait_for(lambda: any("notices" in line and told in line
-                                                  for line in w.log_text().splitlines()), 8),
+                                                  for line in w.log_text().splitlines()), wd.scaled(8)),
                           "the sync's notice never reached the window")
-            time.sleep(1.0)
+            w.settled(wd.scaled(3.0))
             # Typing in the mirrored note reaches the server.
-            w.chord("ctrl+p", 0.4)
-            w.type_text("Plan")
-            w.chord("Return", 0.8)
-            w.chord("ctrl+End", 0.2)
+            open_note(w, "Plan")
+            w.after_key("ctrl+End")
             w.type_text(" Typed here.")
-            sent = wd.wait_for(lambda: server.call(cmd="text", vault="v1", page=plan)["text"].endswith("Typed here."), 10)
+            sent = wd.wait_for(lambda: server.call(cmd="text", vault="v1", page=plan)["text"].endswith("Typed here."),
+                               wd.scaled(10))
             journey.check(sent, "the typing never reached the server: " + server.call(cmd="text", vault="v1", page=plan)["text"])
             opened = w.screenshot(png_out.replace(".png", "-opened.png"))
 
@@ -188,7 +200,7 @@ def main():
                 url = f"ws://127.0.0.1:{server.port}/tavrik/v1/vaults/v1/live"
                 journey.check(peer.call(cmd="open", url=url, token="bob-token").get("ok"), "the peer couldn't open")
                 peer.call(cmd="join", page=plan)
-                caught_up = wd.wait_for(lambda: peer.call(cmd="text", page=plan)["text"].endswith("Typed here."), 8)
+                caught_up = wd.wait_for(lambda: peer.call(cmd="text", page=plan)["text"].endswith("Typed here."), wd.scaled(8))
                 journey.check(caught_up, "the peer never got the note: " + peer.call(cmd="text", page=plan)["text"])
                 peer.call(cmd="insert", page=plan, index=0, text="Bob was here. ")
                 peer.call(cmd="caret", page=plan, index=3)
@@ -196,12 +208,12 @@ def main():
                 def took_peer():
                     text = wd.read_text(str(mirrored)) or ""
                     return text.startswith("Bob was here. ") and "# Plan\nShip the mirror. Typed here." in text
-                joined = wd.wait_for(took_peer, 10)
+                joined = wd.wait_for(took_peer, wd.scaled(10))
                 journey.check(joined, "the open note never took the peer's typing: " + str(wd.read_text(str(mirrored))))
-                journey.check(wd.wait_for(lambda: "Someone else's caret came in" in w.log_text(), 5),
+                journey.check(wd.wait_for(lambda: "Someone else's caret came in" in w.log_text(), wd.scaled(5)),
                               "the peer's caret never came in")
-                time.sleep(0.6)
-                live = w.screenshot(png_out.replace(".png", "-live.png"))
+                live = w.settled(wd.scaled(3.0))
+                live.save(png_out.replace(".png", "-live.png"))
                 journey.check(live.differs(opened), "the window never showed the peer's text and caret")
                 # The user's caret stayed after "Typed here.": more typing lands there and reaches the peer.
                 w.type_text(" More.")
@@ -210,12 +222,12 @@ def main():
                 def peer_text():
                     return peer.call(cmd="text", page=plan)["text"]
                 reached = wd.wait_for(lambda: peer_text().startswith("Bob was here. ") and
-                                      peer_text().endswith("# Plan\nShip the mirror. Typed here. More."), 10)
+                                      peer_text().endswith("# Plan\nShip the mirror. Typed here. More."), wd.scaled(10))
                 journey.check(reached, "the window's typing never reached the peer: " + peer_text())
                 time.sleep(2.0)
                 journey.check(peer_text().count("updated:") == 1, "the page holds more than one stamp: " + peer_text())
                 journey.check(wd.wait_for(lambda: server.call(cmd="text", vault="v1", page=plan)["text"] == peer_text()
-                                          == wd.read_text(str(mirrored)), 5),
+                                          == wd.read_text(str(mirrored)), wd.scaled(5)),
                               "the server's page, the peer's and the window's note differ")
             finally:
                 peer.stop()
@@ -230,26 +242,23 @@ def main():
                                                         "caret_blink": "false"})
             if w2:
                 with w2:
-                    connect(w2, server.port)
+                    connect(w2, server)
                     kept2 = (pathlib.Path(w2.config) / "tavrik" / "remote" / f"127.0.0.1_{server.port}" / "v1" /
                              "vault" / "Both.md")
-                    journey.check(wd.wait_for(lambda: wd.read_text(str(kept2)) == "# Both\nStart.", 10),
+                    journey.check(wd.wait_for(lambda: wd.read_text(str(kept2)) == "# Both\nStart.", wd.scaled(10)),
                                   "the second window's mirror never got Both.md")
                     for win in (w, w2):
-                        win.chord("Escape", 0.2)
-                        win.chord("ctrl+p", 0.4)
-                        win.type_text("Both")
-                        win.chord("Return", 1.0)
-                        win.chord("ctrl+End", 0.2)
-                    time.sleep(1.0)
+                        win.after_key("Escape")
+                        open_note(win, "Both")
+                        win.after_key("ctrl+End")
                     w.type_text(" Only one types.")
 
                     def both_text():
                         return server.call(cmd="text", vault="v1", page=both)["text"]
                     journey.check(wd.wait_for(lambda: both_text().endswith("Start. Only one types.")
-                                              and both_text().count("updated:") == 1, 10),
+                                              and both_text().count("updated:") == 1, wd.scaled(10)),
                                   "the typing never reached the server with one stamp: " + both_text())
-                    journey.check(wd.wait_for(lambda: (wd.read_text(str(kept2)) or "").endswith("Only one types."), 10),
+                    journey.check(wd.wait_for(lambda: (wd.read_text(str(kept2)) or "").endswith("Only one types."), wd.scaled(10)),
                                   "the second window never took the typing: " + str(wd.read_text(str(kept2))))
                     time.sleep(3.0)
                     wrote = [e for e in server.call(cmd="log")["log"]
@@ -269,8 +278,7 @@ def main():
                         return (text.startswith("---\nupdated: ") and text.count("\n---\n") == 1 and len(stamps) == 1
                                 and len(stamps[0]) == len("updated: 2026-12-29T14:39:15+00:00")
                                 and "One." in text and "Two." in text)
-                    time.sleep(3.0)
-                    journey.check(wd.wait_for(one_stamp, 10), "the page's front matter isn't one stamp: " + both_text())
+                    journey.check(wd.wait_for(one_stamp, wd.scaled(10)), "the page's front matter isn't one stamp: " + both_text())
                     journey.check(w2.close() in (0, None), f"the second window did not quit cleanly: {w2.stderr_text()[-2000:]}")
 
             # The server stops answering the change polls, the one waiting now included, while the
@@ -286,31 +294,31 @@ def main():
 
             def statuses_since(mark):
                 return [l.split("Sync status: ", 1)[1] for l in w.log_text()[mark:].splitlines() if "Sync status: " in l]
-            w.chord("Escape", 0.2)
-            journey.check(wd.wait_for(lambda: (statuses_since(0) or [""])[-1] == "up to date", 10),
+            w.after_key("Escape")
+            journey.check(wd.wait_for(lambda: (statuses_since(0) or [""])[-1] == "up to date", wd.scaled(10)),
                           f"the vault isn't up to date before the stall: {statuses_since(0)}")
             up_to_date = vault_menu(w, png_out.replace(".png", "-menu.png"))
             server.call(cmd="stall_changes", on=True)
             stalled_from = len(w.log_text())
             # A note made in the window reaches the server; renamed, the same node follows.
-            w.chord("ctrl+n", 1.0)
+            w.after_key("ctrl+n")
             w.type_text("Made in the window")
-            w.chord("ctrl+s", 1.0)
-            made = wd.wait_for(lambda: page_with("Made in the window"), 10)
+            w.after_key("ctrl+s")
+            made = wd.wait_for(lambda: page_with("Made in the window"), wd.scaled(10))
             journey.check(made, "the new note never reached the server")
             if made:
-                w.chord("ctrl+p", 0.4)
-                w.type_text(">Rename note")
-                w.chord("Return", 0.8)
+                w.run_palette_command("Rename note")
                 w.type_text("Renamed")
-                w.chord("Return", 0.8)
-                renamed = wd.wait_for(lambda: (page_with("Made in the window") or {}).get("name") == "Renamed.md", 10)
+                w.after_key("Return")
+                renamed = wd.wait_for(lambda: (page_with("Made in the window") or {}).get("name") == "Renamed.md",
+                                      wd.scaled(10))
                 journey.check(renamed, f"the rename never reached the server: {page_with('Made in the window')}")
                 journey.check((page_with("Made in the window") or {}).get("id") == made["id"],
                               "the renamed note was sent as another node")
-                journey.check(wd.wait_for(lambda: (kept.parent / "vault" / "Renamed.md").exists(), 5),
+                journey.check(wd.wait_for(lambda: (kept.parent / "vault" / "Renamed.md").exists(), wd.scaled(5)),
                               "the mirror doesn't hold Renamed.md")
-            offline = wd.wait_for(lambda: any(s.startswith("offline") for s in statuses_since(stalled_from)), 50)
+            offline = wd.wait_for(lambda: any(s.startswith("offline") for s in statuses_since(stalled_from)),
+                              wd.scaled(50))
             journey.check(offline, f"the stalled poll never showed as offline: {statuses_since(stalled_from)}")
             offline_at = len(w.log_text())
             offline_menu = vault_menu(w, png_out.replace(".png", "-offline.png"))
@@ -318,54 +326,51 @@ def main():
             if made:
                 # Deleted in the window (to the vault's trash, which stays on this computer): gone
                 # from the server too.
-                w.chord("ctrl+p", 0.4)
-                w.type_text(">Delete note")
-                w.chord("Return", 0.8)
-                w.chord("Return", 0.8)
-                gone = wd.wait_for(lambda: page_with("Made in the window") is None, 10)
+                # Return on the palette's row opens the confirmation; Return there, once it
+                # shows, deletes.
+                w.run_palette_command("Delete note")
+                w.after_key("Return")
+                gone = wd.wait_for(lambda: page_with("Made in the window") is None, wd.scaled(10))
                 journey.check(gone, "the deletion never reached the server")
                 journey.check(not (kept.parent / "vault" / "Renamed.md").exists(), "Renamed.md is still in the mirror")
             time.sleep(1.0)
             journey.check(statuses_since(offline_at) == [], f"a send replaced the offline status: {statuses_since(offline_at)}")
             journey.check(not vault_menu(w).differs(offline_menu, *MENU_STATUS), "the vault menu no longer says offline")
             server.call(cmd="stall_changes", on=False)
-            journey.check(wd.wait_for(lambda: "up to date" in statuses_since(offline_at), 10),
+            journey.check(wd.wait_for(lambda: "up to date" in statuses_since(offline_at), wd.scaled(10)),
                           f"the vault never came back from offline: {statuses_since(offline_at)}")
             journey.check(not vault_menu(w).differs(up_to_date, *MENU_STATUS), "the vault menu doesn't say up to date again")
 
             # Another device makes a folder with a note, then renames the folder: the mirror's
             # folder moves with the note, none of the old name stays behind to be sent back, and
             # the window opens the note at its new place.
-            w.chord("Escape", 0.2)
+            w.after_key("Escape")
             server.call(cmd="put", vault="v1", id="z-trip", name="Trip", kind="folder", **{"as": "bob"})
             server.call(cmd="put", vault="v1", id="a-day", parent="z-trip", name="Day one.md", kind="page",
                         text="# Day one\nPacked.", **{"as": "bob"})
             day = kept.parent / "vault" / "Trip" / "Day one.md"
-            journey.check(wd.wait_for(lambda: wd.read_text(str(day)) == "# Day one\nPacked.", 10),
+            journey.check(wd.wait_for(lambda: wd.read_text(str(day)) == "# Day one\nPacked.", wd.scaled(10)),
                           f"the other device's note never reached {day}")
             server.call(cmd="put", vault="v1", id="z-trip", name="Journey", kind="folder", **{"as": "bob"})
             moved = kept.parent / "vault" / "Journey" / "Day one.md"
-            journey.check(wd.wait_for(lambda: wd.read_text(str(moved)) == "# Day one\nPacked.", 10),
+            journey.check(wd.wait_for(lambda: wd.read_text(str(moved)) == "# Day one\nPacked.", wd.scaled(10)),
                           f"the renamed folder never reached {moved}")
             journey.check(not (kept.parent / "vault" / "Trip").exists(), "the folder's old name stayed in the mirror")
-            before_open = w.screenshot(png_out.replace(".png", "-before-trip.png"))
-            w.chord("ctrl+p", 0.4)
-            w.type_text("Day one")
-            w.chord("Return", 1.0)
-            journey.check(w.screenshot(png_out.replace(".png", "-trip.png")).differs(before_open),
-                          "the moved note never opened in the window")
+            before_open = w.settled(wd.scaled(3.0))
+            before_open.save(png_out.replace(".png", "-before-trip.png"))
+            trip = open_note(w, "Day one")
+            trip.save(png_out.replace(".png", "-trip.png"))
+            journey.check(trip.differs(before_open), "the moved note never opened in the window")
             time.sleep(1.5)
             folders = sorted(n["name"] for n in server.call(cmd="nodes", vault="v1")["nodes"] if n["kind"] == "folder")
             journey.check(folders == ["Journey"], f"the server's folders are {folders}")
-            w.chord("Escape", 0.2)
+            w.after_key("Escape")
 
             # Signing out from the command palette ends the session on the server.
-            w.chord("Escape", 0.2)
-            w.chord("ctrl+p", 0.4)
-            w.type_text(">Sign out of this vault's server")
-            w.chord("Return", 0.8)
+            w.after_key("Escape")
+            w.run_palette_command("Sign out of this vault's server")
             signed_out = wd.wait_for(lambda: any(e["method"] == "DELETE" and e["path"] == "/tavrik/v1/session"
-                                                 for e in server.call(cmd="log")["log"]), 5)
+                                                 for e in server.call(cmd="log")["log"]), wd.scaled(5))
             journey.check(signed_out, "signing out never reached the server")
             journey.check(w.close() in (0, None), f"tavrik did not quit cleanly: {w.stderr_text()[-2000:]}")
     finally:

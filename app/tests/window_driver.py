@@ -205,6 +205,18 @@ def time_limit(name, default):
     return value * max(1.0, 4.0 / max(1, len(os.sched_getaffinity(0))))
 
 
+def scaled(seconds):
+    """A deadline of `seconds` on an idle machine of four processors, stretched as time_limit
+    does for fewer processors and again for a machine whose load stands above its processors
+    (up to four times): a busy machine slows the window and the journey alike."""
+    factor = max(1.0, 4.0 / max(1, len(os.sched_getaffinity(0))))
+    try:
+        factor *= min(4.0, max(1.0, os.getloadavg()[0] / (os.cpu_count() or 1)))
+    except OSError:
+        pass
+    return seconds * factor
+
+
 def wait_for(condition, timeout=10.0, interval=0.1):
     """Polls `condition()` until it returns a true value or the time runs out; returns its last value."""
     deadline = time.monotonic() + timeout
@@ -272,8 +284,11 @@ class Window:
             # the server's repeats.
             self.disp.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeOff)
             self.disp.sync()
+            # No session bus of the machine's: a secret service found there may answer a write
+            # only after a prompt nobody sees, so the keychain says at once it can't be reached.
             environ = dict(os.environ, DISPLAY=name, HOME=self.home, XDG_CONFIG_HOME=self.config,
-                           LIBGL_ALWAYS_SOFTWARE="1")
+                           LIBGL_ALWAYS_SOFTWARE="1",
+                           DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(self.work, "no-session-bus"))
             environ.pop("APPDATA", None)
             environ.update(env or {})
             if on_display:
@@ -452,6 +467,51 @@ class Window:
                 return shot
             last = shot
         return last
+
+    def frames_drawn(self):
+        """How many frames the window has drawn; each prints its report line when tavrik was
+        started with TAVRIK_PERF=0 in its environment."""
+        return self.stderr_text().count("tavrik: frame ")
+
+    def wait_frames(self, count, since=None, timeout=None):
+        """Waits until the window has drawn `count` frames after `since` (a frames_drawn()
+        value; now when not given); false when it did not within the (scaled) timeout."""
+        start = self.frames_drawn() if since is None else since
+        return wait_for(lambda: self.frames_drawn() - start >= count, scaled(timeout or 20.0), 0.05)
+
+    def pixel(self, x, y):
+        """The colour of one point of the window, read without grabbing the whole window."""
+        image = self.win.get_image(int(x), int(y), 1, 1, X.ZPixmap, 0xFFFFFFFF)
+        b, g, r = image.data[0], image.data[1], image.data[2]
+        return (r, g, b)
+
+    def shown_after(self, spec, region=None, timeout=None, least=20):
+        """Presses the chord, then waits until the window shows a change (in `region` when
+        given) and settles; returns the settled Shot, or None when nothing changed."""
+        before = grab(self.win)
+        self.chord(spec, 0.05)
+        if not self.wait_for_change(before, scaled(timeout or 5.0), region, least):
+            return None
+        return self.settled(scaled(3.0), region)
+
+    def run_palette_command(self, title, timeout=None):
+        """Runs a command from the palette as a person does: Ctrl+P, once the palette shows its
+        title typed after ">", once its rows settle Return; true when the palette showed."""
+        palette = (self.width // 2 - 250, 30, self.width // 2 + 250, 240)
+        shown = self.shown_after("ctrl+p", palette, timeout)
+        self.type_text(">" + title)
+        self.settled(scaled(3.0), palette)
+        self.after_key("Return")
+        return shown is not None
+
+    def after_key(self, spec, frames=3):
+        """Presses the chord and waits until the window has taken it: `frames` frames drawn
+        after it when tavrik prints its frames (TAVRIK_PERF=0), then a settled screen."""
+        counted = self.frames_drawn()
+        self.chord(spec, 0.05)
+        if counted:
+            self.wait_frames(frames, counted)
+        return self.settled(scaled(3.0))
 
     def notes(self):
         """The vault's Markdown files by path relative to the vault, with their text."""

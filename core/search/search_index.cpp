@@ -1,6 +1,7 @@
 #include "core/search/search_index.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/vault/note_path.h"
 #include "core/vault/text_file.h"
@@ -128,6 +129,19 @@ void SearchIndex::insert(std::string_view path, SearchEntry entry) {
     order_stale_ = true;
 }
 
+void SearchIndex::insert_path(std::string&& path, SearchEntry entry) {
+    std::string key = path_key(path);
+    auto it = entries_.find(key);
+    times_.set(key, entry.time);
+    if (it != entries_.end() && *it->second.key == path) {
+        it->second.entry = std::move(entry);
+        return;
+    }
+    Slot slot{std::make_shared<const std::string>(std::move(path)), std::move(entry)};
+    entries_.insert_or_assign(std::move(key), std::move(slot));
+    order_stale_ = true;
+}
+
 void SearchIndex::erase(Entries::iterator it) {
     times_.erase(it->first);
     entries_.erase(it);
@@ -239,29 +253,53 @@ SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::
 }
 
 std::size_t SearchIndex::apply_scan(SearchScanResult result) {
-    // An entry changed since the scan started keeps its newer text. Decided before any change,
-    // so the basis lets go of the shared times first and no shard is copied for it.
-    std::vector<bool> take(result.entries.size(), false);
-    for (std::size_t i = 0; i < result.entries.size(); ++i) {
-        const std::string key = path_key(result.entries[i].first);
-        auto live = entries_.find(key);
-        const std::optional<EntryTime>* recorded = live == entries_.end() ? nullptr : result.basis.times.find(key);
-        take[i] = live == entries_.end() || (recorded && *recorded == live->second.entry.time);
+    ScanIntake intake{std::move(result)};
+    while (!take_in_scan(intake, std::numeric_limits<std::size_t>::max())) {
     }
-    result.basis = ScanBasis{};
-    std::size_t changed = 0;
-    for (std::size_t i = 0; i < result.entries.size(); ++i) {
-        if (!take[i]) continue;
-        insert(result.entries[i].first, std::move(result.entries[i].second));
-        ++changed;
+    return intake.changed;
+}
+
+bool SearchIndex::take_in_scan(ScanIntake& intake, std::size_t budget) {
+    SearchScanResult& result = intake.result;
+    std::size_t looked = 0;
+    if (!intake.entries_taken) {
+        // An entry changed since the scan started keeps its newer text: taken only when the
+        // index has none or still has the time the scan started from.
+        for (; intake.next < result.entries.size() && looked < budget; ++intake.next, ++looked) {
+            auto& [path, entry] = result.entries[intake.next];
+            const std::string key = path_key(path);
+            auto live = entries_.find(key);
+            const std::optional<EntryTime>* recorded =
+                live == entries_.end() ? nullptr : result.basis.times.find(key);
+            if (live != entries_.end() && !(recorded && *recorded == live->second.entry.time)) continue;
+            insert_path(std::move(path), std::move(entry));
+            ++intake.changed;
+        }
+        if (looked > 0) cached_.reset();
+        if (intake.next < result.entries.size()) return false;
+        intake.entries_taken = true;
+        intake.sweep_from = std::string();
     }
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        auto next = std::next(it);
-        if (!result.paths.contains(it->first)) erase(it);
-        it = next;
+    if (!intake.swept) {
+        auto it = entries_.lower_bound(*intake.sweep_from);
+        for (; it != entries_.end() && looked < budget; ++looked) {
+            auto next = std::next(it);
+            if (!result.paths.contains(it->first)) {
+                erase(it);
+                cached_.reset();
+            }
+            it = next;
+        }
+        if (it != entries_.end()) {
+            intake.sweep_from = it->first;
+            return false;
+        }
+        intake.swept = true;
+        cached_.reset();
     }
-    cached_.reset();
-    return changed;
+    for (; !result.paths.empty() && looked < budget; ++looked) result.paths.erase(std::prev(result.paths.end()));
+    for (; !result.entries.empty() && looked < budget; ++looked) result.entries.pop_back();
+    return result.paths.empty() && result.entries.empty();
 }
 
 std::size_t SearchIndex::build(Fs& fs, const VaultTree& tree) {
@@ -288,9 +326,11 @@ std::vector<std::pair<SharedPath, const std::string*>> SearchIndex::mentions(
     return out;
 }
 
-void SearchIndex::set_link_counts(std::unordered_map<std::string, std::uint32_t> counts) {
-    link_counts_ = std::move(counts);
+std::unordered_map<std::string, std::uint32_t> SearchIndex::set_link_counts(
+    std::unordered_map<std::string, std::uint32_t> counts) {
+    std::swap(link_counts_, counts);
     cached_.reset();
+    return counts;
 }
 
 void SearchIndex::set_stored_filters(StoredFilters stored) {

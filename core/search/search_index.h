@@ -77,6 +77,17 @@ struct SearchScanResult {
 SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes,
                                ScanBasis basis);
 
+// A scan result taken into the index a part at a time (SearchIndex::take_in_scan): its entries
+// first, then the pass that drops the entries the scan no longer lists.
+struct ScanIntake {
+    SearchScanResult result;
+    std::size_t next = 0;                  // the next of result.entries to take
+    bool entries_taken = false;
+    std::optional<std::string> sweep_from;  // the key the dropping pass goes on from
+    bool swept = false;                     // then what is left is let go of, a part at a time
+    std::size_t changed = 0;
+};
+
 class SearchIndex {
 public:
     struct Slot {
@@ -92,12 +103,20 @@ public:
     std::size_t rename_notes(std::string_view from, std::string_view to);
     ScanBasis take_scan_basis();
     std::size_t apply_scan(SearchScanResult result);
+    // Takes in up to `budget` more entries of the scan, or looks at up to `budget` more keys
+    // for the ones to drop; true once the whole scan is in (then intake.changed counts the
+    // entries it put in). Last, the result's own paths are let go of a part at a time too: a
+    // million freed at once make the next large allocation gather them all. The index may
+    // change between the calls: an entry changed since the scan started keeps its newer text,
+    // as with apply_scan.
+    bool take_in_scan(ScanIntake& intake, std::size_t budget);
     std::size_t build(Fs& fs, const VaultTree& tree);
 
     // Entries that may mention the name (trigram test for ASCII names of 3 bytes or more).
     std::vector<std::pair<SharedPath, const std::string*>> mentions(std::string_view name) const;
 
-    void set_link_counts(std::unordered_map<std::string, std::uint32_t> counts);
+    // Returns the counts it replaced, for the caller to let go of where it likes.
+    std::unordered_map<std::string, std::uint32_t> set_link_counts(std::unordered_map<std::string, std::uint32_t> counts);
     const std::unordered_map<std::string, std::uint32_t>& link_counts() const {
         return link_counts_;
     }
@@ -123,6 +142,12 @@ public:
         cached_slots_.clear();
         slots_only_ = false;
     }
+    // The cached result, moved out; the index keeps none.
+    std::optional<CachedResult> take_cached_result() {
+        std::optional<CachedResult> taken = std::move(cached_);
+        store_cached_result(std::nullopt);
+        return taken;
+    }
     // A cached result of these terms whose hits are kept as their slots alone, with no paths,
     // so a narrowing query needs neither copies nor lookups.
     void keep_cached_hits(std::vector<std::string> terms, std::vector<const Slot*> slots);
@@ -134,6 +159,8 @@ public:
 
 private:
     void insert(std::string_view path, SearchEntry entry);
+    // The same, the slot's key made of `path` itself.
+    void insert_path(std::string&& path, SearchEntry entry);
 
     void erase(Entries::iterator it);
 

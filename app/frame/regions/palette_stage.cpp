@@ -1,6 +1,7 @@
 #include "app/frame/regions/palette_stage.h"
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -39,18 +40,73 @@ namespace {
 
 // Tree nodes the corpus stage looks at in one frame while it lists the notes to read.
 constexpr std::size_t kCorpusNotesListedPerFrame = 8192;
+// What a frame spends taking a corpus in and counting its links, and the parts it does that in
+// between looks at the clock.
+constexpr std::chrono::microseconds kCorpusTakeInPerFrame{4000};
+constexpr std::size_t kCorpusTakeInPart = 256;
+// The same for listing the palette's notes.
+constexpr std::chrono::microseconds kPaletteListingPerFrame{4000};
+constexpr std::size_t kPaletteNotesListedPart = 2048;
 
-const std::vector<PaletteNote>& palette_notes(App& app) {
-    RegionsState& state = regions_state(app);
-    if (!state.palette_notes || state.palette_notes_of != app.index_generation) {
-        auto notes = std::make_shared<std::vector<PaletteNote>>();
-        for (const VaultTreeNode* node : note_nodes(app.tree.nodes)) {
-            if (is_note_path(node->path.native())) notes->push_back({node->path.native(), node->name});
-        }
-        state.palette_notes = std::move(notes);
-        state.palette_notes_of = app.index_generation;
+// Lets go of what a stage is done with on a thread of its own: a large vault's leftovers (a path
+// for every note, the filters an index file kept) take many milliseconds to free.
+template <typename T>
+void let_go_off_thread(T held) {
+    try {
+        std::thread([gone = std::make_shared<T>(std::move(held))]() mutable { gone.reset(); }).detach();
+    } catch (const std::system_error&) {
     }
-    return *state.palette_notes;
+}
+
+// Runs `step(part)` until it reports done or the frame's share is spent; true once done.
+template <typename Step>
+bool within_frame_share(Step&& step) {
+    const auto until = std::chrono::steady_clock::now() + kCorpusTakeInPerFrame;
+    bool done = false;
+    do {
+        done = step(kCorpusTakeInPart);
+    } while (!done && std::chrono::steady_clock::now() < until);
+    if (!done) {
+        if (GuiContext* g = gui_if_any()) g->request_repaint();
+    }
+    return done;
+}
+
+// The notes the palette matches, and the stamp its cached rows are kept by.
+struct ListedNotes {
+    const std::vector<PaletteNote>& notes;
+    std::uint64_t stamp;
+};
+
+// The tree's notes as the palette lists them. A tree that changed is listed again a frame's
+// share at a time (a million notes take some frames), the list from before standing in
+// meanwhile with its own stamp; before the first list there is none, under a stamp of its own.
+ListedNotes palette_notes(App& app) {
+    static const std::vector<PaletteNote> kNone;
+    RegionsState& state = regions_state(app);
+    if (state.palette_notes && state.palette_notes_of == app.index_generation)
+        return {*state.palette_notes, app.index_generation};
+    if (!state.palette_listing || state.palette_listing->generation != app.index_generation) {
+        state.palette_listing = NoteListing{.generation = app.index_generation, .notes = std::vector<PaletteNote>{}};
+        // Room for about as many notes as before (or as the index holds): a list grown a note
+        // at a time moves half a million notes in the frame it doubles at a million.
+        state.palette_listing->notes->reserve(
+            std::max(state.palette_notes ? state.palette_notes->size() : 0, app.index.entries.size()) + 1024);
+    }
+    const auto until = std::chrono::steady_clock::now() + kPaletteListingPerFrame;
+    bool listed = false;
+    do {
+        listed = continue_note_listing(app.tree.nodes, *state.palette_listing, kPaletteNotesListedPart);
+    } while (!listed && std::chrono::steady_clock::now() < until);
+    if (listed) {
+        state.palette_notes = std::make_shared<const std::vector<PaletteNote>>(std::move(*state.palette_listing->notes));
+        state.palette_notes_of = app.index_generation;
+        state.palette_listing.reset();
+        return {*state.palette_notes, app.index_generation};
+    }
+    if (GuiContext* g = gui_if_any()) g->request_repaint();
+    if (state.palette_notes && state.palette_notes_of) return {*state.palette_notes, *state.palette_notes_of};
+    return {kNone, ~app.index_generation};
 }
 
 // Once the search closes: its cached hits go, and the heap its reading freed goes back to the
@@ -58,13 +114,17 @@ const std::vector<PaletteNote>& palette_notes(App& app) {
 void release_closed_search(App& app, RegionsState& state) {
     if (!state.search_held) return;
     state.search_held = false;
-    app.search.store_cached_result(std::nullopt);
-#if defined(__GLIBC__)
+    // The hits (a path each, shared) are let go of on that thread too.
+    auto hits = std::make_shared<std::optional<CachedResult>>(app.search.take_cached_result());
     try {
-        std::thread([] { malloc_trim(0); }).detach();
+        std::thread([hits = std::move(hits)]() mutable {
+            hits.reset();
+#if defined(__GLIBC__)
+            malloc_trim(0);
+#endif
+        }).detach();
     } catch (const std::system_error&) {
     }
-#endif
 }
 
 bool wants_text_search(const App& app) {
@@ -156,12 +216,12 @@ void refresh_corpus_stage(App& app, double now) {
     RegionsState& state = regions_state(app);
     if (!app.palette) {
         state.corpus_stale = true;
-        if (!state.corpus_rx) release_closed_search(app, state);
+        if (!state.corpus_rx && !state.corpus_intake && !state.corpus_links) release_closed_search(app, state);
     }
     const bool wanted = wants_text_search(app) || app.corpus_wanted;
     if (wants_text_search(app)) state.search_held = true;
     if (!wanted) state.corpus_listing.reset();
-    if (wanted && state.corpus_stale && !state.corpus_rx && app.fs) {
+    if (wanted && state.corpus_stale && !state.corpus_rx && !state.corpus_intake && !state.corpus_links && app.fs) {
         // The palette's list when it is current; otherwise the tree's notes, listed a slice a
         // frame, so that no frame copies every path of a large vault.
         const bool listed = state.palette_notes && state.palette_notes_of == app.index_generation;
@@ -184,27 +244,47 @@ void refresh_corpus_stage(App& app, double now) {
         try {
             std::thread(search_job, std::move(start), std::move(sender), app.waker).detach();
             state.corpus_rx = std::move(receiver);
+            state.corpus_fs = app.fs;
             state.corpus_asked = true;
             state.corpus_stale = false;
         } catch (const std::system_error&) {
             set_status(app, "Couldn't read your notes for searching", now);
         }
     }
-    if (!state.corpus_rx) return;
-    Received<SearchScanResult> got = state.corpus_rx->try_recv();
-    if (got.disconnected()) state.corpus_rx.reset();
-    if (!got.has_value()) return;
-    state.corpus_rx.reset();
-    {
-        SpanGuard applied("refresh_corpus: taken in");
-        app.search.apply_scan(std::move(*got.value));
+    if (state.corpus_rx) {
+        Received<SearchScanResult> got = state.corpus_rx->try_recv();
+        if (got.disconnected()) state.corpus_rx.reset();
+        if (!got.has_value()) return;
+        state.corpus_rx.reset();
+        state.corpus_intake = ScanIntake{.result = std::move(*got.value)};
     }
-    // Every note's filter is in its entry now.
-    app.search.drop_stored_filters();
+    if ((state.corpus_intake || state.corpus_links) && state.corpus_fs.lock() != app.fs) {
+        state.corpus_intake.reset();
+        state.corpus_links.reset();
+        state.corpus_stale = true;
+        return;
+    }
+    // The corpus goes into the index, and the links are counted, a frame's share at a time:
+    // a large vault's take-in spans frames instead of holding one.
+    if (state.corpus_intake) {
+        SpanGuard applied("refresh_corpus: taken in");
+        if (!within_frame_share([&](std::size_t part) { return app.search.take_in_scan(*state.corpus_intake, part); }))
+            return;
+        let_go_off_thread(std::move(*state.corpus_intake));
+        state.corpus_intake.reset();
+        // Every note's filter is in its entry now.
+        let_go_off_thread(app.search.stored_filters());
+        app.search.drop_stored_filters();
+        state.corpus_links.emplace();
+    }
+    if (!state.corpus_links) return;
     {
         // Notes more linked to score higher.
         SpanGuard counted("refresh_corpus: link counts");
-        app.search.set_link_counts(inbound_link_counts(app.index));
+        if (!within_frame_share([&](std::size_t part) { return continue_link_counting(app.index, *state.corpus_links, part); }))
+            return;
+        let_go_off_thread(app.search.set_link_counts(std::move(state.corpus_links->counts)));
+        state.corpus_links.reset();
     }
     app.corpus_ready = true;
     // Search finds what is on screen, not what is on disk.
@@ -212,7 +292,7 @@ void refresh_corpus_stage(App& app, double now) {
         if (note.unsaved() && app.vault_path && vault::starts_with_components(note.path, *app.vault_path))
             app.search.update_note(note.path.string(), note.editor.doc.rope().to_string(), false);
     }
-    app.search.store_cached_result(std::nullopt);
+    let_go_off_thread(app.search.take_cached_result());
     if (app.palette) {
         app.palette->results.valid = false;
         app.palette->text_search.valid = false;
@@ -253,19 +333,19 @@ void run_palette_stage(App& app, double now) {
     }
     // Text search reads the search index, not the notes list.
     static const std::vector<PaletteNote> kNoNotes;
-    const std::vector<PaletteNote>& notes = wants_text_search(app) ? kNoNotes : palette_notes(app);
+    const ListedNotes listed = wants_text_search(app) ? ListedNotes{kNoNotes, app.index_generation} : palette_notes(app);
     std::vector<PaletteCommandRow> command_list;
     if (app.palette->query.starts_with('>')) command_list = palette_command_rows(app);
     PaletteSources sources{
         .recent_notes = {},
-        .notes = notes,
+        .notes = listed.notes,
         .index = app.index,
         .vault_folder = app.vault_path.value_or(std::filesystem::path()),
         .commands = command_list,
         .recent_commands = app.recent_commands,
         .search = &app.search,
         .search_reading = !app.corpus_ready,
-        .notes_stamp = app.index_generation,
+        .notes_stamp = listed.stamp,
         .recent_stamp = 0,
     };
     const std::string query_before = app.palette->query;

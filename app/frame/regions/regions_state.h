@@ -57,11 +57,19 @@ struct RegionsState {
     // The vault's notes as the palette lists them; the search corpus's worker reads them too.
     std::shared_ptr<const std::vector<PaletteNote>> palette_notes;
     std::optional<std::uint64_t> palette_notes_of;
+    // The palette's next list, while the tree is listed a frame's share at a time.
+    std::optional<NoteListing> palette_listing;
     // Full-text search: the corpus worker's answer, and whether a new corpus is wanted once
     // text search opens again.
     std::optional<Receiver<SearchScanResult>> corpus_rx;
     // The notes the next corpus reads, while they are listed a slice a frame.
     std::optional<NoteListing> corpus_listing;
+    // The corpus received, while it is taken into the index a part a frame, and then the links
+    // to each note, while they are counted for the score a part a frame.
+    std::optional<ScanIntake> corpus_intake;
+    std::optional<LinkCounting> corpus_links;
+    // The file system of the vault the corpus was read from: another vault's index takes none of it.
+    std::weak_ptr<Fs> corpus_fs;
     bool corpus_stale = true;
     bool corpus_asked = false;
     // A text search was open since its hits were last let go.

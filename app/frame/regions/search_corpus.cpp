@@ -50,7 +50,13 @@ bool continue_note_listing(const std::vector<VaultTreeNode>& nodes, NoteListing&
             at.push_back(0);
             continue;
         }
-        if (!node.unreadable && is_note_path(node.path.native())) listing.paths.push_back(node.path.native());
+        if (!node.unreadable && is_note_path(node.path.native())) {
+            if (listing.notes) {
+                listing.notes->push_back({node.path.native(), node.name});
+            } else {
+                listing.paths.push_back(node.path.native());
+            }
+        }
         ++i;
     }
     return false;

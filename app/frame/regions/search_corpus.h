@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct NoteListing {
     std::uint64_t generation = 0;  // of the tree it walks
     std::vector<std::size_t> at = {0};
     std::vector<std::string> paths;
+    // When engaged, the notes go here with their tree names instead, as the palette lists them.
+    std::optional<std::vector<PaletteNote>> notes;
 };
 
 // Looks at up to `budget` more nodes; true once the whole tree was walked. A tree that

@@ -136,6 +136,31 @@ TEST_F(ScanFixture, ScansSkipUnchangedNotesAndKeepNewerLiveEntries) {
     index.apply_scan(std::move(result));
     EXPECT_EQ(index.find(a)->text, "typed in the editor");
 
+    // Taken in a few entries at a time, with the index changing between the parts: the
+    // result is the whole scan's, but for the note saved meanwhile, which keeps its text, and
+    // the note the scan no longer lists, which goes.
+    write("Notes/c.md", "gamma");
+    write("Notes/d.md", "delta");
+    write("Notes/e.md", "epsilon");
+    const std::string b = (root / "Notes/b.md").native();
+    const std::string e = (root / "Notes/e.md").native();
+    index.update_note((root / "gone.md").native(), "not on disk", false);
+    ScanIntake intake{.result = scan_search_entries(*fs, notes(), index.take_scan_basis())};
+    ASSERT_EQ(intake.result.entries.size(), 3u);  // c, d, e: a is as the editor last saved it
+    ASSERT_FALSE(index.take_in_scan(intake, 1));
+    index.update_note(e, "typed while it was taken in", true);
+    int parts = 1;
+    while (!index.take_in_scan(intake, 1)) ++parts;
+    EXPECT_GE(parts, 5);
+    EXPECT_EQ(intake.changed, 2u);
+    EXPECT_EQ(index.find(a)->text, "typed in the editor");
+    EXPECT_EQ(index.find(e)->text, "typed while it was taken in");
+    EXPECT_EQ(index.find((root / "Notes/d.md").native())->text, "delta");
+    EXPECT_FALSE(index.find((root / "gone.md").native()));
+    EXPECT_TRUE(index.find(b));
+    EXPECT_EQ(index.entries().size(), 5u);
+    EXPECT_EQ(index.entry_times().size(), 5u);
+
     // A deleted note leaves with the next applied scan and is in no result.
     std::filesystem::remove(root / "Notes/b.md");
     index.apply_scan(scan_search_entries(*fs, notes(), index.take_scan_basis()));

@@ -212,11 +212,15 @@ TEST_F(FilesFolderOnDisk, ReadListMoveRemoveAndOpen) {
 
 // A thread keeps turning a folder of the path into a link to outside and back while the
 // script writes through it: every write lands inside, or fails, and nothing outside changes.
+// Each time the folder is back, the swapper lets two writes finish before it swaps again, so
+// the second runs wholly against the real folder and lands, however the threads are scheduled.
 TEST_F(FilesFolderOnDisk, ALinkSwappedInMidWriteLeadsNowhere) {
     const fs::path swap = files.files_folder / "swap";
     const fs::path aside = files.files_folder / "aside";
     fs::create_directory(swap);
     std::atomic<bool> done{false};
+    std::atomic<int> attempts{0};
+    std::atomic<int> swaps{0};
     std::thread swapper([&] {
         std::error_code ec;
         while (!done) {
@@ -225,6 +229,9 @@ TEST_F(FilesFolderOnDisk, ALinkSwappedInMidWriteLeadsNowhere) {
             std::this_thread::yield();
             fs::remove(swap, ec);
             fs::rename(aside, swap, ec);
+            ++swaps;
+            const int back_at = attempts;
+            while (!done && attempts < back_at + 2) std::this_thread::yield();
         }
     });
     int landed = 0;
@@ -232,10 +239,12 @@ TEST_F(FilesFolderOnDisk, ALinkSwappedInMidWriteLeadsNowhere) {
         PluginFiles mine = files;
         if (files_write(mine, "swap/x" + std::to_string(i % 7) + ".txt", "payload", i % 2 == 1)) ++landed;
         (void)files_remove(mine, "swap/x" + std::to_string((i + 3) % 7) + ".txt");
+        ++attempts;
     }
     done = true;
     swapper.join();
     EXPECT_TRUE(fs::is_empty(home / "outside"));
+    EXPECT_GT(swaps.load(), 1);
     EXPECT_GT(landed, 0);
 }
 

@@ -186,6 +186,30 @@ TEST(SearchCorpus, TheStageCountsTheLinksToEachNoteForTheScore) {
     EXPECT_EQ(v.app.search.link_counts(), (std::unordered_map<std::string, std::uint32_t>{{"tea", 2}}));
 }
 
+// A corpus still being taken in (or its links counted) when another vault opened puts nothing
+// of the first vault into the second's index; the second's corpus is read afresh.
+TEST(SearchCorpus, ACorpusTakenInForAnotherVaultIsLetGo) {
+    Vault v;
+    for (bool counting : {false, true}) {
+        App app;
+        app.fs = std::make_shared<MemFs>("/w");
+        RegionsState& state = regions_state(app);
+        if (counting) {
+            state.corpus_links.emplace();
+        } else {
+            state.corpus_intake = ScanIntake{.result = build_search_corpus(*v.fs, v.notes, ScanBasis{})};
+        }
+        state.corpus_fs = v.fs;
+        state.corpus_stale = false;
+        refresh_corpus_stage(app, 0.0);
+        EXPECT_FALSE(state.corpus_intake);
+        EXPECT_FALSE(state.corpus_links);
+        EXPECT_TRUE(app.search.entries().empty());
+        EXPECT_TRUE(state.corpus_stale);
+        EXPECT_FALSE(app.corpus_ready);
+    }
+}
+
 std::vector<std::pair<std::string, std::uint64_t>> hits(SearchIndex& index, std::string_view query) {
     std::vector<std::pair<std::string, std::uint64_t>> out;
     for (const auto& hit : search_vault_on(index, std::nullopt, query, 100, 1)) out.emplace_back(hit.path, hit.match_count);

@@ -1,0 +1,136 @@
+// The full-text corpus taken in by the window once its worker has read it, at 100,000 and
+// 1,000,000 notes: the longest frame of the search stage (the UI thread's CPU time) while it
+// takes the corpus into the index and counts the links to each note, and the frame that closes
+// the search and lets go of a hit for every note (goal: 16 ms or less at both sizes). The notes
+// are a realistic vault's, mostly 1 to 4 KB of prose with a few links; at 1,000,000 notes the
+// texts are short, so that the run fits beside others on one machine (the take-in moves each
+// text, it never copies or reads one). Counters: the frames the take-in spread over, and the
+// heap the search index holds once it is in, in MB (at 1,000,000 notes without most of the text).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/frame/regions/palette_stage.h"
+#include "app/frame/regions/regions_state.h"
+#include "app/process/counting_allocator.h"
+#include "app/process/record/app.h"
+#include "core/search/search_index.h"
+#include "core/vault/vault_index.h"
+#include "fs/mem_fs.h"
+#include "shared/alloc_counts.h"
+
+namespace {
+namespace search_refresh_bench {
+
+using namespace tavrik;
+
+constexpr const char* kWords[] = {"lantern", "harbour", "meeting", "river", "garden", "letter", "ferry", "window",
+                                  "morning", "project", "budget", "draft", "winter", "kitchen", "station", "island"};
+
+// A note of about `bytes` bytes: a heading, sentences of the words above, two links.
+std::string note_text(int i, int notes, std::size_t bytes) {
+    std::string text = "# Note " + std::to_string(i) + "\n\n";
+    unsigned seed = static_cast<unsigned>(i) * 2654435761u;
+    while (text.size() < bytes) {
+        for (int w = 0; w < 12; ++w) {
+            seed = seed * 1103515245u + 12345u;
+            text += kWords[(seed >> 16) % 16];
+            text += w == 11 ? ".\n" : " ";
+        }
+    }
+    text += "See [[Note " + std::to_string((i + 1) % notes) + "]] and [[Note " + std::to_string((i * 7) % notes) + "]].\n";
+    return text;
+}
+
+std::string note_path(int i) { return "/v/Folder " + std::to_string(i % 2000) + "/Note " + std::to_string(i) + ".md"; }
+
+struct Corpus {
+    App app;
+    SearchScanResult read;
+    std::uint64_t heap_without_corpus = 0;  // the heap before the corpus was read
+};
+
+std::unique_ptr<Corpus> made_corpus(int notes, bool realistic) {
+    auto c = std::make_unique<Corpus>();
+    c->app.fs = std::make_shared<MemFs>("/v");
+    c->app.vault_path = "/v";
+    for (int i = 0; i < notes; ++i) {
+        NoteEntry entry;
+        entry.links = {"Note " + std::to_string((i + 1) % notes), "Note " + std::to_string((i * 7) % notes)};
+        std::sort(entry.links.begin(), entry.links.end());
+        index_insert(c->app.index, note_path(i), std::move(entry));
+    }
+    c->heap_without_corpus = live_bytes();
+    c->read.entries.reserve(static_cast<std::size_t>(notes));
+    for (int i = 0; i < notes; ++i) {
+        // Mostly 1 to 4 KB, one in twenty larger.
+        const std::size_t bytes = !realistic ? 120 : i % 20 == 0 ? 12'000 : 1000 + static_cast<std::size_t>(i % 31) * 100;
+        std::string path = note_path(i);
+        c->read.paths.insert(path_key(path));
+        std::string text = note_text(i, notes, bytes);
+        c->read.entries.emplace_back(path, build_search_entry(path, std::move(text),
+                                                              EntryTime{static_cast<std::uint64_t>(i) + 1, bytes}, nullptr));
+    }
+    return c;
+}
+
+// The UI thread's CPU time in milliseconds: a frame's own cost, whatever else the machine runs.
+double thread_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+void BM_SearchRefreshLongestFrame(benchmark::State& state) {
+    install_counting_allocator();
+    const int notes = static_cast<int>(state.range(0));
+    const bool realistic = notes <= 100'000;
+    double frames = 0, corpus_mb = 0;
+    for (auto _ : state) {
+        std::unique_ptr<Corpus> c = made_corpus(notes, realistic);
+        App& app = c->app;
+        RegionsState& regions = regions_state(app);
+        regions.corpus_intake = ScanIntake{.result = std::move(c->read)};
+        regions.corpus_fs = app.fs;
+        regions.corpus_stale = false;
+        double longest = 0;
+        frames = 0;
+        while (!app.corpus_ready && frames < 1e6) {
+            const double start = thread_ms();
+            refresh_corpus_stage(app, 0.0);
+            const double took = thread_ms() - start;
+            longest = std::max(longest, took);
+            ++frames;
+        }
+        // What the stage let go of is freed on its own thread: given a moment.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        corpus_mb = (static_cast<double>(live_bytes()) - static_cast<double>(c->heap_without_corpus)) / 1e6;
+        // The search that was open closes with a hit for every note cached.
+        CachedResult hits{{"lantern"}, {}};
+        for (const auto& [key, slot] : app.search.entries()) hits.paths.push_back(slot.key);
+        app.search.store_cached_result(std::move(hits));
+        regions.search_held = true;
+        const double start = thread_ms();
+        refresh_corpus_stage(app, 0.0);
+        longest = std::max(longest, thread_ms() - start);
+        state.SetIterationTime(longest / 1000.0);
+        if (!app.corpus_ready || app.search.entries().size() != static_cast<std::size_t>(notes))
+            state.SkipWithError("the corpus was not taken in whole");
+        state.PauseTiming();
+        c.reset();
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = frames;
+    // The corpus's heap beside the text it holds counts only for the realistic vault.
+    state.counters["corpus_MB"] = corpus_mb;
+}
+BENCHMARK(BM_SearchRefreshLongestFrame)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)
+    ->UseManualTime()->Iterations(1);
+
+}  // namespace search_refresh_bench
+}  // namespace
