@@ -3,7 +3,6 @@
 #include <malloc.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include <imgui.h>
@@ -42,36 +41,6 @@ void* counting_alloc(std::size_t size, std::size_t alignment) {
     void* block = heap_alloc(size, alignment);
     if (block) count_live_added(malloc_usable_size(block));
     return block;
-}
-
-void* counting_alloc_zeroed(std::size_t size, std::size_t alignment) {
-    void* block = counting_alloc(size, alignment);
-    if (block) std::memset(block, 0, size);
-    return block;
-}
-
-void* counting_realloc(void* block, std::size_t old_size, std::size_t alignment, std::size_t new_size) {
-    if (!block) return counting_alloc(new_size, alignment);
-    count_request(new_size);
-    const std::size_t old_usable = malloc_usable_size(block);
-    void* moved = nullptr;
-    if (alignment <= kHeapAlignment) {
-        moved = std::realloc(block, new_size == 0 ? 1 : new_size);
-    } else {
-        moved = heap_alloc(new_size, alignment);
-        if (moved) {
-            std::memcpy(moved, block, old_size < new_size ? old_size : new_size);
-            std::free(block);
-        }
-    }
-    if (!moved) return nullptr;
-    const std::size_t new_usable = malloc_usable_size(moved);
-    if (new_usable < old_usable) {
-        count_live_removed(old_usable - new_usable);
-    } else {
-        count_live_added(new_usable - old_usable);
-    }
-    return moved;
 }
 
 void counting_dealloc(void* block, std::size_t, std::size_t) {

@@ -10,9 +10,6 @@ namespace tavrik {
 
 // None (nullptr) when the heap refuses; the request is counted all the same.
 void* counting_alloc(std::size_t size, std::size_t alignment);
-void* counting_alloc_zeroed(std::size_t size, std::size_t alignment);
-// The old block stays valid when nullptr is returned.
-void* counting_realloc(void* block, std::size_t old_size, std::size_t alignment, std::size_t new_size);
 void counting_dealloc(void* block, std::size_t size, std::size_t alignment);
 
 // Routes ImGui's allocations here.

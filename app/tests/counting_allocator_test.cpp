@@ -56,39 +56,6 @@ TEST(CountingAllocator, AFailedRequestIsCountedButHoldsNothing) {
     EXPECT_EQ(peak_bytes(), peak);
 }
 
-TEST(CountingAllocator, GrowingAndShrinkingMoveLiveBytesByTheBlockSizes) {
-    std::uint64_t live = live_bytes();
-    void* p = counting_alloc(10, 8);
-    std::size_t small = malloc_usable_size(p);
-    EXPECT_EQ(live_bytes(), live + small);
-    p = counting_realloc(p, 10, 8, 3000);
-    ASSERT_NE(p, nullptr);
-    std::size_t big = malloc_usable_size(p);
-    EXPECT_EQ(live_bytes(), live + big);
-    std::uint64_t peak = peak_bytes();
-    p = counting_realloc(p, 3000, 8, 10);
-    EXPECT_EQ(live_bytes(), live + malloc_usable_size(p));
-    EXPECT_EQ(peak_bytes(), peak);
-    counting_dealloc(p, 10, 8);
-    EXPECT_EQ(live_bytes(), live);
-}
-
-TEST(CountingAllocator, AlignedReallocKeepsTheContent) {
-    auto* p = static_cast<char*>(counting_alloc(64, 64));
-    for (int i = 0; i < 64; ++i) p[i] = static_cast<char>(i);
-    p = static_cast<char*>(counting_realloc(p, 64, 64, 256));
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 64, 0u);
-    for (int i = 0; i < 64; ++i) EXPECT_EQ(p[i], static_cast<char>(i));
-    counting_dealloc(p, 256, 64);
-}
-
-TEST(CountingAllocator, ZeroedBlocksAreZero) {
-    auto* p = static_cast<unsigned char*>(counting_alloc_zeroed(300, 8));
-    for (int i = 0; i < 300; ++i) ASSERT_EQ(p[i], 0);
-    counting_dealloc(p, 300, 8);
-}
-
 TEST(CountingAllocator, NewAndDeleteOfEveryFormGoThroughIt) {
     std::uint64_t live = live_bytes();
     ThreadAllocCounts before = thread_alloc_counts();

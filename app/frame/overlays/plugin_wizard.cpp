@@ -112,12 +112,6 @@ struct Card {
 
 }  // namespace
 
-WizardKeys wizard_keys(const GuiContext& gui, bool keyboard_free) {
-    const std::uint32_t keys = deck_keys(gui, keyboard_free);
-    return {(keys & deck_key_next) != 0, (keys & deck_key_previous) != 0, (keys & deck_key_escape) != 0,
-            (keys & deck_key_space) != 0};
-}
-
 bool wizard_next_button(const KitContext& kit, Id id, bool enabled, ImVec2 centre) {
     const ImRect rect(centre.x - 17.0f, centre.y - 17.0f, centre.x + 17.0f, centre.y + 17.0f);
     const Response r = interact(rect, id, enabled ? Sense::clicks() : Sense::hover());

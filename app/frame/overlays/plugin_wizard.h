@@ -39,16 +39,6 @@ using WizardState = SlideDeckState;
 
 enum class WizardResult : std::uint8_t { Nothing = 0, Done = 1, Closed = 2 };
 
-struct WizardKeys {
-    bool next = false;
-    bool back = false;
-    bool close = false;
-    bool pause = false;
-    friend bool operator==(const WizardKeys&, const WizardKeys&) = default;
-};
-// Right arrow (else Enter) next, Left back, Escape close, Space pause; only Escape while a widget
-// holds the keyboard.
-WizardKeys wizard_keys(const GuiContext& gui, bool keyboard_free);
 
 // Draws the page's contents into the body rectangle.
 using WizardContent = std::function<void(const ImRect& body)>;

@@ -18,9 +18,9 @@ namespace tavrik {
 namespace {
 
 Result<std::string> read_whole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return make_error("couldn't read " + path.filename().string());
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    FsResult<std::string> file = read_disk_file(path);
+    if (!file) return make_error(path.string() + " couldn't be read: " + file.error());
+    return std::move(*file);
 }
 
 void ask_to_unlock(App& app, const std::filesystem::path& location) {

@@ -16,8 +16,6 @@
 namespace tavrik {
 namespace {
 
-std::string plain_file_name(const std::filesystem::path& path) { return path.filename().string(); }
-
 VaultOpenResult open_failed(const std::filesystem::path& path, std::string error, bool wrong = false) {
     return {path, nullptr, wrong, std::move(error)};
 }
@@ -59,9 +57,9 @@ std::string unlock_failure_text(const UnlockResult& result) {
 UnlockResult unlock_sealed_vault(const std::filesystem::path& path, std::string_view passphrase) {
     auto unreadable = [](std::string message) { return UnlockResult{nullptr, UnlockFailure::Unreadable, std::move(message)}; };
     FsResult<std::string> file = read_disk_file(path);
-    if (!file) return unreadable(plain_file_name(path) + " couldn't be read: " + file.error());
+    if (!file) return unreadable(path.string() + " couldn't be read: " + file.error());
     Result<VaultHead> head = parse_vault_head(*file);
-    if (!head) return unreadable(plain_file_name(path) + " couldn't be read: " + head.error());
+    if (!head) return unreadable(head.error());
     Result<VaultKey> key = derive_vault_key(passphrase, head->salt, head->kdf);
     if (!key) return unreadable(key.error());
     std::optional<VaultKey> data = unwrap_key(head->passphrase_slot, *key);
@@ -76,7 +74,7 @@ UnlockResult unlock_sealed_vault(const std::filesystem::path& path, std::string_
 VaultOpenResult create_sealed_vault(const std::filesystem::path& path, std::string_view passphrase,
                                     const KdfParams& params) {
     struct stat st{};
-    if (::lstat(path.c_str(), &st) == 0) return open_failed(path, plain_file_name(path) + " is already there");
+    if (::lstat(path.c_str(), &st) == 0) return open_failed(path, path.string() + " is already there");
     Result<std::shared_ptr<SealedVault>> vault = create_vault_file(path, passphrase, params);
     if (!vault) return open_failed(path, vault.error());
     return {path, std::move(*vault), false, {}};

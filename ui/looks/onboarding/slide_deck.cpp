@@ -43,14 +43,14 @@ int fresh_command(ImDrawList* dl) {
 
 }  // namespace
 
-std::uint32_t deck_keys(const GuiContext& g, bool keyboard_free) {
-    std::uint32_t keys = 0;
+WizardKeys wizard_keys(const GuiContext& g, bool keyboard_free) {
+    WizardKeys keys;
     if (keyboard_free) {
-        if (pressed(g, Key::ArrowRight) || pressed(g, Key::Enter)) keys |= deck_key_next;
-        if (pressed(g, Key::ArrowLeft)) keys |= deck_key_previous;
-        if (pressed(g, Key::Space)) keys |= deck_key_space;
+        keys.next = pressed(g, Key::ArrowRight) || pressed(g, Key::Enter);
+        keys.back = pressed(g, Key::ArrowLeft);
+        keys.pause = pressed(g, Key::Space);
     }
-    if (pressed(g, Key::Escape)) keys |= deck_key_escape;
+    keys.close = pressed(g, Key::Escape);
     return keys;
 }
 
@@ -113,7 +113,7 @@ std::uint8_t play_slide_deck(SlideDeckState& state, GuiContext& g, const SlideDe
     std::uint8_t result = deck_open;
 
     const bool keyboard_free = !g.focused().has_value();
-    const std::uint32_t keys = deck_keys(g, keyboard_free);
+    const WizardKeys keys = wizard_keys(g, keyboard_free);
 
     const ImVec2 area = g.screen_size();
     const float zoom = deck_zoom(area.x, area.y);
@@ -130,8 +130,8 @@ std::uint8_t play_slide_deck(SlideDeckState& state, GuiContext& g, const SlideDe
                      .spec = spec,
                      .theme = theme,
                      .card = {},
-                     .next = (keys & deck_key_next) != 0,
-                     .previous = (keys & deck_key_previous) != 0,
+                     .next = keys.next,
+                     .previous = keys.back,
                      .armed = armed ? std::optional<double>(spec.duration) : std::nullopt,
                      .window_active = active,
                      .last = last};
@@ -142,13 +142,13 @@ std::uint8_t play_slide_deck(SlideDeckState& state, GuiContext& g, const SlideDe
                     });
     result = frame.result;
 
-    if (armed && (frame.toggle_pause || (keys & deck_key_space) != 0)) state.paused = !state.paused;
+    if (armed && (frame.toggle_pause || keys.pause)) state.paused = !state.paused;
 
     std::optional<std::size_t> target = frame.target;
     if (!target && armed && result == deck_open && !state.paused && state.elapsed >= spec.duration)
         target = static_cast<std::size_t>(state.index) + 1;
 
-    if ((keys & deck_key_escape) != 0) result = deck_closed;
+    if (keys.close) result = deck_closed;
 
     if (target && *target <= last && *target != state.index) {
         state.index = *target;

@@ -43,16 +43,17 @@ struct SlideDeckSpec {
 
 enum : std::uint8_t { deck_open = 0, deck_done = 1, deck_closed = 2 };
 
-// This frame's key presses as the deck reads them.
-enum : std::uint32_t {
-    deck_key_next = 1u << 0,
-    deck_key_previous = 1u << 8,
-    deck_key_escape = 1u << 16,
-    deck_key_space = 1u << 24,
+// This frame's page keys, as every deck (the welcome tour, the plugin wizard) reads them.
+struct WizardKeys {
+    bool next = false;
+    bool back = false;
+    bool close = false;
+    bool pause = false;
+    friend bool operator==(const WizardKeys&, const WizardKeys&) = default;
 };
-// Right arrow (else Enter) is next, Left arrow previous; only Escape counts while a widget holds
-// the keyboard.
-std::uint32_t deck_keys(const GuiContext& g, bool keyboard_free);
+// Right arrow (else Enter) next, Left back, Escape close, Space pause; only Escape while a widget
+// holds the keyboard.
+WizardKeys wizard_keys(const GuiContext& g, bool keyboard_free);
 
 // The zoom of a slide in a content area of w × h points: a comfortable 0.6 of the window, kept
 // within 1 and 1.5, no larger than leaves a 24-point margin, at least 0.6, in steps of 0.05.

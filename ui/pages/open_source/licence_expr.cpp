@@ -105,6 +105,10 @@ std::vector<std::string> licence_expr_tokens(std::string_view text) {
         } else if (c == '(' || c == ')') {
             flush();
             tokens.emplace_back(1, static_cast<char>(c));
+        } else if (c == '/') {
+            // Older package metadata writes a choice as MIT/Apache-2.0.
+            flush();
+            tokens.emplace_back("OR");
         } else {
             word.append(text.substr(at, i - at));
         }

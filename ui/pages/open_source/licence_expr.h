@@ -22,7 +22,8 @@ struct LicenceExpr {
     friend bool operator==(const LicenceExpr&, const LicenceExpr&) = default;
 };
 
-// The tokens of a licence text: split at Unicode white space, "(" and ")" tokens of their own.
+// The tokens of a licence text: split at Unicode white space, "(" and ")" tokens of their own,
+// and "/" read as the token OR (MIT/Apache-2.0 is MIT OR Apache-2.0).
 std::vector<std::string> licence_expr_tokens(std::string_view text);
 
 // Reads one expression from tokens[pos]; pos moves past what was read. OR, AND and WITH are

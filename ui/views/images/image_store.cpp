@@ -1,5 +1,8 @@
 #include "ui/views/images/image_store.h"
 
+#include <pthread.h>
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 #include <cmath>
 #include <system_error>
@@ -182,7 +185,7 @@ PictureLook choose_frame(const ImageStore& store, const std::string& key, const 
 
 std::optional<FileStamp> stamp_of_key(const std::string& key) { return file_stamp_of(std::filesystem::path(key)); }
 
-void take_result(ImageStore& store, ResultMessage result, double now, bool& stored_ready) {
+void take_result(ImageStore& store, ResultMessage result, double now, std::size_t& stored_ready) {
     auto it = store.pictures.find(result.key);
     if (it == store.pictures.end() || it->second.kind != PictureEntry::Kind::Loading ||
         it->second.generation != result.generation)
@@ -220,7 +223,7 @@ void take_result(ImageStore& store, ResultMessage result, double now, bool& stor
         entry.attempts = attempts;
         entry.stamp = stamp_of_key(result.key);
         ++store.revision;
-        stored_ready = true;
+        ++stored_ready;
     }
     it->second = std::move(entry);
 }
@@ -388,8 +391,14 @@ PictureLook request_image(ImageStore& store, std::string_view source, const std:
     store.pictures[*key] = std::move(loading);
     if (thumbnail) {
         // A slow download must hold up neither the window nor a decode worker.
-        std::thread(fetch_thumbnail_job, ThumbnailFetch{*key, *key, g, store.fetcher, start_image_workers(store),
-                                                        store.results_out, store.repaint_after})
+        std::thread(
+            [](ThumbnailFetch fetch) {
+                // "tavrik picture fetch", cut to the 15 characters a thread name holds.
+                pthread_setname_np(pthread_self(), "tavrik picture ");
+                fetch_thumbnail_job(std::move(fetch));
+            },
+            ThumbnailFetch{*key, *key, g, store.fetcher, start_image_workers(store), store.results_out,
+                           store.repaint_after})
             .detach();
     } else if (auto where = picture_file_source(store, std::filesystem::path(*key))) {
         Sender<DecodeJob> jobs = start_image_workers(store);
@@ -511,13 +520,17 @@ void upload_pictures(ImageStore& store, double now, bool window_shown) {
     if (previous && window_shown && store.animate != AnimateMode::Never)
         store.animation_clock += std::min(std::max(now - *previous, 0.0), 0.25);
     take_streamed_frames(store);
-    bool stored_ready = false;
+    std::size_t stored_ready = 0;
     while (true) {
         Received<ResultMessage> r = store.results_in.try_recv();
         if (!r.has_value()) break;
         take_result(store, std::move(*r.value), now, stored_ready);
     }
-    if (stored_ready) trim_pictures(store.pictures, now, picture_cache_grace, picture_cache_budget);
+    if (stored_ready > 0) {
+        if (spdlog::should_log(spdlog::level::debug))
+            spdlog::debug("tavrik::perf: {} image(s) uploaded this frame", stored_ready);
+        trim_pictures(store.pictures, now, picture_cache_grace, picture_cache_budget);
+    }
     if (poll_pdf_results(store.pdf, now)) ++store.revision;
 }
 

@@ -32,6 +32,12 @@ TEST(LicenceExpr, ShownWithThePlainestChoice) {
         {"MIT )", "MIT )"},
         {"(MIT", "(MIT"},
         {"  MIT WITH  ", "MIT WITH"},
+        // A slash is a choice, as OR is.
+        {"MIT/Apache-2.0", "MIT"},
+        {"Apache-2.0/MIT", "MIT"},
+        {"GPL-3.0 / LGPL-2.1", "LGPL-2.1"},
+        {"(Apache-2.0/BSD-3-Clause) AND ISC", "Apache-2.0 AND ISC"},
+        {"MIT/", "MIT/"},
         {"", "Unknown"},
         {" \t ", "Unknown"},
     };

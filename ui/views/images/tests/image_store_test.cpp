@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
 
 #include <atomic>
 #include <chrono>
@@ -232,6 +234,30 @@ TEST_F(ImageStoreTest, KnownSizesAndRevisionFollowTheDecode) {
 }
 
 // Results of forgotten, re-requested or previous-vault work never become textures.
+// A frame that stores pictures says how many in one debug line, only when debug lines are kept.
+TEST_F(ImageStoreTest, AFrameThatUploadsPicturesSaysHowManyInADebugLine) {
+    auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
+    auto logger = std::make_shared<spdlog::logger>("test", sink);
+    auto previous = spdlog::default_logger();
+    spdlog::set_default_logger(logger);
+    logger->set_level(spdlog::level::info);
+    ASSERT_EQ(settle("red.png").kind, PictureLook::Kind::Ready);
+    const auto uploaded_lines = [&] {
+        std::vector<std::string> out;
+        for (const std::string& line : sink->last_formatted())
+            if (line.find("uploaded this frame") != std::string::npos) out.push_back(line);
+        return out;
+    };
+    EXPECT_TRUE(uploaded_lines().empty()) << "no debug line at the info level";
+    logger->set_level(spdlog::level::debug);
+    ASSERT_EQ(settle("notes/with%20space.png").kind, PictureLook::Kind::Ready);
+    for (int i = 0; i < 3; ++i) upload_pictures(store, now += 0.1, true);  // frames that store nothing
+    spdlog::set_default_logger(previous);
+    const std::vector<std::string> lines = uploaded_lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("tavrik::perf: 1 image(s) uploaded this frame"), std::string::npos) << lines[0];
+}
+
 TEST_F(ImageStoreTest, StaleResultsAreDropped) {
     ASSERT_EQ(ask("red.png").kind, PictureLook::Kind::Loading);
     const std::string key = (root / "red.png").string();
