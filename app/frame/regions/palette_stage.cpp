@@ -184,6 +184,7 @@ void refresh_corpus_stage(App& app, double now) {
         try {
             std::thread(search_job, std::move(start), std::move(sender), app.waker).detach();
             state.corpus_rx = std::move(receiver);
+            state.corpus_vault = app.vault_serial;
             state.corpus_asked = true;
             state.corpus_stale = false;
         } catch (const std::system_error&) {
@@ -195,6 +196,12 @@ void refresh_corpus_stage(App& app, double now) {
     if (got.disconnected()) state.corpus_rx.reset();
     if (!got.has_value()) return;
     state.corpus_rx.reset();
+    if (state.corpus_vault != app.vault_serial) {
+        // The notes of a vault closed since: read the open one's.
+        state.corpus_stale = true;
+        if (GuiContext* g = gui_if_any()) g->request_repaint();
+        return;
+    }
     {
         SpanGuard applied("refresh_corpus: taken in");
         app.search.apply_scan(std::move(*got.value));

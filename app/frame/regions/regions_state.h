@@ -60,6 +60,7 @@ struct RegionsState {
     // Full-text search: the corpus worker's answer, and whether a new corpus is wanted once
     // text search opens again.
     std::optional<Receiver<SearchScanResult>> corpus_rx;
+    std::uint64_t corpus_vault = 0;  // the vault_serial the corpus read was started for
     // The notes the next corpus reads, while they are listed a slice a frame.
     std::optional<NoteListing> corpus_listing;
     bool corpus_stale = true;

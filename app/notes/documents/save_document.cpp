@@ -213,6 +213,7 @@ void queue_write(App& app, const SaveRun& run) {
     }
     if (app.waker) job.repaint = [waker = app.waker] { waker->wake(); };
     job.serial = serial;
+    job.vault = app.vault_serial;
     queue_note_write(*app.writers, std::move(job));
 }
 

@@ -125,6 +125,7 @@ bool spawn_vault_scan(App& app) {
         return false;
     }
     app.scan_rx = std::move(rx);
+    app.scan_vault = app.vault_serial;
     app.scan_generation = app.index_generation;
     app.scan_index_generation = app.index.generation;
     return true;
@@ -155,6 +156,12 @@ void take_scan_into(App& app, double now, std::optional<ScanLeftovers>& left) {
     if (got.status == RecvStatus::Empty) return;
     app.scan_rx.reset();
     if (!got.has_value()) return;
+    if (app.scan_vault != app.vault_serial) {
+        // Read from a vault that has been closed since: this one's own scan follows.
+        app.last_scan_at.reset();
+        (void)spawn_vault_scan(app);
+        return;
+    }
     if (app.scan_generation != app.index_generation) {
         // Read before the index last changed here: scan again for what the vault holds now.
         app.last_scan_at.reset();

@@ -144,6 +144,9 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     if (app.vault_path) save_workspace(app);
     close_previous_tabs(app);
     app.vault_state.expanded_folders.clear();
+    // Results of work started for the vault being closed are dropped from here on.
+    ++app.vault_serial;
+    app.replace_all.reset();
     app.search = SearchIndex{};
     app.corpus_ready = false;
     app.scan_rx.reset();
