@@ -44,12 +44,19 @@ struct UndoPropertyChange {
     std::uint64_t change = 0;
     friend bool operator==(const UndoPropertyChange&, const UndoPropertyChange&) = default;
 };
+// A kept version of a note (its time and object) beside the note as it is now.
+struct CompareVersion {
+    std::string note;  // disk path
+    std::uint64_t time = 0;
+    std::string object;
+    friend bool operator==(const CompareVersion&, const CompareVersion&) = default;
+};
 }  // namespace notice_action
 
-// What pressing a notice's button asks for; the alternatives are in code order 0 to 4.
+// What pressing a notice's button asks for; the alternatives are in code order 0 to 5.
 using NoticeWhat =
     std::variant<notice_action::RunCommand, notice_action::Open, notice_action::ShowInFolder,
-                 notice_action::PutBack, notice_action::UndoPropertyChange>;
+                 notice_action::PutBack, notice_action::UndoPropertyChange, notice_action::CompareVersion>;
 
 struct NoticeAction {
     std::string label;
