@@ -18,6 +18,16 @@ namespace {
 void run_note_write(NoteWriteJob& job) {
     WriteResult result{job.path, job.serial, std::string(), std::nullopt};
     result.vault = job.vault;
+    if (job.fs && job.vault_path && job.fs->is_on_disk() && !job.fs->as_remote()) {
+        // The vault's folder went while the write waited: writing would make it again.
+        std::error_code ec;
+        if (!std::filesystem::is_directory(job.fs->root(), ec)) {
+            result.outcome = std::string("its vault's folder is gone");
+            (void)job.results.send(std::move(result));
+            if (job.repaint) job.repaint();
+            return;
+        }
+    }
     if (job.fs && job.vault_path && job.history_device) {
         // The text on disk becomes the first version of a note that has none.
         HistoryStore store = HistoryStore::open(job.fs, *job.history_device);

@@ -13,6 +13,7 @@
 #include "app/process/record/app.h"
 #include "core/dates/dates.h"
 #include "app/process/vault/switch_vault.h"
+#include "app/process/vault/vault_folder.h"
 #include "core/history/history_store.h"
 #include "core/document/remote_edit.h"
 #include "core/history/kept_undo.h"
@@ -21,6 +22,7 @@
 #include "core/vault/text_file.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_scan.h"
+#include "core/vault/vault_tree.h"
 #include "editor/input/table_hooks.h"
 #include "editor/parse/parse_note.h"
 #include "fs/vault_path.h"
@@ -289,6 +291,16 @@ SaveResult save_note_tab(App& app, std::size_t index, bool force, double now) {
     OpenNote& note = app.notes[index];
     tidy_pending_table(note.editor);
     if (nothing_to_write(app, note)) return {};
+    if (app.vault_path && vault::starts_with_components(note.path, *app.vault_path) &&
+        check_vault_folder(app, now, true)) {
+        // Writing would make the folder again: the tab keeps the text until the folder is
+        // found or the notes are saved elsewhere. Only a save asked for says so.
+        if (!force) return {};
+        SaveResult failed(SaveErrorKind::write_failed, FsErrorKind::not_found, note.title,
+                          "its vault's folder is gone; find it, or save the open notes elsewhere");
+        set_status(app, failed.error(), now);
+        return failed;
+    }
 
     set_automatic_properties(app, note);
     SaveRun run{.note = note, .immediate = immediate};

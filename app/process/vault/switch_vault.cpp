@@ -93,7 +93,8 @@ std::optional<IndexEntriesBody> entries_after_changes(const std::filesystem::pat
 }  // namespace
 
 bool spawn_vault_scan(App& app) {
-    if (!app.vault_path || !app.fs || !app.fs->is_on_disk() || app.scan_rx) return false;
+    // A vault whose folder is gone keeps the tree it had: a scan would find nothing.
+    if (!app.vault_path || !app.fs || !app.fs->is_on_disk() || app.scan_rx || app.vault_state.gone_folder) return false;
     if (app.last_scan_at && std::chrono::steady_clock::now() - *app.last_scan_at <
                                 std::chrono::duration<double>(kRescanPause)) {
         return false;

@@ -221,6 +221,10 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     state.pending_view_tabs.clear();
     state.links_panel = LinksPanelCache{};
     state.seal_owed = false;
+    state.gone_folder.reset();
+    state.vault_folder_number.reset();
+    state.state_folder_number.reset();
+    state.last_folder_check = -1.0;
     app.index_generation += 1;
     app.view = InterimView{};
 
