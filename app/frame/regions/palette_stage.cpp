@@ -193,7 +193,10 @@ void refresh_corpus_stage(App& app, double now) {
     }
     if (!state.corpus_rx) return;
     Received<SearchScanResult> got = state.corpus_rx->try_recv();
-    if (got.disconnected()) state.corpus_rx.reset();
+    if (got.disconnected()) {
+        state.corpus_rx.reset();
+        set_status(app, "Couldn't read your notes for searching: there wasn't enough memory", now);
+    }
     if (!got.has_value()) return;
     state.corpus_rx.reset();
     if (state.corpus_vault != app.vault_serial) {

@@ -1,6 +1,7 @@
 #include "app/process/vault/switch_vault.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -111,15 +112,21 @@ bool spawn_vault_scan(App& app) {
     try {
         std::thread([fs = std::move(fs), stamps = std::move(stamps), tx = std::move(tx),
                      waker = std::move(waker), saves, as_saved, vault = *app.vault_path]() mutable {
-            ScanResult result = scan_vault_detached(*fs, snapshot_of(std::move(stamps)));
-            fs.reset();
-            if (!result.snapshot.empty()) list_gone(result);
-            if (saves && result.built) {
-                result.built_entries = encode_index_entries(*result.built);
-            } else if (saves && as_saved && result.gone && (!result.reads.empty() || !result.gone->empty())) {
-                result.built_entries = entries_after_changes(vault, result);
+            try {
+                ScanResult result = scan_vault_detached(*fs, snapshot_of(std::move(stamps)));
+                fs.reset();
+                if (!result.snapshot.empty()) list_gone(result);
+                if (saves && result.built) {
+                    result.built_entries = encode_index_entries(*result.built);
+                } else if (saves && as_saved && result.gone && (!result.reads.empty() || !result.gone->empty())) {
+                    result.built_entries = entries_after_changes(vault, result);
+                }
+                tx.send(std::move(result));
+            } catch (const std::bad_alloc&) {
+                // The scan ends without a result: the channel closes empty, which the frame
+                // tells, and the index stays as it was.
+                tx = {};
             }
-            tx.send(std::move(result));
             if (waker) waker->wake();
         }).detach();
     } catch (const std::system_error&) {
@@ -156,7 +163,11 @@ void take_scan_into(App& app, double now, std::optional<ScanLeftovers>& left) {
     Received<ScanResult> got = app.scan_rx->try_recv();
     if (got.status == RecvStatus::Empty) return;
     app.scan_rx.reset();
-    if (!got.has_value()) return;
+    if (!got.has_value()) {
+        set_status(app, "Couldn't read the vault's notes: there wasn't enough memory. The notes listed are as they were",
+                   now);
+        return;
+    }
     if (app.scan_vault != app.vault_serial) {
         // Read from a vault that has been closed since: this one's own scan follows.
         app.last_scan_at.reset();
