@@ -115,7 +115,7 @@ bool check_vault_folder(App& app, double now, bool at_once) {
                         .sticky();
     notice.actions.push_back({"Find the folder", notice_action::FindGoneVault{}});
     notice.actions.push_back({"Save them elsewhere", notice_action::SaveNotesElsewhere{}});
-    post_notice(app.notices.sender, std::move(notice));
+    state.gone_notice = post_notice(app.notices.sender, std::move(notice));
     return true;
 }
 

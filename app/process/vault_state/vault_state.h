@@ -126,6 +126,7 @@ struct VaultState {
     double last_folder_check = -1.0;
     // The vault's folder, once it was found gone (told once); its notes stay in their tabs.
     std::optional<std::filesystem::path> gone_folder;
+    std::optional<std::uint64_t> gone_notice;  // the notice that says so, while it offers its choices
 };
 
 }  // namespace tavrik

@@ -226,6 +226,9 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     state.links_panel = LinksPanelCache{};
     state.seal_owed = false;
     state.gone_folder.reset();
+    // Its choices are made: the notice that offered them goes.
+    if (state.gone_notice) send_notice_message(app.notices.sender, notice_message::Dismiss{*state.gone_notice});
+    state.gone_notice.reset();
     state.vault_folder_number.reset();
     state.state_folder_number.reset();
     state.last_folder_check = -1.0;

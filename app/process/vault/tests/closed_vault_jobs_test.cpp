@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "app/frame/regions/palette_stage.h"
@@ -15,6 +17,7 @@
 #include "app/process/record/app.h"
 #include "app/process/vault/rescan.h"
 #include "app/process/vault/switch_vault.h"
+#include "app/process/vault/tests/hooked_fs.h"
 #include "app/tests/app_test_util.h"
 #include "app/vaults/opening/open_vault.h"
 #include "core/search/search_query.h"
@@ -27,8 +30,27 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
+// Holds reads of notes while closed, so a job started meanwhile is still reading at the switch.
+struct ReadGate {
+    std::mutex lock;
+    std::condition_variable opened;
+    bool closed = false;
+    void wait() {
+        std::unique_lock hold(lock);
+        opened.wait(hold, [&] { return !closed; });
+    }
+    void set(bool close) {
+        {
+            std::lock_guard hold(lock);
+            closed = close;
+        }
+        opened.notify_all();
+    }
+};
+
 struct TwoVaults {
     testing_app::TempHomes homes;
+    std::shared_ptr<ReadGate> gate = std::make_shared<ReadGate>();
     stdfs::path old_root = homes.root / "Old";
     stdfs::path new_root = homes.root / "New";
     App app;
@@ -40,14 +62,23 @@ struct TwoVaults {
         testing_app::write_file(old_root / "Only old.md", "comet again\n");
         testing_app::write_file(new_root / "Fresh.md", "a note of the new vault\n");
         app.writers = PathWriters::make();
-        open_vault(app, old_root, std::make_shared<DiskFs>(old_root), 0.0);
+        auto old_fs = std::make_shared<testing_app::HookedFs>(old_root);
+        old_fs->before_read = [gate = gate](std::string_view path) {
+            if (path.ends_with(".md")) gate->wait();
+        };
+        open_vault(app, old_root, old_fs, 0.0);
         settle_scan();
     }
     ~TwoVaults() {
+        gate->set(false);
         app.writers->wait_idle();
         wait_for_state_writes();
     }
-    void switch_vault() { open_vault(app, new_root, std::make_shared<DiskFs>(new_root), 0.0); }
+    // The old vault's reads still held are let go once the new vault is open.
+    void switch_vault() {
+        open_vault(app, new_root, std::make_shared<DiskFs>(new_root), 0.0);
+        gate->set(false);
+    }
     void settle_scan() {
         for (int i = 0; i < 4000 && app.scan_rx; ++i) {
             take_scan_result(app, 0.0);
@@ -62,8 +93,9 @@ struct TwoVaults {
         }
         ASSERT_TRUE(app.corpus_ready);
     }
-    // The corpus read started for the open vault, its result not yet taken in.
+    // The corpus read started for the open vault, still reading at the switch.
     void start_corpus() {
+        gate->set(true);
         app.corpus_wanted = true;
         RegionsState& state = regions_state(app);
         for (int i = 0; i < 100 && !state.corpus_rx; ++i) refresh_corpus_stage(app, 0.0);

@@ -13,6 +13,7 @@
 #include "app/process/record/app.h"
 #include "app/process/vault/rescan.h"
 #include "app/process/vault/switch_vault.h"
+#include "app/process/vault/tests/hooked_fs.h"
 #include "app/tests/app_test_util.h"
 #include "core/vault/chunk_pool.h"
 #include "core/vault/vault_index.h"
@@ -23,51 +24,6 @@ namespace tavrik {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-// A folder vault whose reads of notes fail to allocate once `failing` is set.
-class StarvedFs final : public Fs {
-public:
-    explicit StarvedFs(stdfs::path root) : disk_(std::move(root)) {}
-    std::atomic<bool> failing{false};
-
-    const stdfs::path& root() const override { return disk_.root(); }
-    bool is_on_disk() const override { return true; }
-    std::optional<WatchSpec> watch_spec() const override { return disk_.watch_spec(); }
-    FsResult<std::unique_ptr<std::istream>> open_read(std::string_view path) override {
-        starve(path);
-        return disk_.open_read(path);
-    }
-    FsResult<std::string> read(std::string_view path) override {
-        starve(path);
-        return disk_.read(path);
-    }
-    FsResult<FsMeta> read_with_meta(std::string_view path, std::string& bytes, std::uint64_t max_bytes,
-                                    bool read_offline) override {
-        starve(path);
-        return disk_.read_with_meta(path, bytes, max_bytes, read_offline);
-    }
-    FsResult<void> write(std::string_view p, std::string_view b) override { return disk_.write(p, b); }
-    FsResult<void> create_new(std::string_view p, std::string_view b) override { return disk_.create_new(p, b); }
-    FsResult<void> append(std::string_view p, std::string_view b) override { return disk_.append(p, b); }
-    FsResult<std::vector<ListEntry>> list(std::optional<std::string_view> f) override { return disk_.list(f); }
-    FsResult<FsMeta> metadata(std::string_view p) override { return disk_.metadata(p); }
-    bool exists(std::string_view p) override { return disk_.exists(p); }
-    FsResult<void> create_dir(std::string_view p) override { return disk_.create_dir(p); }
-    FsResult<void> create_dir_all(std::string_view p) override { return disk_.create_dir_all(p); }
-    FsResult<void> rename(std::string_view a, std::string_view b) override { return disk_.rename(a, b); }
-    FsResult<void> remove(std::string_view p) override { return disk_.remove(p); }
-    // No disk path: every read comes through here.
-    std::optional<stdfs::path> disk_path(std::string_view) override { return std::nullopt; }
-    std::shared_ptr<SealedVault> as_sealed() override { return nullptr; }
-    FsResult<void> flush() override { return {}; }
-    RemoteVaultOps* as_remote() override { return nullptr; }
-
-private:
-    void starve(std::string_view path) const {
-        if (failing && path.ends_with(".md")) throw std::bad_alloc();
-    }
-    DiskFs disk_;
-};
 
 TEST(JobMemory, AJobThatCantAllocateEndsWithItsErrorShown) {
     struct Case {
@@ -105,7 +61,11 @@ TEST(JobMemory, AJobThatCantAllocateEndsWithItsErrorShown) {
         const stdfs::path root = homes.root / "Vault";
         // Enough notes for the scan to read them on several threads.
         for (int i = 0; i < 600; ++i) testing_app::write_file(root / ("n" + std::to_string(i) + ".md"), "note\n");
-        auto fs = std::make_shared<StarvedFs>(root);
+        auto fs = std::make_shared<testing_app::HookedFs>(root);
+        auto failing = std::make_shared<std::atomic<bool>>(false);
+        fs->before_read = [failing](std::string_view path) {
+            if (*failing && path.ends_with(".md")) throw std::bad_alloc();
+        };
         App app;
         app.vault_path = root;
         app.fs = fs;
@@ -114,7 +74,7 @@ TEST(JobMemory, AJobThatCantAllocateEndsWithItsErrorShown) {
         const std::size_t notes = app.index.entries.size();
         ASSERT_EQ(notes, 600u);
         for (int i = 0; i < 600; ++i) testing_app::write_file(root / ("n" + std::to_string(i) + ".md"), "changed\n");
-        fs->failing = true;
+        *failing = true;
         c.run(app);
         ASSERT_TRUE(app.status.text);
         EXPECT_NE(app.status.text->find(c.status), std::string::npos) << *app.status.text;

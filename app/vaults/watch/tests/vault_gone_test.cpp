@@ -139,6 +139,7 @@ TEST(VaultGone, ARenamedFolderIsFoundByItsStateFolderAndTheTypingGoesThere) {
     EXPECT_TRUE(std::holds_alternative<notice_action::SaveNotesElsewhere>(shown[0].actions[1].what));
     locate_gone_vault(v.app, v.now);
     EXPECT_EQ(v.app.vault_path, std::optional<stdfs::path>(renamed));
+    EXPECT_TRUE(testing_app::shown_notices(v.app).empty());  // its choices are made
     EXPECT_FALSE(vault_folder_gone(v.app));
     EXPECT_EQ(v.tab_text(renamed / "Plans.md"), "plans\ntyped before");
     EXPECT_EQ(v.tab_text(renamed / "Sub" / "Deep.md"), "deep\n");
