@@ -95,6 +95,8 @@ struct TwoVaults {
     }
     // The corpus read started for the open vault, still reading at the switch.
     void start_corpus() {
+        // A note it must read again (the corpus reads only what changed), held at the gate.
+        testing_app::write_file(old_root / "Only old.md", "comet again\n");
         gate->set(true);
         app.corpus_wanted = true;
         RegionsState& state = regions_state(app);
