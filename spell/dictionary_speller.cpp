@@ -9,12 +9,21 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace tavrik {
 
 namespace {
+
+// Hunspell keeps one process-wide character table whose holder count is not locked: every
+// object that makes or drops a word table (building, freeing, adding a word list) does it
+// under this lock, whichever thread it runs on.
+std::mutex& hunspell_tables() {
+    static std::mutex lock;
+    return lock;
+}
 
 // An anonymous in-memory file holding `text`, opened by its /proc/self/fd path.
 struct MemoryFile {
@@ -62,7 +71,10 @@ DictionarySpeller::DictionarySpeller(std::string language, std::string name, std
     : language_(std::move(language)), name_(std::move(name)), dictionary_(std::move(dictionary)), aff_file_(aff_file) {}
 
 DictionarySpeller::~DictionarySpeller() {
-    dictionary_.reset();
+    {
+        std::lock_guard<std::mutex> hold(hunspell_tables());
+        dictionary_.reset();
+    }
     if (aff_file_ >= 0) ::close(aff_file_);
 }
 
@@ -82,7 +94,10 @@ bool DictionarySpeller::add_word(const std::string& word) {
     // One line only: a line break would smuggle in more entries.
     if (word.empty() || word.find_first_of("\r\n") != std::string::npos) return false;
     Result<MemoryFile> list = memory_file("tavrik-word", "1\n" + word + "\n");
-    if (list.ok()) dictionary_->add_dic(list->path().c_str());
+    if (list.ok()) {
+        std::lock_guard<std::mutex> hold(hunspell_tables());
+        dictionary_->add_dic(list->path().c_str());
+    }
     return false;
 }
 
@@ -147,7 +162,11 @@ Result<std::unique_ptr<DictionarySpeller>> read_dictionary_text(const std::strin
     if (!dic_file.ok()) return make_error(aff_path + ": " + dic_file.error());
     dic.clear();
 
-    auto dictionary = std::make_unique<Hunspell>(aff_file->path().c_str(), dic_file->path().c_str());
+    std::unique_ptr<Hunspell> dictionary;
+    {
+        std::lock_guard<std::mutex> hold(hunspell_tables());
+        dictionary = std::make_unique<Hunspell>(aff_file->path().c_str(), dic_file->path().c_str());
+    }
     return std::make_unique<DictionarySpeller>(stem, folder_of(aff_path), std::move(dictionary), aff_file->release());
 }
 

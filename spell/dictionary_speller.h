@@ -2,7 +2,7 @@
 // A Hunspell-format dictionary (an `.aff` file and the `.dic` beside it) as a `Speller`.
 // The files are read whole and decoded here, so Hunspell is handed UTF-8 texts only: they
 // travel to it as in-memory files whose SET line says UTF-8, and nothing lands on disk.
-// Made on a loader thread, then used by one thread at a time.
+// Made on a loader thread, then used by one thread at a time; made and freed on any thread.
 
 #include "shared/result.h"
 #include "spell/speller.h"

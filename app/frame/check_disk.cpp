@@ -9,6 +9,7 @@
 #include "app/notes/documents/live_notes.h"
 #include "app/notes/documents/note_writes.h"
 #include "app/notes/documents/reload_changed.h"
+#include "app/process/vault/vault_folder.h"
 #include "app/process/logging/log.h"
 #include "app/notes/note_ops/template_jobs.h"
 #include "app/vaults/remote/remote_servers.h"
@@ -166,6 +167,7 @@ void follow_remote_vault(App& app, RemoteVaultOps& remote, double now) {
 
 void take_outside_changes(App& app, GuiContext& gui, double now) {
     note_vault_moved_on(app, now);
+    (void)check_vault_folder(app, now);
     take_state_write_failures_of(app, now);
     if (app.vault_state.vault_open_rx || app.vault_state.passphrase_rx) gui.request_repaint();
     if (const RemoteServers* servers = remote_servers_of(app); servers && servers->answers) gui.request_repaint();

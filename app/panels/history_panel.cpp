@@ -51,6 +51,7 @@ std::vector<HistoryRow> history_rows(const HistoryViewState& state, std::string_
         row.id = position;
         row.time = state.view.versions[position].time;
         row.first = position == 0;
+        row.outside = state.view.versions[position].outside;
         if (const auto found = state.changes.find(position); found != state.changes.end()) row.changes = found->second;
         if (const auto read = state.view.cache.find(position); read != state.view.cache.end()) {
             row.readable = read->second.has_value();

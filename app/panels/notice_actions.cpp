@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/trash_ops.h"
+#include "core/vault/vault_tree.h"
 #include "app/process/record/app.h"
 #include "app/process/record/note_targets.h"
 
@@ -61,6 +63,23 @@ void restore_property(App& app, std::uint64_t id, double now) {
     (void)note->editor.doc.replace_range(from, to, format_properties(front.properties));
 }
 
+// The version beside the note as it is now, in its tab (opened again when it was closed).
+void compare_with_now(App& app, const notice_action::CompareVersion& version, double now) {
+    const std::filesystem::path path(version.note);
+    if (!app.vault_path || !vault::starts_with_components(path, *app.vault_path)) {
+        set_status(app, "That note isn't in the open vault any more", now);
+        return;
+    }
+    if (!note_index_of_path(app, path)) open_document(app, path, true, {}, now);
+    if (!note_index_of_path(app, path)) return;
+    VersionCompare request;
+    request.note = path;
+    request.time = version.time;
+    request.object = version.object;
+    request.mode = CompareMode::AgainstNow;
+    app.version_compare = std::move(request);
+}
+
 }  // namespace
 
 void run_notice_action(App& app, const NoticeWhat& action, double now) {
@@ -75,6 +94,8 @@ void run_notice_action(App& app, const NoticeWhat& action, double now) {
         (void)put_back_from_trash(app, back->items, now);
     } else if (const auto* restore = std::get_if<notice_action::UndoPropertyChange>(&action)) {
         restore_property(app, restore->change, now);
+    } else if (const auto* compare = std::get_if<notice_action::CompareVersion>(&action)) {
+        compare_with_now(app, *compare, now);
     }
 }
 

@@ -26,6 +26,7 @@ struct VersionEntry {
     std::optional<std::string> parent;  // digest of the version it followed
     std::string device;                 // from the name of the list file
     std::string path;                   // the note path whose list held the line
+    bool outside = false;               // another program's text, kept before a save wrote over it
 
     friend bool operator==(const VersionEntry&, const VersionEntry&) = default;
 };
@@ -47,9 +48,10 @@ struct HistoryStore {
     std::optional<HistoryObject> read_object(std::string_view id) const;
 
     std::vector<VersionEntry> list_versions(std::string_view note) const;
-    // True when a version was kept; false when the rules kept nothing.
+    // True when a version was kept; false when the rules kept nothing. `outside` marks the
+    // text as another program's.
     Result<bool> save_version(std::string_view note, std::string_view text, std::uint64_t now,
-                              bool force) const;
+                              bool force, bool outside = false) const;
     std::optional<std::string> read_version_text(const VersionEntry& entry,
                                                  std::map<std::string, std::string>& cache) const;
 

@@ -14,6 +14,7 @@ namespace tavrik {
 namespace {
 
 constexpr std::uint64_t kHour = 3'600;
+constexpr std::string_view kOutsideField = "outside";
 constexpr std::uint64_t kDay = 86'400;
 constexpr std::uint64_t kWeek = 604'800;
 constexpr std::uint64_t kNinetyDays = 7'776'000;
@@ -51,8 +52,8 @@ Bucket bucket_of(std::uint64_t t, std::uint64_t now) {
 }  // namespace
 
 std::optional<VersionEntry> parse_list_line(std::string_view line) {
-    // time, object and digest must each be followed by a TAB; fields after the parent are
-    // ignored.
+    // time, object and digest must each be followed by a TAB; of the fields after the parent
+    // only "outside" means anything.
     const auto fields = tab_fields(line);
     if (fields.size() < 4) return std::nullopt;
     auto time = parse_u64_field(fields[0]);
@@ -62,11 +63,12 @@ std::optional<VersionEntry> parse_list_line(std::string_view line) {
     entry.object = std::string(fields[1]);
     entry.digest = std::string(fields[2]);
     if (fields[3] != "-") entry.parent = std::string(fields[3]);
+    entry.outside = fields.size() > 4 && fields[4] == kOutsideField;
     return entry;
 }
 
 std::string format_list_line(std::uint64_t time, std::string_view object, std::string_view digest,
-                             const std::optional<std::string>& parent) {
+                             const std::optional<std::string>& parent, bool outside) {
     std::string line = std::to_string(time);
     line += '\t';
     line += object;
@@ -74,6 +76,10 @@ std::string format_list_line(std::uint64_t time, std::string_view object, std::s
     line += digest;
     line += '\t';
     line += parent ? *parent : std::string("-");
+    if (outside) {
+        line += '\t';
+        line += kOutsideField;
+    }
     line += '\n';
     return line;
 }
@@ -169,7 +175,7 @@ std::optional<std::string> HistoryStore::read_version_text(const VersionEntry& e
 }
 
 Result<bool> HistoryStore::save_version(std::string_view note, std::string_view text,
-                                        std::uint64_t now, bool force) const {
+                                        std::uint64_t now, bool force, bool outside) const {
     if (auto bad = refuse_control_characters(note); !bad) return std::move(bad).take_error();
     if (text.size() > kMaxVersionedBytes) return false;
     const std::vector<VersionEntry> versions = list_versions(note);
@@ -209,7 +215,7 @@ Result<bool> HistoryStore::save_version(std::string_view note, std::string_view 
     if (!list_path) return make_error(list.string() + " isn't in the vault");
     const std::optional<std::string> parent =
         base ? std::optional<std::string>(base->digest) : std::nullopt;
-    std::string line = format_list_line(now, *id, object_id(text), parent);
+    std::string line = format_list_line(now, *id, object_id(text), parent, outside);
     // A list whose last line was cut short gets the new line after it, never glued onto it.
     if (auto before = fs->read(*list_path); before && !before->empty() && before->back() != '\n')
         line.insert(line.begin(), '\n');

@@ -29,11 +29,12 @@ inline constexpr std::uint64_t kWholeAtDepth = 20;
 // A device's list is thinned once it names this many versions.
 inline constexpr std::size_t kThinAtVersions = 100;
 
-// "time\tobject\tdigest\tparent"; the parent "-" reads as none. The device and path of the
-// entry are left empty. None for a line that does not read.
+// "time\tobject\tdigest\tparent", then "\toutside" for another program's text; the parent
+// "-" reads as none, and other fields after it are ignored. The device and path of the entry
+// are left empty. None for a line that does not read.
 std::optional<VersionEntry> parse_list_line(std::string_view line);
 std::string format_list_line(std::uint64_t time, std::string_view object, std::string_view digest,
-                             const std::optional<std::string>& parent);
+                             const std::optional<std::string>& parent, bool outside = false);
 
 std::filesystem::path list_file_path(const HistoryStore& store, std::string_view note);
 

@@ -1,6 +1,7 @@
 #include "core/search/entry_times.h"
 
 #include <functional>
+#include <memory>
 
 namespace tavrik {
 namespace {
@@ -9,22 +10,64 @@ std::size_t shard_of(const std::string& key, std::size_t shards) { return std::h
 
 }  // namespace
 
-const std::optional<EntryTime>* EntryTimes::find(const std::string& key) const {
-    const std::shared_ptr<Shard>& shard = shards_[shard_of(key, kShards)];
-    if (!shard) return nullptr;
-    auto it = shard->find(key);
-    return it == shard->end() ? nullptr : &it->second;
+void EntryTimes::hold(Shard* shard) {
+    if (shard) shard->holders.fetch_add(1, std::memory_order_relaxed);
 }
 
-EntryTimes::Shard& EntryTimes::own(const std::string& key) {
-    std::shared_ptr<Shard>& shard = shards_[shard_of(key, kShards)];
-    if (!shard) {
-        shard = std::make_shared<Shard>();
-    } else if (shard.use_count() > 1) {
-        // A copy still reads this shard: it keeps the old one.
-        shard = std::make_shared<Shard>(*shard);
+void EntryTimes::let_go(Shard* shard) {
+    if (shard && shard->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete shard;
+}
+
+void EntryTimes::let_go_all() {
+    for (Shard*& shard : shards_) {
+        let_go(shard);
+        shard = nullptr;
     }
-    return *shard;
+}
+
+EntryTimes::EntryTimes(const EntryTimes& other) : shards_(other.shards_) {
+    for (Shard* shard : shards_) hold(shard);
+}
+
+EntryTimes::EntryTimes(EntryTimes&& other) noexcept : shards_(other.shards_) { other.shards_.fill(nullptr); }
+
+EntryTimes& EntryTimes::operator=(const EntryTimes& other) {
+    if (this == &other) return *this;
+    for (Shard* shard : other.shards_) hold(shard);
+    let_go_all();
+    shards_ = other.shards_;
+    return *this;
+}
+
+EntryTimes& EntryTimes::operator=(EntryTimes&& other) noexcept {
+    if (this == &other) return *this;
+    let_go_all();
+    shards_ = other.shards_;
+    other.shards_.fill(nullptr);
+    return *this;
+}
+
+EntryTimes::~EntryTimes() { let_go_all(); }
+
+const std::optional<EntryTime>* EntryTimes::find(const std::string& key) const {
+    const Shard* shard = shards_[shard_of(key, kShards)];
+    if (!shard) return nullptr;
+    auto it = shard->times.find(key);
+    return it == shard->times.end() ? nullptr : &it->second;
+}
+
+std::unordered_map<std::string, std::optional<EntryTime>>& EntryTimes::own(const std::string& key) {
+    Shard*& shard = shards_[shard_of(key, kShards)];
+    if (!shard) {
+        shard = new Shard;
+    } else if (shard->holders.load(std::memory_order_acquire) > 1) {
+        // A copy still reads this shard: it keeps the old one.
+        auto copy = std::make_unique<Shard>();
+        copy->times = shard->times;
+        let_go(shard);
+        shard = copy.release();
+    }
+    return shard->times;
 }
 
 void EntryTimes::set(const std::string& key, std::optional<EntryTime> time) { own(key).insert_or_assign(key, time); }
@@ -35,7 +78,7 @@ void EntryTimes::erase(const std::string& key) {
 
 std::size_t EntryTimes::size() const {
     std::size_t n = 0;
-    for (const auto& shard : shards_) n += shard ? shard->size() : 0;
+    for (const Shard* shard : shards_) n += shard ? shard->times.size() : 0;
     return n;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // The search entries' file times by path_key, kept in shards that copies share: a copy costs a
 // pointer per shard, and a change copies only its own shard, and only while a copy holds it.
-// One thread changes it; copies handed to other threads are only read there.
+// One thread changes it; copies handed to other threads are only read there, and may be
+// dropped there at any time.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -21,6 +22,13 @@ struct EntryTime {
 
 class EntryTimes {
 public:
+    EntryTimes() = default;
+    EntryTimes(const EntryTimes& other);
+    EntryTimes(EntryTimes&& other) noexcept;
+    EntryTimes& operator=(const EntryTimes& other);
+    EntryTimes& operator=(EntryTimes&& other) noexcept;
+    ~EntryTimes();
+
     // The time kept for the key (itself none when the entry has no file time); null when the
     // key has no entry.
     const std::optional<EntryTime>* find(const std::string& key) const;
@@ -29,11 +37,20 @@ public:
     std::size_t size() const;
 
 private:
-    using Shard = std::unordered_map<std::string, std::optional<EntryTime>>;
+    // A shard and the number of EntryTimes holding it. A holder that lets go on another
+    // thread releases its reads with the count, and the changing thread acquires them before
+    // it changes a shard it finds it holds alone.
+    struct Shard {
+        std::atomic<std::size_t> holders{1};
+        std::unordered_map<std::string, std::optional<EntryTime>> times;
+    };
     static constexpr std::size_t kShards = 256;
-    Shard& own(const std::string& key);
+    static void hold(Shard* shard);
+    static void let_go(Shard* shard);
+    void let_go_all();
+    std::unordered_map<std::string, std::optional<EntryTime>>& own(const std::string& key);
 
-    std::array<std::shared_ptr<Shard>, kShards> shards_;
+    std::array<Shard*, kShards> shards_{};
 };
 
 }  // namespace tavrik

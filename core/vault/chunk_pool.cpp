@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -43,6 +44,9 @@ struct PoolCall {
     std::atomic<std::size_t> left{0};
     // Kept threads that may still join; the calling thread holds no seat.
     std::atomic<std::ptrdiff_t> seats{0};
+    // The first exception a task threw (an allocation that failed), for the caller.
+    std::mutex failed_lock;
+    std::exception_ptr failed;
 };
 
 class ChunkPool {
@@ -89,6 +93,12 @@ public:
             call_.reset();
         }
         busy_.store(false, std::memory_order_release);
+        std::exception_ptr failed;
+        {
+            std::lock_guard hold(call->failed_lock);
+            failed = call->failed;
+        }
+        if (failed) std::rethrow_exception(failed);
         return true;
     }
 
@@ -97,7 +107,13 @@ private:
         std::size_t ran = 0;
         for (std::size_t c = call.next.fetch_add(1, std::memory_order_relaxed); c < call.count;
              c = call.next.fetch_add(1, std::memory_order_relaxed)) {
-            (*call.task)(c);
+            try {
+                (*call.task)(c);
+            } catch (...) {
+                // Counted as run, so the call still ends; the caller throws it.
+                std::lock_guard hold(call.failed_lock);
+                if (!call.failed) call.failed = std::current_exception();
+            }
             ++ran;
         }
         if (ran == 0) return;

@@ -10,7 +10,8 @@
 namespace tavrik {
 
 // Runs task(c) for every c in [0, count) on the kept threads and the calling thread, and returns
-// once every one has run; tasks must not throw. At most `most_threads` threads run tasks, the
+// once every one has run. A task that throws (an allocation that failed) ends only its own
+// index: the others run, and the first exception is thrown here once all have. At most `most_threads` threads run tasks, the
 // calling thread among them; each takes the next index left, so a thread that wakes late takes
 // fewer. False, with nothing run, while the pool serves another call (a task of its own calling
 // it included), when it has no threads, or in a process forked from the one that started them:

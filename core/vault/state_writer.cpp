@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <exception>
 #include <new>
+#include <system_error>
 
 #include "core/vault/path_compare.h"
+#include "fs/fs.h"
 #include "fs/state_writes.h"
 
 namespace tavrik {
@@ -201,11 +203,27 @@ void StateWriter::state_writer_loop() {
     }
 }
 
+namespace {
+
+bool vault_folder_gone(const Fs& vault) {
+    if (!vault.is_on_disk()) return false;
+    std::error_code ec;
+    return !std::filesystem::is_directory(vault.root(), ec);
+}
+
+}  // namespace
+
 void StateWriter::run_and_settle(WriteJob job) {
     bool faulted = false;
     Result<void> result;
     try {
-        if (job.job) result = job.job();
+        if (job.vault && vault_folder_gone(*job.vault)) {
+            // Renamed, moved or deleted since the job was queued: writing would make the
+            // folder again, holding nothing but this file.
+            result = make_error("its vault's folder is gone");
+        } else if (job.job) {
+            result = job.job();
+        }
     } catch (const std::exception& e) {
         result = make_error(e.what());
         faulted = true;

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <new>
 #include <atomic>
 #include <memory>
 
@@ -27,6 +28,7 @@ auto run_in_pieces(std::span<const Item> items, const Work& work, unsigned proce
     const std::size_t threads = std::min<std::size_t>(std::clamp(processors, 1u, kMaxScanThreads), pieces);
     std::vector<Out> outs(pieces);
     std::atomic<std::size_t> next{0};
+    std::atomic<bool> out_of_memory{false};
     run_chunk_tasks(
         threads,
         [&](std::size_t) {
@@ -35,6 +37,10 @@ auto run_in_pieces(std::span<const Item> items, const Work& work, unsigned proce
                 const std::size_t at = p * kScanPieceItems;
                 try {
                     outs[p] = work(items.subspan(at, std::min(kScanPieceItems, items.size() - at)));
+                } catch (const std::bad_alloc&) {
+                    // Not a piece that faults: the whole scan ends, rather than leave its notes out.
+                    outs[p].clear();
+                    out_of_memory.store(true, std::memory_order_relaxed);
                 } catch (const std::exception& e) {
                     outs[p].clear();
                     spdlog::error("A scan worker failed: {}", e.what());
@@ -45,6 +51,7 @@ auto run_in_pieces(std::span<const Item> items, const Work& work, unsigned proce
             }
         },
         true, spawn);
+    if (out_of_memory.load(std::memory_order_relaxed)) throw std::bad_alloc();
     std::size_t total = 0;
     for (const auto& out : outs) total += out.size();
     Out all;

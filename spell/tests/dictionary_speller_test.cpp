@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrik {
@@ -174,6 +176,41 @@ TEST_F(DictionaryFiles, LegacyOneByteFlagsStayDistinct) {
     auto speller = read_dictionary_text("flags8", aff);
     ASSERT_TRUE(speller.ok()) << speller.error();
     EXPECT_EQ((*speller)->check_words({"words", "wordx", "boxx", "boxs"}), (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_F(DictionaryFiles, BuiltAndFreedOnManyThreadsAtOnce) {
+    // Hunspell's shared character table is counted by every dictionary: loaders build while
+    // others free theirs (a language change during a load), and every one still spells right.
+    const std::string aff = write_pair("many", "SET UTF-8\nSFX S Y 1\nSFX S 0 s .\n", "2\nrôle/S\ntree/S\n");
+    std::unique_ptr<DictionarySpeller> kept;
+    {
+        auto first = read_dictionary_text("many", aff);
+        ASSERT_TRUE(first.ok()) << first.error();
+        kept = std::move(first.value());
+    }
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 8;
+    std::vector<std::vector<bool>> verdicts(kThreads * kRounds);
+    std::vector<std::thread> loaders;
+    for (int t = 0; t < kThreads; ++t) {
+        loaders.emplace_back([&, t] {
+            std::unique_ptr<DictionarySpeller> previous;
+            for (int round = 0; round < kRounds; ++round) {
+                auto speller = read_dictionary_text("many", aff);
+                if (!speller.ok()) continue;
+                if (round % 2 == 1) (*speller)->add_word("tavrik");
+                verdicts[t * kRounds + round] = (*speller)->check_words({"rôles", "trees", "tavrik", "rôlex"});
+                previous = std::move(speller.value());  // the one before is freed here, mid-load of others
+            }
+        });
+    }
+    // Meanwhile the first one is freed on this thread.
+    kept.reset();
+    for (auto& loader : loaders) loader.join();
+    for (int i = 0; i < kThreads * kRounds; ++i) {
+        const bool added = (i % kRounds) % 2 == 1;
+        EXPECT_EQ(verdicts[i], (std::vector<bool>{true, true, added, false})) << i;
+    }
 }
 
 }  // namespace

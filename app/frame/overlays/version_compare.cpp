@@ -14,6 +14,7 @@
 #include "fs/vault_path.h"
 #include "fs/prefix_varint.h"
 #include "ui/shell/panels/history_compare.h"
+#include "ui/shell/panels/versions_panel.h"
 
 namespace tavrik {
 namespace {
@@ -123,7 +124,8 @@ CompareWindow compare_window_view(const KitContext& kit) {
     };
 }
 
-std::string compare_title(std::size_t index, std::size_t count, std::uint64_t time, std::uint64_t now) {
+std::string compare_title(std::size_t index, std::size_t count, std::uint64_t time, std::uint64_t now, bool outside) {
+    if (outside) return fmt::format("{} · version {} of {}", outside_version_label(time, now), index + 1, count);
     if (index == 0) return "The note as it was first kept";
     return fmt::format("{} · version {} of {}", relative_time_text(time, now), index + 1, count);
 }
@@ -135,6 +137,7 @@ struct ShownVersion {
     std::size_t index = 0;
     std::size_t count = 0;
     std::uint64_t time = 0;
+    bool outside = false;  // another program's text
 };
 
 // The view's frame for the version whose texts are in the request, and what its answer does.
@@ -145,7 +148,7 @@ std::optional<VersionCompare> answer_compare(App& app, VersionCompare request, c
                                              std::uint64_t now, double frame_time) {
     CompareInputs inputs;
     inputs.date_label = date_label(shown.time, now);
-    inputs.title = compare_title(shown.index, shown.count, shown.time, now);
+    inputs.title = compare_title(shown.index, shown.count, shown.time, now, shown.outside);
     inputs.diff = &request.diff;
     inputs.version_text = request.version_text;
     inputs.differs = request.differs;
@@ -274,7 +277,7 @@ std::optional<VersionCompare> version_compare_frame(App& app, VersionCompare req
         request.diff_key = key;
     }
     return answer_compare(
-        app, std::move(request), window, {*index, versions.versions.size(), shown.time},
+        app, std::move(request), window, {*index, versions.versions.size(), shown.time, shown.outside},
         [&](VersionCompare& r, std::size_t i) {
             r.time = versions.versions[i].time;
             r.object = versions.versions[i].object;

@@ -42,7 +42,9 @@ using CompareWindow = std::function<std::uint8_t(VersionCompare& request, const 
 CompareWindow compare_window_view(const KitContext& kit);
 
 // The view's title for the version at `index` of `count`.
-std::string compare_title(std::size_t index, std::size_t count, std::uint64_t time, std::uint64_t now);
+// Another program's text says so.
+std::string compare_title(std::size_t index, std::size_t count, std::uint64_t time, std::uint64_t now,
+                          bool outside = false);
 
 // One frame of the overlay with the request taken out of the record; the request to put back,
 // or none when the overlay closes. `now` is Unix seconds.

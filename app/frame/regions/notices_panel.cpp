@@ -6,15 +6,26 @@
 #include "app/panels/notice_actions.h"
 #include "app/process/record/app.h"
 #include "app/frame/regions/window_regions.h"
+#include "app/vaults/watch/vault_gone.h"
 
 namespace tavrik {
+
+void run_notice_button(App& app, const NoticeWhat& what, double now) {
+    if (std::holds_alternative<notice_action::FindGoneVault>(what)) {
+        locate_gone_vault(app, now);
+    } else if (std::holds_alternative<notice_action::SaveNotesElsewhere>(what)) {
+        save_open_notes_elsewhere(app, now);
+    } else {
+        run_notice_action(app, what, now);
+    }
+}
 
 void apply_notices_request(App& app, const NoticePanelRequest& request, double now) {
     if (const auto* run = std::get_if<notice_request::Run>(&request)) {
         if (const auto* command = std::get_if<notice_action::RunCommand>(&run->what)) {
             run_window_command(app, command->command_id, now);
         } else {
-            run_notice_action(app, run->what, now);
+            run_notice_button(app, run->what, now);
         }
     } else if (const auto* forget = std::get_if<notice_request::Forget>(&request)) {
         drop_notice(app.notices, forget->id);

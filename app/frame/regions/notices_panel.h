@@ -15,4 +15,8 @@ struct App;
 // kept in the settings, written when there is a configuration home to write them to.
 void apply_notices_request(App& app, const NoticePanelRequest& request, double now);
 
+// A notice's button, from its card or the panel: the gone vault's choices here, the rest as
+// run_notice_action carries them out.
+void run_notice_button(App& app, const NoticeWhat& what, double now);
+
 }  // namespace tavrik

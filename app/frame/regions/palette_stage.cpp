@@ -244,7 +244,7 @@ void refresh_corpus_stage(App& app, double now) {
         try {
             std::thread(search_job, std::move(start), std::move(sender), app.waker).detach();
             state.corpus_rx = std::move(receiver);
-            state.corpus_fs = app.fs;
+            state.corpus_vault = app.vault_serial;
             state.corpus_asked = true;
             state.corpus_stale = false;
         } catch (const std::system_error&) {
@@ -253,15 +253,20 @@ void refresh_corpus_stage(App& app, double now) {
     }
     if (state.corpus_rx) {
         Received<SearchScanResult> got = state.corpus_rx->try_recv();
-        if (got.disconnected()) state.corpus_rx.reset();
+        if (got.disconnected()) {
+            state.corpus_rx.reset();
+            set_status(app, "Couldn't read your notes for searching: there wasn't enough memory", now);
+        }
         if (!got.has_value()) return;
         state.corpus_rx.reset();
         state.corpus_intake = ScanIntake{.result = std::move(*got.value)};
     }
-    if ((state.corpus_intake || state.corpus_links) && state.corpus_fs.lock() != app.fs) {
+    if ((state.corpus_intake || state.corpus_links) && state.corpus_vault != app.vault_serial) {
+        // The notes of a vault closed since: read the open one's.
         state.corpus_intake.reset();
         state.corpus_links.reset();
         state.corpus_stale = true;
+        if (GuiContext* g = gui_if_any()) g->request_repaint();
         return;
     }
     // The corpus goes into the index, and the links are counted, a frame's share at a time:

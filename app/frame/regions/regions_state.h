@@ -62,14 +62,13 @@ struct RegionsState {
     // Full-text search: the corpus worker's answer, and whether a new corpus is wanted once
     // text search opens again.
     std::optional<Receiver<SearchScanResult>> corpus_rx;
+    std::uint64_t corpus_vault = 0;  // the vault_serial the corpus read was started for
     // The notes the next corpus reads, while they are listed a slice a frame.
     std::optional<NoteListing> corpus_listing;
     // The corpus received, while it is taken into the index a part a frame, and then the links
     // to each note, while they are counted for the score a part a frame.
     std::optional<ScanIntake> corpus_intake;
     std::optional<LinkCounting> corpus_links;
-    // The file system of the vault the corpus was read from: another vault's index takes none of it.
-    std::weak_ptr<Fs> corpus_fs;
     bool corpus_stale = true;
     bool corpus_asked = false;
     // A text search was open since its hits were last let go.

@@ -1,5 +1,6 @@
 #include "app/frame/regions/search_corpus.h"
 
+#include <new>
 #include <utility>
 
 #include "app/process/repaint_waker.h"
@@ -72,9 +73,14 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
         for (const PaletteNote& note : *start.notes) notes.emplace_back(note.path);
         start.notes.reset();
     }
-    SearchScanResult corpus = build_search_corpus(*start.fs, notes, std::move(start.entries));
-    start.fs.reset();
-    (void)sender.send(std::move(corpus));
+    try {
+        SearchScanResult corpus = build_search_corpus(*start.fs, notes, std::move(start.entries));
+        start.fs.reset();
+        (void)sender.send(std::move(corpus));
+    } catch (const std::bad_alloc&) {
+        // Ends with nothing sent: the stage sees the channel close empty and says so.
+        sender = {};
+    }
     if (waker) waker->wake();
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/commands/runner/command_runner.h"
+#include "app/frame/regions/notices_panel.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/rename_entry.h"
@@ -325,7 +326,7 @@ void status_stage(App& app, const WindowRegions& r, double now) {
         run_pending_commands(app, now);
     }
     if (std::optional<NoticeWhat> picked = show_notices(app.notices, kit, r.status.Max.x - 12.0f, r.status.Min.y - 8.0f)) {
-        run_notice_action(app, *picked, now);
+        run_notice_button(app, *picked, now);
         run_pending_commands(app, now);
     }
 }

@@ -17,6 +17,17 @@ namespace {
 
 void run_note_write(NoteWriteJob& job) {
     WriteResult result{job.path, job.serial, std::string(), std::nullopt};
+    result.vault = job.vault;
+    if (job.fs && job.vault_path && job.fs->is_on_disk() && !job.fs->as_remote()) {
+        // The vault's folder went while the write waited: writing would make it again.
+        std::error_code ec;
+        if (!std::filesystem::is_directory(job.fs->root(), ec)) {
+            result.outcome = std::string("its vault's folder is gone");
+            (void)job.results.send(std::move(result));
+            if (job.repaint) job.repaint();
+            return;
+        }
+    }
     if (job.fs && job.vault_path && job.history_device) {
         // The text on disk becomes the first version of a note that has none.
         HistoryStore store = HistoryStore::open(job.fs, *job.history_device);
@@ -90,6 +101,13 @@ void take_write_results(App& app, double now) {
         if (entry == app.writes_in_flight.end() || entry->second.first != result.serial) continue;
         const std::uint64_t version = entry->second.second;
         app.writes_in_flight.erase(entry);
+        if (result.vault != app.vault_serial) {
+            // A note of a vault closed since: its file is written, or the failure is told;
+            // nothing of it reaches the open vault's tabs, index or search.
+            if (const std::string* error = std::get_if<std::string>(&result.outcome))
+                set_status(app, "Couldn't save " + stem_or_name(result.path) + ": " + *error, now);
+            continue;
+        }
         OpenNote* note = nullptr;
         for (OpenNote& n : app.notes) {
             if (n.path == result.path) {

@@ -39,6 +39,7 @@ struct NoteWriteJob {
     bool search_entry = false;
     std::function<void()> repaint;
     std::uint64_t serial = 0;
+    std::uint64_t vault = 0;  // the vault_serial it was queued under, handed back with the result
 };
 
 // The writers' key of a note's file: one write of a file at a time, the newest waiting one kept.

@@ -13,6 +13,7 @@
 #include "app/process/record/app.h"
 #include "core/dates/dates.h"
 #include "app/process/vault/switch_vault.h"
+#include "app/process/vault/vault_folder.h"
 #include "core/history/history_store.h"
 #include "core/document/remote_edit.h"
 #include "core/history/kept_undo.h"
@@ -21,6 +22,7 @@
 #include "core/vault/text_file.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_scan.h"
+#include "core/vault/vault_tree.h"
 #include "editor/input/table_hooks.h"
 #include "editor/parse/parse_note.h"
 #include "fs/vault_path.h"
@@ -149,6 +151,7 @@ struct SaveRun {
     bool indexed = false;               // has an index entry
     bool searched = false;              // has a search entry
     bool outside_kept = false;          // a change made outside was kept as a version
+    std::optional<VersionEntry> outside_version;  // and which one
 };
 
 // An immediate save waits for a background write of the same file still under way.
@@ -187,13 +190,39 @@ void keep_disk_versions(App& app, SaveRun& run) {
         if (!read) read.emplace(read_text_anywhere(app, run.note.path));
         return *read;
     };
-    if (!run.background && run.store->list_versions(*run.inside).empty() && on_disk())
-        (void)run.store->save_version(*run.inside, *on_disk(), unix_now(), true);
-    if (run.note.file_stamp && modified_time(app, run.note.path) != run.note.file_stamp && on_disk() &&
-        *on_disk() != *run.text) {
-        Result<bool> kept = run.store->save_version(*run.inside, *on_disk(), unix_now(), true);
+    const bool changed_outside = run.note.file_stamp && modified_time(app, run.note.path) != run.note.file_stamp &&
+                                 on_disk() && *on_disk() != *run.text;
+    if (changed_outside) {
+        // Kept as what it is, even when it is the note's first version.
+        Result<bool> kept = run.store->save_version(*run.inside, *on_disk(), unix_now(), true, true);
         run.outside_kept = kept && *kept;
+        if (run.outside_kept) {
+            std::vector<VersionEntry> versions = run.store->list_versions(*run.inside);
+            for (auto it = versions.rbegin(); it != versions.rend(); ++it) {
+                if (it->outside && it->device == run.store->device) {
+                    run.outside_version = std::move(*it);
+                    break;
+                }
+            }
+        }
+    } else if (!run.background && run.store->list_versions(*run.inside).empty() && on_disk()) {
+        (void)run.store->save_version(*run.inside, *on_disk(), unix_now(), true);
     }
+}
+
+// A status line is easy to miss: the outside change is also told in a notice that stays, with
+// the way to see the two texts side by side.
+void post_outside_change(App& app, const SaveRun& run, const std::string& title) {
+    Notice notice = Notice::warning("\u201c" + title +
+                                    "\u201d was changed by another program while you were writing in it. Yours is "
+                                    "saved, and the other program's text is kept in its History.")
+                        .with_heading("Changed by another program")
+                        .sticky();
+    if (run.outside_version)
+        notice.actions.push_back({"Compare the two", notice_action::CompareVersion{run.note.path.string(),
+                                                                                    run.outside_version->time,
+                                                                                    run.outside_version->object}});
+    post_notice(app.notices.sender, std::move(notice));
 }
 
 // The writer thread writes the file and brings back its index and search entries.
@@ -213,6 +242,7 @@ void queue_write(App& app, const SaveRun& run) {
     }
     if (app.waker) job.repaint = [waker = app.waker] { waker->wake(); };
     job.serial = serial;
+    job.vault = app.vault_serial;
     queue_note_write(*app.writers, std::move(job));
 }
 
@@ -261,6 +291,16 @@ SaveResult save_note_tab(App& app, std::size_t index, bool force, double now) {
     OpenNote& note = app.notes[index];
     tidy_pending_table(note.editor);
     if (nothing_to_write(app, note)) return {};
+    if (app.vault_path && vault::starts_with_components(note.path, *app.vault_path) &&
+        check_vault_folder(app, now, true)) {
+        // Writing would make the folder again: the tab keeps the text until the folder is
+        // found or the notes are saved elsewhere. Only a save asked for says so.
+        if (!force) return {};
+        SaveResult failed(SaveErrorKind::write_failed, FsErrorKind::not_found, note.title,
+                          "its vault's folder is gone; find it, or save the open notes elsewhere");
+        set_status(app, failed.error(), now);
+        return failed;
+    }
 
     set_automatic_properties(app, note);
     SaveRun run{.note = note, .immediate = immediate};
@@ -284,9 +324,11 @@ SaveResult save_note_tab(App& app, std::size_t index, bool force, double now) {
     const std::string title = note.title;
     const std::filesystem::path written_to = note.path;
     if (note.name_from_title) rename_to_title(app, note, *run.text, force, run.store.has_value());
-    if (run.outside_kept)
+    if (run.outside_kept) {
         set_status(app, "\u201c" + title + "\u201d was changed outside tavrik too: yours is saved, and the other is in its History",
                    now);
+        post_outside_change(app, run, title);
+    }
     if (indexed_now) waypoints_after_save(app, app.notes[index].path, old_title, now);
     if (!run.background) after_note_saved(app, written_to);
     return {};

@@ -178,6 +178,10 @@ std::vector<std::pair<std::filesystem::path, std::string>> replace_candidates(co
     for (const OpenNote& note : app.notes) {
         if (path_in_vault(app, note.path)) found[note.path] = note.editor.doc.rope().to_string();
     }
+    // Only notes of the open vault are ever rewritten, whatever the corpus still holds.
+    std::erase_if(found, [&](const auto& item) {
+        return !app.vault_path || !vault::starts_with_components(item.first, *app.vault_path);
+    });
     return {found.begin(), found.end()};
 }
 

@@ -162,10 +162,10 @@ void write_log_tail(int out) {
     int dir = ::open(prepared.logs, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     char newest[256] = {};
     if (dir >= 0) {
-        alignas(8) char entries[8192];
+        alignas(8) static char entries[8192];
         // One batch of names at a time, the newest so far first: a tie keeps the later.
         // (A record takes at least 24 bytes.)
-        std::string_view names[sizeof entries / 24 + 2];
+        static std::string_view names[sizeof entries / 24 + 2];
         for (;;) {
             long n = ::syscall(SYS_getdents64, dir, entries, sizeof entries);
             if (n <= 0) break;
@@ -246,7 +246,8 @@ void write_crash_report(const Text& what) {
     ::mkdir(prepared.home, 0700);
     ::mkdir(prepared.crashes, 0700);
     LocalTime t = local_now();
-    Text path;
+    static Text path;
+    path.n = 0;
     path.add(prepared.crashes);
     path.add("/crash-");
     add_time(path, t, "-", "");  // %Y-%m-%d-%H%M%S
@@ -254,14 +255,16 @@ void write_crash_report(const Text& what) {
     path.add("\0", 1);
     int fd = ::open(path.data, O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0) {
-        Text message;
+        static Text message;
+        message.n = 0;
         message.add("tavrik: it crashed, and couldn't write down what happened: ");
         message.add(strerrordesc_np(errno));
         message.add("\n");
         write_text(2, message);
         return;
     }
-    Text head;
+    static Text head;
+    head.n = 0;
     head.add("tavrik ");
     head.add(kVersion);
     head.add(" crashed.\n\nWhen: ");
@@ -282,7 +285,8 @@ void write_crash_report(const Text& what) {
     write_all(fd, "\nThe log's last lines:\n", 23);
     write_log_tail(fd);
     ::close(fd);
-    Text message;
+    static Text message;
+    message.n = 0;
     message.add("tavrik: it crashed; what happened is in ");
     message.add(path.data);
     message.add("\n");
@@ -300,10 +304,12 @@ void crash_handler(int sig, siginfo_t* info, void*) {
         ::raise(sig);
         return;
     }
-    Text what;
+    static Text what;  // the handler runs once: kept off a thread's small signal stack
+    what.n = 0;
     describe_signal(what, sig, info);
     if (drawing_or_formula()) {
-        Text warning;
+        static Text warning;
+        warning.n = 0;
         warning.add("WARN tavrik::math: a formula couldn't be laid out: ");
         warning.add(what.data, what.n);
         warning.add("\n");
@@ -311,13 +317,16 @@ void crash_handler(int sig, siginfo_t* info, void*) {
     } else if (static_cast<pid_t>(::syscall(SYS_gettid)) != prepared.main_tid) {
         char name[16] = {};
         pthread_getname_np(pthread_self(), name, sizeof name);
-        Text line;
+        static Text line;
+        line.n = 0;
         line.add("ERROR tavrik::panic: ");
         line.add(what.data, what.n);
         line.add(" thread=");
         line.add(name[0] == '\0' || std::strcmp(name, prepared.process_name) == 0 ? "unnamed" : name);
         line.add("\n");
         write_text(2, line);
+        // The signal ends the whole process, not the thread alone: it is written down too.
+        write_crash_report(what);
     } else {
         write_crash_report(what);
     }
@@ -331,29 +340,49 @@ std::string thread_name() {
     return name;
 }
 
+// The report's description of an exception nobody caught, set before anything that may need
+// memory: a failed allocation is often what went uncaught.
+void note_uncaught(const char* what) {
+    static constexpr char kLead[] = "an exception nobody caught: ";
+    std::size_t n = 0;
+    for (const char* c = kLead; *c != '\0' && n + 1 < sizeof pending_description; ++c) pending_description[n++] = *c;
+    for (const char* c = what; *c != '\0' && n + 1 < sizeof pending_description; ++c) pending_description[n++] = *c;
+    pending_description[n] = '\0';
+}
+
 void on_terminate() {
     std::optional<std::string> what;
     if (std::exception_ptr current = std::current_exception()) {
         try {
             std::rethrow_exception(current);
         } catch (const std::exception& e) {
-            what = e.what();
+            note_uncaught(e.what());
+            try {
+                what = e.what();
+            } catch (...) {
+            }
         } catch (...) {
         }
     }
     // An exception carries no source place.
-    const std::string message = describe_panic(what, std::nullopt);
+    std::string message;
+    try {
+        message = describe_panic(what, std::nullopt);
+    } catch (...) {
+    }
     if (drawing_or_formula()) {
         log_at(LogLevel::Warn, "tavrik::math", "a formula couldn't be laid out: " + message);
     } else if (static_cast<pid_t>(::syscall(SYS_gettid)) != prepared.main_tid) {
-        log_event(LogLevel::Error, "tavrik::panic", {{"message", message}, {"thread", thread_name()}});
+        try {
+            log_event(LogLevel::Error, "tavrik::panic", {{"message", message}, {"thread", thread_name()}});
+        } catch (...) {
+        }
+        if (pending_description[0] == '\0') note_uncaught("an exception that isn't one of the standard library's");
     } else {
         // The state-file writer gets a second to finish what it holds.
         (void)wait_for_state_writes(std::chrono::steady_clock::now() + std::chrono::seconds(1));
-        std::string text = "an exception nobody caught: " + message;
-        std::size_t n = std::min(text.size(), sizeof pending_description - 1);
-        std::memcpy(pending_description, text.data(), n);
-        pending_description[n] = '\0';
+        if (!message.empty()) note_uncaught(message.c_str());
+        else if (pending_description[0] == '\0') note_uncaught("an exception that isn't one of the standard library's");
     }
     if (previous_terminate) previous_terminate();
     std::abort();

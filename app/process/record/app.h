@@ -212,6 +212,9 @@ struct App {
     VaultTree tree;
     LinkLookup links;
     std::vector<std::string> tags;
+    // Moves each time a vault opens. Background work keeps the value it was started under, and
+    // its result is dropped when another vault has been opened since.
+    std::uint64_t vault_serial = 0;
     // The search corpus: every note's text once corpus_ready; corpus_wanted asks for a read.
     SearchIndex search;
     bool corpus_ready = false;
@@ -222,6 +225,7 @@ struct App {
     // the index stored nothing meanwhile and only the notes the scan did not find are looked at.
     std::uint64_t scan_index_generation = 0;
     std::optional<Receiver<ScanResult>> scan_rx;
+    std::uint64_t scan_vault = 0;  // the vault_serial the running scan was started for
     std::optional<std::chrono::steady_clock::time_point> last_scan_at;
     std::string device_id;
     // One writer per path, newest text wins (note saves and index writes).

@@ -1,9 +1,11 @@
 #include "app/process/vault/startup_index.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "app/process/vault/index_copy.h"
@@ -27,6 +29,8 @@ struct Slot {
     std::optional<std::filesystem::path> reading;
     std::uint64_t reader_turn = 0;
     bool closed = false;
+    // The last reader ran out of memory and gave up; the opening reads the vault itself.
+    bool ran_out = false;
 };
 
 Slot& startup_index_slot() {
@@ -54,7 +58,13 @@ struct ReadingEnds {
 
 void spawned_reader(std::filesystem::path vault, std::uint64_t turn) {
     ReadingEnds ends{turn};
-    startup_index_job(std::move(vault));
+    try {
+        startup_index_job(std::move(vault));
+    } catch (const std::bad_alloc&) {
+        // Only this reader ends; the opening finds no result and reads the vault itself.
+        std::lock_guard guard(startup_index_slot().lock);
+        startup_index_slot().ran_out = true;
+    }
 }
 
 }  // namespace
@@ -84,10 +94,16 @@ void startup_index_job(std::filesystem::path vault) {
     VaultTree tree;
     LinkLookup links;
     std::jthread lister;
+    std::atomic<bool> lister_ran_out{false};
     try {
-        lister = std::jthread([&tree, &links, &fs, &path] {
-            tree = read_vault_tree_in_parallel(fs, tree_readers());
-            links = build_link_lookup(path, tree.nodes); });
+        lister = std::jthread([&tree, &links, &fs, &path, &lister_ran_out] {
+            try {
+                tree = read_vault_tree_in_parallel(fs, tree_readers());
+                links = build_link_lookup(path, tree.nodes);
+            } catch (const std::bad_alloc&) {
+                lister_ran_out = true;
+            }
+        });
     } catch (const std::system_error&) {
     }
     std::string bytes;
@@ -97,6 +113,7 @@ void startup_index_job(std::filesystem::path vault) {
     bytes = std::string();
     if (lister.joinable()) {
         lister.join();
+        if (lister_ran_out) throw std::bad_alloc();
     } else {
         tree = read_vault_tree(fs);
         links = build_link_lookup(path, tree.nodes);
@@ -176,6 +193,11 @@ void close_startup_index() {
         dropped = std::exchange(startup_index_slot().result, std::nullopt);
     }
     startup_index_slot().changed.notify_all();
+}
+
+bool take_startup_index_shortage() {
+    std::lock_guard guard(startup_index_slot().lock);
+    return std::exchange(startup_index_slot().ran_out, false);
 }
 
 void reset_startup_index_for_tests() {

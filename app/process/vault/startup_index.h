@@ -52,6 +52,8 @@ void spawn_write_temporaries_removal(std::filesystem::path vault);
 
 // Drops what the slot holds and refuses later results.
 void close_startup_index();
+// Whether the last reader ran out of memory and gave up (told once).
+bool take_startup_index_shortage();
 
 // Tests: stores a result as the thread would, and opens the slot again.
 void store_startup_index(StartupIndex result);

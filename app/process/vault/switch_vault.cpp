@@ -1,6 +1,7 @@
 #include "app/process/vault/switch_vault.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -93,7 +94,8 @@ std::optional<IndexEntriesBody> entries_after_changes(const std::filesystem::pat
 }  // namespace
 
 bool spawn_vault_scan(App& app) {
-    if (!app.vault_path || !app.fs || !app.fs->is_on_disk() || app.scan_rx) return false;
+    // A vault whose folder is gone keeps the tree it had: a scan would find nothing.
+    if (!app.vault_path || !app.fs || !app.fs->is_on_disk() || app.scan_rx || app.vault_state.gone_folder) return false;
     if (app.last_scan_at && std::chrono::steady_clock::now() - *app.last_scan_at <
                                 std::chrono::duration<double>(kRescanPause)) {
         return false;
@@ -110,21 +112,28 @@ bool spawn_vault_scan(App& app) {
     try {
         std::thread([fs = std::move(fs), stamps = std::move(stamps), tx = std::move(tx),
                      waker = std::move(waker), saves, as_saved, vault = *app.vault_path]() mutable {
-            ScanResult result = scan_vault_detached(*fs, snapshot_of(std::move(stamps)));
-            fs.reset();
-            if (!result.snapshot.empty()) list_gone(result);
-            if (saves && result.built) {
-                result.built_entries = encode_index_entries(*result.built);
-            } else if (saves && as_saved && result.gone && (!result.reads.empty() || !result.gone->empty())) {
-                result.built_entries = entries_after_changes(vault, result);
+            try {
+                ScanResult result = scan_vault_detached(*fs, snapshot_of(std::move(stamps)));
+                fs.reset();
+                if (!result.snapshot.empty()) list_gone(result);
+                if (saves && result.built) {
+                    result.built_entries = encode_index_entries(*result.built);
+                } else if (saves && as_saved && result.gone && (!result.reads.empty() || !result.gone->empty())) {
+                    result.built_entries = entries_after_changes(vault, result);
+                }
+                tx.send(std::move(result));
+            } catch (const std::bad_alloc&) {
+                // The scan ends without a result: the channel closes empty, which the frame
+                // tells, and the index stays as it was.
+                tx = {};
             }
-            tx.send(std::move(result));
             if (waker) waker->wake();
         }).detach();
     } catch (const std::system_error&) {
         return false;
     }
     app.scan_rx = std::move(rx);
+    app.scan_vault = app.vault_serial;
     app.scan_generation = app.index_generation;
     app.scan_index_generation = app.index.generation;
     return true;
@@ -154,7 +163,17 @@ void take_scan_into(App& app, double now, std::optional<ScanLeftovers>& left) {
     Received<ScanResult> got = app.scan_rx->try_recv();
     if (got.status == RecvStatus::Empty) return;
     app.scan_rx.reset();
-    if (!got.has_value()) return;
+    if (!got.has_value()) {
+        set_status(app, "Couldn't read the vault's notes: there wasn't enough memory. The notes listed are as they were",
+                   now);
+        return;
+    }
+    if (app.scan_vault != app.vault_serial) {
+        // Read from a vault that has been closed since: this one's own scan follows.
+        app.last_scan_at.reset();
+        (void)spawn_vault_scan(app);
+        return;
+    }
     if (app.scan_generation != app.index_generation) {
         // Read before the index last changed here: scan again for what the vault holds now.
         app.last_scan_at.reset();

@@ -120,6 +120,14 @@ struct VaultState {
     // is there the writer's kept writes are queued again at `state_retry_at`.
     std::map<std::filesystem::path, std::string> failed_state_writes;
     double state_retry_at = 0.0;
+    // The vault's folder and its state folder as the file system numbered them (device, file
+    // number) when last seen, and when the folder was last looked at.
+    std::optional<std::pair<unsigned long long, unsigned long long>> vault_folder_number;
+    std::optional<std::pair<unsigned long long, unsigned long long>> state_folder_number;
+    double last_folder_check = -1.0;
+    // The vault's folder, once it was found gone (told once); its notes stay in their tabs.
+    std::optional<std::filesystem::path> gone_folder;
+    std::optional<std::uint64_t> gone_notice;  // the notice that says so, while it offers its choices
 };
 
 }  // namespace tavrik

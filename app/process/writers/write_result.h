@@ -21,6 +21,7 @@ struct WriteResult {
     std::optional<NoteEntry> entry;
     // The note's search entry, built the same way.
     std::optional<SearchEntry> search_entry;
+    std::uint64_t vault = 0;  // the vault_serial the write was queued under
 };
 
 }  // namespace tavrik

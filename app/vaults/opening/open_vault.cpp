@@ -55,12 +55,14 @@ void close_previous_tabs(App& app) {
 struct LoadedIndex {
     bool from_startup = false;  // the start-up reader's result was taken
     bool temporaries_removed_by_reader = false;
+    bool reader_ran_out = false;  // the start-up reader gave up for want of memory
 };
 
 LoadedIndex load_index(App& app, const std::filesystem::path& location, Fs& fs) {
     if (fs.is_on_disk()) {
         std::optional<StartupIndex> early = await_startup_index(location);
         close_startup_index();
+        const bool ran_out = take_startup_index_shortage();
         std::vector<DecodedPictureSize> sizes;
         if (early) {
             app.index = std::move(early->index);
@@ -80,8 +82,8 @@ LoadedIndex load_index(App& app, const std::filesystem::path& location, Fs& fs) 
         for (DecodedPictureSize& size : sizes) known.push_back({std::move(size.path), size.width, size.height});
         load_known_image_sizes(*app.images, known);
         app.vault_state.picture_sizes_saved = known_sizes_changes(*app.images);
-        if (!early) return {};
-        return LoadedIndex{true, early->removes_write_temporaries};
+        if (!early) return LoadedIndex{.reader_ran_out = ran_out};
+        return LoadedIndex{true, early->removes_write_temporaries, ran_out};
     }
     wait_for_state_writes();
     FsResult<std::string> bytes = fs.read(kSealedIndexPath);
@@ -144,6 +146,9 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     if (app.vault_path) save_workspace(app);
     close_previous_tabs(app);
     app.vault_state.expanded_folders.clear();
+    // Results of work started for the vault being closed are dropped from here on.
+    ++app.vault_serial;
+    app.replace_all.reset();
     app.search = SearchIndex{};
     app.corpus_ready = false;
     app.scan_rx.reset();
@@ -174,6 +179,8 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     const LoadedIndex loaded = load_index(app, location, *app.fs);
     app.vault_state.index_file_generation = app.index.generation;
     const bool from_startup = loaded.from_startup;
+    if (loaded.reader_ran_out)
+        set_status(app, "The vault's index couldn't be read ahead: there wasn't enough memory, so it was read again", now);
 
     // Leftovers of writes a crash cut short; one a live writer still holds stays. A folder
     // vault's lie anywhere below it: the start-up reader looks for them once it has handed its
@@ -218,6 +225,13 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     state.pending_view_tabs.clear();
     state.links_panel = LinksPanelCache{};
     state.seal_owed = false;
+    state.gone_folder.reset();
+    // Its choices are made: the notice that offered them goes.
+    if (state.gone_notice) send_notice_message(app.notices.sender, notice_message::Dismiss{*state.gone_notice});
+    state.gone_notice.reset();
+    state.vault_folder_number.reset();
+    state.state_folder_number.reset();
+    state.last_folder_check = -1.0;
     app.index_generation += 1;
     app.view = InterimView{};
 

@@ -19,11 +19,15 @@ TEST(ListLine, ReaderTable) {
         const char* line;
         bool reads;
         std::optional<std::string> parent;
+        bool outside = false;
     };
     const std::vector<Case> cases = {
         {"four fields", "100\tobj\tdig\tpar", true, "par"},
         {"no parent", "100\tobj\tdig\t-", true, std::nullopt},
         {"fifth field ignored", "100\tobj\tdig\t-\tmore", true, std::nullopt},
+        {"another program's text", "100\tobj\tdig\tpar\toutside", true, "par", true},
+        {"outside, then more", "100\tobj\tdig\t-\toutside\tmore", true, std::nullopt, true},
+        {"outside as the parent", "100\tobj\tdig\toutside", true, "outside", false},
         {"empty parent kept", "100\tobj\tdig\t", true, ""},
         {"three fields", "100\tobj\tdig", false, std::nullopt},
         {"time with letters", "10a\tobj\tdig\t-", false, std::nullopt},
@@ -38,10 +42,12 @@ TEST(ListLine, ReaderTable) {
         ASSERT_EQ(entry.has_value(), c.reads) << c.name;
         if (entry) {
             EXPECT_EQ(entry->parent, c.parent) << c.name;
+            EXPECT_EQ(entry->outside, c.outside) << c.name;
         }
     }
     EXPECT_EQ(format_list_line(7, "o", "d", std::nullopt), "7\to\td\t-\n");
     EXPECT_EQ(format_list_line(7, "o", "d", std::string("p")), "7\to\td\tp\n");
+    EXPECT_EQ(format_list_line(7, "o", "d", std::nullopt, true), "7\to\td\t-\toutside\n");
 }
 
 TEST(ListFiles, NamesThatBelongToANote) {

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <fstream>
+#include <thread>
 
 #include "core/search/picture_sizes.h"
 #include "core/search/search_query.h"
@@ -313,6 +314,36 @@ TEST(EntryTimesTest, ACopyKeepsWhatItSawWhileTheIndexChanges) {
     index.apply_scan(std::move(none));
     EXPECT_EQ(index.entry_times().size(), 1u);
     EXPECT_FALSE(index.entry_times().find(path_key("/v/c.md")));
+}
+
+// A scan thread drops its copy whenever it ends; the index then changes the shards it holds
+// alone in place, and what the copy read before it let go is never changed under it.
+TEST(EntryTimesTest, ACopyDroppedOnAnotherThreadWhileTheIndexChanges) {
+    EntryTimes times;
+    for (int i = 0; i < 512; ++i) times.set("k" + std::to_string(i), EntryTime{std::uint64_t(i), 1});
+    for (int round = 0; round < 20; ++round) {
+        std::uint64_t summed = 0;
+        std::thread reader([copy = EntryTimes(times), &summed, round]() mutable {
+            for (int i = 0; i < 512; ++i) {
+                const std::optional<EntryTime>* found = copy.find("k" + std::to_string(i));
+                if (found && *found) summed += (*found)->modified;
+            }
+            if (round % 2) copy = EntryTimes();  // let go early, or at the thread's end
+        });
+        for (int i = 0; i < 512; i += 3) times.set("k" + std::to_string(i), EntryTime{std::uint64_t(i + 1000 * (round + 1)), 2});
+        reader.join();
+        std::uint64_t expected = 0;
+        for (int i = 0; i < 512; ++i) expected += (i % 3 == 0 && round > 0) ? i + 1000 * round : i;
+        EXPECT_EQ(summed, expected) << round;
+    }
+    EXPECT_EQ(times.size(), 512u);
+    EntryTimes moved = std::move(times);
+    EntryTimes assigned;
+    assigned = moved;
+    moved.erase("k0");
+    EXPECT_EQ(moved.size(), 511u);
+    EXPECT_EQ(assigned.size(), 512u);
+    EXPECT_EQ(*assigned.find("k3"), (EntryTime{3 + 20000, 2}));
 }
 
 }  // namespace

@@ -44,12 +44,27 @@ struct UndoPropertyChange {
     std::uint64_t change = 0;
     friend bool operator==(const UndoPropertyChange&, const UndoPropertyChange&) = default;
 };
+// The open vault's folder is gone: have it found, or save the open notes into another.
+struct FindGoneVault {
+    friend bool operator==(const FindGoneVault&, const FindGoneVault&) = default;
+};
+struct SaveNotesElsewhere {
+    friend bool operator==(const SaveNotesElsewhere&, const SaveNotesElsewhere&) = default;
+};
+// A kept version of a note (its time and object) beside the note as it is now.
+struct CompareVersion {
+    std::string note;  // disk path
+    std::uint64_t time = 0;
+    std::string object;
+    friend bool operator==(const CompareVersion&, const CompareVersion&) = default;
+};
 }  // namespace notice_action
 
-// What pressing a notice's button asks for; the alternatives are in code order 0 to 4.
+// What pressing a notice's button asks for; the alternatives are in code order 0 to 7.
 using NoticeWhat =
     std::variant<notice_action::RunCommand, notice_action::Open, notice_action::ShowInFolder,
-                 notice_action::PutBack, notice_action::UndoPropertyChange>;
+                 notice_action::PutBack, notice_action::UndoPropertyChange, notice_action::CompareVersion,
+                 notice_action::FindGoneVault, notice_action::SaveNotesElsewhere>;
 
 struct NoticeAction {
     std::string label;

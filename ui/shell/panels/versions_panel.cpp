@@ -51,12 +51,18 @@ std::string version_time_label(std::uint64_t time, const DayLabels& days) {
     return format_unix_time(at, "%b %-d, %H:%M");
 }
 
+std::string outside_version_label(std::uint64_t time, std::uint64_t now) {
+    return "Changed by another program, " + relative_time_text(time, now);
+}
+
 std::string version_detail(const HistoryRow& row, std::uint64_t now) {
     std::string detail;
     if (row.needs_text) {
         detail = "Fetching it from the server\u2026";
     } else if (!row.readable) {
         detail = "This version couldn't be read";
+    } else if (row.outside) {
+        detail = outside_version_label(row.time, now);
     } else if (row.first) {
         detail = "The note as it was first kept";
     } else {

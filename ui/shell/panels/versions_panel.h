@@ -21,6 +21,7 @@ struct HistoryRow {
     std::optional<std::string> author;
     Color32 author_colour = {};
     bool first = false;     // the oldest version
+    bool outside = false;   // another program's text, kept before a save wrote over it
     bool same_as_now = false;  // the newest version, and its text is what the note says now
     bool readable = true;
     bool needs_text = false;  // a server version whose text is still on its way
@@ -51,6 +52,8 @@ std::string version_time_label(std::uint64_t time, const DayLabels& days);
 
 // The second line of a version's row.
 std::string version_detail(const HistoryRow& row, std::uint64_t now);
+// "Changed by another program, " and how long ago: a version of another program's text.
+std::string outside_version_label(std::uint64_t time, std::uint64_t now);
 
 // One version; true when clicked.
 bool version_row(const KitContext& kit, const HistoryRow& row, bool selected, std::uint64_t now,

@@ -478,6 +478,7 @@ void reset_picture_store(ImageStore& store) {
     std::lock_guard guard(store.known_sizes->lock);
     store.known_sizes->sizes.clear();
     ++store.known_sizes->changes;
+    store.known_sizes->reset_at = store.next_generation;
 }
 
 void load_known_image_sizes(ImageStore& store, const std::vector<KnownSize>& sizes) {

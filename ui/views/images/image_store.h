@@ -70,6 +70,9 @@ struct KnownSizes {
     std::mutex lock;
     std::unordered_map<std::string, PictureDims> sizes;
     std::uint64_t changes = 0;
+    // The store's generation when it was last reset for a vault: a job from before (of the
+    // vault closed since) leaves the sizes alone.
+    std::uint64_t reset_at = 0;
 };
 
 struct DecodeJob {

@@ -26,8 +26,10 @@ ResultMessage decode_job(DecodeJob job, KnownSizes& sizes, const std::function<v
     if (std::optional<PictureSize> size = probe_picture_size(*job.fs, job.path)) {
         {
             std::lock_guard guard(sizes.lock);
-            sizes.sizes[job.key] = {static_cast<float>(size->width), static_cast<float>(size->height)};
-            ++sizes.changes;
+            if (job.generation > sizes.reset_at) {
+                sizes.sizes[job.key] = {static_cast<float>(size->width), static_cast<float>(size->height)};
+                ++sizes.changes;
+            }
         }
         if (repaint_after) repaint_after(0.0);
     }

@@ -199,7 +199,7 @@ TEST(SearchCorpus, ACorpusTakenInForAnotherVaultIsLetGo) {
         } else {
             state.corpus_intake = ScanIntake{.result = build_search_corpus(*v.fs, v.notes, ScanBasis{})};
         }
-        state.corpus_fs = v.fs;
+        state.corpus_vault = app.vault_serial + 1;  // read for a vault closed since
         state.corpus_stale = false;
         refresh_corpus_stage(app, 0.0);
         EXPECT_FALSE(state.corpus_intake);

@@ -10,6 +10,8 @@
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/save_document.h"
 #include "app/notes/documents/tests/temp_vault.h"
+#include "app/panels/notice_actions.h"
+#include "app/process/vault/tests/shown_notices.h"
 #include "app/notes/documents/auto_properties.h"
 #include "app/notes/documents/note_writes.h"
 #include "app/process/record/app.h"
@@ -201,6 +203,66 @@ TEST(SaveNote, AFileChangedOutsideIsKeptAsAVersion) {
     for (const VersionEntry& entry : store.list_versions("a.md"))
         kept = kept || store.read_version_text(entry, cache) == std::optional<std::string>("from elsewhere, longer");
     EXPECT_TRUE(kept);
+}
+
+// Another program rewrites the note while it holds unsaved typing, before or after its first
+// save, and the save is an autosave or a forced one: both texts are kept, the other one as a
+// version that says what it is, and the person is told on the status line and in a notice.
+TEST(SaveNote, AnOutsideRewriteDuringTypingKeepsBothTexts) {
+    struct Case {
+        const char* name;
+        bool saved_before;  // a save landed before the other program wrote
+        bool force;
+    };
+    const Case cases[] = {
+        {"autosave, first save", false, false},
+        {"autosave, saved before", true, false},
+        {"forced, first save", false, true},
+        {"forced, saved before", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveVault v;
+        OpenNote& note = v.open("Plans.md", "one");
+        note.editor.doc.insert_text("x");
+        if (c.saved_before) {
+            ASSERT_EQ(save_document(v.app, 0, false, 0), std::nullopt);
+            v.settle();
+        }
+        v.app.notes[0].editor.doc.insert_text("y");
+        testing_app::write_file(v.root / "Plans.md", "the other program's text");
+        v.app.status.text.reset();
+        ASSERT_EQ(save_document(v.app, 0, c.force, 0), std::nullopt);
+        v.settle();
+        const std::string mine = "xyone";
+        EXPECT_EQ(read_file(v.root / "Plans.md"), mine);
+        ASSERT_TRUE(v.app.status.text);
+        EXPECT_EQ(*v.app.status.text,
+                  "\u201cPlans\u201d was changed outside tavrik too: yours is saved, and the other is in its History");
+        HistoryStore store = HistoryStore::open(v.app.fs, v.app.device_id);
+        std::map<std::string, std::string> cache;
+        std::vector<std::pair<std::string, bool>> kept;
+        for (const VersionEntry& entry : store.list_versions("Plans.md"))
+            kept.emplace_back(store.read_version_text(entry, cache).value_or("?"), entry.outside);
+        ASSERT_FALSE(kept.empty());
+        // The other program's text is kept and marked as such, then the person's.
+        EXPECT_NE(std::find(kept.begin(), kept.end(), std::pair<std::string, bool>{"the other program's text", true}),
+                  kept.end());
+        // The notice names the note and opens the comparison of the two texts.
+        const std::vector<Notice> posted = testing_app::shown_notices(v.app);
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_NE(posted[0].text.find("\u201cPlans\u201d"), std::string::npos) << posted[0].text;
+        ASSERT_EQ(posted[0].actions.size(), 1u);
+        run_notice_action(v.app, posted[0].actions[0].what, 0);
+        ASSERT_TRUE(v.app.version_compare);
+        EXPECT_EQ(v.app.version_compare->note, v.root / "Plans.md");
+        EXPECT_EQ(v.app.version_compare->mode, CompareMode::AgainstNow);
+        std::optional<std::string> compared;
+        for (const VersionEntry& entry : store.list_versions("Plans.md"))
+            if (entry.object == v.app.version_compare->object && entry.time == v.app.version_compare->time)
+                compared = store.read_version_text(entry, cache);
+        EXPECT_EQ(compared, std::optional<std::string>("the other program's text"));
+    }
 }
 
 TEST(SaveNote, ANewNoteTakesItsTitleAsItsName) {

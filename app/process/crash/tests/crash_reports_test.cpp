@@ -92,6 +92,13 @@ void uncaught() {
 }
 
 
+void allocation_on_a_worker() {
+    std::thread([] {
+        pthread_setname_np(pthread_self(), "tavrik-worker");
+        throw std::bad_alloc();
+    }).join();
+}
+
 void on_a_worker() {
     std::thread([] {
         pthread_setname_np(pthread_self(), "tavrik-worker");
@@ -156,14 +163,30 @@ TEST(CrashHook, AnUncaughtExceptionIsDescribedByItsText) {
     EXPECT_TRUE(text.ends_with("The log's last lines:\n(no log)\n"));
 }
 
-TEST(CrashHook, AFaultOnAWorkerIsLoggedWithoutAReport) {
-    testing_app::TempHomes homes;
-    stdfs::path home = homes.config_home();
-    auto [status, err] = crash_in_child(home, on_a_worker);
-    EXPECT_TRUE(ended_by_fault(status)) << status << "\n" << err;
-    EXPECT_FALSE(only_report(home));
-    EXPECT_NE(err.find("ERROR tavrik::panic: SIGSEGV"), std::string::npos) << err;
-    EXPECT_NE(err.find("thread=tavrik-worker"), std::string::npos) << err;
+// A fault on a worker ends the whole process too: it is logged with the thread's name, and
+// written down as one on the main thread is.
+TEST(CrashHook, AFaultOnAWorkerIsLoggedAndReported) {
+    struct Case {
+        const char* name;
+        void (*fault)();
+        const char* what;
+    };
+    const Case cases[] = {
+        {"a segfault", on_a_worker, "\nWhat: SIGSEGV: it read or wrote memory it may not"},
+        {"an allocation nobody caught", allocation_on_a_worker, "\nWhat: an exception nobody caught: std::bad_alloc\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_app::TempHomes homes;
+        stdfs::path home = homes.config_home();
+        auto [status, err] = crash_in_child(home, c.fault);
+        EXPECT_TRUE(ended_by_fault(status)) << status << "\n" << err;
+        EXPECT_NE(err.find("ERROR tavrik::panic: "), std::string::npos) << err;
+        EXPECT_NE(err.find("thread=tavrik-worker"), std::string::npos) << err;
+        std::optional<stdfs::path> report = only_report(home);
+        ASSERT_TRUE(report) << err;
+        EXPECT_NE(read(*report).find(c.what), std::string::npos) << read(*report);
+    }
 }
 
 TEST(CrashHook, AFolderThatCantBeMadeIsSaidSo) {

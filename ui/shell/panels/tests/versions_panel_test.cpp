@@ -68,6 +68,8 @@ TEST(VersionDetail, FirstMatchWinsAndAuthorGoesInFront) {
         {"unreadable", {.changes = some, .time = kNow, .first = true, .readable = false},
          "This version couldn't be read"},
         {"first", {.changes = some, .time = kNow - 7200, .first = true}, "The note as it was first kept"},
+        {"another program's, even first", {.changes = some, .time = kNow - 7200, .first = true, .outside = true},
+         "Changed by another program, 2 hours ago"},
         {"changed", {.changes = some, .time = kNow - 7200}, "2 hours ago"},
         {"blank lines only", {.time = kNow - 7200}, "2 hours ago \u00b7 only blank lines changed"},
         {"with author", {.changes = some, .time = kNow - 30, .author = std::string("Ana")}, "Ana \u00b7 just now"},

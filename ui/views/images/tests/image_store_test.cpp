@@ -269,10 +269,18 @@ TEST_F(ImageStoreTest, StaleResultsAreDropped) {
         m.outcome = DecodedPicture::still(RgbaPixels{2, 2, std::vector<std::uint8_t>(16, 255)});
         return m;
     };
-    // Let the real worker's result arrive and be dropped after a vault switch.
+    // Let the real worker's result arrive and be dropped after a vault switch; the size it
+    // found stays out of the next vault's sizes.
     reset_picture_store(store);
-    for (int i = 0; i < 200 && known_image_sizes(store).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::optional<ResultMessage> landed;
+    for (int i = 0; i < 2000 && !landed; ++i) {
+        Received<ResultMessage> got = store.results_in.try_recv();
+        if (got.has_value()) landed = std::move(*got.value);
+        else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(landed);
+    EXPECT_TRUE(known_image_sizes(store).empty());
+    ASSERT_TRUE(store.results_out.send(std::move(*landed)));
     ASSERT_TRUE(store.results_out.send(result(asked + 7)));
     upload_pictures(store, 1.0, true);
     EXPECT_EQ(maker->made, 0);
@@ -321,6 +329,8 @@ TEST_F(ImageStoreTest, AVaultSwitchMidFlightKeepsOnlyTheNewVaultsPictures) {
     EXPECT_EQ(maker->made, 1);
     ASSERT_EQ(store.pictures.size(), 1u);
     EXPECT_EQ(store.pictures.begin()->first, (next / "with space.png").string());
+    // Nor does any old picture's size reach the sizes the next vault's index keeps.
+    for (const KnownSize& size : known_image_sizes(store)) EXPECT_EQ(size.key.find("/old"), std::string::npos) << size.key;
 }
 
 TEST_F(ImageStoreTest, FailuresAreRetriedByTheirRules) {

@@ -1,0 +1,195 @@
+// The open vault's folder renamed, deleted or replaced while notes hold typing: the window
+// notices once, never makes the folder again, keeps every word, and opens the folder found or
+// picked with the notes in their tabs.
+#include "app/vaults/watch/vault_gone.h"
+
+#include "app/process/vault/vault_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/area/workspace.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/save_document.h"
+#include "app/process/file_dialogs.h"
+#include "app/process/record/app.h"
+#include "app/process/vault/switch_vault.h"
+#include "app/process/vault/tests/shown_notices.h"
+#include "app/tests/app_test_util.h"
+#include "app/vaults/opening/open_vault.h"
+#include "core/vault/state_writer.h"
+#include "fs/disk_fs.h"
+
+namespace tavrik {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+struct OpenVault {
+    testing_app::TempHomes homes;
+    stdfs::path root = homes.root / "Notes";
+    std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    App app;
+    double now = 10.0;
+
+    OpenVault() {
+        stdfs::create_directories(root / "Sub");
+        testing_app::write_file(root / "Plans.md", "plans\n");
+        testing_app::write_file(root / "Sub" / "Deep.md", "deep\n");
+        app.persists = true;
+        app.dialogs = dialogs;
+        open_vault(app, root, std::make_shared<DiskFs>(root), 0.0);
+        // A state folder the vault is known by.
+        (void)app.fs->write(".tavrik/order", "");
+        wait_for_state_writes();
+        open_document(app, root / "Plans.md", true, {}, 0);
+        open_document(app, root / "Sub" / "Deep.md", true, {}, 0);
+        wait_for_state_writes();
+        check();  // seen while it is there
+    }
+    ~OpenVault() { wait_for_state_writes(); }
+    void check() {
+        now += 1.0;
+        (void)check_vault_folder(app, now);
+    }
+    void type(std::size_t tab, const std::string& text) {
+        Document& doc = app.notes[tab].editor.doc;
+        doc.set_selection(Selection::caret(doc.len_chars()));
+        doc.insert_text(text);
+    }
+    std::string tab_text(const stdfs::path& path) {
+        const std::optional<std::size_t> index = note_index_of_path(app, path);
+        return index ? app.notes[*index].editor.doc.rope().to_string() : std::string("(no tab)");
+    }
+};
+
+TEST(VaultGone, NoticedOnceAndNothingMakesTheFolderAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(const stdfs::path& root)> take_away;
+    };
+    const Case cases[] = {
+        {"renamed", [](const stdfs::path& root) { stdfs::rename(root, root.parent_path() / "Renamed"); }},
+        {"deleted", [](const stdfs::path& root) { stdfs::remove_all(root); }},
+        {"a file in its place",
+         [](const stdfs::path& root) {
+             stdfs::remove_all(root);
+             testing_app::write_file(root, "not a folder");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenVault v;
+        v.type(0, "typed before");
+        c.take_away(v.root);
+        v.type(0, " and after");
+        // Before the frame looks: a state file queued and a save asked for make nothing.
+        save_workspace(v.app);
+        wait_for_state_writes();
+        EXPECT_TRUE(save_document(v.app, 0, true, v.now).has_value());
+        v.check();
+        ASSERT_TRUE(vault_folder_gone(v.app));
+        EXPECT_EQ(stdfs::is_directory(v.root), false) << "at once";
+        std::vector<Notice> shown = testing_app::shown_notices(v.app);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.find("The folder \u201cNotes\u201d is gone"), std::string::npos) << shown[0].text;
+        ASSERT_EQ(shown[0].actions.size(), 2u);
+        // Said once.
+        v.check();
+        v.check();
+        EXPECT_EQ(testing_app::shown_notices(v.app).size(), 1u);
+
+        // Autosaves do nothing, a save asked for says why, and the state files stay unwritten.
+        EXPECT_EQ(save_document(v.app, 0, false, v.now), std::nullopt);
+        EXPECT_EQ(stdfs::is_directory(v.root), false) << "autosave";
+        const std::optional<std::string> asked = save_document(v.app, 1, true, v.now);
+        ASSERT_TRUE(asked);
+        EXPECT_NE(asked->find("folder is gone"), std::string::npos) << *asked;
+        EXPECT_EQ(stdfs::is_directory(v.root), false) << "save";
+        save_workspace(v.app);
+        wait_for_state_writes();
+        EXPECT_EQ(stdfs::is_directory(v.root), false) << "workspace";
+        EXPECT_FALSE(spawn_vault_scan(v.app));
+        wait_for_state_writes();
+        if (std::string(c.name) == "a file in its place") {
+            EXPECT_EQ(testing_app::read_file(v.root), "not a folder");
+        } else {
+            EXPECT_FALSE(stdfs::exists(v.root));
+        }
+        // Every word is in its tab, which is not "saved", and the sidebar keeps its notes.
+        EXPECT_EQ(v.tab_text(v.root / "Plans.md"), "plans\ntyped before and after");
+        EXPECT_TRUE(v.app.notes[1].unsaved());
+        EXPECT_FALSE(v.app.tree.nodes.empty());
+    }
+}
+
+TEST(VaultGone, ARenamedFolderIsFoundByItsStateFolderAndTheTypingGoesThere) {
+    OpenVault v;
+    v.type(0, "typed before");
+    const stdfs::path renamed = v.root.parent_path() / "Renamed";
+    stdfs::create_directories(v.root.parent_path() / "Another");
+    stdfs::rename(v.root, renamed);
+    v.check();
+    ASSERT_TRUE(vault_folder_gone(v.app));
+    EXPECT_EQ(find_moved_vault(v.app), std::optional<stdfs::path>(renamed));
+    const std::vector<Notice> shown = testing_app::shown_notices(v.app);
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<notice_action::FindGoneVault>(shown[0].actions[0].what));
+    EXPECT_TRUE(std::holds_alternative<notice_action::SaveNotesElsewhere>(shown[0].actions[1].what));
+    locate_gone_vault(v.app, v.now);
+    EXPECT_EQ(v.app.vault_path, std::optional<stdfs::path>(renamed));
+    EXPECT_TRUE(testing_app::shown_notices(v.app).empty());  // its choices are made
+    EXPECT_FALSE(vault_folder_gone(v.app));
+    EXPECT_EQ(v.tab_text(renamed / "Plans.md"), "plans\ntyped before");
+    EXPECT_EQ(v.tab_text(renamed / "Sub" / "Deep.md"), "deep\n");
+    const std::optional<std::size_t> plans = note_index_of_path(v.app, renamed / "Plans.md");
+    ASSERT_TRUE(plans);
+    EXPECT_EQ(save_document(v.app, *plans, true, v.now), std::nullopt);
+    EXPECT_EQ(testing_app::read_file(renamed / "Plans.md"), "plans\ntyped before");
+    EXPECT_FALSE(stdfs::exists(v.root));
+}
+
+TEST(VaultGone, APickedFolderMustBeTheVault) {
+    OpenVault v;
+    const stdfs::path moved = v.homes.root / "Elsewhere" / "Notes moved";
+    const stdfs::path stranger = v.homes.root / "Stranger";
+    stdfs::create_directories(moved.parent_path());
+    stdfs::create_directories(stranger / ".tavrik");
+    stdfs::rename(v.root, moved);
+    v.check();
+    ASSERT_FALSE(find_moved_vault(v.app));  // not beside the old place
+    v.dialogs->answer({stranger});
+    locate_gone_vault(v.app, v.now);
+    EXPECT_TRUE(vault_folder_gone(v.app));
+    ASSERT_TRUE(v.app.status.text);
+    EXPECT_NE(v.app.status.text->find("isn't the folder \u201cNotes\u201d"), std::string::npos) << *v.app.status.text;
+    v.dialogs->answer({moved});
+    locate_gone_vault(v.app, v.now);
+    EXPECT_EQ(v.app.vault_path, std::optional<stdfs::path>(moved));
+}
+
+TEST(VaultGone, TheOpenNotesAreSavedIntoAPickedFolderBesideWhatItHolds) {
+    OpenVault v;
+    v.type(0, "every word");
+    stdfs::remove_all(v.root);
+    v.check();
+    ASSERT_TRUE(vault_folder_gone(v.app));
+    const stdfs::path picked = v.homes.root / "Rescue";
+    stdfs::create_directories(picked);
+    testing_app::write_file(picked / "Plans.md", "a note of the folder's own\n");
+    v.dialogs->answer({});  // cancelled: nothing happens
+    save_open_notes_elsewhere(v.app, v.now);
+    EXPECT_TRUE(vault_folder_gone(v.app));
+    v.dialogs->answer({picked});
+    save_open_notes_elsewhere(v.app, v.now);
+    EXPECT_EQ(v.app.vault_path, std::optional<stdfs::path>(picked));
+    EXPECT_EQ(testing_app::read_file(picked / "Plans.md"), "a note of the folder's own\n");
+    EXPECT_EQ(testing_app::read_file(picked / "Plans 2.md"), "plans\nevery word");
+    EXPECT_EQ(testing_app::read_file(picked / "Sub" / "Deep.md"), "deep\n");
+    EXPECT_EQ(v.tab_text(picked / "Plans 2.md"), "plans\nevery word");
+    EXPECT_FALSE(stdfs::exists(v.root));
+}
+
+}  // namespace
+}  // namespace tavrik

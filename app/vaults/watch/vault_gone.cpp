@@ -1,0 +1,179 @@
+#include "app/vaults/watch/vault_gone.h"
+
+#include <system_error>
+
+#include "app/notes/documents/note_tabs.h"
+#include "app/process/file_dialogs.h"
+#include "app/process/record/app.h"
+#include "app/process/record/note_targets.h"
+#include "app/process/vault/vault_folder.h"
+#include "app/vaults/opening/open_vault.h"
+#include "core/vault/text_file.h"
+#include "core/vault/vault_tree.h"
+#include "fs/disk_fs.h"
+#include "fs/vault_path.h"
+
+namespace tavrik {
+namespace {
+
+constexpr std::size_t kFoldersLookedAtBeside = 10'000;
+
+std::string quoted(const std::string& text) { return "\u201c" + text + "\u201d"; }
+
+std::optional<std::pair<unsigned long long, unsigned long long>> number_pair(const std::filesystem::path& folder) {
+    if (std::optional<FolderNumber> n = folder_number(folder)) return std::pair(n->device, n->inode);
+    return std::nullopt;
+}
+
+// Whether `folder` is the vault that was open: its state folder, or the folder itself, has
+// the number the open vault's had.
+bool is_the_vault(const App& app, const std::filesystem::path& folder) {
+    const VaultState& state = app.vault_state;
+    if (state.state_folder_number && number_pair(folder / ".tavrik") == state.state_folder_number) return true;
+    return state.vault_folder_number && number_pair(folder) == state.vault_folder_number;
+}
+
+struct KeptNote {
+    std::string inside;  // its vault path
+    std::string text;
+};
+
+std::vector<KeptNote> open_notes_of(const App& app, const std::filesystem::path& root) {
+    std::vector<KeptNote> out;
+    for (const OpenNote& note : app.notes) {
+        if (std::optional<std::string> inside = vault_path_of(root, note.path))
+            out.push_back({std::move(*inside), note.editor.doc.rope().to_string()});
+    }
+    return out;
+}
+
+// The nearest folder that still exists on the way up from `path`.
+std::optional<std::filesystem::path> existing_above(std::filesystem::path path) {
+    std::error_code ec;
+    while (path.has_parent_path() && path.parent_path() != path) {
+        path = path.parent_path();
+        if (std::filesystem::is_directory(path, ec)) return path;
+    }
+    return std::nullopt;
+}
+
+void reopen_with(App& app, const std::filesystem::path& folder, const std::vector<KeptNote>& kept,
+                 std::optional<std::string> current, double now) {
+    DiskFs there(folder);
+    for (const KeptNote& note : kept) {
+        // A note the folder lacks (deleted with it, or never written) is written there first.
+        if (!there.exists(note.inside)) (void)write_vault_file(there, note.inside, note.text);
+    }
+    open_vault(app, folder, std::make_shared<DiskFs>(folder), now);
+    for (const KeptNote& note : kept) {
+        const std::filesystem::path path = disk_path_of(folder, note.inside);
+        if (!note_index_of_path(app, path)) open_document(app, path, true, {}, now);
+        const std::optional<std::size_t> index = note_index_of_path(app, path);
+        if (!index) continue;
+        OpenNote& tab = app.notes[*index];
+        Document& doc = tab.editor.doc;
+        if (doc.rope().to_string() == note.text) continue;
+        // What the tab held wins over what the folder has; the autosave writes it there.
+        (void)doc.replace_range(CharIdx(0), doc.len_chars(), note.text);
+        tab.last_edit = now;
+    }
+    if (current) {
+        if (std::optional<std::size_t> index = note_index_of_path(app, disk_path_of(folder, *current)))
+            open_document(app, app.notes[*index].path, true, {}, now);
+    }
+}
+
+// The note's place in the folder: its own, or "{stem} 2.md" and on when another text is there.
+std::optional<std::string> free_place(DiskFs& folder, const KeptNote& note) {
+    FsResult<std::string> there = folder.read(note.inside);
+    if (!folder.exists(note.inside) || (there && *there == note.text)) return note.inside;
+    const std::filesystem::path rel(note.inside);
+    const std::string stem = rel.stem().string();
+    const std::string ext = rel.extension().string();
+    for (int n = 2; n < 1000; ++n) {
+        std::filesystem::path candidate = rel;
+        candidate.replace_filename(stem + " " + std::to_string(n) + ext);
+        if (!folder.exists(candidate.generic_string())) return candidate.generic_string();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> find_moved_vault(const App& app) {
+    if (!app.vault_state.gone_folder) return std::nullopt;
+    const std::filesystem::path beside = app.vault_state.gone_folder->parent_path();
+    std::error_code ec;
+    std::size_t looked = 0;
+    for (std::filesystem::directory_iterator it(beside, ec), end; !ec && it != end && looked < kFoldersLookedAtBeside;
+         it.increment(ec), ++looked) {
+        std::error_code kind;
+        if (!it->is_directory(kind) || it->is_symlink(kind)) continue;
+        if (is_the_vault(app, it->path())) return it->path();
+    }
+    return std::nullopt;
+}
+
+void reopen_with_open_notes(App& app, const std::filesystem::path& folder, double now) {
+    if (!app.vault_state.gone_folder) return;
+    std::optional<std::string> current;
+    if (app.current_note && *app.current_note < app.notes.size())
+        current = vault_path_of(*app.vault_state.gone_folder, app.notes[*app.current_note].path);
+    reopen_with(app, folder, open_notes_of(app, *app.vault_state.gone_folder), current, now);
+}
+
+void locate_gone_vault(App& app, double now) {
+    if (!app.vault_state.gone_folder) return;
+    const std::string name = vault_folder_name(*app.vault_state.gone_folder);
+    std::optional<std::filesystem::path> found = find_moved_vault(app);
+    if (!found) {
+        FileDialogRequest request;
+        request.title = "Where is the folder " + quoted(name) + " now?";
+        request.folder = existing_above(*app.vault_state.gone_folder);
+        std::optional<std::filesystem::path> picked = dialogs_of(app).pick_folder(request);
+        if (!picked) return;
+        if (!is_the_vault(app, *picked)) {
+            set_status(app, quoted(vault_folder_name(*picked)) + " isn't the folder " + quoted(name) +
+                                ": its state folder is another's. Pick that folder, or save the open notes elsewhere",
+                       now);
+            return;
+        }
+        found = std::move(picked);
+    }
+    reopen_with_open_notes(app, *found, now);
+    set_status(app, "Found " + quoted(name) + " at " + vault::lossy_utf8(found->native()), now);
+}
+
+void save_open_notes_elsewhere(App& app, double now) {
+    if (!app.vault_state.gone_folder) return;
+    FileDialogRequest request;
+    request.title = "Save the open notes into a folder";
+    request.folder = existing_above(*app.vault_state.gone_folder);
+    std::optional<std::filesystem::path> picked = dialogs_of(app).pick_folder(request);
+    if (!picked) return;
+    DiskFs folder(*picked);
+    std::vector<KeptNote> kept = open_notes_of(app, *app.vault_state.gone_folder);
+    std::optional<std::string> current;
+    if (app.current_note && *app.current_note < app.notes.size())
+        current = vault_path_of(*app.vault_state.gone_folder, app.notes[*app.current_note].path);
+    for (KeptNote& note : kept) {
+        std::optional<std::string> place = free_place(folder, note);
+        FsResult<void> written = place ? write_vault_file(folder, *place, note.text)
+                                       : FsResult<void>(fs_other("every name near it is taken"));
+        if (!written) {
+            // Nothing is opened: every tab keeps its text, and the person may pick again.
+            set_status(app, "Couldn't save " + note.inside + " into " + quoted(vault_folder_name(*picked)) + ": " +
+                                written.error(),
+                       now);
+            return;
+        }
+        if (current && *current == note.inside) current = *place;
+        note.inside = std::move(*place);
+    }
+    reopen_with(app, *picked, kept, current, now);
+    set_status(app, "Saved " + std::to_string(kept.size()) + (kept.size() == 1 ? " note" : " notes") + " into " +
+                        quoted(vault_folder_name(*picked)),
+               now);
+}
+
+}  // namespace tavrik

@@ -1,0 +1,34 @@
+#pragma once
+// The choices the window offers once the open vault's folder is gone (app/process/vault/
+// vault_folder.h notices it): have the folder found (a renamed or moved folder keeps its state
+// folder, known by its file number), or save the open notes into a folder of the person's
+// choosing. Either way that folder opens as the vault with the notes in their tabs.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavrik {
+
+struct App;
+
+// Among the folders beside where the vault was, the one whose state folder (or itself) is the
+// vault's: the folder after a rename.
+std::optional<std::filesystem::path> find_moved_vault(const App& app);
+
+// "Find the folder": the renamed folder when one is found beside the old place, else the
+// folder the person picks, which must be the vault (its state folder says so).
+void locate_gone_vault(App& app, double now);
+
+// "Save them elsewhere": every open note of the vault written into the folder the person
+// picks, at its place in the vault ("{stem} 2.md" and on beside a different note of that
+// name), and that folder opened as the vault.
+void save_open_notes_elsewhere(App& app, double now);
+
+// Opens `folder` as the vault with the open notes of the gone one in their tabs, each holding
+// the text it held (a note the folder lacks is written there first).
+void reopen_with_open_notes(App& app, const std::filesystem::path& folder, double now);
+
+}  // namespace tavrik
