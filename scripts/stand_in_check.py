@@ -17,6 +17,9 @@ import sys
 # Each row: the text as it stands in the source, then either ("readme", phrase the README's
 # section holds) for what a person can meet, or ("unreachable", why the window never shows it).
 STAND_INS = {
+    # Reached in the window; the README names each with its reason.
+    "updates aren't in this build": ("readme", "updates aren't in this build"),
+    "updates": ("readme", "updates aren't in this build"),
     # Stand-ins the window's start replaces with the real part.
     "remote vaults aren't in this build": ("unreachable", "the window's start installs the remote host"),
     "remote vaults": ("unreachable", "the window's start installs the remote and server hosts"),

@@ -1,7 +1,7 @@
 #pragma once
 // The two update actions the command runner and the update settings page reach: looking for
 // an update now, and installing the one that is ready. Both go through the app's Updater: the
-// build's update source when it has one, else the stand-in ("This build has no update source").
+// build's update source when it has one, else the stand-in ("updates aren't in this build").
 
 #include <filesystem>
 #include <memory>

@@ -20,11 +20,6 @@
 namespace tavrik {
 namespace {
 
-// What the plugins page says under INSTALLED with none: that there are none, and how to get one.
-constexpr std::string_view kNoPluginsYet =
-    "None yet. Install a .tavrik-plugin package or load a plugin's folder with the buttons above, or put its "
-    "folder in the plugins folder.";
-
 TEST(SettingsActionText, NamesTheVariantAndQuotesItsTexts) {
     const std::vector<std::pair<SettingsAction, std::string>> cases = {
         {settings_action::Close{}, "Close"},
@@ -141,7 +136,7 @@ TEST_F(SettingsStage, ThePluginsPageShowsThePluginTableAsOfItsLastChange) {
     ASSERT_TRUE(regions_state(*app).settings_window);
     ASSERT_TRUE(split_page_path(*regions_state(*app).settings_window, "plugins"));
     run_frame();
-    EXPECT_TRUE(h.painted_rect(kNoPluginsYet)) << "no plugin is installed";
+    EXPECT_TRUE(h.painted_rect("None yet.")) << "no plugin is installed";
     EXPECT_FALSE(h.painted_rect("Plugins isn't in this build."));
 
     PluginTable& table = plugin_table(*app);
@@ -156,7 +151,7 @@ TEST_F(SettingsStage, ThePluginsPageShowsThePluginTableAsOfItsLastChange) {
     plugin_table_changed(*app);
     run_frame();
     EXPECT_TRUE(h.painted_rect("Ann's Tasks"));
-    EXPECT_FALSE(h.painted_rect(kNoPluginsYet));
+    EXPECT_FALSE(h.painted_rect("None yet."));
 
     // The page keeps its copy from frame to frame until the table changes again.
     std::get<PluginManifest>(table.installed_plugins[0].loaded).name = "Ann's Lists";

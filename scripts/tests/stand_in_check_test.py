@@ -4,7 +4,6 @@ import os
 import sys
 import tempfile
 import unittest
-from unittest import mock
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
@@ -15,17 +14,7 @@ README = "# x\n\n## What this build does not do\n\n- Updates: \"updates aren't i
 README_OUTSIDE = "# x\n\n## What this build does not do\n\n- Nothing.\n\n## Next\n\nupdates aren't in this build\n"
 
 
-# A text a person can meet, with its README phrase, beside the program's own rows.
-MET = {"updates aren't in this build": ("readme", "updates aren't in this build"),
-       "updates": ("readme", "updates aren't in this build")}
-
-
 class StandInCheckTest(unittest.TestCase):
-    def setUp(self):
-        patcher = mock.patch.dict(stand_in_check.STAND_INS, MET)
-        patcher.start()
-        self.addCleanup(patcher.stop)
-
     def check(self, files, readme=README):
         with tempfile.TemporaryDirectory() as root:
             for rel, text in {**files, "README.md": readme}.items():

@@ -41,7 +41,6 @@ std::vector<PaletteCommandRow> palette_command_rows(const App& app) {
         const auto c = static_cast<commands::Command>(i);
         const std::string_view id = commands::command_id(c);
         if (id == kPaletteCommand) continue;
-        if (id == "app.update" && !can_update(app.updater.get())) continue;
         rows.push_back({std::string(id), std::string(commands::command_section(c)), std::string(commands::command_label(c)),
                         chord_label(command_chord(bindings, id, commands::default_chord(c)))});
     }

@@ -12,7 +12,7 @@
 
 namespace tavrik {
 
-std::span<const EmbeddedFile> embedded_sample_files();
+std::span<const EmbeddedFile> embedded_demo_files();
 
 namespace {
 
@@ -26,7 +26,7 @@ fs::path put(const fs::path& vault, std::string_view vault_path, std::string_vie
 }
 
 fs::path put_sample(const fs::path& vault, std::string_view vault_path, std::string_view sample) {
-    return put(vault, vault_path, sample_file_text(sample).value_or(std::string_view()));
+    return put(vault, vault_path, demo_file_text(sample).value_or(std::string_view()));
 }
 
 // Five fresh shapes in the default style: three filled ones, an arrow between two of them and a
@@ -55,8 +55,8 @@ Drawing sketch_drawing() {
 
 }  // namespace
 
-std::optional<std::string_view> sample_file_text(std::string_view path) {
-    for (const EmbeddedFile& file : embedded_sample_files()) {
+std::optional<std::string_view> demo_file_text(std::string_view path) {
+    for (const EmbeddedFile& file : embedded_demo_files()) {
         if (file.path == path) return file.text;
     }
     return std::nullopt;
@@ -82,67 +82,67 @@ std::vector<std::string_view> general_note_titles() {
     return {titles.begin(), titles.end()};
 }
 
-WrittenFiles write_orbits_note(const fs::path& vault) { return {put_sample(vault, "Orbits.md", "orbits/Orbits.md")}; }
+WrittenFiles write_orbits_note(const fs::path& vault) { return {put_sample(vault, "Orbits.md", "preview/orbits/Orbits.md")}; }
 
 WrittenFiles write_general_vault(const fs::path& vault) {
     WrittenFiles out;
     for (std::string_view title : general_note_titles()) {
         out.push_back(put(vault, std::string(title) + ".md", "# " + std::string(title) + "\n"));
     }
-    out.push_back(put_sample(vault, "Launch plan.md", "general/Launch plan.md"));
+    out.push_back(put_sample(vault, "Launch plan.md", "preview/general/Launch plan.md"));
     return out;
 }
 
 WrittenFiles write_reading_list(const fs::path& vault) {
-    return {put_sample(vault, "Reading list.md", "reading_list/Reading list.md")};
+    return {put_sample(vault, "Reading list.md", "preview/reading_list/Reading list.md")};
 }
 
 WrittenFiles write_board_files(const fs::path& vault) {
-    fs::path board = put_sample(vault, "Plans.canvas", "board/Plans.canvas");
-    fs::path note = put_sample(vault, "Roadmap.md", "board/Roadmap.md");
+    fs::path board = put_sample(vault, "Plans.canvas", "preview/board/Plans.canvas");
+    fs::path note = put_sample(vault, "Roadmap.md", "preview/board/Roadmap.md");
     return {board, note};
 }
 
 WrittenFiles write_drawing_files(const fs::path& vault) {
     fs::path sketch = put(vault, "Sketch.excalidraw", write_drawing(sketch_drawing()));
-    put_sample(vault, "Steps.canvas", "drawing/Steps.canvas");
-    fs::path ideas = put_sample(vault, "Ideas.md", "drawing/Ideas.md");
+    put_sample(vault, "Steps.canvas", "preview/drawing/Steps.canvas");
+    fs::path ideas = put_sample(vault, "Ideas.md", "preview/drawing/Ideas.md");
     return {ideas, sketch};
 }
 
-WrittenFiles write_toggles_note(const fs::path& vault) { return {put_sample(vault, "Trip.md", "toggles/Trip.md")}; }
+WrittenFiles write_toggles_note(const fs::path& vault) { return {put_sample(vault, "Trip.md", "preview/toggles/Trip.md")}; }
 
 WrittenFiles write_trip_history(const fs::path& vault, std::uint64_t now) {
     static constexpr std::string_view kNote = "Weekend in Eryri.md";
     static constexpr std::array<std::string_view, 5> kVersions = {
-        "history/v1.md", "history/v2.md", "history/v3.md", "history/v4.md",
-        "history/v5.md"};
+        "preview/history/v1.md", "preview/history/v2.md", "preview/history/v3.md", "preview/history/v4.md",
+        "preview/history/v5.md"};
     HistoryStore store = HistoryStore::open(std::make_shared<DiskFs>(vault), "preview");
     for (std::size_t i = 0; i < kVersions.size(); ++i) {
         const std::uint64_t age = kTripVersionAges[i];
         // A version that can't be kept is skipped; the note is still written.
-        (void)store.save_version(kNote, sample_file_text(kVersions[i]).value_or(std::string_view()),
+        (void)store.save_version(kNote, demo_file_text(kVersions[i]).value_or(std::string_view()),
                                  now > age ? now - age : 0, true);
     }
     return {put_sample(vault, kNote, kVersions.back())};
 }
 
 WrittenFiles write_reading_log(const fs::path& vault) {
-    return {put_sample(vault, "Reading log.md", "reading_log/Reading log.md")};
+    return {put_sample(vault, "Reading log.md", "preview/reading_log/Reading log.md")};
 }
 
 WrittenFiles write_template_files(const fs::path& vault) {
-    fs::path standup = put_sample(vault, "Standup.md", "template/Standup.md");
+    fs::path standup = put_sample(vault, "Standup.md", "preview/template/Standup.md");
     std::error_code ec;
     fs::create_directories(vault / "Templates", ec);
-    fs::path meeting = put_sample(vault, "Templates/Meeting.md", "template/Templates/Meeting.md");
+    fs::path meeting = put_sample(vault, "Templates/Meeting.md", "preview/template/Templates/Meeting.md");
     return {standup, meeting};
 }
 
 WrittenFiles write_launch_plan_set(const fs::path& vault) {
-    return {put_sample(vault, "Roadmap.md", "launch/Roadmap.md"),
-            put_sample(vault, "Pricing.md", "launch/Pricing.md"),
-            put_sample(vault, "Launch plan.md", "launch/Launch plan.md")};
+    return {put_sample(vault, "Roadmap.md", "preview/launch/Roadmap.md"),
+            put_sample(vault, "Pricing.md", "preview/launch/Pricing.md"),
+            put_sample(vault, "Launch plan.md", "preview/launch/Launch plan.md")};
 }
 
 }  // namespace tavrik

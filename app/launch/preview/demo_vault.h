@@ -21,7 +21,7 @@ inline constexpr std::uint64_t kTripVersionAges[5] = {345'600, 176'400, 87'000, 
 
 // A built-in sample file's text by its path below the sample folder ("launch/Pricing.md",
 // "plugins/wenmo.sync/plugin.toml"); none for a path that isn't one.
-std::optional<std::string_view> sample_file_text(std::string_view path);
+std::optional<std::string_view> demo_file_text(std::string_view path);
 
 WrittenFiles write_orbits_note(const std::filesystem::path& vault);
 WrittenFiles write_general_vault(const std::filesystem::path& vault);

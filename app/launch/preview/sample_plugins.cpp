@@ -21,7 +21,7 @@ namespace tavrik {
 namespace {
 
 PluginManifest checked_sample(std::string_view path) {
-    ManifestOrProblems checked = check_manifest(sample_file_text(path).value_or(std::string_view()));
+    ManifestOrProblems checked = check_manifest(demo_file_text(path).value_or(std::string_view()));
     if (auto* manifest = std::get_if<PluginManifest>(&checked)) return std::move(*manifest);
     std::fprintf(stderr, "tavrik: the sample plugin reads\n");
     std::abort();

@@ -57,15 +57,13 @@ TEST(UpdateActions, TheChannelSettingMustBeShortLowerCaseWords) {
     for (const Case& c : cases) EXPECT_EQ(choose_update_channel(c.setting, c.held), c.channel) << c.setting;
 }
 
-TEST(UpdateActions, ThisBuildSaysItHasNoUpdateSource) {
+TEST(UpdateActions, ThisBuildSaysUpdatesArentInIt) {
     testing_app::TempVault v("tavrik-update");
     check_for_updates_now(v.app, 0);
-    // One sentence, capitalised, saying why: the status and the log say the same.
-    EXPECT_EQ(v.app.status.text, "This build has no update source");
-    EXPECT_EQ(kUpdatesNotInBuild, "This build has no update source");
+    EXPECT_EQ(v.app.status.text, kUpdatesNotInBuild);
     v.app.status.text.reset();
     install_update_now(v.app, 0);  // nothing staged: looks for one instead
-    EXPECT_EQ(v.app.status.text, "This build has no update source");
+    EXPECT_EQ(v.app.status.text, kUpdatesNotInBuild);
     v.app.preview_mode = true;
     install_update_now(v.app, 0);
     EXPECT_EQ(v.app.status.text, "A preview doesn't update tavrik");

@@ -15,8 +15,7 @@
 
 namespace tavrik {
 
-// What the status and the log say when updates are asked of a build without an update source.
-inline constexpr std::string_view kUpdatesNotInBuild = "This build has no update source";
+inline constexpr std::string_view kUpdatesNotInBuild = "updates aren't in this build";
 inline constexpr std::string_view kRunningVersion = "0.2.2-beta.8";
 
 struct UpdateBuild {
@@ -59,10 +58,6 @@ public:
     // None for a build without an update source: it never looks by itself.
     virtual std::optional<UpdateOrigin> origin() { return std::nullopt; }
 };
-
-// Whether "Restart to update" can do anything: the build has an update source, or the updater
-// holds a found build (a preview's sample one too).
-bool can_update(Updater* updater);
 
 std::shared_ptr<Updater> updater_not_in_build();
 

@@ -77,11 +77,7 @@ void list_view(PluginsPageState& state, PageContext& context) {
     if (changed) context.push(settings_action::Changed{});
 
     section_title(kit, fmt::format("INSTALLED ({})", facts.installed.size()), 0.0f);
-    if (facts.installed.empty())
-        hint_text(kit,
-                  "None yet. Install a .tavrik-plugin package or load a plugin's folder with the buttons above, or "
-                  "put its folder in the plugins folder.",
-                  t.text_faint, Icon{});
+    if (facts.installed.empty()) hint_text(kit, "None yet.", t.text_faint, Icon{});
     for (const InstalledPlugin& plugin : facts.installed) {
         const std::string key = plugin_key(plugin);
         const PluginManifest* m = loaded_manifest(plugin);

@@ -51,9 +51,7 @@ TEST(PaletteRows, EveryCommandButThePalettesWithItsChord) {
 
     const std::vector<PaletteCommandRow> rows = palette_command_rows(app);
     EXPECT_EQ(row_of(rows, "command_palette"), nullptr);
-    // Without an update source "Restart to update" is left out too.
-    EXPECT_EQ(row_of(rows, "app.update"), nullptr);
-    EXPECT_EQ(rows.size(), static_cast<std::size_t>(commands::command_count) - 2 + 2);
+    EXPECT_EQ(rows.size(), static_cast<std::size_t>(commands::command_count) - 1 + 2);
     // Built-in commands first, in the table's order, then the added ones.
     EXPECT_EQ(rows.front().id, commands::command_id(static_cast<commands::Command>(0)));
     EXPECT_EQ(rows[rows.size() - 2].id, "demo/hello");
@@ -70,54 +68,11 @@ TEST(PaletteRows, EveryCommandButThePalettesWithItsChord) {
     // A built-in command with a default chord and no binding shows the default.
     for (int i = 0; i < commands::command_count; ++i) {
         const auto c = static_cast<commands::Command>(i);
-        if (commands::command_id(c) == "command_palette" || commands::command_id(c) == "app.update") continue;
+        if (commands::command_id(c) == "command_palette") continue;
         const PaletteCommandRow* row = row_of(rows, commands::command_id(c));
         ASSERT_NE(row, nullptr);
         const std::optional<commands::KeyChord> chord = commands::default_chord(c);
         EXPECT_EQ(row->chord, chord ? std::optional(commands::shortcut_text(*chord)) : std::nullopt) << row->id;
-    }
-}
-
-// An updater with or without a source, holding what a look found.
-class FakeUpdater final : public Updater {
-public:
-    FakeUpdater(bool source, UpdateStatus::Kind held) : source_(source), held_(held) {}
-    UpdateStatus state() override { return UpdateStatus{.kind = held_}; }
-    Result<void> spawn_download(std::string_view, bool) override { return {}; }
-    bool turned_off() override { return false; }
-    Result<void> swap_in_and_start(const UpdateStatus&, std::string_view, const std::filesystem::path&) override {
-        return {};
-    }
-    std::optional<UpdateOrigin> origin() override {
-        return source_ ? std::optional(UpdateOrigin{"https://updates.example", "beta"}) : std::nullopt;
-    }
-
-private:
-    bool source_;
-    UpdateStatus::Kind held_;
-};
-
-TEST(PaletteRows, RestartToUpdateIsOfferedOnlyWhenSomethingCanBeUpdated) {
-    using Kind = UpdateStatus::Kind;
-    struct Case {
-        const char* what;
-        std::shared_ptr<Updater> updater;
-        bool offered;
-    };
-    const Case cases[] = {
-        {"no updater made yet", nullptr, false},
-        {"the stand-in of a build without a source", updater_not_in_build(), false},
-        {"a source, nothing found yet", std::make_shared<FakeUpdater>(true, Kind::Nothing), true},
-        {"a source and a staged build", std::make_shared<FakeUpdater>(true, Kind::Ready), true},
-        {"no source, but a build held (a preview's sample)", std::make_shared<FakeUpdater>(false, Kind::Ready), true},
-        {"no source, a build this copy can't install", std::make_shared<FakeUpdater>(false, Kind::NotInstallable), true},
-    };
-    for (const Case& c : cases) {
-        App app;
-        app.updater = c.updater;
-        const std::vector<PaletteCommandRow> rows = palette_command_rows(app);
-        EXPECT_EQ(row_of(rows, "app.update") != nullptr, c.offered) << c.what;
-        EXPECT_NE(row_of(rows, "app.check_updates"), nullptr) << c.what;
     }
 }
 

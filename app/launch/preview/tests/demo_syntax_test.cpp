@@ -64,7 +64,7 @@ TEST(DemoSyntax, TheLedgerLanguageColoursTheSampleBlock) {
     EXPECT_EQ(class_at("/* two */"), SyntaxClass::Comment);
     EXPECT_NE(class_at("Books"), SyntaxClass::Keyword);
     // The sample note holds such a block.
-    std::optional<std::string_view> note = sample_file_text("reading_log/Reading log.md");
+    std::optional<std::string_view> note = demo_file_text("preview/reading_log/Reading log.md");
     ASSERT_TRUE(note);
     EXPECT_NE(note->find("```ledger\n; September\naccount "), std::string_view::npos);
     EXPECT_NE(note->find("```bars\nJune: 2\nJuly: 4\nAugust: 3\nSeptember: 1\n```"), std::string_view::npos);

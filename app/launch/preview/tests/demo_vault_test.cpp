@@ -224,42 +224,14 @@ TEST_F(DemoVault, TheMeetingTemplateAsksItsTwoQuestions) {
 
 TEST(DemoPlugins, TheSampleManifestsPassTheCheck) {
     for (const char* path : {"plugins/wenmo.sync/plugin.toml", "plugins/wenmo.tasks/plugin.toml"}) {
-        std::optional<std::string_view> text = sample_file_text(path);
+        std::optional<std::string_view> text = demo_file_text(path);
         ASSERT_TRUE(text) << path;
         ManifestOrProblems checked = check_manifest(*text);
         if (auto* problems = std::get_if<std::vector<std::string>>(&checked)) {
             for (const std::string& p : *problems) ADD_FAILURE() << path << ": " << p;
         }
     }
-    EXPECT_FALSE(sample_file_text("plugins/none/plugin.toml"));
-}
-
-// The demo vault scripts/run copies is what a person opens: notes of its own, none of the
-// preview's samples, and a plugin only with the script its manifest names.
-TEST(DemoFolder, HoldsNoPreviewSamplesAndNoPluginWithoutItsScript) {
-    const fs::path demo = fs::path(TAVRIK_SOURCE_DIR) / "app/launch/demo";
-    ASSERT_TRUE(fs::is_directory(demo)) << demo;
-    std::size_t notes = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(demo)) {
-        if (!entry.is_regular_file()) continue;
-        const std::string rel = fs::relative(entry.path(), demo).generic_string();
-        // The sample's path, or the sample below a folder of its own ("preview/launch/Pricing.md").
-        for (std::size_t from = 0; from != std::string::npos; from = rel.find('/', from + 1)) {
-            const std::string tail = rel.substr(from == 0 ? 0 : from + 1);
-            EXPECT_FALSE(sample_file_text(tail)) << rel << " is one of the preview's samples";
-        }
-        if (entry.path().extension() == ".md") ++notes;
-        if (entry.path().filename() != "plugin.toml") continue;
-        ManifestOrProblems checked = check_manifest(read(entry.path()));
-        const PluginManifest* manifest = std::get_if<PluginManifest>(&checked);
-        ASSERT_TRUE(manifest) << rel;
-        if (manifest->main) {
-            EXPECT_TRUE(fs::is_regular_file(entry.path().parent_path() / *manifest->main)) << rel << " names " << *manifest->main;
-        }
-    }
-    EXPECT_GE(notes, 2u);
-    // The samples are still in the program for the preview command.
-    EXPECT_TRUE(sample_file_text("launch/Pricing.md"));
+    EXPECT_FALSE(demo_file_text("plugins/none/plugin.toml"));
 }
 
 // Every preview works in a fresh folder only this user can enter, never in a vault of the user's.

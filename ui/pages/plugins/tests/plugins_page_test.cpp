@@ -17,11 +17,6 @@
 namespace tavrik {
 namespace {
 
-// What the plugins page says under INSTALLED with none: that there are none, and how to get one.
-constexpr std::string_view kNoPluginsYet =
-    "None yet. Install a .tavrik-plugin package or load a plugin's folder with the buttons above, or put its "
-    "folder in the plugins folder.";
-
 PluginManifest manifest(std::string id, std::string name) {
     PluginManifest m;
     m.id = std::move(id);
@@ -127,7 +122,7 @@ TEST_F(PluginsPageTest, EmptyListSaysNoneYet) {
     PluginsPage page;
     frame(page);
     EXPECT_TRUE(shown("INSTALLED (0)"));
-    EXPECT_TRUE(shown(kNoPluginsYet));
+    EXPECT_TRUE(shown("None yet."));
     EXPECT_TRUE(shown("Sounds from plugins"));
     EXPECT_TRUE(shown("75%") || shown("100%"));
     settings.play_sounds = false;
@@ -219,7 +214,7 @@ TEST_F(PluginsPageTest, PluginViewShowsPermissionsRisksAndTheVaultSwitch) {
     facts.installed.clear();
     frame(page);
     EXPECT_EQ(page.sub_title(), std::nullopt) << "a plugin that went away returns the page to the list";
-    EXPECT_TRUE(shown(kNoPluginsYet));
+    EXPECT_TRUE(shown("None yet."));
 }
 
 TEST_F(PluginsPageTest, AStoppedPluginSaysWhyAndStartsAgainWithoutAskingAgain) {
