@@ -274,6 +274,11 @@ class Window:
             environ = dict(os.environ, DISPLAY=name, HOME=self.home, XDG_CONFIG_HOME=self.config,
                            LIBGL_ALWAYS_SOFTWARE="1")
             environ.pop("APPDATA", None)
+            # No desktop file chooser: the file dialogs are a stand-in zenity or the app's own.
+            environ.pop("DBUS_SESSION_BUS_ADDRESS", None)
+            runtime = os.path.join(self.work, "runtime")
+            os.makedirs(runtime, mode=0o700, exist_ok=True)
+            environ["XDG_RUNTIME_DIR"] = runtime
             environ.update(env or {})
             self._err = open(os.path.join(self.work, "stderr.txt"), "wb")
             self.app = subprocess.Popen([tavrik, *args, self.vault], env=environ, stdout=subprocess.DEVNULL, stderr=self._err)

@@ -45,7 +45,7 @@ commands::KeyChord command_chord(const KeyChord& chord) {
 // Anything but the window's regions holds the keys: those take their own.
 bool keys_held_elsewhere(App& app) {
     return app.settings_window_open || app.pending_dialog || app.context_menu || app.replace_all || app.board_export ||
-           palette_open(app) || (app.regions && app.regions->sidebar.rename_target);
+           app.own_picker || palette_open(app) || (app.regions && app.regions->sidebar.rename_target);
 }
 
 }  // namespace
