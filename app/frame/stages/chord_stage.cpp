@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/area/onboarding.h"
 #include "app/frame/regions/regions_state.h"
 #include "app/frame/regions/window_regions.h"
 #include "app/notes/documents/note_tabs.h"
@@ -121,6 +122,7 @@ void run_chord_stage(App& app, GuiContext& gui, double now) {
         if (hit) hits.push_back(std::move(*hit));
         return hit.has_value();
     });
+    if (!hits.empty()) close_tour_for_command(app);
     for (const Hit& hit : hits) {
         if (hit.command)
             run_window_command(app, *hit.command, now);
