@@ -759,6 +759,17 @@ std::size_t index_of(Command command) {
 
 std::string_view command_id(Command command) { return ids[index_of(command)]; }
 std::string_view command_label(Command command) { return labels[index_of(command)]; }
+
+std::string_view command_search_words(std::string_view id) {
+    static constexpr std::pair<std::string_view, std::string_view> words[] = {
+        {"board.new", "board"},
+        {"drawing.new", "draw sketch"},
+        {"settings", "preferences options"},
+    };
+    for (const auto& [command, text] : words)
+        if (command == id) return text;
+    return {};
+}
 std::string_view command_section(Command command) { return sections[index_of(command)]; }
 CommandScope command_scope(Command command) { return scopes[index_of(command)]; }
 std::optional<KeyChord> default_chord(Command command) { return chords[index_of(command)]; }
