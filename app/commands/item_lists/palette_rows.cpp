@@ -41,6 +41,8 @@ std::vector<PaletteCommandRow> palette_command_rows(const App& app) {
         const auto c = static_cast<commands::Command>(i);
         const std::string_view id = commands::command_id(c);
         if (id == kPaletteCommand) continue;
+        // Restarting to update is offered only with an update ready to put in.
+        if (id == "app.update" && (!app.updater || app.updater->state().kind != UpdateStatus::Kind::Ready)) continue;
         rows.push_back({std::string(id), std::string(commands::command_section(c)), std::string(commands::command_label(c)),
                         chord_label(command_chord(bindings, id, commands::default_chord(c))),
                         std::string(commands::command_search_words(id))});
