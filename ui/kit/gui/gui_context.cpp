@@ -73,7 +73,7 @@ void GuiContext::begin_pass(FrameInput input) {
     focus_lock_id_.reset();
 
     access_tree_.begin_frame(accessibility_on_);
-    if (!held_events_.empty()) request_repaint();
+    if (has_held_events()) request_repaint();
 }
 
 std::vector<Key> tapped_keys(const InputEvents& events) {
