@@ -38,7 +38,55 @@ SpellService new_spell_service(MainSpeller main, DictionaryLoaderStart start_loa
     return SpellService(std::move(main), std::move(start_loader));
 }
 
+Script word_script(std::string_view word) {
+    struct Range {
+        char32_t first, last;
+        Script script;
+    };
+    static constexpr Range ranges[] = {
+        {U'A', U'Z', Script::Latin},          {U'a', U'z', Script::Latin},
+        {0x00C0, 0x024F, Script::Latin},      {0x1E00, 0x1EFF, Script::Latin},
+        {0x0370, 0x03FF, Script::Greek},      {0x1F00, 0x1FFF, Script::Greek},
+        {0x0400, 0x052F, Script::Cyrillic},   {0x0530, 0x058F, Script::Armenian},
+        {0x0590, 0x05FF, Script::Hebrew},     {0x0600, 0x06FF, Script::Arabic},
+        {0x0750, 0x077F, Script::Arabic},     {0x0900, 0x097F, Script::Devanagari},
+        {0x0980, 0x09FF, Script::Bengali},    {0x0B80, 0x0BFF, Script::Tamil},
+        {0x0E00, 0x0E7F, Script::Thai},       {0x10A0, 0x10FF, Script::Georgian},
+        {0x1100, 0x11FF, Script::Hangul},     {0xAC00, 0xD7AF, Script::Hangul},
+        {0x3040, 0x30FF, Script::Han},        {0x3400, 0x4DBF, Script::Han},
+        {0x4E00, 0x9FFF, Script::Han},        {0xF900, 0xFAFF, Script::Han},
+        {0x20000, 0x2FFFF, Script::Han},
+    };
+    for (std::size_t i = 0; i < word.size();) {
+        const char32_t c = next_utf8(word, i);
+        for (const Range& r : ranges)
+            if (c >= r.first && c <= r.last) return r.script;
+    }
+    return Script::Other;
+}
+
+Script language_script(std::string_view language) {
+    const std::string_view code = language.substr(0, std::min(language.find_first_of("_-"), language.size()));
+    static constexpr std::pair<std::string_view, Script> scripts[] = {
+        {"el", Script::Greek},       {"ru", Script::Cyrillic},  {"uk", Script::Cyrillic}, {"be", Script::Cyrillic},
+        {"bg", Script::Cyrillic},    {"mk", Script::Cyrillic},  {"sr", Script::Cyrillic}, {"kk", Script::Cyrillic},
+        {"mn", Script::Cyrillic},    {"hy", Script::Armenian},  {"he", Script::Hebrew},   {"yi", Script::Hebrew},
+        {"ar", Script::Arabic},      {"fa", Script::Arabic},    {"ur", Script::Arabic},   {"hi", Script::Devanagari},
+        {"mr", Script::Devanagari},  {"ne", Script::Devanagari}, {"sa", Script::Devanagari}, {"bn", Script::Bengali},
+        {"ta", Script::Tamil},       {"th", Script::Thai},      {"ka", Script::Georgian}, {"ko", Script::Hangul},
+        {"ja", Script::Han},         {"zh", Script::Han},
+    };
+    for (const auto& [tag, script] : scripts)
+        if (code == tag) return script;
+    return Script::Latin;
+}
+
 WordVerdict SpellService::check_word(std::string_view word) {
+    // A word in a script the dictionary isn't written in is no misspelling of its language.
+    if (auto* ready = std::get_if<MainSpellerReady>(&main); ready && ready->speller) {
+        const Script script = word_script(word);
+        if (script != Script::Other && script != language_script(ready->speller->language())) return WordVerdict::Right;
+    }
     if (personal_words.find(word) != personal_words.end()) return WordVerdict::Right;
     if (ignored_words.find(word) != ignored_words.end()) return WordVerdict::Right;
     for (const auto& [id, entry] : plugin_spelling) {

@@ -64,6 +64,15 @@ struct PluginSpelling {
 
 enum class WordVerdict : std::uint8_t { Wrong, Right, NotYetKnown };
 
+// The writing systems words are told apart by, for knowing which a dictionary can judge.
+enum class Script : std::uint8_t {
+    Other, Latin, Greek, Cyrillic, Armenian, Hebrew, Arabic, Devanagari, Bengali, Tamil, Thai, Georgian, Hangul, Han
+};
+// The script of the word's first letter; Other when it has none the table knows.
+Script word_script(std::string_view word);
+// The script a dictionary's language (a tag such as "en_US" or "ru") is written in.
+Script language_script(std::string_view language);
+
 struct SpellStatus {
     bool ready = false;
     std::string language;  // when ready

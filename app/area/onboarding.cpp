@@ -16,9 +16,16 @@ Onboarding& onboarding(App& app) {
     return *app.onboarding;
 }
 
+
+SaveSettings settings_saver(App& app) {
+    return [&app](const Settings&) {
+        if (app.config_home) save_settings(app);
+    };
+}
+
 }  // namespace
 
-void show_welcome_overlay(App& app, GuiContext& g, double now) {
+void show_welcome_overlay(App& app, GuiContext& g, double now, float top) {
     Onboarding& o = onboarding(app);
     // app.welcome asks for a fresh tour, whatever was seen before.
     if (app.welcome_tour_started) {
@@ -26,10 +33,16 @@ void show_welcome_overlay(App& app, GuiContext& g, double now) {
         app.welcome_tour_started.reset();
     }
     const ChordSource chords = command_chord_source(app.settings.bindings, o.commands);
-    show_welcome_tour(o.stage, app.settings, app.preview_mode, chords, g, KitContext{app.theme, app.face}, now,
-                      [&app](const Settings&) {
-                          if (app.config_home) save_settings(app);
-                      });
+    if (show_welcome_tour(o.stage, app.settings, app.preview_mode, chords, g, KitContext{app.theme, app.face}, now,
+                          settings_saver(app), top))
+        app.focus_editor_request = true;
+}
+
+bool close_tour_for_command(App& app) {
+    if (!app.onboarding || !app.onboarding->stage.tour) return false;
+    close_welcome_tour(app.onboarding->stage, app.settings, settings_saver(app));
+    app.focus_editor_request = true;
+    return true;
 }
 
 void open_preview_tour(App& app, const PreviewScene& scene, double now) {

@@ -27,7 +27,7 @@ std::string utc_stamp() {
 
 bool modal_open(const App& app) {
     return app.palette || app.settings_window_open || app.vault_state.sidebar_rename || app.lightbox ||
-           app.pending_dialog || !app.plugin_dialogs.empty();
+           app.pending_dialog || !app.plugin_dialogs.empty() || app.own_picker;
 }
 
 std::optional<std::filesystem::path> note_in_front(const App& app) {

@@ -45,10 +45,10 @@ NO_SCREEN = "there's no screen \u201cnothing\u201d; tavrik preview --list lists 
 def grammar(home):
     rc, out, err = run(["--help"], home=home)
     check(rc == 0 and err == "" and out.startswith(LONG_ABOUT), "--help: long about on stdout, 0")
-    for shown in ["[VAULT]", "A folder of notes to open; otherwise the last one", "--dev", "--multi[=<NAME>]", "--help",
+    for shown in ["[VAULT]", "A folder of notes to open, or a file to open in a tab (a note, a picture, a board); otherwise the last folder", "--dev", "--multi[=<NAME>]", "--help",
                   "--version", "  preview ", "  plugin ", "  icon ", "  help ",
-                  "Show one screen for a look, leaving your session alone", "Make, check, pack and install plugins",
-                  "Write tavrik's icon as a release build takes it: an .icns, an .ico and PNGs",
+                  "For developers: draw one of tavrik's own screens with sample notes, leaving your session alone", "Make, check, pack and install plugins",
+                  "For developers: write the app's icon files a release build packs (an .icns, an .ico and PNGs)",
                   "Show what's for developers: the Performance view, plugins' script time, frame timings, slow frames in "
                   "the log (or TAVRIK_DEV=1)"]:
         check(shown in out, "--help shows " + shown)

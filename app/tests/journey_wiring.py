@@ -482,7 +482,7 @@ def fixture_window(disp, name, tavrik, fixture, png_folder, work, windows, failu
 
 def demo_window(disp, name, tavrik, demo, png_folder, work, windows, failures):
     demo_vault = os.path.join(work, "demo")
-    shutil.copytree(demo, demo_vault, symlinks=True, ignore=shutil.ignore_patterns(".tavrik", "plugins", "preview"))
+    shutil.copytree(demo, demo_vault, symlinks=True, ignore=shutil.ignore_patterns(".tavrik"))
     d = Window(disp, name, tavrik, demo_vault, os.path.join(work, "two"))
     windows.append(d)
     d.shot(os.path.join(png_folder, "wiring_demo.png"))

@@ -290,6 +290,11 @@ class Window:
                            LIBGL_ALWAYS_SOFTWARE="1",
                            DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(self.work, "no-session-bus"))
             environ.pop("APPDATA", None)
+            # No desktop file chooser: the file dialogs are a stand-in zenity or the app's own.
+            environ.pop("DBUS_SESSION_BUS_ADDRESS", None)
+            runtime = os.path.join(self.work, "runtime")
+            os.makedirs(runtime, mode=0o700, exist_ok=True)
+            environ["XDG_RUNTIME_DIR"] = runtime
             environ.update(env or {})
             if on_display:
                 on_display(self, environ)

@@ -56,7 +56,8 @@ std::optional<LinkQuery> link_query(const NoteEditor& e, const EditorParams& par
     if (typed.find_first_of("[]|#\n\r") != std::string::npos || s.head - at > 100) return std::nullopt;
     LinkQuery q;
     if (params.note_list && params.vault_index)
-        q.candidates = rank_link_candidates(typed, *params.note_list, *params.vault_index, params.vault_root);
+        q.candidates = rank_link_candidates(typed, *params.note_list, *params.vault_index, params.vault_root, {},
+                                            at.value >= 3 && r.char_at(at - 3) == U'!');
     q.new_note = new_note_option(typed, q.candidates);
     q.typed = std::move(typed);
     return q;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "core/markdown/file_kinds.h"
 #include "core/markdown/unicode_text.h"
+#include "core/vault/note_path.h"
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_tree.h"
 #include "shared/text_case.h"
@@ -40,8 +42,29 @@ std::string relative_text(const std::filesystem::path& note, const std::filesyst
     return path;
 }
 
+bool is_note_node(const VaultTreeNode& node) { return is_note_path(node.path.native()); }
+
+// A note goes by its name; any other file by its whole file name, extension and all.
 std::string name_of(const VaultTreeNode& note) {
+    if (!is_note_node(note)) return note.path.filename().string();
     return note.name.empty() ? link_file_stem(note.path.filename().string()) : note.name;
+}
+
+// What an embed can show besides notes: pictures, PDFs, boards and drawings.
+bool embeddable_file(const VaultTreeNode& node) {
+    const std::string& p = node.path.native();
+    return !node.unreadable && (is_image_path(p) || is_pdf_path(p) || is_board_file(p) || is_drawing_file(p));
+}
+
+void collect_embeddable(const std::vector<VaultTreeNode>& nodes, std::vector<const VaultTreeNode*>& out) {
+    for (const VaultTreeNode& node : nodes) {
+        if (node.children) collect_embeddable(*node.children, out);
+        else if (!is_note_node(node) && embeddable_file(node)) out.push_back(&node);
+    }
+}
+
+std::size_t folder_depth(const LinkCandidate& c) {
+    return c.folder.empty() ? 0 : 1 + static_cast<std::size_t>(std::count(c.folder.begin(), c.folder.end(), '/'));
 }
 
 }  // namespace
@@ -103,9 +126,9 @@ std::optional<LinkCandidate> rank_link_candidate(const LinkRankContext& context,
     const std::size_t slash = rel.rfind('/');
     c.folder = slash == std::string::npos ? std::string() : rel.substr(0, slash);
     const std::string n = lower_text(name);
-    c.link_text = context.name_count && context.name_count(n) > 1
-                      ? link_path_text(note.path, context.vault_root)
-                      : name;
+    const bool shared_name = context.name_count && context.name_count(n) > 1;
+    if (!is_note_node(note)) c.link_text = shared_name ? rel : name;
+    else c.link_text = shared_name ? link_path_text(note.path, context.vault_root) : name;
     if (context.index) {
         if (auto colour = note_color(*context.index, note.path)) {
             if (context.color_from_name) c.color = context.color_from_name(*colour);
@@ -132,9 +155,10 @@ std::vector<LinkCandidate> rank_link_candidates(std::string_view typed,
                                            const std::vector<VaultTreeNode>& tree,
                                            const VaultIndex& index,
                                            const std::filesystem::path& vault_root,
-                                           const ColorFromName& color_from_name) {
+                                           const ColorFromName& color_from_name, bool embed) {
     std::vector<const VaultTreeNode*> notes;
     collect_note_nodes(tree, notes);
+    if (embed) collect_embeddable(tree, notes);
     std::unordered_map<std::string, std::size_t> counts;
     for (const VaultTreeNode* note : notes) ++counts[lower_text(name_of(*note))];
     LinkRankContext context;
@@ -149,10 +173,12 @@ std::vector<LinkCandidate> rank_link_candidates(std::string_view typed,
     std::vector<LinkCandidate> rows;
     for (const VaultTreeNode* note : notes)
         if (auto c = rank_link_candidate(context, *note)) rows.push_back(std::move(*c));
+    // Among equal titles the note nearer the vault's root comes first, else the tree's order.
     std::stable_sort(rows.begin(), rows.end(), [](const LinkCandidate& a, const LinkCandidate& b) {
         if (a.rank != b.rank) return a.rank < b.rank;
         if (a.title.size() != b.title.size()) return a.title.size() < b.title.size();
-        return a.title < b.title;
+        if (a.title != b.title) return a.title < b.title;
+        return folder_depth(a) < folder_depth(b);
     });
     if (rows.size() > link_menu_max_rows) rows.resize(link_menu_max_rows);
     return rows;

@@ -40,12 +40,14 @@ inline constexpr std::size_t link_menu_max_rows = 50;
 // A note colour name as a colour: named colours first when the caller knows them, then hex.
 using ColorFromName = std::function<std::optional<Color>(std::string_view)>;
 
-// At most 50 rows, by rank, then shorter title, then title bytes.
+// At most 50 rows, by rank, then shorter title, then title bytes, then the note nearer the
+// root. An embed ("![[") offers the vault's pictures, PDFs, boards and drawings too, each by its
+// whole file name.
 std::vector<LinkCandidate> rank_link_candidates(std::string_view typed,
                                            const std::vector<VaultTreeNode>& tree,
                                            const VaultIndex& index,
                                            const std::filesystem::path& vault_root,
-                                           const ColorFromName& color_from_name = {});
+                                           const ColorFromName& color_from_name = {}, bool embed = false);
 
 struct LinkRankContext {
     std::string query;  // trimmed, lower-cased

@@ -68,9 +68,27 @@ std::uint64_t words_in_lines(const Rope& text, LineIdx first, LineIdx end) {
     return words_in(text.slice(from, to));
 }
 
+namespace {
+
+// The words of a front matter block (its "---" lines and the properties between them, such as
+// the created and updated stamps): not the note's own words.
+std::uint64_t front_matter_words(const Rope& text) {
+    const std::size_t lines = text.len_lines();
+    const auto fence = [&](std::size_t i) {
+        const std::string line = text.line(LineIdx(i));
+        return mdtext::trim_white(line) == "---";
+    };
+    if (lines < 2 || !fence(0)) return 0;
+    for (std::size_t i = 1; i < std::min<std::size_t>(lines, 1000); ++i)
+        if (fence(i)) return words_in_lines(text, LineIdx(0), LineIdx(i + 1));
+    return 0;
+}
+
+}  // namespace
+
 std::uint64_t word_count(WordCountCache& cache, const Document& doc) {
     const std::uint64_t version = doc.change_counter();
-    if (cache.version == version) return cache.count;
+    if (cache.version == version) return cache.body;
     EditSpan span("editor: word count");
     const Rope& text = doc.rope();
     if (!cache.snapshot) {
@@ -87,7 +105,9 @@ std::uint64_t word_count(WordCountCache& cache, const Document& doc) {
     }
     cache.version = version;
     cache.snapshot = text;
-    return cache.count;
+    const std::uint64_t stamps = front_matter_words(text);
+    cache.body = cache.count > stamps ? cache.count - stamps : 0;
+    return cache.body;
 }
 
 std::pair<std::uint64_t, std::uint64_t> caret_line_column(const Document& doc) {

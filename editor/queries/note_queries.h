@@ -23,9 +23,11 @@ std::uint64_t words_in_lines(const Rope& text, LineIdx first, LineIdx end);
 // The editor's word-count cache: recounts only the lines an edit changed.
 struct WordCountCache {
     std::optional<std::uint64_t> version;  // the edit version counted
-    std::uint64_t count = 0;
+    std::uint64_t count = 0;               // every word of the text
+    std::uint64_t body = 0;                // the words after the front matter: what is shown
     std::optional<Rope> snapshot;  // the text counted
 };
+// The note's words, its front matter's not counted.
 std::uint64_t word_count(WordCountCache& cache, const Document& doc);
 
 // 1-based line and column (in characters) of the primary selection's head.

@@ -64,6 +64,30 @@ DictionaryBatch batch_of(std::set<std::string> words, std::vector<std::string> m
     return batch;
 }
 
+TEST(SpellService, WordsOfAScriptTheDictionaryIsNotWrittenInAreNeverMarked) {
+    SpellService service = new_spell_service(ready({"the"}));  // an English dictionary
+    for (const char* word : {"漢字", "كتاب", "हिन्दी", "слово", "ひらがな"})
+        EXPECT_EQ(service.check_word(word), WordVerdict::Right) << word;
+    EXPECT_EQ(service.check_word("teh"), WordVerdict::NotYetKnown);  // Latin: the dictionary judges it
+    EXPECT_EQ(service.check_word("42"), WordVerdict::NotYetKnown);   // no letters: as before
+    EXPECT_TRUE(service.install_dictionaries());
+    EXPECT_EQ(service.check_word("teh"), WordVerdict::Wrong);
+}
+
+TEST(SpellScripts, WordsAndLanguages) {
+    const struct {
+        const char* word;
+        Script script;
+    } words[] = {{"café", Script::Latin}, {"Ωμέγα", Script::Greek}, {"слово", Script::Cyrillic},
+                 {"שלום", Script::Hebrew}, {"كتاب", Script::Arabic}, {"हिन्दी", Script::Devanagari},
+                 {"漢字", Script::Han},    {"한국어", Script::Hangul}, {"'1234'", Script::Other}};
+    for (const auto& c : words) EXPECT_EQ(word_script(c.word), c.script) << c.word;
+    EXPECT_EQ(language_script("en_US"), Script::Latin);
+    EXPECT_EQ(language_script("ru-RU"), Script::Cyrillic);
+    EXPECT_EQ(language_script("de"), Script::Latin);
+    EXPECT_EQ(language_script("el_GR"), Script::Greek);
+}
+
 TEST(SpellService, UnseenWordWaitsForOneBatch) {
     std::vector<std::vector<std::string>> asked;
     SpellService service = new_spell_service(ready({"the"}, {}, &asked));

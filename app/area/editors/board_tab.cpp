@@ -21,7 +21,9 @@
 namespace tavrik {
 namespace {
 
-bool board_overlay_open(const App& app) { return app.pending_dialog || app.replace_all || app.board_export; }
+bool board_overlay_open(const App& app) {
+    return app.pending_dialog || app.replace_all || app.board_export || app.own_picker;
+}
 
 // A card's vault path as a disk path; none (and a message) when it isn't inside the vault.
 std::optional<std::filesystem::path> card_file(App& app, const std::string& file, double now) {

@@ -41,12 +41,16 @@ std::vector<PaletteCommandRow> palette_command_rows(const App& app) {
         const auto c = static_cast<commands::Command>(i);
         const std::string_view id = commands::command_id(c);
         if (id == kPaletteCommand) continue;
+        // Restarting to update is offered only with an update ready to put in.
+        if (id == "app.update" && (!app.updater || app.updater->state().kind != UpdateStatus::Kind::Ready)) continue;
         rows.push_back({std::string(id), std::string(commands::command_section(c)), std::string(commands::command_label(c)),
-                        chord_label(command_chord(bindings, id, commands::default_chord(c)))});
+                        chord_label(command_chord(bindings, id, commands::default_chord(c))),
+                        std::string(commands::command_search_words(id))});
     }
     for (const ExtraCommand& e : app.registry.commands) {
         if (e.id == kPaletteCommand || commands::command_by_id(e.id) != commands::no_command) continue;
-        rows.push_back({e.id, e.group, e.title, chord_label(command_chord(bindings, e.id, keymap_chord(e.chord)))});
+        rows.push_back({e.id, e.group, e.title, chord_label(command_chord(bindings, e.id, keymap_chord(e.chord))),
+                        std::string(commands::command_search_words(e.id))});
     }
     return rows;
 }

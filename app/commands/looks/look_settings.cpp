@@ -93,9 +93,13 @@ bool look_settings_action(App& app, const SettingsAction& action, double now) {
         FileDialogRequest request;
         request.title = "Choose a picture for the " + std::string(icon_name(pick->icon)) + " icon";
         request.filter = FileFilter{"Icons", {"svg", "png"}};
-        const std::vector<std::filesystem::path> picked = dialogs_of(app).open_files(request);
-        if (!picked.empty() && add_icons_to_pack(app, pick->icon, picked.front(), *app.config_home, now))
-            reread_and_apply(app, now);
+        choose_paths(app, DialogKind::Open, std::move(request),
+                     [icon = pick->icon](App& app, std::vector<std::filesystem::path> picked, double now) {
+                         if (!picked.empty() && app.config_home &&
+                             add_icons_to_pack(app, icon, picked.front(), *app.config_home, now))
+                             reread_and_apply(app, now);
+                     },
+                     now);
     } else if (std::holds_alternative<RevertTheme>(action) || std::holds_alternative<ReloadIcons>(action)) {
         if (!app.config_home) return true;
         if (std::holds_alternative<RevertTheme>(action)) app.theme_unsaved = false;

@@ -274,7 +274,7 @@ void run_command(App& app, CommandGui& gui, Command command, double now) {
     case Command::AppReleaseNotes: show_release_notes(app, now); return;
     case Command::OpenFolder: open_folder_dialog(app, now); return;
     case Command::OpenVault: pick_encrypted_vault(app, now); return;
-    case Command::NewVault: open_new_vault_dialog(app); return;
+    case Command::NewVault: open_new_vault_dialog(app, now); return;
     case Command::VaultConnect: open_connect_dialog(app); return;
     case Command::VaultSignOut: app.dialog_hosts.remote->sign_out_of_open_vault(app, now); return;
     case Command::VaultNewFolder:

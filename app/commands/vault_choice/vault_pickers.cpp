@@ -26,7 +26,9 @@ void open_folder_dialog(App& app, double now) {
     FileDialogRequest request;
     request.title = "Open a folder of notes";
     request.folder = start_folder(app);
-    if (std::optional<std::filesystem::path> folder = dialogs_of(app).pick_folder(request)) switch_vault(app, *folder, now);
+    choose_paths(app, DialogKind::Folder, std::move(request), [](App& app, std::vector<std::filesystem::path> picked, double now) {
+        if (!picked.empty()) switch_vault(app, picked.front(), now);
+    }, now);
 }
 
 void pick_encrypted_vault(App& app, double now) {
@@ -34,29 +36,39 @@ void pick_encrypted_vault(App& app, double now) {
     request.title = "Open an encrypted vault";
     request.filter = FileFilter{"Encrypted vault", {"tvault"}};
     request.folder = start_folder(app);
-    std::vector<std::filesystem::path> picked = dialogs_of(app).open_files(request);
-    if (!picked.empty()) switch_vault(app, picked.front(), now);
+    choose_paths(app, DialogKind::Open, std::move(request), [](App& app, std::vector<std::filesystem::path> picked, double now) {
+        if (!picked.empty()) switch_vault(app, picked.front(), now);
+    }, now);
 }
 
-std::optional<std::filesystem::path> pick_new_vault_location(App& app, bool encrypted) {
+void pick_new_vault_location(App& app, bool encrypted, LocationThen then, double now) {
     FileDialogRequest request;
     request.folder = start_folder(app);
+    DialogKind kind = DialogKind::Folder;
     if (!encrypted) {
         request.title = "The folder the notes live in";
-        return dialogs_of(app).pick_folder(request);
+    } else {
+        kind = DialogKind::Save;
+        request.title = "Where the vault goes";
+        request.file_name = "Vault.tvault";
+        request.filter = FileFilter{"Encrypted vault", {"tvault"}};
     }
-    request.title = "Where the vault goes";
-    request.file_name = "Vault.tvault";
-    request.filter = FileFilter{"Encrypted vault", {"tvault"}};
-    return dialogs_of(app).save_file(request);
+    choose_paths(app, kind, std::move(request),
+                 [then = std::move(then)](App& app, std::vector<std::filesystem::path> picked, double now) {
+                     std::optional<std::filesystem::path> where;
+                     if (!picked.empty()) where = std::move(picked.front());
+                     then(app, std::move(where), now);
+                 },
+                 now);
 }
 
-void open_new_vault_dialog(App& app) {
-    std::optional<std::filesystem::path> where = pick_new_vault_location(app, true);
-    if (!where) return;
-    dialog_kind::NewEncryptedVault form;
-    form.vault = std::move(*where);
-    app.pending_dialog = std::move(form);
+void open_new_vault_dialog(App& app, double now) {
+    pick_new_vault_location(app, true, [](App& app, std::optional<std::filesystem::path> where, double) {
+        if (!where) return;
+        dialog_kind::NewEncryptedVault form;
+        form.vault = std::move(*where);
+        app.pending_dialog = std::move(form);
+    }, now);
 }
 
 }  // namespace tavrik

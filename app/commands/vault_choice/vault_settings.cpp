@@ -13,14 +13,17 @@
 namespace tavrik {
 namespace {
 
-std::optional<std::filesystem::path> pick_one_file(App& app, std::string title, FileFilter filter) {
-    if (!app.dialogs) app.dialogs = system_dialogs();
+// One file picked with the filter; `then` takes it.
+void pick_one_file(App& app, std::string title, FileFilter filter,
+                   std::function<void(App&, const std::filesystem::path&)> then, double now) {
     FileDialogRequest request;
     request.title = std::move(title);
     request.filter = std::move(filter);
-    std::vector<std::filesystem::path> picked = app.dialogs->open_files(request);
-    if (picked.empty()) return std::nullopt;
-    return picked.front();
+    choose_paths(app, DialogKind::Open, std::move(request),
+                 [then = std::move(then)](App& app, std::vector<std::filesystem::path> picked, double) {
+                     if (!picked.empty()) then(app, picked.front());
+                 },
+                 now);
 }
 
 std::shared_ptr<SealedVault> open_sealed(const App& app) { return app.fs ? app.fs->as_sealed() : nullptr; }
@@ -43,7 +46,7 @@ bool vault_settings_action(App& app, const SettingsAction& action, double now) {
         open_folder_dialog(app, now);
     } else if (std::holds_alternative<NewVault>(action)) {
         // The "New…" button of the encrypted-vault row starts the same flow as the vault menus.
-        open_new_vault_dialog(app);
+        open_new_vault_dialog(app, now);
     } else if (std::holds_alternative<ChangePassphrase>(action)) {
         if (open_sealed(app)) app.pending_dialog = dialog_kind::ChangePassphrase{};
     } else if (const auto* remember = std::get_if<RememberVault>(&action)) {
@@ -56,18 +59,20 @@ bool vault_settings_action(App& app, const SettingsAction& action, double now) {
             post_warning(app, "The vault wasn't changed", set.error(), now);
         }
     } else if (const auto* font = std::get_if<PickFont>(&action)) {
-        std::optional<std::filesystem::path> picked = pick_one_file(
-            app, font->code ? "A font for code" : "A font for notes", FileFilter{"Fonts", {"ttf", "otf", "ttc", "otc"}});
-        if (!picked) return true;
-        (font->code ? app.settings.code_font : app.settings.text_font) = picked->string();
-        persist_settings(app);
+        const bool code = font->code;
+        pick_one_file(app, code ? "A font for code" : "A font for notes", FileFilter{"Fonts", {"ttf", "otf", "ttc", "otc"}},
+                      [code](App& app, const std::filesystem::path& picked) {
+                          (code ? app.settings.code_font : app.settings.text_font) = picked.string();
+                          persist_settings(app);
+                      },
+                      now);
     } else if (std::holds_alternative<PickBackdrop>(action)) {
-        std::optional<std::filesystem::path> picked =
-            pick_one_file(app, "A picture behind the window",
-                          FileFilter{"Pictures", {"png", "jpg", "jpeg", "webp", "gif", "bmp"}});
-        if (!picked) return true;
-        app.settings.backdrop = picked->string();
-        persist_settings(app);
+        pick_one_file(app, "A picture behind the window", FileFilter{"Pictures", {"png", "jpg", "jpeg", "webp", "gif", "bmp"}},
+                      [](App& app, const std::filesystem::path& picked) {
+                          app.settings.backdrop = picked.string();
+                          persist_settings(app);
+                      },
+                      now);
     } else {
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include "app/process/file_dialogs.h"
 #include "app/process/record/app.h"
+#include "app/process/record/note_targets.h"
 #include "fs/disk_fs.h"
 #include "shared/quote.h"
 #include "shared/utf8.h"
@@ -23,26 +24,19 @@ std::string export_suggested_name(const std::filesystem::path& board) {
     return name.substr(0, dot);
 }
 
-void run_board_export(App& app, const BoardExportDialog& request, Dialogs& dialogs, BoardExporter& exporter,
-                      double now) {
+namespace {
+
+// Writes the board in the dialog's format to the chosen file.
+void write_board_export(App& app, const BoardExportDialog& request, BoardExporter& exporter,
+                        const std::filesystem::path& target, double now) {
     const OpenBoard* board = nullptr;
     for (const OpenBoard& b : app.boards) {
         if (b.tab_id == request.board) board = &b;
     }
     if (!board) return;
     const std::size_t format = request.format < std::size(kExportFormats) ? request.format : 0;
-    const ExportFormat& kind = kExportFormats[format];
-
     std::vector<std::string> picked;
     if (request.selection_only && board->editor) picked = board->editor->selection();
-
-    FileDialogRequest ask;
-    ask.title = std::string("Export the board as ") + kind.label;
-    ask.file_name = export_suggested_name(board->path) + "." + kind.extension;
-    ask.filter = FileFilter{kind.label, {kind.extension}};
-    const std::optional<std::filesystem::path> where = dialogs.save_file(ask);
-    if (!where) return;  // cancelled, or no dialog could be shown (logged by the dialogs)
-    const std::filesystem::path target = *where;
 
     Result<std::string> bytes = make_error("");
     if (format == 0) {
@@ -69,6 +63,38 @@ void run_board_export(App& app, const BoardExportDialog& request, Dialogs& dialo
         return;
     }
     set_status(app, "Board exported to " + curly_quoted(lossy_utf8(target.filename().string())), now);
+}
+
+}  // namespace
+
+void run_board_export(App& app, const BoardExportDialog& request, Dialogs& dialogs, BoardExporter& exporter,
+                      double now) {
+    const OpenBoard* board = nullptr;
+    for (const OpenBoard& b : app.boards) {
+        if (b.tab_id == request.board) board = &b;
+    }
+    if (!board) return;
+    const std::size_t format = request.format < std::size(kExportFormats) ? request.format : 0;
+    const ExportFormat& kind = kExportFormats[format];
+
+    FileDialogRequest ask;
+    ask.title = std::string("Export the board as ") + kind.label;
+    ask.file_name = export_suggested_name(board->path) + "." + kind.extension;
+    ask.filter = FileFilter{kind.label, {kind.extension}};
+    if (dialogs.can_show()) {
+        const std::optional<std::filesystem::path> where = dialogs.save_file(ask);
+        if (dialogs.last_shown()) {
+            if (where) write_board_export(app, request, exporter, *where, now);
+            return;  // chosen, or cancelled
+        }
+    }
+    // No system dialog was shown: the app's own picker asks.
+    choose_paths(app, DialogKind::Save, std::move(ask),
+                 [request](App& app, std::vector<std::filesystem::path> chosen, double now) {
+                     if (!chosen.empty() && app.board_exporter)
+                         write_board_export(app, request, *app.board_exporter, chosen.front(), now);
+                 },
+                 now);
 }
 
 }  // namespace tavrik

@@ -57,35 +57,55 @@ NewVaultFlags new_vault_dialog(const KitContext& kit, NewVaultDialog& request) {
     return flags;
 }
 
+namespace {
+
+// Makes the new vault at the place chosen: an encrypted one asks for its passphrase next.
+void create_new_vault(App& app, bool encrypted, const std::filesystem::path& location, double now) {
+    if (encrypted) {
+        dialog_kind::NewEncryptedVault next;
+        next.vault = location;
+        app.pending_dialog = std::move(next);
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(location, ec);
+    if (ec) {
+        set_status(app, "Couldn't make " + lossy_utf8(location.string()) + ": " + ec.message(), now);
+        return;
+    }
+    switch_vault(app, location, now);
+}
+
+}  // namespace
+
 void act_on_new_vault(App& app, NewVaultDialog request, const NewVaultFlags& flags, double now) {
     app.new_vault.reset();  // the request in hand is the one; it goes back only while the dialog stays
     const bool encrypted = request.kind == 1;
     if (flags.create) {
-        std::optional<std::filesystem::path> location = std::move(request.location);
-        if (!location) location = pick_new_vault_location(app, encrypted);
-        if (!location) {
-            app.new_vault = std::move(request);  // cancelled: still open, still without a place
+        if (request.location) {
+            create_new_vault(app, encrypted, *request.location, now);
             return;
         }
-        if (encrypted) {
-            dialog_kind::NewEncryptedVault next;
-            next.vault = *location;
-            app.pending_dialog = std::move(next);
-            return;
-        }
-        std::error_code ec;
-        std::filesystem::create_directories(*location, ec);
-        if (ec) {
-            set_status(app, "Couldn't make " + lossy_utf8(location->string()) + ": " + ec.message(), now);
-            return;
-        }
-        switch_vault(app, *location, now);
+        // While the place is being picked the dialog waits; a cancel leaves it open, still
+        // without a place.
+        pick_new_vault_location(app, encrypted,
+                                [request, encrypted](App& app, std::optional<std::filesystem::path> location, double now) {
+                                    if (!location) {
+                                        app.new_vault = request;
+                                        return;
+                                    }
+                                    create_new_vault(app, encrypted, *location, now);
+                                },
+                                now);
         return;
     }
     if (flags.choose) {
-        if (std::optional<std::filesystem::path> picked = pick_new_vault_location(app, encrypted))
-            request.location = std::move(picked);
-        app.new_vault = std::move(request);
+        pick_new_vault_location(app, encrypted,
+                                [request](App& app, std::optional<std::filesystem::path> picked, double) mutable {
+                                    if (picked) request.location = std::move(picked);
+                                    app.new_vault = std::move(request);
+                                },
+                                now);
         return;
     }
     if (flags.close || flags.backdrop) return;

@@ -14,6 +14,7 @@
 #include "app/frame/overlays/frame_timings.h"
 #include "app/frame/overlays/plugin_dialog_overlay.h"
 #include "app/frame/overlays/new_vault_dialog.h"
+#include "app/frame/overlays/modal_card.h"
 #include "app/frame/plugin_bridge/plugin_packages.h"
 #include "app/frame/overlays/version_compare.h"
 #include "app/process/logging/not_in_build.h"
@@ -21,6 +22,8 @@
 #include "app/notes/rewrite/replace_all_dialog.h"
 #include "app/process/timing_seam.h"
 #include "ui/kit/dialog/dialog_host.h"
+#include "ui/kit/dialog/file_picker.h"
+#include "ui/kit/widgets/overlays.h"
 #include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
@@ -67,6 +70,24 @@ void show_new_vault(App& app, const KitContext& kit, double now) {
     app.new_vault.reset();
     const NewVaultFlags flags = new_vault_dialog(kit, request);
     act_on_new_vault(app, std::move(request), flags, now);
+}
+
+// The app's own file picker, in front of everything; its answer goes to what asked for it.
+void show_own_picker(App& app, const KitContext& kit, double now) {
+    if (!app.own_picker) return;
+    SpanGuard span("show_file_picker");
+    modal_backdrop("file-picker-backdrop", kit.theme, Layer::Foreground, 0.92f);
+    const ImVec2 screen = gui().screen_size();
+    const float width = std::min(620.0f, screen.x - 40.0f);
+    const float height = std::min(460.0f, screen.y - 40.0f);
+    const ImRect card = begin_modal_card("##file-picker", kit.theme, width, height);
+    const FilePickerAnswer answer = file_picker(kit, app.own_picker->state, card);
+    end_modal_card();
+    if (answer.kind == FilePickerAnswer::Kind::Nothing) return;
+    DialogThen then = std::move(app.own_picker->then);
+    app.own_picker.reset();
+    app.focus_editor_request = true;
+    if (then) then(app, answer.kind == FilePickerAnswer::Kind::Chosen ? answer.paths : std::vector<std::filesystem::path>{}, now);
 }
 
 void show_context_menu(App& app, const KitContext& kit, double now) {
@@ -148,6 +169,7 @@ void show_overlays(App& app, const KitContext& kit, WindowFrame* frame, double n
     show_new_vault(app, kit, now);
     rename_tag_or_replace_all(app, kit, now);
     show_context_menu(app, kit, now);
+    show_own_picker(app, kit, now);
     show_lightbox(app);
     const bool had_dialog = app.pending_dialog.has_value();
     show_pending_dialog(app, kit, frame, now);

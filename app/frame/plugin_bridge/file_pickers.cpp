@@ -6,6 +6,7 @@
 #include "app/process/file_dialogs.h"
 #include "app/process/jobs/named_thread.h"
 #include "app/process/record/app.h"
+#include "app/process/record/note_targets.h"
 #include "fs/disk_fs.h"
 #include "script/runtime/script_thread.h"
 
@@ -64,6 +65,28 @@ bool start_picker_ask(App& app, std::string_view plugin, const script::AppAsk& q
     if (running == table.running_scripts.end()) return true;
     if (!app.dialogs) app.dialogs = system_dialogs();
     Sender<script::SerialAnswer> answers = script::answer_sender(running->second.handle);
+    if (!app.dialogs->can_show()) {
+        // The app's own picker answers, on this thread, when the user has chosen.
+        const auto answer_with = [answers, serial](auto ask) {
+            return [answers, serial, ask](App&, std::vector<std::filesystem::path> chosen, double) {
+                ScriptedDialogs picked;
+                picked.answer(std::move(chosen));
+                if constexpr (std::is_same_v<decltype(ask), script::ask::PickFiles>)
+                    script::answer_ask_via(answers, serial, pick_files_answer(picked, ask));
+                else
+                    script::answer_ask_via(answers, serial, save_file_answer(picked, ask));
+            };
+        };
+        if (pick) {
+            const FileDialogRequest request = dialog_request(pick->title, pick->filters);
+            choose_paths(app, pick->folder ? DialogKind::Folder : DialogKind::Open, request, answer_with(*pick), 0.0);
+        } else {
+            FileDialogRequest request = dialog_request(save->title, save->filters);
+            request.file_name = save->name;
+            choose_paths(app, DialogKind::Save, std::move(request), answer_with(*save), 0.0);
+        }
+        return true;
+    }
     std::function<void()> body;
     if (pick) {
         body = [dialogs = app.dialogs, answers, serial, ask = *pick] {

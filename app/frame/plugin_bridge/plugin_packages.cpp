@@ -100,9 +100,14 @@ void install_plugin_from_file(App& app, double now) {
     FileDialogRequest request;
     request.title = "Install a plugin";
     request.filter = FileFilter{"tavrik plugin", {"tavrik-plugin"}};
-    const std::vector<std::filesystem::path> picked = dialogs_of(app).open_files(request);
-    if (!picked.empty()) review_plugin_package(app, picked.front(), now);
+    choose_paths(app, DialogKind::Open, std::move(request), [](App& app, std::vector<std::filesystem::path> picked, double now) {
+        if (!picked.empty()) review_plugin_package(app, picked.front(), now);
+    }, now);
 }
+
+namespace {
+void link_picked_folder(App& app, const std::filesystem::path& folder, double now);
+}  // namespace
 
 void link_plugin_folder(App& app, double now) {
     if (app.preview_mode) {
@@ -112,20 +117,28 @@ void link_plugin_folder(App& app, double now) {
     if (!app.config_home) return;
     FileDialogRequest request;
     request.title = "Load a plugin folder";
-    const std::optional<std::filesystem::path> folder = dialogs_of(app).pick_folder(request);
-    if (!folder) return;
-    Result<InstalledPlugin> linked = link_dev_plugin(*folder, *app.config_home);
+    choose_paths(app, DialogKind::Folder, std::move(request), [](App& app, std::vector<std::filesystem::path> picked, double now) {
+        if (!picked.empty() && app.config_home) link_picked_folder(app, picked.front(), now);
+    }, now);
+}
+
+namespace {
+
+void link_picked_folder(App& app, const std::filesystem::path& folder, double now) {
+    Result<InstalledPlugin> linked = link_dev_plugin(folder, *app.config_home);
     if (!linked) {
         set_status(app, "Couldn't load that folder: " + linked.error(), now);
         return;
     }
     const std::string id = std::get<PluginManifest>(linked->loaded).id;
-    plugin_log(app, id, 2, "Linked from " + lossy_utf8(folder->string()));
+    plugin_log(app, id, 2, "Linked from " + lossy_utf8(folder.string()));
     refresh_plugins(app);
     apply_plugin_looks(app);
     set_status(app, id + ": is linked: it reloads each time you save one of its files", now);
     start_or_ask(app, id);
 }
+
+}  // namespace
 
 void ask_to_remove_plugin(App& app, std::string_view key) {
     if (!check_plugin_id(key)) return;

@@ -111,6 +111,7 @@ struct ActionText {
         return "ShowPluginReadme(" + in_quotes(a.plugin_id) + ")";
     }
     std::string operator()(const settings_action::OpenLogsFolder&) const { return "OpenLogsFolder"; }
+    std::string operator()(const settings_action::OpenSettingsFolder&) const { return "OpenSettingsFolder"; }
     std::string operator()(const settings_action::Copy& a) const { return "Copy(" + in_quotes(a.text) + ")"; }
     std::string operator()(const settings_action::CheckForUpdates&) const { return "CheckForUpdates"; }
     std::string operator()(const settings_action::RestartToUpdate&) const { return "RestartToUpdate"; }
@@ -273,6 +274,8 @@ void settings_page_actions(App& app, const SettingsAction& action, double now) {
         open_home_folder(app, "plugins", now);
     } else if (std::holds_alternative<OpenLogsFolder>(action)) {
         open_home_folder(app, "logs", now);
+    } else if (std::holds_alternative<OpenSettingsFolder>(action)) {
+        open_home_folder(app, "", now);
     } else if (std::holds_alternative<CheckForUpdates>(action)) {
         check_for_updates_now(app, now);
     } else if (std::holds_alternative<RestartToUpdate>(action)) {
@@ -365,6 +368,7 @@ void run_settings_stage(App& app, GuiContext& gui, double now) {
         // The keybindings page lists every built-in command.
         static const commands::CommandRegistry registry = commands::builtin_registry();
         context.commands = &registry;
+        if (app.config_home) context.settings_file = *app.config_home / "settings";
         for (const ThemeEntry& entry : app.themes)
             context.themes.push_back(ThemeOffer{entry.id, entry.name, entry.bg, entry.chrome, entry.text, entry.accent, entry.dark});
         context.plugin_facts = &plugin_page_facts(app);

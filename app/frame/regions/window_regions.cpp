@@ -70,7 +70,7 @@ KitContext kit_of(const App& app) { return KitContext{app.theme, app.face}; }
 // Something other than the window's regions holds the keyboard.
 bool overlay_open(App& app) {
     return app.context_menu || app.pending_dialog || app.replace_all || app.board_export || palette_open(app) ||
-           app.settings_window_open;
+           app.settings_window_open || app.own_picker;
 }
 
 bool in_vault_folder(const App& app, const std::filesystem::path& path) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/area/onboarding.h"
 #include "app/frame/regions/regions_state.h"
 #include "app/frame/regions/window_regions.h"
 #include "app/notes/documents/note_tabs.h"
@@ -45,7 +46,7 @@ commands::KeyChord command_chord(const KeyChord& chord) {
 // Anything but the window's regions holds the keys: those take their own.
 bool keys_held_elsewhere(App& app) {
     return app.settings_window_open || app.pending_dialog || app.context_menu || app.replace_all || app.board_export ||
-           palette_open(app) || (app.regions && app.regions->sidebar.rename_target);
+           app.own_picker || palette_open(app) || (app.regions && app.regions->sidebar.rename_target);
 }
 
 }  // namespace
@@ -126,6 +127,7 @@ void run_chord_stage(App& app, GuiContext& gui, double now) {
         if (hit) hits.push_back(std::move(*hit));
         return hit.has_value();
     });
+    if (!hits.empty()) close_tour_for_command(app);
     for (const Hit& hit : hits) {
         if (hit.command)
             run_window_command(app, *hit.command, now);

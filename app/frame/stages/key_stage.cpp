@@ -20,7 +20,7 @@ namespace {
 
 bool overlay_holds_keys(const App& app) {
     return app.settings_window_open || app.pending_dialog || app.context_menu || app.replace_all || app.board_export ||
-           (app.regions && app.regions->sidebar.rename_target);
+           app.own_picker || (app.regions && app.regions->sidebar.rename_target);
 }
 
 bool board_in_front_focused(const App& app) {

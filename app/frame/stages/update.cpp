@@ -32,6 +32,7 @@
 #include "app/notes/documents/note_writes.h"
 #include "app/notes/documents/save_all.h"
 #include "app/area/onboarding.h"
+#include "app/frame/regions/region_layout.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app_settings.h"
 #include "app/frame/overlays/show_overlays.h"
@@ -306,7 +307,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     run_settings_stage(app, gui, now);
     stage_ran(FrameStage::Overlays);
     show_overlays(app, KitContext{app.theme, app.face}, &frame, now);
-    show_welcome_overlay(app, gui, now);
+    show_welcome_overlay(app, gui, now, kTitleBarHeight);
     // 40. Autosave.
     stage_ran(FrameStage::Autosave);
     {

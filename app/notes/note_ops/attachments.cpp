@@ -445,7 +445,9 @@ void insert_picture(App& app, double now) {
     request.title = "Insert a picture";
     request.filter = FileFilter{"Pictures", {"png", "jpg", "jpeg", "gif", "webp", "avif", "bmp", "svg"}};
     request.many = true;
-    for (std::filesystem::path& file : dialogs_of(app).open_files(request)) app.attach_queue.push_back(std::move(file));
+    choose_paths(app, DialogKind::Open, std::move(request), [](App& app, std::vector<std::filesystem::path> picked, double) {
+        for (std::filesystem::path& file : picked) app.attach_queue.push_back(std::move(file));
+    }, now);
 }
 
 void find_unused_attachments(App& app, double now) {

@@ -81,17 +81,21 @@ void export_plain_markdown(App& app, const std::filesystem::path& note, double n
     request.file_name = (stem.empty() ? std::string("Note") : stem) + ".md";
     request.filter = FileFilter{"Markdown", {"md"}};
     request.folder = export_start_folder(app);
-    const std::optional<std::filesystem::path> picked = dialogs_of(app).save_file(request);
-    if (!picked) return;
-    if (same_file(*picked, note)) {
-        set_status_str(app, "That's the note itself: export it somewhere else", now);
-        return;
-    }
-    if (FsResult<void> written = write_file_atomic(*picked, plain); !written) {
-        set_status(app, "Couldn't write " + picked->string() + ": " + written.error(), now);
-        return;
-    }
-    notice_with_open(app, "Exported as plain markdown", *picked);
+    choose_paths(app, DialogKind::Save, std::move(request),
+                 [note, plain](App& app, std::vector<std::filesystem::path> chosen, double now) {
+                     if (chosen.empty()) return;
+                     const std::filesystem::path& picked = chosen.front();
+                     if (same_file(picked, note)) {
+                         set_status_str(app, "That's the note itself: export it somewhere else", now);
+                         return;
+                     }
+                     if (FsResult<void> written = write_file_atomic(picked, plain); !written) {
+                         set_status(app, "Couldn't write " + picked.string() + ": " + written.error(), now);
+                         return;
+                     }
+                     notice_with_open(app, "Exported as plain markdown", picked);
+                 },
+                 now);
 }
 
 void save_copy(App& app, const std::filesystem::path& note, double now) {
@@ -104,13 +108,17 @@ void save_copy(App& app, const std::filesystem::path& note, double now) {
     request.title = "Save a copy";
     request.file_name = note.has_filename() ? note.filename().string() : std::string("note.md");
     request.folder = export_start_folder(app);
-    const std::optional<std::filesystem::path> picked = dialogs_of(app).save_file(request);
-    if (!picked) return;
-    if (FsResult<void> written = write_file_atomic(*picked, *bytes); !written) {
-        set_status(app, "Couldn't write " + picked->string() + ": " + written.error(), now);
-        return;
-    }
-    notice_with_open(app, "Copy saved", *picked);
+    choose_paths(app, DialogKind::Save, std::move(request),
+                 [bytes = std::move(*bytes)](App& app, std::vector<std::filesystem::path> chosen, double now) {
+                     if (chosen.empty()) return;
+                     const std::filesystem::path& picked = chosen.front();
+                     if (FsResult<void> written = write_file_atomic(picked, bytes); !written) {
+                         set_status(app, "Couldn't write " + picked.string() + ": " + written.error(), now);
+                         return;
+                     }
+                     notice_with_open(app, "Copy saved", picked);
+                 },
+                 now);
 }
 
 }  // namespace tavrik

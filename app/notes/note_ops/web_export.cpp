@@ -170,13 +170,17 @@ void export_web_page(App& app, const std::filesystem::path& note, bool print, do
         request.title = "Export as a web page";
         request.file_name = title + ".html";
         request.filter = FileFilter{"Web page", {"html"}};
-        const std::optional<std::filesystem::path> picked = dialogs_of(app).save_file(request);
-        if (!picked) return;
-        if (FsResult<void> written = write_file_atomic(*picked, page); !written) {
-            set_status(app, "Couldn't write " + picked->string() + ": " + written.error(), now);
-            return;
-        }
-        notice_with_open(app, "Exported as a web page", *picked);
+        choose_paths(app, DialogKind::Save, std::move(request),
+                     [page](App& app, std::vector<std::filesystem::path> chosen, double now) {
+                         if (chosen.empty()) return;
+                         const std::filesystem::path& picked = chosen.front();
+                         if (FsResult<void> written = write_file_atomic(picked, page); !written) {
+                             set_status(app, "Couldn't write " + picked.string() + ": " + written.error(), now);
+                             return;
+                         }
+                         notice_with_open(app, "Exported as a web page", picked);
+                     },
+                     now);
         return;
     }
 

@@ -143,7 +143,7 @@ std::vector<CommandSpec> preview_screens() {
 }
 
 CommandSpec preview_command() {
-    CommandSpec p = command("preview", "Show one screen for a look, leaving your session alone");
+    CommandSpec p = command("preview", "For developers: draw one of tavrik's own screens with sample notes, leaving your session alone");
     ArgSpec record = option("record", "record", "DIR", "Save it frame by frame, 60 a second, as PNGs in DIR, then quit",
                             ValueType::Path);
     record.global = true;
@@ -199,7 +199,7 @@ CommandSpec build_cli_command() {
     multi.help =
         "Run beside the tavrik already running, as another computer would: its own config folder (tavrik-NAME, tavrik-2 "
         "when unnamed), session and sign-ins. For trying a remote vault from two windows on one machine";
-    top.args = {positional("vault", "VAULT", "A folder of notes to open; otherwise the last one", ValueType::Path, false),
+    top.args = {positional("vault", "VAULT", "A folder of notes to open, or a file to open in a tab (a note, a picture, a board); otherwise the last folder", ValueType::Path, false),
                 preview, record, dev, after, multi};
 
     CommandSpec plugin = command("plugin", "Make, check, pack and install plugins");
@@ -208,7 +208,7 @@ CommandSpec build_cli_command() {
     plugin.after_help =
         "The signing key is kept in tavrik's config folder (signing.key, readable only by you), or given in "
         "TAVRIK_SIGNING_KEY. How to write a plugin: docs/plugins, and tavrik plugin api.";
-    CommandSpec icon = command("icon", "Write tavrik's icon as a release build takes it: an .icns, an .ico and PNGs");
+    CommandSpec icon = command("icon", "For developers: write the app's icon files a release build packs (an .icns, an .ico and PNGs)");
     ArgSpec dir = positional("dir", "DIR", "Where to write them", ValueType::Path, false);
     dir.default_value = "assets/icon";
     icon.args = {dir};

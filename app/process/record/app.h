@@ -37,6 +37,7 @@
 #include "app/process/area_state/plugin_dialogs.h"
 #include "app/process/area_state/version_compare_request.h"
 #include "app/process/file_dialogs.h"
+#include "ui/kit/dialog/file_picker.h"
 #include "app/process/instance/instance_request.h"
 #include "app/process/jobs/paste_job.h"
 #include "app/process/jobs/template_job.h"
@@ -202,6 +203,12 @@ struct App {
     bool paste_requested = false;
     std::shared_ptr<Clipboard> clipboard = window_clipboard();
     std::shared_ptr<Dialogs> dialogs;  // the system's file dialogs, made on first use
+    // The app's own file picker, open when no system dialog could be shown, and what follows it.
+    struct OwnPicker {
+        FilePickerState state;
+        DialogThen then;
+    };
+    std::optional<OwnPicker> own_picker;
     std::vector<std::filesystem::path> pending_opens;
     double last_disk_check = -std::numeric_limits<double>::infinity();
 

@@ -108,6 +108,28 @@ Dialogs& dialogs_of(App& app) {
     return *app.dialogs;
 }
 
+void choose_paths(App& app, DialogKind kind, FileDialogRequest request, DialogThen then, double now) {
+    Dialogs& dialogs = dialogs_of(app);
+    if (dialogs.can_show()) {
+        std::vector<std::filesystem::path> chosen = run_dialog(dialogs, kind, request);
+        if (dialogs.last_shown()) {
+            then(app, std::move(chosen), now);
+            return;
+        }
+    }
+    if (app.own_picker) {  // one picker at a time: a second ask is answered as cancelled
+        then(app, {}, now);
+        return;
+    }
+    const PickerMode mode = kind == DialogKind::Save     ? PickerMode::Save
+                            : kind == DialogKind::Folder ? PickerMode::Folder
+                            : request.many               ? PickerMode::OpenFiles
+                                                         : PickerMode::OpenFile;
+    std::vector<std::string> extensions = request.filter ? request.filter->extensions : std::vector<std::string>{};
+    app.own_picker = App::OwnPicker{
+        open_file_picker(mode, request.title, request.folder, request.file_name, std::move(extensions)), std::move(then)};
+}
+
 Shell& shell_of(App& app) {
     if (!app.shell) app.shell = system_shell();
     return *app.shell;

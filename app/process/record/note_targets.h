@@ -48,6 +48,10 @@ void notice_with_open(App& app, std::string_view title, const std::filesystem::p
 
 // The system's file dialogs, made on first use.
 Dialogs& dialogs_of(App& app);
+// Asks for paths with a dialog of the kind: the system's, whose answer `then` takes at once,
+// or, when none can be shown, the app's own picker, whose answer `then` takes when the user
+// gives it. `then` hears an empty list when the dialog is cancelled.
+void choose_paths(App& app, DialogKind kind, FileDialogRequest request, DialogThen then, double now);
 // The desktop's shell, made on first use.
 Shell& shell_of(App& app);
 

@@ -9,7 +9,7 @@ class NoUpdater final : public Updater {
 public:
     UpdateStatus state() override { return {}; }
     Result<void> spawn_download(std::string_view, bool) override {
-        note_not_in_build("updates");
+        note_once(kUpdatesNotInBuild);
         return make_error(std::string(kUpdatesNotInBuild));
     }
     bool turned_off() override { return false; }

@@ -15,7 +15,7 @@
 
 namespace tavrik {
 
-inline constexpr std::string_view kUpdatesNotInBuild = "updates aren't in this build";
+inline constexpr std::string_view kUpdatesNotInBuild = "This build has no update source";
 inline constexpr std::string_view kRunningVersion = "0.2.2-beta.8";
 
 struct UpdateBuild {

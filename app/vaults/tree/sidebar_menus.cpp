@@ -289,7 +289,7 @@ bool sidebar_menus(App& app, const SidebarAction& action, const SidebarInput& in
     } else if (std::holds_alternative<OpenEncryptedVault>(action)) {
         pick_encrypted_vault(app, now);
     } else if (std::holds_alternative<NewVault>(action)) {
-        open_new_vault_dialog(app);
+        open_new_vault_dialog(app, now);
     } else if (std::holds_alternative<ConnectServer>(action)) {
         open_connect_dialog(app);
     } else if (std::holds_alternative<SignOut>(action)) {

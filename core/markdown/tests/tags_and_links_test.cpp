@@ -248,7 +248,7 @@ TEST(ScannedTagsAndLinks, EqualTheFullPassOnTheSpecExamples) {
 
 TEST(ScannedTagsAndLinks, EqualTheFullPassOnTheRepositorysNotes) {
     std::size_t notes = 0;
-    for (const char* dir : {"app/launch/demo", "core/commonmark/tests/data", "core/export/tests/data"}) {
+    for (const char* dir : {"app/launch/demo", "app/launch/preview/samples", "core/commonmark/tests/data", "core/export/tests/data"}) {
         const std::filesystem::path root = source_dir() / dir;
         ASSERT_TRUE(std::filesystem::exists(root)) << root;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {

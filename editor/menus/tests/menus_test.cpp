@@ -133,6 +133,42 @@ TEST(LinkMenu, CandidatesRankedAndNamed) {
     EXPECT_EQ(ideas[0].color->r, 255);
 }
 
+TEST(LinkMenu, TheRootNoteOfANameComesBeforeOneInAFolder) {
+    // The tree lists folders first, as the sidebar does.
+    const std::vector<VaultTreeNode> tree = {folder("Projects", {file("Projects/Ideas.md")}), file("Ideas.md")};
+    VaultIndex index;
+    const auto rows = rank_link_candidates("Ide", tree, index, "/v");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].path, "/v/Ideas.md");
+    EXPECT_EQ(rows[0].link_text, "Ideas");
+    EXPECT_EQ(rows[1].link_text, "Projects/Ideas");
+}
+
+TEST(LinkMenu, EmbedsOfferPicturesPdfsBoardsAndDrawings) {
+    const std::vector<VaultTreeNode> tree = {
+        folder("media", {file("media/pic.svg"), file("media/scan.pdf")}), file("Plan.md"), file("Board.canvas"),
+        file("Sketch.excalidraw"), file("notes.zip"), file("pic.md")};
+    VaultIndex index;
+    const struct {
+        const char* typed;
+        bool embed;
+        std::vector<std::string> want;  // link texts, in order
+    } cases[] = {
+        {"pic.svg", true, {"pic.svg"}},
+        {"pic", false, {"pic"}},  // a link offers notes only
+        {"pic", true, {"pic", "pic.svg"}},
+        {"", true, {"pic", "Plan", "pic.svg", "scan.pdf", "Board.canvas", "Sketch.excalidraw"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> got;
+        for (const LinkCandidate& row : rank_link_candidates(c.typed, tree, index, "/v", {}, c.embed))
+            got.push_back(row.link_text);
+        EXPECT_EQ(got, c.want) << c.typed << (c.embed ? " (embed)" : "");
+    }
+    // The picture already there leaves no row for a new note of that name.
+    EXPECT_FALSE(new_note_option("pic.svg", rank_link_candidates("pic.svg", tree, index, "/v", {}, true)));
+}
+
 TEST(LinkMenu, AtMostFiftyRows) {
     std::vector<VaultTreeNode> tree;
     for (int i = 0; i < 70; ++i) tree.push_back(file("n" + std::to_string(i) + ".md"));

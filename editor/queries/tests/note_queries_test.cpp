@@ -36,6 +36,32 @@ TEST(WordCount, WhiteSpaceSplitsWords) {
     EXPECT_EQ(words_in_lines(r, LineIdx(5), LineIdx(9)), 0u);
 }
 
+TEST(WordCount, TheFrontMatterIsNotTheNotesWords) {
+    const struct {
+        const char* text;
+        std::uint64_t words;
+    } cases[] = {
+        // A new note: its stamps only.
+        {"---\ncreated: 2026-12-30T18:00:00Z\nupdated: 2026-12-30T18:00:00Z\n---\n", 0},
+        {"---\ncreated: 2026-12-30\n---\n\nTwo words\n", 2},
+        {"---\nnot closed\nthree more words", 6},  // no closing fence: all text
+        {"Text first\n---\nkey: value\n---\n", 6},  // a rule later is no front matter
+        {"---", 1},
+    };
+    for (const auto& c : cases) {
+        Document doc(c.text);
+        WordCountCache cache;
+        EXPECT_EQ(word_count(cache, doc), c.words) << c.text;
+    }
+    // Typing below the stamps counts from 0 up.
+    Document doc("---\ncreated: x\n---\n");
+    WordCountCache cache;
+    EXPECT_EQ(word_count(cache, doc), 0u);
+    doc.apply_edit({TextChange{"hello", CharIdx(doc.len_chars()), CharIdx(doc.len_chars())}}, {Selection::caret(CharIdx(0))},
+                   StepKind::other);
+    EXPECT_EQ(word_count(cache, doc), 1u);
+}
+
 TEST(WordCount, IncrementalCountEqualsAFullCount) {
     Document doc("alpha beta\ngamma");
     WordCountCache cache;

@@ -29,7 +29,33 @@ void GuiContext::begin_pass(FrameInput input) {
     pixels_per_point_ = input.pixels_per_point;
     screen_size_ = input.screen_size;
     window_focused_ = input.window_focused;
-    events_ = std::move(input.events);
+    if (held_events_.empty()) {
+        events_ = std::move(input.events);
+    } else {
+        events_ = std::move(held_events_);
+        held_events_.clear();
+        events_.insert(events_.end(), std::make_move_iterator(input.events.begin()),
+                       std::make_move_iterator(input.events.end()));
+    }
+    const bool wait = one_press_per_pass_ && editor_starting_ && !waited_last_pass_ &&
+                      std::any_of(events_.begin(), events_.end(), [](const InputEvent& e) {
+                          return e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::Text;
+                      });
+    editor_starting_ = false;
+    waited_last_pass_ = wait;
+    if (wait) {
+        held_events_ = std::move(events_);
+        events_.clear();
+        tapped_.clear();
+    } else if (one_press_per_pass_) {
+        const std::size_t cut = pass_cut(events_, tapped_);
+        if (cut < events_.size()) {
+            held_events_.assign(std::make_move_iterator(events_.begin() + static_cast<std::ptrdiff_t>(cut)),
+                                std::make_move_iterator(events_.end()));
+            events_.erase(events_.begin() + static_cast<std::ptrdiff_t>(cut), events_.end());
+        }
+        tapped_ = tapped_keys(events_);
+    }
     for (const InputEvent& e : events_) {
         if (e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::PointerButton) {
             modifiers_ = e.modifiers;
@@ -51,6 +77,42 @@ void GuiContext::begin_pass(FrameInput input) {
     focus_lock_id_.reset();
 
     access_tree_.begin_frame(accessibility_on_);
+    if (has_held_events()) request_repaint();
+}
+
+std::vector<Key> tapped_keys(const InputEvents& events) {
+    std::vector<Key> pressed;
+    std::vector<Key> tapped;
+    for (const InputEvent& e : events) {
+        if (e.kind != InputEvent::Kind::Key) continue;
+        if (e.pressed) pressed.push_back(e.key);
+        else if (std::find(pressed.begin(), pressed.end(), e.key) != pressed.end()) tapped.push_back(e.key);
+    }
+    return tapped;
+}
+
+std::size_t pass_cut(const InputEvents& events, const std::vector<Key>& tapped) {
+    std::vector<Key> pressed = tapped;
+    bool typed = false;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const InputEvent& e = events[i];
+        if (e.kind == InputEvent::Kind::Text) typed = true;
+        if (e.kind != InputEvent::Kind::Key || !e.pressed) continue;
+        if (std::find(pressed.begin(), pressed.end(), e.key) != pressed.end()) return i;
+        // A key that ends or leaves a field comes after the field has taken what was typed.
+        if (typed && (e.key == Key::Enter || e.key == Key::Escape || e.key == Key::Tab)) return i;
+        pressed.push_back(e.key);
+        const Modifiers& m = e.modifiers;
+        if ((m.ctrl || m.alt || m.command || m.mac_cmd) && !is_modifier_key(e.key)) {
+            // The chord's own release and the text it made, if any, stay with it.
+            std::size_t end = i + 1;
+            while (end < events.size() && ((events[end].kind == InputEvent::Kind::Key && !events[end].pressed) ||
+                                           events[end].kind == InputEvent::Kind::Text))
+                ++end;
+            return end;
+        }
+    }
+    return events.size();
 }
 
 void GuiContext::apply_focus_keys() {

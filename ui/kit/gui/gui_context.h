@@ -49,6 +49,13 @@ struct Composition {
     std::optional<CharIdx> cursor;  // in characters; none: at the end
 };
 
+// Where a pass's events are cut (see `GuiContext::begin_pass`); their size when they are not.
+// `tapped` are the keys pressed and let go in the pass before: ImGui lets go of them only at
+// the start of this one, so a press of one of them waits a pass more.
+std::size_t pass_cut(const InputEvents& events, const std::vector<Key>& tapped = {});
+// The keys both pressed and let go in these events.
+std::vector<Key> tapped_keys(const InputEvents& events);
+
 struct PlatformOutput {
     std::optional<std::string> copied_text;
     CursorIcon cursor = CursorIcon::Default;
@@ -93,7 +100,18 @@ public:
     // Ties this to the current ImGui context (its io.UserData).
     void attach_to_current_imgui();
 
+    // Events from a second press of one key, after a chord (a key pressed with Ctrl, Alt or the
+    // command key), or from an Enter, Escape or Tab that follows typed text, wait for the next
+    // pass, which is asked for: every widget, ImGui's text editor among them, sees each press,
+    // a field has its text before the key that ends it, and keys typed after a chord reach what
+    // the chord gave the focus to.
     void begin_pass(FrameInput input);
+    // Whether events wait for a later pass as above (on by default).
+    void set_one_press_per_pass(bool on) { one_press_per_pass_ = on; }
+    // A text editor takes the keyboard from the next pass on: ImGui drops what is typed in the
+    // pass it starts editing, so the next pass's events wait one pass more (never two in a row).
+    void text_editor_starting() { editor_starting_ = true; }
+    bool has_held_events() const { return !held_events_.empty(); }
     PlatformOutput end_pass();
 
     // Cumulative number of passes begun; the first pass is 1.
@@ -172,6 +190,11 @@ private:
     ImVec2 screen_size_{0, 0};
     bool window_focused_ = true;
     InputEvents events_;
+    InputEvents held_events_;  // for the next pass
+    std::vector<Key> tapped_;  // pressed and let go in the pass before
+    bool one_press_per_pass_ = true;
+    bool editor_starting_ = false;
+    bool waited_last_pass_ = false;
     Modifiers modifiers_;
     IdMemory memory_;
     PlatformOutput output_;

@@ -44,6 +44,7 @@ Harness::Harness(HarnessOptions options) : options_(options) {
     // Sizes are in points; ImGui rasterises them at the framebuffer's scale.
     ImGui::GetStyle().FontSizeBase = 14.0f;
     gui_.attach_to_current_imgui();
+    gui_.set_one_press_per_pass(options_.one_press_per_pass);
     gui_.fonts = &fonts_;
     gui_.set_accessibility(options_.accessibility);
     gui_.log_painted_text = true;

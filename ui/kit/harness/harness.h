@@ -25,6 +25,9 @@ struct HarnessOptions {
     bool accessibility = true;
     // Zero padding puts the first widget at (0, 0).
     ImVec2 window_padding{0, 0};
+    // A frame's keys all reach that frame unless set: as the window spreads them, one press of a
+    // key per pass.
+    bool one_press_per_pass = false;
 };
 
 class Harness {

@@ -1,5 +1,6 @@
 #include "ui/kit/widgets/overlays.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -8,11 +9,11 @@
 
 namespace tavrik {
 
-bool modal_backdrop(std::string_view id, const Theme& theme, Layer layer, float strength) {
+bool modal_backdrop(std::string_view id, const Theme& theme, Layer layer, float strength, float top) {
     GuiContext& g = gui();
     const ImVec2 size = g.screen_size();
     auto grid = [](float v) { return std::round(v * 32.0f) / 32.0f; };
-    const ImRect screen(0, 0, grid(size.x), grid(size.y));
+    const ImRect screen(0, grid(std::clamp(top, 0.0f, size.y)), grid(size.x), grid(size.y));
     const std::string name = "##" + std::string(id);
     ImGui::SetNextWindowPos(screen.Min);
     ImGui::SetNextWindowSize(screen.GetSize());

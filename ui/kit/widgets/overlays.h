@@ -11,7 +11,9 @@
 
 namespace tavrik {
 
-bool modal_backdrop(std::string_view id, const Theme& theme, Layer layer, float strength);
+// A scrim over the screen below `top` (the window's own title bar stays reachable above it);
+// true when it was clicked.
+bool modal_backdrop(std::string_view id, const Theme& theme, Layer layer, float strength, float top = 0.0f);
 // Opens a window over `rect` in front of everything, with no padding, border, background or
 // keyboard moves, and with `extra_flags` besides; end_front_window closes it once its contents
 // are drawn.

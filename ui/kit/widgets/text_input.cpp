@@ -87,7 +87,10 @@ EditResponse run_text_edit(const ImRect& rect, Id id, std::string& buffer, const
     ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_Text, look.color.to_imgui());
     ImGui::PushItemFlag(ImGuiItemFlags_NoTabStop, true);
-    if (want && !was_active) ImGui::SetKeyboardFocusHere();
+    if (want && !was_active) {
+        ImGui::SetKeyboardFocusHere();
+        g.text_editor_starting();
+    }
     ImGui::SetNextItemWidth(rect.GetWidth());
     ImGuiInputTextFlags flags = look.masked ? ImGuiInputTextFlags_Password : 0;
     const bool changed = look.multiline

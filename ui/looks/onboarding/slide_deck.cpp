@@ -1,6 +1,7 @@
 #include "ui/looks/onboarding/slide_deck.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -64,12 +65,13 @@ float deck_zoom(float w, float h) {
 }
 
 void centred_overlay(GuiContext& g, std::string_view name, float w, float h, const Theme& theme,
-                     LayerTransform transform, const std::function<void(const ImRect&)>& contents) {
-    modal_backdrop(std::string(name) + "-backdrop", theme, Layer::Foreground, backdrop_strength);
+                     LayerTransform transform, const std::function<void(const ImRect&)>& contents, float top) {
+    modal_backdrop(std::string(name) + "-backdrop", theme, Layer::Foreground, backdrop_strength, top);
     const ImVec2 screen = g.screen_size();
     const std::string window = "##" + std::string(name);
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(screen);
+    top = std::clamp(top, 0.0f, screen.y);
+    ImGui::SetNextWindowPos(ImVec2(0, top));
+    ImGui::SetNextWindowSize(ImVec2(screen.x, screen.y - top));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
@@ -87,14 +89,19 @@ void centred_overlay(GuiContext& g, std::string_view name, float w, float h, con
     const int drawn_vertex = drawn->VtxBuffer.Size;
     const int drawn_command = fresh_command(drawn);
 
-    // Widgets lay themselves out at design size; the pointer is carried to match.
+    const ImRect area(ImVec2((screen.x - w) / 2.0f, (screen.y - h) / 2.0f),
+                      ImVec2((screen.x + w) / 2.0f, (screen.y + h) / 2.0f));
+    // Widgets lay themselves out at design size; the pointer is carried to match. A pointer
+    // outside the drawn card (the window's title bar among others) is over none of them.
     ImGuiIO& io = ImGui::GetIO();
     const ImVec2 pointer = io.MousePos;
     const bool pointer_valid = ImGui::IsMousePosValid(&pointer);
-    if (pointer_valid) io.MousePos = (pointer - transform.translation) / transform.scale;
-
-    const ImRect area(ImVec2((screen.x - w) / 2.0f, (screen.y - h) / 2.0f),
-                      ImVec2((screen.x + w) / 2.0f, (screen.y + h) / 2.0f));
+    if (pointer_valid) {
+        const ImVec2 carried = (pointer - transform.translation) / transform.scale;
+        ImRect reach = area;
+        reach.Expand(32.0f);
+        io.MousePos = reach.Contains(carried) && pointer.y >= top ? carried : ImVec2(-FLT_MAX, -FLT_MAX);
+    }
     ImGui::SetCursorScreenPos(area.Min);
     if (contents) contents(area);
 
@@ -135,11 +142,13 @@ std::uint8_t play_slide_deck(SlideDeckState& state, GuiContext& g, const SlideDe
                      .armed = armed ? std::optional<double>(spec.duration) : std::nullopt,
                      .window_active = active,
                      .last = last};
-    centred_overlay(g, spec.name, slide_design_width, slide_design_height, theme, transform,
-                    [&](const ImRect& card) {
-                        frame.card = card;
-                        if (contents) contents(frame);
-                    });
+    centred_overlay(
+        g, spec.name, slide_design_width, slide_design_height, theme, transform,
+        [&](const ImRect& card) {
+            frame.card = card;
+            if (contents) contents(frame);
+        },
+        spec.top);
     result = frame.result;
 
     if (armed && (frame.toggle_pause || keys.pause)) state.paused = !state.paused;

@@ -39,6 +39,7 @@ struct SlideDeckSpec {
     std::size_t count = 0;
     bool advance = true;  // moving on by itself is allowed at all
     bool hold = false;    // the clock stands still
+    float top = 0.0f;     // kept free above the deck: the window's own title bar
 };
 
 enum : std::uint8_t { deck_open = 0, deck_done = 1, deck_closed = 2 };
@@ -81,7 +82,7 @@ using SlideContents = std::function<void(SlideFrame&)>;
 // the layer `name`, and runs `contents` there with the area's rectangle. The layer is drawn with
 // `transform`; the pointer is carried into the layer's own coordinates while contents run.
 void centred_overlay(GuiContext& g, std::string_view name, float w, float h, const Theme& theme,
-                     LayerTransform transform, const std::function<void(const ImRect&)>& contents);
+                     LayerTransform transform, const std::function<void(const ImRect&)>& contents, float top = 0.0f);
 
 // One frame of the deck; returns deck_open, deck_closed on Escape, or what the contents set.
 std::uint8_t play_slide_deck(SlideDeckState& state, GuiContext& g, const SlideDeckSpec& spec,

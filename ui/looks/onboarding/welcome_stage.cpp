@@ -5,21 +5,36 @@
 
 namespace tavrik {
 
-void show_welcome_tour(WelcomeStage& stage, Settings& settings, bool preview, const ChordSource& chords,
-                       GuiContext& g, const KitContext& kit, double now, const SaveSettings& save) {
+namespace {
+
+void mark_seen(Settings& settings, const SaveSettings& save) {
+    if (settings.welcome_seen) return;
+    settings.welcome_seen = true;
+    if (save) save(settings);
+}
+
+}  // namespace
+
+bool show_welcome_tour(WelcomeStage& stage, Settings& settings, bool preview, const ChordSource& chords,
+                       GuiContext& g, const KitContext& kit, double now, const SaveSettings& save, float top) {
     if (!stage.tour && !settings.welcome_seen && !preview) open_welcome_tour(stage, now);
-    if (!stage.tour) return;
+    if (!stage.tour) return false;
     TourState state = *stage.tour;
     stage.tour.reset();
     const bool still = settings.motion == MotionLevel::Off;
-    if (run_welcome_tour(state, g, kit, settings.greeting, chords, still, now)) {
+    if (run_welcome_tour(state, g, kit, settings.greeting, chords, still, now, top)) {
         stage.tour = state;
-        return;
+        return false;
     }
-    if (!settings.welcome_seen) {
-        settings.welcome_seen = true;
-        if (save) save(settings);
-    }
+    mark_seen(settings, save);
+    return true;
+}
+
+bool close_welcome_tour(WelcomeStage& stage, Settings& settings, const SaveSettings& save) {
+    if (!stage.tour) return false;
+    stage.tour.reset();
+    mark_seen(settings, save);
+    return true;
 }
 
 void open_welcome_tour(WelcomeStage& stage, double now) { stage.tour = TourState{0, 0.0, now, false}; }

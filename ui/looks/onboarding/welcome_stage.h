@@ -22,8 +22,12 @@ using SaveSettings = std::function<void(const Settings&)>;
 
 // Starts the tour while it has not been seen (never in a preview), runs it while open, and on its
 // end marks it seen and saves the settings once. A tour reopened after that saves nothing.
-void show_welcome_tour(WelcomeStage& stage, Settings& settings, bool preview, const ChordSource& chords,
-                       GuiContext& g, const KitContext& kit, double now, const SaveSettings& save);
+// `top` points are kept free above it for the window's title bar. True when it closed in this frame.
+bool show_welcome_tour(WelcomeStage& stage, Settings& settings, bool preview, const ChordSource& chords,
+                       GuiContext& g, const KitContext& kit, double now, const SaveSettings& save, float top = 0.0f);
+
+// Closes an open tour as its close button does (marking it seen); true when one was open.
+bool close_welcome_tour(WelcomeStage& stage, Settings& settings, const SaveSettings& save);
 
 // A fresh tour from its first page, whatever `welcome_seen` says.
 void open_welcome_tour(WelcomeStage& stage, double now);

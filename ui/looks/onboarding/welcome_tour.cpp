@@ -179,14 +179,15 @@ std::optional<double> page_animation_end(std::uint32_t page) {
 }
 
 bool run_welcome_tour(TourState& state, GuiContext& g, const KitContext& kit, std::string_view greeting,
-                      const ChordSource& chords, bool still, double now) {
+                      const ChordSource& chords, bool still, double now, float top) {
     const WizardSpec spec = welcome_spec(state.page, still);
     const SlideDeckSpec deck{.autoplay = spec.auto_advance,
                              .duration = spec.page_seconds,
                              .name = spec.id,
                              .count = spec.page_count,
                              .advance = spec.can_advance,
-                             .hold = spec.still};
+                             .hold = spec.still,
+                             .top = top};
     SlideDeckState deck_state{state.page, state.elapsed, state.last_frame_time, state.paused};
     const std::uint8_t outcome = play_slide_deck(deck_state, g, deck, kit.theme, now, [&](SlideFrame& frame) {
         TourFrame tour{frame, kit, spec, greeting, chords};

@@ -67,8 +67,9 @@ WizardSpec welcome_spec(std::uint32_t page, bool still);
 // When a page's animation ends (none: it never does); repaints are asked for until then.
 std::optional<double> page_animation_end(std::uint32_t page);
 
-// One frame of the tour; true while it stays open, false once finished or closed.
+// One frame of the tour, below the `top` points kept free for the window's title bar; true while
+// it stays open, false once finished or closed.
 bool run_welcome_tour(TourState& state, GuiContext& g, const KitContext& kit, std::string_view greeting,
-                      const ChordSource& chords, bool still, double now);
+                      const ChordSource& chords, bool still, double now, float top = 0.0f);
 
 }  // namespace tavrik

@@ -77,7 +77,11 @@ void list_view(PluginsPageState& state, PageContext& context) {
     if (changed) context.push(settings_action::Changed{});
 
     section_title(kit, fmt::format("INSTALLED ({})", facts.installed.size()), 0.0f);
-    if (facts.installed.empty()) hint_text(kit, "None yet.", t.text_faint, Icon{});
+    if (facts.installed.empty())
+        hint_text(kit,
+                  "None yet. \u201cInstall a plugin\u201d above takes a .tavrik-plugin package; \u201ctavrik plugin "
+                  "new\u201d on the command line starts one of your own.",
+                  t.text_faint, Icon{});
     for (const InstalledPlugin& plugin : facts.installed) {
         const std::string key = plugin_key(plugin);
         const PluginManifest* m = loaded_manifest(plugin);

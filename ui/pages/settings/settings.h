@@ -105,7 +105,11 @@ struct Settings {
     bool math_single_dollar = true;
     bool caret_blink = true;
     bool indent_spaces = false;
+#ifdef __linux__
+    bool screen_reader = false;  // no screen reader here hears tavrik
+#else
     bool screen_reader = true;
+#endif
     bool spell_check = true;
     bool developer = false;
     bool link_titles = true;

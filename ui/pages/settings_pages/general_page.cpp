@@ -3,6 +3,7 @@
 // developer switches.
 
 #include "shared/text_case.h"
+#include "shared/utf8.h"
 #include "ui/kit/gui/access_tree.h"
 #include "ui/kit/paint/icon_names.h"
 #include "ui/pages/settings_pages/builtin_pages.h"
@@ -99,6 +100,13 @@ public:
             changed = true;
         }
         std::string reader;
+#ifdef __linux__
+        // This build has no bridge to the desktop's accessibility bus: nothing can listen.
+        reader = s.screen_reader
+                     ? "On, though no screen reader can hear tavrik here: this Linux build has no bridge to Orca or "
+                       "any other, so it only costs every frame some time."
+                     : "Off. This Linux build has no bridge to Orca or any other screen reader, so none can hear tavrik.";
+#else
         if (!s.screen_reader) {
             reader = "Off: tavrik tells screen readers nothing, even one that asks. For a program that asks without "
                      "reading anything out, which costs every frame some time.";
@@ -109,6 +117,7 @@ public:
             reader = "tavrik tells a screen reader, such as NVDA, VoiceOver or Orca, what's on the screen once one "
                      "asks. None has asked.";
         }
+#endif
         changed |= switch_row(kit, builtin_icon_or_none("eye"), "Screen reader", reader, s.screen_reader);
         if (changed) context.push(settings_action::Changed{});
 
@@ -116,8 +125,11 @@ public:
                        "Show")) {
             context.push(settings_action::Run{commands::Command::AppWelcome});
         }
-        setting_row(kit, builtin_icon_or_none("file"), "Settings file",
-                    context.settings_file ? context.settings_file->string() : std::string(), 160.0f);
+        if (context.settings_file) {
+            if (button_row(kit, builtin_icon_or_none("file"), "Settings file", lossy_utf8(context.settings_file->string()),
+                           "Show"))
+                context.push(settings_action::OpenSettingsFolder{});
+        }
 
         updates(context);
         developer(context);

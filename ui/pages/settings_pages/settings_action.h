@@ -47,6 +47,7 @@ struct InstallPluginFile {};
 struct RemovePlugin { std::string plugin_id; };
 struct ShowPluginReadme { std::string plugin_id; };
 struct OpenLogsFolder {};
+struct OpenSettingsFolder {};
 struct Copy { std::string text; };
 struct CheckForUpdates {};
 struct RestartToUpdate {};
@@ -66,8 +67,9 @@ using SettingsAction = std::variant<
     settings_action::SetPluginEnabled, settings_action::OpenPluginsFolder, settings_action::PluginSettingChanged,
     settings_action::InstallPluginFile, settings_action::RemovePlugin, settings_action::ShowPluginReadme,
     settings_action::OpenLogsFolder, settings_action::Copy, settings_action::CheckForUpdates,
-    settings_action::RestartToUpdate, settings_action::LinkPluginFolder, settings_action::ReloadPlugin>;
+    settings_action::RestartToUpdate, settings_action::LinkPluginFolder, settings_action::ReloadPlugin,
+    settings_action::OpenSettingsFolder>;
 
-static_assert(std::variant_size_v<SettingsAction> == 38);
+static_assert(std::variant_size_v<SettingsAction> == 39);
 
 }  // namespace tavrik

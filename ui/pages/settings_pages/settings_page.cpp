@@ -82,7 +82,7 @@ SettingsPages build_settings_pages(std::vector<std::unique_ptr<SettingsPage>> co
     registry.builtin_count = registry.pages.size();
     registry.plugin_count = contributed.size();
     for (auto& page : contributed) registry.pages.push_back(std::move(page));
-    registry.current = index_of(registry, "editor").value_or(0);
+    registry.current = index_of(registry, "general").value_or(0);
     return registry;
 }
 

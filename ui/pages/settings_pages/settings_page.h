@@ -187,7 +187,7 @@ struct PageMakers {
     std::function<std::unique_ptr<SettingsPage>(bool developer)> logs;
 };
 
-// The eleven built-in pages then the contributed ones; opens on "editor".
+// The eleven built-in pages then the contributed ones; opens on "general".
 SettingsPages build_settings_pages(std::vector<std::unique_ptr<SettingsPage>> contributed,
                                    const PageMakers& makers = {}, bool developer = false);
 // Replaces the plugin pages; the open page stays open when it is still there, else "plugins",

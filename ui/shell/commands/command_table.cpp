@@ -45,6 +45,17 @@ CommandScope command_scope(Command command) { return row(command).scope; }
 std::optional<KeyChord> default_chord(Command command) { return row(command).chord; }
 std::optional<KeyChord> second_default_chord(Command command) { return row(command).second_chord; }
 
+std::string_view command_search_words(std::string_view id) {
+    static constexpr std::pair<std::string_view, std::string_view> words[] = {
+        {"board.new", "board"},
+        {"drawing.new", "draw sketch"},
+        {"settings", "preferences options"},
+    };
+    for (const auto& [command, text] : words)
+        if (command == id) return text;
+    return {};
+}
+
 Command command_by_id(std::string_view id) {
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i].id == id) return static_cast<Command>(i);

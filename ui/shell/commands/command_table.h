@@ -39,6 +39,9 @@ constexpr bool scopes_meet(CommandScope a, CommandScope b) {
 std::string_view command_id(Command command);
 std::string_view command_label(Command command);
 std::string_view command_section(Command command);
+// More words the palette finds a command by (the labels stay as they are: boards are made by
+// "New canvas"), blank-separated; empty for most. Takes built-in and extra command ids.
+std::string_view command_search_words(std::string_view id);
 CommandScope command_scope(Command command);
 std::optional<KeyChord> default_chord(Command command);
 // A few commands answer a second chord too while their first is not rebound: Backspace beside

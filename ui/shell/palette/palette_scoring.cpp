@@ -228,9 +228,33 @@ std::optional<int> palette_score(NoteScoring& s, const PaletteNote& note) {
 }
 
 CommandScoring::CommandScoring(std::string_view query, std::span<const std::string> recent)
-    : query_empty(trim_query(query).empty()), recent_ids(recent) {
+    : query_empty(trim_query(query).empty()), query_lower(lower_text(trim_query(query))), recent_ids(recent) {
     append_lower_chars(query_chars, query, true);
 }
+
+namespace {
+
+// Whether `word` is one of the blank-separated words.
+bool word_listed(std::string_view words, std::string_view word) {
+    while (!words.empty()) {
+        const std::size_t blank = words.find(' ');
+        if (words.substr(0, blank) == word) return true;
+        if (blank == std::string_view::npos) break;
+        words.remove_prefix(blank + 1);
+    }
+    return false;
+}
+
+// A query that is the command's whole label, or one of its search words, ranks it first; one
+// that begins its label ranks it above commands matched in the middle of theirs.
+int label_bonus(const CommandScoring& s, const PaletteCommandEntry& entry) {
+    const std::string label = lower_text(entry.label);
+    if (label == s.query_lower || word_listed(lower_text(entry.words), s.query_lower)) return 2000;
+    if (label.starts_with(s.query_lower)) return 30;
+    return 0;
+}
+
+}  // namespace
 
 std::optional<CommandScore> command_score(CommandScoring& s, const PaletteCommandEntry& entry) {
     std::string text = entry.section + ": " + entry.label;
@@ -239,9 +263,13 @@ std::optional<CommandScore> command_score(CommandScoring& s, const PaletteComman
     if (!s.query_empty) {
         s.candidate_buffer.clear();
         append_lower_chars(s.candidate_buffer, text, false);
+        if (!entry.words.empty()) {
+            s.candidate_buffer.push_back(U' ');
+            append_lower_chars(s.candidate_buffer, entry.words, false);
+        }
         const std::optional<int> f = fuzzy_score(s.query_chars, s.candidate_buffer);
         if (!f) return std::nullopt;
-        fuzzy = *f;
+        fuzzy = *f + label_bonus(s, entry);
     }
     int bonus = 0;
     for (std::size_t i = 0; i < s.recent_ids.size(); ++i)

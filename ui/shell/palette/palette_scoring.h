@@ -84,12 +84,14 @@ struct PaletteCommandEntry {
     std::string section;
     std::string label;
     std::optional<std::string> chord;  // its chord text, when it has one
+    std::string words;                 // more words it is found by, blank-separated; not shown
 };
 
 struct CommandScoring {
     CommandScoring(std::string_view query, std::span<const std::string> recent_ids);
 
     bool query_empty = true;
+    std::string query_lower;  // trimmed, blanks kept
     std::span<const std::string> recent_ids;
     std::u32string query_chars;
     std::u32string candidate_buffer;

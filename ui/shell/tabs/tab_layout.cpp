@@ -45,7 +45,9 @@ TabLayout layout_tabs(const TabLayoutInput& in, TabStripScroll& scroll) {
     }
 
     std::size_t first = scroll.first;
-    if (in.current && scroll.seen_tab != in.current_id) {
+    // A new current tab, or a strip that now holds fewer or more tabs (the pane was split or the
+    // window resized), brings the current tab into view.
+    if (in.current && (scroll.seen_tab != in.current_id || scroll.shown != n)) {
         if (*in.current < first) first = *in.current;
         else if (*in.current >= first + n) first = *in.current + 1 - n;
     }
@@ -60,6 +62,7 @@ TabLayout layout_tabs(const TabLayoutInput& in, TabStripScroll& scroll) {
     }
     first = std::min(first, count - n);
     scroll.first = first;
+    scroll.shown = n;
     scroll.seen_tab = in.current ? in.current_id : std::nullopt;
 
     out.first = first;

@@ -17,6 +17,7 @@ inline constexpr float tab_wheel_step = 40.0f;
 struct TabStripScroll {
     std::optional<std::uint64_t> seen_tab;
     std::size_t first = 0;
+    std::size_t shown = 0;  // how many tabs the strip had room for when last laid out
     float wheel = 0.0f;
 };
 

@@ -51,7 +51,9 @@ TEST(PaletteRows, EveryCommandButThePalettesWithItsChord) {
 
     const std::vector<PaletteCommandRow> rows = palette_command_rows(app);
     EXPECT_EQ(row_of(rows, "command_palette"), nullptr);
-    EXPECT_EQ(rows.size(), static_cast<std::size_t>(commands::command_count) - 1 + 2);
+    // Restarting to update is not offered without an update ready.
+    EXPECT_EQ(row_of(rows, "app.update"), nullptr);
+    EXPECT_EQ(rows.size(), static_cast<std::size_t>(commands::command_count) - 2 + 2);
     // Built-in commands first, in the table's order, then the added ones.
     EXPECT_EQ(rows.front().id, commands::command_id(static_cast<commands::Command>(0)));
     EXPECT_EQ(rows[rows.size() - 2].id, "demo/hello");
@@ -68,7 +70,7 @@ TEST(PaletteRows, EveryCommandButThePalettesWithItsChord) {
     // A built-in command with a default chord and no binding shows the default.
     for (int i = 0; i < commands::command_count; ++i) {
         const auto c = static_cast<commands::Command>(i);
-        if (commands::command_id(c) == "command_palette") continue;
+        if (commands::command_id(c) == "command_palette" || commands::command_id(c) == "app.update") continue;
         const PaletteCommandRow* row = row_of(rows, commands::command_id(c));
         ASSERT_NE(row, nullptr);
         const std::optional<commands::KeyChord> chord = commands::default_chord(c);

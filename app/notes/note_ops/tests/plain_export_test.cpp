@@ -114,5 +114,23 @@ TEST(FileDialogs, ZenityArgumentsAreOneArgumentEach) {
     EXPECT_EQ(args.back(), "--file-filter=Pictures | *.png *.jpg");
 }
 
+TEST(FileDialogs, KdialogArgumentsAreOneArgumentEach) {
+    const FileDialogRequest save{"Export", "My note.md", FileFilter{"Markdown", {"md"}}, "/home/a b", false};
+    const FileDialogRequest many{"Insert a picture", "", FileFilter{"Pictures", {"png", "jpg"}}, std::nullopt, true};
+    const FileDialogRequest folder{"Open a folder of notes", "", std::nullopt, "/home/a b", false};
+    const struct {
+        const FileDialogRequest& request;
+        const char* kind;
+        std::vector<std::string> args;
+    } cases[] = {
+        {save, "save", {"kdialog", "--title", "Export", "--getsavefilename", "/home/a b/My note.md", "*.md|Markdown"}},
+        {many, "open",
+         {"kdialog", "--title", "Insert a picture", "--multiple", "--separate-output", "--getopenfilename", ".",
+          "*.png *.jpg|Pictures"}},
+        {folder, "folder", {"kdialog", "--title", "Open a folder of notes", "--getexistingdirectory", "/home/a b"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kdialog_arguments(c.request, c.kind), c.args) << c.kind;
+}
+
 }  // namespace
 }  // namespace tavrik

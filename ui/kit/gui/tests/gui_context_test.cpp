@@ -4,6 +4,12 @@
 
 #include "ui/kit/gui/gui_context.h"
 #include "ui/kit/harness/harness.h"
+#include "ui/kit/theme/theme.h"
+#include "ui/kit/fonts/font_face.h"
+#include "ui/kit/widgets/text_input.h"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
 
 namespace tavrik {
 namespace {
@@ -31,6 +37,88 @@ TEST(ConsumeKey, TakesOnePressWithExactlyTheModifiersAndLeavesTheRest) {
     });
     // Releases are not presses and a new pass starts from its own events.
     h.frame([&] { EXPECT_FALSE(gui().consume_key(Key::ArrowUp)); });
+}
+
+TEST(PassCut, ASecondPressOfAKeyOrWhatFollowsAChordWaits) {
+    using E = InputEvent;
+    const E bs = E::key_event(Key::Backspace, true);
+    const E bs_up = E::key_event(Key::Backspace, false);
+    const E ctrl_p = E::key_event(Key::P, true, Modifiers::ctrl_only());
+    const E p_up = E::key_event(Key::P, false, Modifiers::ctrl_only());
+    const E a = E::key_event(Key::A, true);
+    const struct {
+        const char* what;
+        InputEvents events;
+        std::size_t cut;
+    } cases[] = {
+        {"nothing", {}, 0},
+        {"one press and release", {bs, bs_up}, 2},
+        {"two presses of one key", {bs, bs_up, bs, bs_up, bs}, 2},
+        {"different keys", {bs, bs_up, a, E::typed("a")}, 4},
+        {"a chord, then typing", {ctrl_p, p_up, a, E::typed("a")}, 2},
+        {"typing, then a chord", {a, E::typed("a"), ctrl_p, a}, 3},
+        {"a chord's own text stays", {ctrl_p, E::typed("@"), a}, 2},
+        {"Enter after typing", {a, E::typed("a"), E::key_event(Key::Enter, true)}, 2},
+        {"Enter before typing", {E::key_event(Key::Enter, true), a, E::typed("a")}, 3},
+        {"Ctrl itself is no chord", {E::key_event(Key::ControlLeft, true, Modifiers::ctrl_only()), ctrl_p, a}, 2},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pass_cut(c.events), c.cut) << c.what;
+    // A key let go of in the pass before is pressed again only in the pass after this one.
+    EXPECT_EQ(pass_cut({bs, bs_up}, tapped_keys({bs, bs_up})), 0u);
+    EXPECT_EQ(pass_cut({a, bs, bs_up}, {Key::Backspace}), 1u);
+}
+
+// Six BackSpaces faster than the frames come: the text editor deletes six characters, one a
+// pass, and the pass after each asks for the next.
+TEST(PassCut, EveryPressReachesTheTextEditor) {
+    Harness h(HarnessOptions{.one_press_per_pass = true});
+    std::string text = "abcdefghij";
+    const Id id = make_id("field");
+    const auto draw = [&] {
+        ImGui::SetNextItemWidth(200);
+        ImGui::PushID(static_cast<int>(id));
+        ImGui::InputText("##field", &text);
+        ImGui::PopID();
+    };
+    h.frame(draw);
+    // A click at the field's far right puts the caret after the last character.
+    h.pointer_move({190, 8});
+    h.frame(draw);
+    h.pointer_press({190, 8});
+    h.frame(draw);
+    h.pointer_release({190, 8});
+    h.frame(draw);
+    h.frame(draw);
+    for (int i = 0; i < 6; ++i) {
+        h.push(InputEvent::key_event(Key::Backspace, true));
+        h.push(InputEvent::key_event(Key::Backspace, false));
+    }
+    for (int i = 0; i < 20 && (h.gui().has_held_events() || i == 0); ++i) h.frame(draw);
+    h.frame(draw);
+    EXPECT_EQ(text, "abcd");
+}
+
+// Typing in the pass after a field was given the focus: ImGui starts editing in that pass and
+// would drop the characters; they wait one pass and all land.
+TEST(PassCut, KeysTypedAsAFieldTakesTheFocusReachIt) {
+    Harness h(HarnessOptions{.one_press_per_pass = true});
+    const Theme theme = Theme::base_dark();
+    const FontFace face = default_ui_face();
+    const KitContext kit{theme, face};
+    std::string text;
+    const Id id = make_id("field");
+    bool focus = true;
+    const auto draw = [&] {
+        if (std::exchange(focus, false)) gui().request_focus(id);
+        text_input(TextInputParams{.kit = kit, .id = id, .buffer = text});
+    };
+    h.frame(draw);
+    for (const char* ch : {"k", "w", "y"}) {
+        h.push(InputEvent::key_event(static_cast<Key>(static_cast<int>(Key::A) + (*ch - 'a')), true));
+        h.type(ch);
+    }
+    for (int i = 0; i < 10; ++i) h.frame(draw);
+    EXPECT_EQ(text, "kwy");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ protected:
         bool open = false;
         h.frame([&] {
             if (focused_field) h.gui().register_focusable(field);
-            open = run_welcome_tour(state, h.gui(), kit, "Megan", chords, still, t);
+            open = run_welcome_tour(state, h.gui(), kit, "Megan", chords, still, t, top);
         });
         return open;
     }
@@ -31,8 +31,28 @@ protected:
     };
     TourState state{};
     bool still = false;
+    float top = 0.0f;
     const Id field = make_id("some-field");
 };
+
+// Clicks above the tour, where the window's title bar is, reach none of the tour's controls.
+TEST_F(WelcomeTourTest, ClicksOnTheTitleBarAreNotTheTours) {
+    top = 40.0f;
+    still = true;
+    double t = 0.0;
+    ASSERT_TRUE(frame_at(t));
+    for (float x = 4.0f; x < 1280.0f; x += 24.0f) {
+        for (float y : {4.0f, 20.0f, 36.0f}) {
+            h.pointer_move({x, y});
+            ASSERT_TRUE(frame_at(t += 0.02));
+            h.pointer_press({x, y});
+            ASSERT_TRUE(frame_at(t += 0.02));
+            h.pointer_release({x, y});
+            ASSERT_TRUE(frame_at(t += 0.02)) << x << "," << y;
+            EXPECT_EQ(state.page, 0u) << x << "," << y;
+        }
+    }
+}
 
 TEST(WelcomeSpec, PagesHaveTheirTimes) {
     struct Case {
@@ -195,6 +215,16 @@ TEST_F(WelcomeStageTest, FirstCloseMarksTheTourSeenAndSavesOnce) {
     frame_at(0.4);
     EXPECT_FALSE(stage.tour.has_value());
     EXPECT_EQ(writes, 1);  // a reopened tour writes nothing
+}
+
+TEST_F(WelcomeStageTest, ClosingForACommandMarksTheTourSeen) {
+    EXPECT_FALSE(close_welcome_tour(stage, settings, [&](const Settings&) { ++writes; }));
+    frame_at(0.0);
+    ASSERT_TRUE(stage.tour.has_value());
+    EXPECT_TRUE(close_welcome_tour(stage, settings, [&](const Settings&) { ++writes; }));
+    EXPECT_FALSE(stage.tour.has_value());
+    EXPECT_TRUE(settings.welcome_seen);
+    EXPECT_EQ(writes, 1);
 }
 
 TEST_F(WelcomeStageTest, PreviewsNeverStartTheTour) {

@@ -122,7 +122,7 @@ TEST_F(PluginsPageTest, EmptyListSaysNoneYet) {
     PluginsPage page;
     frame(page);
     EXPECT_TRUE(shown("INSTALLED (0)"));
-    EXPECT_TRUE(shown("None yet."));
+    EXPECT_TRUE(shown("None yet. \u201cInstall a plugin\u201d above takes a .tavrik-plugin package; \u201ctavrik plugin new\u201d on the command line starts one of your own."));
     EXPECT_TRUE(shown("Sounds from plugins"));
     EXPECT_TRUE(shown("75%") || shown("100%"));
     settings.play_sounds = false;
@@ -214,7 +214,7 @@ TEST_F(PluginsPageTest, PluginViewShowsPermissionsRisksAndTheVaultSwitch) {
     facts.installed.clear();
     frame(page);
     EXPECT_EQ(page.sub_title(), std::nullopt) << "a plugin that went away returns the page to the list";
-    EXPECT_TRUE(shown("None yet."));
+    EXPECT_TRUE(shown("None yet. \u201cInstall a plugin\u201d above takes a .tavrik-plugin package; \u201ctavrik plugin new\u201d on the command line starts one of your own."));
 }
 
 TEST_F(PluginsPageTest, AStoppedPluginSaysWhyAndStartsAgainWithoutAskingAgain) {

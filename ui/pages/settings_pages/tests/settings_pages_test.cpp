@@ -39,13 +39,13 @@ std::vector<std::string> page_ids(const SettingsPages& pages) {
     return out;
 }
 
-TEST(SettingsRegistry, BuiltInPagesInOrderOpeningOnEditor) {
+TEST(SettingsRegistry, BuiltInPagesInOrderOpeningOnGeneral) {
     std::vector<std::string> log;
     SettingsPages pages = build_settings_pages(plugin_pages(&log, {"plugin:a"}));
     EXPECT_EQ(page_ids(pages), (std::vector<std::string>{"general", "appearance", "background", "editor", "properties",
                                                         "daily-notes", "keybindings", "studio", "plugins", "logs",
                                                         "open-source", "plugin:a"}));
-    EXPECT_EQ(pages.open_page().id(), "editor");
+    EXPECT_EQ(pages.open_page().id(), "general");
     EXPECT_EQ(pages.builtin_count, 11u);
     std::vector<std::string> secondary;
     for (const auto& p : pages.pages) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 
 #include "core/vault/vault_index.h"
@@ -125,6 +127,52 @@ TEST(PaletteScoring, CommandScores) {
     CommandScoring empty("", recent);
     EXPECT_EQ(command_score(empty, rename)->score, 1000);
     EXPECT_EQ(command_score(empty, other)->score, 990);
+}
+
+// The order the palette lists commands in for a query, most recent first among `recent`.
+std::vector<std::string> command_order(std::string_view query, const std::vector<PaletteCommandEntry>& entries,
+                                       const std::vector<std::string>& recent = {}) {
+    CommandScoring scoring(query, recent);
+    std::vector<std::pair<int, std::string>> scored;
+    for (const PaletteCommandEntry& e : entries)
+        if (auto sc = command_score(scoring, e)) scored.push_back({-sc->score, sc->text});
+    std::sort(scored.begin(), scored.end());
+    std::vector<std::string> out;
+    for (const auto& [score, text] : scored) out.push_back(text);
+    return out;
+}
+
+TEST(PaletteScoring, SearchWordsExactTitlesAndLabelStartsRankFirst) {
+    const std::vector<PaletteCommandEntry> entries = {
+        {"board.new", "Canvas", "New canvas", std::nullopt, "board"},
+        {"close_split", "View", "Close split", std::nullopt, ""},
+        {"split_right", "View", "Split right", std::nullopt, ""},
+        {"split_down", "View", "Split down", std::nullopt, ""},
+        {"toggle_sidebar", "View", "Toggle sidebar", std::nullopt, ""},
+        {"settings", "App", "Settings", std::nullopt, "preferences options"},
+        {"open_settings_file", "App", "Open settings file", std::nullopt, ""},
+    };
+    const struct {
+        const char* query;
+        std::vector<std::string> recent;
+        std::vector<std::string> first;
+    } cases[] = {
+        // A search word finds the command its label doesn't name.
+        {"board", {}, {"canvas: new canvas"}},
+        // Labels that begin with the query come before one that holds it later.
+        {"split", {}, {"view: split down", "view: split right", "view: close split"}},
+        {"split", {"close_split"}, {"view: split down", "view: split right", "view: close split"}},
+        // The exact title ranks above a recently run command that also matches.
+        {"settings", {"open_settings_file"}, {"app: settings", "app: open settings file"}},
+        {"preferences", {}, {"app: settings"}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> order = command_order(c.query, entries, c.recent);
+        ASSERT_GE(order.size(), c.first.size()) << c.query;
+        EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(c.first.size())),
+                  c.first)
+            << c.query;
+    }
 }
 
 // Lower-casing agrees with Python's str.lower() applied to each character, over a word list.

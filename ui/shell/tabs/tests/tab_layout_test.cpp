@@ -77,6 +77,21 @@ TEST(TabLayout, WheelStepsAndCurrentTabComesIntoViewOnce) {
     EXPECT_EQ(strip_wheel_delta(3.0f, -3.0f), -3.0f);
 }
 
+// A pane that narrows (split, or laid out wide at start and narrower once the split comes
+// back) keeps the tab it shows in view; widening keeps it too.
+TEST(TabLayout, ANarrowerStripKeepsTheCurrentTabInView) {
+    TabStripScroll scroll;
+    std::vector<float> natural(12, 200.0f);
+    const float wide = 900.0f + 52.0f;  // five tabs
+    EXPECT_EQ(lay(wide, natural, scroll, 4).first, 0u);
+    for (float width : {500.0f, 340.0f, 260.0f, wide}) {
+        const TabLayout l = lay(width, natural, scroll, 4);
+        ASSERT_TRUE(l.overflow) << width;
+        EXPECT_LE(l.first, 4u) << width;
+        EXPECT_GT(l.first + l.widths.size(), 4u) << width;
+    }
+}
+
 TEST(TabLayout, WideRoomAddsATab) {
     TabStripScroll scroll;
     // B = 448: floor(450/152) = 2 tabs of 223 > 220, so three of 148.

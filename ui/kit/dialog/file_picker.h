@@ -1,0 +1,74 @@
+#pragma once
+// The app's own file and folder picker, for a desktop that answers no file dialog: a path
+// field, the listed folder's folders and files, Up and New folder, all of it by keyboard
+// (Up/Down pick a row, Return opens a folder or chooses, Alt+Up goes up, Ctrl+Shift+N makes a
+// folder, Escape cancels) or by pointer.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/kit/basics/kit_context.h"
+
+struct ImRect;
+
+namespace tavrik {
+
+enum class PickerMode : std::uint8_t { Folder, OpenFile, OpenFiles, Save };
+
+struct PickerEntry {
+    std::string name;
+    bool folder = false;
+    friend bool operator==(const PickerEntry&, const PickerEntry&) = default;
+};
+
+struct FilePickerState {
+    PickerMode mode = PickerMode::Folder;
+    std::string title;
+    std::vector<std::string> extensions;  // the files offered, without the dot; empty: all
+    std::filesystem::path folder;         // the folder listed
+    std::vector<PickerEntry> entries;     // folders, then files, each by name; no hidden ones
+    std::optional<std::size_t> selected;  // none: the field counts
+    std::string field;                    // a path, typed or that of the row picked
+    std::string save_name;                // the file name a save keeps from folder to folder
+    std::optional<std::string> new_folder;  // the name of a folder being made
+    std::string message;                    // why the last step did nothing
+    std::optional<std::filesystem::path> replace;  // a file that a second choice replaces
+    std::size_t first_row = 0;                     // the list's scroll
+    bool fresh = true;                             // the field takes the focus when drawn
+};
+
+// A picker listing `folder` (the home folder when it is none or not a folder).
+FilePickerState open_file_picker(PickerMode mode, std::string title, std::optional<std::filesystem::path> folder,
+                                 std::string_view file_name, std::vector<std::string> extensions);
+
+// Lists `folder` (made absolute), clears the row and fills the field with its path.
+void picker_enter(FilePickerState& state, const std::filesystem::path& folder);
+void picker_up(FilePickerState& state);
+// Moves the picked row by `step` (negative: up); above the first row the field counts again.
+void picker_step(FilePickerState& state, int step);
+// Makes a folder of that name in the listed folder and enters it; false (and the message
+// says why) when it can't.
+bool picker_make_folder(FilePickerState& state, std::string_view name);
+
+// Return: a picked folder row is entered, a picked file row chosen; else the field's path is
+// entered when it is another folder and chosen when it answers the mode. The chosen paths, or
+// none while the picker stays (the message says why when nothing moved).
+std::optional<std::vector<std::filesystem::path>> picker_activate(FilePickerState& state);
+// The Choose button: in a folder picker the picked folder row or the listed folder; else as
+// Return.
+std::optional<std::vector<std::filesystem::path>> picker_choose(FilePickerState& state);
+
+struct FilePickerAnswer {
+    enum class Kind : std::uint8_t { Nothing, Cancel, Chosen };
+    Kind kind = Kind::Nothing;
+    std::vector<std::filesystem::path> paths;
+};
+
+// Draws the picker into `card` (a card the caller opened) and takes its keys.
+FilePickerAnswer file_picker(const KitContext& kit, FilePickerState& state, const ImRect& card);
+
+}  // namespace tavrik
