@@ -136,7 +136,9 @@ TEST_F(SettingsStage, ThePluginsPageShowsThePluginTableAsOfItsLastChange) {
     ASSERT_TRUE(regions_state(*app).settings_window);
     ASSERT_TRUE(split_page_path(*regions_state(*app).settings_window, "plugins"));
     run_frame();
-    EXPECT_TRUE(h.painted_rect("None yet.")) << "no plugin is installed";
+    EXPECT_TRUE(h.painted_rect("None yet. \u201cInstall a plugin\u201d above takes a .tavrik-plugin package; "
+                               "\u201ctavrik plugin new\u201d on the command line starts one of your own."))
+        << "no plugin is installed";
     EXPECT_FALSE(h.painted_rect("Plugins isn't in this build."));
 
     PluginTable& table = plugin_table(*app);
@@ -151,7 +153,8 @@ TEST_F(SettingsStage, ThePluginsPageShowsThePluginTableAsOfItsLastChange) {
     plugin_table_changed(*app);
     run_frame();
     EXPECT_TRUE(h.painted_rect("Ann's Tasks"));
-    EXPECT_FALSE(h.painted_rect("None yet."));
+    EXPECT_FALSE(h.painted_rect("None yet. \u201cInstall a plugin\u201d above takes a .tavrik-plugin package; "
+                                "\u201ctavrik plugin new\u201d on the command line starts one of your own."));
 
     // The page keeps its copy from frame to frame until the table changes again.
     std::get<PluginManifest>(table.installed_plugins[0].loaded).name = "Ann's Lists";
