@@ -96,7 +96,7 @@ void BM_SearchRefreshLongestFrame(benchmark::State& state) {
         App& app = c->app;
         RegionsState& regions = regions_state(app);
         regions.corpus_intake = ScanIntake{.result = std::move(c->read)};
-        regions.corpus_fs = app.fs;
+        regions.corpus_vault = app.vault_serial;
         regions.corpus_stale = false;
         double longest = 0;
         frames = 0;

@@ -117,21 +117,31 @@ def open_note(w, name):
     return w.after_key("Return")
 
 
+def need_server_tools():
+    """The test server runs on node with yjs, ws and @noble/hashes; a journey without them is missing a tool."""
+    if subprocess.call(["node", "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) != 0:
+        wd.missing("node")
+    if not all((MODULES / p).exists() for p in ("yjs", "ws", "@noble/hashes")):
+        wd.missing("the npm packages yjs, ws and @noble/hashes (run scripts/setup)")
+
+
+def team_vault(server, **fields):
+    """The vault "Team notes" (v1) on the server, with Ann as an editor of it."""
+    server.call(cmd="user", name="ann@example.org", password="secret")
+    server.call(cmd="vault", id="v1", name="Team notes", **fields)
+    server.call(cmd="role", user="ann@example.org", vault="v1", role="editor")
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
     tavrik, png_out = sys.argv[1:]
-    if subprocess.call(["node", "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) != 0:
-        wd.missing("node")
-    if not all((MODULES / p).exists() for p in ("yjs", "ws", "@noble/hashes")):
-        wd.missing("the npm packages yjs, ws and @noble/hashes (run scripts/setup)")
+    need_server_tools()
     journey = wd.Journey("journey_remote_connect")
     server = VaultServer()
     try:
-        server.call(cmd="user", name="ann@example.org", password="secret")
-        server.call(cmd="vault", id="v1", name="Team notes", about="What we share")
-        server.call(cmd="role", user="ann@example.org", vault="v1", role="editor")
+        team_vault(server, about="What we share")
         plan = server.call(cmd="put", vault="v1", name="Plan.md", kind="page", text="# Plan\nShip the mirror.",
                            **{"as": "bob"})["id"]
         server.call(cmd="vault", id="v2", name="Handbook")

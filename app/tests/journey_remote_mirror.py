@@ -12,13 +12,12 @@ CI=true, where that fails.
 
 import os
 import pathlib
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_driver as wd  # noqa: E402
-from journey_remote_connect import MODULES, VaultServer, connect  # noqa: E402
+from journey_remote_connect import VaultServer, connect, need_server_tools, team_vault  # noqa: E402
 
 ROUNDS = 5
 # The autosave delay set below, the save's write, its trip through the server and the other
@@ -31,16 +30,11 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     tavrik, png_out = sys.argv[1:]
-    if subprocess.call(["node", "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) != 0:
-        wd.missing("node")
-    if not all((MODULES / p).exists() for p in ("yjs", "ws", "@noble/hashes")):
-        wd.missing("the npm packages yjs, ws and @noble/hashes (run scripts/setup)")
+    need_server_tools()
     journey = wd.Journey("journey_remote_mirror")
     server = VaultServer()
     try:
-        server.call(cmd="user", name="ann@example.org", password="secret")
-        server.call(cmd="vault", id="v1", name="Team notes")
-        server.call(cmd="role", user="ann@example.org", vault="v1", role="editor")
+        team_vault(server)
         page = server.call(cmd="put", vault="v1", name="Both.md", kind="page", text="# Both\nStart.", **{"as": "bob"})["id"]
         settings = {"welcome_seen": "true", "autosave_delay": "1", "caret_blink": "false"}
         w1 = journey.start(tavrik, None, settings=settings)

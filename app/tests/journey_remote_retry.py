@@ -14,12 +14,11 @@ CI=true, where that fails.
 
 import os
 import pathlib
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_driver as wd  # noqa: E402
-from journey_remote_connect import MODULES, VaultServer, connect, vault_menu  # noqa: E402
+from journey_remote_connect import VaultServer, connect, need_server_tools, team_vault, vault_menu  # noqa: E402
 
 FIRST = "# Plan\nShip the mirror."
 SECOND = "# Plan\nShip the mirror.\n\nThe server's second text, which came on the second try."
@@ -30,16 +29,11 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     tavrik, png_out = sys.argv[1:]
-    if subprocess.call(["node", "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) != 0:
-        wd.missing("node")
-    if not all((MODULES / p).exists() for p in ("yjs", "ws", "@noble/hashes")):
-        wd.missing("the npm packages yjs, ws and @noble/hashes (run scripts/setup)")
+    need_server_tools()
     journey = wd.Journey("journey_remote_retry")
     server = VaultServer()
     try:
-        server.call(cmd="user", name="ann@example.org", password="secret")
-        server.call(cmd="vault", id="v1", name="Team notes")
-        server.call(cmd="role", user="ann@example.org", vault="v1", role="editor")
+        team_vault(server)
         plan = server.call(cmd="put", vault="v1", name="Plan.md", kind="page", text=FIRST, **{"as": "bob"})["id"]
         # A name no file here can take, there before the vault is opened: told while it opens.
         too_long = "n" * 297 + ".md"
