@@ -69,10 +69,6 @@ inline constexpr std::array<std::string_view, kFrameStageCount> kFrameStages = {
     "overlays", "autosave", "end of frame",
 };
 
-inline constexpr std::string_view stage_name(FrameStage stage) {
-    return kFrameStages[static_cast<std::size_t>(stage) - 1];
-}
-
 // Says that `stage` ran.
 void stage_ran(FrameStage stage);
 
