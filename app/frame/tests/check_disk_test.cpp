@@ -21,6 +21,7 @@
 #include "core/vault/state_writer.h"
 #include "fs/sealed_fs.h"
 #include "fs/sealed_vault.h"
+#include "fs/vault_file.h"
 #include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
@@ -269,7 +270,8 @@ TEST_F(SealedCase, AnUnreadableVaultFileIsSaidAndAskedAgain) {
     }
     const std::vector<Notice> notices = testing_app::shown_notices(app);
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_NE(notices[0].text.find("Secret.tvault couldn't be read"), std::string::npos) << notices[0].text;
+    // A file that is no vault is told by the head's own message.
+    EXPECT_EQ(notices[0].text, parse_vault_head("not a vault").error());
     ASSERT_TRUE(app.pending_dialog);
     const auto* unlock = std::get_if<dialog_kind::Unlock>(&*app.pending_dialog);
     ASSERT_TRUE(unlock);

@@ -92,7 +92,8 @@ TEST_F(VaultWorkersTest, MakingAVaultWhereSomethingIsLeavesItAlone) {
     const std::vector<Notice> notices = testing_app::shown_notices(app);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].heading, "That vault couldn't be opened");
-    EXPECT_EQ(notices[0].text, "Taken.tvault is already there");
+    // The message names the path, not only the file.
+    EXPECT_EQ(notices[0].text, file.string() + " is already there");
     EXPECT_EQ(testing_app::read_file(file), "my notes");
 
     const stdfs::path fresh = homes.root / "New.tvault";
@@ -101,8 +102,12 @@ TEST_F(VaultWorkersTest, MakingAVaultWhereSomethingIsLeavesItAlone) {
     ASSERT_TRUE(app.fs && app.fs->as_sealed());
     EXPECT_EQ(unlock_sealed_vault(fresh, "pw").vault != nullptr, true);
     EXPECT_TRUE(unlock_sealed_vault(fresh, "nope").failure == UnlockFailure::WrongPassphrase);
-    EXPECT_NE(unlock_sealed_vault(homes.root / "missing.tvault", "pw").message.find("couldn't be read"),
-              std::string::npos);
+    const stdfs::path missing = homes.root / "missing.tvault";
+    EXPECT_TRUE(unlock_sealed_vault(missing, "pw").message.starts_with(missing.string() + " couldn't be read: "))
+        << unlock_sealed_vault(missing, "pw").message;
+    const Result<std::shared_ptr<SealedFs>> kept = open_with_kept_key(missing, VaultKey{});
+    ASSERT_FALSE(kept);
+    EXPECT_TRUE(kept.error().starts_with(missing.string() + " couldn't be read: ")) << kept.error();
 }
 
 TEST_F(VaultWorkersTest, ChangingThePassphrase) {
@@ -149,7 +154,8 @@ TEST_F(VaultWorkersTest, TheThreeWaysAnUnlockFailsAreToldApart) {
     EXPECT_EQ(unlock_sealed_vault(broken, "wrong").failure, UnlockFailure::WrongPassphrase);
     const UnlockResult not_a_vault = unlock_sealed_vault(text, "right");
     EXPECT_EQ(not_a_vault.failure, UnlockFailure::Unreadable);
-    EXPECT_NE(not_a_vault.message.find(parse_vault_head(std::string(5000, 'x')).error()), std::string::npos) << not_a_vault.message;
+    // The head's own message, unchanged.
+    EXPECT_EQ(not_a_vault.message, parse_vault_head(std::string(5000, 'x')).error());
     EXPECT_EQ(unlock_sealed_vault(homes.root / "missing.tvault", "right").failure, UnlockFailure::Unreadable);
 
     // The frame loop tells the damage apart in its notice, and opens nothing.
