@@ -47,7 +47,7 @@ def main():
             with w2:
                 mirrors = []
                 for win in (w1, w2):
-                    connect(win, server.port)
+                    connect(win, server)
                     mirror = (pathlib.Path(win.config) / "tavrik" / "remote" / f"127.0.0.1_{server.port}" / "v1" /
                               "vault" / "Both.md")
                     journey.check(wd.wait_for(lambda: wd.read_text(str(mirror)) == "# Both\nStart.", 10),

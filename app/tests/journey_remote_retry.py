@@ -42,7 +42,7 @@ def main():
         if not w:
             return journey.finish("")
         with w:
-            connect(w, server.port)
+            connect(w, server)
             kept = pathlib.Path(w.config) / "tavrik" / "remote" / f"127.0.0.1_{server.port}" / "v1" / "Team notes.tremote"
             mirrored = kept.parent / "vault" / "Plan.md"
             journey.check(wd.wait_for(lambda: wd.read_text(str(mirrored)) == FIRST, 10),
