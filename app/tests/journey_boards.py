@@ -65,7 +65,7 @@ def board_on_disk(w):
 
 
 def wait_for_board(w, test, timeout=8.0):
-    return wd.wait_for(lambda: (lambda b: b if b and test(b) else None)(board_on_disk(w)), timeout, 0.2)
+    return wd.wait_for(lambda: (lambda b: b if b and test(b) else None)(board_on_disk(w)), wd.scaled(timeout), 0.2)
 
 
 def main():
@@ -84,7 +84,8 @@ def main():
         w.click(65, 158)
         if not w.wait_for_change(before, timeout=4.0, region=(260, 40, w.width, 735)):
             w.click(65, 158)
-        time.sleep(0.8)
+        # The board drawn and fitted before anything is pressed on it.
+        w.settled(wd.scaled(3.0), (260, 40, w.width, 735))
         # The board area runs from x 260 to the window's right edge and from y 73 to 735: its
         # middle (720, 404) shows the world point (80, 0), at zoom 1.
         def screen(wx, wy):
