@@ -100,6 +100,7 @@ set(TAVRIK_FUZZ_FILES_ui
   kit/theme/theme_file.cpp
   looks/icons/pack_toml.cpp
   pages/settings/config_file.cpp
+  pages/settings/number_settings.cpp
   pages/settings/session_file.cpp
   pages/settings/setting_number.cpp
   pages/settings/settings.cpp
