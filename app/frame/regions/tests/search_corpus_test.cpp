@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -236,6 +237,10 @@ TEST(SearchCorpus, TheStagesCorpusFindsWhatAWholeBuildFindsAndLetsGoOfItsStart) 
     for (std::string_view query : {"tea", "lantern", "coffee", "\"black tea\"", "nothing"})
         EXPECT_EQ(hits(v.app.search, query), hits(whole, query)) << query;
     // What the worker started from is gone: the stored filters, and its share of the notes list.
+    // The stage frees them on a thread of its own, so they go soon after, not at once.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((!kept.expired() || regions_state(v.app).palette_notes.use_count() > 1) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_TRUE(kept.expired());
     EXPECT_LE(regions_state(v.app).palette_notes.use_count(), 1);
     EXPECT_EQ(v.app.search.entry_times().size(), 3u);
