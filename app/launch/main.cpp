@@ -1,9 +1,13 @@
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <variant>
 
 #include "app/process/counting_allocator.h"
 #include "app/process/command_line/parse_cli.h"
 #include "app/process/logging/log_outputs.h"
 #include "app/launch/run.h"
+#include "shared/detached_threads.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -23,5 +27,13 @@ int main(int argc, char** argv) {
     tavrik::install_log_forwarding();
     auto parsed = tavrik::parse_cli(argc, argv);
     if (auto* exit = std::get_if<tavrik::CliExit>(&parsed)) return exit->code;
-    return tavrik::run(std::move(std::get<tavrik::RunOptions>(parsed)));
+    const int code = tavrik::run(std::move(std::get<tavrik::RunOptions>(parsed)));
+    // Quitting stops plugins' scripts without waiting for them; one still in a call when the
+    // window is gone gets a moment to end. Past that the process ends without destroying the
+    // static objects such a thread may still read.
+    if (!tavrik::wait_for_detached_threads(std::chrono::steady_clock::now() + std::chrono::seconds(1))) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include <gtest/gtest.h>
+
+#include "shared/detached_threads.h"
 
 int main(int argc, char** argv) {
     const char* checkout = std::getenv("TAVRIK_SOURCE_DIR");
@@ -23,5 +26,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A plugin's script stopped by a test's end may still be in a call: the static objects it
+    // reads are destroyed once main returns.
+    if (!tavrik::wait_for_detached_threads(std::chrono::steady_clock::now() + std::chrono::seconds(60))) {
+        std::fprintf(stderr, "threads left to run on their own were still running a minute after the tests\n");
+        std::fflush(nullptr);
+        std::_Exit(result == 0 ? 1 : result);
+    }
+    return result;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "shared/detached_threads.h"
 #include "shared/utf8.h"
 
 namespace tavrik::script {
@@ -13,6 +14,8 @@ namespace {
 thread_local std::string this_thread_name;
 
 struct ThreadArgs {
+    // First, so it goes last: the program's end waits until everything else here is gone.
+    DetachedThreadTicket counted;
     ScriptThreadParts parts;
     ScriptThreadBody body;
     std::string full_name;

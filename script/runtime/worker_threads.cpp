@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "plugin/net/session_registry.h"
+#include "shared/detached_threads.h"
 #include "script/runtime/script_thread.h"
 
 namespace tavrik::script {
@@ -23,7 +24,7 @@ const char* socket_end_name(SocketEnd reason) {
 
 bool spawn_detached(std::string name, std::function<void()> body) {
     try {
-        std::thread thread([name = std::move(name), body = std::move(body)] {
+        std::thread thread([name = std::move(name), body = std::move(body), counted = DetachedThreadTicket()] {
             pthread_setname_np(pthread_self(), os_thread_name(name).c_str());
             body();
         });
