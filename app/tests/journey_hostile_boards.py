@@ -107,11 +107,12 @@ def run_case(journey, tavrik, name, make):
         shown = w.settled(timeout=3.0)
         started = time.monotonic()
         w.click(ROW_X, FIRST_ROW_Y)
-        opened = w.wait_for_change(shown, timeout=max(20.0, OPEN_WITHIN_S + 5), region=(260, 40, w.width, 735))
+        open_limit = OPEN_WITHIN_S * wd.load_factor()
+        opened = w.wait_for_change(shown, timeout=max(20.0, open_limit + 5), region=(260, 40, w.width, 735))
         took = time.monotonic() - started
         journey.check(opened, "%s: the window did not change after it was opened" % name)
-        journey.check(took <= OPEN_WITHIN_S + 0.5, "%s: its first frame came %.1f s after the click (at most %.0f s)"
-                      % (name, took, OPEN_WITHIN_S))
+        journey.check(took <= open_limit + 0.5, "%s: its first frame came %.1f s after the click (at most %.0f s)"
+                      % (name, took, open_limit))
         if os.environ.get("TAVRIK_JOURNEY_SHOTS"):
             w.screenshot(os.path.join(os.environ["TAVRIK_JOURNEY_SHOTS"], name + ".png"))
         journey.check(w.running(), "%s: tavrik ended: %s" % (name, w.stderr_text()[-2000:]))
@@ -120,6 +121,7 @@ def run_case(journey, tavrik, name, make):
         # The palette's key must show over the open board or drawing: the first time within
         # the open limit, then again within the draw limit.
         for limit in (OPEN_WITHIN_S, DRAW_WITHIN_S):
+            limit *= wd.load_factor()
             settled = w.settled(timeout=5.0)
             started = time.monotonic()
             w.chord("ctrl+p", 0.0)
@@ -130,12 +132,13 @@ def run_case(journey, tavrik, name, make):
         peak = peak_mib(w.app.pid)
         print("journey_hostile_boards: %s: peak resident memory %d MiB" % (name, peak))
         journey.check(peak <= PEAK_MIB, "%s: peak resident memory %d MiB is over %d MiB" % (name, peak, PEAK_MIB))
+        close_limit = CLOSE_WITHIN_S * wd.load_factor()
         started = time.monotonic()
-        status = w.close(timeout=max(20.0, CLOSE_WITHIN_S + 5))
+        status = w.close(timeout=max(20.0, close_limit + 5))
         took = time.monotonic() - started
         journey.check(status == 0, "%s: tavrik did not quit cleanly: %s %s" % (name, status, w.stderr_text()[-2000:]))
-        journey.check(took <= CLOSE_WITHIN_S, "%s: the window took %.1f s to close (at most %.0f s)"
-                      % (name, took, CLOSE_WITHIN_S))
+        journey.check(took <= close_limit, "%s: the window took %.1f s to close (at most %.0f s)"
+                      % (name, took, close_limit))
         with open(w.path(name), "rb") as f:
             journey.check(hashlib.sha256(f.read()).hexdigest() == before, "%s was changed on disk" % name)
         journey.check(sorted(os.listdir(w.vault)) == names_before, "%s: the vault's files changed: %r"

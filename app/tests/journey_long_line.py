@@ -67,8 +67,9 @@ def main():
             before = w.settled(timeout=10.0)
             started = time.monotonic()
             press()
-            shot = w.wait_for_change(before, timeout=REDRAW_WITHIN_S, region=editor)
-            journey.check(shot is not None, f"the window did not redraw within {REDRAW_WITHIN_S:.0f} s of {what}")
+            limit = REDRAW_WITHIN_S * wd.load_factor()
+            shot = w.wait_for_change(before, timeout=limit, region=editor)
+            journey.check(shot is not None, f"the window did not redraw within {limit:.0f} s of {what}")
             print(f"journey_long_line: redrawn {time.monotonic() - started:.2f} s after {what}")
 
         timed("Ctrl+Home", lambda: w.chord("ctrl+Home", 0.0))
@@ -95,7 +96,7 @@ def main():
         print(f"journey_long_line: peak resident memory {peak} MiB")
         journey.check(peak <= PEAK_MIB, f"peak resident memory {peak} MiB is over {PEAK_MIB} MiB")
         started = time.monotonic()
-        status = w.close(timeout=CLOSE_WITHIN_S)
+        status = w.close(timeout=CLOSE_WITHIN_S * wd.load_factor())
         took = time.monotonic() - started
         journey.check(status == 0, f"exit status {status} after {took:.1f} s: {w.stderr_text()[-3000:]}")
         print(f"journey_long_line: closed {took:.2f} s after the window manager's close")

@@ -205,16 +205,20 @@ def time_limit(name, default):
     return value * max(1.0, 4.0 / max(1, len(os.sched_getaffinity(0))))
 
 
+def load_factor():
+    """How much slower than idle this machine runs now: its load over its processors, from 1 up
+    to 4."""
+    try:
+        return min(4.0, max(1.0, os.getloadavg()[0] / (os.cpu_count() or 1)))
+    except OSError:
+        return 1.0
+
+
 def scaled(seconds):
     """A deadline of `seconds` on an idle machine of four processors, stretched as time_limit
     does for fewer processors and again for a machine whose load stands above its processors
     (up to four times): a busy machine slows the window and the journey alike."""
-    factor = max(1.0, 4.0 / max(1, len(os.sched_getaffinity(0))))
-    try:
-        factor *= min(4.0, max(1.0, os.getloadavg()[0] / (os.cpu_count() or 1)))
-    except OSError:
-        pass
-    return seconds * factor
+    return seconds * max(1.0, 4.0 / max(1, len(os.sched_getaffinity(0)))) * load_factor()
 
 
 def wait_for(condition, timeout=10.0, interval=0.1):
