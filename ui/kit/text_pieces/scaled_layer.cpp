@@ -143,8 +143,8 @@ LayerShapes& layer_shapes(PaintLayer layer) {
 LayerRecording::LayerRecording(PaintLayer layer, ImDrawList* list)
     : TextRecorder(list), layer_(layer), list_(list) {
     // What follows starts a command of its own.
-    const ImDrawCmd& current = list->CmdBuffer.back();
-    if (current.ElemCount != 0 || current.UserCallback != nullptr) list->AddDrawCmd();
+    if (list->CmdBuffer.empty() || list->CmdBuffer.back().ElemCount != 0 || list->CmdBuffer.back().UserCallback != nullptr)
+        list->AddDrawCmd();
     first_command_ = list->CmdBuffer.Size - 1;
     first_vertex_ = list->VtxBuffer.Size;
     first_index_ = list->IdxBuffer.Size;
