@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """A board in the real window: opened from the file tree, a card added with a double click and
-typed in, dragged, two cards joined by dragging from a card's edge, the arrow taken back with
-Ctrl+Z, a box selection and Ctrl+A each deleted; the board file on disk is read after each
-autosave (the other program's key kept) and the screenshot shows the cards where the board
-puts them.
+typed in (the status bar saying the change is not yet saved, then that it is), dragged, two
+cards joined by dragging from a card's edge, the arrow taken back with Ctrl+Z, a box selection
+and Ctrl+A each deleted; the board file on disk is read after each autosave (the other
+program's key kept) and the screenshot shows the cards where the board puts them.
 
     journey_boards.py TAVRIK FIXTURE_VAULT PNG_FOLDER
 
@@ -91,12 +91,22 @@ def main():
         def screen(wx, wy):
             return 720 + wx - 80, 404 + wy
 
+        # The status bar's save state at its right end, as the unchanged board shows it.
+        save_state = (w.width - 150, w.height - 24, w.width - 4, w.height - 2)
+        saved_look = w.grab()
+
         # A double click on empty space makes a card there, open for typing; Escape ends typing.
+        # While the change waits for the autosave the status bar says so, as the tab's dot does.
         double_click(w, *screen(80, 200))
-        w.type_text("Hello board")
+        w.type_text("Hello")
+        journey.check(wd.wait_for(lambda: w.grab().differs(saved_look, *save_state) > 0, 0.8, 0.05),
+                      "the status bar did not show the board's unsaved change")
+        w.type_text(" board")
         w.chord("Escape", 0.4)
         made = wait_for_board(w, lambda b: any(n.get("text") == "Hello board" for n in b.get("nodes", [])))
         journey.check(made, "the typed card never reached Plan.canvas: %r" % board_on_disk(w))
+        journey.check(wd.wait_for(lambda: w.grab().differs(saved_look, *save_state) == 0, wd.scaled(3.0), 0.1),
+                      "once the board was saved the status bar did not say so again")
         if made:
             card = next(n for n in made["nodes"] if n.get("text") == "Hello board")
             journey.check((card["x"], card["y"], card["width"], card["height"]) == (-50, 130, 260, 140),

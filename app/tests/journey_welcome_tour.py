@@ -2,7 +2,8 @@
 """The welcome tour lets go, in the real window: on a first start the tour is open; its arrow
 key turns a page without typing into the note behind it; after Escape the keys are the note's
 in front at once; reopened from the palette, Ctrl+N closes it and the new note, in front, takes
-the typing; reopened again, the title bar's close button closes the window.
+the typing; reopened again, its slide shows whole and centred in a small window, and the title
+bar's close button closes the window.
 
     journey_welcome_tour.py TAVRIK FIXTURE_VAULT PNG_OUT
 
@@ -64,6 +65,26 @@ def main():
 
         journey.check(reopen(), "the tour did not open a second time")
         w.screenshot(png_out)
+
+        # In a small window the slide is drawn smaller, whole and centred: on a row near the card's
+        # foot, where nothing is drawn on it, its edges lie as far from either side of the window,
+        # 608 apart (a zoom of 0.95).
+        def card_edges(shot):
+            y = shot.height - 30
+            fill = shot.pixel(shot.width // 2, y)
+
+            def scan(xs):
+                return next((x for x in xs if sum(abs(a - b) for a, b in zip(shot.pixel(x, y), fill)) > 12), None)
+            return scan(range(shot.width // 2, -1, -1)), scan(range(shot.width // 2, shot.width))
+
+        w.win.configure(width=640, height=480)
+        w.disp.sync()
+        journey.check(wd.wait_for(lambda: (w.width, w.height) == (640, 480), 5), "the window did not take 640 x 480")
+        time.sleep(0.5)
+        left, right = card_edges(w.settled(2))
+        journey.check(left is not None and right is not None and 4 < left and right < 636
+                      and abs(left - (639 - right)) <= 3 and abs(right - left - 607) <= 4,
+                      f"the small window's slide is not whole and centred: its card runs from {left} to {right}")
         # The title bar's close button, at the window's top right corner.
         w.click(w.width - 24, 20)
         try:

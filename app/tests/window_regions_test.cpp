@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/save_all.h"
 #include "ui/shell/commands/binding_edit.h"
 #include "app/process/record/app_settings.h"
 #include "app/frame/regions/notices_panel.h"
@@ -732,6 +734,52 @@ TEST_F(EdgesFixture, TheStatusBadgeShowsTheNoteInFrontsState) {
     app->writes_in_flight.clear();
     note.read_only = true;
     EXPECT_TRUE(badge("Only to read"));
+}
+
+// The status bar's save state and the tab's dot read one fact, whatever the tab in front holds.
+TEST_F(EdgesFixture, TheStatusBadgeAndTheTabDotAgreeForNotesBoardsAndDrawings) {
+    testing_app::write_file(vault / "Plan.canvas", R"({"nodes":[],"edges":[]})");
+    testing_app::write_file(vault / "Sketch.excalidraw",
+                            R"({"type":"excalidraw","version":2,"elements":[{"type":"rectangle","id":"a","width":10,"height":10}]})");
+    struct Case {
+        std::string file;
+        std::function<void()> edit;
+    };
+    const std::vector<Case> cases = {
+        {"Welcome.md", [&] { app->notes[*app->current_note].editor.doc.insert_text("more "); }},
+        {"Plan.canvas", [&] { app->boards.back().editor->add_text_card("A card", BoardPoint{}); }},
+        {"Sketch.excalidraw",
+         [&] {
+             app->drawings.back().editor->select_all();
+             app->drawings.back().editor->duplicate_selection();
+         }},
+    };
+    const auto badge = [&](std::string_view label) {
+        const std::optional<ImRect> at = h.painted_rect(label);
+        return at && at->Min.y >= 600.0f - kStatusHeight;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        open_document(*app, vault / c.file, true, {}, 1.0);
+        const std::optional<TabId> front = focused_group(app->groups).current;
+        ASSERT_TRUE(front);
+        ASSERT_EQ(focused_path(*app), vault / c.file);
+        run_frame();
+        EXPECT_TRUE(badge("Saved"));
+        EXPECT_FALSE(tab_label(*app, *front)->changed);
+
+        c.edit();
+        run_frame();
+        EXPECT_TRUE(badge("Edited"));
+        EXPECT_FALSE(badge("Saved"));
+        EXPECT_TRUE(tab_label(*app, *front)->changed);
+
+        EXPECT_TRUE(save_all(*app, 2.0).empty());
+        run_frame();
+        EXPECT_TRUE(badge("Saved"));
+        EXPECT_FALSE(badge("Edited"));
+        EXPECT_FALSE(tab_label(*app, *front)->changed);
+    }
 }
 
 TEST_F(RegionsFixture, CommandsAskedForRunInOrderOnce) {

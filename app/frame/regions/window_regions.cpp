@@ -286,7 +286,6 @@ void status_stage(App& app, const WindowRegions& r, double now) {
             state.words_of = note.tab_id;
         }
         info.words = word_count(state.words, doc);
-        info.edited = note.unsaved();
         info.read_only = note.read_only;
         info.color = note.color;
         info.saving = app.writes_in_flight.count(note.path) > 0;
@@ -303,6 +302,12 @@ void status_stage(App& app, const WindowRegions& r, double now) {
             StatusContext context{info.path, text, static_cast<std::uint32_t>(line), static_cast<std::uint32_t>(column),
                                   static_cast<std::size_t>(info.words)};
             info.items = status_items_for(app.status_bar_items, context);
+        }
+    }
+    // Unsaved is what the dot of the tab in front shows, for a note, a board and a drawing alike.
+    if (!app.groups.groups.empty()) {
+        if (const std::optional<TabId> front = focused_group(app.groups).current) {
+            if (const std::optional<TabLabel> label = tab_label(app, *front)) info.edited = label->changed;
         }
     }
     // Unseen notices count on the button; showing the panel marks them seen.

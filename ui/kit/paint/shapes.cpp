@@ -169,13 +169,6 @@ void paint_mesh(ImDrawList* dl, const TriangleMesh& mesh) {
     for (std::uint32_t idx : mesh.indices) dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + idx));
 }
 
-void transform_painted(ImDrawList* dl, int first_vertex, LayerTransform t) {
-    for (int i = std::max(0, first_vertex); i < dl->VtxBuffer.Size; ++i) {
-        ImDrawVert& v = dl->VtxBuffer[i];
-        v.pos = v.pos * t.scale + t.translation;
-    }
-}
-
 void fade_painted(ImDrawList* dl, int first_vertex, float opacity) {
     if (opacity >= 1.0f) return;
     opacity = std::max(0.0f, opacity);

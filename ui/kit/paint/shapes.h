@@ -1,7 +1,7 @@
 #pragma once
 // Shapes beyond ImGui's own: rectangles with four corner radii, fills and inside strokes,
-// blurred drop shadows, triangle meshes with per-vertex colours, and moving what a layer has
-// painted (translation and scale). Colours are premultiplied Color32.
+// blurred drop shadows, triangle meshes with per-vertex colours, and fading what a list has
+// painted. Colours are premultiplied Color32.
 
 #include <cstdint>
 #include <vector>
@@ -50,13 +50,11 @@ struct TriangleMesh {
 };
 void paint_mesh(ImDrawList* dl, const TriangleMesh& mesh);
 
-// Everything painted into `dl` from vertex `first_vertex` on is scaled about the origin and
-// then moved: p' = p * scale + translation.
+// A uniform scale about the origin, then a move: p' = p * scale + translation.
 struct LayerTransform {
     ImVec2 translation{0, 0};
     float scale = 1.0f;
 };
-void transform_painted(ImDrawList* dl, int first_vertex, LayerTransform transform);
 // Multiplies the alpha of everything painted into `dl` from vertex `first_vertex` on.
 void fade_painted(ImDrawList* dl, int first_vertex, float opacity);
 

@@ -12,6 +12,9 @@ namespace {
 
 constexpr float slant = 0.2f;
 
+// Painting happens on the thread that runs the frame.
+thread_local TextRecorder* innermost_recorder = nullptr;
+
 void paint_lines(ImDrawList* dl, ImVec2 origin, const Galley& galley, const GalleyRow& row,
                  Color32 fallback, bool strike) {
     const auto& sections = galley.job->sections;
@@ -114,6 +117,12 @@ void paint_laid(ImDrawList* dl, ImVec2 pos, const Galley& galley, Color32 fallba
 
 }  // namespace
 
+TextRecorder::TextRecorder(const ImDrawList* list) : list_(list), outer_(innermost_recorder) {
+    innermost_recorder = this;
+}
+
+TextRecorder::~TextRecorder() { innermost_recorder = outer_; }
+
 void paint_galley(ImDrawList* dl, ImVec2 pos, const GalleyPtr& galley, Color32 fallback) {
     if (galley) paint_galley(dl, pos, *galley, fallback);
 }
@@ -121,6 +130,13 @@ void paint_galley(ImDrawList* dl, ImVec2 pos, const GalleyPtr& galley, Color32 f
 void paint_galley(ImDrawList* dl, ImVec2 pos, const Galley& galley, Color32 fallback) {
     GuiContext* g = gui_if_any();
     if (paint_discarded(dl) && !(g && g->log_painted_text)) return;
+    if (!paint_discarded(dl)) {
+        for (TextRecorder* r = innermost_recorder; r != nullptr; r = r->outer_) {
+            if (r->list_ != dl) continue;
+            r->record(dl, pos, galley, fallback);
+            return;
+        }
+    }
     // Laid out again when the atlas moved its glyphs or the fonts changed.
     if (g && g->fonts && galley.font_generation != g->fonts->generation()) {
         LayoutJob job = *galley.job;

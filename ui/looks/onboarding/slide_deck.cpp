@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ui/kit/paint/layers.h"
+#include "ui/kit/text_pieces/scaled_layer.h"
 #include "ui/kit/widgets/overlays.h"
 
 namespace tavrik {
@@ -18,28 +19,6 @@ bool pressed(const GuiContext& g, Key key) {
     for (const InputEvent& e : g.events())
         if (e.is_key_press(key) && e.modifiers.none()) return true;
     return false;
-}
-
-ImVec2 apply(LayerTransform t, ImVec2 p) { return p * t.scale + t.translation; }
-
-// Everything painted into `dl` from the given vertex and command on is drawn with `t`, clip
-// rectangles included. The child layer that follows the deck's layer goes through this too.
-void follow_layer(ImDrawList* dl, int first_vertex, int first_command, LayerTransform t) {
-    if (t.scale == 1.0f && t.translation.x == 0.0f && t.translation.y == 0.0f) return;
-    transform_painted(dl, first_vertex, t);
-    for (int i = std::max(0, first_command); i < dl->CmdBuffer.Size; ++i) {
-        ImVec4& clip = dl->CmdBuffer[i].ClipRect;
-        const ImVec2 lo = apply(t, ImVec2(clip.x, clip.y));
-        const ImVec2 hi = apply(t, ImVec2(clip.z, clip.w));
-        clip = ImVec4(lo.x, lo.y, hi.x, hi.y);
-    }
-}
-
-// Starts a fresh draw command so that what follows can be moved without what came before.
-int fresh_command(ImDrawList* dl) {
-    dl->PushClipRect(ImVec2(-8192.0f, -8192.0f), ImVec2(8192.0f, 8192.0f), false);
-    dl->AddDrawCmd();
-    return dl->CmdBuffer.Size - 1;
 }
 
 }  // namespace
@@ -82,12 +61,15 @@ void centred_overlay(GuiContext& g, std::string_view name, float w, float h, con
                      ImGuiWindowFlags_NoScrollWithMouse);
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
 
+    // The overlay's window and the tooltip layer above it (popups its widgets open) are drawn
+    // at design size, recorded, and painted again scaled, texts laid out at the scaled size.
     ImDrawList* own = ImGui::GetWindowDrawList();
     ImDrawList* drawn = layer_painter(Layer::Tooltip);
-    const int own_vertex = own->VtxBuffer.Size;
-    const int own_command = fresh_command(own);
-    const int drawn_vertex = drawn->VtxBuffer.Size;
-    const int drawn_command = fresh_command(drawn);
+    const Id layer = make_id(window);
+    const PaintLayer own_source{layer, Layer::Middle};
+    const PaintLayer drawn_source{layer, Layer::Tooltip};
+    const PaintLayer own_shown{id_with(layer, "scaled"), Layer::Middle};
+    const PaintLayer drawn_shown{id_with(layer, "scaled"), Layer::Tooltip};
 
     const ImRect area(ImVec2((screen.x - w) / 2.0f, (screen.y - h) / 2.0f),
                       ImVec2((screen.x + w) / 2.0f, (screen.y + h) / 2.0f));
@@ -103,13 +85,21 @@ void centred_overlay(GuiContext& g, std::string_view name, float w, float h, con
         io.MousePos = reach.Contains(carried) && pointer.y >= top ? carried : ImVec2(-FLT_MAX, -FLT_MAX);
     }
     ImGui::SetCursorScreenPos(area.Min);
-    if (contents) contents(area);
-
+    {
+        const LayerRecording own_recording(own_source, own);
+        const LayerRecording drawn_recording(drawn_source, drawn);
+        // Paint beyond the window is kept: scaled down, it comes into view.
+        own->PushClipRect(ImVec2(-8192.0f, -8192.0f), ImVec2(8192.0f, 8192.0f), false);
+        drawn->PushClipRect(ImVec2(-8192.0f, -8192.0f), ImVec2(8192.0f, 8192.0f), false);
+        if (contents) contents(area);
+        drawn->PopClipRect();
+        own->PopClipRect();
+    }
     if (pointer_valid) io.MousePos = pointer;
-    follow_layer(own, own_vertex, own_command, transform);
-    follow_layer(drawn, drawn_vertex, drawn_command, transform);
-    drawn->PopClipRect();
-    own->PopClipRect();
+    paint_layer_scaled(own_source, own_shown, transform);
+    paint_layer_scaled(drawn_source, drawn_shown, transform);
+    paint_layer(own_shown, own);
+    paint_layer(drawn_shown, drawn);
     ImGui::End();
     ImGui::PopStyleVar(3);
 }

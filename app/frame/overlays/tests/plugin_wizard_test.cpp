@@ -120,9 +120,9 @@ TEST_F(Wizard, SkipClosesAndTheBodySitsInsideTheCard) {
     const ImRect body = bodies.back();
     EXPECT_FLOAT_EQ(body.GetWidth(), 640.0f - 88.0f);
     EXPECT_FLOAT_EQ(body.GetHeight(), 460.0f - 120.0f);
-    // Skip is laid out at design size and shown under a zoom of 1.2 about the screen's centre.
-    const ImVec2 design = skip->GetCenter();
-    const ImVec2 shown(640 + (design.x - 640) * 1.2f, 460 + (design.y - 460) * 1.2f);
+    // Skip is laid out at design size and painted under a zoom of 1.2 about the screen's centre;
+    // a click where it is painted reaches it.
+    const ImVec2 shown = skip->GetCenter();
     h.pointer_move(shown);
     frame();
     h.pointer_press(shown);

@@ -103,7 +103,7 @@ TEST(Shapes, StrokesStayInsideAndShadowsSpreadByOffsetAndBlur) {
     });
 }
 
-TEST(Shapes, MeshesAndLayerTransforms) {
+TEST(Shapes, Meshes) {
     Harness h;
     h.frame([&] {
         ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -116,9 +116,6 @@ TEST(Shapes, MeshesAndLayerTransforms) {
         paint_mesh(dl, mesh);
         ASSERT_EQ(dl->VtxBuffer.Size - from, 3);
         EXPECT_EQ(dl->VtxBuffer[from + 1].col, IM_COL32(0, 255, 0, 128));  // straight alpha for ImGui
-        transform_painted(dl, from, LayerTransform{ImVec2(5, 7), 2.0f});
-        EXPECT_EQ(dl->VtxBuffer[from + 1].pos.x, 25.0f);
-        EXPECT_EQ(dl->VtxBuffer[from + 2].pos.y, 27.0f);
     });
 }
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "ui/kit/harness/harness.h"
+#include "ui/kit/text/galley_cache.h"
+#include "ui/kit/text/galley_paint.h"
 #include "ui/kit/widgets/buttons.h"
 #include "ui/kit/widgets/kit_support.h"
 
@@ -174,6 +176,8 @@ TEST_F(SlideDeckTest, SlideIsDrawnAtDesignSizeAndScaledAboutTheCentre) {
     auto draw = [&](SlideFrame& f) {
         card = f.card;
         fill(region_painter(), ImRect(f.card.Min, f.card.Min + ImVec2(10, 10)), 0.0f, marker);
+        paint_galley(region_painter(), f.card.Min + ImVec2(100, 0),
+                     layout_job(LayoutJob::simple("Slide text", TextFormat{.size = 20.0f}, 400.0f)), Color32::rgb(200, 200, 200));
         const ImRect button(f.card.Min + ImVec2(20, 20), f.card.Min + ImVec2(60, 50));
         clicked |= kit_button(KitContext{theme, default_ui_face()}, button, make_id("probe"), Icon{}, "Go",
                               Tone::Primary)
@@ -192,6 +196,16 @@ TEST_F(SlideDeckTest, SlideIsDrawnAtDesignSizeAndScaledAboutTheCentre) {
     EXPECT_NEAR(marked.Min.x, 304.0f, 0.01f);
     EXPECT_NEAR(marked.Min.y, 158.5f, 0.01f);
     EXPECT_NEAR(marked.GetWidth(), 10.5f, 0.01f);
+
+    // Its texts are laid out again at the scaled size, where the scale puts them.
+    const PaintedText* text = nullptr;
+    for (const PaintedText& p : h.painted_text())
+        if (p.text == "Slide text") text = &p;
+    ASSERT_NE(text, nullptr);
+    ASSERT_FALSE(text->fonts.empty());
+    EXPECT_FLOAT_EQ(text->fonts.front().size_px, 21.0f);
+    EXPECT_NEAR(text->rect.Min.x, 640 + (420 - 640) * 1.05f, 1.0f);
+    EXPECT_NEAR(text->rect.Min.y, 400 + (170 - 400) * 1.05f, 1.0f);
 
     // A click where the button shows (its scaled middle) reaches it.
     const ImVec2 shown(640 + (360 - 640) * 1.05f, 400 + (205 - 400) * 1.05f);
