@@ -2,8 +2,8 @@
 """The session comes back as it was: under a window manager (Openbox), two panes each get
 several tabs from quick open (Ctrl+P) and a split (Ctrl+Alt+\\), a long note in the right pane is
 scrolled down with the wheel, the History panel is opened from the palette beside the sidebar,
-the left pane is put on a tab that is neither its first-opened nor its last (Ctrl+2), and the
-window is quit with Alt+F4. Started again on the same home and vault, the window shows the same
+the left pane is put on a tab that is neither its first-opened nor its last (Ctrl+2) and that
+note scrolled too, and the window is quit with Alt+F4. Started again on the same home and vault, the window shows the same
 thing: each pane its tab, the note at its scroll, the sidebar and the History panel open. The
 screens before the quit and after the start agree pane by pane, and the second quit writes back
 the same tabs, scroll and panel.
@@ -22,10 +22,11 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_driver as wd  # noqa: E402
 from journey_window_manager import WindowManager  # noqa: E402
+from window_driver import X  # noqa: E402
 
 NOTES = {
     "Welcome.md": "# Welcome\n\nThe note a vault opens on when nothing else was open.\n",
-    "Alpha.md": "# Alpha\n\nThe first of the left pane's own notes.\n",
+    "Alpha.md": "# Alpha\n\n" + "".join(f"Paragraph {i} of the left pane's own note.\n\n" for i in range(1, 121)),
     "Bravo.md": "# Bravo\n\nThe second, opened after Alpha.\n",
     "Charlie.md": "# Charlie\n\nSplit off to the right.\n",
     "Delta.md": "# Delta\n\nA tab of the right pane.\n",
@@ -56,14 +57,29 @@ def quit_with_keys(journey, w, what):
     """Alt+F4, as a person quits; the window manager asks the window to close. True when tavrik
     quit cleanly within the deadline."""
     lines_before = w.log_text().count("Quit in ") + w.log_text().count("Quitting took ")
+    # The window manager acts on the window it made active: a click on the status bar's empty
+    # middle makes it so, as it does for a person, until it says so.
+    def active():
+        w.click(w.width // 2, w.height - 10, pause=0.2)
+        return active_window(w) == w.win.id
+
+    journey.check(wd.wait_for(active, wd.scaled(10.0), 0.3), f"{what}: the window manager never made the window active")
     w.chord("alt+F4", 0.2)
     try:
         status = w.app.wait(timeout=wd.scaled(30.0))
     except Exception:
         status = None
-    ok = journey.check(status == 0, f"{what}: Alt+F4 did not quit cleanly (status {status}): {w.stderr_text()[-3000:]}")
+    ok = journey.check(status == 0, f"{what}: Alt+F4 did not quit cleanly (status {status}, on screen {w.on_screen()}): "
+                                    f"{w.stderr_text()[-3000:]}\n{w.log_text()[-3000:]}")
     lines = w.log_text().count("Quit in ") + w.log_text().count("Quitting took ")
     return journey.check(ok and lines > lines_before, f"{what}: the log has no quit report")
+
+
+def active_window(w):
+    """The window the window manager says is active (its _NET_ACTIVE_WINDOW), or None."""
+    root = w.disp.screen().root
+    prop = root.get_full_property(w.disp.intern_atom("_NET_ACTIVE_WINDOW"), X.AnyPropertyType)
+    return prop.value[0] if prop and len(prop.value) else None
 
 
 def state_lines(w, name, keys):
@@ -73,10 +89,33 @@ def state_lines(w, name, keys):
     return [line for line in text.splitlines() if line.split("\t", 1)[0] in keys]
 
 
-def rest(w, point):
-    """The pointer rests at a point of the status bar: nothing under it changes the screen."""
+def unlike(a, b, box=None, step=3):
+    """How many sampled points of a rectangle of two shots differ by more than a glyph's edge
+    drawn a little differently: text that is not the same, not the same text re-rasterised."""
+    x0, y0, x1, y1 = box or (0, 0, a.width, a.height)
+    count = 0
+    for y in range(max(0, y0), min(y1, a.height, b.height), step):
+        for x in range(max(0, x0), min(x1, a.width, b.width), step):
+            p, q = a.pixel(x, y), b.pixel(x, y)
+            if max(abs(p[0] - q[0]), abs(p[1] - q[1]), abs(p[2] - q[2])) > 64:
+                count += 1
+    return count
+
+
+def rest(w, point, still=1.6):
+    """The pointer rests at a point of the status bar, and the screen once it has not changed for
+    `still` seconds: the minimap a scroll shows for a moment is gone again."""
     w.move_to(*point)
-    return w.settled(wd.scaled(3.0))
+    last, since = w.grab(), time.monotonic()
+    deadline = since + wd.scaled(20.0)
+    while time.monotonic() < deadline:
+        time.sleep(0.2)
+        shot = w.grab()
+        if (shot.width, shot.height) != (last.width, last.height) or unlike(shot, last, step=4):
+            last, since = shot, time.monotonic()
+        elif time.monotonic() - since >= still:
+            break
+    return last
 
 
 def main():
@@ -123,14 +162,19 @@ def main():
         for _ in range(12):
             w.click((right[0] + right[2]) // 2, (right[1] + right[3]) // 2, button=5, pause=0.05)
         scrolled = rest(w, resting)
-        journey.check(scrolled.differs(top, *right) > 200, "the wheel did not scroll the long note")
+        journey.check(unlike(scrolled, top, right) > 200, "the wheel did not scroll the long note")
 
         # The left pane gets the keys and shows its second tab.
         w.click((left[0] + left[2]) // 2, left[3] - 40)
         shown = rest(w, resting)
         w.after_key("ctrl+2")
         last = rest(w, resting)
-        journey.check(last.differs(shown, *left) > 100, "Ctrl+2 did not change the left pane's tab")
+        journey.check(unlike(last, shown, left) > 100, "Ctrl+2 did not change the left pane's tab")
+        # The note in the pane that has the keys is scrolled too, its caret left at its top.
+        for _ in range(6):
+            w.click((left[0] + left[2]) // 2, (left[1] + left[3]) // 2, button=5, pause=0.05)
+        shown, last = last, rest(w, resting)
+        journey.check(unlike(last, shown, left) > 200, "the wheel did not scroll the left pane's note")
         last.save(os.path.join(png_dir, "before_quit.png"))
         quit_once = quit_with_keys(journey, w, "the first window")
     finally:
@@ -148,8 +192,9 @@ def main():
     journey.check([g[1:] for g in groups] == [["1", "Welcome.md", "Alpha.md", "Bravo.md"],
                                               ["2", "Charlie.md", "Delta.md", "Long.md"]],
                   f"the workspace kept other tabs: {saved_tabs}")
-    journey.check(any(line.startswith("scroll\t") and line.endswith("\tLong.md") and not line.startswith("scroll\t0\t")
-                      for line in saved_tabs), f"the workspace kept no scroll for Long.md: {saved_tabs}")
+    for name in ("Alpha.md", "Long.md"):
+        journey.check(any(line.startswith("scroll\t") and line.endswith("\t" + name) and not line.startswith("scroll\t0\t")
+                          for line in saved_tabs), f"the workspace kept no scroll for {name}: {saved_tabs}")
     journey.check(sorted(saved_panels) == ["shown_panel\thistory", "sidebar_visible\ttrue"],
                   f"the session kept other panels: {saved_panels}")
 
@@ -167,11 +212,11 @@ def main():
         journey.check((again.width, again.height) == (last.width, last.height),
                       f"the window came back {again.width} by {again.height}, not {last.width} by {last.height}")
         if (again.width, again.height) == (last.width, last.height):
-            # A caret may blink in one shot and not the other: a few pixels, never a line of text.
+            # A caret may blink in one shot and not the other: a few points, never a line of text.
             for name, box in (("left pane", left), ("right pane", right),
                               ("side panel", (w2.width - PANEL + 4, 40, w2.width - 4, w2.height - 32)),
                               ("sidebar", (0, 40, SIDEBAR - 4, w2.height - 32))):
-                differ = again.differs(last, *box)
+                differ = unlike(again, last, box)
                 journey.check(differ < 40, f"the {name} shows something else after the start ({differ} points differ)")
         if not quit_with_keys(journey, w2, "the second window"):
             return journey.finish("")
