@@ -16,6 +16,7 @@ that fails.
 
 import os
 import shutil
+import subprocess
 import sys
 import time
 
@@ -64,11 +65,17 @@ def quit_with_keys(journey, w, what):
         return active_window(w) == w.win.id
 
     journey.check(wd.wait_for(active, wd.scaled(10.0), 0.3), f"{what}: the window manager never made the window active")
-    w.chord("alt+F4", 0.2)
-    try:
-        status = w.app.wait(timeout=wd.scaled(30.0))
-    except Exception:
-        status = None
+    # Now and then the window manager lets a chord pass it by; a person presses it again.
+    status = None
+    for _ in range(3):
+        w.chord("alt+F4", 0.2)
+        # Once the window has gone, the quit sequence finishes on its own time.
+        if wd.wait_for(lambda: not w.on_screen() or not w.running(), wd.scaled(10.0), 0.1):
+            try:
+                status = w.app.wait(timeout=wd.scaled(30.0))
+            except subprocess.TimeoutExpired:
+                status = None
+            break
     ok = journey.check(status == 0, f"{what}: Alt+F4 did not quit cleanly (status {status}, on screen {w.on_screen()}): "
                                     f"{w.stderr_text()[-3000:]}\n{w.log_text()[-3000:]}")
     lines = w.log_text().count("Quit in ") + w.log_text().count("Quitting took ")

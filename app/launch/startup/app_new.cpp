@@ -171,12 +171,7 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     start_plugin_scripts(*app);
     // The side panel comes back open on the panel it showed (a preview shows its screen's): a
     // plugin's panel once its script adds it again.
-    if (!options.preview && session.shown_panel) {
-        if (find_panel(panel_kinds(*app), *session.shown_panel))
-            app->shown_panel = session.shown_panel;
-        else
-            plugin_table(*app).pending_surface_open = std::pair{script::PluginSurfaceKind::Panel, *session.shown_panel};
-    }
+    if (!options.preview && session.shown_panel) restore_shown_panel(*app, *session.shown_panel);
     record_startup_step_since("start plugins", starting);
     emit_app_ready(*app);
     if (!options.preview) {
