@@ -7,6 +7,7 @@
 #include "app/process/record/app.h"
 #include "app/area/saved_tab_groups.h"
 #include "core/vault/vault_tree.h"
+#include "editor/view/scroll_anchor.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {
@@ -30,6 +31,21 @@ std::optional<TabId> tab_of_path(const App& app, const std::filesystem::path& pa
     for (const OpenDrawing& d : app.drawings)
         if (vault::same_components(d.path, path)) return d.tab_id;
     return std::nullopt;
+}
+
+// The saved scroll position goes back into the note's editor; the editor's own clamp holds it
+// within the text as it is now.
+void restore_scroll(App& app, const std::vector<NoteScroll>& scrolls, const std::filesystem::path& path) {
+    auto saved = std::find_if(scrolls.begin(), scrolls.end(),
+                              [&](const NoteScroll& s) { return vault::same_components(s.path, path); });
+    if (saved == scrolls.end()) return;
+    for (OpenNote& note : app.notes) {
+        if (!vault::same_components(note.path, path)) continue;
+        note.editor.scroll_line = LineIdx(saved->line);
+        note.editor.scroll_offset = saved->offset;
+        clamp_scroll_line(note.editor);
+        return;
+    }
 }
 
 bool file_is_there(App& app, const std::filesystem::path& path) {
@@ -83,6 +99,11 @@ Workspace workspace_of(const App& app) {
             group.current = at;
         }
     }
+    // Each saved note tab's scroll position, so the note opens where it was read.
+    for (const OpenNote& note : app.notes) {
+        if (!workspace_tab(app, note.tab_id) || !group_of_tab(app.groups, note.tab_id)) continue;
+        out.scrolls.push_back(NoteScroll{note.path, note.editor.scroll_line.value, note.editor.scroll_offset});
+    }
     auto focus = std::find(ids.begin(), ids.end(), app.groups.focused);
     if (focus != ids.end()) out.focus = static_cast<std::size_t>(focus - ids.begin());
     std::string layout;
@@ -109,8 +130,10 @@ void restore_workspace(App& app, const Workspace& workspace, double now) {
             std::optional<TabId> tab;
             if (const auto* path = std::get_if<std::filesystem::path>(&saved.entries[p])) {
                 if (!app.vault_path || !file_is_there(app, *path)) continue;
+                const bool was_open = tab_of_path(app, *path).has_value();
                 open_document(app, *path, true, {}, now);
                 tab = tab_of_path(app, *path);
+                if (tab && !was_open) restore_scroll(app, workspace.scrolls, *path);
             } else {
                 const auto& view = std::get<session::ViewEntry>(saved.entries[p]);
                 tab = make_plugin_view_tab(app, view.id, view.state);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/plugins/plugin_surfaces.h"
+#include "app/plugins/plugin_table.h"
 #include "app/process/record/app.h"
 
 namespace tavrik {
@@ -29,6 +30,14 @@ void toggle_plugin_panel(App& app, std::string_view id) {
         app.focus_editor_request = true;
     } else if (find_panel(panel_kinds(app), id)) {
         app.shown_panel = std::string(id);
+    }
+}
+
+void restore_shown_panel(App& app, std::string_view id) {
+    if (find_panel(panel_kinds(app), id)) {
+        app.shown_panel = std::string(id);
+    } else {
+        plugin_table(app).pending_surface_open = std::pair{script::PluginSurfaceKind::Panel, std::string(id)};
     }
 }
 

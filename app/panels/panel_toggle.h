@@ -20,4 +20,8 @@ const PanelKind* find_panel(const std::vector<PanelKind>& kinds, std::string_vie
 // back); an id that names no registered panel changes nothing.
 void toggle_plugin_panel(App& app, std::string_view id);
 
+// The panel the session had open comes back: shown now when it is registered, else (a plugin's
+// panel before its script adds it again) as soon as it is added.
+void restore_shown_panel(App& app, std::string_view id);
+
 }  // namespace tavrik

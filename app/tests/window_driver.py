@@ -261,8 +261,9 @@ class Window:
     """A running tavrik on a private copy of a vault, its X display and its window."""
 
     def __init__(self, tavrik, fixture, settings=None, args=(), env=None, size_timeout=20.0, prepare=None,
-                 on_display=None):
-        self.work = tempfile.mkdtemp(prefix="tavrik-journey-")
+                 on_display=None, work=None):
+        again = work is not None
+        self.work = work if again else tempfile.mkdtemp(prefix="tavrik-journey-")
         self.vault = os.path.join(self.work, "vault")
         self.home = os.path.join(self.work, "home")
         self.config = os.path.join(self.work, "config")
@@ -272,12 +273,14 @@ class Window:
         self.win = None
         self.returncode = None
         self.stderr = b""
-        if fixture:
+        if again:
+            pass  # the vault, home and configuration of an earlier window, as it left them
+        elif fixture:
             shutil.copytree(fixture, self.vault, symlinks=True)
-        else:
-            os.makedirs(self.vault)
-        os.makedirs(self.home)
-        os.makedirs(os.path.join(self.config, "tavrik"))
+        if not again:
+            os.makedirs(self.vault, exist_ok=True)
+            os.makedirs(self.home)
+            os.makedirs(os.path.join(self.config, "tavrik"))
         if settings:
             write_settings(self.settings_path(), settings)
         if prepare:
@@ -302,6 +305,12 @@ class Window:
             environ.update(env or {})
             if on_display:
                 on_display(self, environ)
+            # A window started again finds the earlier run's reports in the logs.
+            def starts():
+                text = self.log_text()
+                return text.count("Started: ") + text.count("Slow to start: ")
+
+            earlier = starts()
             self._err = open(os.path.join(self.work, "stderr.txt"), "wb")
             self.app = subprocess.Popen([tavrik, *args, self.vault], env=environ, stdout=subprocess.DEVNULL, stderr=self._err)
             self.win = wait_for(self._shown, size_timeout, 0.2)
@@ -309,7 +318,7 @@ class Window:
                 raise RuntimeError("no tavrik window was drawn within %d s (%s)" % (size_timeout, self._ended()))
             # The first frame's report ("Started: …" or "Slow to start: …") is written once the
             # frame loop runs: keys pressed before then could meet a window not yet listening.
-            wait_for(lambda: "Started: " in self.log_text() or "Slow to start: " in self.log_text(), size_timeout, 0.1)
+            wait_for(lambda: starts() > earlier, size_timeout, 0.1)
             time.sleep(0.3)
         except BaseException:
             self.stop()
@@ -627,13 +636,15 @@ def write_settings(path, settings):
             f.write(f"{key}\t{value}\n")
 
 
-def start(tavrik, fixture, settings=None, args=(), env=None, prepare=None, on_display=None):
+def start(tavrik, fixture, settings=None, args=(), env=None, prepare=None, on_display=None, work=None):
     """Starts tavrik on a copy of `fixture` (None: an empty vault) with a temporary HOME and
     XDG_CONFIG_HOME, `settings` written to its settings file first, `prepare(window)` called once
     its folders are made, `on_display(window, environ)` once its X server runs (to start what
     tavrik talks to there and add to its environment), and `env` added to its environment;
-    returns the Window once it is drawn. Raises RuntimeError when no window is drawn."""
-    return Window(tavrik, fixture, settings, args, env, prepare=prepare, on_display=on_display)
+    returns the Window once it is drawn. Raises RuntimeError when no window is drawn. With
+    `work` (the .work of an earlier window, stopped with keep=True) it starts again on that
+    window's vault, HOME and configuration as they were left."""
+    return Window(tavrik, fixture, settings, args, env, prepare=prepare, on_display=on_display, work=work)
 
 
 class Journey:

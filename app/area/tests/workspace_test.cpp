@@ -6,6 +6,7 @@
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "core/vault/state_writer.h"
+#include "ui/pages/settings/workspace_file.h"
 
 namespace tavrik {
 namespace {
@@ -76,6 +77,57 @@ TEST(Workspace, SavedTabsRoundTripAndKeptAsideViewsKeepTheirPlace) {
     Workspace late = workspace_of(v.app);
     ASSERT_EQ(late.groups[0].entries.size(), 4u);
     EXPECT_EQ(late.groups[0].entries.back(), TabEntry(ViewEntry{"late", "s"}));
+}
+
+// Two panes, each showing a tab that is not its first, and a note scrolled down: the saved
+// workspace brings each pane back on its tab and the note where it was read, in a fresh record.
+TEST(Workspace, EachPaneShowsItsTabAndEachNoteItsScroll) {
+    TempVault v("tavrik-workspace");
+    std::string long_text;
+    for (int i = 0; i < 200; ++i) long_text += "Line " + std::to_string(i) + "\n";
+    const stdfs::path a = v.note("a.md", "A"), b = v.note("b.md", long_text), c = v.note("c.md", "C"),
+                      d = v.note("d.md", long_text);
+    Workspace saved;
+    saved.groups.push_back({1, {a, b}});
+    saved.groups.push_back({0, {c, d}});
+    saved.layout = "r(0.5 g0,0.5 g1)";
+    saved.focus = 1;
+    saved.scrolls = {{b, 120, 6.5f}, {d, 500, 3.0f}, {a, 3, 0.0f}};
+    restore_workspace(v.app, saved, 0);
+
+    ASSERT_EQ(v.app.groups.groups.size(), 2u);
+    const auto shown = [&](const EditorGroup& g) {
+        std::optional<std::size_t> i = g.current ? note_index_of_tab(v.app, *g.current) : std::nullopt;
+        return i ? v.app.notes[*i].path.filename() : stdfs::path();
+    };
+    EXPECT_EQ(shown(v.app.groups.groups[0]), "b.md");
+    EXPECT_EQ(shown(v.app.groups.groups[1]), "c.md");
+    const auto scroll_of = [&](const stdfs::path& p) {
+        const OpenNote& n = v.app.notes[*note_index_of_path(v.app, p)];
+        return std::pair{n.editor.scroll_line.value, n.editor.scroll_offset};
+    };
+    EXPECT_EQ(scroll_of(b), (std::pair<std::uint64_t, float>{120, 6.5f}));
+    // Past the note's end (it was shorter when read back): its last line, at that line's top.
+    EXPECT_EQ(scroll_of(d), (std::pair<std::uint64_t, float>{200, 0.0f}));
+    // Past a one-line note's end: its only line.
+    EXPECT_EQ(scroll_of(a), (std::pair<std::uint64_t, float>{0, 0.0f}));
+
+    // What the live tabs save reads back the same in a record of its own.
+    v.app.notes[*note_index_of_path(v.app, b)].editor.scroll_line = LineIdx(150);
+    const Workspace again = workspace_of(v.app);
+    EXPECT_EQ(again.groups[0].current, 1u);
+    EXPECT_EQ(again.groups[1].current, 0u);
+    EXPECT_EQ(again.focus, 1u);
+    App fresh;
+    fresh.vault_path = v.root;
+    fresh.fs = v.app.fs;
+    restore_workspace(fresh, parse_workspace(workspace_text(again, v.root), v.root), 0);
+    ASSERT_EQ(fresh.notes.size(), 4u);
+    const OpenNote& back = fresh.notes[*note_index_of_path(fresh, b)];
+    EXPECT_EQ(back.editor.scroll_line.value, 150u);
+    EXPECT_EQ(back.editor.scroll_offset, 6.5f);
+    ASSERT_TRUE(fresh.current_note);
+    EXPECT_EQ(fresh.notes[*fresh.current_note].path, c);
 }
 
 TEST(Workspace, ANoteOpenedReadOnlyOrOutsideTheVaultIsNotSaved) {

@@ -14,6 +14,7 @@
 #include "app/area/onboarding.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_table.h"
+#include "app/panels/panel_toggle.h"
 #include "app/launch/preview/fill_demo.h"
 #include "app/notes/release_notes.h"
 #include "app/notes/startup_notices.h"
@@ -148,7 +149,12 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     if (choice.vault) {
         TimingClock::time_point opening = TimingClock::now();
         switch_vault(*app, *choice.vault, 0.0);
-        if (std::optional<std::filesystem::path> note = first_note(*app)) show_note(*app, *note);
+        // The first note only when the vault's workspace brought no tab back: a pane shows the
+        // tab it showed when the window closed.
+        const bool restored = std::any_of(app->groups.groups.begin(), app->groups.groups.end(),
+                                          [](const EditorGroup& g) { return !g.tabs.empty(); });
+        if (!restored)
+            if (std::optional<std::filesystem::path> note = first_note(*app)) show_note(*app, *note);
         record_startup_step_since("open the vault", opening);
     }
     TimingClock::time_point reading = TimingClock::now();
@@ -163,6 +169,9 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     TimingClock::time_point starting = TimingClock::now();
     apply_plugin_looks(*app);
     start_plugin_scripts(*app);
+    // The side panel comes back open on the panel it showed (a preview shows its screen's): a
+    // plugin's panel once its script adds it again.
+    if (!options.preview && session.shown_panel) restore_shown_panel(*app, *session.shown_panel);
     record_startup_step_since("start plugins", starting);
     emit_app_ready(*app);
     if (!options.preview) {

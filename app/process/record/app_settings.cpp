@@ -66,6 +66,7 @@ void save_app_session(App& app) {
     session.sidebar_width = app.sidebar_width;
     session.sidebar_visible = app.sidebar_shown;
     session.panel_width = app.side_panel_width;
+    session.shown_panel = app.shown_panel;
     session.sidebar_collapsed.assign(app.sidebar_collapsed.begin(), app.sidebar_collapsed.end());
     if (app.window_state) {
         const WindowPlacement& w = *app.window_state;

@@ -2,6 +2,7 @@
 
 #include "core/vault/state_writer.h"
 #include "fs/disk_fs.h"
+#include "fs/vault_path.h"
 #include "shared/config_dir.h"
 #include "ui/pages/settings/config_file.h"
 #include "core/history/history_fields.h"
@@ -146,6 +147,8 @@ AppSession parse_session(std::string_view text) {
             s.sidebar_width = read_finite_setting_number(value, 0.0f, kLargestWindowSide);
         } else if (key == "panel_width") {
             s.panel_width = read_finite_setting_number(value, 0.0f, kLargestWindowSide);
+        } else if (key == "shown_panel") {
+            if (!value.empty()) s.shown_panel = std::string(value);
         } else if (key == "sidebar_visible") {
             s.sidebar_visible = read_flag(value);
         } else if (key == "window") {
@@ -172,6 +175,8 @@ std::string session_text(const AppSession& s) {
     if (s.sidebar_width) add("sidebar_width", setting_number_text(*s.sidebar_width));
     if (s.sidebar_visible) add("sidebar_visible", *s.sidebar_visible ? "true" : "false");
     if (s.panel_width) add("panel_width", setting_number_text(*s.panel_width));
+    // An id that would break its line is not kept: the panel simply starts closed.
+    if (s.shown_panel && !s.shown_panel->empty() && !has_control_character(*s.shown_panel)) add("shown_panel", *s.shown_panel);
     for (const std::string& folder : s.sidebar_collapsed) add("sidebar_collapsed", folder);
     if (s.window) {
         const SessionWindow& w = *s.window;

@@ -1,7 +1,7 @@
 #pragma once
 // The application-wide session file ("session" in the configuration home) and the group lines
 // it shares with each vault's workspace file: which vault was open, the recent vaults, the
-// window's size and place, the sidebar and panel widths and the tabs. Written on the
+// window's size and place, the sidebar and panel widths, the side panel shown and the tabs. Written on the
 // state-file writer thread; read after that writer is idle.
 
 #include <atomic>
@@ -66,6 +66,8 @@ struct AppSession {
     std::optional<float> sidebar_width;
     std::optional<bool> sidebar_visible;
     std::optional<float> panel_width;
+    // The id of the panel the side panel showed; none when it was closed.
+    std::optional<std::string> shown_panel;
     std::vector<std::string> sidebar_collapsed;
     std::optional<SessionWindow> window;
     std::vector<std::filesystem::path> recent_vaults;

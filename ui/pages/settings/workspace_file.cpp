@@ -49,6 +49,25 @@ bool is_plain_relative_path(const std::filesystem::path& path) {
     return true;
 }
 
+namespace {
+
+// The value of a "scroll" line: the top line, the offset and the path; none when any of them
+// doesn't read or the path doesn't stay inside the vault.
+std::optional<NoteScroll> read_scroll(std::string_view value, const std::filesystem::path& root) {
+    const std::size_t first = value.find('\t');
+    if (first == std::string_view::npos) return std::nullopt;
+    const std::size_t second = value.find('\t', first + 1);
+    if (second == std::string_view::npos) return std::nullopt;
+    const std::optional<std::size_t> line = read_setting_index(value.substr(0, first));
+    const std::optional<float> offset =
+        read_finite_setting_number(value.substr(first + 1, second - first - 1), 0.0f, kLargestScrollOffset);
+    const std::filesystem::path path(std::string(value.substr(second + 1)));
+    if (!line || !offset || !is_plain_relative_path(path)) return std::nullopt;
+    return NoteScroll{root / path, static_cast<std::uint64_t>(*line), *offset};
+}
+
+}  // namespace
+
 TabGroup workspace_tab_entries(const TabGroup& group, const std::filesystem::path& root) {
     TabGroup relative;
     const std::optional<std::size_t> chosen = chosen_tab(group);
@@ -74,6 +93,15 @@ std::string workspace_text(const Workspace& workspace, const std::filesystem::pa
     for (const TabGroup& group : workspace.groups) out += "group\t" + write_group_lines(workspace_tab_entries(group, root)) + "\n";
     if (workspace.layout) out += "layout\t" + *workspace.layout + "\n";
     if (workspace.focus) out += "focus\t" + std::to_string(*workspace.focus) + "\n";
+    // "scroll", the top line, the offset, then the path (last, so nothing in it can shift the
+    // numbers); a note at the very top needs no line.
+    for (const NoteScroll& scroll : workspace.scrolls) {
+        if (scroll.line == 0 && !(scroll.offset > 0.0f)) continue;
+        std::optional<std::filesystem::path> rest = under_root(scroll.path, root);
+        if (!rest || !is_plain_relative_path(*rest)) continue;
+        out += "scroll\t" + std::to_string(scroll.line) + "\t" + setting_number_text(scroll.offset) + "\t" +
+               rest->string() + "\n";
+    }
     return out;
 }
 
@@ -106,6 +134,8 @@ Workspace parse_workspace(std::string_view text, const std::filesystem::path& ro
             w.layout = std::string(value);
         } else if (key == "focus") {
             w.focus = read_setting_index(value);
+        } else if (key == "scroll") {
+            if (std::optional<NoteScroll> scroll = read_scroll(value, root)) w.scrolls.push_back(std::move(*scroll));
         }
     }
     return w;

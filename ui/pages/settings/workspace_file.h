@@ -2,8 +2,11 @@
 // A vault's own tabs and their layout, in `.tavrik/workspace` inside the vault, so the vault
 // comes back as it was left on any computer; beside it a `.tavrik/.gitignore` that keeps the
 // file out of git. Tab paths are stored relative to the vault; tabs outside it are left out
-// when written and dropped when read.
+// when written and dropped when read. Each note tab's scroll position rides along on a line of
+// its own, which builds that don't know it pass over.
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,12 +18,25 @@
 
 namespace tavrik {
 
+// Where a note's view was scrolled to: the line at the top of the view and how far, in points,
+// the view's top lies below that line's top.
+struct NoteScroll {
+    std::filesystem::path path;
+    std::uint64_t line = 0;
+    float offset = 0.0f;
+    friend bool operator==(const NoteScroll&, const NoteScroll&) = default;
+};
+
 struct Workspace {
     std::vector<session::TabGroup> groups;
     std::optional<std::string> layout;
     std::optional<std::size_t> focus;
+    std::vector<NoteScroll> scrolls;
     friend bool operator==(const Workspace&, const Workspace&) = default;
 };
+
+// A scroll offset read from a file is cut to this many points.
+inline constexpr float kLargestScrollOffset = 1.0e7f;
 
 inline constexpr std::string_view kWorkspacePath = ".tavrik/workspace";
 inline constexpr std::string_view kWorkspaceIgnorePath = ".tavrik/.gitignore";

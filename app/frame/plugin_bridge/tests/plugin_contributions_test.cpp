@@ -425,6 +425,27 @@ TEST_F(PluginBridgeTest, APendingSurfaceOpensWhenItsPluginAddsIt) {
     EXPECT_EQ(app->plugin_view_tabs.size(), 1u);
 }
 
+// The side panel the session had open: a built-in panel shows at once; a plugin's panel shows
+// when its script adds it again, not before, and not when another plugin adds one of that key.
+TEST_F(PluginBridgeTest, TheSessionsSidePanelComesBack) {
+    restore_shown_panel(*app, "history");
+    EXPECT_EQ(app->shown_panel.value_or(""), "history");
+    EXPECT_FALSE(plugin_table(*app).pending_surface_open);
+
+    install(test_plugin_manifest("a.panel", {Permission::Ui}));
+    install(test_plugin_manifest("b.panel", {Permission::Ui}));
+    FakeScript script = run_fake("a.panel");
+    FakeScript other = run_fake("b.panel");
+    app->shown_panel.reset();
+    restore_shown_panel(*app, "a.panel/side");
+    EXPECT_FALSE(app->shown_panel);
+    const req::AddSurface side{"side", "Side", std::nullopt, false, script::PluginSurfaceKind::Panel};
+    ASSERT_TRUE(handle_host_request(*app, "b.panel", side, 1.0));
+    EXPECT_FALSE(app->shown_panel);
+    ASSERT_TRUE(handle_host_request(*app, "a.panel", side, 1.0));
+    EXPECT_EQ(app->shown_panel.value_or(""), "a.panel/side");
+}
+
 // A preview of a plugin's own is handed to that plugin once, right after its plugin.ready.
 TEST_F(PluginBridgeTest, APreviewIsHandedToItsPluginWhenItIsReady) {
     install(test_plugin_manifest("a.demo", {}));

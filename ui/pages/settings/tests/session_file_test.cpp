@@ -126,19 +126,43 @@ TEST(SessionText, WriteOrderAndRoundTrip) {
     s.sidebar_width = 260;
     s.sidebar_visible = false;
     s.panel_width = 340.25f;
+    s.shown_panel = "history";
     s.sidebar_collapsed = {"Daily"};
     s.window = SessionWindow{1180, 760, -10.5f, 20, false, true};
     s.recent_vaults = {"/v", "/w"};
     const std::string text = session_text(s);
     EXPECT_EQ(text,
               "vault\t/v\ntab\t/v/a.md\ngroup\t0\t/v/a.md\nlayout\tL\nfocus\t0\nactive\t2\nsidebar_width\t260\n"
-              "sidebar_visible\tfalse\npanel_width\t340.25\nsidebar_collapsed\tDaily\n"
+              "sidebar_visible\tfalse\npanel_width\t340.25\nshown_panel\thistory\nsidebar_collapsed\tDaily\n"
               "window\t1180\t760\t-10.5\t20\tfalse\nrecent_vault\t/v\nrecent_vault\t/w\n");
     EXPECT_EQ(parse_session(text), s);
     s.window->position_read = false;
     s.window->x = s.window->y = 0;
     EXPECT_NE(session_text(s).find("window\t1180\t760\t-\t-\tfalse\n"), std::string::npos);
     EXPECT_EQ(session_text(AppSession{}), "");
+}
+
+// The side panel shown: kept by its id; an empty or line-breaking id is no panel, and a file
+// without the line (as older builds wrote it) opens with the panel closed.
+TEST(SessionText, ShownPanel) {
+    struct Case {
+        std::optional<std::string> panel;
+        std::string line;
+    } cases[] = {
+        {"history", "shown_panel\thistory\n"},
+        {"my.plugin.panel", "shown_panel\tmy.plugin.panel\n"},
+        {"", ""},
+        {"two\nlines", ""},
+        {std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        AppSession s;
+        s.shown_panel = c.panel;
+        EXPECT_EQ(session_text(s), c.line) << c.panel.value_or("(none)");
+    }
+    EXPECT_EQ(parse_session("shown_panel\t\n").shown_panel, std::nullopt);
+    EXPECT_EQ(parse_session("shown_panel\tlinks\r\n").shown_panel, "links");
+    EXPECT_EQ(parse_session("vault\t/v\nsidebar_visible\ttrue\n").shown_panel, std::nullopt);
 }
 
 TEST(SessionFile, WrittenThroughTheWriterAndReadBack) {
@@ -207,6 +231,43 @@ TEST(WorkspaceText, RelativePathsAndDroppedTabs) {
     EXPECT_EQ(back.groups[0], (TabGroup{1, {Path("/v/a.md"), ViewEntry{"graph", "s"}, Path("/v/d/e.md")}}));
     EXPECT_EQ(back.layout, "rows");
     EXPECT_EQ(back.focus, 0u);
+}
+
+// Scroll lines: written relative to the vault after the tabs, the top of a note left out; read
+// back only when both numbers read and the path stays inside the vault. Builds that know no
+// scroll line read the same tabs from the file.
+TEST(WorkspaceText, ScrollPositions) {
+    Workspace w;
+    w.groups = {TabGroup{0, {Path("/v/a.md"), Path("/v/d/e f.md")}}};
+    w.scrolls = {{Path("/v/a.md"), 42, 17.5f}, {Path("/v/d/e f.md"), 0, 3.0f}, {Path("/v/top.md"), 0, 0.0f},
+                 {Path("/elsewhere/b.md"), 5, 1.0f}};
+    const std::string text = workspace_text(w, "/v");
+    EXPECT_EQ(text, std::string(kWorkspaceFirstLine) +
+                        "\ngroup\t0\ta.md\td/e f.md\nscroll\t42\t17.5\ta.md\nscroll\t0\t3\td/e f.md\n");
+    Workspace back = parse_workspace(text, "/v");
+    EXPECT_EQ(back.scrolls, (std::vector<NoteScroll>{{Path("/v/a.md"), 42, 17.5f}, {Path("/v/d/e f.md"), 0, 3.0f}}));
+
+    struct Case {
+        std::string_view line;
+        std::optional<NoteScroll> scroll;
+    };
+    const std::vector<Case> cases = {
+        {"scroll\t+7\t0.25\tn.md", NoteScroll{Path("/v/n.md"), 7, 0.25f}},
+        {"scroll\t7\t1e30\tn.md", NoteScroll{Path("/v/n.md"), 7, kLargestScrollOffset}},
+        {"scroll\t7\t-4\tn.md", NoteScroll{Path("/v/n.md"), 7, 0.0f}},
+        {"scroll\t7\tnan\tn.md", std::nullopt},
+        {"scroll\t-1\t0\tn.md", std::nullopt},
+        {"scroll\tx\t0\tn.md", std::nullopt},
+        {"scroll\t7\t0\t../n.md", std::nullopt},
+        {"scroll\t7\t0\t/abs/n.md", std::nullopt},
+        {"scroll\t7\t0\t", std::nullopt},
+        {"scroll\t7\tn.md", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Workspace read = parse_workspace(std::string(c.line) + "\n", "/v");
+        EXPECT_EQ(read.scrolls, c.scroll ? std::vector<NoteScroll>{*c.scroll} : std::vector<NoteScroll>{}) << c.line;
+        EXPECT_TRUE(read.groups.empty()) << c.line;
+    }
 }
 
 TEST(WorkspaceText, TabEntriesKeepOnlyWhatLiesInsideTheVault) {
