@@ -32,7 +32,7 @@ const RecordForm<Fields> kFieldsForm{"Fields",
                                                       P::Optional),
                                      }};
 
-Result<std::vector<std::string>> text_list(const JsonNode& n) { return json_list<std::string>(n, json_text); }
+Result<std::vector<std::string>> text_list(const JsonNode& n) { return read_list<std::string>(n, json_text); }
 
 const RecordForm<Info> kInfoForm{"Info",
                                  {
@@ -101,7 +101,7 @@ const RecordForm<Node> kNodeForm{"Node",
                                      record_field("changed_by", &Node::changed_by, json_text, P::Optional),
                                  }};
 
-Result<std::vector<Node>> node_list(const JsonNode& n) { return json_list<Node>(n, record_reader(kNodeForm)); }
+Result<std::vector<Node>> node_list(const JsonNode& n) { return read_list<Node>(n, record_reader(kNodeForm)); }
 
 const RecordForm<Changes> kChangesForm{"Changes",
                                        {
@@ -129,7 +129,7 @@ template <typename T>
 Result<std::vector<T>> read_list_text(std::string_view text, const RecordForm<T>& form) {
     Result<JsonNode> tree = read_json_tree(text);
     if (!tree) return std::move(tree).take_error();
-    return json_list<T>(*tree, record_reader(form));
+    return read_list<T>(*tree, record_reader(form));
 }
 
 void append_device(std::string& out, const Device& device) {

@@ -14,7 +14,7 @@ namespace {
 
 using P = FieldPresence;
 
-Result<std::vector<std::uint8_t>> byte_list(const JsonNode& n) { return json_list<std::uint8_t>(n, json_u8); }
+Result<std::vector<std::uint8_t>> byte_list(const JsonNode& n) { return read_list<std::uint8_t>(n, json_u8); }
 
 Result<std::array<std::uint32_t, 2>> picture_size(const JsonNode& n) {
     if (!n.is_array()) return json_type_error(n, "a tuple of size 2");
@@ -52,7 +52,7 @@ const RecordForm<Local> kLocalForm{
 // One value of `nodes`.
 Result<Local> read_local_json(const JsonNode& n) { return read_record(n, kLocalForm); }
 
-Result<std::map<std::string, Local>> local_map(const JsonNode& n) { return json_map<Local>(n, read_local_json); }
+Result<std::map<std::string, Local>> local_map(const JsonNode& n) { return read_map<Local>(n, read_local_json); }
 
 const RecordForm<Saved> kSavedForm{"Saved",
                                    {

@@ -18,17 +18,6 @@ Result<std::uint64_t> bounded_count(const JsonNode& node, std::uint64_t most,
     return node.count;
 }
 
-std::string quoted_names(std::span<const std::string_view> names) {
-    std::string out;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) out += (names.size() == 2) ? " or " : ", ";
-        out += '`';
-        out += names[i];
-        out += '`';
-    }
-    return out;
-}
-
 }  // namespace
 
 Error json_type_error(const JsonNode& node, std::string_view expected) {
@@ -37,9 +26,7 @@ Error json_type_error(const JsonNode& node, std::string_view expected) {
 }
 
 Error unknown_variant_error(std::string_view text, std::span<const std::string_view> names) {
-    std::string out = "unknown variant `" + std::string(text) + "`, expected ";
-    if (names.size() > 2) out += "one of ";
-    return make_error(out + quoted_names(names));
+    return make_error("unknown variant `" + std::string(text) + "`, expected " + expected_names(names));
 }
 
 Result<std::string> json_text(const JsonNode& node) {
@@ -82,20 +69,10 @@ Result<std::size_t> json_variant(const JsonNode& node, std::span<const std::stri
     return unknown_variant_error(*text, names);
 }
 
-namespace detail {
-
-Error duplicate_field_error(std::string_view key) {
-    return make_error("duplicate field `" + std::string(key) + "`");
+Error JsonRecords::length_error(const JsonNode&, std::size_t given, std::size_t, std::string_view record,
+                               std::size_t count) {
+    return make_error("invalid length " + std::to_string(given) + ", expected struct " + std::string(record) +
+                      " with " + std::to_string(count) + " elements");
 }
 
-Error missing_field_error(std::string_view key) {
-    return make_error("missing field `" + std::string(key) + "`");
-}
-
-Error invalid_length_error(std::size_t found, std::string_view record, std::size_t count) {
-    return make_error("invalid length " + std::to_string(found) + ", expected struct " +
-                      std::string(record) + " with " + std::to_string(count) + " elements");
-}
-
-}  // namespace detail
 }  // namespace tavrik

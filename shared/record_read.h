@@ -1,6 +1,6 @@
 #pragma once
-// Reading plain records from JSON, strictly: a record is its name and its fields in table
-// order, each with a reader and a presence rule.
+// Reading plain records from JSON, strictly, by the record readers of shared/record_form.h: a
+// record is its name and its fields in table order, each with a reader and a presence rule.
 //
 // - From an object: keys in any order; a key the record does not name is skipped with its
 //   value; a named key given twice is "duplicate field `k`"; a missing required key is
@@ -11,11 +11,11 @@
 //   M elements".
 // - Counts are JSON integers without fraction or exponent within their width; an enumeration
 //   is one of its strings, or an object whose only key is that string with a null value.
+// - Lists and maps are read_list and read_map; a map's key given twice keeps its later value.
 // One bad value fails the whole text.
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "shared/json_tree.h"
+#include "shared/record_form.h"
 #include "shared/result.h"
 
 namespace tavrik {
@@ -42,114 +43,43 @@ Result<std::uint8_t> json_u8(const JsonNode& node);
 // An enumeration's index in `names`.
 Result<std::size_t> json_variant(const JsonNode& node, std::span<const std::string_view> names);
 
-template <typename T, typename F>
-Result<std::vector<T>> json_list(const JsonNode& node, F element) {
-    if (!node.is_array()) return json_type_error(node, "a sequence");
-    std::vector<T> out;
-    out.reserve(node.items.size());
-    for (const JsonNode& item : node.items) {
-        auto r = element(item);
-        if (!r) return std::move(r).take_error();
-        out.push_back(std::move(r).value());
+// JSON as a node kind of the record readers: fields are required
+// unless they say otherwise, unknown keys are skipped, and the first problem ends the read.
+inline constexpr RecordRules kJsonRecordRules{.presence = FieldPresence::Required,
+                                              .skip_unknown = true,
+                                              .every_problem = false,
+                                              .long_arrays_refused = true};
+
+struct JsonRecords : records::Kind<JsonNode, Error, kJsonRecordRules> {
+    template <typename T>
+    using Result = tavrik::Result<T>;
+
+    template <typename F>
+    static void each_entry(const JsonNode& node, F f) {
+        for (std::size_t k = 0; k < node.keys.size(); ++k)
+            if (!f(node.keys[k], node.items[k])) return;
     }
-    return out;
-}
-
-// An object of text keys to values; a key given twice keeps its later value.
-template <typename T, typename F>
-Result<std::map<std::string, T>> json_map(const JsonNode& node, F element) {
-    if (!node.is_object()) return json_type_error(node, "a map");
-    std::map<std::string, T> out;
-    for (std::size_t i = 0; i < node.items.size(); ++i) {
-        auto r = element(node.items[i]);
-        if (!r) return std::move(r).take_error();
-        out.insert_or_assign(node.keys[i], std::move(r).value());
+    static Error error(std::string message, const JsonNode&) { return make_error(std::move(message)); }
+    static Error type_error(const JsonNode& node, std::string_view expected) {
+        return json_type_error(node, expected);
     }
-    return out;
-}
-
-enum class FieldPresence : std::uint8_t { Required, Optional, Defaulted };
-
-template <typename T>
-struct RecordField {
-    std::string_view name;
-    std::function<Result<void>(const JsonNode&, T&)> read;
-    FieldPresence presence = FieldPresence::Required;
+    // "invalid length N, expected struct R with M elements", N the values given.
+    static Error length_error(const JsonNode&, std::size_t given, std::size_t field,
+                              std::string_view record, std::size_t count);
 };
 
+JsonRecords record_kind(const JsonNode&);  // for kind_of: declared, never called
+
 template <typename T>
-struct RecordForm {
-    std::string_view name;  // "Local": messages say "struct Local"
-    std::vector<RecordField<T>> fields;
-};
+using RecordField = records::Field<JsonRecords, T>;
+template <typename T>
+using RecordForm = records::Form<JsonRecords, T>;
 
 // A field stored into a member (plain or optional) by a value reader.
 template <typename T, typename M, typename R>
 RecordField<T> record_field(std::string_view name, M T::*member, R reader,
                             FieldPresence presence = FieldPresence::Required) {
-    return RecordField<T>{name,
-                          [member, reader](const JsonNode& node, T& record) -> Result<void> {
-                              auto r = reader(node);
-                              if (!r) return std::move(r).take_error();
-                              record.*member = std::move(r).value();
-                              return {};
-                          },
-                          presence};
-}
-
-// A reader of a record, for nesting one record in another or in a list.
-template <typename T>
-auto record_reader(const RecordForm<T>& form);
-
-namespace detail {
-Error duplicate_field_error(std::string_view key);
-Error missing_field_error(std::string_view key);
-Error invalid_length_error(std::size_t found, std::string_view record, std::size_t count);
-}  // namespace detail
-
-template <typename T>
-Result<T> read_record(const JsonNode& node, const RecordForm<T>& form) {
-    T record{};
-    const std::size_t count = form.fields.size();
-    auto read_one = [&](std::size_t i, const JsonNode& value) -> Result<void> {
-        const RecordField<T>& f = form.fields[i];
-        if (value.is_null() && f.presence == FieldPresence::Optional) return {};
-        return f.read(value, record);
-    };
-    if (node.is_object()) {
-        std::vector<bool> seen(count, false);
-        for (std::size_t k = 0; k < node.keys.size(); ++k) {
-            std::size_t i = 0;
-            while (i < count && form.fields[i].name != node.keys[k]) ++i;
-            if (i == count) continue;
-            if (seen[i]) return detail::duplicate_field_error(node.keys[k]);
-            seen[i] = true;
-            if (auto r = read_one(i, node.items[k]); !r) return std::move(r).take_error();
-        }
-        for (std::size_t i = 0; i < count; ++i)
-            if (!seen[i] && form.fields[i].presence == FieldPresence::Required)
-                return detail::missing_field_error(form.fields[i].name);
-        return record;
-    }
-    if (node.is_array()) {
-        const std::size_t n = node.items.size();
-        if (n > count) return detail::invalid_length_error(n, form.name, count);
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i >= n) {
-                if (form.fields[i].presence == FieldPresence::Required)
-                    return detail::invalid_length_error(n, form.name, count);
-                continue;
-            }
-            if (auto r = read_one(i, node.items[i]); !r) return std::move(r).take_error();
-        }
-        return record;
-    }
-    return json_type_error(node, "struct " + std::string(form.name));
-}
-
-template <typename T>
-auto record_reader(const RecordForm<T>& form) {
-    return [&form](const JsonNode& node) { return read_record(node, form); };
+    return records::field<JsonRecords>(name, member, std::move(reader), presence);
 }
 
 // A whole text holding one record.

@@ -31,7 +31,7 @@ const RecordForm<FeedAsset>& asset_form() {
     return form;
 }
 
-Result<std::vector<std::string>> text_list(const JsonNode& node) { return json_list<std::string>(node, json_text); }
+Result<std::vector<std::string>> text_list(const JsonNode& node) { return read_list<std::string>(node, json_text); }
 
 const RecordForm<Manifest>& manifest_form() {
     static const RecordForm<Manifest> form{
@@ -40,7 +40,7 @@ const RecordForm<Manifest>& manifest_form() {
          record_field("published", &Manifest::published, json_text, FieldPresence::Optional),
          record_field("notes", &Manifest::notes, json_text, FieldPresence::Optional),
          record_field("assets", &Manifest::assets,
-                      [](const JsonNode& node) { return json_map<FeedAsset>(node, record_reader(asset_form())); })}};
+                      [](const JsonNode& node) { return read_map<FeedAsset>(node, record_reader(asset_form())); })}};
     return form;
 }
 
@@ -50,7 +50,7 @@ const RecordForm<Published>& published_form() {
         {record_field("channels", &Published::channels, text_list),
          record_field("order", &Published::order, text_list, FieldPresence::Optional),
          record_field("versions", &Published::versions,
-                      [](const JsonNode& node) { return json_map<std::string>(node, json_text); },
+                      [](const JsonNode& node) { return read_map<std::string>(node, json_text); },
                       FieldPresence::Optional)}};
     return form;
 }

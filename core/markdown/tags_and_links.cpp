@@ -74,8 +74,6 @@ constexpr std::array<bool, 256> kLeftToParse = [] {
 
 bool left_to_parse(char c) { return kLeftToParse[static_cast<unsigned char>(c)]; }
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 // ":::" at i, which sends the body through the column pass.
 bool colons_at(std::string_view line, std::size_t i) { return line.substr(i, 3) == ":::"; }
 
@@ -450,7 +448,7 @@ std::size_t front_matter_end(std::string_view text) {
 bool starts_text(std::string_view s) {
     if (s.empty()) return false;
     const char c = s[0];
-    if (is_ascii_letter(c) || static_cast<unsigned char>(c) >= 0x80 || c == '[' || c == '!' || c == '(' ||
+    if (is_ascii_alpha(c) || static_cast<unsigned char>(c) >= 0x80 || c == '[' || c == '!' || c == '(' ||
         c == '"' || c == '\'')
         return true;
     if (c == '#') return s.size() > 1 && s[1] != '#' && s[1] != ' ';
@@ -465,7 +463,7 @@ bool starts_text(std::string_view s) {
 bool is_fence_open(std::string_view line) {
     if (line.substr(0, 3) != "```") return false;
     for (std::size_t i = 3; i < line.size(); ++i) {
-        if (!is_ascii_letter(line[i]) && !is_ascii_digit(line[i])) return false;
+        if (!is_ascii_alpha(line[i]) && !is_ascii_digit(line[i])) return false;
     }
     return true;
 }

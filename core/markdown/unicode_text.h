@@ -48,8 +48,8 @@ std::string lower_ascii(std::string_view text);
 bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
 bool starts_with_ignore_ascii_case(std::string_view text, std::string_view prefix);
 
-bool is_ascii_digit(char c);
-bool is_ascii_alpha(char c);
+inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_hex_digit(char c);
 
 // HTML's ASCII white space: space, tab, line feed, carriage return and form feed.

@@ -36,10 +36,8 @@ IndexSection encode_search_section(const SearchIndex& index, std::string_view ro
         if (!slot.entry.time) continue;
         const auto rel = path_below(*slot.key, root);
         if (!rel || rel->empty()) continue;
-        const std::string text = vault::lossy_utf8(*rel);
         ++count;
-        encode_varint(body, text.size());
-        body += text;
+        encode_prefixed(body, vault::lossy_utf8(*rel));
         encode_varint(body, slot.entry.time->modified);
         encode_varint(body, slot.entry.time->size);
         encode_varint(body, slot.entry.filter.words.size());

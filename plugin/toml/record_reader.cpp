@@ -61,31 +61,7 @@ ManifestReadError invalid_type(const Node& node, std::string_view expected) {
     return read_error("invalid type: " + describe_value(node) + ", expected " + std::string(expected), node);
 }
 
-std::string expected_names(std::span<const std::string_view> names) {
-    auto tick = [](std::string_view n) {
-        std::string out(1, '`');
-        out += n;
-        out += '`';
-        return out;
-    };
-    if (names.empty()) return "nothing";
-    if (names.size() == 1) return tick(names[0]);
-    if (names.size() == 2) return tick(names[0]) + " or " + tick(names[1]);
-    std::string out = "one of ";
-    for (std::size_t i = 0; i < names.size(); ++i) out += (i ? ", " : "") + tick(names[i]);
-    return out;
-}
-
 namespace detail {
-
-std::string unknown_field_message(std::string_view key, std::span<const std::string_view> names) {
-    return "unknown field `" + std::string(key) + "`, expected " + expected_names(names);
-}
-
-std::string invalid_length_message(std::size_t i, std::string_view record, std::size_t count) {
-    return "invalid length " + std::to_string(i) + ", expected struct " + std::string(record) + " with " +
-           std::to_string(count) + (count == 1 ? " element" : " elements");
-}
 
 void prepend_key(ManifestReadError& e, std::string_view key) {
     e.key_path.insert(e.key_path.begin(), std::string(key));
@@ -93,6 +69,18 @@ void prepend_key(ManifestReadError& e, std::string_view key) {
 }
 
 }  // namespace detail
+
+void DocumentRecords::in_entry(ManifestReadError& e, std::string_view key, const Node& value) {
+    if (!e.range) e.range = value.range;
+    detail::prepend_key(e, key);
+}
+
+ManifestReadError DocumentRecords::length_error(const Node& node, std::size_t, std::size_t field,
+                                                std::string_view record, std::size_t count) {
+    return read_error("invalid length " + std::to_string(field) + ", expected struct " + std::string(record) +
+                          " with " + std::to_string(count) + (count == 1 ? " element" : " elements"),
+                      node);
+}
 
 ReadResult<std::string> read_text(const Node& node) {
     if (node.kind != NodeKind::String) return invalid_type(node, "a string");

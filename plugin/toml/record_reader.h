@@ -1,10 +1,11 @@
 #pragma once
-// Reading plain records from a parsed TOML document. A record is data: its name and its
-// fields in declared order, each with a reader and a presence rule. A record is read from a
-// table (keys visited in byte order, unknown keys refused or skipped, missing required keys
-// checked last) or from an array of its values in declared order. A failure is a
-// ManifestReadError with the innermost range and the key path it travelled through; a table's
-// and a list's further problems come with the first.
+// Reading plain records from a parsed TOML document, by the record readers of
+// shared/record_form.h. A record is data: its name and its fields in declared order, each
+// with a reader and a presence rule. A record is read from a table (keys visited in byte
+// order, unknown keys refused or skipped, missing required keys checked last) or from an array
+// of its values in declared order. A failure is a ManifestReadError with the innermost range
+// and the key path it travelled through; a table's and a list's further problems come with
+// the first.
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "core/value/value.h"
 #include "plugin/toml/document.h"
 #include "plugin/toml/read_error.h"
+#include "shared/record_form.h"
 
 namespace tavrik::toml {
 
@@ -41,9 +43,6 @@ ManifestReadError read_error(std::string message, const Node& node);
 // "invalid type: <described>, expected <expected>", or the number's own failure.
 ManifestReadError invalid_type(const Node& node, std::string_view expected);
 
-// "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
-std::string expected_names(std::span<const std::string_view> names);
-
 // ---- field kinds ----
 ReadResult<std::string> read_text(const Node& node);
 ReadResult<bool> read_bool(const Node& node);
@@ -59,29 +58,6 @@ ReadResult<std::pair<std::string, std::string>> read_text_pair(const Node& node)
 // An enumeration written as one of the names: its index, or "unknown variant …".
 ReadResult<std::size_t> read_variant(const Node& node, std::span<const std::string_view> names);
 
-// A list of X: an array, each element read by `element`; the first failure takes the
-// element's range.
-template <typename T, typename F>
-ReadResult<std::vector<T>> read_list(const Node& node, F element) {
-    if (!node.is_array()) return invalid_type(node, "a sequence");
-    std::vector<T> out;
-    out.reserve(node.items.size());
-    std::optional<ManifestReadError> failed;
-    for (const Node& item : node.items) {
-        auto r = element(item);
-        if (!r) {
-            ManifestReadError e = std::move(r).error();
-            if (!e.range) e.range = item.range;
-            if (!failed) failed = std::move(e);
-            else add_problem(*failed, std::move(e));
-            continue;
-        }
-        out.push_back(std::move(r).value());
-    }
-    if (failed) return std::move(*failed);
-    return out;
-}
-
 // A plain Value (booleans, i64, f64, texts, lists, maps); an integer beyond i64 but within
 // u64 becomes a float; deeper than kMaxValueDepth is refused.
 ReadResult<Value> deserialize_store_value(const Node& node);
@@ -96,138 +72,64 @@ std::optional<ManifestReadError> take_whole(const Node& node);
 
 // ---- records ----
 
-enum class Presence {
-    Required,             // absence fails, in both forms
-    Optional,             // absence takes the default, in both forms
-    OptionalInTableOnly,  // absence takes the default in a table; an array must give it
+// TOML as a node kind of the record readers: fields are optional unless they say otherwise;
+// manifest records refuse unknown keys and records of stored files skip them; a table and a
+// list keep every problem, each taking the innermost range and its key path; an array's
+// values past the record's fields are left unread.
+struct DocumentRecords
+    : records::Kind<Node, ManifestReadError,
+                    RecordRules{FieldPresence::Optional, /*skip_unknown=*/false,
+                                /*every_problem=*/true, /*long_arrays_refused=*/false}> {
+    template <typename T>
+    using Result = ReadResult<T>;
+
+    template <typename F>
+    static void each_entry(const Node& node, F f) {
+        for (const auto& [key, value] : node.entries)
+            if (!f(key, value)) return;
+    }
+    static ManifestReadError error(std::string message, const Node& node) {
+        return read_error(std::move(message), node);
+    }
+    static ManifestReadError key_error(std::string message, const Node& value) {
+        return ManifestReadError{std::move(message), value.key_range, {}, nullptr, {}};
+    }
+    static void in_entry(ManifestReadError& e, std::string_view key, const Node& value);
+    static void in_item(ManifestReadError& e, const Node& item) {
+        if (!e.range) e.range = item.range;
+    }
+    static void add_problem(ManifestReadError& first, ManifestReadError next) {
+        toml::add_problem(first, std::move(next));
+    }
+    static ManifestReadError type_error(const Node& node, std::string_view expected) {
+        return invalid_type(node, expected);
+    }
+    // "invalid length I, expected struct R with M elements", I the first field not given.
+    static ManifestReadError length_error(const Node& node, std::size_t given, std::size_t field,
+                                          std::string_view record, std::size_t count);
+    // A date-time shows to records as a one-entry table.
+    static std::optional<std::string_view> private_key(const Node& node) {
+        if (node.kind == NodeKind::DateTime) return kDateTimeKey;
+        return std::nullopt;
+    }
 };
 
-template <typename T>
-struct FieldSpec {
-    std::string_view name;
-    std::function<std::optional<ManifestReadError>(const Node&, T&)> read;
-    Presence presence = Presence::Optional;
-};
+DocumentRecords record_kind(const Node&);  // for kind_of: declared, never called
 
+using Presence = FieldPresence;
 template <typename T>
-struct RecordSpec {
-    std::string_view name;  // "RawNet": messages say "struct RawNet"
-    std::vector<FieldSpec<T>> fields;
-    // Records of stored files skip keys they do not have; manifest records refuse them.
-    bool skip_unknown = false;
-};
+using FieldSpec = records::Field<DocumentRecords, T>;
+template <typename T>
+using RecordSpec = records::Form<DocumentRecords, T>;
 
 // A field stored into a member, plain or optional, by a field-kind reader.
 template <typename T, typename M, typename R>
 FieldSpec<T> field(std::string_view name, M T::*member, R reader, Presence presence = Presence::Optional) {
-    return FieldSpec<T>{name,
-                        [member, reader](const Node& node, T& record) -> std::optional<ManifestReadError> {
-                            auto r = reader(node);
-                            if (!r) return std::move(r).error();
-                            record.*member = std::move(r).value();
-                            return std::nullopt;
-                        },
-                        presence};
+    return records::field<DocumentRecords>(name, member, std::move(reader), presence);
 }
 
 namespace detail {
-std::string unknown_field_message(std::string_view key, std::span<const std::string_view> names);
-std::string invalid_length_message(std::size_t i, std::string_view record, std::size_t count);
 void prepend_key(ManifestReadError& e, std::string_view key);
 }  // namespace detail
-
-// A table of text to X, keys in byte order, each value read by `element`; the first failure
-// takes the value's range and its key. `Map` is the result's map type.
-template <typename T, typename Map = std::map<std::string, T>, typename F>
-ReadResult<Map> read_map(const Node& node, F element) {
-    if (!node.is_table()) return invalid_type(node, "a map");
-    Map out;
-    for (const auto& [key, value] : node.entries) {
-        auto r = element(value);
-        if (!r) {
-            ManifestReadError e = std::move(r).error();
-            if (!e.range) e.range = value.range;
-            detail::prepend_key(e, key);
-            return e;
-        }
-        out.emplace_hint(out.end(), key, std::move(r).value());  // in key order already
-    }
-    return out;
-}
-
-template <typename T>
-ReadResult<T> read_record(const Node& node, const RecordSpec<T>& spec) {
-    // The key list is needed only for an unknown-key message.
-    auto names = [&spec] {
-        std::vector<std::string_view> out;
-        for (const auto& f : spec.fields) out.push_back(f.name);
-        return out;
-    };
-    T record{};
-    if (node.kind == NodeKind::DateTime) {
-        if (spec.skip_unknown) return read_error("invalid type: map, expected struct " + std::string(spec.name), node);
-        return read_error(detail::unknown_field_message(kDateTimeKey, names()), node);
-    }
-    if (node.is_table()) {
-        // Every problem of the table is kept, the first in key order leading.
-        std::optional<ManifestReadError> failed;
-        auto keep = [&failed](ManifestReadError e) {
-            if (!failed) failed = std::move(e);
-            else add_problem(*failed, std::move(e));
-        };
-        std::vector<bool> seen(spec.fields.size(), false);
-        for (const auto& [key, value] : node.entries) {
-            std::size_t i = 0;
-            while (i < spec.fields.size() && spec.fields[i].name != key) ++i;
-            if (i == spec.fields.size()) {
-                if (spec.skip_unknown) continue;
-                ManifestReadError e{detail::unknown_field_message(key, names()), value.key_range, {}, nullptr, {}};
-                keep(std::move(e));
-                continue;
-            }
-            seen[i] = true;
-            if (auto e = spec.fields[i].read(value, record)) {
-                if (!e->range) e->range = value.range;
-                detail::prepend_key(*e, key);
-                keep(std::move(*e));
-            }
-        }
-        for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-            if (!seen[i] && spec.fields[i].presence == Presence::Required)
-                keep(read_error("missing field `" + std::string(spec.fields[i].name) + "`", node));
-        }
-        if (failed) return std::move(*failed);
-        return record;
-    }
-    if (node.is_array()) {
-        std::size_t n = std::min(node.items.size(), spec.fields.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            const Node& item = node.items[i];
-            if (auto e = spec.fields[i].read(item, record)) {
-                if (!e->range) e->range = item.range;
-                return std::move(*e);
-            }
-        }
-        for (std::size_t i = n; i < spec.fields.size(); ++i) {
-            if (spec.fields[i].presence != Presence::Optional)
-                return read_error(detail::invalid_length_message(i, spec.name, spec.fields.size()), node);
-        }
-        return record;
-    }
-    return invalid_type(node, "struct " + std::string(spec.name));
-}
-
-// Field readers of a record, or a list of records, whose spec a function gives.
-template <typename T>
-auto record_reader(const RecordSpec<T>& (*spec)()) {
-    return [spec](const Node& n) { return read_record(n, spec()); };
-}
-
-template <typename T>
-auto record_list_reader(const RecordSpec<T>& (*spec)()) {
-    return [spec](const Node& n) {
-        return read_list<T>(n, [spec](const Node& e) { return read_record(e, spec()); });
-    };
-}
 
 }  // namespace tavrik::toml

@@ -1,46 +1,16 @@
 #pragma once
 // The plugin author's reference, made from the script API as it is built: every module and
 // function the API installs, the permission that opens it, the events, the manifest's keys and
-// the permissions' own words, with the descriptions kept here beside them. docs/plugins is
+// the permissions' own words, with the descriptions of api_docs.h beside them. docs/plugins is
 // this text; `tavrik plugin api` prints it.
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "script/api/api_docs.h"
 
 namespace tavrik::script::api {
-
-// One function as the reference describes it.
-struct FunctionDoc {
-    std::string_view name;    // "notes::read"
-    std::string_view args;    // "path: text, text: text"; empty for none
-    std::string_view result;  // "Option<Note>"
-    std::string_view about;   // what it does and the errors it raises
-};
-
-struct EventDoc {
-    std::string_view variant;  // "NoteSaved"
-    std::string_view payload;  // the fields of the value a handler gets, beside `name`
-};
-
-// A type as the reference describes it beside its methods: what it is and a whole script using it.
-struct TypeDoc {
-    std::string_view name;     // "views::Panel"
-    std::string_view about;    // empty: the type's own documentation lines
-    std::string_view example;  // a script that compiles with every permission, its methods used
-};
-
-struct ManifestDoc {
-    std::string_view key;      // "net"
-    std::string_view about;
-    std::string_view example;  // TOML, read back by the manifest reader in a test
-};
-
-const std::vector<FunctionDoc>& function_docs();
-const std::vector<EventDoc>& event_docs();
-const std::vector<TypeDoc>& type_docs();
-const std::vector<ManifestDoc>& manifest_docs();
 
 // The whole reference as Markdown, or one module's part ("notes" or "tavrik::notes"); an
 // error text names a module the API doesn't have.

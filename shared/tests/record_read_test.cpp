@@ -34,7 +34,7 @@ const RecordForm<Sample> kSampleForm{
         record_field("shade", &Sample::shade, json_enum<Shade>(kShadeNames), FieldPresence::Defaulted),
         record_field(
             "inner", &Sample::inner,
-            [](const JsonNode& n) { return json_list<Inner>(n, record_reader(kInnerForm)); },
+            [](const JsonNode& n) { return read_list<Inner>(n, record_reader(kInnerForm)); },
             FieldPresence::Defaulted),
     }};
 
@@ -108,7 +108,7 @@ TEST(RecordRead, KeepsTheValuesRead) {
 
     Result<JsonNode> tree = read_json_tree(R"({"k":1,"k":2})");
     ASSERT_TRUE(tree.ok());
-    auto map = json_map<std::uint64_t>(*tree, json_u64);
+    auto map = read_map<std::uint64_t>(*tree, json_u64);
     ASSERT_TRUE(map.ok());
     EXPECT_EQ(map->at("k"), 2u) << "a repeated map key keeps its later value";
 }

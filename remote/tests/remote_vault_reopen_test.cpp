@@ -1,0 +1,133 @@
+// A remote vault opened again: an edit a kill cut short, an emptied mirror, and the sync state
+// written only where it changed and only by the newest opening.
+
+#include "remote/remote_vault.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "remote/tests/remote_vault_fixture.h"
+#include "shared/hex.h"
+
+namespace tavrik::remote::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A process killed right after a save reached the mirror: the next opening finds and sends it.
+TEST_F(RemoteVault, NoEditIsLostToAKill) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    const auto desc = descriptor(server);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto fs = open_remote(desc, client, {.long_poll = 1s});
+        if (!fs || !(*fs)->write("Killed.md", "typed before the kill").ok()) ::_exit(1);
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    auto fs = open_remote(desc, client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s));
+    EXPECT_TRUE(wait_until([&] {
+        const nlohmann::json nodes = server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"];
+        for (const auto& n : nodes)
+            if (n["name"] == "Killed.md")
+                return server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", n["id"]}})["text"] == "typed before the kill";
+        return false;
+    }));
+}
+
+// Files gone from the mirror while the vault was closed come back at the next opening; nothing
+// is deleted on the server. A file whose digest isn't one is never asked for.
+TEST_F(RemoteVault, AnEmptiedMirrorFillsAgain) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Keep.md"}, {"kind", "page"}, {"text", "kept"}, {"as", "bob"}});
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "pic.png"}, {"kind", "file"},
+                 {"bytes_hex", hex_encode(std::string_view("png bytes"))}});
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "odd.png"}, {"kind", "file"}, {"bytes_hex", "00"},
+                 {"hash", std::string(64, 'A')}});
+    const auto mirror = home / "v1" / "vault";
+    {
+        auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+        ASSERT_TRUE(fs.ok());
+        ASSERT_TRUE(wait_until([&] { return read(mirror / "Keep.md") == "kept" && read(mirror / "pic.png") == "png bytes"; }));
+    }
+    std::filesystem::remove(mirror / "Keep.md");
+    std::filesystem::remove(mirror / "pic.png");
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    EXPECT_TRUE(wait_until([&] { return read(mirror / "Keep.md") == "kept" && read(mirror / "pic.png") == "png bytes"; }));
+    EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s));
+    EXPECT_EQ(server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"].size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(mirror / "odd.png"));
+    const nlohmann::json log = server.must({{"cmd", "log"}})["log"];
+    for (const auto& e : log) EXPECT_EQ(e["path"].get<std::string>().find("AAAA"), std::string::npos) << e["path"];
+}
+
+// Saving the sync state writes again only the page documents that changed.
+TEST_F(RemoteVault, WritesOnlyChangedPageDocuments) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    const std::string still = server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Still.md"}, {"kind", "page"},
+                                           {"text", "unchanged"}, {"as", "bob"}})["id"];
+    const std::string edited = server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Edited.md"}, {"kind", "page"},
+                                            {"text", "before"}, {"as", "bob"}})["id"];
+    auto clock = std::make_shared<TestClock>();
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s, .clock = clock});
+    ASSERT_TRUE(fs.ok());
+    const auto mirror = home / "v1" / "vault";
+    ASSERT_TRUE(wait_until([&] { return read(mirror / "Still.md") && read(mirror / "Edited.md"); }));
+    const auto pages = home / "v1" / "sync" / "pages";
+    ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(pages / (still + ".ydoc")); }));
+    auto inode = [&](const std::string& id) {
+        struct stat st {};
+        return ::stat((pages / (id + ".ydoc")).c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    // The send thread rests only once the state it had to write is written.
+    ASSERT_TRUE(clock->resting(Pause::Idle));
+    const auto still_before = inode(still), edited_before = inode(edited);
+    ASSERT_TRUE((*fs)->write("Edited.md", "after").ok());
+    ASSERT_TRUE((*fs)->as_remote()->wait_sent(8s));
+    EXPECT_TRUE(wait_until([&] { return inode(edited) != edited_before; }));
+    EXPECT_EQ(inode(still), still_before);
+}
+
+// The same remote vault opened again in one process: only the newest opening writes its state,
+// and a flush with nothing to send still has the state written.
+TEST_F(RemoteVault, OnlyTheNewestOpeningWritesTheState) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Note.md"}, {"kind", "page"}, {"text", "x"}});
+    const auto desc = descriptor(server);
+    auto older_clock = std::make_shared<TestClock>(), newer_clock = std::make_shared<TestClock>();
+    auto older = open_remote(desc, client, {.long_poll = 1s, .clock = older_clock});
+    ASSERT_TRUE(older.ok());
+    ASSERT_TRUE(wait_until([&] { return (*older)->as_remote()->status().kind == SyncStatus::Kind::UpToDate; }));
+    auto newer = open_remote(desc, client, {.long_poll = 25s, .clock = newer_clock});
+    ASSERT_TRUE(newer.ok());
+    ASSERT_TRUE(wait_until([&] { return (*newer)->as_remote()->status().kind == SyncStatus::Kind::UpToDate; }));
+    // Each send thread rests only once the state it had to write is written.
+    ASSERT_TRUE(older_clock->resting(Pause::Idle));
+    ASSERT_TRUE(newer_clock->resting(Pause::Idle));
+    const auto state = home / "v1" / "sync" / "state.json";
+    std::filesystem::remove(state);
+    older->reset();  // its last save writes nothing, nor do its threads' saves on their way out: closing joins them
+    EXPECT_FALSE(std::filesystem::exists(state));
+    ASSERT_TRUE((*newer)->flush().ok());
+    EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(state); }));
+}
+
+}  // namespace
+}  // namespace tavrik::remote::testing
