@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     // Quitting stops plugins' scripts without waiting for them; one still in a call when the
     // window is gone gets a moment to end. Past that the process ends without destroying the
     // static objects such a thread may still read.
-    if (!tavrik::wait_for_detached_threads(std::chrono::steady_clock::now() + std::chrono::seconds(1))) {
+    if (tavrik::detached_threads_running() > 0 &&
+        !tavrik::wait_for_detached_threads(std::chrono::steady_clock::now() + std::chrono::seconds(1))) {
         std::fflush(nullptr);
         std::_Exit(code);
     }
