@@ -152,7 +152,9 @@ std::int64_t word_count(std::string_view body) {
 }
 
 const std::vector<NoteMethod>& note_methods() {
-    static const std::vector<NoteMethod> methods{
+    // Never destroyed: a plugin's thread, which nothing waits for, may still be reading it as the
+    // program exits.
+    static const auto& methods = *new const std::vector<NoteMethod>{
         {"path", {"self"}, {"Its path in the vault, like `Projects/Launch plan.md`."},
          [](Vm& vm, const HostObj* n, Value& out) { return field(vm, n, kPathField, out); }},
         {"text", {"self"}, {"All its text, front matter and all."},

@@ -20,7 +20,9 @@ struct MethodText {
 
 // Every handle method of the interface modules, by type, in the order each registers them.
 const std::vector<MethodText>& method_texts() {
-    static const std::vector<MethodText> texts{
+    // Never destroyed: a plugin's thread, which nothing waits for, may still be reading it as the
+    // program exits.
+    static const auto& texts = *new const std::vector<MethodText>{
     {"Panel", "refresh", {"self"}, {"Builds it again wherever it shows: after what it shows changed."}},
     {"Panel", "on_click", {"self", "handler"}, {"`handler(target, path)` when something in it with a `target` is clicked."}},
     {"Panel", "on_change", {"self", "handler"}, {"`handler(target, value, path)` when a switch, box, field or choice in", "it with a `target` changes."}},

@@ -1,5 +1,6 @@
 #include "app/frame/overlays/board_export.h"
 
+#include <new>
 #include <vector>
 
 #include "app/process/file_dialogs.h"
@@ -26,8 +27,7 @@ std::string export_suggested_name(const std::filesystem::path& board) {
 
 namespace {
 
-// Writes the board in the dialog's format to the chosen file.
-void write_board_export(App& app, const BoardExportDialog& request, BoardExporter& exporter,
+void write_board_export_or_throw(App& app, const BoardExportDialog& request, BoardExporter& exporter,
                         const std::filesystem::path& target, double now) {
     const OpenBoard* board = nullptr;
     for (const OpenBoard& b : app.boards) {
@@ -63,6 +63,17 @@ void write_board_export(App& app, const BoardExportDialog& request, BoardExporte
         return;
     }
     set_status(app, "Board exported to " + curly_quoted(lossy_utf8(target.filename().string())), now);
+}
+
+// Writes the board in the dialog's format to the chosen file. A picture of a large board at a
+// large scale can ask for more memory than there is: the export ends then, the file untouched.
+void write_board_export(App& app, const BoardExportDialog& request, BoardExporter& exporter,
+                        const std::filesystem::path& target, double now) {
+    try {
+        write_board_export_or_throw(app, request, exporter, target, now);
+    } catch (const std::bad_alloc&) {
+        tell_out_of_memory(app, "export the board", now);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <system_error>
 
 #include "app/process/record/note_targets.h"
@@ -66,15 +67,13 @@ FsResult<std::string> read_disk_bytes(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-}  // namespace
-
-void export_plain_markdown(App& app, const std::filesystem::path& note, double now) {
+void export_plain_or_throw(App& app, const std::filesystem::path& note, double now) {
     const std::optional<std::string> text = read_note_text(app, note);
     if (!text) {
         set_status(app, "Couldn't read " + note.string(), now);
         return;
     }
-    const std::string plain = plain_markdown_text(app, note, *text);
+    std::string plain = plain_markdown_text(app, note, *text);
     const std::string stem = file_stem_text(note);
     FileDialogRequest request;
     request.title = "Export as plain markdown";
@@ -82,23 +81,27 @@ void export_plain_markdown(App& app, const std::filesystem::path& note, double n
     request.filter = FileFilter{"Markdown", {"md"}};
     request.folder = export_start_folder(app);
     choose_paths(app, DialogKind::Save, std::move(request),
-                 [note, plain](App& app, std::vector<std::filesystem::path> chosen, double now) {
+                 [note, plain = std::move(plain)](App& app, std::vector<std::filesystem::path> chosen, double now) {
                      if (chosen.empty()) return;
                      const std::filesystem::path& picked = chosen.front();
                      if (same_file(picked, note)) {
                          set_status_str(app, "That's the note itself: export it somewhere else", now);
                          return;
                      }
-                     if (FsResult<void> written = write_file_atomic(picked, plain); !written) {
-                         set_status(app, "Couldn't write " + picked.string() + ": " + written.error(), now);
-                         return;
+                     try {
+                         if (FsResult<void> written = write_file_atomic(picked, plain); !written) {
+                             set_status(app, "Couldn't write " + picked.string() + ": " + written.error(), now);
+                             return;
+                         }
+                         notice_with_open(app, "Exported as plain markdown", picked);
+                     } catch (const std::bad_alloc&) {
+                         tell_out_of_memory(app, "export " + quoted_name(app, note), now);
                      }
-                     notice_with_open(app, "Exported as plain markdown", picked);
                  },
                  now);
 }
 
-void save_copy(App& app, const std::filesystem::path& note, double now) {
+void save_copy_or_throw(App& app, const std::filesystem::path& note, double now) {
     FsResult<std::string> bytes = app.fs ? read_bytes_anywhere(*app.fs, note) : read_disk_bytes(note);
     if (!bytes) {
         set_status(app, "Couldn't read " + note.string() + ": " + bytes.error(), now);
@@ -109,16 +112,40 @@ void save_copy(App& app, const std::filesystem::path& note, double now) {
     request.file_name = note.has_filename() ? note.filename().string() : std::string("note.md");
     request.folder = export_start_folder(app);
     choose_paths(app, DialogKind::Save, std::move(request),
-                 [bytes = std::move(*bytes)](App& app, std::vector<std::filesystem::path> chosen, double now) {
+                 [note, bytes = std::move(*bytes)](App& app, std::vector<std::filesystem::path> chosen, double now) {
                      if (chosen.empty()) return;
                      const std::filesystem::path& picked = chosen.front();
-                     if (FsResult<void> written = write_file_atomic(picked, bytes); !written) {
-                         set_status(app, "Couldn't write " + picked.string() + ": " + written.error(), now);
-                         return;
+                     try {
+                         if (FsResult<void> written = write_file_atomic(picked, bytes); !written) {
+                             set_status(app, "Couldn't write " + picked.string() + ": " + written.error(), now);
+                             return;
+                         }
+                         notice_with_open(app, "Copy saved", picked);
+                     } catch (const std::bad_alloc&) {
+                         tell_out_of_memory(app, "save a copy of " + quoted_name(app, note), now);
                      }
-                     notice_with_open(app, "Copy saved", picked);
                  },
                  now);
+}
+
+}  // namespace
+
+// Each export holds the note's whole text a few times over: one that runs out of memory ends
+// there, and says so.
+void export_plain_markdown(App& app, const std::filesystem::path& note, double now) {
+    try {
+        export_plain_or_throw(app, note, now);
+    } catch (const std::bad_alloc&) {
+        tell_out_of_memory(app, "export " + quoted_name(app, note), now);
+    }
+}
+
+void save_copy(App& app, const std::filesystem::path& note, double now) {
+    try {
+        save_copy_or_throw(app, note, now);
+    } catch (const std::bad_alloc&) {
+        tell_out_of_memory(app, "save a copy of " + quoted_name(app, note), now);
+    }
 }
 
 }  // namespace tavrik

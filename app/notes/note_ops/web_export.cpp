@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <system_error>
 
 #include "app/notes/documents/document_files.h"
@@ -148,7 +149,9 @@ std::string file_url(const std::filesystem::path& path) {
     return (text.starts_with('/') ? "file://" : "file:///") + percent_encode(text, "/:");
 }
 
-void export_web_page(App& app, const std::filesystem::path& note, bool print, double now) {
+namespace {
+
+void export_page_or_throw(App& app, const std::filesystem::path& note, bool print, double now) {
     const std::optional<std::string> text = read_note_text(app, note);
     if (!text) {
         set_status(app, "Couldn't read " + note.string(), now);
@@ -163,7 +166,7 @@ void export_web_page(App& app, const std::filesystem::path& note, bool print, do
     std::string title = note_title(app.index, note).value_or(file_stem_text(note));
     if (title.empty()) title = "Note";
     std::unique_ptr<PageResolver> resolver = render_page(app, note, *text);
-    const std::string page = render_html_page(title, *text, *resolver, print);
+    std::string page = render_html_page(title, *text, *resolver, print);
 
     if (!print) {
         FileDialogRequest request;
@@ -171,14 +174,18 @@ void export_web_page(App& app, const std::filesystem::path& note, bool print, do
         request.file_name = title + ".html";
         request.filter = FileFilter{"Web page", {"html"}};
         choose_paths(app, DialogKind::Save, std::move(request),
-                     [page](App& app, std::vector<std::filesystem::path> chosen, double now) {
+                     [note, page = std::move(page)](App& app, std::vector<std::filesystem::path> chosen, double now) {
                          if (chosen.empty()) return;
                          const std::filesystem::path& picked = chosen.front();
-                         if (FsResult<void> written = write_file_atomic(picked, page); !written) {
-                             set_status(app, "Couldn't write " + picked.string() + ": " + written.error(), now);
-                             return;
+                         try {
+                             if (FsResult<void> written = write_file_atomic(picked, page); !written) {
+                                 set_status(app, "Couldn't write " + picked.string() + ": " + written.error(), now);
+                                 return;
+                             }
+                             notice_with_open(app, "Exported as a web page", picked);
+                         } catch (const std::bad_alloc&) {
+                             tell_out_of_memory(app, "export " + quoted_name(app, note), now);
                          }
-                         notice_with_open(app, "Exported as a web page", picked);
                      },
                      now);
         return;
@@ -203,6 +210,18 @@ void export_web_page(App& app, const std::filesystem::path& note, bool print, do
         return;
     }
     set_status_str(app, "Opened in your browser, to print", now);
+}
+
+}  // namespace
+
+void export_web_page(App& app, const std::filesystem::path& note, bool print, double now) {
+    // The page holds every picture as text: a note of large pictures can ask for more memory
+    // than there is, which ends this export and nothing else.
+    try {
+        export_page_or_throw(app, note, print, now);
+    } catch (const std::bad_alloc&) {
+        tell_out_of_memory(app, "export " + quoted_name(app, note), now);
+    }
 }
 
 }  // namespace tavrik

@@ -130,6 +130,10 @@ void choose_paths(App& app, DialogKind kind, FileDialogRequest request, DialogTh
         open_file_picker(mode, request.title, request.folder, request.file_name, std::move(extensions)), std::move(then)};
 }
 
+void tell_out_of_memory(App& app, std::string_view what, double now) {
+    set_status(app, "Couldn't " + std::string(what) + ": there wasn't enough memory", now);
+}
+
 Shell& shell_of(App& app) {
     if (!app.shell) app.shell = system_shell();
     return *app.shell;

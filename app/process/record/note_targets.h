@@ -46,6 +46,10 @@ void open_picker(App& app, std::string_view id, std::string_view title, std::str
 // A success notice about a file written outside the vault, with "Open" and "Show in folder".
 void notice_with_open(App& app, std::string_view title, const std::filesystem::path& path);
 
+// "Couldn't {what}: there wasn't enough memory" on the status line: a job the person asked for
+// on this thread (an export) that can't allocate ends with this, and the program goes on.
+void tell_out_of_memory(App& app, std::string_view what, double now);
+
 // The system's file dialogs, made on first use.
 Dialogs& dialogs_of(App& app);
 // Asks for paths with a dialog of the kind: the system's, whose answer `then` takes at once,

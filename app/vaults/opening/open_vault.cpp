@@ -222,6 +222,7 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     state.prepared_index_entries.reset();
     state.unusable_names.clear();
     state.unreadable_files.clear();
+    state.dot_notes.clear();
     state.pending_view_tabs.clear();
     state.links_panel = LinksPanelCache{};
     state.seal_owed = false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "app/process/file_dialogs.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/process/area_state/board_tab_editor.h"
@@ -27,6 +29,7 @@ public:
     std::vector<std::string> picked_seen;
     bool background_seen = false;
     bool png_fails = false;
+    bool png_runs_out = false;  // of memory, as a large board drawn at a large scale can
     Result<std::string> canvas(const OpenBoard&, std::span<const std::string> picked) override {
         picked_seen.assign(picked.begin(), picked.end());
         return std::string("{\"nodes\":[]}");
@@ -38,6 +41,7 @@ public:
         return std::string("<svg/>");
     }
     std::optional<std::string> svg_to_png(std::string_view svg, float scale) override {
+        if (png_runs_out) throw std::bad_alloc();
         if (png_fails) return std::nullopt;
         return "PNG " + std::string(svg) + " x" + std::to_string(int(scale));
     }
@@ -172,6 +176,15 @@ TEST(BoardExport, FailuresWriteNothing) {
     f.run({9, 2.0f, false, 2, true}, f.exporter);
     EXPECT_EQ(f.status(), "Couldn't draw the board as a picture");
     EXPECT_EQ(read_file(f.out / "Plan.png"), "old picture");
+
+    // Out of memory while drawing: the export ends with that said, the old file kept whole.
+    f.exporter.png_runs_out = true;
+    f.dialogs.answer({f.out / "Plan.png"});
+    f.run({9, 2.0f, false, 2, true}, f.exporter);
+    EXPECT_EQ(f.status(), "Couldn't export the board: there wasn't enough memory");
+    EXPECT_EQ(read_file(f.out / "Plan.png"), "old picture");
+    EXPECT_EQ(f.files_out(), 1u);
+    f.exporter.png_runs_out = false;
 
     // A folder where the file should go: the write fails and says where.
     std::filesystem::create_directories(f.out / "taken.svg");

@@ -204,6 +204,32 @@ TEST_F(OpenVaultTest, OpeningClosesThePreviousVaultsTabsAndWritesItsIndex) {
     EXPECT_EQ(app.recent_vaults, (std::vector<stdfs::path>{second, first}));
 }
 
+// Each vault opened tells of its own hidden dot-named notes, a vault opened again too; what
+// the vault before held is never told of the next.
+TEST_F(OpenVaultTest, EachVaultOpenedTellsOfItsOwnDotNamedNotes) {
+    app.persists = false;
+    const stdfs::path first = folder_vault("First");
+    write_file(first / ".plan.md", "# Plan\n");
+    const stdfs::path second = folder_vault("Second");
+    write_file(second / "Projects/.todo.md", "# To do\n");
+    const stdfs::path plain = folder_vault("Plain");
+    const std::string hidden = ": a name that starts with a dot is hidden, in a vault as on the system. Rename them "
+                               "without the dot to see them here.";
+    const std::pair<stdfs::path, std::string> opened[] = {
+        {first, ".plan.md" + hidden}, {second, ".todo.md" + hidden}, {plain, ""},
+        {first, ".plan.md" + hidden}, {first, ".plan.md" + hidden},
+    };
+    for (const auto& [vault, told] : opened) {
+        SCOPED_TRACE(vault.filename().string() + " then " + told);
+        app.notices.shown.clear();
+        open_vault_target(app, vault, 0);
+        std::vector<std::string> texts;
+        for (const Notice& n : testing_app::shown_notices(app))
+            if (n.heading == "Some notes are hidden") texts.push_back(n.text);
+        EXPECT_EQ(texts, told.empty() ? std::vector<std::string>{} : std::vector<std::string>{told});
+    }
+}
+
 TEST_F(OpenVaultTest, InAPreviewTheWorkspaceIsWrittenNotRestored) {
     const stdfs::path root = folder_vault("Notes");
     Workspace saved;
