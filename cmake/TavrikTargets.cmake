@@ -1,7 +1,8 @@
 # tavrik_library(<folder> [DEPS <targets>...] [TEST_DEPS <targets>...])
 #   One library per top-level folder: tavrik_<folder>, from every .cpp below the folder except
 #   its tests/; static, or shared with TAVRIK_SHARED_LIBS. Headers are included from the repository root ("core/text/rope.h").
-# Tests: the tests/*_test.cpp files of each tests/ folder below it make one GoogleTest program.
+# Tests: the tests/*_test.cpp files below each second-level folder (core/search, app/frame) make one
+#   GoogleTest program, <folder>_<subfolder>_tests; those of the library's own tests/, <folder>_tests.
 #
 # Precompiled headers (TAVRIK_PCH): libraries share one of cmake/pch/std.h, and test programs
 # one of it plus GoogleTest; a library with a cmake/pch/<folder>.h of its own precompiles that
@@ -128,46 +129,81 @@ function(tavrik_library folder)
     if(tests)
       tavrik_test_main_library()
     endif()
-    # One program per tests/ folder: fewer links and less disk than one per file. CTest still
-    # runs each test case on its own, in its own process.
+    # One program per second-level folder: app/frame/regions/tests and app/frame/stages/tests
+    # both go into app_frame_tests, core/search/tests makes core_search_tests and a library's own
+    # tests/ makes <folder>_tests. Each link of a sanitized program copies the libraries, so
+    # fewer programs are fewer long links and less disk. CTest still runs each test case on its
+    # own, in its own process.
     set(test_dirs "")
     foreach(test_source ${tests})
       get_filename_component(test_dir ${test_source} DIRECTORY)
       list(APPEND test_dirs ${test_dir})
     endforeach()
     list(REMOVE_DUPLICATES test_dirs)
+    set(test_targets "")
     foreach(test_dir ${test_dirs})
-      # core/document/tests -> core_document_tests
       file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${test_dir})
-      string(REPLACE "/" "_" test_target ${rel})
-      set(test_sources "")
-      foreach(test_source ${tests})
-        get_filename_component(source_dir ${test_source} DIRECTORY)
-        if(source_dir STREQUAL test_dir)
-          list(APPEND test_sources ${test_source})
+      # app/frame/regions/tests -> app_frame_tests; app/tests -> app_tests
+      string(REGEX REPLACE "/tests$" "" owner ${rel})
+      string(REGEX MATCH "^[^/]+(/[^/]+)?" owner ${owner})
+      string(REPLACE "/" "_" test_target ${owner}_tests)
+      if(NOT test_target IN_LIST test_targets)
+        list(APPEND test_targets ${test_target})
+        set(parts_${test_target} "")
+      endif()
+      list(APPEND parts_${test_target} ${test_dir})
+    endforeach()
+    foreach(test_target ${test_targets})
+      add_executable(${test_target})
+      set(object_libraries "")
+      foreach(test_dir ${parts_${test_target}})
+        set(test_sources "")
+        foreach(test_source ${tests})
+          get_filename_component(source_dir ${test_source} DIRECTORY)
+          if(source_dir STREQUAL test_dir)
+            list(APPEND test_sources ${test_source})
+          endif()
+        endforeach()
+        # The files of the second-level folder's own tests/ are the program's; those of each
+        # tests/ folder further down compile as an object library named after the folder
+        # (app/frame/regions/tests -> app_frame_regions_tests), with its own data folder and
+        # its own unity batches, and are linked in.
+        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${test_dir})
+        string(REPLACE "/" "_" part ${rel})
+        if(part STREQUAL test_target)
+          target_sources(${test_target} PRIVATE ${test_sources})
+        else()
+          add_library(${part} OBJECT ${test_sources})
+          list(APPEND object_libraries ${part})
+          target_sources(${test_target} PRIVATE $<TARGET_OBJECTS:${part}>)
         endif()
+        tavrik_unity(${part} ${folder} ${TAVRIK_UNITY_TEST_BATCH})
+        if(NOT TAVRIK_TESTS_IN_ALL)
+          set_target_properties(${part} PROPERTIES EXCLUDE_FROM_ALL ON)
+        endif()
+        target_link_libraries(${part} PRIVATE ${test_libs})
+        if(TAVRIK_PCH)
+          target_precompile_headers(${part} REUSE_FROM ${test_pch})
+        endif()
+        # Tests run in the checkout, whose absolute path their main() puts in the environment
+        # (cmake/testing/test_main.cpp): no absolute path goes on the compile line.
+        file(RELATIVE_PATH data_rel ${CMAKE_SOURCE_DIR} ${test_dir}/data)
+        # On the target, not its files: a file with compile definitions of its own is left out
+        # of unity batches.
+        target_compile_definitions(${part} PRIVATE
+          "TAVRIK_SOURCE_DIR=std::getenv(\"TAVRIK_SOURCE_DIR\")" TAVRIK_TEST_DATA="${data_rel}")
       endforeach()
-      add_executable(${test_target} ${test_sources})
-      tavrik_unity(${test_target} ${folder} ${TAVRIK_UNITY_TEST_BATCH})
+      # "<program> <path> <object libraries>...", for scripts/test to build, run and delete.
+      list(JOIN object_libraries " " object_list)
+      set_property(GLOBAL APPEND PROPERTY TAVRIK_TEST_PROGRAMS
+        "${test_target} $<TARGET_FILE:${test_target}> ${object_list}")
       if(NOT TAVRIK_TESTS_IN_ALL)
         set_target_properties(${test_target} PROPERTIES EXCLUDE_FROM_ALL ON)
       endif()
-      set_property(GLOBAL APPEND PROPERTY TAVRIK_TEST_PROGRAMS
-        "${test_target} $<TARGET_FILE:${test_target}>")
       target_link_libraries(${test_target} PRIVATE ${test_libs})
       if(NOT TAVRIK_COMPRESS_TEST_DEBUG)
         target_link_options(${test_target} PRIVATE -Wl,--compress-debug-sections=none)
       endif()
-      if(TAVRIK_PCH)
-        target_precompile_headers(${test_target} REUSE_FROM ${test_pch})
-      endif()
-      # Tests run in the checkout, whose absolute path their main() puts in the environment
-      # (cmake/testing/test_main.cpp): no absolute path goes on the compile line.
-      file(RELATIVE_PATH data_rel ${CMAKE_SOURCE_DIR} ${test_dir}/data)
-      # On the target, not its files: a file with compile definitions of its own is left out
-      # of unity batches.
-      target_compile_definitions(${test_target} PRIVATE
-        "TAVRIK_SOURCE_DIR=std::getenv(\"TAVRIK_SOURCE_DIR\")" TAVRIK_TEST_DATA="${data_rel}")
       # Listing a big sanitized program's tests takes seconds on a busy machine: more than the
       # default five.
       gtest_discover_tests(${test_target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120

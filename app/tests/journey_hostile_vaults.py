@@ -143,7 +143,9 @@ def main():
             failures.append(f"the device folder was not kept aside: {sorted(names)}")
         with open(os.path.join(own, "session"), encoding="utf-8", errors="replace") as f:
             session = f.read()
-        if "nan" in session.lower() or "inf" in session.lower() or "57600" in session:
+        # The values, less the paths: a temporary folder's random name can hold "nan" or "inf".
+        values = [v for line in session.splitlines() for v in line.split("\t")[1:] if "/" not in v]
+        if any("nan" in v.lower() or "inf" in v.lower() or "57600" in v for v in values):
             failures.append("the session was written back with its damaged numbers:\n" + session)
         state = os.path.join(vault, ".tavrik")
         for name in ("hidden", "order.tdo", "workspace"):
