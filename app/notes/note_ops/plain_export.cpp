@@ -88,15 +88,8 @@ void export_plain_or_throw(App& app, const std::filesystem::path& note, double n
                          set_status_str(app, "That's the note itself: export it somewhere else", now);
                          return;
                      }
-                     try {
-                         if (FsResult<void> written = write_file_atomic(picked, plain); !written) {
-                             set_status(app, "Couldn't write " + picked.string() + ": " + written.error(), now);
-                             return;
-                         }
-                         notice_with_open(app, "Exported as plain markdown", picked);
-                     } catch (const std::bad_alloc&) {
-                         tell_out_of_memory(app, "export " + quoted_name(app, note), now);
-                     }
+                     write_picked_export(app, picked, plain, "Exported as plain markdown",
+                                         "export " + quoted_name(app, note), now);
                  },
                  now);
 }
@@ -115,15 +108,8 @@ void save_copy_or_throw(App& app, const std::filesystem::path& note, double now)
                  [note, bytes = std::move(*bytes)](App& app, std::vector<std::filesystem::path> chosen, double now) {
                      if (chosen.empty()) return;
                      const std::filesystem::path& picked = chosen.front();
-                     try {
-                         if (FsResult<void> written = write_file_atomic(picked, bytes); !written) {
-                             set_status(app, "Couldn't write " + picked.string() + ": " + written.error(), now);
-                             return;
-                         }
-                         notice_with_open(app, "Copy saved", picked);
-                     } catch (const std::bad_alloc&) {
-                         tell_out_of_memory(app, "save a copy of " + quoted_name(app, note), now);
-                     }
+                     write_picked_export(app, picked, bytes, "Copy saved",
+                                         "save a copy of " + quoted_name(app, note), now);
                  },
                  now);
 }

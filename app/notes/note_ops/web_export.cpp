@@ -177,15 +177,8 @@ void export_page_or_throw(App& app, const std::filesystem::path& note, bool prin
                      [note, page = std::move(page)](App& app, std::vector<std::filesystem::path> chosen, double now) {
                          if (chosen.empty()) return;
                          const std::filesystem::path& picked = chosen.front();
-                         try {
-                             if (FsResult<void> written = write_file_atomic(picked, page); !written) {
-                                 set_status(app, "Couldn't write " + picked.string() + ": " + written.error(), now);
-                                 return;
-                             }
-                             notice_with_open(app, "Exported as a web page", picked);
-                         } catch (const std::bad_alloc&) {
-                             tell_out_of_memory(app, "export " + quoted_name(app, note), now);
-                         }
+                         write_picked_export(app, picked, page, "Exported as a web page",
+                                             "export " + quoted_name(app, note), now);
                      },
                      now);
         return;

@@ -1,12 +1,14 @@
 #include "app/process/record/note_targets.h"
 
 #include <chrono>
+#include <new>
 
 #include "app/process/area_state/board_files.h"
 #include "app/process/record/app.h"
 #include "core/vault/note_path.h"
 #include "core/vault/text_file.h"
 #include "core/vault/vault_index.h"
+#include "fs/disk_fs.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {
@@ -132,6 +134,19 @@ void choose_paths(App& app, DialogKind kind, FileDialogRequest request, DialogTh
 
 void tell_out_of_memory(App& app, std::string_view what, double now) {
     set_status(app, "Couldn't " + std::string(what) + ": there wasn't enough memory", now);
+}
+
+void write_picked_export(App& app, const std::filesystem::path& picked, std::string_view bytes,
+                         std::string_view done, std::string_view what, double now) {
+    try {
+        if (FsResult<void> written = write_file_atomic(picked, bytes); !written) {
+            set_status(app, "Couldn't write " + picked.string() + ": " + written.error(), now);
+            return;
+        }
+        notice_with_open(app, done, picked);
+    } catch (const std::bad_alloc&) {
+        tell_out_of_memory(app, what, now);
+    }
 }
 
 Shell& shell_of(App& app) {

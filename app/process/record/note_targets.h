@@ -50,6 +50,11 @@ void notice_with_open(App& app, std::string_view title, const std::filesystem::p
 // on this thread (an export) that can't allocate ends with this, and the program goes on.
 void tell_out_of_memory(App& app, std::string_view what, double now);
 
+// Writes what an export made to the file the person picked, then shows `done` with "Open": a
+// write that fails or can't allocate says so on the status line instead ("Couldn't {what}").
+void write_picked_export(App& app, const std::filesystem::path& picked, std::string_view bytes,
+                         std::string_view done, std::string_view what, double now);
+
 // The system's file dialogs, made on first use.
 Dialogs& dialogs_of(App& app);
 // Asks for paths with a dialog of the kind: the system's, whose answer `then` takes at once,
