@@ -117,7 +117,7 @@ std::optional<PaletteMode> mode_bar(const KitContext& kit, PaletteMode current, 
     return picked;
 }
 
-struct RowLook {
+struct PaletteRowLook {
     Icon icon;
     Color32 icon_colour;
     std::string title;
@@ -126,7 +126,7 @@ struct RowLook {
 };
 
 // Paints the title and subtitle between x and the text's right end.
-void palette_row_text(const KitContext& kit, ImDrawList* dl, const RowLook& look, float x,
+void palette_row_text(const KitContext& kit, ImDrawList* dl, const PaletteRowLook& look, float x,
                       float right, float cy, bool selected) {
     const Theme& t = kit.theme;
     const float room = std::max(right - x, 8.0f);
@@ -188,7 +188,7 @@ bool draw_row(const KitContext& kit, const PaletteItem& item, const ImRect& rect
     const float cy = rect.Min.y + 14.0f;
     const float x = rect.Min.x;
     float text_right = rect.Max.x - 10.0f;
-    RowLook look;
+    PaletteRowLook look;
     std::optional<palette_row::HitLine> line;
     std::optional<ColourPreview> swatch;
 
