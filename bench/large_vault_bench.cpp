@@ -7,7 +7,8 @@
 // counting allocator holds and the resident size once settled (goal: a heap of 250 MB or less
 // for 100,000 notes); the frames that must not grow with the vault: an idle frame, a sidebar
 // scroll, a palette query (two queries in turn, and one typed a key per frame into a fresh
-// palette) and a full-text search, at 10,000 and 100,000 notes; and the counting allocator's
+// palette) and a full-text search, at 10,000 and 100,000 notes (and the two searches taking
+// turns, the larger held to the smaller measured beside it); and the counting allocator's
 // own cost per new and delete beside the heap's. Frame times are the UI thread's CPU time.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -23,6 +24,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "app/frame/regions/palette_stage.h"
 #include "app/frame/stages/update.h"
@@ -368,6 +371,41 @@ void BM_FullTextSearch(benchmark::State& state) {
     if (hits == 0) state.SkipWithError("the search found nothing");
 }
 BENCHMARK(BM_FullTextSearch)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same search at 100,000 notes and at 10,000, taking turns within each iteration (the order
+// turning each time), so that a busy machine slows both alike: the time is the 100,000-note
+// search's, and the counter search_10000_ms the 10,000-note one's mean over the same iterations.
+void BM_FullTextSearchTenfold(benchmark::State& state) {
+    install_counting_allocator();
+    Settled small(vault_of(10'000), true);
+    Settled large(vault_of(100'000), true);
+    auto search = [](Settled& s) {
+        const std::optional<std::string> root = s.app->vault_path->string();
+        const auto began = std::chrono::steady_clock::now();
+        SearchResults found = search_vault(s.app->search, root, "lantern42 ferry", 50, &s.app->index);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        benchmark::DoNotOptimize(found);
+        return std::pair(seconds, found.size());
+    };
+    // The first query after a corpus lands puts its entries in path order once; not timed.
+    (void)search(small);
+    (void)search(large);
+    double small_seconds = 0;
+    std::size_t hits = 0;
+    bool small_first = true;
+    for (auto _ : state) {
+        double small_time = 0, large_time = 0;
+        if (small_first) small_time = search(small).first;
+        std::tie(large_time, hits) = search(large);
+        if (!small_first) small_time = search(small).first;
+        small_first = !small_first;
+        state.SetIterationTime(large_time);
+        small_seconds += small_time;
+    }
+    if (hits == 0) state.SkipWithError("the search found nothing");
+    state.counters["search_10000_ms"] = small_seconds * 1e3 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FullTextSearchTenfold)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The counting allocator's own cost: a counted new and delete beside the heap's malloc and
 // free of the same size, on one thread and on four at once (no cache line shared between them).

@@ -37,6 +37,13 @@ DRAWN = re.compile(r"\(the frame before, drawn: ([0-9.]+) ms\)")
 HEAP = re.compile(r"allocations, heap ([0-9.]+) MB")
 STARTED = re.compile(r"^tavrik: started: (.*launch to first frame ([0-9.]+) ms.*)$", re.M)
 SETTLE_S = 8.0
+# The first frame's line ("started: ...; heap X MB (most Y MB)") and the heap's most in any line.
+STARTED_HEAP = re.compile(r"; heap ([0-9.]+) MB \(most ([0-9.]+) MB\)")
+MOST = re.compile(r"heap [0-9.]+ MB \(most ([0-9.]+) MB\)")
+# The work after a warm start's content ends within this, then the window is idle (% of one
+# processor).
+DONE_GOAL_S = 10.0
+IDLE_CPU_GOAL = 3.0
 SETTINGS = {"welcome_seen": "true", "autosave_delay": "1"}
 WORDS = ("river stone garden lamp paper window orbit maple quiet signal harbor amber field "
          "copper meadow lantern thread pebble cloud ember winter summit velvet compass").split()
@@ -225,6 +232,7 @@ class Run:
             raise RuntimeError("no tavrik window was drawn on the warm start")
         started = wd.wait_for(lambda: STARTED.search(w.stderr_text()), 60.0, 0.1)
         self.started = started.group(1)[:600] if started else ""
+        self.started_heap = STARTED_HEAP.search(started.group(1)) if started else None
         return float(started.group(2)) / 1000.0 if started else None
 
     def close(self):
@@ -316,6 +324,9 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
             # Quit and start again: the vault opens from its index file, and the scan that
             # follows looks for what changed since.
             to_content = run.relaunch()
+            at_content = time.monotonic()
+            if wanted("settle"):
+                settle = settle_after_start(run, at_content)
             wd.wait_for(lambda: "rescan: taken in" in run.w.stderr_text(), 120.0, 0.2)
             run.quiet(0.7)
             frames = run.frames_since_mark()[1:]
@@ -328,22 +339,17 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
             run.frames_since_mark()
             settled = [float(m.group(1)) for m in map(HEAP.search, run.lines) if m]
             run.lines = lines
+            started_heap = run.started_heap
             if wanted("settle"):
-                # Done within 10 s of content: the CPU over the 5 s that follow, in % of one
-                # processor (an idle window draws about once a second).
-                since = (to_content or 0.0) + SETTLE_S
-                wait = 10.0 - SETTLE_S
-                time.sleep(max(0.0, wait))
-                began_cpu, began = cpu_seconds(run.w.app.pid), time.monotonic()
-                time.sleep(5.0)
-                cpu = 100.0 * (cpu_seconds(run.w.app.pid) - began_cpu) / (time.monotonic() - began)
                 out[f"settle_{label}"] = dict(frames=[], drawn=[], goal_ms=0.0, what=(
-                    "settled after a warm start: the CPU over 5 s from 10 s after the scan landed, "
-                    f"{since + wait:.1f} s after the launch"),
-                    idle_cpu_percent=round(cpu, 2), idle_cpu_goal_percent=3.0,
-                    heap_settled_mb=settled[-1] if settled else None,
-                    heap_settled_goal_mb=1536.0 if count >= 1_000_000 else None,
-                    heap_most_mb=max(heaps + settled) if heaps + settled else None)
+                    "the work after a warm start's content: done once the CPU stays under the idle goal "
+                    "for 2 s; the heap then, the idle CPU over the 5 s after, the most the heap held"),
+                    done_after_content_s=settle["done_s"], done_goal_s=DONE_GOAL_S,
+                    heap_content_mb=float(started_heap.group(1)) if started_heap else None,
+                    heap_done_mb=settle["heap_mb"], heap_done_goal_mb=1536.0 if count >= 1_000_000 else None,
+                    heap_peak_mb=max([settle["most_mb"] or 0.0] + heaps + settled) or None,
+                    idle_cpu_percent=settle["idle_cpu"], idle_cpu_goal_percent=IDLE_CPU_GOAL,
+                    cpu_after_content=settle["cpu"])
             step(run, out, f"warm_start_{label}", frames, 16.0,
                  "a warm start: the frames after the first until its scan has landed",
                  to_content_s=to_content, to_content_goal_s=2.0 if count >= 1_000_000 else 0.5,
@@ -372,7 +378,8 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
     finally:
         closed = run.close()
         if wanted("close"):
-            out[f"close_{label}"] = dict(frames=[], goal_ms=3000.0, what="closing the window: until it leaves the screen",
+            out[f"close_{label}"] = dict(frames=[], goal_ms=3000.0, ended_goal_s=3.0,
+                                        what="closing the window: until it leaves the screen, and until tavrik ended",
                                         **closed)
 
 
@@ -460,6 +467,38 @@ def board_steps(tavrik, vault, out, wanted):
         closed = run.close()
         if "board_1000_nested_groups" in out:
             out["board_1000_nested_groups"].update(closed)
+
+
+def settle_after_start(run, at_content, limit=60.0, window=2.0):
+    """From the first frame with content: the seconds until the process is idle (its CPU under
+    IDLE_CPU_GOAL over `window` seconds, the first of them counted), the heap of the first frame
+    drawn then, the CPU over the 5 s after, the CPU of each second on the way (% of one
+    processor) and the most the heap held by the app's own count."""
+    pid = run.w.app.pid
+    samples = []  # (seconds since content, CPU seconds)
+    done = None
+    while done is None and time.monotonic() - at_content < limit:
+        samples.append((time.monotonic() - at_content, cpu_seconds(pid)))
+        time.sleep(0.25)
+        last_t, last_c = samples[-1]
+        start = next((i for i in range(len(samples) - 1, -1, -1) if last_t - samples[i][0] >= window), None)
+        if start is not None and 100.0 * (last_c - samples[start][1]) / (last_t - samples[start][0]) <= IDLE_CPU_GOAL:
+            done = samples[start][0]
+    mark = len(run.w.stderr_text())
+    heap = None
+    if done is not None:
+        wd.wait_for(lambda: HEAP.search(run.w.stderr_text(), mark), 5.0, 0.1)
+        found = HEAP.search(run.w.stderr_text(), mark)
+        heap = float(found.group(1)) if found else None
+    began_cpu, began = cpu_seconds(pid), time.monotonic()
+    time.sleep(5.0)
+    idle = 100.0 * (cpu_seconds(pid) - began_cpu) / (time.monotonic() - began)
+    most = [float(m.group(1)) for m in MOST.finditer(run.w.stderr_text())]
+    per_second = []
+    for (t0, c0), (t1, c1) in zip(samples[::4], samples[4::4]):
+        per_second.append(round(100.0 * (c1 - c0) / (t1 - t0)))
+    return {"done_s": round(done, 2) if done is not None else None, "heap_mb": heap, "idle_cpu": round(idle, 2),
+            "most_mb": max(most) if most else None, "cpu": per_second}
 
 
 def cpu_seconds(pid):

@@ -31,6 +31,17 @@ FsTime to_time(const struct statx_timestamp& ts) {
                                                                std::chrono::nanoseconds(ts.tv_nsec)));
 }
 
+FsMeta meta_of(const struct statx& sx) {
+    FsMeta meta;
+    meta.len = sx.stx_size;
+    meta.modified = to_time(sx.stx_mtime);
+    // Not every file system keeps a birth time; the last write stands in for it.
+    meta.created = (sx.stx_mask & STATX_BTIME) ? to_time(sx.stx_btime) : *meta.modified;
+    meta.offline = false;
+    meta.is_dir = S_ISDIR(sx.stx_mode);
+    return meta;
+}
+
 FsError errno_error(const stdfs::path& path) { return fs_system_error(errno, path.string()); }
 
 // The parent as a path without its last component, when that component is a name.
@@ -535,14 +546,42 @@ FsResult<FsMeta> DiskFs::metadata(std::string_view path) {
     struct statx sx;
     if (::statx(fd.fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return errno_error(disk);
-    FsMeta meta;
-    meta.len = sx.stx_size;
-    meta.modified = to_time(sx.stx_mtime);
-    // Not every file system keeps a birth time; the last write stands in for it.
-    meta.created = (sx.stx_mask & STATX_BTIME) ? to_time(sx.stx_btime) : *meta.modified;
-    meta.offline = false;
-    meta.is_dir = S_ISDIR(sx.stx_mode);
-    return meta;
+    return meta_of(sx);
+}
+
+std::vector<FsResult<FsMeta>> DiskFs::metadata_in(std::string_view folder, std::span<const std::string_view> names) {
+    std::vector<FsResult<FsMeta>> out;
+    out.reserve(names.size());
+    std::string path;
+    auto path_of = [&](std::string_view name) -> const std::string& {
+        path.assign(folder);
+        if (!folder.empty()) path += '/';
+        path += name;
+        return path;
+    };
+    OwnedFd dir;
+    if (folder.empty() || check_fs_path(folder)) {
+        const int flags = O_PATH | O_DIRECTORY;
+        dir = OwnedFd(outside_ == OutsideLinks::followed
+                          ? ::open((folder.empty() ? root_ : disk_path_of(root_, folder)).c_str(), flags | O_CLOEXEC)
+                          : open_path_beneath(root_, folder, flags));
+    }
+    std::string own;
+    for (std::string_view name : names) {
+        const bool single = !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+        if (dir.ok() && single && check_fs_path(path_of(name))) {
+            own.assign(name);
+            struct statx sx;
+            // A link is followed by metadata(), beneath the root.
+            if (::statx(dir.fd, own.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0 &&
+                !S_ISLNK(sx.stx_mode)) {
+                out.push_back(meta_of(sx));
+                continue;
+            }
+        }
+        out.push_back(metadata(path_of(name)));
+    }
+    return out;
 }
 
 bool DiskFs::exists(std::string_view path) {

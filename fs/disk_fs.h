@@ -45,6 +45,9 @@ public:
     FsResult<void> append(std::string_view path, std::string_view bytes) override;
     FsResult<std::vector<ListEntry>> list(std::optional<std::string_view> folder) override;
     FsResult<FsMeta> metadata(std::string_view path) override;
+    // The folder resolved beneath the root once, then each plain file's metadata through it; a
+    // link, or a name that is no single plain name, goes through metadata().
+    std::vector<FsResult<FsMeta>> metadata_in(std::string_view folder, std::span<const std::string_view> names) override;
     bool exists(std::string_view path) override;
     FsResult<void> create_dir(std::string_view path) override;
     FsResult<void> create_dir_all(std::string_view path) override;

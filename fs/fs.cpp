@@ -21,6 +21,19 @@ FsResult<FsMeta> Fs::read_with_meta(std::string_view path, std::string& bytes, s
     return meta;
 }
 
+std::vector<FsResult<FsMeta>> Fs::metadata_in(std::string_view folder, std::span<const std::string_view> names) {
+    std::vector<FsResult<FsMeta>> out;
+    out.reserve(names.size());
+    std::string path;
+    for (std::string_view name : names) {
+        path.assign(folder);
+        if (!folder.empty()) path += '/';
+        path += name;
+        out.push_back(metadata(path));
+    }
+    return out;
+}
+
 FsResult<void> Fs::rename_new(std::string_view from, std::string_view) {
     return fs_other("can't move " + std::string(from) + " without the risk of replacing what is at its new place");
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -77,6 +78,9 @@ public:
     virtual FsResult<std::vector<ListEntry>> list(std::optional<std::string_view> folder) = 0;
     // Links are followed.
     virtual FsResult<FsMeta> metadata(std::string_view path) = 0;
+    // metadata() of entries of one folder ("" for the root), in order: `names` are single
+    // names. By default metadata() of each path.
+    virtual std::vector<FsResult<FsMeta>> metadata_in(std::string_view folder, std::span<const std::string_view> names);
     // Never fails: any error counts as nothing there (a dangling link exists).
     virtual bool exists(std::string_view path) = 0;
     // Exactly one folder; fails when something is already at the path.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "app/process/record/app.h"
 #include "app/notes/documents/save_all.h"
@@ -97,6 +98,18 @@ void on_exit(App& app) {
     quit_instant().set(TimingClock::now());
     // Workers still running wake nothing from here on: the window is about to go.
     if (app.waker) app.waker->detach();
+}
+
+void leave_vault_tables_to_the_system(App& app) {
+    struct Left {
+        VaultIndex index;
+        VaultTree tree;
+        LinkLookup links;
+        SearchIndex search;
+    };
+    static Left* left = nullptr;
+    delete std::exchange(left, new Left{std::move(app.index), std::move(app.tree), std::move(app.links),
+                                        std::move(app.search)});
 }
 
 void quit_now(App& app, WindowFrame& frame) {

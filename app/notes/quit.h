@@ -37,6 +37,11 @@ inline constexpr std::chrono::milliseconds kQuitPruneWait{500};
 QuitReport quit_report(const std::vector<QuitStep>& steps);
 
 void on_exit(App& app);
+// After on_exit, once the window is going: the vault's note index, tree, link lookup and search
+// corpus are moved out of the record and left to the system, which takes a process's memory
+// back whole; freeing a million notes' entries one by one took seconds. Reachable until the
+// process ends (a leak checker counts them as held), and a second call frees the first's.
+void leave_vault_tables_to_the_system(App& app);
 void quit_now(App& app, WindowFrame& frame);
 // Saves everything first; quits only when nothing failed, else stops with the dialog that lists
 // what couldn't be saved. `before_quit`, when given, runs after a clean save and may stop the

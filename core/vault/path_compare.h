@@ -64,6 +64,8 @@ struct PathEqual {
     }
 };
 
-using PathSet = std::unordered_set<std::filesystem::path, PathHash, PathEqual>;
+// Views of paths held elsewhere (a scan's set of the notes it listed views its tree's nodes):
+// the texts must outlive the set's lookups.
+using PathSet = std::unordered_set<std::string_view, PathHash, PathEqual>;
 
 }  // namespace tavrik

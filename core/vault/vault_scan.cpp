@@ -6,6 +6,8 @@
 #include <new>
 #include <atomic>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "core/markdown/tags.h"
 #include "core/vault/chunk_pool.h"
@@ -88,23 +90,46 @@ std::optional<NoteEntry> read_entry_and_stamp(Fs& fs, std::string_view vault_pat
     return entry;
 }
 
-// One note of the tree. A note the reference knows has its stamp read and compared with the
-// reference's, and is read only when they differ; any other is read at once, its stamp taken
-// on the same opening. skip_offline leaves cloud placeholders unread. Runs on scan workers:
-// reference_stamp only reads.
-template <typename Reference>
-std::optional<NoteEntry> check_and_read(const std::filesystem::path& root, Fs& fs, const std::filesystem::path& path,
-                                        bool skip_offline, const Reference& reference_stamp) {
-    auto vault_path = vault_path_of(root, path);
-    if (!vault_path) return std::nullopt;
-    if (std::optional<FileStamp> known = reference_stamp(path)) {
-        if (auto meta = fs.metadata(*vault_path)) {
-            if (skip_offline && meta->offline) return std::nullopt;
-            if (stamp_of(*meta) == known) return std::nullopt;
-        }
+// A piece of notes to check: those the reference knows have their stamps read a folder at a
+// time (Fs::metadata_in), for the scan to compare with the reference's; a note whose stamp
+// differs, or could not be read, or that the reference does not know, is read.
+struct NotesToCheck {
+    std::vector<std::optional<std::string>> vault_paths;
+    std::vector<std::optional<FileStamp>> known;
+    std::vector<std::optional<FsMeta>> metas;
+
+    void add(std::optional<std::string> vault_path, std::optional<FileStamp> stamp) {
+        vault_paths.push_back(std::move(vault_path));
+        known.push_back(stamp);
     }
-    return read_entry_and_stamp(fs, *vault_path, skip_offline);
-}
+
+    void read_stamps(Fs& fs) {
+        metas.assign(vault_paths.size(), std::nullopt);
+        std::vector<std::size_t> group;
+        std::vector<std::string_view> names;
+        std::string_view folder;
+        auto flush = [&] {
+            if (group.empty()) return;
+            std::vector<FsResult<FsMeta>> got = fs.metadata_in(folder, names);
+            for (std::size_t g = 0; g < group.size() && g < got.size(); ++g) {
+                if (got[g]) metas[group[g]] = std::move(*got[g]);
+            }
+            group.clear();
+            names.clear();
+        };
+        for (std::size_t i = 0; i < vault_paths.size(); ++i) {
+            if (!vault_paths[i] || !known[i]) continue;
+            const std::string_view path = *vault_paths[i];
+            const std::size_t slash = path.rfind('/');
+            const std::string_view own_folder = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+            if (!group.empty() && own_folder != folder) flush();
+            folder = own_folder;
+            group.push_back(i);
+            names.push_back(slash == std::string_view::npos ? path : path.substr(slash + 1));
+        }
+        flush();
+    }
+};
 
 // Each read entry with its note's path: in the read (a background scan's reads), in the entry
 // as the index keeps it, made on the workers (the read's own path empty), or beside the entry
@@ -128,21 +153,35 @@ auto with_path(const std::filesystem::path& path, NoteEntry&& entry) {
 // paths as kPaths places them.
 template <ReadPaths kPaths, typename Reference>
 auto scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree, PathSet* present, bool skip_offline,
-                unsigned processors, const Reference& reference_stamp) {
+                unsigned processors, const Reference& reference_stamp, ScanProgress* progress = nullptr) {
     const std::filesystem::path root = fs.root();
     std::vector<const VaultTreeNode*> notes;
     collect_note_nodes(tree, notes);
+    if (progress) progress->notes.store(notes.size(), std::memory_order_relaxed);
     if (present) {
         present->reserve(present->size() + notes.size());
-        for (const VaultTreeNode* note : notes) present->insert(note->path);
+        for (const VaultTreeNode* note : notes) present->insert(std::string_view(note->path.native()));
     }
     auto chunk = [&](std::span<const VaultTreeNode* const> part) {
         std::vector<decltype(with_path<kPaths>(std::filesystem::path(), NoteEntry()))> out;
         out.reserve(part.size());
+        NotesToCheck checks;
         for (const VaultTreeNode* note : part) {
-            if (auto entry = check_and_read(root, fs, note->path, skip_offline, reference_stamp))
-                out.push_back(with_path<kPaths>(note->path, std::move(*entry)));
+            std::optional<std::string> vault_path = vault_path_of(root, note->path);
+            std::optional<FileStamp> known = vault_path ? reference_stamp(note->path) : std::nullopt;
+            checks.add(std::move(vault_path), known);
         }
+        checks.read_stamps(fs);
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            if (!checks.vault_paths[i]) continue;
+            if (const auto& meta = checks.metas[i]; checks.known[i] && meta) {
+                if (skip_offline && meta->offline) continue;
+                if (stamp_of(*meta) == checks.known[i]) continue;
+            }
+            if (auto entry = read_entry_and_stamp(fs, *checks.vault_paths[i], skip_offline))
+                out.push_back(with_path<kPaths>(part[i]->path, std::move(*entry)));
+        }
+        if (progress) progress->looked_at.fetch_add(part.size(), std::memory_order_relaxed);
         return out;
     };
     return run_in_pieces(std::span<const VaultTreeNode* const>(notes), chunk, processors, spawn_thread);
@@ -259,11 +298,29 @@ StampSnapshot index_stamps(const VaultIndex& index) {
     return snapshot;
 }
 
-ScanResult scan_vault_detached(Fs& fs, StampSnapshot snapshot) {
+ScanResult scan_vault_detached(Fs& fs, StampSnapshot snapshot, const DetachedScanOptions& options) {
     ScanResult result;
     result.root = fs.root();
-    result.tree = read_vault_tree(fs);
+    std::exception_ptr snapshot_fault;
+    std::optional<std::jthread> making;
+    if (options.make_snapshot) {
+        auto make = [&] {
+            try {
+                snapshot = options.make_snapshot();
+            } catch (...) {
+                snapshot_fault = std::current_exception();
+            }
+        };
+        try {
+            making.emplace(make);
+        } catch (const std::system_error&) {
+            make();
+        }
+    }
+    result.tree = options.tree_readers > 1 ? read_vault_tree_in_parallel(fs, options.tree_readers) : read_vault_tree(fs);
     result.lookup = build_link_lookup(result.root, result.tree.nodes);
+    making.reset();
+    if (snapshot_fault) std::rethrow_exception(snapshot_fault);
     const unsigned processors = logical_processors();
     const bool build = snapshot.empty();
     const bool share_paths = build && processors >= 2;
@@ -273,8 +330,10 @@ ScanResult scan_vault_detached(Fs& fs, StampSnapshot snapshot) {
     };
     result.reads =
         share_paths
-            ? scan_notes<ReadPaths::shared>(fs, result.tree.nodes, &result.present, true, processors, reference)
-            : scan_notes<ReadPaths::in_read>(fs, result.tree.nodes, &result.present, true, processors, reference);
+            ? scan_notes<ReadPaths::shared>(fs, result.tree.nodes, &result.present, true, processors, reference,
+                                            options.progress)
+            : scan_notes<ReadPaths::in_read>(fs, result.tree.nodes, &result.present, true, processors, reference,
+                                             options.progress);
     result.snapshot = std::move(snapshot);
     if (build) {
         result.built.emplace();

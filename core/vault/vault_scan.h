@@ -4,6 +4,7 @@
 // entries of notes that are gone are dropped. scan_vault works on an index; the background form
 // scans against a snapshot of stamps on a worker and the owner merges the result later.
 
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <exception>
@@ -44,7 +45,7 @@ struct ScanResult {
     VaultTree tree;
     LinkLookup lookup;
     std::vector<ScanRead> reads;  // in scan order
-    PathSet present;
+    PathSet present;  // the listed notes' paths, viewing `tree`'s nodes (which stay put when it moves)
     StampSnapshot snapshot;
     // The snapshot's paths the scan did not find (list_gone), for an index that stored no entry
     // since the snapshot was taken: taking the result in looks at these entries only. Unset,
@@ -55,6 +56,24 @@ struct ScanResult {
     std::optional<VaultIndex> built;
     // The built index's entries as the index file holds them, when the scan's caller asked.
     std::optional<IndexEntriesBody> built_entries;
+};
+
+// How far a background scan has come, for a progress line: the notes it has to look at once it
+// has listed them, and those it has looked at (their stamps compared, or read). Written by the
+// scan's threads, read by any.
+struct ScanProgress {
+    std::atomic<std::size_t> notes{0};
+    std::atomic<std::size_t> looked_at{0};
+};
+
+struct DetachedScanOptions {
+    // Threads that list the root's folders at once (read_vault_tree_in_parallel): only for a file
+    // system whose list() may be called from several threads at a time. 0 or 1: this thread alone.
+    unsigned tree_readers = 0;
+    ScanProgress* progress = nullptr;
+    // Makes the snapshot (in place of the one given) on a thread of its own while the tree is
+    // listed and the link lookup built.
+    std::function<StampSnapshot()> make_snapshot;
 };
 
 // Starts a scan worker; none when no thread could be started.
@@ -71,7 +90,7 @@ std::size_t scan_vault(VaultIndex& index, Fs& fs, const std::vector<VaultTreeNod
                        unsigned processors = logical_processors());
 StampSnapshot index_stamps(const VaultIndex& index);
 // Reads the tree and builds the link lookup itself; touches no index.
-ScanResult scan_vault_detached(Fs& fs, StampSnapshot snapshot);
+ScanResult scan_vault_detached(Fs& fs, StampSnapshot snapshot, const DetachedScanOptions& options = {});
 // Fills result.gone; on the worker, after the scan.
 void list_gone(ScanResult& result);
 // Keeps entries that changed since the snapshot (with gone listed, an entry whose note the scan

@@ -305,6 +305,51 @@ TEST_F(DiskFsTest, LinksInListingsMetadataAndRemoval) {
     EXPECT_FALSE(stdfs::exists(root_ / "sub"));
 }
 
+// A folder's entries at once: what metadata() gives each, a link inside the vault followed and
+// one out of it refused, a folder whose own path leads out refused for every name, and names
+// that are no single name judged as metadata() judges the path they make.
+TEST_F(DiskFsTest, MetadataInAFolderIsMetadataOfEach) {
+    stdfs::create_directories(root_ / "sub/deeper");
+    put(root_ / "sub/a.md", "alpha");
+    put(root_ / "sub/b.md", "bee");
+    put(root_ / "top.md", "top");
+    stdfs::create_symlink(root_ / "sub/a.md", root_ / "sub/inside.md");
+    put(outside_ / "secret.md", "secret");
+    stdfs::create_symlink(outside_ / "secret.md", root_ / "sub/out.md");
+    stdfs::create_symlink(outside_, root_ / "away");
+    struct Case {
+        std::string folder;
+        std::vector<std::string_view> names;
+    };
+    const Case cases[] = {{"sub", {"a.md", "b.md", "inside.md", "out.md", "missing.md", "deeper", "../top.md", "..",
+                                   "deeper/../a.md", ""}},
+                          {"", {"top.md", "sub", "sub/a.md"}},
+                          {"away", {"secret.md"}},
+                          {"missing", {"a.md"}},
+                          {"sub/../sub", {"a.md"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::vector<FsResult<FsMeta>> got = fs_->metadata_in(c.folder, c.names);
+        ASSERT_EQ(got.size(), c.names.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const std::string path = c.folder.empty() ? std::string(c.names[i]) : c.folder + "/" + std::string(c.names[i]);
+            SCOPED_TRACE(path);
+            const FsResult<FsMeta> each = fs_->metadata(path);
+            ASSERT_EQ(bool(got[i]), bool(each)) << (got[i] ? std::string() : got[i].error());
+            if (!each) {
+                EXPECT_EQ(got[i].error(), each.error());
+                continue;
+            }
+            EXPECT_EQ(got[i]->len, each->len);
+            EXPECT_EQ(got[i]->modified, each->modified);
+            EXPECT_EQ(got[i]->created, each->created);
+            EXPECT_EQ(got[i]->is_dir, each->is_dir);
+        }
+    }
+    EXPECT_EQ(fs_->metadata_in("sub", std::vector<std::string_view>{"inside.md"})[0]->len, 5u) << "the link's target";
+    EXPECT_FALSE(fs_->metadata_in("away", std::vector<std::string_view>{"secret.md"})[0]);
+}
+
 TEST_F(DiskFsTest, FoldersAndRenames) {
     ASSERT_TRUE(fs_->create_dir_all("a/b/c"));
     ASSERT_TRUE(fs_->create_dir_all("a/b/c"));

@@ -265,12 +265,19 @@ std::uint64_t selected_chars(const Document& doc) {
     return n;
 }
 
+// The idle window draws at least this often (run_window_app waits a second at most).
+constexpr double kIdleRepaintSeconds = 1.0;
+
 void status_stage(App& app, const WindowRegions& r, double now) {
     SpanGuard span("show_status");
     StatusBarInfo info;
     if (std::optional<std::string_view> text = shown_status(app.status, now)) {
         info.message = std::string(*text);
-        gui().request_repaint_after(kStatusShownFor - (now - app.status.set_at));
+        // A repaint asked for wakes the window at once: asked at every frame, it would draw
+        // frame after frame while a message stands. The idle window draws each second, so only
+        // a message that ends sooner asks for its own.
+        const double left = kStatusShownFor - (now - app.status.set_at);
+        if (left < kIdleRepaintSeconds) gui().request_repaint_after(left);
     }
     if (app.current_note && *app.current_note < app.notes.size()) {
         OpenNote& note = app.notes[*app.current_note];

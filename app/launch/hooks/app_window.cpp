@@ -20,7 +20,10 @@ std::array<float, 4> clear_color(const App& app) {
 
 void AppWindow::update(GuiContext& gui, WindowFrame& frame) { tavrik::update(*app_, gui, frame); }
 
-void AppWindow::on_exit() { tavrik::on_exit(*app_); }
+void AppWindow::on_exit() {
+    tavrik::on_exit(*app_);
+    leave_vault_tables_to_the_system(*app_);
+}
 
 std::array<float, 4> AppWindow::clear_color() const { return tavrik::clear_color(*app_); }
 

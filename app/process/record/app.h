@@ -233,6 +233,12 @@ struct App {
     std::uint64_t scan_index_generation = 0;
     std::optional<Receiver<ScanResult>> scan_rx;
     std::uint64_t scan_vault = 0;  // the vault_serial the running scan was started for
+    // How far the running scan has come, when it began and whether it reads every note (an
+    // index built anew): the status line shows it once the scan takes long (scan_progress_text).
+    std::shared_ptr<const ScanProgress> scan_progress;
+    std::chrono::steady_clock::time_point scan_began;
+    bool scan_reads_all = false;
+    std::string scan_progress_line;  // the progress text last shown; empty when none
     std::optional<std::chrono::steady_clock::time_point> last_scan_at;
     std::string device_id;
     // One writer per path, newest text wins (note saves and index writes).

@@ -34,6 +34,9 @@ struct StartupIndex {
     bool removes_write_temporaries = false;
 };
 
+// Threads that list a folder vault's root folders at once (read_vault_tree_in_parallel).
+unsigned tree_readers();
+
 // Starts the reader for an existing folder (links followed); does nothing otherwise.
 void spawn_startup_index(std::filesystem::path vault);
 // The thread's body; its only effect is the slot.

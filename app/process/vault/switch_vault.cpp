@@ -12,6 +12,7 @@
 #include "app/process/logging/not_in_build.h"
 #include "app/process/vault/index_copy.h"
 #include "app/process/vault/rescan.h"
+#include "app/process/vault/startup_index.h"
 #include "app/process/timing_seam.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_scan.h"
@@ -93,6 +94,13 @@ std::optional<IndexEntriesBody> entries_after_changes(const std::filesystem::pat
 
 }  // namespace
 
+std::string scan_progress_text(bool reads_all, std::size_t notes, std::size_t looked_at) {
+    std::string text = reads_all ? "Reading your notes" : "Looking for changes in your notes";
+    if (notes == 0) return text + "\u2026";
+    const std::size_t percent = std::min<std::size_t>(99, looked_at * 100 / notes);
+    return text + ": " + std::to_string(percent) + "%";
+}
+
 bool spawn_vault_scan(App& app) {
     // A vault whose folder is gone keeps the tree it had: a scan would find nothing.
     if (!app.vault_path || !app.fs || !app.fs->is_on_disk() || app.scan_rx || app.vault_state.gone_folder) return false;
@@ -109,11 +117,16 @@ bool spawn_vault_scan(App& app) {
     // are applied to it.
     const bool saves = app.persists && !app.preview_mode;
     const bool as_saved = !app.index.dirty && app.index.generation == app.vault_state.index_file_generation;
+    auto progress = std::make_shared<ScanProgress>();
+    const bool reads_all = stamps.empty();
     try {
         std::thread([fs = std::move(fs), stamps = std::move(stamps), tx = std::move(tx),
-                     waker = std::move(waker), saves, as_saved, vault = *app.vault_path]() mutable {
+                     waker = std::move(waker), saves, as_saved, vault = *app.vault_path, progress]() mutable {
             try {
-                ScanResult result = scan_vault_detached(*fs, snapshot_of(std::move(stamps)));
+                // On disk the root's folders are listed by several threads, as at the start.
+                const DetachedScanOptions options{fs->is_on_disk() ? tree_readers() : 0u, progress.get(),
+                                                  [&stamps] { return snapshot_of(std::move(stamps)); }};
+                ScanResult result = scan_vault_detached(*fs, {}, options);
                 fs.reset();
                 if (!result.snapshot.empty()) list_gone(result);
                 if (saves && result.built) {
@@ -133,6 +146,9 @@ bool spawn_vault_scan(App& app) {
         return false;
     }
     app.scan_rx = std::move(rx);
+    app.scan_progress = std::move(progress);
+    app.scan_began = std::chrono::steady_clock::now();
+    app.scan_reads_all = reads_all;
     app.scan_vault = app.vault_serial;
     app.scan_generation = app.index_generation;
     app.scan_index_generation = app.index.generation;
@@ -149,20 +165,56 @@ struct ScanLeftovers {
     ScanResult result;
 };
 
-// Frees the leftovers on a thread of their own; here when no thread can start.
-void free_elsewhere(ScanLeftovers left) {
+// Frees something on a thread of its own; here when no thread can start.
+template <typename T>
+void free_on_a_thread(T gone) {
     try {
-        std::thread([gone = std::move(left)] {}).detach();
+        std::thread([gone = std::move(gone)] {}).detach();
     } catch (const std::system_error&) {
     }
+}
+
+// The tree, the lookup and the scan's own sets each go on a thread of their own: at a million
+// notes each is seconds of frees on one processor.
+void free_elsewhere(ScanLeftovers left) {
+    free_on_a_thread(std::move(left.tree));
+    free_on_a_thread(std::move(left.links));
+    free_on_a_thread(std::move(left.result));
+}
+
+// While a scan runs long, the status line says how far it has come, about once a second; the
+// line goes once the scan has landed.
+void show_scan_progress(App& app, double now) {
+    if (!app.scan_progress) return;
+    const double running = std::chrono::duration<double>(std::chrono::steady_clock::now() - app.scan_began).count();
+    if (running < kScanProgressAfter) return;
+    std::string text = scan_progress_text(app.scan_reads_all, app.scan_progress->notes.load(std::memory_order_relaxed),
+                                          app.scan_progress->looked_at.load(std::memory_order_relaxed));
+    // Another message stays its time; this one is set again each second while it stands, so
+    // that it stays up until the scan lands.
+    if (app.status.text != app.scan_progress_line && shown_status(app.status, now)) return;
+    if (text == app.scan_progress_line && app.status.text == text && now - app.status.set_at < 1.0) return;
+    app.scan_progress_line = text;
+    set_status(app, std::move(text), now);
+}
+
+// The progress line goes with the scan, unless another message has replaced it.
+void scan_progress_ends(App& app) {
+    app.scan_progress.reset();
+    if (!app.scan_progress_line.empty() && app.status.text == app.scan_progress_line) app.status.text.reset();
+    app.scan_progress_line.clear();
 }
 
 // Takes in a landed scan; what it replaced is left in `left`.
 void take_scan_into(App& app, double now, std::optional<ScanLeftovers>& left) {
     if (!app.scan_rx) return;
     Received<ScanResult> got = app.scan_rx->try_recv();
-    if (got.status == RecvStatus::Empty) return;
+    if (got.status == RecvStatus::Empty) {
+        show_scan_progress(app, now);
+        return;
+    }
     app.scan_rx.reset();
+    scan_progress_ends(app);
     if (!got.has_value()) {
         set_status(app, "Couldn't read the vault's notes: there wasn't enough memory. The notes listed are as they were",
                    now);

@@ -1,6 +1,7 @@
 #pragma once
 // Switching to another vault, and the open vault's background rescans.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,6 +30,11 @@ bool spawn_vault_scan(App& app);
 // Takes a finished scan in; a result started from an older index generation is dropped.
 void take_scan_result(App& app, double now = 0.0);
 inline constexpr double kRescanPause = 2.0;
+// A scan that runs this long shows how far it has come in the status line until it lands.
+inline constexpr double kScanProgressAfter = 2.0;
+// The progress line: "Looking for changes in your notes…" while the notes are listed, then
+// with the share looked at ("…: 45%"); "Reading your notes: 45%" for a scan that reads them all.
+std::string scan_progress_text(bool reads_all, std::size_t notes, std::size_t looked_at);
 
 // The sorted, distinct tag names of the index.
 std::vector<std::string> tag_names_of(const VaultIndex& index);

@@ -397,6 +397,57 @@ TEST(VaultScan, TakingInByTheGoneListEqualsTheMergeOverEveryEntry) {
     EXPECT_EQ(find_entry(live, std::filesystem::path("/v/n/note5.md")), nullptr);
 }
 
+// The background scan on disk as a warm start runs it: the folders listed by several threads,
+// the snapshot made beside them, and the stamps read a folder at a time. It finds what one
+// listing and the given snapshot find (a note changed, one new, one gone, one in the root),
+// counts every note it looked at, and reads only what changed.
+TEST(VaultScan, ABackgroundScanOnDiskWithItsOptionsFindsWhatThePlainOneFinds) {
+    auto root = std::filesystem::temp_directory_path() /
+                ("tavrik-scan-options-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(root);
+    DiskFs fs(root);
+    for (int f = 0; f < 4; ++f) {
+        for (int i = 0; i < 30; ++i) {
+            const std::string name = "f" + std::to_string(f) + "/n" + std::to_string(i) + ".md";
+            ASSERT_TRUE(fs.write(name, "#t" + std::to_string(i % 3)).ok());
+        }
+    }
+    ASSERT_TRUE(fs.write("top.md", "#top").ok());
+    VaultIndex index;
+    ASSERT_EQ(scan_vault(index, fs, read_vault_tree(fs).nodes), 121u);
+    ASSERT_TRUE(fs.write("f1/n7.md", "changed and longer #changed").ok());
+    ASSERT_TRUE(fs.write("f2/new.md", "#new").ok());
+    ASSERT_TRUE(fs.remove("f3/n0.md").ok());
+    ASSERT_TRUE(fs.write("top.md", "#top again").ok());
+
+    ScanResult plain = scan_vault_detached(fs, index_stamps(index));
+    ScanProgress progress;
+    DetachedScanOptions options{3, &progress, [&] { return index_stamps(index); }};
+    ScanResult quick = scan_vault_detached(fs, {}, options);
+    EXPECT_EQ(progress.notes.load(), 121u);
+    EXPECT_EQ(progress.looked_at.load(), 121u);
+    ASSERT_FALSE(quick.built) << "the snapshot made beside the listing was the one compared";
+    auto read_paths = [](const ScanResult& r) {
+        std::set<std::string> out;
+        for (const ScanRead& read : r.reads) out.insert(read.path.string());
+        return out;
+    };
+    EXPECT_EQ(read_paths(quick), read_paths(plain));
+    EXPECT_EQ(read_paths(quick),
+              (std::set<std::string>{(root / "f1/n7.md").string(), (root / "f2/new.md").string(), (root / "top.md").string()}));
+    list_gone(plain);
+    list_gone(quick);
+    EXPECT_EQ(*quick.gone, *plain.gone);
+    EXPECT_EQ(*quick.gone, std::vector<std::string>{(root / "f3/n0.md").string()});
+    EXPECT_EQ(quick.present.size(), 121u);
+    VaultIndex taken = index;
+    (void)apply_scan_result(taken, quick);
+    VaultIndex fresh;
+    (void)scan_vault(fresh, fs, read_vault_tree(fs).nodes);
+    EXPECT_EQ(entry_texts(taken), entry_texts(fresh));
+    std::filesystem::remove_all(root);
+}
+
 TEST(VaultScan, ChunksAcrossThreads) {
     ScanFs fs;
     std::vector<ScanItem> items;
