@@ -510,7 +510,7 @@ SearchRun start_search_run(std::string_view query, std::optional<std::string> va
 namespace {
 
 // Entries of a query over every entry taken per thread for one step.
-constexpr std::size_t kRunBatchPerThread = 1024;
+constexpr std::size_t kRunBatchPerThread = 512;
 
 // Score order: higher first; equal scores by path order, which sets every slot apart.
 bool ranked_before(const SearchRun::Ranked& x, const SearchRun::Ranked& y) {
@@ -526,7 +526,8 @@ void begin_run(SearchIndex& index, SearchRun& run) {
     run.narrowed = false;
     run.candidates.clear();
     run.next = 0;
-    run.chunk_hits.clear();
+    run.best.clear();
+    run.hits.clear();
     const SearchQuery& q = run.query;
     const auto& cached = index.cached_result();
     if (cached && q.filters.empty() && !cached->terms.empty()) {
@@ -589,33 +590,25 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
     for (const auto& fault : faults) {
         if (fault) std::rethrow_exception(fault);
     }
-    for (auto& hits : chunk_hits) {
-        if (!hits.empty()) run.chunk_hits.push_back(std::move(hits));
+    // Every hit for the cache; the first `limit` of the run so far and of each chunk's head
+    // make the run's new first `limit`.
+    std::vector<SearchRun::Ranked> heads = std::move(run.best);
+    for (const auto& hits : chunk_hits) {
+        for (const SearchRun::Ranked& h : hits) run.hits.push_back(h.slot);
+        const std::size_t head = std::min(run.limit, hits.size());
+        heads.insert(heads.end(), hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(head));
     }
+    const std::size_t kept = std::min(run.limit, heads.size());
+    std::partial_sort(heads.begin(), heads.begin() + static_cast<std::ptrdiff_t>(kept), heads.end(), ranked_before);
+    heads.resize(kept);
+    run.best = std::move(heads);
 }
 
 // The run's best hits, at most its limit, best first.
 std::vector<ScoredNote> run_top(const SearchRun& run) {
-    std::size_t total = 0;
-    for (const auto& hits : run.chunk_hits) total += hits.size();
-    const std::size_t shown = std::min(run.limit, total);
     std::vector<ScoredNote> top;
-    top.reserve(shown);
-    std::vector<std::size_t> heads(run.chunk_hits.size(), 0);
-    while (top.size() < shown) {
-        const SearchRun::Ranked* best = nullptr;
-        std::size_t from = 0;
-        for (std::size_t c = 0; c < run.chunk_hits.size(); ++c) {
-            if (heads[c] >= std::min(run.limit, run.chunk_hits[c].size())) continue;
-            const SearchRun::Ranked& r = run.chunk_hits[c][heads[c]];
-            if (!best || ranked_before(r, *best)) {
-                best = &r;
-                from = c;
-            }
-        }
-        ++heads[from];
-        top.push_back(ScoredNote{best->slot->key, best->score, best->matches, &best->slot->entry});
-    }
+    top.reserve(run.best.size());
+    for (const SearchRun::Ranked& r : run.best) top.push_back(ScoredNote{r.slot->key, r.score, r.matches, &r.slot->entry});
     return top;
 }
 
@@ -672,15 +665,9 @@ SearchResults finish_search_run(SearchIndex& index, SearchRun& run) {
     if (!run.query.filters.empty()) {
         index.store_cached_result(std::nullopt);
     } else {
-        // Every hit, in chunk order, for a narrowing query to start from.
-        std::size_t total = 0;
-        for (const auto& hits : run.chunk_hits) total += hits.size();
-        std::vector<const SearchIndex::Slot*> slots;
-        slots.reserve(total);
-        for (const auto& hits : run.chunk_hits) {
-            for (const SearchRun::Ranked& h : hits) slots.push_back(h.slot);
-        }
-        index.keep_cached_hits(run.query.terms, std::move(slots));
+        // Every hit, for a narrowing query to start from.
+        index.keep_cached_hits(run.query.terms, std::move(run.hits));
+        run.hits = {};
     }
     return results_of(run, top);
 }

@@ -114,7 +114,8 @@ struct SearchRun {
     std::size_t next = 0;                              // the next of them
     SearchIndex::Entries::const_iterator walk;         // a query over every entry: the next
     std::vector<const SearchIndex::Slot*> batch;       // the entries taken for one step
-    std::vector<std::vector<Ranked>> chunk_hits;       // every hit, by chunk; each its first `limit` in order
+    std::vector<Ranked> best;                          // the first `limit` hits so far, in order
+    std::vector<const SearchIndex::Slot*> hits;        // every hit so far
     bool done = false;
 };
 

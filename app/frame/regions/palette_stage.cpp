@@ -46,7 +46,7 @@ constexpr std::size_t kCorpusNotesListedPerFrame = 8192;
 constexpr std::chrono::microseconds kCorpusTakeInPerFrame{4000};
 constexpr std::size_t kCorpusTakeInPart = 256;
 // The same for listing the palette's notes.
-constexpr std::chrono::microseconds kPaletteListingPerFrame{2000};
+constexpr std::chrono::microseconds kPaletteListingPerFrame{1200};
 constexpr std::size_t kPaletteNotesListedPart = 2048;
 
 // Runs `step(part)` until it reports done or the frame's share is spent; true once done.
@@ -279,6 +279,13 @@ void refresh_corpus_stage(App& app, double now) {
     {
         // Notes more linked to score higher.
         SpanGuard counted("refresh_corpus: link counts");
+        if (state.corpus_links->buckets == 0 && !app.index.entries.empty()) {
+            // The count's table first, in a frame of its own: room for a million names takes
+            // milliseconds to make.
+            (void)continue_link_counting(app.index, *state.corpus_links, 0);
+            if (GuiContext* g = gui_if_any()) g->request_repaint();
+            return;
+        }
         if (!within_frame_share([&](std::size_t part) { return continue_link_counting(app.index, *state.corpus_links, part); }))
             return;
         let_go_off_thread(app.search.set_link_counts(std::move(state.corpus_links->counts)));
