@@ -132,6 +132,7 @@ void SearchIndex::insert(std::string_view path, SearchEntry entry) {
     }
     Slot slot{std::make_shared<const std::string>(path), std::move(entry)};
     entries_.insert_or_assign(std::move(key), std::move(slot));
+    slots_stale_ = true;
 }
 
 void SearchIndex::insert_path(std::string&& path, SearchEntry entry) {
@@ -145,12 +146,25 @@ void SearchIndex::insert_path(std::string&& path, SearchEntry entry) {
     }
     Slot slot{std::make_shared<const std::string>(std::move(path)), std::move(entry)};
     entries_.insert_or_assign(std::move(key), std::move(slot));
+    slots_stale_ = true;
 }
 
 void SearchIndex::erase(Entries::iterator it) {
     times_.erase(it->first);
     entries_.erase(it);
     stamp_.bump();
+    slots_stale_ = true;
+}
+
+std::span<const SearchIndex::Slot* const> SearchIndex::all_slots() {
+    if (slots_stale_ || slots_of_ != &entries_) {
+        slots_.clear();
+        slots_.reserve(entries_.size());
+        for (const auto& [key, slot] : entries_) slots_.push_back(&slot);
+        slots_of_ = &entries_;
+        slots_stale_ = false;
+    }
+    return slots_;
 }
 
 void SearchIndex::keep_cached_hits(std::vector<std::string> terms, std::vector<const Slot*> slots) {
@@ -190,6 +204,7 @@ std::size_t SearchIndex::rename_notes(std::string_view from, std::string_view to
         auto node = entries_.extract(key);
         times_.erase(key);
         stamp_.bump();
+        slots_stale_ = true;
         const std::string target = rest->empty() ? std::string(to) : path_under(to, *rest);
         SearchEntry& old = node.mapped().entry;
         insert(target, build_search_entry(target, std::move(old.text), old.time, nullptr));

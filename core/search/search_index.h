@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -148,6 +149,8 @@ public:
     // Moves whenever an entry is put in, replaced or dropped, or the link counts are replaced;
     // never the same in another index. What holds slots across calls checks it first.
     std::uint64_t stamp() const { return stamp_.value(); }
+    // Every slot in map order, kept until an entry is added or removed.
+    std::span<const Slot* const> all_slots();
     const SearchEntry* find(std::string_view path) const;
 
     const std::optional<CachedResult>& cached_result() const { return cached_; }
@@ -181,6 +184,10 @@ private:
     Entries entries_;
     EntryTimes times_;  // entries_' times, by the same keys
     ChangeStamp stamp_;
+    // all_slots' list, of the entries it was taken from (a copied index has others).
+    std::vector<const Slot*> slots_;
+    const Entries* slots_of_ = nullptr;
+    bool slots_stale_ = false;
     std::shared_ptr<const StoredFilters> stored_;
     std::unordered_map<std::string, std::uint32_t> link_counts_;
     std::optional<CachedResult> cached_;

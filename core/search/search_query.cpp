@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <span>
 #include <thread>
 
@@ -556,6 +557,13 @@ void begin_run(SearchIndex& index, SearchRun& run) {
     if (!run.narrowed) run.walk = index.entries().begin();
 }
 
+// A query over every entry answered at once: the index's list of its slots, walked by index.
+void take_every_slot(SearchIndex& index, SearchRun& run) {
+    run.narrowed = true;
+    const std::span<const SearchIndex::Slot* const> slots = index.all_slots();
+    run.candidates.assign(slots.begin(), slots.end());
+}
+
 // Checks and scores one batch of candidates into the run's chunks.
 void score_batch(const SearchIndex& index, SearchRun& run, std::span<const SearchIndex::Slot* const> pool,
                  std::size_t processors) {
@@ -625,11 +633,15 @@ bool continue_search_run(SearchIndex& index, SearchRun& run, std::size_t process
                          std::chrono::steady_clock::time_point until) {
     if (run.done && (!run.started || run.stamp == index.stamp())) return true;
     // Slots held from before a change may be gone: the query starts over.
+    const bool at_once = until == std::chrono::steady_clock::time_point::max();
     if (!run.started || run.stamp != index.stamp()) {
         begin_run(index, run);
+        if (at_once && !run.narrowed) take_every_slot(index, run);
         run.done = false;
     }
-    const std::size_t per_step = kRunBatchPerThread * std::clamp<std::size_t>(processors, 1, 8);
+    // With no time limit every candidate goes in one batch: one share-out among the threads.
+    const std::size_t per_step =
+        at_once ? std::numeric_limits<std::size_t>::max() : kRunBatchPerThread * std::clamp<std::size_t>(processors, 1, 8);
     const auto all_taken = [&] {
         return run.narrowed ? run.next >= run.candidates.size() : run.walk == index.entries().end();
     };

@@ -109,9 +109,11 @@ struct SearchRun {
     const VaultIndex* notes = nullptr;  // the note index tag filters read tags from, when given
     bool started = false;
     std::uint64_t stamp = 0;  // of the index when started
-    bool narrowed = false;    // the candidates are the cached hits, not every entry
-    std::vector<const SearchIndex::Slot*> candidates;  // a narrowing query's
-    std::size_t next = 0;                              // the next of them
+    // The candidates are listed (a narrowing query's cached hits, or every slot for a run done
+    // at once) rather than walked in the entries.
+    bool narrowed = false;
+    std::vector<const SearchIndex::Slot*> candidates;
+    std::size_t next = 0;  // the next of them
     SearchIndex::Entries::const_iterator walk;         // a query over every entry: the next
     std::vector<const SearchIndex::Slot*> batch;       // the entries taken for one step
     std::vector<Ranked> best;                          // the first `limit` hits so far, in order
