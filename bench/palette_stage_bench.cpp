@@ -1,9 +1,11 @@
 // The palette at 1,000,000 notes as the window runs it: the palette stage over the vault's tree
 // (a million notes in twenty thousand folders, made in memory, each in the index without tags
-// or looks), drawn headless. A tree the
-// palette has not listed yet is opened, the first key typed, and frames drawn until its notes
-// are listed and every one is scored; the figure is the longest of those frames, in the UI
-// thread's CPU time (goal: 8 ms or less). Counters: the frames it spread over, and the heap the palette holds for its list, in MB.
+// or looks), drawn headless, in a process whose heap is set up as the window's is. The tree
+// changed since the palette last listed it (the list from before stands in until the new one
+// is made); the palette is opened, the first key typed, and frames drawn until its notes are
+// listed and every one is scored, then the palette is closed. The figure is the longest of
+// those frames, the closing one among them, in the UI thread's CPU time (goal: 8 ms or less).
+// Counters: the frames it spread over, and the heap the palette holds for its list, in MB.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -72,11 +74,9 @@ void BM_PaletteFirstKeyMillionNotes(benchmark::State& state) {
         return thread_ms() - start;
     };
     double frames = 0, list_mb = 0;
+    RegionsState& regions = regions_state(*app);
     for (auto _ : state) {
         // The tree changed since the palette last listed it.
-        RegionsState& regions = regions_state(*app);
-        regions.palette_notes.reset();
-        regions.palette_notes_of.reset();
         app->index_generation += 1;
         const std::uint64_t heap_before = live_bytes();
         open_palette(*app);
@@ -87,12 +87,19 @@ void BM_PaletteFirstKeyMillionNotes(benchmark::State& state) {
             longest = std::max(longest, frame());
             if (!regions.palette_listing && app->palette->results.valid && !app->palette->results.scoring) break;
         }
-        list_mb = static_cast<double>(live_bytes()) / 1e6 - static_cast<double>(heap_before) / 1e6;
-        state.SetIterationTime(longest / 1000.0);
+        // The first time round, before any list was made.
+        list_mb = std::max(list_mb, static_cast<double>(live_bytes()) / 1e6 - static_cast<double>(heap_before) / 1e6);
         if (!regions.palette_notes || regions.palette_notes->size() != 1'000'000)
             state.SkipWithError("the palette never listed the million notes");
-        app->palette.reset();
-        h.frame([&] { run_palette_stage(*app, 0.0); });
+        // Closed: its scored notes go.
+        h.advance(1.0 / 60.0);
+        const double start = thread_ms();
+        h.frame([&] {
+            app->palette.reset();
+            run_palette_stage(*app, 0.0);
+        });
+        longest = std::max(longest, thread_ms() - start);
+        state.SetIterationTime(longest / 1000.0);
     }
     state.counters["frames"] = frames;
     state.counters["list_MB"] = list_mb;

@@ -1,11 +1,13 @@
 // The full-text corpus taken in by the window once its worker has read it, at 100,000 and
-// 1,000,000 notes: the longest frame of the search stage (the UI thread's CPU time) while it
-// takes the corpus into the index and counts the links to each note, and the frame that closes
-// the search and lets go of a hit for every note (goal: 16 ms or less at both sizes). The notes
-// are a realistic vault's, mostly 1 to 4 KB of prose with a few links; at 1,000,000 notes the
-// texts are short, so that the run fits beside others on one machine (the take-in moves each
-// text, it never copies or reads one). Counters: the frames the take-in spread over, and the
-// heap the search index holds once it is in, in MB (at 1,000,000 notes without most of the text).
+// 1,000,000 notes, in a process whose heap is set up as the window's is: the longest frame (the
+// UI thread's CPU time) while the search stage takes the corpus into the index and counts the
+// links to each note, while the palette then answers its first query (a word nearly every note
+// holds), and the frame that closes the search and lets go of a hit for every note (goal:
+// 16 ms or less at both sizes). The notes are a realistic vault's, mostly 1 to 4 KB of prose
+// with a few links; at 1,000,000 notes the texts are short, so that the run fits beside others
+// on one machine (the take-in moves each text, it never copies or reads one). Counters: the
+// frames the take-in and the query spread over, and the heap the search index holds once it is
+// in, in MB (at 1,000,000 notes without most of the text).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +25,9 @@
 #include "core/vault/vault_index.h"
 #include "fs/mem_fs.h"
 #include "shared/alloc_counts.h"
+#include "ui/kit/fonts/font_face.h"
+#include "ui/kit/harness/harness.h"
+#include "ui/kit/theme/theme.h"
 
 namespace {
 namespace search_refresh_bench {
@@ -66,16 +71,20 @@ std::unique_ptr<Corpus> made_corpus(int notes, bool realistic) {
         index_insert(c->app.index, note_path(i), std::move(entry));
     }
     c->heap_without_corpus = live_bytes();
-    c->read.entries.reserve(static_cast<std::size_t>(notes));
-    for (int i = 0; i < notes; ++i) {
-        // Mostly 1 to 4 KB, one in twenty larger.
-        const std::size_t bytes = !realistic ? 120 : i % 20 == 0 ? 12'000 : 1000 + static_cast<std::size_t>(i % 31) * 100;
-        std::string path = note_path(i);
-        c->read.paths.insert(path_key(path));
-        std::string text = note_text(i, notes, bytes);
-        c->read.entries.emplace_back(path, build_search_entry(path, std::move(text),
-                                                              EntryTime{static_cast<std::uint64_t>(i) + 1, bytes}, nullptr));
-    }
+    // Read on a worker, as the window's corpus is, so that its heap is the worker's.
+    std::thread([&] {
+        c->read.entries.reserve(static_cast<std::size_t>(notes));
+        for (int i = 0; i < notes; ++i) {
+            // Mostly 1 to 4 KB, one in twenty larger.
+            const std::size_t bytes = !realistic ? 120 : i % 20 == 0 ? 12'000 : 1000 + static_cast<std::size_t>(i % 31) * 100;
+            std::string path = note_path(i);
+            c->read.paths.insert(path_key(path));
+            std::string text = note_text(i, notes, bytes);
+            text.shrink_to_fit();  // as read from a file
+            c->read.entries.emplace_back(path, build_search_entry(path, std::move(text),
+                                                                  EntryTime{static_cast<std::uint64_t>(i) + 1, bytes}, nullptr));
+        }
+    }).join();
     return c;
 }
 
@@ -90,14 +99,20 @@ void BM_SearchRefreshLongestFrame(benchmark::State& state) {
     install_counting_allocator();
     const int notes = static_cast<int>(state.range(0));
     const bool realistic = notes <= 100'000;
-    double frames = 0, corpus_mb = 0;
+    Harness h({.screen_size = {1280, 800}});
+    double frames = 0, search_frames = 0, corpus_mb = 0;
     for (auto _ : state) {
         std::unique_ptr<Corpus> c = made_corpus(notes, realistic);
         App& app = c->app;
+        app.face = default_ui_face();
+        app.theme = Theme::base_dark();
         RegionsState& regions = regions_state(app);
         regions.corpus_intake = ScanIntake{.result = std::move(c->read)};
         regions.corpus_vault = app.vault_serial;
         regions.corpus_stale = false;
+        // The palette's text search asked for the corpus.
+        open_palette(app);
+        app.palette->query = "/lantern";
         double longest = 0;
         frames = 0;
         while (!app.corpus_ready && frames < 1e6) {
@@ -110,22 +125,37 @@ void BM_SearchRefreshLongestFrame(benchmark::State& state) {
         // What the stage let go of is freed on its own thread: given a moment.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         corpus_mb = (static_cast<double>(live_bytes()) - static_cast<double>(c->heap_without_corpus)) / 1e6;
-        // The search that was open closes with a hit for every note cached.
-        CachedResult hits{{"lantern"}, {}};
-        for (const auto& [key, slot] : app.search.entries()) hits.paths.push_back(slot.key);
-        app.search.store_cached_result(std::move(hits));
-        regions.search_held = true;
-        const double start = thread_ms();
-        refresh_corpus_stage(app, 0.0);
-        longest = std::max(longest, thread_ms() - start);
-        state.SetIterationTime(longest / 1000.0);
         if (!app.corpus_ready || app.search.entries().size() != static_cast<std::size_t>(notes))
             state.SkipWithError("the corpus was not taken in whole");
+        // The palette's first query then, a word nearly every note holds.
+        search_frames = 0;
+        do {
+            h.advance(1.0 / 60.0);
+            const double start = thread_ms();
+            h.frame([&] {
+                refresh_corpus_stage(app, 0.0);
+                run_palette_stage(app, 0.0);
+            });
+            longest = std::max(longest, thread_ms() - start);
+            ++search_frames;
+        } while (!app.palette->text_search.valid && search_frames < 1e6);
+        if (app.palette->text_search.hits.size() != 6) state.SkipWithError("the search found too little");
+        // The search closes with a hit for every note cached.
+        h.advance(1.0 / 60.0);
+        const double start = thread_ms();
+        h.frame([&] {
+            app.palette.reset();
+            refresh_corpus_stage(app, 0.0);
+            run_palette_stage(app, 0.0);
+        });
+        longest = std::max(longest, thread_ms() - start);
+        state.SetIterationTime(longest / 1000.0);
         state.PauseTiming();
         c.reset();
         state.ResumeTiming();
     }
     state.counters["frames"] = frames;
+    state.counters["search_frames"] = search_frames;
     // The corpus's heap beside the text it holds counts only for the realistic vault.
     state.counters["corpus_MB"] = corpus_mb;
 }

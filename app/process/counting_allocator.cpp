@@ -49,7 +49,13 @@ void counting_dealloc(void* block, std::size_t, std::size_t) {
     std::free(block);
 }
 
-void install_counting_allocator() { ImGui::SetAllocatorFunctions(imgui_alloc, imgui_free, nullptr); }
+void install_counting_allocator() {
+    // Small blocks freed go back to the heap at once rather than to its fast bins: a large
+    // vault's many small blocks freed in one go would otherwise all be gathered by the next
+    // large request, a pause of tens of milliseconds in whichever frame makes it.
+    mallopt(M_MXFAST, 0);
+    ImGui::SetAllocatorFunctions(imgui_alloc, imgui_free, nullptr);
+}
 
 }  // namespace tavrik
 

@@ -12,7 +12,7 @@ namespace tavrik {
 void* counting_alloc(std::size_t size, std::size_t alignment);
 void counting_dealloc(void* block, std::size_t size, std::size_t alignment);
 
-// Routes ImGui's allocations here.
+// Routes ImGui's allocations here, and turns the heap's fast bins off.
 void install_counting_allocator();
 
 }  // namespace tavrik

@@ -1,6 +1,7 @@
 #include "core/search/search_index.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "core/vault/note_path.h"
@@ -115,55 +116,55 @@ SearchEntry build_search_entry(std::string_view path, std::string text,
     return e;
 }
 
+std::uint64_t ChangeStamp::fresh() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 void SearchIndex::insert(std::string_view path, SearchEntry entry) {
     std::string key = path_key(path);
     auto it = entries_.find(key);
     times_.set(key, entry.time);
+    stamp_.bump();
     if (it != entries_.end() && *it->second.key == path) {
-        // Same key text: the rank stays valid.
         it->second.entry = std::move(entry);
         return;
     }
     Slot slot{std::make_shared<const std::string>(path), std::move(entry)};
     entries_.insert_or_assign(std::move(key), std::move(slot));
-    order_stale_ = true;
+    slots_stale_ = true;
 }
 
 void SearchIndex::insert_path(std::string&& path, SearchEntry entry) {
     std::string key = path_key(path);
     auto it = entries_.find(key);
     times_.set(key, entry.time);
+    stamp_.bump();
     if (it != entries_.end() && *it->second.key == path) {
         it->second.entry = std::move(entry);
         return;
     }
     Slot slot{std::make_shared<const std::string>(std::move(path)), std::move(entry)};
     entries_.insert_or_assign(std::move(key), std::move(slot));
-    order_stale_ = true;
+    slots_stale_ = true;
 }
 
 void SearchIndex::erase(Entries::iterator it) {
     times_.erase(it->first);
     entries_.erase(it);
-    order_stale_ = true;
+    stamp_.bump();
+    slots_stale_ = true;
 }
 
-void SearchIndex::refresh_path_order() {
-    if (!order_stale_ && ordered_of_ == &entries_) return;
-    std::vector<Slot*> slots;
-    slots.reserve(entries_.size());
-    for (auto& [key, slot] : entries_) slots.push_back(&slot);
-    std::sort(slots.begin(), slots.end(),
-              [](const Slot* a, const Slot* b) { return path_less(*a->key, *b->key); });
-    for (std::size_t i = 0; i < slots.size(); ++i) slots[i]->order = static_cast<std::uint32_t>(i);
-    ordered_.assign(slots.begin(), slots.end());
-    ordered_of_ = &entries_;
-    order_stale_ = false;
-}
-
-std::span<const SearchIndex::Slot* const> SearchIndex::slots_in_path_order() {
-    refresh_path_order();
-    return ordered_;
+std::span<const SearchIndex::Slot* const> SearchIndex::all_slots() {
+    if (slots_stale_ || slots_of_ != &entries_) {
+        slots_.clear();
+        slots_.reserve(entries_.size());
+        for (const auto& [key, slot] : entries_) slots_.push_back(&slot);
+        slots_of_ = &entries_;
+        slots_stale_ = false;
+    }
+    return slots_;
 }
 
 void SearchIndex::keep_cached_hits(std::vector<std::string> terms, std::vector<const Slot*> slots) {
@@ -202,7 +203,8 @@ std::size_t SearchIndex::rename_notes(std::string_view from, std::string_view to
         if (!rest) continue;
         auto node = entries_.extract(key);
         times_.erase(key);
-        order_stale_ = true;
+        stamp_.bump();
+        slots_stale_ = true;
         const std::string target = rest->empty() ? std::string(to) : path_under(to, *rest);
         SearchEntry& old = node.mapped().entry;
         insert(target, build_search_entry(target, std::move(old.text), old.time, nullptr));
@@ -329,6 +331,7 @@ std::vector<std::pair<SharedPath, const std::string*>> SearchIndex::mentions(
 std::unordered_map<std::string, std::uint32_t> SearchIndex::set_link_counts(
     std::unordered_map<std::string, std::uint32_t> counts) {
     std::swap(link_counts_, counts);
+    stamp_.bump();
     cached_.reset();
     return counts;
 }

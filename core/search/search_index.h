@@ -88,12 +88,29 @@ struct ScanIntake {
     std::size_t changed = 0;
 };
 
+// A stamp that moves with every change it marks and that no copy shares: a copy or a move of
+// its holder gets a stamp of its own.
+class ChangeStamp {
+public:
+    ChangeStamp() : value_(fresh()) {}
+    ChangeStamp(const ChangeStamp&) : value_(fresh()) {}
+    ChangeStamp& operator=(const ChangeStamp&) {
+        value_ = fresh();
+        return *this;
+    }
+    void bump() { value_ = fresh(); }
+    std::uint64_t value() const { return value_; }
+
+private:
+    static std::uint64_t fresh();
+    std::uint64_t value_;
+};
+
 class SearchIndex {
 public:
     struct Slot {
         SharedPath key;
         SearchEntry entry;
-        std::uint32_t order = 0;  // rank of key in path order, see refresh_path_order
     };
     using Entries = std::map<std::string, Slot>;  // by path_key
 
@@ -129,11 +146,11 @@ public:
     const EntryTimes& entry_times() const { return times_; }
 
     const Entries& entries() const { return entries_; }
-    // Ranks every slot's key in path order (path_less), so ties break without comparing
-    // paths; a no-op unless a key was added since the last call.
-    void refresh_path_order();
-    // Every slot in path order, kept until an entry is added or removed.
-    std::span<const Slot* const> slots_in_path_order();
+    // Moves whenever an entry is put in, replaced or dropped, or the link counts are replaced;
+    // never the same in another index. What holds slots across calls checks it first.
+    std::uint64_t stamp() const { return stamp_.value(); }
+    // Every slot in map order, kept until an entry is added or removed.
+    std::span<const Slot* const> all_slots();
     const SearchEntry* find(std::string_view path) const;
 
     const std::optional<CachedResult>& cached_result() const { return cached_; }
@@ -166,10 +183,11 @@ private:
 
     Entries entries_;
     EntryTimes times_;  // entries_' times, by the same keys
-    bool order_stale_ = false;
-    // The slots in path order, of the entries they were taken from (a copied index has others).
-    std::vector<const Slot*> ordered_;
-    const Entries* ordered_of_ = nullptr;
+    ChangeStamp stamp_;
+    // all_slots' list, of the entries it was taken from (a copied index has others).
+    std::vector<const Slot*> slots_;
+    const Entries* slots_of_ = nullptr;
+    bool slots_stale_ = false;
     std::shared_ptr<const StoredFilters> stored_;
     std::unordered_map<std::string, std::uint32_t> link_counts_;
     std::optional<CachedResult> cached_;

@@ -12,12 +12,14 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <span>
 #include <thread>
 
 #include "core/markdown/tags.h"
 #include "core/markdown/unicode_text.h"
 #include "core/vault/chunk_pool.h"
+#include "core/vault/path_compare.h"
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_scan.h"
 #include "shared/text_case.h"
@@ -495,15 +497,39 @@ SearchResults search_vault(SearchIndex& index, const std::optional<std::string>&
     return search_vault_on(index, vault_root, query, limit, logical_processors(), notes);
 }
 
-SearchResults search_vault_on(SearchIndex& index, const std::optional<std::string>& vault_root,
-                              std::string_view query, std::size_t limit, std::size_t processors,
-                              const VaultIndex* notes) {
-    const SearchQuery q = parse_query(query);
-    if (q.terms.empty() && q.filters.empty()) return {};
+SearchRun start_search_run(std::string_view query, std::optional<std::string> vault_root, std::size_t limit,
+                           const VaultIndex* notes) {
+    SearchRun run;
+    run.query = parse_query(query);
+    run.vault_root = std::move(vault_root);
+    run.limit = limit;
+    run.notes = notes;
+    run.done = run.query.terms.empty() && run.query.filters.empty();
+    return run;
+}
 
-    using Candidate = const SearchIndex::Slot*;
-    std::vector<Candidate> candidates;
-    bool narrowed = false;
+namespace {
+
+// Entries of a query over every entry taken per thread for one step.
+constexpr std::size_t kRunBatchPerThread = 512;
+
+// Score order: higher first; equal scores by path order, which sets every slot apart.
+bool ranked_before(const SearchRun::Ranked& x, const SearchRun::Ranked& y) {
+    if (x.score != y.score) return x.score > y.score;
+    return path_less(*x.slot->key, *y.slot->key);
+}
+
+// The candidates as search_vault picks them: the cached hits when the query only narrows the
+// cached one, else every entry.
+void begin_run(SearchIndex& index, SearchRun& run) {
+    run.started = true;
+    run.stamp = index.stamp();
+    run.narrowed = false;
+    run.candidates.clear();
+    run.next = 0;
+    run.best.clear();
+    run.hits.clear();
+    const SearchQuery& q = run.query;
     const auto& cached = index.cached_result();
     if (cached && q.filters.empty() && !cached->terms.empty()) {
         const bool narrows =
@@ -513,112 +539,159 @@ SearchResults search_vault_on(SearchIndex& index, const std::optional<std::strin
                 });
             });
         if (narrows && index.cached_slots()) {
-            narrowed = true;
-            candidates = *index.cached_slots();
+            run.narrowed = true;
+            run.candidates = *index.cached_slots();
         } else if (narrows && index.cached_paths_listed()) {
-            narrowed = true;
+            run.narrowed = true;
             for (const SharedPath& path : cached->paths) {
                 auto it = index.entries().find(path_key(*path));
                 if (it == index.entries().end()) {
-                    narrowed = false;
-                    candidates.clear();
+                    run.narrowed = false;
+                    run.candidates.clear();
                     break;
                 }
-                candidates.push_back(&it->second);
+                run.candidates.push_back(&it->second);
             }
         }
     }
-    // Candidates whose trigram bits are still to test go to the threads once there are enough
-    // to share out (every entry of a fresh query in a large vault, or many kept hits), so the
-    // calling thread does nothing per candidate; fewer are tested here first, so that only
-    // those that pass are shared out.
-    std::span<const Candidate> pool = narrowed ? std::span<const Candidate>(candidates) : index.slots_in_path_order();
-    const std::size_t least = narrowed ? kLeastScoredChunk : kLeastFilteredChunk;
-    const bool tested_by_threads = pool.size() > least * 2;
-    if (!tested_by_threads) {
-        if (!narrowed) candidates.assign(pool.begin(), pool.end());
-        std::erase_if(candidates, [&](Candidate c) { return !might_contain_terms(q.terms, c->entry); });
-        pool = candidates;
-    }
-    index.refresh_path_order();
-    const auto sizes = search_chunks(pool.size(), processors, tested_by_threads ? least : kLeastScoredChunk);
+    if (!run.narrowed) run.walk = index.entries().begin();
+}
+
+// A query over every entry answered at once: the index's list of its slots, walked by index.
+void take_every_slot(SearchIndex& index, SearchRun& run) {
+    run.narrowed = true;
+    const std::span<const SearchIndex::Slot* const> slots = index.all_slots();
+    run.candidates.assign(slots.begin(), slots.end());
+}
+
+// Checks and scores one batch of candidates into the run's chunks.
+void score_batch(const SearchIndex& index, SearchRun& run, std::span<const SearchIndex::Slot* const> pool,
+                 std::size_t processors) {
+    const SearchQuery& q = run.query;
+    const auto sizes = search_chunks(pool.size(), processors, kLeastScoredChunk);
     // Every chunk is as long as the first; the last may be shorter.
     const std::size_t chunk_length = sizes.empty() ? 1 : sizes.front();
-    struct Ranked {
-        std::uint64_t score;
-        std::uint64_t matches;
-        std::uint32_t order;
-        Candidate slot;
-    };
-    // Ties on score break by path order, which ranks every slot apart.
-    const auto before = [](const Ranked& x, const Ranked& y) {
-        if (x.score != y.score) return x.score > y.score;
-        return x.order < y.order;
-    };
-    std::vector<std::vector<Ranked>> chunk_hits(sizes.size());
+    std::vector<std::vector<SearchRun::Ranked>> chunk_hits(sizes.size());
     std::vector<std::exception_ptr> faults(sizes.size());
     const auto score_chunk = [&](std::size_t c) {
         try {
-            std::vector<Ranked>& out = chunk_hits[c];
-            out.reserve(std::min<std::size_t>(sizes[c], 256));
-            for (Candidate candidate : pool.subspan(c * chunk_length, sizes[c])) {
+            std::vector<SearchRun::Ranked>& out = chunk_hits[c];
+            for (const SearchIndex::Slot* candidate : pool.subspan(c * chunk_length, sizes[c])) {
                 const SearchIndex::Slot& slot = *candidate;
-                if (tested_by_threads && !might_contain_terms(q.terms, slot.entry)) continue;
+                if (!might_contain_terms(q.terms, slot.entry)) continue;
                 const bool passes = std::all_of(q.filters.begin(), q.filters.end(), [&](const QueryFilter& f) {
-                    return filter_matches(f, *slot.key, vault_root, slot.entry, indexed_tags(notes, *slot.key, slot.entry));
+                    return filter_matches(f, *slot.key, run.vault_root, slot.entry,
+                                          indexed_tags(run.notes, *slot.key, slot.entry));
                 });
                 if (!passes) continue;
                 if (auto s = score_entry(q.terms, index.link_counts(), slot.entry))
-                    out.push_back({s->score, s->matches, slot.order, candidate});
+                    out.push_back({s->score, s->matches, candidate});
             }
-            // Each chunk puts its own first hits in order, so the join only merges their heads.
-            const std::size_t head = std::min(limit, out.size());
-            std::partial_sort(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(head), out.end(), before);
+            // Each chunk puts its own first hits in order, so the end only merges their heads.
+            const std::size_t head = std::min(run.limit, out.size());
+            std::partial_sort(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(head), out.end(), ranked_before);
         } catch (...) {
             faults[c] = std::current_exception();
         }
     };
-    run_search_chunks(sizes.size(), search_threads(pool.size(), processors, tested_by_threads ? least : kLeastScoredChunk),
-                      score_chunk);
+    run_search_chunks(sizes.size(), search_threads(pool.size(), processors, kLeastScoredChunk), score_chunk);
     for (const auto& fault : faults) {
         if (fault) std::rethrow_exception(fault);
     }
+    // Every hit for the cache; the first `limit` of the run so far and of each chunk's head
+    // make the run's new first `limit`.
+    std::vector<SearchRun::Ranked> heads = std::move(run.best);
+    for (const auto& hits : chunk_hits) {
+        for (const SearchRun::Ranked& h : hits) run.hits.push_back(h.slot);
+        const std::size_t head = std::min(run.limit, hits.size());
+        heads.insert(heads.end(), hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(head));
+    }
+    const std::size_t kept = std::min(run.limit, heads.size());
+    std::partial_sort(heads.begin(), heads.begin() + static_cast<std::ptrdiff_t>(kept), heads.end(), ranked_before);
+    heads.resize(kept);
+    run.best = std::move(heads);
+}
 
-    std::size_t total = 0;
-    for (const auto& hits : chunk_hits) total += hits.size();
-    const std::size_t shown = std::min(limit, total);
+// The run's best hits, at most its limit, best first.
+std::vector<ScoredNote> run_top(const SearchRun& run) {
     std::vector<ScoredNote> top;
-    top.reserve(shown);
-    std::vector<std::size_t> heads(chunk_hits.size(), 0);
-    while (top.size() < shown) {
-        const Ranked* best = nullptr;
-        std::size_t from = 0;
-        for (std::size_t c = 0; c < chunk_hits.size(); ++c) {
-            if (heads[c] >= std::min(limit, chunk_hits[c].size())) continue;
-            const Ranked& r = chunk_hits[c][heads[c]];
-            if (!best || before(r, *best)) {
-                best = &r;
-                from = c;
-            }
-        }
-        ++heads[from];
-        top.push_back(ScoredNote{best->slot->key, best->score, best->matches, &best->slot->entry});
-    }
-    if (!q.filters.empty()) {
-        index.store_cached_result(std::nullopt);
-    } else {
-        // Every hit, in chunk order, for a narrowing query to start from.
-        std::vector<Candidate> slots;
-        slots.reserve(total);
-        for (const auto& hits : chunk_hits) {
-            for (const Ranked& h : hits) slots.push_back(h.slot);
-        }
-        index.keep_cached_hits(q.terms, std::move(slots));
-    }
-    return build_search_results(top, q.terms, limit,
+    top.reserve(run.best.size());
+    for (const SearchRun::Ranked& r : run.best) top.push_back(ScoredNote{r.slot->key, r.score, r.matches, &r.slot->entry});
+    return top;
+}
+
+SearchResults results_of(const SearchRun& run, const std::vector<ScoredNote>& top) {
+    return build_search_results(top, run.query.terms, run.limit,
                                 [](const SearchEntry& e, const std::vector<std::string>& terms) {
                                     return make_snippets(e, terms);
                                 });
+}
+
+}  // namespace
+
+bool continue_search_run(SearchIndex& index, SearchRun& run, std::size_t processors,
+                         std::chrono::steady_clock::time_point until) {
+    if (run.done && (!run.started || run.stamp == index.stamp())) return true;
+    // Slots held from before a change may be gone: the query starts over.
+    const bool at_once = until == std::chrono::steady_clock::time_point::max();
+    if (!run.started || run.stamp != index.stamp()) {
+        begin_run(index, run);
+        if (at_once && !run.narrowed) take_every_slot(index, run);
+        run.done = false;
+    }
+    // With no time limit every candidate goes in one batch: one share-out among the threads.
+    const std::size_t per_step =
+        at_once ? std::numeric_limits<std::size_t>::max() : kRunBatchPerThread * std::clamp<std::size_t>(processors, 1, 8);
+    const auto all_taken = [&] {
+        return run.narrowed ? run.next >= run.candidates.size() : run.walk == index.entries().end();
+    };
+    while (!all_taken()) {
+        std::span<const SearchIndex::Slot* const> pool;
+        if (run.narrowed) {
+            const std::size_t n = std::min(per_step, run.candidates.size() - run.next);
+            pool = std::span<const SearchIndex::Slot* const>(run.candidates).subspan(run.next, n);
+            run.next += n;
+        } else {
+            run.batch.clear();
+            for (; run.walk != index.entries().end() && run.batch.size() < per_step; ++run.walk)
+                run.batch.push_back(&run.walk->second);
+            pool = run.batch;
+        }
+        score_batch(index, run, pool, processors);
+        if (!all_taken() && std::chrono::steady_clock::now() >= until) return false;
+    }
+    run.done = true;
+    run.batch = {};
+    run.candidates = {};
+    return true;
+}
+
+SearchResults search_run_hits(const SearchRun& run) {
+    if (!run.started) return {};
+    return results_of(run, run_top(run));
+}
+
+SearchResults finish_search_run(SearchIndex& index, SearchRun& run) {
+    if (!run.started) return {};
+    const std::vector<ScoredNote> top = run_top(run);
+    if (!run.query.filters.empty()) {
+        index.store_cached_result(std::nullopt);
+    } else {
+        // Every hit, for a narrowing query to start from.
+        index.keep_cached_hits(run.query.terms, std::move(run.hits));
+        run.hits = {};
+    }
+    return results_of(run, top);
+}
+
+SearchResults search_vault_on(SearchIndex& index, const std::optional<std::string>& vault_root,
+                              std::string_view query, std::size_t limit, std::size_t processors,
+                              const VaultIndex* notes) {
+    SearchRun run = start_search_run(query, vault_root, limit, notes);
+    if (run.done) return {};
+    while (!continue_search_run(index, run, processors, std::chrono::steady_clock::time_point::max())) {
+    }
+    return finish_search_run(index, run);
 }
 
 }  // namespace tavrik

@@ -4,6 +4,7 @@
 // by narrowing the previous result, checking and scoring on up to eight threads, ordering,
 // and up to two snippet lines per returned hit. Never reads the disk.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -91,6 +92,46 @@ std::size_t search_threads(std::size_t candidates, std::size_t processors,
 inline constexpr std::size_t kChunksPerThread = 4;
 std::vector<std::size_t> search_chunks(std::size_t candidates, std::size_t processors,
                                        std::size_t least = kLeastScoredChunk);
+
+// A query answered a batch of candidates at a time, so that a caller on the UI thread can
+// spread a large vault's query over frames; search_vault runs one through at once. The run
+// holds the index's slots: once the index changed (its stamp moved), the next call starts the
+// query over, so a finished run answers exactly what search_vault answers.
+struct SearchRun {
+    struct Ranked {
+        std::uint64_t score = 0;
+        std::uint64_t matches = 0;
+        const SearchIndex::Slot* slot = nullptr;
+    };
+    SearchQuery query;
+    std::optional<std::string> vault_root;
+    std::size_t limit = 0;
+    const VaultIndex* notes = nullptr;  // the note index tag filters read tags from, when given
+    bool started = false;
+    std::uint64_t stamp = 0;  // of the index when started
+    // The candidates are listed (a narrowing query's cached hits, or every slot for a run done
+    // at once) rather than walked in the entries.
+    bool narrowed = false;
+    std::vector<const SearchIndex::Slot*> candidates;
+    std::size_t next = 0;  // the next of them
+    SearchIndex::Entries::const_iterator walk;         // a query over every entry: the next
+    std::vector<const SearchIndex::Slot*> batch;       // the entries taken for one step
+    std::vector<Ranked> best;                          // the first `limit` hits so far, in order
+    std::vector<const SearchIndex::Slot*> hits;        // every hit so far
+    bool done = false;
+};
+
+SearchRun start_search_run(std::string_view query, std::optional<std::string> vault_root, std::size_t limit,
+                           const VaultIndex* notes = nullptr);
+// Checks and scores batches of candidates on up to eight threads (the calling one among them)
+// until every candidate is done or `until` has passed; true once done.
+bool continue_search_run(SearchIndex& index, SearchRun& run, std::size_t processors,
+                         std::chrono::steady_clock::time_point until);
+// The best hits found so far, in order, with their snippets; the index is not changed.
+SearchResults search_run_hits(const SearchRun& run);
+// A done run's hits; caches them (or clears the cache for a query with filters) as
+// search_vault does. A query of neither terms nor filters gives none and changes nothing.
+SearchResults finish_search_run(SearchIndex& index, SearchRun& run);
 
 // `notes`, when given, is the note index that tag filters read tags from.
 SearchResults search_vault(SearchIndex& index, const std::optional<std::string>& vault_root,

@@ -22,6 +22,7 @@
 #include "app/process/repaint_waker.h"
 #include "core/vault/index_queries.h"
 #include "core/vault/note_path.h"
+#include "shared/let_go.h"
 #include "ui/kit/gui/gui_context.h"
 #include "ui/shell/palette/palette_overlay.h"
 #include "ui/shell/palette/palette_results.h"
@@ -45,18 +46,8 @@ constexpr std::size_t kCorpusNotesListedPerFrame = 8192;
 constexpr std::chrono::microseconds kCorpusTakeInPerFrame{4000};
 constexpr std::size_t kCorpusTakeInPart = 256;
 // The same for listing the palette's notes.
-constexpr std::chrono::microseconds kPaletteListingPerFrame{4000};
+constexpr std::chrono::microseconds kPaletteListingPerFrame{1200};
 constexpr std::size_t kPaletteNotesListedPart = 2048;
-
-// Lets go of what a stage is done with on a thread of its own: a large vault's leftovers (a path
-// for every note, the filters an index file kept) take many milliseconds to free.
-template <typename T>
-void let_go_off_thread(T held) {
-    try {
-        std::thread([gone = std::make_shared<T>(std::move(held))]() mutable { gone.reset(); }).detach();
-    } catch (const std::system_error&) {
-    }
-}
 
 // Runs `step(part)` until it reports done or the frame's share is spent; true once done.
 template <typename Step>
@@ -99,6 +90,8 @@ ListedNotes palette_notes(App& app) {
         listed = continue_note_listing(app.tree.nodes, *state.palette_listing, kPaletteNotesListedPart);
     } while (!listed && std::chrono::steady_clock::now() < until);
     if (listed) {
+        // The list from before (a path and a name for every note) is freed off this thread.
+        if (state.palette_notes) let_go_off_thread(std::move(state.palette_notes));
         state.palette_notes = std::make_shared<const std::vector<PaletteNote>>(std::move(*state.palette_listing->notes));
         state.palette_notes_of = app.index_generation;
         state.palette_listing.reset();
@@ -286,6 +279,13 @@ void refresh_corpus_stage(App& app, double now) {
     {
         // Notes more linked to score higher.
         SpanGuard counted("refresh_corpus: link counts");
+        if (state.corpus_links->buckets == 0 && !app.index.entries.empty()) {
+            // The count's table first, in a frame of its own: room for a million names takes
+            // milliseconds to make.
+            (void)continue_link_counting(app.index, *state.corpus_links, 0);
+            if (GuiContext* g = gui_if_any()) g->request_repaint();
+            return;
+        }
         if (!within_frame_share([&](std::size_t part) { return continue_link_counting(app.index, *state.corpus_links, part); }))
             return;
         let_go_off_thread(app.search.set_link_counts(std::move(state.corpus_links->counts)));

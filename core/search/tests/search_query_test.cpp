@@ -400,6 +400,7 @@ TEST(ScoreNote, CountsAgreeWithPlainFinds) {
 }  // namespace tavrik
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/vault/path_compare.h"
 #include "core/vault/vault_index.h"
@@ -524,6 +525,51 @@ TEST(SearchOrder, ChunkedAndNarrowedSearchesEqualThePlainWay) {
             }
         }
     }
+}
+
+// A query run a batch a call, as the palette runs one a frame: until done it shows the best
+// hits so far; a change to the index between the calls starts it over, and it ends with what a
+// whole search of the index as it then is gives, and caches it for a narrowing query.
+TEST(SearchRun, ABatchACallEndsWithWhatAWholeSearchGives) {
+    SearchIndex index;
+    for (int i = 0; i < 5000; ++i) {
+        std::string text = "lantern by the quay " + std::to_string(i % 7) + "\n";
+        if (i % 9 == 0) text += "# lantern\n";
+        index.update_note("/v/f" + std::to_string(i % 11) + "/" + std::to_string(i) + ".md", text, false);
+    }
+    const auto no_time = std::chrono::steady_clock::time_point::min();
+    SearchRun run = start_search_run("lantern", std::string("/v"), 6);
+    EXPECT_FALSE(continue_search_run(index, run, 1, no_time));
+    const SearchResults so_far = search_run_hits(run);
+    EXPECT_EQ(so_far.size(), 6u);
+    EXPECT_FALSE(continue_search_run(index, run, 1, no_time));
+    // A note saved meanwhile, the best hit now.
+    index.update_note("/v/lantern.md", "# lantern\nlantern lantern", false);
+    const std::uint64_t copied_from = index.stamp();
+    EXPECT_NE(SearchIndex(index).stamp(), copied_from);
+    int calls = 0;
+    while (!continue_search_run(index, run, 1, no_time)) ++calls;
+    EXPECT_GE(calls, 3);
+    const SearchResults got = finish_search_run(index, run);
+    const SearchResults want = reference_results(index, "lantern", 6);
+    ASSERT_EQ(got.size(), want.size());
+    ASSERT_EQ(got.front().path, "/v/lantern.md");
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].path, want[i].path) << i;
+        EXPECT_EQ(got[i].snippets, want[i].snippets) << i;
+        EXPECT_EQ(got[i].match_count, want[i].match_count) << i;
+    }
+    // Its hits are kept: a narrowing query starts from them and still finds what it should.
+    ASSERT_NE(index.cached_slots(), nullptr);
+    EXPECT_EQ(index.cached_slots()->size(), 5001u);
+    std::vector<std::string> narrowed;
+    for (const auto& r : search_vault(index, std::string("/v"), "lantern by", 1000)) narrowed.push_back(r.path);
+    EXPECT_EQ(narrowed, reference_order(index, "lantern by", 1000));
+    // A query of nothing is done at once and changes nothing.
+    SearchRun empty = start_search_run("  ", std::nullopt, 6);
+    EXPECT_TRUE(continue_search_run(index, empty, 1, no_time));
+    EXPECT_TRUE(finish_search_run(index, empty).empty());
+    EXPECT_NE(index.cached_slots(), nullptr);
 }
 
 // A tag filter reads the note index's tags when that entry was built from the same file.

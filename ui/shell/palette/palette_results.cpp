@@ -1,6 +1,8 @@
 #include "ui/shell/palette/palette_results.h"
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <numeric>
 #include <optional>
 
@@ -10,6 +12,7 @@
 #include "core/vault/index_queries.h"
 #include "core/vault/vault_index.h"
 #include "perf/clock.h"
+#include "shared/processors.h"
 #include "shared/utf8.h"
 #include "ui/kit/theme/color_words.h"
 #include "ui/shell/palette/tag_prefix.h"
@@ -19,6 +22,8 @@ namespace {
 
 constexpr std::size_t max_rows = 10;
 constexpr std::size_t text_hit_limit = 6;
+// A frame's share of time for checking text-search candidates.
+constexpr std::chrono::microseconds text_search_share{3000};
 
 std::string_view trim_query_start(std::string_view s) {
     while (!s.empty() &&
@@ -46,7 +51,7 @@ char mode_prefix(PaletteMode mode) {
 void ready_prepared(PaletteState& state, const PaletteSources& s) {
     PreparedNotesCache& cache = state.prepared;
     if (!cache.valid || cache.notes_stamp != s.notes_stamp || cache.count != s.notes.size()) {
-        cache.blocks.clear();
+        let_go_of_blocks(cache.blocks);
         cache.blocks.resize((s.notes.size() + PreparedNotesBlock::size - 1) / PreparedNotesBlock::size);
         cache.count = s.notes.size();
         cache.matches.clear();
@@ -247,12 +252,12 @@ palette_row::Note palette_note_entry(const PaletteNote& note, const PaletteSourc
     return {path, std::move(texts.title), std::move(texts.subtitle), colour, note_tags(s.index, path)};
 }
 
-std::vector<PaletteItem> palette_top_hits(std::string_view rest, const PaletteSources& s) {
+namespace {
+
+// A row for each hit, with its first snippet's line.
+std::vector<PaletteItem> palette_hit_rows(const SearchResults& hits, const PaletteSources& s) {
     std::vector<PaletteItem> rows;
-    if (rest.empty() || !s.search || s.search_reading) return rows;
-    std::optional<std::string> root;
-    if (!s.vault_folder.empty()) root = s.vault_folder.string();
-    for (const auto& hit : search_vault(*s.search, root, rest, text_hit_limit, &s.index)) {
+    for (const auto& hit : hits) {
         const std::filesystem::path path(hit.path);
         NoteRowTexts texts = note_row_texts(path, s.vault_folder, s.index);
         palette_row::TextHit row{path,         std::move(texts.title), std::move(texts.subtitle),
@@ -269,6 +274,8 @@ std::vector<PaletteItem> palette_top_hits(std::string_view rest, const PaletteSo
     }
     return rows;
 }
+
+}  // namespace
 
 PaletteMode palette_mode_of(std::string_view query) {
     if (query.empty()) return PaletteMode::Notes;
@@ -359,12 +366,27 @@ const std::vector<PaletteItem>& palette_results(PaletteState& state, const Palet
             cache.rows.clear();
             return cache.rows;
         }
+        cache.valid = false;
         if (!text.valid || text.rest != rest) {
-            text.hits = palette_top_hits(rest, s);
+            // A large vault's query is checked a frame's share at a time; the best hits so
+            // far show meanwhile.
+            if (!text.run || text.run_rest != rest) {
+                std::optional<std::string> root;
+                if (!s.vault_folder.empty()) root = s.vault_folder.string();
+                text.run = std::make_shared<SearchRun>(start_search_run(rest, std::move(root), text_hit_limit, &s.index));
+                text.run_rest = std::string(rest);
+            }
+            if (!continue_search_run(*s.search, *text.run, logical_processors(),
+                                     std::chrono::steady_clock::now() + text_search_share)) {
+                cache.rows = palette_hit_rows(search_run_hits(*text.run), s);
+                cache.scoring = true;
+                return cache.rows;
+            }
+            text.hits = palette_hit_rows(finish_search_run(*s.search, *text.run), s);
+            text.run.reset();
             text.rest = std::string(rest);
             text.valid = true;
         }
-        cache.valid = false;
         cache.rows = text.hits;
         return cache.rows;
     }

@@ -36,9 +36,6 @@ struct PaletteSources {
 // A note as the palette shows it: its path, title and folder, its colour property read as a
 // colour word or hex (none when neither reads it) and its tags.
 palette_row::Note palette_note_entry(const PaletteNote& note, const PaletteSources& sources);
-// The vault search's best hits (at most six) for the rest of a "/" query, each with its first snippet's
-// line; none while the search entries are still being read or for an empty rest.
-std::vector<PaletteItem> palette_top_hits(std::string_view rest, const PaletteSources& sources);
 
 PaletteMode palette_mode_of(std::string_view query);
 // The query without the mode's prefix, trimmed.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shared/let_go.h"
+
 namespace tavrik {
 
 float palette_row_height(const PaletteItem& item) {
@@ -25,6 +27,18 @@ PaletteChoice build_palette_choice(std::string_view picker_id, const PaletteItem
     };
     return std::visit(Make{picker_id}, item);
 }
+
+void let_go_of_blocks(std::vector<std::unique_ptr<PreparedNotesBlock>>& blocks) {
+    // A few blocks free quicker than a thread starts.
+    constexpr std::size_t kFreedHere = 8;
+    std::size_t made = 0;
+    for (const auto& block : blocks) made += block ? 1 : 0;
+    if (made > kFreedHere) let_go_off_thread(std::move(blocks));
+    blocks.clear();
+    blocks.shrink_to_fit();
+}
+
+PreparedNotesCache::~PreparedNotesCache() { let_go_of_blocks(blocks); }
 
 std::size_t palette_window_first(std::size_t first, std::size_t selected, std::size_t rows) {
     first = std::min(first, selected);

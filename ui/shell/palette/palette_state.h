@@ -21,6 +21,8 @@
 
 namespace tavrik {
 
+struct SearchRun;
+
 enum class PaletteMode : std::uint8_t { Notes = 0, Text = 1, Tags = 2, Commands = 3 };
 
 inline constexpr std::size_t palette_window_rows = 10;
@@ -199,10 +201,14 @@ struct PaletteResultCache {
     std::vector<PaletteQueryRows> earlier;
 };
 
+// The hits of the text search's query `rest`; a query searched over several frames runs in
+// `run` (for `run_rest`) meanwhile, its best hits so far shown.
 struct TextSearchCache {
     bool valid = false;
     std::string rest;
     std::vector<PaletteItem> hits;
+    std::shared_ptr<SearchRun> run;
+    std::string run_rest;
 };
 
 // The notes a query's characters matched. A note that misses those characters misses every
@@ -228,7 +234,17 @@ struct PreparedNotesCache {
     std::size_t count = 0;  // the notes the blocks cover
     std::vector<std::unique_ptr<PreparedNotesBlock>> blocks;
     std::vector<QueryNoteMatches> matches;  // the latest last
+
+    PreparedNotesCache() = default;
+    PreparedNotesCache(PreparedNotesCache&&) = default;
+    PreparedNotesCache& operator=(PreparedNotesCache&&) = default;
+    // Many blocks (a text for each of many notes) are freed on a thread of their own, so that
+    // closing the palette on a large vault takes no long frame.
+    ~PreparedNotesCache();
 };
+
+// The blocks taken out of the cache and freed as its destructor frees them.
+void let_go_of_blocks(std::vector<std::unique_ptr<PreparedNotesBlock>>& blocks);
 
 struct PaletteState {
     std::optional<double> opened_at;  // set on the first frame

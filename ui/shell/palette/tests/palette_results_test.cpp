@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/search/search_index.h"
+#include "core/search/search_query.h"
 #include "core/vault/vault_index.h"
 #include "perf/clock.h"
 #include "shared/utf8.h"
@@ -391,6 +392,38 @@ TEST_F(PaletteResultsTest, TextSearchRunsOnceForTheSameRest) {
     EXPECT_EQ(titles("/needle"), (Titles{"=a"}));  // same rest: the cached hits
     state.text_search.valid = false;
     EXPECT_EQ(titles("/needle").size(), 2u);
+}
+
+// A text query over many notes is answered a frame's share at a time: the rows meanwhile are at
+// most six, and once done they are the whole search's hits, in its order.
+TEST_F(PaletteResultsTest, ATextSearchOverManyNotesEndsWithTheWholeSearchsHits) {
+    SearchIndex idx, whole;
+    auto put = [&](const std::string& path, const std::string& text) {
+        idx.update_note(path, text, false);
+        whole.update_note(path, text, false);
+    };
+    for (int i = 0; i < 30'000; ++i) {
+        std::string text = "a lantern by the quay " + std::to_string(i) + "\n";
+        if (i % 7 == 0) text += "# lantern\n";
+        if (i % 13 == 0) text += "lantern lantern\n";
+        put("/v/f" + std::to_string(i % 17) + "/n" + std::to_string(i) + ".md", text);
+    }
+    put("/v/lantern.md", "# lantern\nlantern");
+    search = &idx;
+    state.query = "/lantern";
+    std::vector<PaletteItem> rows;
+    int frames = 0;
+    for (; frames < 10'000; ++frames) {
+        rows = palette_results(state, sources());
+        if (!state.results.scoring) break;
+        EXPECT_LE(rows.size(), 6u);
+    }
+    std::vector<std::string> got, want;
+    for (const PaletteItem& row : rows) got.push_back(std::get<palette_row::TextHit>(row).path.string());
+    for (const auto& hit : search_vault(whole, std::string("/v"), "lantern", 6)) want.push_back(hit.path);
+    EXPECT_EQ(got, want);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), "/v/lantern.md");
 }
 
 TEST(PalettePicker, TitleMatchesBeforeSubtitleMatches) {
