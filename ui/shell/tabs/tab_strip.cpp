@@ -187,7 +187,8 @@ std::vector<TabAction> tab_strip(const KitContext& kit, const ImRect& rect, std:
 
     float next = rects.empty() ? layout.x0 : rects.back().Max.x + tab_gap;
     if (layout.hidden() > 0) {
-        const std::string text = "+" + std::to_string(layout.hidden());
+        std::string text = std::to_string(layout.hidden());
+        text.insert(text.begin(), '+');
         GalleyPtr label = face_text(kit, text, 13.0f, 560.0f, Color32::placeholder(), 40.0f);
         const ImRect b(next, cy - 15.0f, next + std::min(width_of(label) + 32.0f, 58.0f), cy + 15.0f);
         Response more = interact(b, id_with(make_id("tabs-more"), group.group), Sense::clicks());
