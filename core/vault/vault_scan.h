@@ -111,15 +111,15 @@ std::vector<ScanRead> read_scan_items(const std::filesystem::path& root, Fs& fs,
                                       unsigned processors = logical_processors(),
                                       const SpawnThread& spawn = spawn_thread);
 
-// Runs work on consecutive chunks of chunk_length items, each on a worker of its own, and
-// concatenates their results in chunk order. A fault in a worker is raised again here once the
-// workers are joined; a chunk whose worker cannot start runs on the calling thread.
 // Runs task(c) for chunks 0..count-1, each on a worker of its own; chunk 0 on the calling
 // thread (after the workers started) when first_on_caller. A chunk whose worker cannot start
 // runs on the calling thread. Every worker is joined before it returns; tasks must not throw.
 void run_chunk_tasks(std::size_t count, const std::function<void(std::size_t)>& task, bool first_on_caller,
                      const SpawnThread& spawn);
 
+// Runs work on consecutive chunks of chunk_length items, each on a worker of its own, and
+// concatenates their results in chunk order. A fault in a worker is raised again here once the
+// workers are joined; a chunk whose worker cannot start runs on the calling thread.
 template <typename Item, typename Work>
 auto parallel_chunks(std::span<const Item> items, std::size_t chunk_length, Work work,
                      const SpawnThread& spawn = spawn_thread)
