@@ -314,11 +314,16 @@ FsResult<std::string> read_open_file(int fd, const stdfs::path& disk, std::uint6
         ::close(fd);
         return larger_than(disk.native(), max_bytes);
     }
-    std::string out;
-    out.reserve(static_cast<std::size_t>(st.st_size));
+    // The size it had is read straight into the result; what a file that grows meanwhile adds
+    // comes through the buffer.
+    std::string out(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t have = 0;
     char buf[65536];
     while (true) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        const bool direct = have < out.size();
+        char* into = direct ? out.data() + have : buf;
+        const std::size_t room = direct ? out.size() - have : sizeof buf;
+        ssize_t n = ::read(fd, into, room);
         if (n < 0) {
             if (errno == EINTR) continue;
             auto err = errno_error(disk);
@@ -326,14 +331,18 @@ FsResult<std::string> read_open_file(int fd, const stdfs::path& disk, std::uint6
             return err;
         }
         if (n == 0) break;
-        // A file that grows while it is read still stops at the limit.
-        if (out.size() + static_cast<std::size_t>(n) > max_bytes) {
-            ::close(fd);
-            return larger_than(disk.native(), max_bytes);
+        if (!direct) {
+            // A file that grows while it is read still stops at the limit.
+            if (out.size() + static_cast<std::size_t>(n) > max_bytes) {
+                ::close(fd);
+                return larger_than(disk.native(), max_bytes);
+            }
+            out.append(buf, static_cast<std::size_t>(n));
         }
-        out.append(buf, static_cast<std::size_t>(n));
+        have += static_cast<std::size_t>(n);
     }
     ::close(fd);
+    out.resize(have);  // a file that shrank meanwhile
     return out;
 }
 

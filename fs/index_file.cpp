@@ -109,14 +109,20 @@ std::optional<DecodedIndex> decode_index(std::string_view file, std::string_view
     return out;
 }
 
-bool accept_outside_body(DecodedIndex& index, std::uint64_t id, std::string body) {
+std::optional<std::uint64_t> outside_body_digest(const DecodedIndex& index, std::uint64_t id, std::size_t length) {
     for (const auto& record : index.records) {
         if (record.id != id) continue;
-        if (!record.kept_outside || record.length != body.size() || record.fourth != fnv1a64(body)) return false;
-        index.outside.push_back({id, std::move(body)});
-        return true;
+        if (!record.kept_outside || record.length != length) return std::nullopt;
+        return record.fourth;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool accept_outside_body(DecodedIndex& index, std::uint64_t id, std::string body) {
+    const std::optional<std::uint64_t> digest = outside_body_digest(index, id, body.size());
+    if (!digest || *digest != fnv1a64(body)) return false;
+    index.outside.push_back({id, std::move(body)});
+    return true;
 }
 
 std::optional<std::string_view> find_section(const DecodedIndex& index, std::uint64_t id) {

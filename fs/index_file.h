@@ -73,6 +73,10 @@ std::optional<DecodedIndex> decode_index(std::string_view file, std::string_view
 // Adds a body kept outside when a record of that id is kept outside and the body matches
 // its length and digest; false otherwise.
 bool accept_outside_body(DecodedIndex& index, std::uint64_t id, std::string body);
+// The digest (fnv1a64) a body kept outside for that id must have, when its record is kept
+// outside and gives that length; none otherwise. For a caller that checks the digest while
+// it already decodes the body (accept_outside_body checks before it adds).
+std::optional<std::uint64_t> outside_body_digest(const DecodedIndex& index, std::uint64_t id, std::size_t length);
 
 // The body of the first record with that id: a view into the blob area or an outside body.
 std::optional<std::string_view> find_section(const DecodedIndex& index, std::uint64_t id);

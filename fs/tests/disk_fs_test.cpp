@@ -247,6 +247,15 @@ TEST_F(DiskFsTest, ReadWithMetaReadsPastAStaleSize) {
     EXPECT_TRUE(bytes.empty());
 }
 
+// A file read in many reads comes back whole, byte for byte.
+TEST_F(DiskFsTest, AFileOfManyReadsComesBackWhole) {
+    std::string text(300'001, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+    ASSERT_TRUE(fs_->write("long.md", text));
+    EXPECT_EQ(fs_->read("long.md").value(), text);
+    EXPECT_EQ(read_disk_file(root_ / "long.md").value(), text);
+}
+
 TEST_F(DiskFsTest, CreateNewAndAppend) {
     ASSERT_TRUE(fs_->create_new("x/new.md", "first"));
     auto again = fs_->create_new("x/new.md", "second");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "app/process/logging/log.h"
@@ -64,10 +66,13 @@ IndexTarget index_body_path(const std::filesystem::path& vault, std::uint64_t ke
 
 namespace {
 
-// Takes the bodies kept outside the file into the decoded container, then its entries.
+// Takes the bodies kept outside the file into the decoded container, then its entries. The
+// bodies' digests are worked out beside the decode (a large vault's body is hundreds of MB, and
+// its digest goes a byte at a time): when one does not match, what was decoded is let go of
+// and the entries are decoded again without the bodies that failed.
 VaultIndex index_of_decoded(DecodedIndex& decoded, const std::filesystem::path& vault, Fs* fs) {
-    VaultIndex index;
     const bool on_disk = fs == nullptr || fs->is_on_disk();
+    std::vector<std::uint64_t> digests;  // of decoded.outside, in its order
     for (const IndexRecord& record : decoded.records) {
         if (!record.kept_outside) continue;
         IndexTarget target = index_body_path(vault, record.id, on_disk);
@@ -78,8 +83,35 @@ VaultIndex index_of_decoded(DecodedIndex& decoded, const std::filesystem::path& 
             FsResult<std::string> read = fs->read(inside->path);
             if (read) body = std::move(*read);
         }
-        (void)accept_outside_body(decoded, record.id, std::move(body));
+        if (std::optional<std::uint64_t> digest = outside_body_digest(decoded, record.id, body.size())) {
+            decoded.outside.push_back({record.id, std::move(body)});
+            digests.push_back(*digest);
+        }
     }
+    // decoded.outside no longer changes while the checker reads it.
+    std::vector<char> matches(digests.size(), 1);
+    auto check = [&decoded, &digests, &matches] {
+        for (std::size_t i = 0; i < digests.size(); ++i) matches[i] = fnv1a64(decoded.outside[i].body) == digests[i];
+    };
+    VaultIndex index;
+    {
+        std::jthread checker;
+        if (!digests.empty()) {
+            try {
+                checker = std::jthread(check);
+            } catch (const std::system_error&) {
+                check();
+            }
+        }
+        load_index_entries(index, decoded);
+    }
+    if (std::find(matches.begin(), matches.end(), 0) == matches.end()) return index;
+    std::vector<OutsideBody> kept;
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        if (matches[i]) kept.push_back(std::move(decoded.outside[i]));
+    }
+    decoded.outside = std::move(kept);
+    index = VaultIndex{};
     load_index_entries(index, decoded);
     return index;
 }

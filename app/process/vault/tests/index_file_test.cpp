@@ -74,6 +74,14 @@ TEST(IndexFile, AFolderVaultsLargeBodyIsKeptBesideItsIndexInTheConfigurationHome
     const std::string bytes = read_index_bytes(file);
     const std::string label = vault::lossy_utf8(root.native());
     EXPECT_EQ(index_from_bytes(bytes, label, root).entries.size(), 2000u);
+    // A body of the right length that still decodes, one title changed: its digest fails,
+    // although the decode it is checked beside took it in.
+    std::string changed = testing_app::read_file(body);
+    const std::size_t title = changed.find("number 1234");
+    ASSERT_NE(title, std::string::npos);
+    changed[title] = 'N';
+    testing_app::write_file(body, changed);
+    EXPECT_TRUE(index_from_bytes(bytes, label, root).entries.empty());
     testing_app::write_file(body, "not the body");
     EXPECT_TRUE(index_from_bytes(bytes, label, root).entries.empty());
     EXPECT_TRUE(index_from_bytes(bytes, "another vault", root).entries.empty());
