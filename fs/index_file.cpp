@@ -118,12 +118,6 @@ std::optional<std::uint64_t> outside_body_digest(const DecodedIndex& index, std:
     return std::nullopt;
 }
 
-bool accept_outside_body(DecodedIndex& index, std::uint64_t id, std::string body) {
-    const std::optional<std::uint64_t> digest = outside_body_digest(index, id, body.size());
-    if (!digest || *digest != fnv1a64(body)) return false;
-    index.outside.push_back({id, std::move(body)});
-    return true;
-}
 
 std::optional<std::string_view> find_section(const DecodedIndex& index, std::uint64_t id) {
     for (const auto& record : index.records) {

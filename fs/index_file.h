@@ -61,7 +61,7 @@ struct IndexRecord {
 
 struct DecodedIndex {
     std::vector<IndexRecord> records;
-    std::vector<OutsideBody> outside;  // filled by the caller with bodies that match
+    std::vector<OutsideBody> outside;  // filled by the caller (outside_body_digest)
     std::string_view blob;             // a view into the file bytes
 };
 
@@ -70,12 +70,10 @@ EncodedIndex encode_index(IndexInput input);
 // None unless the bytes are an index file of this format for exactly this root text.
 std::optional<DecodedIndex> decode_index(std::string_view file, std::string_view expected_root);
 
-// Adds a body kept outside when a record of that id is kept outside and the body matches
-// its length and digest; false otherwise.
-bool accept_outside_body(DecodedIndex& index, std::uint64_t id, std::string body);
 // The digest (fnv1a64) a body kept outside for that id must have, when its record is kept
-// outside and gives that length; none otherwise. For a caller that checks the digest while
-// it already decodes the body (accept_outside_body checks before it adds).
+// outside and gives that length; none otherwise. The caller adds a body whose digest matches
+// to `outside` (or checks it beside decoding the body, and lets go of what that decoded when
+// it does not match).
 std::optional<std::uint64_t> outside_body_digest(const DecodedIndex& index, std::uint64_t id, std::size_t length);
 
 // The body of the first record with that id: a view into the blob area or an outside body.

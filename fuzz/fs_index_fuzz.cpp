@@ -10,7 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto index = tavrik::decode_index(bytes, "/v");
     if (!index) return 0;
     for (const auto& record : index->records) {
-        if (record.kept_outside) (void)tavrik::accept_outside_body(*index, record.id, std::string(bytes.substr(0, 16)));
+        const std::string_view outside = bytes.substr(0, 16);
+        if (tavrik::outside_body_digest(*index, record.id, outside.size()))
+            index->outside.push_back({record.id, std::string(outside)});
         auto body = tavrik::find_section(*index, record.id);
         if (!body) continue;
         std::size_t cursor = 0;

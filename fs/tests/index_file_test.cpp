@@ -94,11 +94,16 @@ TEST(IndexFile, KeepingOutsideWithHysteresis) {
         }
         EXPECT_EQ(decoded->records[0].fourth, fnv1a64(encoded.outside[0].body));
         EXPECT_FALSE(find_section(*decoded, 3));  // not handed back yet
+        // The digest a body must have comes only with the record's own length.
         std::string stale = encoded.outside[0].body;
         stale[5] = 'y';
-        EXPECT_FALSE(accept_outside_body(*decoded, 3, stale));
-        EXPECT_FALSE(find_section(*decoded, 3));
-        EXPECT_TRUE(accept_outside_body(*decoded, 3, encoded.outside[0].body));
+        const std::optional<std::uint64_t> digest = outside_body_digest(*decoded, 3, stale.size());
+        ASSERT_TRUE(digest);
+        EXPECT_EQ(*digest, fnv1a64(encoded.outside[0].body));
+        EXPECT_NE(*digest, fnv1a64(stale));
+        EXPECT_FALSE(outside_body_digest(*decoded, 3, stale.size() + 1));
+        EXPECT_FALSE(outside_body_digest(*decoded, 4, stale.size()));
+        decoded->outside.push_back({3, encoded.outside[0].body});
         EXPECT_EQ(find_section(*decoded, 3)->size(), c.body_size);
     }
 }
