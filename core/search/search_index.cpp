@@ -219,11 +219,16 @@ ScanBasis SearchIndex::take_scan_basis() {
     basis.times = times_;
     basis.stored = std::move(stored_);
     stored_.reset();
+    basis.read_stored = std::move(read_stored_);
+    read_stored_.reset();
     return basis;
 }
 
 SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes,
                                ScanBasis basis) {
+    if (!basis.stored && basis.read_stored && *basis.read_stored)
+        basis.stored = std::make_shared<const StoredFilters>((*basis.read_stored)());
+    basis.read_stored.reset();
     SearchScanResult result;
     for (const std::filesystem::path& note : notes) {
         const std::string full = note.native();
@@ -338,6 +343,10 @@ std::unordered_map<std::string, std::uint32_t> SearchIndex::set_link_counts(
 
 void SearchIndex::set_stored_filters(StoredFilters stored) {
     stored_ = std::make_shared<const StoredFilters>(std::move(stored));
+}
+
+void SearchIndex::set_stored_filters_reader(StoredFiltersReader read) {
+    read_stored_ = read ? std::make_shared<const StoredFiltersReader>(std::move(read)) : nullptr;
 }
 
 const SearchEntry* SearchIndex::find(std::string_view path) const {

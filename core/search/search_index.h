@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,11 +62,17 @@ SearchEntry build_search_entry(std::string_view path, std::string text,
                                const std::vector<std::uint64_t>* given_words);
 
 using StoredFilters = std::unordered_map<std::string, StoredFilter>;  // by path_key
+// Reads stored filters kept in a file of their own, once a scan needs them: a large vault's are
+// hundreds of MB, which neither the start nor the heap until the first search should pay for.
+// Empty when the file changed or can't be read. Called on the scan's thread.
+using StoredFiltersReader = std::function<StoredFilters()>;
 
 // What a scan starts from; shared with the index, never copied entry by entry.
 struct ScanBasis {
     EntryTimes times;
     std::shared_ptr<const StoredFilters> stored;
+    // Read into `stored` by the scan when that is empty.
+    std::shared_ptr<const StoredFiltersReader> read_stored;
 };
 
 struct SearchScanResult {
@@ -141,7 +148,14 @@ public:
     void set_stored_filters(StoredFilters stored);
     // Filters kept from the index file, for a scan to reuse; none once a scan took them.
     const std::shared_ptr<const StoredFilters>& stored_filters() const { return stored_; }
-    void drop_stored_filters() { stored_.reset(); }
+    // Stored filters for the scan to read itself, when the index file kept them apart; taken
+    // with the others.
+    void set_stored_filters_reader(StoredFiltersReader read);
+    const std::shared_ptr<const StoredFiltersReader>& stored_filters_reader() const { return read_stored_; }
+    void drop_stored_filters() {
+        stored_.reset();
+        read_stored_.reset();
+    }
     // Every entry's file time, shared: a copy costs no more than a pointer per shard.
     const EntryTimes& entry_times() const { return times_; }
 
@@ -189,6 +203,7 @@ private:
     const Entries* slots_of_ = nullptr;
     bool slots_stale_ = false;
     std::shared_ptr<const StoredFilters> stored_;
+    std::shared_ptr<const StoredFiltersReader> read_stored_;
     std::unordered_map<std::string, std::uint32_t> link_counts_;
     std::optional<CachedResult> cached_;
     // Every change to the entries resets `cached_`; a copied or moved index has other entries,

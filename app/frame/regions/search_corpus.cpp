@@ -13,6 +13,7 @@ ScanBasis search_scan_basis(const SearchIndex& index) {
     ScanBasis basis;
     basis.times = index.entry_times();
     basis.stored = index.stored_filters();
+    basis.read_stored = index.stored_filters_reader();
     return basis;
 }
 

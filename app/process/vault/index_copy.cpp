@@ -74,7 +74,9 @@ VaultIndex index_of_decoded(DecodedIndex& decoded, const std::filesystem::path& 
     const bool on_disk = fs == nullptr || fs->is_on_disk();
     std::vector<std::uint64_t> digests;  // of decoded.outside, in its order
     for (const IndexRecord& record : decoded.records) {
-        if (!record.kept_outside) continue;
+        // Only the entries are decoded here (the search filters' body is read when a scan
+        // asks for it).
+        if (!record.kept_outside || record.id != kIndexEntriesRecord) continue;
         IndexTarget target = index_body_path(vault, record.id, on_disk);
         std::string body;
         if (const auto* disk = std::get_if<std::filesystem::path>(&target)) {
@@ -116,6 +118,30 @@ VaultIndex index_of_decoded(DecodedIndex& decoded, const std::filesystem::path& 
     return index;
 }
 
+// The search filters' body, when the file keeps it apart, read from disk and checked against
+// the record the file gave when a scan calls for it. A folder vault's bodies only: an
+// encrypted vault's would need its file system then.
+StoredFiltersReader outside_filters_reader(const DecodedIndex& decoded, std::string_view root_text,
+                                           const std::filesystem::path& vault, Fs* fs) {
+    const bool on_disk = fs == nullptr || fs->is_on_disk();
+    for (const IndexRecord& record : decoded.records) {
+        if (record.id != SEARCH_SECTION_ID) continue;
+        if (!record.kept_outside || !on_disk) return {};
+        const IndexTarget target = index_body_path(vault, record.id, true);
+        const auto* file = std::get_if<std::filesystem::path>(&target);
+        if (!file) return {};
+        return [file = *file, record, root = std::string(root_text)]() -> StoredFilters {
+            FsResult<std::string> body = read_disk_file(file);
+            if (!body || body->size() != record.length || fnv1a64(*body) != record.fourth) return {};
+            DecodedIndex alone;
+            alone.records.push_back(record);
+            alone.outside.push_back({record.id, std::move(*body)});
+            return decode_search_section(alone, root);
+        };
+    }
+    return {};
+}
+
 }  // namespace
 
 VaultIndex index_from_bytes(std::string_view bytes, std::string_view root_text, const std::filesystem::path& vault,
@@ -132,9 +158,10 @@ IndexFileParts index_parts_from_bytes(std::string_view bytes, std::string_view r
     if (bytes.empty()) return parts;
     std::optional<DecodedIndex> decoded = decode_index(bytes, root_text);
     if (!decoded) return parts;
-    // As the single readers see them: the sizes and filters before outside bodies are taken in.
+    // The sizes and the filters kept inside the file, before the entries' body is taken in.
     parts.picture_sizes = decode_picture_sizes(*decoded, root_text);
     parts.stored_filters = decode_search_section(*decoded, root_text);
+    parts.stored_filters_reader = outside_filters_reader(*decoded, root_text, vault, fs);
     parts.index = index_of_decoded(*decoded, vault, fs);
     return parts;
 }

@@ -57,10 +57,13 @@ struct EncodedIndexFile {
 };
 // The index, the picture sizes (as full paths) and the search filters (by full path) an index
 // file kept, from one decoding of the bytes; all empty for other roots or damaged bytes.
+// Search filters kept in a body of their own are not read here: the reader reads them, and
+// checks them against the file's record, when the first search scan asks.
 struct IndexFileParts {
     VaultIndex index;
     std::vector<DecodedPictureSize> picture_sizes;
     std::unordered_map<std::string, StoredFilter> stored_filters;
+    StoredFiltersReader stored_filters_reader;
 };
 IndexFileParts index_parts_from_bytes(std::string_view bytes, std::string_view root_text,
                                       const std::filesystem::path& vault, Fs* fs = nullptr);

@@ -126,7 +126,8 @@ void startup_index_job(std::filesystem::path vault) {
     if (parts.index.entries.empty() && !first_scan_in_background(tree.nodes))
         scan_vault(parts.index, fs, tree.nodes);
     store_startup_index(StartupIndex{path, std::move(parts.index), std::move(tree), std::move(links),
-                                     std::move(parts.picture_sizes), std::move(parts.stored_filters), true});
+                                     std::move(parts.picture_sizes), std::move(parts.stored_filters),
+                                     std::move(parts.stored_filters_reader), true});
     // Off the start: the opening no longer waits for this walk of the whole vault.
     remove_write_temporaries_of(path);
 }

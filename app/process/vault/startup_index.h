@@ -29,6 +29,7 @@ struct StartupIndex {
     LinkLookup links;
     std::vector<DecodedPictureSize> picture_sizes;  // the picture sizes the index file kept
     std::unordered_map<std::string, StoredFilter> stored_filters;  // and its search filters
+    StoredFiltersReader stored_filters_reader;  // or what reads them, kept apart, when asked
     // The reader removes unfinished writes (remove_stale_write_temporaries) once it stored its
     // result; false when it will not, and the opening has them removed itself.
     bool removes_write_temporaries = false;

@@ -70,6 +70,7 @@ LoadedIndex load_index(App& app, const std::filesystem::path& location, Fs& fs) 
             app.links = std::move(early->links);
             sizes = std::move(early->picture_sizes);
             app.search.set_stored_filters(std::move(early->stored_filters));
+            app.search.set_stored_filters_reader(std::move(early->stored_filters_reader));
         } else {
             std::string bytes;
             if (std::optional<std::filesystem::path> file = index_file_path(location)) bytes = read_index_bytes(*file);
@@ -77,6 +78,7 @@ LoadedIndex load_index(App& app, const std::filesystem::path& location, Fs& fs) 
             app.index = std::move(parts.index);
             sizes = std::move(parts.picture_sizes);
             app.search.set_stored_filters(std::move(parts.stored_filters));
+            app.search.set_stored_filters_reader(std::move(parts.stored_filters_reader));
         }
         std::vector<KnownSize> known;
         for (DecodedPictureSize& size : sizes) known.push_back({std::move(size.path), size.width, size.height});

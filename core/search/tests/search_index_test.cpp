@@ -195,6 +195,22 @@ TEST_F(ScanFixture, SectionRoundTripReusesStoredFilters) {
     fresh.build(*fs, read_vault_tree(*fs));
     EXPECT_EQ(fresh.find(a)->filter.words, (std::vector<std::uint64_t>{~std::uint64_t{0}}));
     EXPECT_FALSE(fresh.stored_filters());
+
+    // Filters kept apart are read by the scan, once, and taken as those handed in are.
+    int reads = 0;
+    SearchIndex later;
+    later.set_stored_filters_reader([&] {
+        ++reads;
+        StoredFilters kept;
+        kept[a] = StoredFilter{index.find(a)->time, {~std::uint64_t{0}}};
+        return kept;
+    });
+    later.build(*fs, read_vault_tree(*fs));
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(later.find(a)->filter.words, (std::vector<std::uint64_t>{~std::uint64_t{0}}));
+    EXPECT_FALSE(later.stored_filters_reader());
+    EXPECT_NE(later.find(path_key((root / "Notes/b.md").native()))->filter.words,
+              (std::vector<std::uint64_t>{~std::uint64_t{0}}));
 }
 
 // Section 3 bytes: string table, count, then the given entries (word count as stated).

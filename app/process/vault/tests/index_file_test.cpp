@@ -371,5 +371,47 @@ TEST(IndexFile, SearchFiltersAreSavedAndOpenedAgain) {
     EXPECT_EQ(again.search.stored_filters()->size(), 1u);
 }
 
+// A large vault's filters go in a body file of their own. The opening decodes none of them; the
+// first search scan reads them through the reader it is handed, checked against the index
+// file's record, so a body that changed since gives none.
+TEST(IndexFile, SearchFiltersKeptApartAreReadWhenTheScanAsks) {
+    TempHomes homes;
+    const stdfs::path root = homes.root / "Large search vault";
+    stdfs::create_directories(root);
+    constexpr std::size_t kNotes = 3000;
+    for (std::size_t i = 0; i < kNotes; ++i)
+        ASSERT_TRUE(write_file_atomic(root / ("n" + std::to_string(i) + ".md"), "alpha text " + std::to_string(i)).ok());
+    App app;
+    app.persists = true;
+    app.vault_path = root;
+    app.fs = std::make_shared<DiskFs>(root);
+    app.search.build(*app.fs, read_vault_tree(*app.fs));
+    app.index.dirty = true;
+    save_index(app);
+    wait_for_state_writes();
+    const stdfs::path body = std::get<stdfs::path>(index_body_path(root, SEARCH_SECTION_ID, true));
+    ASSERT_TRUE(stdfs::exists(body));
+
+    App again;
+    again.persists = true;
+    open_vault(again, root, std::make_shared<DiskFs>(root), 0.0);
+    EXPECT_TRUE(!again.search.stored_filters() || again.search.stored_filters()->empty());
+    ASSERT_TRUE(again.search.stored_filters_reader());
+    const StoredFiltersReader& read = *again.search.stored_filters_reader();
+    const StoredFilters stored = read();
+    ASSERT_EQ(stored.size(), kNotes);
+    const std::string key = path_key((root / "n1234.md").native());
+    EXPECT_EQ(stored.at(key).words, app.search.find(key)->filter.words);
+
+    std::string changed = testing_app::read_file(body);
+    changed[changed.size() / 2] ^= 0x01;
+    testing_app::write_file(body, changed);
+    EXPECT_TRUE(read().empty());
+    testing_app::write_file(body, "not the body");
+    EXPECT_TRUE(read().empty());
+    stdfs::remove(body);
+    EXPECT_TRUE(read().empty());
+}
+
 }  // namespace
 }  // namespace tavrik
