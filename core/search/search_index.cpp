@@ -226,7 +226,7 @@ ScanBasis SearchIndex::take_scan_basis() {
 
 SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes,
                                ScanBasis basis) {
-    if (!basis.stored && basis.read_stored && *basis.read_stored)
+    if ((!basis.stored || basis.stored->empty()) && basis.read_stored && *basis.read_stored)
         basis.stored = std::make_shared<const StoredFilters>((*basis.read_stored)());
     basis.read_stored.reset();
     SearchScanResult result;

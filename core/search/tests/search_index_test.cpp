@@ -196,9 +196,11 @@ TEST_F(ScanFixture, SectionRoundTripReusesStoredFilters) {
     EXPECT_EQ(fresh.find(a)->filter.words, (std::vector<std::uint64_t>{~std::uint64_t{0}}));
     EXPECT_FALSE(fresh.stored_filters());
 
-    // Filters kept apart are read by the scan, once, and taken as those handed in are.
+    // Filters kept apart are read by the scan, once, and taken as those handed in are; the
+    // opening hands those it found inside the file too, none here.
     int reads = 0;
     SearchIndex later;
+    later.set_stored_filters({});
     later.set_stored_filters_reader([&] {
         ++reads;
         StoredFilters kept;

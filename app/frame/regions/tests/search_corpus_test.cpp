@@ -11,8 +11,13 @@
 #include "app/frame/regions/regions_state.h"
 #include "app/frame/regions/search_corpus.h"
 #include "app/notes/documents/tests/temp_vault.h"
+#include "app/process/vault/index_copy.h"
 #include "app/process/vault/rescan.h"
+#include "app/vaults/opening/open_vault.h"
+#include "core/vault/state_writer.h"
+#include "core/vault/vault_tree.h"
 #include "core/search/search_query.h"
+#include "core/search/search_section.h"
 #include "fs/disk_fs.h"
 #include "fs/mem_fs.h"
 
@@ -244,6 +249,52 @@ TEST(SearchCorpus, TheStagesCorpusFindsWhatAWholeBuildFindsAndLetsGoOfItsStart) 
     EXPECT_TRUE(kept.expired());
     EXPECT_LE(regions_state(v.app).palette_notes.use_count(), 1);
     EXPECT_EQ(v.app.search.entry_times().size(), 3u);
+}
+
+// A large vault's index file keeps its search filters in a body of their own; the first corpus
+// after the next opening starts from them: a note unchanged on disk since takes its stored
+// filter (here one made to pass every test) rather than computing it again.
+TEST(SearchCorpus, TheFirstCorpusAfterAnOpeningTakesTheFiltersKeptApart) {
+    testing_app::TempHomes homes;
+    const std::filesystem::path root = homes.root / "Large";
+    std::filesystem::create_directories(root);
+    constexpr std::size_t kNotes = 3000;
+    for (std::size_t i = 0; i < kNotes; ++i)
+        testing_app::write_file(root / ("n" + std::to_string(i) + ".md"), "alpha text " + std::to_string(i));
+    const std::string marked = (root / "n7.md").native();
+    const std::vector<std::uint64_t> every_bit{~std::uint64_t{0}};
+    {
+        App app;
+        app.persists = true;
+        app.vault_path = root;
+        app.fs = std::make_shared<DiskFs>(root);
+        app.search.build(*app.fs, read_vault_tree(*app.fs));
+        SearchEntry entry = *app.search.find(marked);
+        entry.filter.words = every_bit;
+        app.search.put_entry(marked, std::move(entry));
+        app.index.dirty = true;
+        save_index(app);
+        wait_for_state_writes();
+    }
+    ASSERT_TRUE(std::filesystem::exists(std::get<std::filesystem::path>(index_body_path(root, SEARCH_SECTION_ID, true))));
+
+    App again;
+    again.persists = true;
+    open_vault(again, root, std::make_shared<DiskFs>(root), 0.0);
+    ASSERT_TRUE(again.search.stored_filters_reader());
+    again.corpus_wanted = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!again.corpus_ready && std::chrono::steady_clock::now() < deadline) {
+        refresh_corpus_stage(again, 0.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(again.corpus_ready);
+    EXPECT_EQ(again.search.entries().size(), kNotes);
+    ASSERT_TRUE(again.search.find(marked));
+    EXPECT_EQ(again.search.find(marked)->filter.words, every_bit);
+    EXPECT_NE(again.search.find((root / "n8.md").native())->filter.words, every_bit);
+    EXPECT_EQ(hits(again.search, "\"text 2999\""), (std::vector<std::pair<std::string, std::uint64_t>>{{(root / "n2999.md").native(), 1}}));
+    EXPECT_FALSE(again.search.stored_filters_reader());
 }
 
 TEST(SearchCorpus, ClosingTheSearchLetsGoOfItsHits) {
