@@ -342,6 +342,17 @@ TEST(IndexFile, KnownPictureSizesAreSavedAndOpenedAgain) {
     EXPECT_EQ(known_image_sizes(*again.images), (std::vector<KnownSize>{{(root / "a.png").string(), 40, 30}}));
 }
 
+// Opens the vault in app, builds its search corpus and saves the index file with it.
+void save_with_search(App& app, const stdfs::path& root) {
+    app.persists = true;
+    app.vault_path = root;
+    app.fs = std::make_shared<DiskFs>(root);
+    app.search.build(*app.fs, read_vault_tree(*app.fs));
+    app.index.dirty = true;
+    save_index(app);
+    wait_for_state_writes();
+}
+
 // The search filters travel through the index file too: the next opening of the vault holds
 // them for its first search scan, which copies them for notes that did not change.
 TEST(IndexFile, SearchFiltersAreSavedAndOpenedAgain) {
@@ -350,13 +361,7 @@ TEST(IndexFile, SearchFiltersAreSavedAndOpenedAgain) {
     stdfs::create_directories(root);
     ASSERT_TRUE(write_file_atomic(root / "a.md", "alpha text").ok());
     App app;
-    app.persists = true;
-    app.vault_path = root;
-    app.fs = std::make_shared<DiskFs>(root);
-    app.search.build(*app.fs, read_vault_tree(*app.fs));
-    app.index.dirty = true;
-    save_index(app);
-    wait_for_state_writes();
+    save_with_search(app, root);
     const std::string key = path_key((root / "a.md").native());
     const std::string bytes = read_index_bytes(index_file_path(root).value());
     const auto stored = index_parts_from_bytes(bytes, vault::lossy_utf8(root.native()), root).stored_filters;
@@ -382,13 +387,7 @@ TEST(IndexFile, SearchFiltersKeptApartAreReadWhenTheScanAsks) {
     for (std::size_t i = 0; i < kNotes; ++i)
         ASSERT_TRUE(write_file_atomic(root / ("n" + std::to_string(i) + ".md"), "alpha text " + std::to_string(i)).ok());
     App app;
-    app.persists = true;
-    app.vault_path = root;
-    app.fs = std::make_shared<DiskFs>(root);
-    app.search.build(*app.fs, read_vault_tree(*app.fs));
-    app.index.dirty = true;
-    save_index(app);
-    wait_for_state_writes();
+    save_with_search(app, root);
     const stdfs::path body = std::get<stdfs::path>(index_body_path(root, SEARCH_SECTION_ID, true));
     ASSERT_TRUE(stdfs::exists(body));
 
