@@ -52,6 +52,8 @@ bool is_note_path(std::string_view path) {
 bool stem_matches(std::string_view path, std::string_view name) {
     auto stem = note_path_stem(path);
     if (!stem) return false;
+    // A stem in UTF-8 is its own lossy form: a folder's walk for its note copies no name.
+    if (is_utf8(*stem)) return vault::equals_ascii_nocase(*stem, name);
     return vault::equals_ascii_nocase(vault::lossy_utf8(*stem), name);
 }
 

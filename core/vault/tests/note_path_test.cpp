@@ -39,6 +39,9 @@ TEST(NotePath, StemMatchesFoldsOnlyAscii) {
     EXPECT_FALSE(stem_matches("x/\xC3\xA9t\xC3\xA9.md", "\xC3\x89T\xC3\x89"));  // été vs ÉTÉ
     EXPECT_TRUE(stem_matches("x/\xC3\xA9t\xC3\xA9.md", "\xC3\xA9T\xC3\xA9"));
     EXPECT_FALSE(stem_matches("x/..", ".."));
+    // A stem that isn't UTF-8 compares in its lossy form.
+    EXPECT_TRUE(stem_matches("x/a\xFF.md", "A\xEF\xBF\xBD"));
+    EXPECT_FALSE(stem_matches("x/a\xFF.md", "a\xFF"));
 }
 
 TEST(NotePath, CanMoveInto) {
