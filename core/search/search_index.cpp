@@ -255,6 +255,9 @@ SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::
         result.entries.emplace_back(full,
                                     build_search_entry(full, std::move(text.value()), time, words));
     }
+    // The stored filters are done with: those the reader read go here, on the scan's thread,
+    // instead of with the result on the thread that takes it in.
+    basis.stored.reset();
     result.basis = std::move(basis);
     return result;
 }

@@ -209,6 +209,16 @@ TEST_F(ScanFixture, SectionRoundTripReusesStoredFilters) {
     });
     later.build(*fs, read_vault_tree(*fs));
     EXPECT_EQ(reads, 1);
+    std::weak_ptr<const StoredFilters> read_ones;
+    {
+        auto given = std::make_shared<const StoredFilters>();
+        read_ones = given;
+        ScanBasis basis;
+        basis.stored = std::move(given);
+        // What the scan sends back holds no stored filters: it was their last holder.
+        EXPECT_FALSE(scan_search_entries(*fs, {root / "Notes/a.md"}, std::move(basis)).basis.stored);
+    }
+    EXPECT_TRUE(read_ones.expired());
     EXPECT_EQ(later.find(a)->filter.words, (std::vector<std::uint64_t>{~std::uint64_t{0}}));
     EXPECT_FALSE(later.stored_filters_reader());
     EXPECT_NE(later.find(path_key((root / "Notes/b.md").native()))->filter.words,
