@@ -131,11 +131,12 @@ StoredFiltersReader outside_filters_reader(const DecodedIndex& decoded, std::str
         const auto* file = std::get_if<std::filesystem::path>(&target);
         if (!file) return {};
         return [file = *file, record, root = std::string(root_text)]() -> StoredFilters {
-            FsResult<std::string> body = read_disk_file(file);
-            if (!body || body->size() != record.length || fnv1a64(*body) != record.fourth) return {};
+            std::string body = read_or_empty(file);
             DecodedIndex alone;
             alone.records.push_back(record);
-            alone.outside.push_back({record.id, std::move(*body)});
+            const std::optional<std::uint64_t> digest = outside_body_digest(alone, record.id, body.size());
+            if (!digest || *digest != fnv1a64(body)) return {};
+            alone.outside.push_back({record.id, std::move(body)});
             return decode_search_section(alone, root);
         };
     }
