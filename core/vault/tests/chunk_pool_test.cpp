@@ -47,7 +47,9 @@ TEST(ChunkPool, RunsOnNoMoreThreadsThanAsked) {
             if (!pooled) continue;
             for (const auto& r : ran) ASSERT_EQ(r.load(), 1);
             ASSERT_LE(ran_on.size(), most);
-            if (most == 1) ASSERT_TRUE(ran_on.contains(std::this_thread::get_id()));
+            if (most == 1) {
+                ASSERT_TRUE(ran_on.contains(std::this_thread::get_id()));
+            }
         }
     }
 }
