@@ -44,7 +44,7 @@ TEST(VaultTree, LeavesOutDotNamesAndNamesFilesByKind) {
     // The one note left out for its dot is kept to be told; dot folders and other files aren't.
     EXPECT_EQ(tree.dot_notes, (std::vector<std::filesystem::path>{"/v/B/.hidden.md"}));
     // One listing per folder read (root and B), and nothing else asked of the file system.
-    EXPECT_EQ(fs.list_calls, 2);
+    EXPECT_EQ(fs.list_calls.load(), 2);
     EXPECT_EQ(fs.metadata_calls, 0);
 }
 
