@@ -131,6 +131,10 @@ namespace {
 bool is_folder_note(const VaultTreeNode& child, std::string_view folder_name) {
     if (child.is_folder()) return false;
     const std::string& p = child.path.native();
+    // A stem longer than the name never matches it (the lossy form of a stem is no shorter than
+    // the stem): most of a large folder's children are told apart by that alone.
+    const std::optional<std::string_view> stem = note_path_stem(p);
+    if (!stem || stem->size() > folder_name.size()) return false;
     return is_note_path(p) && stem_matches(p, folder_name);
 }
 
@@ -192,6 +196,7 @@ std::vector<VaultTreeNode> build_tree_level(Fs& fs, std::optional<std::string_vi
     if (!listed) return {};
     std::filesystem::path folder_disk = folder ? disk_path_of(fs.root(), *folder) : fs.root();
     std::vector<VaultTreeNode> nodes;
+    nodes.reserve(listed->size());
     for (const ListEntry& entry : *listed) {
         if (!entry.name.empty() && entry.name.front() == '.') {
             if (dot_notes && is_dot_note(entry)) dot_notes->push_back(child_path(folder_disk, entry.name));

@@ -297,6 +297,8 @@ TEST(VaultTree, FolderNoteIndexAnswersAsTheWalk) {
         {{"\xC3\x89T\xC3\x89/\xC3\xA9t\xC3\xA9.md"}, "\xC3\x89T\xC3\x89", ""},
         {{"A/A.md", "A/B/B.md", "A/B/A.md"}, "A/B", "B.md"},
         {{"A/B/B.md"}, "A", ""},
+        // A stem with a byte that is no UTF-8 matches through its lossy form, which is longer.
+        {{"Bad\xEF\xBF\xBD/Bad\xFF.md", "Bad\xEF\xBF\xBD/Bad.md"}, "Bad\xEF\xBF\xBD", "Bad\xFF.md"},
     };
     for (const Case& c : cases) {
         KnobFs fs;
