@@ -95,17 +95,26 @@ namespace {
 // The places of the level's nodes in sorted order: folders first, then by the lower-cased name;
 // equal keys keep their listed order.
 std::vector<std::size_t> sorted_places(const std::vector<VaultTreeNode>& nodes) {
+    // The name's first eight bytes, big-endian and padded with zeros (which no name holds), order
+    // two names as their bytes do wherever they differ: most comparisons of a large folder's
+    // names end there.
     struct Key {
         bool file;
+        std::uint64_t head;
         std::string name;
         std::size_t at;
     };
     std::vector<Key> keys;
     keys.reserve(nodes.size());
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-        keys.push_back({!nodes[i].is_folder(), lower_code_points_utf8(nodes[i].name), i});
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        std::string name = lower_code_points_utf8(nodes[i].name);
+        std::uint64_t head = 0;
+        for (std::size_t b = 0; b < 8; ++b) head = head << 8 | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
+        keys.push_back({!nodes[i].is_folder(), head, std::move(name), i});
+    }
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.file != b.file) return b.file;
+        if (a.head != b.head) return a.head < b.head;
         if (const int order = a.name.compare(b.name); order != 0) return order < 0;
         return a.at < b.at;
     });

@@ -60,6 +60,16 @@ TEST(VaultTree, SiblingOrder) {
     // "É" lower-cases above "z"; "İ" lower-cases to "i" and U+0307, which sorts after "ia".
     put(unicode, {"\xC3\x89" "clair.md", "zebra.md", "i.md", "\xC4\xB0" ".md", "ia.md"});
     EXPECT_EQ(shape(read_vault_tree(unicode).nodes), "i ia \xC4\xB0 zebra \xC3\x89" "clair");
+
+    // Names alike in their first eight bytes, or shorter than that, or beginning it with bytes
+    // above ASCII, sort by all of their bytes.
+    KnobFs alike;
+    alike.reverse_listing = true;
+    put(alike, {"Notebook 10.md", "notebook 1.md", "Notebook.md", "Note.md", "notebook 2.md", "Notebook 1x.md",
+                "Noteb.md", "\xC3\xA9t\xC3\xA9 ab.md", "\xC3\xA9t\xC3\xA9 a.md", "\xC3\xA9t.md"});
+    EXPECT_EQ(shape(read_vault_tree(alike).nodes),
+              "Note Noteb Notebook notebook 1 Notebook 10 Notebook 1x notebook 2 \xC3\xA9t \xC3\xA9t\xC3\xA9 a "
+              "\xC3\xA9t\xC3\xA9 ab");
 }
 
 TEST(VaultTree, OddEntries) {
