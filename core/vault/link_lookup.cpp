@@ -122,6 +122,9 @@ struct KeyTable {
     }
 };
 
+// How far ahead of the file whose keys are made its successor's path text is fetched.
+constexpr std::size_t kKeyLookahead = 8;
+
 constexpr unsigned char kNoteFile = 1;
 constexpr unsigned char kHasPathKey = 2;
 
@@ -154,6 +157,9 @@ public:
               KeyBlock& block) const {
         std::string relative;
         for (std::size_t i = from; i < to; ++i) {
+            // The texts of a large folder's paths lie apart from their nodes, in the order they
+            // were listed rather than sorted: the next ones are fetched while this one is read.
+            if (i + kKeyLookahead < to) __builtin_prefetch(nodes[i + kKeyLookahead]->path.native().data());
             const std::string& path = nodes[i]->path.native();
             unsigned char kind = 0;
             if (is_note_path(path)) {
