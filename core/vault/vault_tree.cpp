@@ -124,10 +124,20 @@ std::vector<std::size_t> sorted_places(const std::vector<VaultTreeNode>& nodes) 
     return places;
 }
 
+// How many nodes ahead a walk fetches what it reads out of memory order.
+constexpr std::size_t kNodeLookahead = 8;
+
 void sort_by_places(std::vector<VaultTreeNode>& nodes, const std::vector<std::size_t>& places) {
     std::vector<VaultTreeNode> sorted;
     sorted.reserve(nodes.size());
-    for (std::size_t at : places) sorted.push_back(std::move(nodes[at]));
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (i + kNodeLookahead < places.size()) {
+            const char* ahead = reinterpret_cast<const char*>(&nodes[places[i + kNodeLookahead]]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + sizeof(VaultTreeNode) - 1);
+        }
+        sorted.push_back(std::move(nodes[places[i]]));
+    }
     nodes = std::move(sorted);
 }
 
@@ -148,8 +158,11 @@ bool is_folder_note(const VaultTreeNode& child, std::string_view folder_name) {
 }
 
 const VaultTreeNode* walk_for_folder_note(const VaultTreeNode& folder) {
-    for (const VaultTreeNode& child : *folder.children) {
-        if (is_folder_note(child, folder.name)) return &child;
+    const std::vector<VaultTreeNode>& children = *folder.children;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        // Sorted children's path texts lie in the order they were listed: fetched ahead.
+        if (i + kNodeLookahead < children.size()) __builtin_prefetch(children[i + kNodeLookahead].path.native().data());
+        if (is_folder_note(children[i], folder.name)) return &children[i];
     }
     return nullptr;
 }
