@@ -244,29 +244,17 @@ BENCHMARK(BM_DecodeIndexEntries)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::
     ->UseRealTime();
 
 // The start-up reader's second thread on its own: the folder tree read by three threads, as the
-// reader reads it, then the link lookup built from it (the time shown is both; each is a
-// counter too).
+// reader reads it, with the link lookup's keys made on them and its tables filled after.
 void BM_TreeAndLinks(benchmark::State& state) {
     install_counting_allocator();
     LargeVault& v = vault_of(static_cast<int>(state.range(0)));
     DiskFs fs(v.folder);
-    double tree_ms = 0, links_ms = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        VaultTree tree = read_vault_tree_in_parallel(fs, 3);
-        const auto read = std::chrono::steady_clock::now();
-        LinkLookup links = build_link_lookup(v.folder, tree.nodes);
-        const auto built = std::chrono::steady_clock::now();
-        tree_ms += std::chrono::duration<double, std::milli>(read - start).count();
-        links_ms += std::chrono::duration<double, std::milli>(built - read).count();
+        VaultTreeLinks read = read_vault_tree_with_links(fs, v.folder, 3);
         state.PauseTiming();
-        links = LinkLookup{};
-        tree = VaultTree{};
+        read = VaultTreeLinks{};
         state.ResumeTiming();
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["tree_ms"] = tree_ms / n;
-    state.counters["links_ms"] = links_ms / n;
 }
 BENCHMARK(BM_TreeAndLinks)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

@@ -122,6 +122,157 @@ struct KeyTable {
     }
 };
 
+// How far ahead of the file whose keys are made its successor's path text is fetched.
+constexpr std::size_t kKeyLookahead = 8;
+
+constexpr unsigned char kNoteFile = 1;
+constexpr unsigned char kHasPathKey = 2;
+
+// The keys of a run of files in tree order, made apart from the tables so that filling them is
+// only their inserts. Each table reads arrays of its own: the fills on their threads never
+// write the same memory.
+struct KeyBlock {
+    std::vector<std::string> files;  // the disk paths' texts
+    std::vector<std::string> paths;  // note path keys; empty unless kHasPathKey
+    std::vector<std::string> names;
+    std::vector<unsigned char> kinds;
+
+    void resize(std::size_t n) {
+        files.resize(n);
+        paths.resize(n);
+        names.resize(n);
+        kinds.resize(n);
+    }
+};
+
+// A note's path key is its path below root without its last extension, "/"-joined; lower_text
+// replaces invalid UTF-8 itself, and the extension and separators cut and swapped first are
+// ASCII, which that replacement never touches.
+class KeyMaker {
+public:
+    explicit KeyMaker(const std::filesystem::path& root) : root_(root), prefix_(joined_root_prefix(root)) {}
+
+    // The keys of nodes[from, to) into the same places of block (sized for nodes).
+    void make(const std::vector<const VaultTreeNode*>& nodes, std::size_t from, std::size_t to,
+              KeyBlock& block) const {
+        std::string relative;
+        for (std::size_t i = from; i < to; ++i) {
+            // The texts of a large folder's paths lie apart from their nodes, in the order they
+            // were listed rather than sorted: the next ones are fetched while this one is read.
+            if (i + kKeyLookahead < to) __builtin_prefetch(nodes[i + kKeyLookahead]->path.native().data());
+            const std::string& path = nodes[i]->path.native();
+            unsigned char kind = 0;
+            if (is_note_path(path)) {
+                kind = kNoteFile;
+                if (relative_text(path, root_, prefix_, relative)) {
+                    if (auto ext = note_path_extension(relative)) relative.resize(relative.size() - ext->size() - 1);
+                    std::replace(relative.begin(), relative.end(), '\\', '/');
+                    block.paths[i] = lower_text(relative);
+                    kind |= kHasPathKey;
+                }
+            }
+            block.kinds[i] = kind;
+            block.names[i] = lower_text(nodes[i]->name);
+            block.files[i] = path;
+        }
+    }
+
+    // Every node's keys; in chunks on several threads for many nodes.
+    KeyBlock make_all(const std::vector<const VaultTreeNode*>& nodes) const {
+        KeyBlock block;
+        block.resize(nodes.size());
+        if (nodes.size() <= kParallelLookupFiles) {
+            make(nodes, 0, nodes.size(), block);
+            return block;
+        }
+        const std::size_t chunks = std::clamp<std::size_t>(logical_processors(), 1, kMostKeyChunks);
+        const std::size_t length = (nodes.size() + chunks - 1) / chunks;
+        std::vector<std::exception_ptr> faults(chunks);
+        run_chunk_tasks(
+            chunks,
+            [&](std::size_t c) {
+                try {
+                    make(nodes, std::min(nodes.size(), c * length), std::min(nodes.size(), (c + 1) * length), block);
+                } catch (...) {
+                    faults[c] = std::current_exception();
+                }
+            },
+            true, spawn_thread);
+        for (const std::exception_ptr& fault : faults) {
+            if (fault) std::rethrow_exception(fault);
+        }
+        return block;
+    }
+
+private:
+    const std::filesystem::path& root_;
+    std::optional<std::string> prefix_;
+};
+
+// Fills a lookup's tables from key blocks in tree order: the first file met keeps a key. For
+// more than kParallelLookupFiles files each table fills on a thread of its own.
+void fill_tables(LinkLookup& lookup, std::vector<KeyBlock>& blocks) {
+    std::size_t total = 0;
+    for (const KeyBlock& block : blocks) total += block.files.size();
+    std::vector<const std::string*> files;  // each file's text in lookup.files, in tree order
+    KeyTable note_paths{lookup.note_paths, {}};
+    KeyTable note_names{lookup.note_names, {}};
+    KeyTable file_names{lookup.file_names, {}};
+    // Each fill reserves its own table, so that no pass over the keys comes before them, and
+    // lets go of the keys it moved from.
+    auto fill_files = [&] {
+        lookup.files.reserve(total);
+        files.reserve(total);
+        for (KeyBlock& block : blocks) {
+            for (std::string& file : block.files) files.push_back(&*lookup.files.insert(std::move(file)).first);
+            block.files = {};
+        }
+    };
+    auto fill_note_paths = [&] {
+        lookup.note_paths.reserve(total);
+        std::size_t at = 0;
+        for (KeyBlock& block : blocks) {
+            for (std::size_t i = 0; i < block.kinds.size(); ++i, ++at) {
+                if (block.kinds[i] & kHasPathKey) note_paths.add(std::move(block.paths[i]), at);
+            }
+            block.paths = {};
+        }
+    };
+    auto fill_names = [&] {
+        lookup.note_names.reserve(total);
+        std::size_t at = 0;
+        for (KeyBlock& block : blocks) {
+            for (std::size_t i = 0; i < block.kinds.size(); ++i, ++at)
+                ((block.kinds[i] & kNoteFile) ? note_names : file_names).add(std::move(block.names[i]), at);
+            block.names = {};
+        }
+    };
+    if (total <= kParallelLookupFiles) {
+        fill_files();
+        fill_note_paths();
+        fill_names();
+    } else {
+        const std::function<void()> fills[] = {fill_files, fill_note_paths, fill_names};
+        std::exception_ptr faults[std::size(fills)];
+        run_chunk_tasks(
+            std::size(fills),
+            [&](std::size_t f) {
+                try {
+                    fills[f]();
+                } catch (...) {
+                    faults[f] = std::current_exception();
+                }
+            },
+            true, spawn_thread);
+        for (const std::exception_ptr& fault : faults) {
+            if (fault) std::rethrow_exception(fault);
+        }
+    }
+    note_paths.point(files);
+    note_names.point(files);
+    file_names.point(files);
+}
+
 }  // namespace
 
 LinkLookup::LinkLookup(const LinkLookup& other) : root(other.root), files(other.files) {
@@ -144,100 +295,55 @@ LinkLookup build_link_lookup(const std::filesystem::path& root, const std::vecto
     lookup.root = root;
     std::vector<const VaultTreeNode*> nodes;
     collect_files(tree, nodes);
-    const bool parallel = nodes.size() > kParallelLookupFiles;
-
-    // Each file's keys, made in chunks on several threads for a large tree, so that filling the
-    // tables is only their inserts. A note's path key is its path below root without its last
-    // extension, "/"-joined; lower_text replaces invalid UTF-8 itself, and the extension and
-    // separators cut and swapped first are ASCII, which that replacement never touches.
-    struct FileKeys {
-        std::string file;  // the disk path's text
-        std::string path;  // empty unless has_path
-        std::string name;
-        bool note = false;
-        bool has_path = false;
-    };
-    std::vector<FileKeys> keys(nodes.size());
-    const std::optional<std::string> prefix = joined_root_prefix(root);
-    auto make_keys = [&](std::size_t from, std::size_t to) {
-        std::string relative;
-        for (std::size_t i = from; i < to; ++i) {
-            const std::string& path = nodes[i]->path.native();
-            FileKeys& own = keys[i];
-            own.note = is_note_path(path);
-            if (own.note && relative_text(path, root, prefix, relative)) {
-                if (auto ext = note_path_extension(relative)) relative.resize(relative.size() - ext->size() - 1);
-                std::replace(relative.begin(), relative.end(), '\\', '/');
-                own.path = lower_text(relative);
-                own.has_path = true;
-            }
-            own.name = lower_text(nodes[i]->name);
-            own.file = path;
-        }
-    };
-
-    std::vector<const std::string*> files(nodes.size());  // each node's text in lookup.files
-    KeyTable note_paths{lookup.note_paths, {}};
-    KeyTable note_names{lookup.note_names, {}};
-    KeyTable file_names{lookup.file_names, {}};
-    // Each fill reserves its own table, so that no pass over the paths comes before them. The
-    // tables take their keys in tree order: the first file met keeps a key.
-    auto fill_files = [&] {
-        lookup.files.reserve(nodes.size());
-        for (std::size_t i = 0; i < nodes.size(); ++i) files[i] = &*lookup.files.insert(std::move(keys[i].file)).first;
-    };
-    auto fill_note_paths = [&] {
-        lookup.note_paths.reserve(nodes.size());
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-            if (keys[i].has_path) note_paths.add(std::move(keys[i].path), i);
-        }
-    };
-    auto fill_names = [&] {
-        lookup.note_names.reserve(nodes.size());
-        for (std::size_t i = 0; i < nodes.size(); ++i) (keys[i].note ? note_names : file_names).add(std::move(keys[i].name), i);
-    };
-    if (!parallel) {
-        make_keys(0, nodes.size());
-        fill_files();
-        fill_note_paths();
-        fill_names();
-    } else {
-        const std::size_t chunks = std::clamp<std::size_t>(logical_processors(), 1, kMostKeyChunks);
-        const std::size_t length = (nodes.size() + chunks - 1) / chunks;
-        std::vector<std::exception_ptr> key_faults(chunks);
-        run_chunk_tasks(
-            chunks,
-            [&](std::size_t c) {
-                try {
-                    make_keys(std::min(nodes.size(), c * length), std::min(nodes.size(), (c + 1) * length));
-                } catch (...) {
-                    key_faults[c] = std::current_exception();
-                }
-            },
-            true, spawn_thread);
-        for (const std::exception_ptr& fault : key_faults) {
-            if (fault) std::rethrow_exception(fault);
-        }
-        const std::function<void()> fills[] = {fill_files, fill_note_paths, fill_names};
-        std::exception_ptr faults[std::size(fills)];
-        run_chunk_tasks(
-            std::size(fills),
-            [&](std::size_t f) {
-                try {
-                    fills[f]();
-                } catch (...) {
-                    faults[f] = std::current_exception();
-                }
-            },
-            true, spawn_thread);
-        for (const std::exception_ptr& fault : faults) {
-            if (fault) std::rethrow_exception(fault);
-        }
-    }
-    note_paths.point(files);
-    note_names.point(files);
-    file_names.point(files);
+    std::vector<KeyBlock> blocks;
+    blocks.push_back(KeyMaker(root).make_all(nodes));
+    fill_tables(lookup, blocks);
     return lookup;
+}
+
+VaultTreeLinks read_vault_tree_with_links(Fs& fs, const std::filesystem::path& root, unsigned workers) {
+    VaultTreeLinks out;
+    out.links.root = root;
+    const KeyMaker keys(root);
+    // A block of keys for each folder of the root, made on the worker that read it while its
+    // nodes are fresh, and one for each run of the root's own files, made once the folders are
+    // read; blocks in tree order.
+    std::vector<KeyBlock> blocks;
+    std::vector<std::size_t> block_at;                            // each root node's block
+    std::vector<std::pair<std::size_t, std::size_t>> file_runs;  // root places [from, to)
+    TreeReadWatch watch;
+    watch.root_listed = [&](const std::vector<VaultTreeNode>& nodes) {
+        block_at.resize(nodes.size());
+        std::size_t count = 0;
+        for (std::size_t at = 0; at < nodes.size(); ++at) {
+            if (nodes[at].is_folder()) {
+                block_at[at] = count++;
+            } else if (at > 0 && !nodes[at - 1].is_folder()) {
+                block_at[at] = block_at[at - 1];
+                file_runs.back().second = at + 1;
+            } else {
+                block_at[at] = count++;
+                file_runs.emplace_back(at, at + 1);
+            }
+        }
+        blocks.resize(count);
+    };
+    // Each worker writes only the block of its own folder.
+    watch.folder_read = [&](std::size_t at, const VaultTreeNode& folder) {
+        std::vector<const VaultTreeNode*> nodes;
+        collect_files(*folder.children, nodes);
+        KeyBlock& block = blocks[block_at[at]];
+        block.resize(nodes.size());
+        keys.make(nodes, 0, nodes.size(), block);
+    };
+    out.tree = read_vault_tree_in_parallel(fs, workers, &watch);
+    for (auto [from, to] : file_runs) {
+        std::vector<const VaultTreeNode*> nodes;
+        for (std::size_t at = from; at < to; ++at) nodes.push_back(&out.tree.nodes[at]);
+        blocks[block_at[from]] = keys.make_all(nodes);
+    }
+    fill_tables(out.links, blocks);
+    return out;
 }
 
 const std::string* resolve_link(const LinkLookup& lookup, const std::filesystem::path& folder,

@@ -39,6 +39,16 @@ struct LinkLookup {
 
 LinkLookup build_link_lookup(const std::filesystem::path& root, const std::vector<VaultTreeNode>& tree);
 
+struct VaultTreeLinks {
+    VaultTree tree;
+    LinkLookup links;
+};
+
+// read_vault_tree_in_parallel, and the same lookup as build_link_lookup of its tree: each folder
+// of the root has its files' keys made on the worker that read it, and the tables take them in
+// tree order once the tree is read.
+VaultTreeLinks read_vault_tree_with_links(Fs& fs, const std::filesystem::path& root, unsigned workers);
+
 // The file that target (as written between the brackets, heading and alias included) names
 // from a note in folder: paths as written next to the note, then from the root (each also with
 // ".md"), then names case-insensitively. The result (a disk path's text) points into the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <thread>
 #include <system_error>
@@ -89,39 +90,79 @@ bool compare_paths_bytes(const std::filesystem::path& a, const std::filesystem::
 bool is_board_file(std::string_view path) { return has_extension(path, "canvas"); }
 bool is_drawing_file(std::string_view path) { return has_extension(path, "excalidraw"); }
 
-void sort_tree_level(std::vector<VaultTreeNode>& nodes) {
-    // Folders first, then by the lower-cased name; equal keys keep their listed order.
+namespace {
+
+// The places of the level's nodes in sorted order: folders first, then by the lower-cased name;
+// equal keys keep their listed order.
+std::vector<std::size_t> sorted_places(const std::vector<VaultTreeNode>& nodes) {
+    // The name's first eight bytes, big-endian and padded with zeros (which no name holds), order
+    // two names as their bytes do wherever they differ: most comparisons of a large folder's
+    // names end there.
     struct Key {
         bool file;
+        std::uint64_t head;
         std::string name;
         std::size_t at;
     };
     std::vector<Key> keys;
     keys.reserve(nodes.size());
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-        keys.push_back({!nodes[i].is_folder(), lower_code_points_utf8(nodes[i].name), i});
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        std::string name = lower_code_points_utf8(nodes[i].name);
+        std::uint64_t head = 0;
+        for (std::size_t b = 0; b < 8; ++b) head = head << 8 | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
+        keys.push_back({!nodes[i].is_folder(), head, std::move(name), i});
+    }
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.file != b.file) return b.file;
+        if (a.head != b.head) return a.head < b.head;
         if (const int order = a.name.compare(b.name); order != 0) return order < 0;
         return a.at < b.at;
     });
+    std::vector<std::size_t> places;
+    places.reserve(keys.size());
+    for (const Key& key : keys) places.push_back(key.at);
+    return places;
+}
+
+// How many nodes ahead a walk fetches what it reads out of memory order.
+constexpr std::size_t kNodeLookahead = 8;
+
+void sort_by_places(std::vector<VaultTreeNode>& nodes, const std::vector<std::size_t>& places) {
     std::vector<VaultTreeNode> sorted;
     sorted.reserve(nodes.size());
-    for (const Key& key : keys) sorted.push_back(std::move(nodes[key.at]));
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (i + kNodeLookahead < places.size()) {
+            const char* ahead = reinterpret_cast<const char*>(&nodes[places[i + kNodeLookahead]]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + sizeof(VaultTreeNode) - 1);
+        }
+        sorted.push_back(std::move(nodes[places[i]]));
+    }
     nodes = std::move(sorted);
 }
+
+}  // namespace
+
+void sort_tree_level(std::vector<VaultTreeNode>& nodes) { sort_by_places(nodes, sorted_places(nodes)); }
 
 namespace {
 
 bool is_folder_note(const VaultTreeNode& child, std::string_view folder_name) {
     if (child.is_folder()) return false;
     const std::string& p = child.path.native();
+    // A stem longer than the name never matches it (the lossy form of a stem is no shorter than
+    // the stem): most of a large folder's children are told apart by that alone.
+    const std::optional<std::string_view> stem = note_path_stem(p);
+    if (!stem || stem->size() > folder_name.size()) return false;
     return is_note_path(p) && stem_matches(p, folder_name);
 }
 
 const VaultTreeNode* walk_for_folder_note(const VaultTreeNode& folder) {
-    for (const VaultTreeNode& child : *folder.children) {
-        if (is_folder_note(child, folder.name)) return &child;
+    const std::vector<VaultTreeNode>& children = *folder.children;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        // Sorted children's path texts lie in the order they were listed: fetched ahead.
+        if (i + kNodeLookahead < children.size()) __builtin_prefetch(children[i + kNodeLookahead].path.native().data());
+        if (is_folder_note(children[i], folder.name)) return &children[i];
     }
     return nullptr;
 }
@@ -177,6 +218,7 @@ std::vector<VaultTreeNode> build_tree_level(Fs& fs, std::optional<std::string_vi
     if (!listed) return {};
     std::filesystem::path folder_disk = folder ? disk_path_of(fs.root(), *folder) : fs.root();
     std::vector<VaultTreeNode> nodes;
+    nodes.reserve(listed->size());
     for (const ListEntry& entry : *listed) {
         if (!entry.name.empty() && entry.name.front() == '.') {
             if (dot_notes && is_dot_note(entry)) dot_notes->push_back(child_path(folder_disk, entry.name));
@@ -226,26 +268,45 @@ std::vector<VaultTreeNode> read_tree_level(Fs& fs, std::optional<std::string_vie
     return nodes;
 }
 
-VaultTree read_vault_tree_in_parallel(Fs& fs, unsigned workers) {
+VaultTree read_vault_tree_in_parallel(Fs& fs, unsigned workers, const TreeReadWatch* watch) {
     VaultTree tree;
     std::vector<std::pair<std::string, std::size_t>> folders;
     tree.nodes = build_tree_level(
         fs, std::nullopt, tree.unaddressable, &tree.unreadable, &tree.dot_notes,
         [&](std::string vault_path, std::size_t at) { folders.emplace_back(std::move(vault_path), at); });
-    // Each worker takes the next folder of the root and keeps its own lists of odd names.
+    // The root is sorted first (its order does not depend on what the folders hold), so that the
+    // folders are read, and told of, in tree order.
+    {
+        const std::vector<std::size_t> places = sorted_places(tree.nodes);
+        std::vector<std::size_t> place_of(places.size());
+        for (std::size_t p = 0; p < places.size(); ++p) place_of[places[p]] = p;
+        sort_by_places(tree.nodes, places);
+        for (auto& folder : folders) folder.second = place_of[folder.second];
+        std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    }
+    if (watch && watch->root_listed) watch->root_listed(tree.nodes);
+    // Each worker takes the next folder of the root and keeps its own lists of odd names; one
+    // that fails makes the others stop taking folders.
     struct Lists {
         std::vector<std::filesystem::path> unaddressable, unreadable, dot_notes;
+        std::exception_ptr fault;
     };
     std::vector<Lists> lists(std::max(1u, workers));
     std::atomic<std::size_t> next{0};
     auto work = [&](Lists& own) {
-        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < folders.size();) {
-            VaultTreeNode& folder = tree.nodes[folders[i].second];
-            *folder.children =
-                read_tree_level(fs, folders[i].first, own.unaddressable, &own.unreadable, &own.dot_notes);
-            // Found here while the children are fresh, on this worker: a walk of a large
-            // folder's children is the root level's longest part.
-            index_folder_note(folder);
+        try {
+            for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < folders.size();) {
+                VaultTreeNode& folder = tree.nodes[folders[i].second];
+                *folder.children =
+                    read_tree_level(fs, folders[i].first, own.unaddressable, &own.unreadable, &own.dot_notes);
+                // Found here while the children are fresh, on this worker: a walk of a large
+                // folder's children is the root level's longest part.
+                index_folder_note(folder);
+                if (watch && watch->folder_read) watch->folder_read(folders[i].second, folder);
+            }
+        } catch (...) {
+            own.fault = std::current_exception();
+            next.store(folders.size(), std::memory_order_relaxed);
         }
     };
     {
@@ -260,12 +321,14 @@ VaultTree read_vault_tree_in_parallel(Fs& fs, unsigned workers) {
         work(lists[0]);
     }
     for (Lists& own : lists) {
+        if (own.fault) std::rethrow_exception(own.fault);
+    }
+    for (Lists& own : lists) {
         for (auto& p : own.unaddressable) tree.unaddressable.push_back(std::move(p));
         for (auto& p : own.unreadable) tree.unreadable.push_back(std::move(p));
         for (auto& p : own.dot_notes) tree.dot_notes.push_back(std::move(p));
     }
     // Every folder of the root found its folder note on a worker.
-    sort_tree_level(tree.nodes);
     std::sort(tree.unaddressable.begin(), tree.unaddressable.end(), compare_paths_bytes);
     std::sort(tree.unreadable.begin(), tree.unreadable.end(), compare_paths_bytes);
     std::sort(tree.dot_notes.begin(), tree.dot_notes.end(), compare_paths_bytes);

@@ -89,8 +89,8 @@ unsigned tree_readers() { return std::clamp(logical_processors(), 6u, 11u) - 3; 
 void startup_index_job(std::filesystem::path vault) {
     const std::filesystem::path path = vault;
     DiskFs fs(path);
-    // The folders are listed and their link lookup built on a second thread while this one
-    // decodes the index file.
+    // The folders are listed and their link lookup built (its keys made as they are listed) on a
+    // second thread, and the workers it starts, while this one decodes the index file.
     VaultTree tree;
     LinkLookup links;
     std::jthread lister;
@@ -98,8 +98,9 @@ void startup_index_job(std::filesystem::path vault) {
     try {
         lister = std::jthread([&tree, &links, &fs, &path, &lister_ran_out] {
             try {
-                tree = read_vault_tree_in_parallel(fs, tree_readers());
-                links = build_link_lookup(path, tree.nodes);
+                VaultTreeLinks read = read_vault_tree_with_links(fs, path, tree_readers());
+                tree = std::move(read.tree);
+                links = std::move(read.links);
             } catch (const std::bad_alloc&) {
                 lister_ran_out = true;
             }

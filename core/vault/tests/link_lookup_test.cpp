@@ -4,7 +4,9 @@
 
 #include <map>
 #include <memory>
+#include <new>
 
+#include "core/vault/tests/test_fs.h"
 #include "fs/mem_fs.h"
 
 namespace tavrik {
@@ -255,6 +257,76 @@ TEST(LinkLookup, LargeTreeGivesTheTablesOfItsFoldersBuiltOneByOne) {
     EXPECT_EQ(table_texts(whole.file_names), file_names);
     EXPECT_EQ(*whole.note_paths.at("f0/note 10"), "/v/F0/Note 10.md");
     expect_keys_point_into_files(whole);
+}
+
+// "name" for a file, "name(children)" for a folder, with each node's path.
+std::string tree_text(const std::vector<VaultTreeNode>& nodes) {
+    std::string out;
+    for (const VaultTreeNode& n : nodes) {
+        out += n.name + "=" + n.path.native();
+        if (n.children) out += "(" + tree_text(*n.children) + ")";
+        out += folder_note_of(n) ? "+ " : " ";
+    }
+    return out;
+}
+
+TEST(LinkLookup, ReadWithTheTreeGivesTheTablesOfTheTreeRead) {
+    // Folders of the root are read by different workers and finish out of tree order: "Big" is
+    // read longest and comes first, so its notes keep the names the later folders and the root
+    // share with it. Names differ only in case, folders nest, and kinds mix.
+    for (int big : {30, 5000}) {
+        testing::KnobFs fs;
+        auto put = [&](const std::string& path) { ASSERT_TRUE(fs.write(path, "x").ok()) << path; };
+        for (int k = 0; k < big; ++k) put("Big/Deep/Note " + std::to_string(k) + ".md");
+        put("Big/Shared.md");
+        put("Big/pic.png");
+        put("Big/Big.md");
+        for (int f = 0; f < 9; ++f) {
+            const std::string folder = (f % 2 ? "small " : "Small ") + std::to_string(f);
+            put(folder + "/shared.MD");
+            put(folder + "/Note " + std::to_string(f) + ".txt");
+            put(folder + "/PIC.png");
+            put(folder + "/Board " + std::to_string(f) + ".canvas");
+            put(folder + "/Inner/Shared.markdown");
+        }
+        put("Shared.md");
+        put("pic.png");
+        put("Board 3.canvas");
+        const VaultTree plain = read_vault_tree(fs);
+        const LinkLookup plain_links = build_link_lookup("/v", plain.nodes);
+        for (unsigned workers : {1u, 3u, 8u}) {
+            const VaultTreeLinks read = read_vault_tree_with_links(fs, "/v", workers);
+            EXPECT_EQ(tree_text(read.tree.nodes), tree_text(plain.nodes)) << big << " " << workers;
+            EXPECT_EQ(read.links.files.size(), plain_links.files.size()) << big << " " << workers;
+            EXPECT_EQ(table_texts(read.links.note_paths), table_texts(plain_links.note_paths)) << big << " " << workers;
+            EXPECT_EQ(table_texts(read.links.note_names), table_texts(plain_links.note_names)) << big << " " << workers;
+            EXPECT_EQ(table_texts(read.links.file_names), table_texts(plain_links.file_names)) << big << " " << workers;
+            EXPECT_EQ(*read.links.note_names.at("shared"), "/v/Big/Shared.md") << big << " " << workers;
+            EXPECT_EQ(*read.links.file_names.at("pic.png"), "/v/Big/pic.png") << big << " " << workers;
+            EXPECT_EQ(*read.links.file_names.at("board 3"), "/v/small 3/Board 3.canvas") << big << " " << workers;
+            EXPECT_EQ(*read.links.note_paths.at("shared"), "/v/Shared.md") << big << " " << workers;
+            EXPECT_EQ(read.links.root, "/v");
+            expect_keys_point_into_files(read.links);
+        }
+    }
+}
+
+TEST(LinkLookup, ReadWithTheTreeHandsOnAShortage) {
+    // A folder whose listing runs out of memory ends the read on whichever worker lists it, in
+    // the root or deeper down, and the shortage reaches the caller.
+    for (const char* starved : {"A", "M", "Z"}) {
+        testing::KnobFs fs;
+        for (const char* folder : {"A", "M", "Z"}) {
+            for (int k = 0; k < 3000; ++k) ASSERT_TRUE(fs.write(std::string(folder) + "/n" + std::to_string(k) + ".md", "x").ok());
+        }
+        fs.out_of_memory.insert(starved);
+        for (unsigned workers : {1u, 2u, 3u}) {
+            EXPECT_THROW(read_vault_tree_with_links(fs, "/v", workers), std::bad_alloc) << starved << " " << workers;
+        }
+        fs.out_of_memory = {"Z/deeper"};
+        ASSERT_TRUE(fs.write("Z/deeper/x.md", "x").ok());
+        EXPECT_THROW(read_vault_tree_with_links(fs, "/v", 3), std::bad_alloc) << starved;
+    }
 }
 
 }  // namespace

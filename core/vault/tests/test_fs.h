@@ -1,8 +1,11 @@
 #pragma once
 // A MemFs behind knobs the trees and trash need in tests: listings in reverse name order,
-// folders that cannot be listed, entries shown as links, and operations that fail.
+// folders that cannot be listed, entries shown as links, and operations that fail. Listing may
+// go on on several threads at once while the knobs are left alone.
 
+#include <atomic>
 #include <functional>
+#include <new>
 #include <set>
 #include <string>
 
@@ -20,6 +23,7 @@ public:
     bool reverse_listing = false;
     std::set<std::string> unlistable;  // vault folders ("" = the root) whose listing fails
     std::set<std::string> links;       // vault paths listed as links (not folders)
+    std::set<std::string> out_of_memory;  // vault folders whose listing throws std::bad_alloc
     // Consulted before create_dir, write and rename; an error stops the operation.
     std::function<FsResult<void>(std::string_view op, std::string_view path)> fail;
     // Every `op` fails with this error.
@@ -29,7 +33,7 @@ public:
             return {};
         };
     }
-    int list_calls = 0;
+    std::atomic<int> list_calls{0};
     int metadata_calls = 0;
 
     const std::filesystem::path& root() const override { return mem_.root(); }
@@ -45,6 +49,7 @@ public:
     FsResult<void> append(std::string_view p, std::string_view b) override { return mem_.append(p, b); }
     FsResult<std::vector<ListEntry>> list(std::optional<std::string_view> folder) override {
         ++list_calls;
+        if (out_of_memory.count(std::string(folder.value_or("")))) throw std::bad_alloc();
         if (unlistable.count(std::string(folder.value_or("")))) {
             return fs_error(FsErrorKind::permission_denied, "no permission");
         }

@@ -44,7 +44,7 @@ TEST(VaultTree, LeavesOutDotNamesAndNamesFilesByKind) {
     // The one note left out for its dot is kept to be told; dot folders and other files aren't.
     EXPECT_EQ(tree.dot_notes, (std::vector<std::filesystem::path>{"/v/B/.hidden.md"}));
     // One listing per folder read (root and B), and nothing else asked of the file system.
-    EXPECT_EQ(fs.list_calls, 2);
+    EXPECT_EQ(fs.list_calls.load(), 2);
     EXPECT_EQ(fs.metadata_calls, 0);
 }
 
@@ -60,6 +60,16 @@ TEST(VaultTree, SiblingOrder) {
     // "É" lower-cases above "z"; "İ" lower-cases to "i" and U+0307, which sorts after "ia".
     put(unicode, {"\xC3\x89" "clair.md", "zebra.md", "i.md", "\xC4\xB0" ".md", "ia.md"});
     EXPECT_EQ(shape(read_vault_tree(unicode).nodes), "i ia \xC4\xB0 zebra \xC3\x89" "clair");
+
+    // Names alike in their first eight bytes, or shorter than that, or beginning it with bytes
+    // above ASCII, sort by all of their bytes.
+    KnobFs alike;
+    alike.reverse_listing = true;
+    put(alike, {"Notebook 10.md", "notebook 1.md", "Notebook.md", "Note.md", "notebook 2.md", "Notebook 1x.md",
+                "Noteb.md", "\xC3\xA9t\xC3\xA9 ab.md", "\xC3\xA9t\xC3\xA9 a.md", "\xC3\xA9t.md"});
+    EXPECT_EQ(shape(read_vault_tree(alike).nodes),
+              "Note Noteb Notebook notebook 1 Notebook 10 Notebook 1x notebook 2 \xC3\xA9t \xC3\xA9t\xC3\xA9 a "
+              "\xC3\xA9t\xC3\xA9 ab");
 }
 
 TEST(VaultTree, OddEntries) {
@@ -297,6 +307,8 @@ TEST(VaultTree, FolderNoteIndexAnswersAsTheWalk) {
         {{"\xC3\x89T\xC3\x89/\xC3\xA9t\xC3\xA9.md"}, "\xC3\x89T\xC3\x89", ""},
         {{"A/A.md", "A/B/B.md", "A/B/A.md"}, "A/B", "B.md"},
         {{"A/B/B.md"}, "A", ""},
+        // A stem with a byte that is no UTF-8 matches through its lossy form, which is longer.
+        {{"Bad\xEF\xBF\xBD/Bad\xFF.md", "Bad\xEF\xBF\xBD/Bad.md"}, "Bad\xEF\xBF\xBD", "Bad\xFF.md"},
     };
     for (const Case& c : cases) {
         KnobFs fs;
