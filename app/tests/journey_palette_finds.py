@@ -44,16 +44,17 @@ def main():
         boards = wd.wait_for(lambda: [f for f in wd.tree_files(w.vault) if f.endswith(".canvas")], 5)
         journey.check(boards, "\u201cboard\u201d in the palette made no board")
 
-        # Six BackSpaces 12 ms apart, each pressed and let go as a person does.
+        # Six BackSpaces 12 ms apart, each pressed and let go as a person does. The server spaces
+        # them (XTEST's delay), so a busy machine can't send a release and the next press at one
+        # instant, which the window layer takes for the key held down.
         w.chord("ctrl+p", 0.4)
         w.type_text("zqxwvutsrp")
         code = w._keycode("BackSpace")
         for _ in range(6):
-            xtest.fake_input(w.disp, X.KeyPress, code)
-            xtest.fake_input(w.disp, X.KeyRelease, code)
-            w.disp.sync()
-            time.sleep(0.012)
-        time.sleep(0.5)
+            xtest.fake_input(w.disp, X.KeyPress, code, 6)
+            xtest.fake_input(w.disp, X.KeyRelease, code, 6)
+        w.disp.sync()
+        w.settled(wd.scaled(3.0))
         w.chord("Return", 0.6)
         journey.check(new_note("zqxw"), f"six fast BackSpaces did not leave \u201czqxw\u201d: {sorted(set(w.notes()) - set(before))}")
 
@@ -62,6 +63,7 @@ def main():
         w.type_text("hello")
         w.chord("ctrl+a", 0.2)
         w.type_text("qqjjvv")
+        w.settled(wd.scaled(3.0))
         w.chord("Return", 0.6)
         journey.check(new_note("qqjjvv"), f"Ctrl+A did not select the field's text: {sorted(set(w.notes()) - set(before))}")
 

@@ -104,10 +104,12 @@ std::size_t pass_cut(const InputEvents& events, const std::vector<Key>& tapped) 
         pressed.push_back(e.key);
         const Modifiers& m = e.modifiers;
         if ((m.ctrl || m.alt || m.command || m.mac_cmd) && !is_modifier_key(e.key)) {
-            // The chord's own release and the text it made, if any, stay with it.
+            // The chord's own release and the text it made, if any, stay with it; a modifier let go
+            // of waits, or the chord's key would reach ImGui without it (Ctrl+A without Ctrl).
             std::size_t end = i + 1;
-            while (end < events.size() && ((events[end].kind == InputEvent::Kind::Key && !events[end].pressed) ||
-                                           events[end].kind == InputEvent::Kind::Text))
+            while (end < events.size() &&
+                   ((events[end].kind == InputEvent::Kind::Key && !events[end].pressed && !is_modifier_key(events[end].key)) ||
+                    events[end].kind == InputEvent::Kind::Text))
                 ++end;
             return end;
         }

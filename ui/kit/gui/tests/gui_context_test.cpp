@@ -61,6 +61,7 @@ TEST(PassCut, ASecondPressOfAKeyOrWhatFollowsAChordWaits) {
         {"Enter after typing", {a, E::typed("a"), E::key_event(Key::Enter, true)}, 2},
         {"Enter before typing", {E::key_event(Key::Enter, true), a, E::typed("a")}, 3},
         {"Ctrl itself is no chord", {E::key_event(Key::ControlLeft, true, Modifiers::ctrl_only()), ctrl_p, a}, 2},
+        {"Ctrl let go of after its chord", {ctrl_p, p_up, E::key_event(Key::ControlLeft, false), a}, 2},
     };
     for (const auto& c : cases) EXPECT_EQ(pass_cut(c.events), c.cut) << c.what;
     // A key let go of in the pass before is pressed again only in the pass after this one.
@@ -96,6 +97,16 @@ TEST(PassCut, EveryPressReachesTheTextEditor) {
     for (int i = 0; i < 20 && (h.gui().has_held_events() || i == 0); ++i) h.frame(draw);
     h.frame(draw);
     EXPECT_EQ(text, "abcd");
+    // Ctrl+A, Ctrl let go of and new text, all in one pass: the text replaces the selection.
+    const Modifiers ctrl = Modifiers::ctrl_only();
+    h.push(InputEvent::key_event(Key::ControlLeft, true, ctrl));
+    h.push(InputEvent::key_event(Key::A, true, ctrl));
+    h.push(InputEvent::key_event(Key::A, false, ctrl));
+    h.push(InputEvent::key_event(Key::ControlLeft, false));
+    h.type("new");
+    for (int i = 0; i < 20 && (h.gui().has_held_events() || i == 0); ++i) h.frame(draw);
+    h.frame(draw);
+    EXPECT_EQ(text, "new");
 }
 
 // Typing in the pass after a field was given the focus: ImGui starts editing in that pass and
