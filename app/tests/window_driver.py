@@ -206,10 +206,10 @@ def time_limit(name, default):
 
 
 def load_factor():
-    """How much slower than idle this machine runs now: its load over its processors, from 1 up
-    to 4."""
+    """How much slower than idle this machine runs now: its load over the processors this
+    process may use, from 1 up to 4."""
     try:
-        return min(4.0, max(1.0, os.getloadavg()[0] / (os.cpu_count() or 1)))
+        return min(4.0, max(1.0, os.getloadavg()[0] / max(1, len(os.sched_getaffinity(0)))))
     except OSError:
         return 1.0
 
