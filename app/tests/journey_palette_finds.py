@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The palette finds what it is asked and loses no key, in the real window: "board" among the
-commands makes a board; six BackSpaces 12 ms apart delete six characters of the field; Ctrl+A
+commands makes a board; six BackSpaces a few ms apart delete six characters of the field; Ctrl+A
 selects the field's text, so what is typed next replaces it; a name typed at once after Ctrl+P,
 without waiting for a frame, lands in the palette and not in the note behind it. The palette's
 create row shows what the field held: Return makes a note of that name.
@@ -44,16 +44,18 @@ def main():
         boards = wd.wait_for(lambda: [f for f in wd.tree_files(w.vault) if f.endswith(".canvas")], 5)
         journey.check(boards, "\u201cboard\u201d in the palette made no board")
 
-        # Six BackSpaces 12 ms apart, each pressed and let go as a person does. The server spaces
-        # them (XTEST's delay), so a busy machine can't send a release and the next press at one
-        # instant, which the window layer takes for the key held down.
+        # Six BackSpaces a few milliseconds apart, each pressed and let go as a person does. The
+        # window layer takes a release and a press of one key stamped within 2 ms of each other for
+        # the key held down, and a busy X server stamps a burst of requests at one instant; so each
+        # release is seen stamped (sync) before the clock moves on and the next press is sent.
         w.chord("ctrl+p", 0.4)
         w.type_text("zqxwvutsrp")
         code = w._keycode("BackSpace")
         for _ in range(6):
-            xtest.fake_input(w.disp, X.KeyPress, code, 6)
-            xtest.fake_input(w.disp, X.KeyRelease, code, 6)
-        w.disp.sync()
+            xtest.fake_input(w.disp, X.KeyPress, code)
+            xtest.fake_input(w.disp, X.KeyRelease, code)
+            w.disp.sync()
+            time.sleep(0.004)
         w.settled(wd.scaled(3.0))
         w.chord("Return", 0.6)
         journey.check(new_note("zqxw"), f"six fast BackSpaces did not leave \u201czqxw\u201d: {sorted(set(w.notes()) - set(before))}")
