@@ -47,14 +47,16 @@ void GuiContext::begin_pass(FrameInput input) {
         held_events_ = std::move(events_);
         events_.clear();
         tapped_.clear();
+        tapped_buttons_.clear();
     } else if (one_press_per_pass_) {
-        const std::size_t cut = pass_cut(events_, tapped_);
+        const std::size_t cut = pass_cut(events_, tapped_, tapped_buttons_);
         if (cut < events_.size()) {
             held_events_.assign(std::make_move_iterator(events_.begin() + static_cast<std::ptrdiff_t>(cut)),
                                 std::make_move_iterator(events_.end()));
             events_.erase(events_.begin() + static_cast<std::ptrdiff_t>(cut), events_.end());
         }
         tapped_ = tapped_keys(events_);
+        tapped_buttons_ = tapped_buttons(events_);
     }
     for (const InputEvent& e : events_) {
         if (e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::PointerButton) {
@@ -91,12 +93,31 @@ std::vector<Key> tapped_keys(const InputEvents& events) {
     return tapped;
 }
 
-std::size_t pass_cut(const InputEvents& events, const std::vector<Key>& tapped) {
+std::vector<PointerButton> tapped_buttons(const InputEvents& events) {
+    std::vector<PointerButton> pressed;
+    std::vector<PointerButton> tapped;
+    for (const InputEvent& e : events) {
+        if (e.kind != InputEvent::Kind::PointerButton) continue;
+        if (e.pressed) pressed.push_back(e.button);
+        else if (std::find(pressed.begin(), pressed.end(), e.button) != pressed.end()) tapped.push_back(e.button);
+    }
+    return tapped;
+}
+
+std::size_t pass_cut(const InputEvents& events, const std::vector<Key>& tapped,
+                     const std::vector<PointerButton>& tapped_buttons) {
     std::vector<Key> pressed = tapped;
+    std::vector<PointerButton> buttons = tapped_buttons;
     bool typed = false;
     for (std::size_t i = 0; i < events.size(); ++i) {
         const InputEvent& e = events[i];
         if (e.kind == InputEvent::Kind::Text) typed = true;
+        if (e.kind == InputEvent::Kind::PointerButton && e.pressed) {
+            // A double click's second press: ImGui counts one press of a button a pass.
+            if (std::find(buttons.begin(), buttons.end(), e.button) != buttons.end()) return i;
+            buttons.push_back(e.button);
+            continue;
+        }
         if (e.kind != InputEvent::Kind::Key || !e.pressed) continue;
         if (std::find(pressed.begin(), pressed.end(), e.key) != pressed.end()) return i;
         // A key that ends or leaves a field comes after the field has taken what was typed.

@@ -50,11 +50,15 @@ struct Composition {
 };
 
 // Where a pass's events are cut (see `GuiContext::begin_pass`); their size when they are not.
-// `tapped` are the keys pressed and let go in the pass before: ImGui lets go of them only at
-// the start of this one, so a press of one of them waits a pass more.
-std::size_t pass_cut(const InputEvents& events, const std::vector<Key>& tapped = {});
+// `tapped` and `tapped_buttons` are the keys and pointer buttons pressed and let go in the pass
+// before: ImGui lets go of them only at the start of this one, so a press of one of them waits a
+// pass more.
+std::size_t pass_cut(const InputEvents& events, const std::vector<Key>& tapped = {},
+                     const std::vector<PointerButton>& tapped_buttons = {});
 // The keys both pressed and let go in these events.
 std::vector<Key> tapped_keys(const InputEvents& events);
+// The pointer buttons both pressed and let go in these events.
+std::vector<PointerButton> tapped_buttons(const InputEvents& events);
 
 struct PlatformOutput {
     std::optional<std::string> copied_text;
@@ -192,6 +196,7 @@ private:
     InputEvents events_;
     InputEvents held_events_;  // for the next pass
     std::vector<Key> tapped_;  // pressed and let go in the pass before
+    std::vector<PointerButton> tapped_buttons_;  // likewise
     bool one_press_per_pass_ = true;
     bool editor_starting_ = false;
     bool waited_last_pass_ = false;

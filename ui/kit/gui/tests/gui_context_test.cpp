@@ -69,6 +69,50 @@ TEST(PassCut, ASecondPressOfAKeyOrWhatFollowsAChordWaits) {
     EXPECT_EQ(pass_cut({a, bs, bs_up}, {Key::Backspace}), 1u);
 }
 
+TEST(PassCut, ASecondPressOfAPointerButtonWaits) {
+    using E = InputEvent;
+    const E down = E::pointer_button({10, 10}, PointerButton::Primary, true);
+    const E up = E::pointer_button({10, 10}, PointerButton::Primary, false);
+    const E right = E::pointer_button({10, 10}, PointerButton::Secondary, true);
+    const E moved = E::pointer_moved({12, 10});
+    const struct {
+        const char* what;
+        InputEvents events;
+        std::size_t cut;
+    } cases[] = {
+        {"one click", {down, up, moved}, 3},
+        {"a double click", {moved, down, up, down, up}, 3},
+        {"two buttons", {down, right, up}, 3},
+        {"a key between", {down, up, E::key_event(Key::A, true), down}, 3},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pass_cut(c.events), c.cut) << c.what;
+    EXPECT_EQ(pass_cut({down, up}, {}, tapped_buttons({moved, down, up})), 0u);
+    EXPECT_EQ(pass_cut({right, down}, {}, {PointerButton::Primary}), 1u);
+    EXPECT_TRUE(tapped_buttons({down, right}).empty());
+}
+
+// Both presses of a double click read in one slow frame: ImGui sees two clicks, the second
+// a double click.
+TEST(PassCut, ADoubleClickInOnePassIsADoubleClick) {
+    Harness h(HarnessOptions{.one_press_per_pass = true});
+    int clicks = 0;
+    int doubles = 0;
+    const auto draw = [&] {
+        if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) ++clicks;
+        if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) ++doubles;
+    };
+    h.pointer_move({40, 40});
+    h.frame(draw);
+    h.pointer_press({40, 40});
+    h.pointer_release({40, 40});
+    h.pointer_press({40, 40});
+    h.pointer_release({40, 40});
+    for (int i = 0; i < 20 && (h.gui().has_held_events() || i == 0); ++i) h.frame(draw);
+    h.frame(draw);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(doubles, 1);
+}
+
 // Six BackSpaces faster than the frames come: the text editor deletes six characters, one a
 // pass, and the pass after each asks for the next.
 TEST(PassCut, EveryPressReachesTheTextEditor) {
