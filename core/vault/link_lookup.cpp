@@ -128,7 +128,7 @@ constexpr std::size_t kKeyLookahead = 8;
 constexpr unsigned char kNoteFile = 1;
 constexpr unsigned char kHasPathKey = 2;
 
-// The keys of a run of files in tree order, made apart from the tables so that filling them is
+// Every file's keys in tree order, made apart from the tables so that filling them is
 // only their inserts. Each table reads arrays of its own: the fills on their threads never
 // write the same memory.
 struct KeyBlock {
@@ -209,11 +209,10 @@ private:
     std::optional<std::string> prefix_;
 };
 
-// Fills a lookup's tables from key blocks in tree order: the first file met keeps a key. For
+// Fills a lookup's tables from a key block in tree order: the first file met keeps a key. For
 // more than kParallelLookupFiles files each table fills on a thread of its own.
-void fill_tables(LinkLookup& lookup, std::vector<KeyBlock>& blocks) {
-    std::size_t total = 0;
-    for (const KeyBlock& block : blocks) total += block.files.size();
+void fill_tables(LinkLookup& lookup, KeyBlock& block) {
+    const std::size_t total = block.files.size();
     std::vector<const std::string*> files;  // each file's text in lookup.files, in tree order
     KeyTable note_paths{lookup.note_paths, {}};
     KeyTable note_names{lookup.note_names, {}};
@@ -223,29 +222,21 @@ void fill_tables(LinkLookup& lookup, std::vector<KeyBlock>& blocks) {
     auto fill_files = [&] {
         lookup.files.reserve(total);
         files.reserve(total);
-        for (KeyBlock& block : blocks) {
-            for (std::string& file : block.files) files.push_back(&*lookup.files.insert(std::move(file)).first);
-            block.files = {};
-        }
+        for (std::string& file : block.files) files.push_back(&*lookup.files.insert(std::move(file)).first);
+        block.files = {};
     };
     auto fill_note_paths = [&] {
         lookup.note_paths.reserve(total);
-        std::size_t at = 0;
-        for (KeyBlock& block : blocks) {
-            for (std::size_t i = 0; i < block.kinds.size(); ++i, ++at) {
-                if (block.kinds[i] & kHasPathKey) note_paths.add(std::move(block.paths[i]), at);
-            }
-            block.paths = {};
+        for (std::size_t i = 0; i < block.kinds.size(); ++i) {
+            if (block.kinds[i] & kHasPathKey) note_paths.add(std::move(block.paths[i]), i);
         }
+        block.paths = {};
     };
     auto fill_names = [&] {
         lookup.note_names.reserve(total);
-        std::size_t at = 0;
-        for (KeyBlock& block : blocks) {
-            for (std::size_t i = 0; i < block.kinds.size(); ++i, ++at)
-                ((block.kinds[i] & kNoteFile) ? note_names : file_names).add(std::move(block.names[i]), at);
-            block.names = {};
-        }
+        for (std::size_t i = 0; i < block.kinds.size(); ++i)
+            ((block.kinds[i] & kNoteFile) ? note_names : file_names).add(std::move(block.names[i]), i);
+        block.names = {};
     };
     if (total <= kParallelLookupFiles) {
         fill_files();
@@ -295,54 +286,15 @@ LinkLookup build_link_lookup(const std::filesystem::path& root, const std::vecto
     lookup.root = root;
     std::vector<const VaultTreeNode*> nodes;
     collect_files(tree, nodes);
-    std::vector<KeyBlock> blocks;
-    blocks.push_back(KeyMaker(root).make_all(nodes));
-    fill_tables(lookup, blocks);
+    KeyBlock block = KeyMaker(root).make_all(nodes);
+    fill_tables(lookup, block);
     return lookup;
 }
 
 VaultTreeLinks read_vault_tree_with_links(Fs& fs, const std::filesystem::path& root, unsigned workers) {
     VaultTreeLinks out;
-    out.links.root = root;
-    const KeyMaker keys(root);
-    // A block of keys for each folder of the root, made on the worker that read it while its
-    // nodes are fresh, and one for each run of the root's own files, made once the folders are
-    // read; blocks in tree order.
-    std::vector<KeyBlock> blocks;
-    std::vector<std::size_t> block_at;                            // each root node's block
-    std::vector<std::pair<std::size_t, std::size_t>> file_runs;  // root places [from, to)
-    TreeReadWatch watch;
-    watch.root_listed = [&](const std::vector<VaultTreeNode>& nodes) {
-        block_at.resize(nodes.size());
-        std::size_t count = 0;
-        for (std::size_t at = 0; at < nodes.size(); ++at) {
-            if (nodes[at].is_folder()) {
-                block_at[at] = count++;
-            } else if (at > 0 && !nodes[at - 1].is_folder()) {
-                block_at[at] = block_at[at - 1];
-                file_runs.back().second = at + 1;
-            } else {
-                block_at[at] = count++;
-                file_runs.emplace_back(at, at + 1);
-            }
-        }
-        blocks.resize(count);
-    };
-    // Each worker writes only the block of its own folder.
-    watch.folder_read = [&](std::size_t at, const VaultTreeNode& folder) {
-        std::vector<const VaultTreeNode*> nodes;
-        collect_files(*folder.children, nodes);
-        KeyBlock& block = blocks[block_at[at]];
-        block.resize(nodes.size());
-        keys.make(nodes, 0, nodes.size(), block);
-    };
-    out.tree = read_vault_tree_in_parallel(fs, workers, &watch);
-    for (auto [from, to] : file_runs) {
-        std::vector<const VaultTreeNode*> nodes;
-        for (std::size_t at = from; at < to; ++at) nodes.push_back(&out.tree.nodes[at]);
-        blocks[block_at[from]] = keys.make_all(nodes);
-    }
-    fill_tables(out.links, blocks);
+    out.tree = read_vault_tree_in_parallel(fs, workers);
+    out.links = build_link_lookup(root, out.tree.nodes);
     return out;
 }
 

@@ -44,9 +44,7 @@ struct VaultTreeLinks {
     LinkLookup links;
 };
 
-// read_vault_tree_in_parallel, and the same lookup as build_link_lookup of its tree: each folder
-// of the root has its files' keys made on the worker that read it, and the tables take them in
-// tree order once the tree is read.
+// read_vault_tree_in_parallel, and build_link_lookup of its tree.
 VaultTreeLinks read_vault_tree_with_links(Fs& fs, const std::filesystem::path& root, unsigned workers);
 
 // The file that target (as written between the brackets, heading and alias included) names

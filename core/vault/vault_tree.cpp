@@ -268,14 +268,14 @@ std::vector<VaultTreeNode> read_tree_level(Fs& fs, std::optional<std::string_vie
     return nodes;
 }
 
-VaultTree read_vault_tree_in_parallel(Fs& fs, unsigned workers, const TreeReadWatch* watch) {
+VaultTree read_vault_tree_in_parallel(Fs& fs, unsigned workers) {
     VaultTree tree;
     std::vector<std::pair<std::string, std::size_t>> folders;
     tree.nodes = build_tree_level(
         fs, std::nullopt, tree.unaddressable, &tree.unreadable, &tree.dot_notes,
         [&](std::string vault_path, std::size_t at) { folders.emplace_back(std::move(vault_path), at); });
     // The root is sorted first (its order does not depend on what the folders hold), so that the
-    // folders are read, and told of, in tree order.
+    // folders are read in tree order.
     {
         const std::vector<std::size_t> places = sorted_places(tree.nodes);
         std::vector<std::size_t> place_of(places.size());
@@ -284,7 +284,6 @@ VaultTree read_vault_tree_in_parallel(Fs& fs, unsigned workers, const TreeReadWa
         for (auto& folder : folders) folder.second = place_of[folder.second];
         std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     }
-    if (watch && watch->root_listed) watch->root_listed(tree.nodes);
     // Each worker takes the next folder of the root and keeps its own lists of odd names; one
     // that fails makes the others stop taking folders.
     struct Lists {
@@ -302,7 +301,6 @@ VaultTree read_vault_tree_in_parallel(Fs& fs, unsigned workers, const TreeReadWa
                 // Found here while the children are fresh, on this worker: a walk of a large
                 // folder's children is the root level's longest part.
                 index_folder_note(folder);
-                if (watch && watch->folder_read) watch->folder_read(folders[i].second, folder);
             }
         } catch (...) {
             own.fault = std::current_exception();

@@ -53,21 +53,10 @@ using FileNameIndex = std::unordered_map<std::string, std::filesystem::path>;
 // Never fails: a folder that cannot be listed is a folder node without children.
 VaultTree read_vault_tree(Fs& fs, std::optional<std::string_view> folder = std::nullopt);
 
-// What a parallel tree read tells as it goes. The root's nodes are sorted before its folders
-// are read, and the folders are handed to the workers in that order.
-struct TreeReadWatch {
-    // The root's nodes in their final order, their folders not read yet; on the calling thread,
-    // before any folder is read.
-    std::function<void(const std::vector<VaultTreeNode>& root)> root_listed;
-    // A folder of the root once everything below it is read (sorted, folder notes found), on the
-    // worker that read it, with its place among the root's nodes. Only that node may be read.
-    std::function<void(std::size_t at, const VaultTreeNode& folder)> folder_read;
-};
-
 // The same tree, the root's folders read by up to `workers` threads at once: only for a file
 // system whose list() may be called from several threads at a time (a folder on disk). What a
-// worker or the watch throws is thrown here once every worker has stopped.
-VaultTree read_vault_tree_in_parallel(Fs& fs, unsigned workers, const TreeReadWatch* watch = nullptr);
+// worker throws is thrown here once every worker has stopped.
+VaultTree read_vault_tree_in_parallel(Fs& fs, unsigned workers);
 
 std::vector<VaultTreeNode> read_tree_level(Fs& fs, std::optional<std::string_view> folder,
                                            std::vector<std::filesystem::path>& unaddressable,

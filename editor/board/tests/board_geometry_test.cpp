@@ -244,7 +244,9 @@ TEST(BoardGeometry, GroupsInViewPaintABoundedAmount) {
     EXPECT_EQ(painted.back().at, 9'999u);
     std::size_t fills = 0, labels = 0;
     for (std::size_t i = 0; i < painted.size(); ++i) {
-        if (i) EXPECT_LT(painted[i - 1].at, painted[i].at);
+        if (i) {
+            EXPECT_LT(painted[i - 1].at, painted[i].at);
+        }
         fills += painted[i].fill;
         labels += painted[i].label;
         // The top ones are the ones filled and labelled.
