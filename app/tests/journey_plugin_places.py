@@ -91,12 +91,14 @@ def changed_rows(a, b, x0, y0, x1, y1):
     return [y for y in range(y0, y1) if any(a.pixel(x, y) != b.pixel(x, y) for x in range(x0, x1, 2))]
 
 
-def changed_box(a, b, x0, y0):
-    """The box (x0, y0, x1, y1) of what differs between two shots right of x0 and below y0, or None."""
+def changed_box(a, b, x0, y0, least=36):
+    """The box (x0, y0, x1, y1) of what differs between two shots right of x0 and below y0, or None.
+    A pixel counts when its channels differ by more than `least` in all: a menu's outline and
+    text do, the soft shadow around it does not."""
     xs, ys = [], []
     for y in range(y0, a.height - 30, 2):
         for x in range(x0, a.width, 3):
-            if a.pixel(x, y) != b.pixel(x, y):
+            if sum(abs(p - q) for p, q in zip(a.pixel(x, y), b.pixel(x, y))) > least:
                 xs.append(x)
                 ys.append(y)
     return (min(xs), min(ys), max(xs), max(ys)) if xs else None

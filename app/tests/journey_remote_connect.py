@@ -71,6 +71,9 @@ def vault_menu(w, png=None):
     before = w.grab()
     w.click(*VAULT_ENTRY, pause=0.05)
     w.wait_for_change(before, wd.scaled(5.0))
+    # Off the entry, so that its tooltip, shown or not by the time the menu settles, never
+    # covers the menu's rows.
+    w.move_to(w.width * 0.75, w.height * 0.5)
     shot = w.settled(wd.scaled(3.0))
     if png:
         shot.save(png)

@@ -41,9 +41,11 @@ const CornerTable& corner_table() {
     return table;
 }
 
+// A corner's points: `segments` + 1 on its arc, or `segments` + 1 copies of the corner itself
+// when its radius is 0, so that two outlines made with the same counts pair point for point.
 void add_corner(std::vector<ImVec2>& out, ImVec2 center, float radius, int quarter, int segments) {
     if (radius <= 0.0f) {
-        out.push_back(center);
+        out.insert(out.end(), static_cast<std::size_t>(std::max(segments, 0) + 1), center);
         return;
     }
     if (segments >= 1 && segments <= kTabledSegments) {
@@ -55,6 +57,35 @@ void add_corner(std::vector<ImVec2>& out, ImVec2 center, float radius, int quart
         float a = corner_angle(quarter, i, segments);
         out.emplace_back(center.x + std::cos(a) * radius, center.y + std::sin(a) * radius);
     }
+}
+
+// Corners in path order: nw, ne, se, sw.
+using CornerSegments = std::array<int, 4>;
+
+// The path with the given (already limited) radii and each corner's count of segments.
+std::vector<ImVec2> corner_path(const ImRect& rect, CornerRadii r, const CornerSegments& segments) {
+    std::vector<ImVec2> out;
+    out.reserve(static_cast<std::size_t>(segments[0] + segments[1] + segments[2] + segments[3] + 4));
+    add_corner(out, ImVec2(rect.Min.x + r.nw, rect.Min.y + r.nw), r.nw, 2, segments[0]);
+    add_corner(out, ImVec2(rect.Max.x - r.ne, rect.Min.y + r.ne), r.ne, 3, segments[1]);
+    add_corner(out, ImVec2(rect.Max.x - r.se, rect.Max.y - r.se), r.se, 0, segments[2]);
+    add_corner(out, ImVec2(rect.Min.x + r.sw, rect.Max.y - r.sw), r.sw, 1, segments[3]);
+    return out;
+}
+
+CornerSegments segments_for(CornerRadii r) {
+    return {corner_segments(r.nw), corner_segments(r.ne), corner_segments(r.se), corner_segments(r.sw)};
+}
+
+// Two outlines of one band, point for point: each corner with the segments its outer radius
+// needs (the outer is the larger).
+void band_paths(const ImRect& inner, CornerRadii inner_r, const ImRect& outer, CornerRadii outer_r,
+                std::vector<ImVec2>& inner_path, std::vector<ImVec2>& outer_path) {
+    outer_r = clamp_radii(outer, outer_r);
+    inner_r = clamp_radii(inner, inner_r);
+    const CornerSegments segments = segments_for(outer_r);
+    inner_path = corner_path(inner, inner_r, segments);
+    outer_path = corner_path(outer, outer_r, segments);
 }
 
 // Fills a convex polygon (a fan from its first point) with one colour per vertex.
@@ -106,15 +137,21 @@ CornerRadii grown(CornerRadii radii, float by) {
 
 }  // namespace
 
+int corner_segments(float radius) {
+    if (!(radius > 0.0f)) return 0;
+    constexpr float kMostError = 0.2f;
+    constexpr int kMostSegments = 8;
+    if (radius <= kMostError) return 1;
+    // The widest angle a chord may span: its middle then lies kMostError inside the arc.
+    const float step = 2.0f * std::acos(1.0f - kMostError / radius);
+    return std::clamp(static_cast<int>(std::ceil(IM_PI * 0.5f / step)), 1, kMostSegments);
+}
+
 std::vector<ImVec2> rounded_rect_path(const ImRect& rect, CornerRadii radii, int segments) {
-    CornerRadii r = clamp_radii(rect, radii);
-    std::vector<ImVec2> out;
-    out.reserve(4 * static_cast<std::size_t>(segments + 1));
-    add_corner(out, ImVec2(rect.Min.x + r.nw, rect.Min.y + r.nw), r.nw, 2, segments);
-    add_corner(out, ImVec2(rect.Max.x - r.ne, rect.Min.y + r.ne), r.ne, 3, segments);
-    add_corner(out, ImVec2(rect.Max.x - r.se, rect.Max.y - r.se), r.se, 0, segments);
-    add_corner(out, ImVec2(rect.Min.x + r.sw, rect.Max.y - r.sw), r.sw, 1, segments);
-    return out;
+    const CornerRadii r = clamp_radii(rect, radii);
+    if (segments <= 0) return corner_path(rect, r, segments_for(r));
+    auto own = [segments](float v) { return v > 0.0f ? segments : 0; };
+    return corner_path(rect, r, {own(r.nw), own(r.ne), own(r.se), own(r.sw)});
 }
 
 void fill_rect(ImDrawList* dl, const ImRect& rect, CornerRadii radii, Color32 fill) {
@@ -131,8 +168,8 @@ void stroke_rect_inside(ImDrawList* dl, const ImRect& rect, CornerRadii radii, f
     }
     CornerRadii outer_r = clamp_radii(rect, radii);
     // The inner outline follows the outer one at a constant distance.
-    std::vector<ImVec2> outer = rounded_rect_path(rect, outer_r);
-    std::vector<ImVec2> inner_path = rounded_rect_path(inner, grown(outer_r, -width));
+    std::vector<ImVec2> inner_path, outer;
+    band_paths(inner, grown(outer_r, -width), rect, outer_r, inner_path, outer);
     ImU32 col = color.to_imgui();
     fill_band(dl, inner_path, col, outer, col);
 }
@@ -152,8 +189,8 @@ void paint_shadow(ImDrawList* dl, const ImRect& rect, CornerRadii radii, const S
     float shrink = std::min(half, std::min(base.GetWidth(), base.GetHeight()) * 0.5f);
     ImRect inner = expanded(base, -shrink);
     ImRect outer = expanded(base, half);
-    std::vector<ImVec2> inner_path = rounded_rect_path(inner, grown(base_r, -shrink));
-    std::vector<ImVec2> outer_path = rounded_rect_path(outer, grown(base_r, half));
+    std::vector<ImVec2> inner_path, outer_path;
+    band_paths(inner, grown(base_r, -shrink), outer, grown(base_r, half), inner_path, outer_path);
     ImU32 clear = col & ~IM_COL32_A_MASK;
     fill_convex(dl, inner_path, col);
     fill_band(dl, inner_path, col, outer_path, clear);

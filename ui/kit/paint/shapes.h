@@ -28,9 +28,14 @@ struct Shadow {
     friend bool operator==(const Shadow&, const Shadow&) = default;
 };
 
+// The segments of a quarter circle of this radius (0 for none): enough that no chord strays
+// from the arc by more than a fifth of a unit, and at most 8.
+int corner_segments(float radius);
+
 // The outline of a rounded rectangle, clockwise from the top-left corner's start. Radii are
-// limited to half the shorter side.
-std::vector<ImVec2> rounded_rect_path(const ImRect& rect, CornerRadii radii, int segments_per_corner = 8);
+// limited to half the shorter side. Each rounded corner has `segments_per_corner` segments, or
+// corner_segments of its radius for 0; a square corner is one point.
+std::vector<ImVec2> rounded_rect_path(const ImRect& rect, CornerRadii radii, int segments_per_corner = 0);
 
 void fill_rect(ImDrawList* dl, const ImRect& rect, CornerRadii radii, Color32 fill);
 // A stroke lying wholly inside the rectangle.

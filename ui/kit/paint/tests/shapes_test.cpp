@@ -68,6 +68,30 @@ TEST(Shapes, TabledCornersGiveTheSamePointsAsTheirAngles) {
     }
 }
 
+// A corner's segments follow its radius: a small corner is a few points, none strays from the
+// arc by more than a fifth of a unit, and one fewer would.
+TEST(Shapes, CornerSegmentsFollowTheRadius) {
+    EXPECT_EQ(corner_segments(0.0f), 0);
+    EXPECT_EQ(corner_segments(-3.0f), 0);
+    EXPECT_EQ(corner_segments(0.1f), 1);
+    EXPECT_EQ(corner_segments(500.0f), 8);
+    const auto sagitta = [](float r, int n) { return r * (1.0f - std::cos(IM_PI * 0.25f / static_cast<float>(n))); };
+    int last = 0;
+    for (float r = 0.25f; r <= 60.0f; r += 0.25f) {
+        const int n = corner_segments(r);
+        EXPECT_GE(n, last) << r;
+        last = n;
+        if (n < 8) {
+            EXPECT_LE(sagitta(r, n), 0.2f + 1e-4f) << r;
+        }
+        if (n > 1) {
+            EXPECT_GT(sagitta(r, n - 1), 0.2f - 1e-4f) << r;
+        }
+    }
+    EXPECT_EQ(rounded_rect_path(ImRect(0, 0, 100, 40), CornerRadii{2, 0, 0, 12}).size(),
+              static_cast<std::size_t>(corner_segments(2) + 1 + 1 + 1 + corner_segments(12) + 1));
+}
+
 TEST(Shapes, StrokesStayInsideAndShadowsSpreadByOffsetAndBlur) {
     Harness h;
     h.frame([&] {
@@ -96,6 +120,16 @@ TEST(Shapes, StrokesStayInsideAndShadowsSpreadByOffsetAndBlur) {
         }
         EXPECT_EQ(min_alpha, 0u);
         EXPECT_EQ(max_alpha, 255u);
+
+        // A stroke wider than its corners' radius: the inside is square, the band still drawn.
+        for (const CornerRadii radii : {CornerRadii::same(2), CornerRadii{0, 6, 1, 0}}) {
+            from = dl->VtxBuffer.Size;
+            stroke_rect_inside(dl, rect, radii, 3.0f, Color32::rgb(0, 0, 255));
+            ASSERT_GT(dl->VtxBuffer.Size, from);
+            const ImRect band = bounds_of(dl, from);
+            EXPECT_NEAR(band.Min.x, rect.Min.x, 1e-3f);
+            EXPECT_NEAR(band.Max.y, rect.Max.y, 1e-3f);
+        }
 
         from = dl->VtxBuffer.Size;
         paint_shadow(dl, rect, {}, Shadow{});  // transparent: nothing
