@@ -67,6 +67,26 @@ bool same_path(std::string_view a, std::string_view b) {
 }
 
 bool path_less(std::string_view a, std::string_view b) {
+    // The first byte that differs lies in the first component that differs, unless the walk
+    // skips or adds a component there: the walk over the bytes before that component is the
+    // same in both, so two ordinary components there decide. An empty or "." one, or a
+    // difference in a leading separator, takes the walk.
+    const std::size_t n = std::min(a.size(), b.size());
+    const std::size_t i =
+        static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), b.begin()).first - a.begin());
+    if (i == n && a.size() == b.size()) return false;
+    {
+        std::size_t start = i;
+        while (start > 0 && !is_either_slash(a[start - 1])) --start;
+        auto component = [start](std::string_view p) {
+            std::size_t end = start;
+            while (end < p.size() && !is_either_slash(p[end])) ++end;
+            return p.substr(start, end - start);
+        };
+        const std::string_view x = component(a), y = component(b);
+        const bool ordinary = !x.empty() && !y.empty() && x != "." && y != ".";
+        if (ordinary && x != y) return x < y;
+    }
     PathComponents x(a), y(b);
     while (true) {
         auto p = x.next();

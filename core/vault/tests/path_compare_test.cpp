@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace tavrik {
@@ -34,6 +35,42 @@ TEST(PathCompare, HashFollowsTheComponentsAndAgreesWithSamePath) {
     }
     EXPECT_NE(path_hash("/a"), path_hash("a"));
     EXPECT_NE(path_hash("ab"), path_hash("a/b"));
+}
+
+// Path order as its definition reads: component by component, a path before those that
+// continue it.
+bool components_less(std::string_view a, std::string_view b) {
+    PathComponents x(a), y(b);
+    while (true) {
+        auto p = x.next();
+        auto q = y.next();
+        if (!q) return false;
+        if (!p) return true;
+        if (*p != *q) return *p < *q;
+    }
+}
+
+TEST(PathCompare, OrderIsTheComponentsOrder) {
+    const std::vector<std::string> fixed = {
+        "", "/", "a", "a/", "/a", "a/b", "a\\b", "a//b", "a/./b", "./a", "a/.", "ab", "a b", "a!", "!a", "/!a",
+        "a/z", "a.md", "a/b.md", "/v/a", "/v/a/b", "/v/ab", "/v/a b", "/v/A", "/v/\xC3\xA9", "/v/e\xCC\x81",
+        "/v/.hidden", "/v/x.", std::string("/v/a\0b", 6),
+    };
+    for (const std::string& a : fixed) {
+        for (const std::string& b : fixed) EXPECT_EQ(path_less(a, b), components_less(a, b)) << a << " | " << b;
+    }
+    // Random paths over a few bytes, separators and dots among them, mostly alike at the start.
+    std::mt19937 rng(7);
+    const std::string bytes = "ab/./\\ !\xC3\xA9";
+    auto random_path = [&] {
+        std::string p = rng() % 2 ? "/v/" : "";
+        for (std::size_t k = rng() % 9; k > 0; --k) p += bytes[rng() % bytes.size()];
+        return p;
+    };
+    for (int k = 0; k < 20000; ++k) {
+        const std::string a = random_path(), b = random_path();
+        ASSERT_EQ(path_less(a, b), components_less(a, b)) << a << " | " << b;
+    }
 }
 
 }  // namespace
