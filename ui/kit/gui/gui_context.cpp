@@ -82,26 +82,29 @@ void GuiContext::begin_pass(FrameInput input) {
     if (has_held_events()) request_repaint();
 }
 
-std::vector<Key> tapped_keys(const InputEvents& events) {
-    std::vector<Key> pressed;
-    std::vector<Key> tapped;
+namespace {
+
+// What was both pressed and let go in these events: of events of one kind, their `what`.
+template <class T>
+std::vector<T> tapped_of(const InputEvents& events, InputEvent::Kind kind, T InputEvent::*what) {
+    std::vector<T> pressed;
+    std::vector<T> tapped;
     for (const InputEvent& e : events) {
-        if (e.kind != InputEvent::Kind::Key) continue;
-        if (e.pressed) pressed.push_back(e.key);
-        else if (std::find(pressed.begin(), pressed.end(), e.key) != pressed.end()) tapped.push_back(e.key);
+        if (e.kind != kind) continue;
+        if (e.pressed) pressed.push_back(e.*what);
+        else if (std::find(pressed.begin(), pressed.end(), e.*what) != pressed.end()) tapped.push_back(e.*what);
     }
     return tapped;
 }
 
+}  // namespace
+
+std::vector<Key> tapped_keys(const InputEvents& events) {
+    return tapped_of(events, InputEvent::Kind::Key, &InputEvent::key);
+}
+
 std::vector<PointerButton> tapped_buttons(const InputEvents& events) {
-    std::vector<PointerButton> pressed;
-    std::vector<PointerButton> tapped;
-    for (const InputEvent& e : events) {
-        if (e.kind != InputEvent::Kind::PointerButton) continue;
-        if (e.pressed) pressed.push_back(e.button);
-        else if (std::find(pressed.begin(), pressed.end(), e.button) != pressed.end()) tapped.push_back(e.button);
-    }
-    return tapped;
+    return tapped_of(events, InputEvent::Kind::PointerButton, &InputEvent::button);
 }
 
 std::size_t pass_cut(const InputEvents& events, const std::vector<Key>& tapped,
