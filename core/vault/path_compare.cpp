@@ -72,8 +72,8 @@ bool path_less(std::string_view a, std::string_view b) {
     // same in both, so two ordinary components there decide. An empty or "." one, or a
     // difference in a leading separator, takes the walk.
     const std::size_t n = std::min(a.size(), b.size());
-    const std::size_t i =
-        static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), b.begin()).first - a.begin());
+    std::size_t i = 0;
+    while (i < n && a[i] == b[i]) ++i;
     if (i == n && a.size() == b.size()) return false;
     {
         std::size_t start = i;
