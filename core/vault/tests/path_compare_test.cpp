@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -37,17 +38,17 @@ TEST(PathCompare, HashFollowsTheComponentsAndAgreesWithSamePath) {
     EXPECT_NE(path_hash("ab"), path_hash("a/b"));
 }
 
-// Path order as its definition reads: component by component, a path before those that
-// continue it.
+// Path order as its definition reads: the lists of components in dictionary order, a path
+// before those that continue it.
 bool components_less(std::string_view a, std::string_view b) {
-    PathComponents x(a), y(b);
-    while (true) {
-        auto p = x.next();
-        auto q = y.next();
-        if (!q) return false;
-        if (!p) return true;
-        if (*p != *q) return *p < *q;
-    }
+    auto components_of = [](std::string_view p) {
+        std::vector<std::string_view> out;
+        PathComponents parts(p);
+        while (auto part = parts.next()) out.push_back(*part);
+        return out;
+    };
+    const std::vector<std::string_view> x = components_of(a), y = components_of(b);
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
 }
 
 TEST(PathCompare, OrderIsTheComponentsOrder) {
