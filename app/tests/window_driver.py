@@ -105,8 +105,16 @@ def find_window(disp, title):
 class Shot:
     """A screenshot: width, height, rows of RGB bytes, and a sample of its colours."""
 
-    def __init__(self, width, height, rows, colours):
-        self.width, self.height, self.rows, self.colours = width, height, rows, colours
+    def __init__(self, width, height, rows, colours=None):
+        self.width, self.height, self.rows, self._colours = width, height, rows, colours
+
+    @property
+    def colours(self):
+        """Every seventh pixel of every seventh row, gathered when first asked for: most shots
+        are only compared."""
+        if self._colours is None:
+            self._colours = {tuple(row[x:x + 3]) for row in self.rows[::7] for x in range(0, self.width * 3, 21)}
+        return self._colours
 
     def __iter__(self):  # unpacks as the (w, h, rows, colours) tuple older journeys take
         return iter((self.width, self.height, self.rows, self.colours))
@@ -126,10 +134,16 @@ class Shot:
 
     def differs(self, other, x0=0, y0=0, x1=None, y1=None, step=3):
         """How many sampled pixels of a rectangle differ from another shot of the same size."""
-        x1 = self.width if x1 is None else x1
-        y1 = self.height if y1 is None else y1
-        return sum(1 for y in range(y0, min(y1, self.height), step) for x in range(x0, min(x1, self.width), step)
-                   if self.pixel(x, y) != other.pixel(x, y))
+        x1 = min(self.width if x1 is None else x1, self.width)
+        y1 = min(self.height if y1 is None else y1, self.height)
+        count = 0
+        for y in range(y0, y1, step):
+            a, b = self.rows[y], other.rows[y]
+            # Most rows of two shots are alike: one comparison of the bytes settles them.
+            if a[x0 * 3:x1 * 3] == b[x0 * 3:x1 * 3]:
+                continue
+            count += sum(1 for x in range(x0 * 3, x1 * 3, step * 3) if a[x:x + 3] != b[x:x + 3])
+        return count
 
     def save(self, path):
         write_png(path, self.width, self.height, self.rows)
@@ -142,18 +156,14 @@ def grab(win):
     data = image.data
     stride = len(data) // h
     rows = []
-    colours = set()
     for y in range(h):
         line = data[y * stride:y * stride + w * 4]
         rgb = bytearray(w * 3)
         rgb[0::3] = line[2::4][:w]
         rgb[1::3] = line[1::4][:w]
         rgb[2::3] = line[0::4][:w]
-        if y % 7 == 0:
-            for x in range(0, w, 7):
-                colours.add((rgb[x * 3], rgb[x * 3 + 1], rgb[x * 3 + 2]))
         rows.append(bytes(rgb))
-    return Shot(w, h, rows, colours)
+    return Shot(w, h, rows)
 
 
 def tree_files(root):
