@@ -9,7 +9,9 @@ below. Each step gives the median, the 95th percentile and the slowest of its UI
 The generated vaults are kept in DIR (made once; --keep, default build/bench/window-vaults).
 The 1,000,000-note start runs only with --million (the vault is 3.4 GB). The warm start quits
 the 100,000-note window and starts it again on the same vault; its step carries the time from
-the launch to the first frame, which shows the vault's notes (to_content_s).
+the launch until the first frame, which shows the vault's notes, is drawn (to_content_s). A
+start's steps count the frames after that first one, whose whole frame goes to the time to
+content (first_frame_drawn_ms).
 Prints one JSON object: {step: {"frames": [ms, ...], "drawn": [ms, ...], "goal_ms": float, "what":
 text, ...}}; a step with "goal_of": "p95" is held to its 95th percentile, the others to their
 slowest frame. "frames" are the update's times; "drawn" the UI thread's whole frames (update, the
@@ -169,6 +171,15 @@ class Run:
         """The whole frames the lines taken last report (each line gives the frame before its own)."""
         return [float(m.group(1)) for m in map(DRAWN.search, self.lines) if m]
 
+    def start_frames(self):
+        """A start's frames after its first, which makes the window, with their whole frames, and
+        that first frame's own whole frame (which the second frame's line reports), or None when
+        the lines taken do not begin at the start."""
+        frames = self.frames_since_mark()
+        drawn = self.drawn()
+        first = drawn[0] if self.lines and drawn and not DRAWN.search(self.lines[0]) else None
+        return frames[1:], drawn[1:] if first is not None else drawn, first
+
     def start_mark(self):
         self.frames_since_mark()
 
@@ -254,8 +265,17 @@ class Run:
 
 # The steps.
 
-def step(run, out, name, frames, goal_ms, what, **extra):
-    out[name] = dict(frames=frames, drawn=run.drawn(), goal_ms=goal_ms, what=what, **extra)
+def with_first_frame(to_content_s, first_drawn_ms):
+    """The time to content with the first frame's own whole frame: tavrik times the launch to
+    its first frame's update, and the window shows nothing until that frame is drawn."""
+    if to_content_s is None or first_drawn_ms is None:
+        return to_content_s
+    return to_content_s + first_drawn_ms / 1000.0
+
+
+def step(run, out, name, frames, goal_ms, what, drawn=None, **extra):
+    out[name] = dict(frames=frames, drawn=run.drawn() if drawn is None else drawn, goal_ms=goal_ms, what=what,
+                     **extra)
     # The slowest frame's own report line: what it spent its time on.
     if frames:
         slowest = max(frames)
@@ -275,9 +295,10 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
         # landed once a frame took its result in.
         wd.wait_for(lambda: "rescan: taken in" in run.w.stderr_text(), 300.0, 0.5)
         run.quiet(0.7)
-        frames = run.frames_since_mark()[1:]
+        frames, drawn, first_drawn = run.start_frames()
         if count >= 100_000 and wanted("first_start"):
-            step(run, out, f"first_start_{label}", frames, 16.0, "a first start: the frames while the scan lands")
+            step(run, out, f"first_start_{label}", frames, 16.0, "a first start: the frames while the scan lands",
+                 drawn=drawn, first_frame_drawn_ms=first_drawn)
         if count >= 100_000 and wanted("palette"):
             run.w.chord("ctrl+p", 0.2)
             run.quiet(0.5)
@@ -329,7 +350,8 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
                 settle = settle_after_start(run, at_content)
             wd.wait_for(lambda: "rescan: taken in" in run.w.stderr_text(), 120.0, 0.2)
             run.quiet(0.7)
-            frames = run.frames_since_mark()[1:]
+            frames, drawn, first_drawn = run.start_frames()
+            to_content = with_first_frame(to_content, first_drawn)
             lines = run.lines
             heaps = [float(m.group(1)) for m in map(HEAP.search, lines) if m]
             # Settled: what the heap holds once the structures the scan replaced are freed on
@@ -351,7 +373,8 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
                     idle_cpu_percent=settle["idle_cpu"], idle_cpu_goal_percent=IDLE_CPU_GOAL,
                     cpu_after_content=settle["cpu"])
             step(run, out, f"warm_start_{label}", frames, 16.0,
-                 "a warm start: the frames after the first until its scan has landed",
+                 "a warm start: the frames after the first until its scan has landed", drawn=drawn,
+                 first_frame_drawn_ms=first_drawn,
                  to_content_s=to_content, to_content_goal_s=2.0 if count >= 1_000_000 else 0.5,
                  started=run.started, heap_landed_mb=heaps[-1] if heaps else None,
                  heap_most_mb=max(heaps) if heaps else None,
@@ -370,9 +393,11 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
             to_content = run.relaunch(change_notes)
             wd.wait_for(lambda: "rescan: taken in" in run.w.stderr_text(), 120.0, 0.2)
             run.quiet(0.7)
-            step(run, out, f"warm_start_changed_{label}", run.frames_since_mark()[1:], 16.0,
+            frames, drawn, first_drawn = run.start_frames()
+            step(run, out, f"warm_start_changed_{label}", frames, 16.0,
                  "a warm start after 20 notes changed on disk: the frames after the first until its scan "
-                 "has landed and the index file is saved", to_content_s=to_content,
+                 "has landed and the index file is saved", drawn=drawn, first_frame_drawn_ms=first_drawn,
+                 to_content_s=with_first_frame(to_content, first_drawn),
                  to_content_goal_s=2.0 if count >= 1_000_000 else 0.5,
                  started=run.started)
     finally:
