@@ -3,12 +3,14 @@
 //   clipboard_picture_probe
 // Exit 0 when the pixels agree, 1 when not, 77 when xclip is missing (1 under CI=true).
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 
 #include <unistd.h>
@@ -48,6 +50,18 @@ int clipboard_picture_probe_main(int, char**) {
     if (put_status != 0) {
         std::fprintf(stderr, "clipboard_picture_probe: xclip couldn't take the picture\n");
         return 1;
+    }
+    // xclip returns before its background copy owns the clipboard: wait until the clipboard
+    // offers the picture.
+    const std::string offered =
+        "xclip -selection clipboard -o -t TARGETS 2> /dev/null | grep -qx image/png";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::system(offered.c_str()) != 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            std::fprintf(stderr, "clipboard_picture_probe: the clipboard never offered the picture\n");
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
     const ClipboardPictureRead read = read_clipboard_picture();
