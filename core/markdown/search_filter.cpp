@@ -1,5 +1,7 @@
 #include "core/markdown/search_filter.h"
 
+#include <algorithm>
+
 namespace tavrik {
 
 std::uint32_t trigram_hash(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2) {
@@ -9,21 +11,28 @@ std::uint32_t trigram_hash(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2) {
 }
 
 bool passes_trigram_bits(const std::vector<std::string>& terms, std::span<const std::uint64_t> bits) {
-    const std::size_t words = bits.size();
+    return probe_passes(make_trigram_probe(terms), bits);
+}
+
+TrigramProbe make_trigram_probe(const std::vector<std::string>& terms) {
+    TrigramProbe probe;
     for (const std::string& term : terms) {
-        if (term.size() < 3) continue;
-        bool holds = true;
         for (std::size_t i = 0; i + 2 < term.size(); ++i) {
-            const std::uint32_t h = trigram_hash(static_cast<std::uint8_t>(term[i]), static_cast<std::uint8_t>(term[i + 1]),
-                                                 static_cast<std::uint8_t>(term[i + 2]));
-            if (words == 0) {
-                holds = false;
-                continue;
-            }
-            const std::uint64_t word = bits[(h >> 14) & (words - 1)];
-            if (!((word >> ((h >> 8) & 63)) & 1)) holds = false;
+            probe.hashes.push_back(trigram_hash(static_cast<std::uint8_t>(term[i]), static_cast<std::uint8_t>(term[i + 1]),
+                                                static_cast<std::uint8_t>(term[i + 2])));
         }
-        if (!holds) return false;
+    }
+    std::sort(probe.hashes.begin(), probe.hashes.end());
+    probe.hashes.erase(std::unique(probe.hashes.begin(), probe.hashes.end()), probe.hashes.end());
+    return probe;
+}
+
+bool probe_passes(const TrigramProbe& probe, std::span<const std::uint64_t> bits) {
+    if (probe.hashes.empty()) return true;
+    const std::size_t mask = bits.size() - 1;
+    if (bits.empty()) return false;
+    for (const std::uint32_t h : probe.hashes) {
+        if (!((bits[(h >> 14) & mask] >> ((h >> 8) & 63)) & 1)) return false;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <limits>
 
+#include "core/markdown/search_filter.h"
 #include "core/vault/note_path.h"
 #include "core/vault/text_file.h"
 #include "core/vault/vault_tree.h"
@@ -327,10 +328,10 @@ std::vector<std::pair<SharedPath, const std::string*>> SearchIndex::mentions(
     for (unsigned char c : name) {
         if (c >= 128) ascii = false;
     }
-    const std::vector<std::string> terms{std::string(name)};
+    const TrigramProbe probe = make_trigram_probe({std::string(name)});
     std::vector<std::pair<SharedPath, const std::string*>> out;
     for (const auto& [key, slot] : entries_) {
-        if (ascii && !trigram_bits_allow(terms, slot.entry.filter.words)) continue;
+        if (ascii && !probe_passes(probe, slot.entry.filter.words)) continue;
         out.emplace_back(slot.key, &slot.entry.text);
     }
     return out;

@@ -16,6 +16,7 @@
 #include <span>
 #include <thread>
 
+#include "core/markdown/search_filter.h"
 #include "core/markdown/tags.h"
 #include "core/markdown/unicode_text.h"
 #include "core/vault/chunk_pool.h"
@@ -285,22 +286,7 @@ SearchQuery parse_query(std::string_view text) {
 
 std::optional<std::size_t> find_ascii_ci(std::string_view haystack, std::string_view needle,
                                          std::size_t from) {
-    if (needle.empty() || from > haystack.size() || needle.size() > haystack.size() - from)
-        return std::nullopt;
-    const char first = ascii_lower(needle[0]);
-    const std::size_t last = haystack.size() - needle.size();
-    const char* base = haystack.data();
-    const bool letter = first >= 'a' && first <= 'z';
-    for (std::size_t i = from; i <= last; ++i) {
-        // Setting bit 5 folds exactly the ASCII letters when the wanted byte is a letter.
-        const char c = base[i];
-        if (letter ? static_cast<char>(c | 0x20) != first : c != first) continue;
-        if (letter && !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) continue;
-        std::size_t k = 1;
-        while (k < needle.size() && ascii_lower(base[i + k]) == ascii_lower(needle[k])) ++k;
-        if (k == needle.size()) return i;
-    }
-    return std::nullopt;
+    return ForwardFinder(haystack, needle).find(from);
 }
 
 bool might_contain_terms(const std::vector<std::string>& terms, const SearchEntry& entry) {
@@ -519,6 +505,33 @@ bool ranked_before(const SearchRun::Ranked& x, const SearchRun::Ranked& y) {
     return path_less(*x.slot->key, *y.slot->key);
 }
 
+// The first `limit` of runs that are each in ranked order: a pick is one look at the head of
+// each run, where sorting them all together compared each with the kept ones.
+std::vector<SearchRun::Ranked> merge_ranked(std::vector<std::span<const SearchRun::Ranked>>& runs,
+                                            std::size_t limit) {
+    std::vector<SearchRun::Ranked> merged;
+    std::size_t total = 0;
+    for (const auto& r : runs) total += r.size();
+    merged.reserve(std::min(limit, total));
+    // A heap of the runs by their heads, the best on top.
+    const auto later = [](std::span<const SearchRun::Ranked> x, std::span<const SearchRun::Ranked> y) {
+        return ranked_before(y.front(), x.front());
+    };
+    std::make_heap(runs.begin(), runs.end(), later);
+    while (merged.size() < limit && !runs.empty()) {
+        std::pop_heap(runs.begin(), runs.end(), later);
+        std::span<const SearchRun::Ranked>& best = runs.back();
+        merged.push_back(best.front());
+        best = best.subspan(1);
+        if (best.empty()) {
+            runs.pop_back();
+        } else {
+            std::push_heap(runs.begin(), runs.end(), later);
+        }
+    }
+    return merged;
+}
+
 // The candidates as search_vault picks them: the cached hits when the query only narrows the
 // cached one, else every entry.
 void begin_run(SearchIndex& index, SearchRun& run) {
@@ -573,12 +586,13 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
     const std::size_t chunk_length = sizes.empty() ? 1 : sizes.front();
     std::vector<std::vector<SearchRun::Ranked>> chunk_hits(sizes.size());
     std::vector<std::exception_ptr> faults(sizes.size());
+    const TrigramProbe probe = make_trigram_probe(q.terms);
     const auto score_chunk = [&](std::size_t c) {
         try {
             std::vector<SearchRun::Ranked>& out = chunk_hits[c];
             for (const SearchIndex::Slot* candidate : pool.subspan(c * chunk_length, sizes[c])) {
                 const SearchIndex::Slot& slot = *candidate;
-                if (!might_contain_terms(q.terms, slot.entry)) continue;
+                if (!probe_passes(probe, slot.entry.filter.words)) continue;
                 const bool passes = std::all_of(q.filters.begin(), q.filters.end(), [&](const QueryFilter& f) {
                     return filter_matches(f, *slot.key, run.vault_root, slot.entry,
                                           indexed_tags(run.notes, *slot.key, slot.entry));
@@ -598,18 +612,16 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
     for (const auto& fault : faults) {
         if (fault) std::rethrow_exception(fault);
     }
-    // Every hit for the cache; the first `limit` of the run so far and of each chunk's head
-    // make the run's new first `limit`.
-    std::vector<SearchRun::Ranked> heads = std::move(run.best);
+    // Every hit for the cache; the run's first `limit` so far and each chunk's head, each in
+    // order, are merged into the run's new first `limit`.
+    std::vector<std::span<const SearchRun::Ranked>> heads;
+    heads.reserve(chunk_hits.size() + 1);
+    if (!run.best.empty()) heads.emplace_back(run.best);
     for (const auto& hits : chunk_hits) {
         for (const SearchRun::Ranked& h : hits) run.hits.push_back(h.slot);
-        const std::size_t head = std::min(run.limit, hits.size());
-        heads.insert(heads.end(), hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(head));
+        if (!hits.empty()) heads.emplace_back(hits.data(), std::min(run.limit, hits.size()));
     }
-    const std::size_t kept = std::min(run.limit, heads.size());
-    std::partial_sort(heads.begin(), heads.begin() + static_cast<std::ptrdiff_t>(kept), heads.end(), ranked_before);
-    heads.resize(kept);
-    run.best = std::move(heads);
+    run.best = merge_ranked(heads, run.limit);
 }
 
 // The run's best hits, at most its limit, best first.

@@ -1,6 +1,9 @@
 #include "core/vault/path_compare.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace tavrik {
 namespace {
@@ -66,14 +69,33 @@ bool same_path(std::string_view a, std::string_view b) {
     }
 }
 
+namespace {
+
+// Where the first n bytes of a and b first differ (n when they don't): eight bytes at a time,
+// since keys of one vault share their folders' bytes at the start.
+std::size_t first_difference(std::string_view a, std::string_view b, std::size_t n) {
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t x, y;
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            if (x != y) return i + static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8;
+        }
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+}  // namespace
+
 bool path_less(std::string_view a, std::string_view b) {
     // The first byte that differs lies in the first component that differs, unless the walk
     // skips or adds a component there: the walk over the bytes before that component is the
     // same in both, so two ordinary components there decide. An empty or "." one, or a
     // difference in a leading separator, takes the walk.
     const std::size_t n = std::min(a.size(), b.size());
-    std::size_t i = 0;
-    while (i < n && a[i] == b[i]) ++i;
+    const std::size_t i = first_difference(a, b, n);
     if (i == n && a.size() == b.size()) return false;
     {
         std::size_t start = i;

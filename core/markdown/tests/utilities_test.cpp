@@ -104,6 +104,9 @@ TEST(SearchFilter, Trigrams) {
     EXPECT_FALSE(passes_trigram_filter({"abd"}, abc));
     EXPECT_TRUE(passes_trigram_filter({"ab", "x"}, Entry{std::vector<std::uint64_t>(4, 0)}));
     EXPECT_TRUE(passes_trigram_filter({}, Entry{}));
+    EXPECT_TRUE(passes_trigram_filter({"ab"}, Entry{}));
+    EXPECT_FALSE(passes_trigram_filter({"ab", "abc"}, Entry{}));
+    EXPECT_TRUE(passes_trigram_filter({"abc", "ABC", "aBc"}, abc));
 
     Entry note = entry_with("Hello World", 8);
     EXPECT_TRUE(passes_trigram_filter({"hello", "WORLD"}, note));

@@ -333,7 +333,20 @@ TEST(SearchThreads, SameResultsOnOneAndEightThreads) {
 namespace tavrik {
 namespace {
 
-// Occurrence counts of score_note against a plain walk with find_ascii_ci.
+// The first place at or after `from` where the needle's bytes equal the text's, ASCII letters
+// folded: one start at a time.
+std::optional<std::size_t> plain_find_ci(std::string_view text, std::string_view needle, std::size_t from) {
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (needle.empty()) return std::nullopt;
+    for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < needle.size() && fold(text[i + k]) == fold(needle[k])) ++k;
+        if (k == needle.size()) return i;
+    }
+    return std::nullopt;
+}
+
+// Occurrence counts of score_note, and every find_ascii_ci, against a plain walk.
 TEST(ScoreNote, CountsAgreeWithPlainFinds) {
     std::uint32_t seed = 12345;
     auto next = [&] {
@@ -353,7 +366,8 @@ TEST(ScoreNote, CountsAgreeWithPlainFinds) {
         std::uint64_t expected = 0;
         std::size_t p = 0;
         while (expected < 50) {
-            const auto at = find_ascii_ci(text, term, p);
+            const auto at = plain_find_ci(text, term, p);
+            EXPECT_EQ(find_ascii_ci(text, term, p), at) << text << " / " << term << " / " << p;
             if (!at) break;
             ++expected;
             p = *at + term.size();
@@ -384,7 +398,8 @@ TEST(ScoreNote, CountsAgreeWithPlainFinds) {
         std::uint64_t expected = 0;
         std::size_t p = 0;
         while (expected < 50) {
-            const auto at = find_ascii_ci(text, term, p);
+            const auto at = plain_find_ci(text, term, p);
+            EXPECT_EQ(find_ascii_ci(text, term, p), at) << text << " / " << term << " / " << p;
             if (!at) break;
             ++expected;
             p = *at + term.size();

@@ -61,12 +61,14 @@ TEST(PathCompare, OrderIsTheComponentsOrder) {
     for (const std::string& a : fixed) {
         for (const std::string& b : fixed) EXPECT_EQ(path_less(a, b), components_less(a, b)) << a << " | " << b;
     }
-    // Random paths over a few bytes, separators and dots among them, mostly alike at the start.
+    // Random paths over a few bytes, separators and dots among them, mostly alike at the start,
+    // some differing only past their first eight or sixteen bytes.
     std::mt19937 rng(7);
     const std::string bytes = "ab/./\\ !\xC3\xA9";
+    const std::string starts[] = {"", "/v/", "/vault/notes/daily/"};
     auto random_path = [&] {
-        std::string p = rng() % 2 ? "/v/" : "";
-        for (std::size_t k = rng() % 9; k > 0; --k) p += bytes[rng() % bytes.size()];
+        std::string p = starts[rng() % 3];
+        for (std::size_t k = rng() % 14; k > 0; --k) p += bytes[rng() % bytes.size()];
         return p;
     };
     for (int k = 0; k < 20000; ++k) {
