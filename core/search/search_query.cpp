@@ -289,8 +289,8 @@ std::optional<std::size_t> find_ascii_ci(std::string_view haystack, std::string_
     return ForwardFinder(haystack, needle).find(from);
 }
 
-bool might_contain_terms(const std::vector<std::string>& terms, const SearchEntry& entry) {
-    return trigram_bits_allow(terms, entry.filter.words);
+bool might_contain_terms(const TrigramProbe& probe, const SearchEntry& entry) {
+    return probe_passes(probe, entry.filter.words);
 }
 
 bool filter_matches(const QueryFilter& filter, const std::string& key,
@@ -592,7 +592,7 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
             std::vector<SearchRun::Ranked>& out = chunk_hits[c];
             for (const SearchIndex::Slot* candidate : pool.subspan(c * chunk_length, sizes[c])) {
                 const SearchIndex::Slot& slot = *candidate;
-                if (!probe_passes(probe, slot.entry.filter.words)) continue;
+                if (!might_contain_terms(probe, slot.entry)) continue;
                 const bool passes = std::all_of(q.filters.begin(), q.filters.end(), [&](const QueryFilter& f) {
                     return filter_matches(f, *slot.key, run.vault_root, slot.entry,
                                           indexed_tags(run.notes, *slot.key, slot.entry));

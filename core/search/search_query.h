@@ -64,7 +64,8 @@ SearchQuery parse_query(std::string_view text);
 std::optional<std::size_t> find_ascii_ci(std::string_view haystack, std::string_view needle,
                                          std::size_t from);
 
-bool might_contain_terms(const std::vector<std::string>& terms, const SearchEntry& entry);
+// Whether the entry's trigram bits allow every term of the probe (make_trigram_probe).
+bool might_contain_terms(const TrigramProbe& probe, const SearchEntry& entry);
 // `tags`, when given, are the note's tags as the note index holds them; otherwise a tag
 // filter extracts them from the text.
 bool filter_matches(const QueryFilter& filter, const std::string& key,

@@ -32,9 +32,4 @@ TrigramFilter compute_trigram_filter(std::string_view text, std::string_view ste
     return f;
 }
 
-bool trigram_bits_allow(const std::vector<std::string>& terms,
-                        std::span<const std::uint64_t> words) {
-    return passes_trigram_bits(terms, words);
-}
-
 }  // namespace tavrik

@@ -23,8 +23,4 @@ std::size_t trigram_word_count(std::size_t text_bytes);
 
 TrigramFilter compute_trigram_filter(std::string_view text, std::string_view stem);
 
-// Every run of three bytes of every term of 3 bytes or more has its bit set.
-bool trigram_bits_allow(const std::vector<std::string>& terms,
-                        std::span<const std::uint64_t> words);
-
 }  // namespace tavrik

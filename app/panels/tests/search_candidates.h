@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/search/search_index.h"
-#include "core/search/trigram_filter.h"
+#include "core/markdown/search_filter.h"
 
 namespace tavrik {
 
@@ -16,9 +16,9 @@ namespace tavrik {
 // no query or one shorter than 3 bytes. A note holding the query always passes.
 inline void search_candidates(const SearchIndex& search, std::optional<std::string_view> query, std::set<std::string>& out) {
     const bool everything = !query || query->size() < 3;
-    const std::vector<std::string> terms = everything ? std::vector<std::string>{} : std::vector<std::string>{std::string(*query)};
+    const TrigramProbe probe = make_trigram_probe(everything ? std::vector<std::string>{} : std::vector<std::string>{std::string(*query)});
     for (const auto& [key, slot] : search.entries()) {
-        if (everything || trigram_bits_allow(terms, slot.entry.filter.words)) out.insert(*slot.key);
+        if (everything || probe_passes(probe, slot.entry.filter.words)) out.insert(*slot.key);
     }
 }
 

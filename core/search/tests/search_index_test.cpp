@@ -37,13 +37,13 @@ TEST(TrigramFilter, SizesAndBits) {
     EXPECT_EQ(empty.filter.words.size(), 4u);
     EXPECT_EQ(set_bits(empty.filter), set_bits(compute_trigram_filter("", "plan")));
     EXPECT_GT(set_bits(empty.filter), 0u);
-    EXPECT_TRUE(might_contain_terms({"pla", "lan"}, empty));
-    EXPECT_FALSE(might_contain_terms({"xyz"}, empty));
+    EXPECT_TRUE(might_contain_terms(make_trigram_probe({"pla", "lan"}), empty));
+    EXPECT_FALSE(might_contain_terms(make_trigram_probe({"xyz"}), empty));
     // Runs never cross from the text into the stem; terms of two bytes never restrict.
     const SearchEntry e = build_search_entry("/v/ab.md", "Cat", std::nullopt, nullptr);
-    EXPECT_TRUE(might_contain_terms({"cat"}, e));
-    EXPECT_FALSE(might_contain_terms({"tab"}, e));
-    EXPECT_TRUE(might_contain_terms({"zz"}, e));
+    EXPECT_TRUE(might_contain_terms(make_trigram_probe({"cat"}), e));
+    EXPECT_FALSE(might_contain_terms(make_trigram_probe({"tab"}), e));
+    EXPECT_TRUE(might_contain_terms(make_trigram_probe({"zz"}), e));
 }
 
 TEST(SearchStem, Names) {
@@ -81,7 +81,7 @@ TEST(SearchIndex, RenamesMoveWholeComponentsOnly) {
     // A renamed note gets the stem of its new name.
     EXPECT_EQ(index.rename_notes("/v/b/x.md", "/v/b/Renamed.md"), 1u);
     EXPECT_EQ(index.find("/v/b/Renamed.md")->stem, "renamed");
-    EXPECT_TRUE(might_contain_terms({"renamed"}, *index.find("/v/b/Renamed.md")));
+    EXPECT_TRUE(might_contain_terms(make_trigram_probe({"renamed"}), *index.find("/v/b/Renamed.md")));
     index.store_cached_result(CachedResult{{"x"}, {}});
     EXPECT_EQ(index.rename_notes("/v/none", "/v/other"), 0u);
     EXPECT_TRUE(index.cached_result());
