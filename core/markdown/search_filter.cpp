@@ -10,10 +10,6 @@ std::uint32_t trigram_hash(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2) {
     return v * 0x9e3779b1u;
 }
 
-bool passes_trigram_bits(const std::vector<std::string>& terms, std::span<const std::uint64_t> bits) {
-    return probe_passes(make_trigram_probe(terms), bits);
-}
-
 TrigramProbe make_trigram_probe(const std::vector<std::string>& terms) {
     TrigramProbe probe;
     for (const std::string& term : terms) {

@@ -14,16 +14,14 @@ namespace tavrik {
 
 std::uint32_t trigram_hash(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2);
 
-// `bits` holds W words (W a power of two, at least 1).
-bool passes_trigram_bits(const std::vector<std::string>& terms, std::span<const std::uint64_t> bits);
-
 // The terms' trigrams hashed once, for a query tested against every note's bits: each of them,
 // once, for every term of 3 bytes or more.
 struct TrigramProbe {
     std::vector<std::uint32_t> hashes;
 };
 TrigramProbe make_trigram_probe(const std::vector<std::string>& terms);
-// What passes_trigram_bits answers for the probe's terms.
+// Whether every trigram of the probe has its bit set in `bits`, W words (W a power of two; none
+// passes only a probe of no trigrams).
 bool probe_passes(const TrigramProbe& probe, std::span<const std::uint64_t> bits);
 
 template <typename Entry>

@@ -81,7 +81,7 @@ struct Entry {
 };
 
 bool passes_trigram_filter(const std::vector<std::string>& terms, const Entry& entry) {
-    return passes_trigram_bits(terms, entry.trigram_bits);
+    return probe_passes(make_trigram_probe(terms), entry.trigram_bits);
 }
 
 Entry entry_with(std::string_view text, std::size_t words) {
