@@ -115,13 +115,19 @@ std::size_t pass_cut(const InputEvents& events, const std::vector<Key>& tapped,
     for (std::size_t i = 0; i < events.size(); ++i) {
         const InputEvent& e = events[i];
         if (e.kind == InputEvent::Kind::Text) typed = true;
-        if (e.kind == InputEvent::Kind::PointerButton && e.pressed) {
-            // A double click's second press: ImGui counts one press of a button a pass.
-            if (std::find(buttons.begin(), buttons.end(), e.button) != buttons.end()) return i;
+        if (e.kind == InputEvent::Kind::PointerButton) {
+            // A double click's second press, or a press after the button's release here: ImGui
+            // takes one state of a button a pass, and a release and a press in one are no press.
+            if (e.pressed && std::find(buttons.begin(), buttons.end(), e.button) != buttons.end()) return i;
             buttons.push_back(e.button);
             continue;
         }
-        if (e.kind != InputEvent::Kind::Key || !e.pressed) continue;
+        if (e.kind != InputEvent::Kind::Key) continue;
+        if (!e.pressed) {
+            // The same for a key: its next press waits for a pass of its own.
+            pressed.push_back(e.key);
+            continue;
+        }
         if (std::find(pressed.begin(), pressed.end(), e.key) != pressed.end()) return i;
         // A key that ends or leaves a field comes after the field has taken what was typed.
         if (typed && (e.key == Key::Enter || e.key == Key::Escape || e.key == Key::Tab)) return i;

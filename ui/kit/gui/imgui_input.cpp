@@ -78,6 +78,20 @@ const char* ImGuiInputFeeder::clipboard_for_imgui() {
     return clipboard_buffer_.c_str();
 }
 
+namespace {
+
+// ImGui takes a press for the next of a double click when its frame comes within its double-click
+// time of the last press's frame, so on slow frames a quick double click is two single ones. The
+// window system times the presses themselves: its count decides. ImGui compares the press's
+// frame time (this one's, once NewFrame adds the delta) with the last press's, kept here.
+void count_clicks_as_told(ImGuiIO& io, int button, std::uint8_t clicks) {
+    if (button < 0 || button >= ImGuiMouseButton_COUNT) return;
+    const double at = ImGui::GetTime() + static_cast<double>(io.DeltaTime);
+    io.MouseClickedTime[button] = clicks >= 2 ? at : at - 2.0 * static_cast<double>(io.MouseDoubleClickTime) - 1.0;
+}
+
+}  // namespace
+
 void ImGuiInputFeeder::install(ImGuiIO& io) {
     io.ConfigInputTrickleEventQueue = false;
     ImGuiPlatformIO& platform = ImGui::GetPlatformIO();
@@ -146,6 +160,7 @@ void ImGuiInputFeeder::feed(ImGuiIO& io, const InputEvents& events, float delta_
             feed_modifiers(io, e.modifiers);
             io.AddMousePosEvent(e.pos.x, e.pos.y);
             if (e.pressed) {
+                if (e.clicks > 0) count_clicks_as_told(io, static_cast<int>(e.button), e.clicks);
                 io.AddMouseButtonEvent(static_cast<int>(e.button), true);
                 buttons_now.push_back(static_cast<int>(e.button));
             } else if (pressed_in_frame(buttons_now, static_cast<int>(e.button))) {

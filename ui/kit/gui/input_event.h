@@ -2,6 +2,7 @@
 // One frame's input as an ordered list of events; the window layer and the test harness
 // produce it, widgets and the editor consume it in arrival order.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ struct InputEvent {
         Key,           // key, pressed, repeat, modifiers
         Ime,           // ime phase, text, ime_cursor
         PointerMoved,  // pos
-        PointerButton, // pos, button, pressed, modifiers
+        PointerButton, // pos, button, pressed, modifiers, clicks
         PointerGone,
         Scroll,        // delta (points)
         WindowFocus,   // pressed = gained
@@ -49,6 +50,9 @@ struct InputEvent {
     Point pos;
     Point delta;
     PointerButton button = PointerButton::Primary;
+    // A press's place in a run of quick presses at one spot as the window system counts them
+    // (1 a single click, 2 the second of a double click); 0 when it doesn't say.
+    std::uint8_t clicks = 0;
     std::vector<std::string> paths;
 
     static InputEvent of(Kind kind) {
@@ -94,12 +98,14 @@ struct InputEvent {
         e.pos = pos;
         return e;
     }
-    static InputEvent pointer_button(Point pos, PointerButton button, bool pressed, Modifiers mods = {}) {
+    static InputEvent pointer_button(Point pos, PointerButton button, bool pressed, Modifiers mods = {},
+                                     std::uint8_t clicks = 0) {
         InputEvent e = of(Kind::PointerButton);
         e.pos = pos;
         e.button = button;
         e.pressed = pressed;
         e.modifiers = mods;
+        e.clicks = clicks;
         return e;
     }
     static InputEvent pointer_gone() { return of(Kind::PointerGone); }

@@ -356,8 +356,9 @@ void Window::translate(const SDL_Event& event) {
         else if (event.button.button == SDL_BUTTON_RIGHT) b = PointerButton::Secondary;
         else if (event.button.button == SDL_BUTTON_MIDDLE) b = PointerButton::Middle;
         else return;
-        push_event(InputEvent::pointer_button(at(event.button.x, event.button.y), b,
-                                              event.type == SDL_MOUSEBUTTONDOWN, held_modifiers()));
+        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        push_event(InputEvent::pointer_button(at(event.button.x, event.button.y), b, down, held_modifiers(),
+                                              down ? event.button.clicks : std::uint8_t{0}));
         return;
     }
     case SDL_MOUSEWHEEL: {

@@ -62,6 +62,7 @@ TEST(PassCut, ASecondPressOfAKeyOrWhatFollowsAChordWaits) {
         {"Enter before typing", {E::key_event(Key::Enter, true), a, E::typed("a")}, 3},
         {"Ctrl itself is no chord", {E::key_event(Key::ControlLeft, true, Modifiers::ctrl_only()), ctrl_p, a}, 2},
         {"Ctrl let go of after its chord", {ctrl_p, p_up, E::key_event(Key::ControlLeft, false), a}, 2},
+        {"a key let go of, then pressed again", {bs_up, a, bs}, 2},
     };
     for (const auto& c : cases) EXPECT_EQ(pass_cut(c.events), c.cut) << c.what;
     // A key let go of in the pass before is pressed again only in the pass after this one.
@@ -84,6 +85,9 @@ TEST(PassCut, ASecondPressOfAPointerButtonWaits) {
         {"a double click", {moved, down, up, down, up}, 3},
         {"two buttons", {down, right, up}, 3},
         {"a key between", {down, up, E::key_event(Key::A, true), down}, 3},
+        // The first press came a pass before: its release and the second press are cut apart.
+        {"a double click's release and second press", {up, moved, down, up}, 2},
+        {"another button's release", {E::pointer_button({10, 10}, PointerButton::Secondary, false), down}, 2},
     };
     for (const auto& c : cases) EXPECT_EQ(pass_cut(c.events), c.cut) << c.what;
     EXPECT_EQ(pass_cut({down, up}, {}, tapped_buttons({moved, down, up})), 0u);
