@@ -25,8 +25,8 @@ TrigramProbe make_trigram_probe(const std::vector<std::string>& terms) {
 
 bool probe_passes(const TrigramProbe& probe, std::span<const std::uint64_t> bits) {
     if (probe.hashes.empty()) return true;
-    const std::size_t mask = bits.size() - 1;
     if (bits.empty()) return false;
+    const std::size_t mask = bits.size() - 1;
     for (const std::uint32_t h : probe.hashes) {
         if (!((bits[(h >> 14) & mask] >> ((h >> 8) & 63)) & 1)) return false;
     }

@@ -325,17 +325,10 @@ bool filter_matches(const QueryFilter& filter, const std::string& key,
                                   *pattern.regex);
 }
 
-namespace {
-
-struct Score {
-    std::uint64_t score = 0;
-    std::uint64_t matches = 0;
-};
-
-// score_note without the path, so that the threads scoring a query never touch its count.
-std::optional<Score> score_entry(const std::vector<std::string>& terms,
-                                 const std::unordered_map<std::string, std::uint32_t>& link_counts,
-                                 const SearchEntry& entry) {
+// The path is not taken, so that the threads scoring a query never touch its count.
+std::optional<EntryScore> score_entry(const std::vector<std::string>& terms,
+                                      const std::unordered_map<std::string, std::uint32_t>& link_counts,
+                                      const SearchEntry& entry) {
     std::uint64_t score = 0;
     std::uint64_t matches = 0;
     for (const std::string& t : terms) {
@@ -360,18 +353,7 @@ std::optional<Score> score_entry(const std::vector<std::string>& terms,
     if (auto it = link_counts.find(entry.stem); it != link_counts.end()) links = it->second;
     const float root = std::sqrt(static_cast<float>(std::min<std::uint32_t>(links, 64)));
     score += static_cast<std::uint64_t>(root) * 24;
-    return Score{score, matches};
-}
-
-}  // namespace
-
-std::optional<ScoredNote> score_note(
-    const std::vector<std::string>& terms,
-    const std::unordered_map<std::string, std::uint32_t>& link_counts, const SharedPath& key,
-    const SearchEntry& entry) {
-    const auto s = score_entry(terms, link_counts, entry);
-    if (!s) return std::nullopt;
-    return ScoredNote{key, s->score, s->matches, &entry};
+    return EntryScore{score, matches};
 }
 
 std::vector<Snippet> make_snippets(const SearchEntry& entry,

@@ -75,10 +75,15 @@ bool filter_matches(const QueryFilter& filter, const std::string& key,
 // and size) and not from an open editor; none otherwise.
 const std::vector<std::string>* indexed_tags(const VaultIndex* notes, std::string_view path,
                                              const SearchEntry& entry);
-std::optional<ScoredNote> score_note(
-    const std::vector<std::string>& terms,
-    const std::unordered_map<std::string, std::uint32_t>& link_counts, const SharedPath& key,
-    const SearchEntry& entry);
+// A note's rank for the terms and how often they occur in its text (each counted up to 50
+// times); none when a term is in neither its text nor its stem.
+struct EntryScore {
+    std::uint64_t score = 0;
+    std::uint64_t matches = 0;
+};
+std::optional<EntryScore> score_entry(const std::vector<std::string>& terms,
+                                      const std::unordered_map<std::string, std::uint32_t>& link_counts,
+                                      const SearchEntry& entry);
 std::vector<Snippet> make_snippets(const SearchEntry& entry, const std::vector<std::string>& terms);
 
 // Threads that check and score n candidates for that many processors: one up to `least`

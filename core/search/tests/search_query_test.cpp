@@ -55,6 +55,15 @@ TEST(ParseQuery, Forms) {
     for (const auto& c : cases) EXPECT_EQ(describe(parse_query(c.query)), c.parsed) << c.query;
 }
 
+// A scored note as the query's ranking holds it.
+std::optional<ScoredNote> score_note(const std::vector<std::string>& terms,
+                                     const std::unordered_map<std::string, std::uint32_t>& link_counts,
+                                     const SharedPath& key, const SearchEntry& entry) {
+    const auto s = score_entry(terms, link_counts, entry);
+    if (!s) return std::nullopt;
+    return ScoredNote{key, s->score, s->matches, &entry};
+}
+
 TEST(FindAsciiCi, Cases) {
     EXPECT_EQ(find_ascii_ci("Hello World", "world", 0), 6u);
     EXPECT_EQ(find_ascii_ci("Hello World", "WORLD", 7), std::nullopt);
