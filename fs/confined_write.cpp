@@ -10,7 +10,7 @@ FsResult<void> write_confined(Fs& fs, std::string_view path, std::string_view by
     // A remote vault records each change as it writes it: its own write, which is confined too.
     auto disk = fs.as_remote() ? std::nullopt : fs.disk_path(path);
     if (!disk) return fs.write(path, bytes);
-    if (auto confined = check_confined(fs.root(), *disk); !confined) return confined;
+    if (auto confined = prepare_confined(fs.root(), *disk); !confined) return confined;
     return atomic_write(*disk, bytes);
 }
 
@@ -18,7 +18,7 @@ FsResult<void> append_confined(Fs& fs, std::string_view path, std::string_view b
     if (auto bad = refuse_control_characters(path); !bad) return bad;
     auto disk = fs.as_remote() ? std::nullopt : fs.disk_path(path);
     if (!disk) return fs.append(path, bytes);
-    if (auto confined = check_confined(fs.root(), *disk); !confined) return confined;
+    if (auto confined = prepare_confined(fs.root(), *disk); !confined) return confined;
     return append_disk_file(*disk, bytes);
 }
 

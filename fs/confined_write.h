@@ -2,6 +2,7 @@
 // The one confined write of a vault file: on a vault of real files the path is proven to
 // stay inside the vault (no link on the way, the target included) and the write is atomic;
 // on any other vault it goes through the Fs. Note saves and state-file jobs both use it.
+// A vault folder that is gone (moved away or deleted) is not made again.
 
 #include <string_view>
 

@@ -44,6 +44,15 @@ FsMeta meta_of(const struct statx& sx) {
 
 FsError errno_error(const stdfs::path& path) { return fs_system_error(errno, path.string()); }
 
+bool is_folder(const stdfs::path& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FsError root_gone(const stdfs::path& root) {
+    return fs_error(FsErrorKind::not_found, "the folder " + curly_quoted(root.string()) + " is gone");
+}
+
 // The parent as a path without its last component, when that component is a name.
 std::optional<stdfs::path> parent_folder(const stdfs::path& path) {
     if (!path.has_filename() || !path.has_parent_path()) return std::nullopt;
@@ -502,6 +511,8 @@ FsResult<std::vector<ListEntry>> DiskFs::list(std::optional<std::string_view> fo
     int fd = outside_ == OutsideLinks::followed ? ::open(dir.c_str(), flags | O_CLOEXEC)
                                                 : open_path_beneath(root_, folder.value_or(""), flags);
     if (fd < 0) return errno == EXDEV ? outside_error(dir) : errno_error(dir);
+    // A listing (a vault's scan lists its root) shows the root is there.
+    if (!root_seen_.load(std::memory_order_relaxed)) root_seen_.store(true, std::memory_order_relaxed);
     DIR* d = ::fdopendir(fd);
     if (!d) {
         auto err = errno_error(dir);
@@ -623,11 +634,28 @@ FsResult<void> DiskFs::create_dir_all(std::string_view path) {
     return make_folders_beneath(path);
 }
 
+DiskFs::DiskFs(stdfs::path root, OutsideLinks outside) : root_(std::move(root)), outside_(outside) {
+    root_seen_.store(is_folder(root_), std::memory_order_relaxed);
+}
+
+FsResult<void> DiskFs::ensure_root() {
+    struct stat st;
+    if (::stat(root_.c_str(), &st) == 0) {
+        root_seen_.store(true, std::memory_order_relaxed);
+        return {};
+    }
+    // A vault folder moved away or deleted while open: a late save or state file must not leave
+    // a new folder of that name behind, holding only what was written after.
+    if (root_seen_.load(std::memory_order_relaxed)) return root_gone(root_);
+    // The root is the caller's own folder: a write into a vault folder not made yet makes it.
+    if (auto made = make_folders(root_); !made) return made;
+    root_seen_.store(true, std::memory_order_relaxed);
+    return {};
+}
+
 FsResult<void> DiskFs::make_folders_beneath(std::string_view path) {
     if (outside_ == OutsideLinks::followed) return make_folders(disk_path_of(root_, path));
-    // The root is the caller's own folder: a write into a vault folder not made yet makes it.
-    if (struct stat st; ::stat(root_.c_str(), &st) != 0)
-        if (auto made = make_folders(root_); !made) return made;
+    if (auto root = ensure_root(); !root) return root;
     if (path.empty()) return {};
     // Each folder is made in its parent as resolved beneath the root, so a link on the way
     // that leads out stops the walk before anything is made outside.
@@ -729,8 +757,13 @@ FsResult<void> DiskFs::remove(std::string_view path) {
 }
 
 FsResult<void> check_confined(const std::filesystem::path& root, const std::filesystem::path& path) {
+    return confine(root, path, false);
+}
+
+FsResult<void> prepare_confined(const std::filesystem::path& root, const std::filesystem::path& path) {
     auto confined = confine(root, path, false);
     if (!confined) return confined;
+    if (!is_folder(root)) return root_gone(root);
     return make_parent_folders(path);
 }
 

@@ -2,6 +2,7 @@
 // The vault file system over a folder on disk, and the disk functions that keep writes
 // atomic and inside the vault. No handles, no caches: one DiskFs is shared between threads.
 
+#include <atomic>
 #include <utility>
 
 #include "fs/fs.h"
@@ -21,8 +22,10 @@ enum class OutsideLinks { refused, followed };
 
 class DiskFs final : public Fs {
 public:
-    explicit DiskFs(std::filesystem::path root, OutsideLinks outside = OutsideLinks::refused)
-        : root_(std::move(root)), outside_(outside) {}
+    // A root that is a folder now, or is seen by a write or a listing later, is one the vault
+    // has: should it go (renamed, moved or deleted), writes fail rather than make it again. A
+    // root not made yet is made by the first write into it.
+    explicit DiskFs(std::filesystem::path root, OutsideLinks outside = OutsideLinks::refused);
 
     const std::filesystem::path& root() const override { return root_; }
     bool is_on_disk() const override { return true; }
@@ -63,8 +66,10 @@ private:
     // Parent folders of a write, confined when the path lies in the state folder.
     FsResult<void> prepare_write(std::string_view path, bool last_may_be_link);
     // Makes the folder and those above it, each resolved beneath the root (links leading out
-    // refused); the root itself when missing. "" makes only the root.
+    // refused); the root itself when it was never there. "" makes only the root.
     FsResult<void> make_folders_beneath(std::string_view path);
+    // The root, made when it never was there; an error when it was and is gone.
+    FsResult<void> ensure_root();
     // A move's checks: the source confined when in the state folder, the target prepared.
     FsResult<void> prepare_move(std::string_view from, std::string_view to);
 
@@ -73,12 +78,17 @@ private:
 
     std::filesystem::path root_;
     OutsideLinks outside_;
+    std::atomic<bool> root_seen_{false};  // the root has been a folder while this was open
 };
 
 // Refuses a path outside root ("{} isn't inside {}"), a link anywhere below root, the
-// target included ("{} is a link"), and non-plain components ("{} isn't a plain path");
-// then makes the path's parent folders.
+// target included ("{} is a link"), and non-plain components ("{} isn't a plain path").
+// Looks only: nothing is made.
 FsResult<void> check_confined(const std::filesystem::path& root, const std::filesystem::path& path);
+
+// check_confined, then makes the path's parent folders below the root. The root must be a
+// folder: a vault folder moved away or deleted is not made again ("the folder {} is gone").
+FsResult<void> prepare_confined(const std::filesystem::path& root, const std::filesystem::path& path);
 
 // Follows a link at path to its final target, then atomic_write of the target.
 FsResult<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);

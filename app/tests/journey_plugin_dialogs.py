@@ -12,7 +12,9 @@ the person with its other button, "Drop". Quitting exits 0.
 Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, where that fails.
 """
 
+import atexit
 import os
+import shutil
 import stat
 import sys
 import tempfile
@@ -95,6 +97,7 @@ def main():
         return 2
     tavrik, fixture, png_out = sys.argv[1:]
     bin_dir = tempfile.mkdtemp(prefix="tavrik-opener-")
+    atexit.register(shutil.rmtree, bin_dir, True)
     record = os.path.join(bin_dir, "opened.txt")
     opener = os.path.join(bin_dir, "xdg-open")
     with open(opener, "w", encoding="utf-8") as f:

@@ -10,7 +10,9 @@ rewrites the word in the open vault's one note, and no file of the closed vault 
 Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, where that fails.
 """
 
+import atexit
 import os
+import shutil
 import sys
 import tempfile
 import time
@@ -58,6 +60,7 @@ def main():
     tavrik, png_out = sys.argv[1:]
     journey = wd.Journey("journey_vault_switch")
     work = tempfile.mkdtemp(prefix="tavrik-switch-")
+    atexit.register(shutil.rmtree, work, True)
     other = os.path.join(work, "Other vault")
     os.makedirs(other)
     with open(os.path.join(other, "Fresh.md"), "w", encoding="utf-8") as f:

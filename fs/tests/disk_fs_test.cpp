@@ -19,6 +19,7 @@
 #include <random>
 #include <thread>
 
+#include "fs/confined_write.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {
@@ -379,6 +380,53 @@ TEST_F(DiskFsTest, FoldersAndRenames) {
     EXPECT_FALSE(watch->file);
 }
 
+// A vault folder not made yet is made by the first write; one that was there and went (moved
+// away or deleted while open) is never made again, by a note's save or a state file's, until
+// it is back.
+TEST_F(DiskFsTest, AVaultFolderThatWentIsNotMadeAgain) {
+    DiskFs fresh(base_ / "new vault");
+    ASSERT_TRUE(fresh.write(".tavrik/workspace", "w"));
+    EXPECT_EQ(slurp(base_ / "new vault/.tavrik/workspace"), "w");
+
+    using Write = std::function<FsResult<void>(DiskFs&)>;
+    const std::vector<std::pair<const char*, Write>> writes = {
+        {"a note", [](DiskFs& fs) { return fs.write("a.md", "a"); }},
+        {"a note in a folder", [](DiskFs& fs) { return fs.write("notes/a.md", "a"); }},
+        {"a state file", [](DiskFs& fs) { return fs.write(".tavrik/.gitignore", "*"); }},
+        {"a new file", [](DiskFs& fs) { return fs.create_new("b.md", "b"); }},
+        {"an appended line", [](DiskFs& fs) { return fs.append(".tavrik/log", "x\n"); }},
+        {"folders", [](DiskFs& fs) { return fs.create_dir_all("x/y"); }},
+        {"a confined state file", [](DiskFs& fs) { return write_confined(fs, ".tavrik/workspace", "w"); }},
+        {"a confined note", [](DiskFs& fs) { return write_confined(fs, "c.md", "c"); }},
+        {"a confined line", [](DiskFs& fs) { return append_confined(fs, ".tavrik/log", "x\n"); }},
+    };
+    for (const auto& [gone_how, make_it_go] : std::vector<std::pair<const char*, std::function<void()>>>{
+             {"moved", [&] { stdfs::rename(root_, base_ / "moved"); }},
+             {"deleted", [&] { stdfs::remove_all(root_); }}}) {
+        DiskFs vault(root_);
+        ASSERT_TRUE(vault.write("kept.md", "k"));
+        make_it_go();
+        for (const auto& [what, write] : writes) {
+            FsResult<void> wrote = write(vault);
+            ASSERT_FALSE(wrote) << gone_how << ": " << what;
+            EXPECT_EQ(wrote.kind(), FsErrorKind::not_found) << what;
+            EXPECT_NE(wrote.error().find("is gone"), std::string::npos) << wrote.error();
+            EXPECT_FALSE(stdfs::exists(root_)) << gone_how << ": " << what << " made the folder again";
+        }
+        // Back where it was (a move undone): writes go on.
+        stdfs::create_directories(root_);
+        EXPECT_TRUE(vault.write("back.md", "b")) << gone_how;
+        stdfs::remove_all(base_ / "moved");
+    }
+
+    // Made by someone else after the file system was: a listing shows it is there.
+    DiskFs early(base_ / "later");
+    stdfs::create_directories(base_ / "later");
+    ASSERT_TRUE(early.list(std::nullopt));
+    stdfs::remove_all(base_ / "later");
+    EXPECT_FALSE(early.write(".tavrik/workspace", "w"));
+    EXPECT_FALSE(stdfs::exists(base_ / "later"));
+}
 TEST_F(DiskFsTest, CheckConfinedRefusals) {
     stdfs::create_directories(root_ / "real");
     stdfs::create_symlink(outside_, root_ / "junction");
@@ -402,8 +450,12 @@ TEST_F(DiskFsTest, CheckConfinedRefusals) {
         EXPECT_EQ(r.error(), c.message);
         EXPECT_EQ(r.kind(), FsErrorKind::other);
     }
+    // A check makes nothing; preparing a write makes the folders below a root that is there.
     ASSERT_TRUE(check_confined(root_, root_ / "new/deeper/file.md"));
+    EXPECT_FALSE(stdfs::exists(root_ / "new"));
+    ASSERT_TRUE(prepare_confined(root_, root_ / "new/deeper/file.md"));
     EXPECT_TRUE(stdfs::is_directory(root_ / "new/deeper"));
+    for (const auto& c : cases) EXPECT_FALSE(prepare_confined(root_, c.path)) << c.path;
 }
 
 // A vault from elsewhere may carry links inside its state folder; none of them may make a

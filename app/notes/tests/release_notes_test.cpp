@@ -69,6 +69,7 @@ TEST(ReleaseNotes, ShownTwiceTheyAreOneReadOnlyTabInAPrivateFolder) {
 
     if (made_link) stdfs::remove(planted);
     stdfs::remove_all(victim);
+    stdfs::remove_all(file.parent_path());
 }
 
 }  // namespace

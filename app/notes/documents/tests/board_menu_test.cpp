@@ -84,6 +84,7 @@ struct Fixture {
     TabId tab = 0;
     explicit Fixture(bool in_vault = true) {
         if (in_vault) {
+            std::filesystem::create_directories(root / "vault");
             app.vault_path = root / "vault";
             app.fs = std::make_shared<DiskFs>(root / "vault");
         }

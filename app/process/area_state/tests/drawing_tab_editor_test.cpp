@@ -33,6 +33,10 @@ struct DrawingVault {
         app.vault_path = root;
         app.fs = std::make_shared<DiskFs>(root);
     }
+    ~DrawingVault() {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
     OpenDrawing& open(std::string_view text) {
         write_file(root / "d.excalidraw", std::string(text));
         open_document(app, root / "d.excalidraw", true, {}, 0);
