@@ -1,10 +1,9 @@
 #include "ui/kit/window/sdl_window_chrome.h"
 
-#include <cmath>
-
 #include <SDL2/SDL.h>
 
 #include "ui/kit/window/window.h"
+#include "ui/kit/window/x_resources.h"
 
 namespace tavrik {
 namespace {
@@ -40,6 +39,8 @@ void SdlWindowChrome::set_move_area(std::optional<ImRect> under_pointer, ImVec2 
 }
 
 WindowHit SdlWindowChrome::hit(int x, int y) {
+    // Taken at every press, so a press the bar does not see never times a later one.
+    const std::optional<std::uint32_t> server_ms = take_primary_press_time();
     const float ppp = window_.gui().pixels_per_point();
     const ImVec2 point(static_cast<float>(x) / ppp, static_cast<float>(y) / ppp);
     HitAreas areas;
@@ -52,21 +53,17 @@ WindowHit SdlWindowChrome::hit(int x, int y) {
     areas.pointer = pointer_;
     const WindowHit answer = window_hit_at(areas, point);
     if (answer.kind != WindowHit::Kind::Move) return answer;
-    // The second press of a double-click maximises or restores instead of moving.
-    const std::uint32_t now = SDL_GetTicks();
-    const ImGuiIO& io = ImGui::GetIO();
-    // Timed as the presses are handled, which a busy machine can delay: the desktop's usual
-    // double-click time rather than the toolkit's shorter one.
-    constexpr std::uint32_t interval = 500;
-    if (last_move_press_ms_ && now - *last_move_press_ms_ <= interval &&
-        std::abs(point.x - last_move_press_.x) <= io.MouseDoubleClickMaxDist &&
-        std::abs(point.y - last_move_press_.y) <= io.MouseDoubleClickMaxDist) {
-        last_move_press_ms_.reset();
+    // The second press of a double-click maximises or restores instead of moving. Timed by the
+    // X server's clock when the press came from X: a busy process reads a press late, so its
+    // own clock could put two quick presses a long way apart.
+    const BarPress now{server_ms.has_value(), server_ms.value_or(SDL_GetTicks()), point};
+    constexpr std::uint32_t interval = 500;  // the desktop's usual double-click time
+    if (last_move_press_ && second_bar_press(*last_move_press_, now, interval, ImGui::GetIO().MouseDoubleClickMaxDist)) {
+        last_move_press_.reset();
         toggle_maximised_ = true;
         return {};
     }
-    last_move_press_ms_ = now;
-    last_move_press_ = point;
+    last_move_press_ = now;
     return answer;
 }
 

@@ -47,8 +47,7 @@ private:
     SDL_Window* handle_;
     std::optional<ImRect> move_area_;
     ImVec2 pointer_{0, 0};
-    std::optional<std::uint32_t> last_move_press_ms_;
-    ImVec2 last_move_press_{0, 0};
+    std::optional<BarPress> last_move_press_;
     bool toggle_maximised_ = false;
 };
 

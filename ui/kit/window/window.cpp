@@ -137,6 +137,8 @@ Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
     if (started == 0) SDL_StartTextInput();
     if (no_session_bus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (started != 0) return make_error("Cannot start the window system (is a display available?).");
+    // Before the window, whose hit test times a double click on the title bar by them.
+    keep_primary_press_times();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);

@@ -42,4 +42,12 @@ WindowHit window_hit_at(const HitAreas& areas, ImVec2 point) {
     return {};
 }
 
+bool second_bar_press(const BarPress& last, const BarPress& now, std::uint32_t interval_ms, float max_distance) {
+    if (last.system_clock != now.system_clock) return false;
+    // Unsigned: a clock that wrapped between the presses still gives their distance.
+    const std::uint32_t apart = now.ms - last.ms;
+    return apart <= interval_ms && std::abs(now.at.x - last.at.x) <= max_distance &&
+           std::abs(now.at.y - last.at.y) <= max_distance;
+}
+
 }  // namespace tavrik

@@ -3,6 +3,7 @@
 // window, its edges and corners resize it (through the window manager), anything else is the
 // application's.
 
+#include <cstdint>
 #include <optional>
 
 #include <imgui.h>
@@ -47,5 +48,18 @@ struct WindowHit {
 // pointer over its empty space near where the press is: a press that came with a fast move
 // from a button goes to the application.
 WindowHit window_hit_at(const HitAreas& areas, ImVec2 point);
+
+// A press on the title bar's empty space: when it was made, by the window system's clock where
+// it says (the X server's), else by the process's own clock as the press was read; and where.
+struct BarPress {
+    bool system_clock = false;
+    std::uint32_t ms = 0;  // either clock wraps after 49 days
+    ImVec2 at{0, 0};
+};
+
+// Whether `now` is the second press of a double-click after `last`: within `interval_ms` by
+// one clock and within `max_distance` points on each axis. Presses timed by different clocks
+// are not compared.
+bool second_bar_press(const BarPress& last, const BarPress& now, std::uint32_t interval_ms, float max_distance);
 
 }  // namespace tavrik

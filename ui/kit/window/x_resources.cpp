@@ -1,5 +1,6 @@
 #include "ui/kit/window/x_resources.h"
 
+#include <atomic>
 #include <charconv>
 
 #include <SDL2/SDL.h>
@@ -9,6 +10,35 @@
 #include <X11/XKBlib.h>
 
 namespace tavrik {
+
+namespace {
+
+// The press's time with bit 32 set while it waits to be taken; 0 when none waits.
+std::atomic<std::uint64_t> pending_press{0};
+
+int SDLCALL note_press_time(void*, SDL_Event* event) {
+    if (event->type != SDL_SYSWMEVENT) return 1;
+    const SDL_SysWMmsg* msg = event->syswm.msg;
+    if (msg && msg->subsystem == SDL_SYSWM_X11) {
+        const XEvent& x = msg->msg.x11.event;
+        if (x.type == ButtonPress && x.xbutton.button == Button1)
+            pending_press.store((std::uint64_t{1} << 32) | static_cast<std::uint32_t>(x.xbutton.time));
+    }
+    return 0;
+}
+
+}  // namespace
+
+void keep_primary_press_times() {
+    SDL_SetEventFilter(note_press_time, nullptr);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+std::optional<std::uint32_t> take_primary_press_time() {
+    const std::uint64_t taken = pending_press.exchange(0);
+    if (taken == 0) return std::nullopt;
+    return static_cast<std::uint32_t>(taken);
+}
 
 std::optional<float> xft_dpi(std::string_view resources) {
     constexpr std::string_view name = "Xft.dpi:";

@@ -2,6 +2,7 @@
 // What the window reads from the X server's resources (the RESOURCE_MANAGER text that xrdb sets).
 // Its source includes Xlib, whose macros stay out of the other sources' unity batches.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -19,6 +20,17 @@ float desktop_scale(SDL_Window* window);
 // The character the key that types `base` (an SDL key code: the layout's own character for
 // the key) types with Shift on the window's keyboard layout; none when it cannot be told.
 std::optional<char32_t> shifted_character(SDL_Window* window, int base);
+
+// From now on the X server's time of each primary button press is kept as SDL reads the press,
+// before it asks the window's hit test about it. The raw X events SDL can hand on are dropped,
+// not queued. Call after the video subsystem starts and before a window opens: SDL drops the
+// events already queued.
+void keep_primary_press_times();
+
+// The X server's time (milliseconds, its own clock) of the primary press being read, once;
+// none when the press did not come from X or was taken already. A busy process reads presses
+// late, and sometimes two at once: the server's times are when they were made.
+std::optional<std::uint32_t> take_primary_press_time();
 
 // Whether a window manager runs on the window's X screen (it names itself on the root window);
 // true when the window is not on X.

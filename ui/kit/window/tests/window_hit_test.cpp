@@ -61,6 +61,29 @@ TEST(WindowHit, AMaximisedWindowKeepsItsPresses) {
     EXPECT_EQ(window_hit_at(areas, {795, 595}).kind, H::Normal);
 }
 
+// Two presses on the bar make a double-click by when they were made: a busy process that reads
+// the second one late still takes the window system's times.
+TEST(WindowHit, ABarDoubleClickIsTimedByOneClock) {
+    struct Case {
+        const char* what;
+        BarPress last, now;
+        bool second;
+    };
+    const Case cases[] = {
+        {"the system's clock, quick", {true, 1000, {10, 10}}, {true, 1400, {12, 9}}, true},
+        {"the system's clock, slow", {true, 1000, {10, 10}}, {true, 1501, {10, 10}}, false},
+        {"at the limit", {true, 1000, {10, 10}}, {true, 1500, {10, 10}}, true},
+        {"the process's clock", {false, 70, {10, 10}}, {false, 300, {10, 10}}, true},
+        {"one of each clock", {true, 1000, {10, 10}}, {false, 1100, {10, 10}}, false},
+        {"the other way round", {false, 1000, {10, 10}}, {true, 1100, {10, 10}}, false},
+        {"too far across", {true, 1000, {10, 10}}, {true, 1100, {17, 10}}, false},
+        {"too far down", {true, 1000, {10, 10}}, {true, 1100, {10, 3}}, false},
+        {"the clock wrapped", {true, 0xFFFFFF00u, {10, 10}}, {true, 0x40, {10, 10}}, true},
+        {"earlier than the first", {true, 1000, {10, 10}}, {true, 900, {10, 10}}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(second_bar_press(c.last, c.now, 500, 6.0f), c.second) << c.what;
+}
+
 TEST(WindowCursors, EachRegionShowsItsResizeShape) {
     const ImVec2 size(800, 600);
     struct Case {
