@@ -168,6 +168,10 @@ std::vector<StateWriteFailure> StateWriter::drop_vault(const Fs& vault) {
         };
         take(queue_);
         take(kept_);
+        // A failure of a dropped job is not told later as news of the vault open then.
+        std::erase_if(failures_, [&](const StateWriteFailure& f) {
+            return std::any_of(dropped.begin(), dropped.end(), [&](const WriteJob& job) { return same_key(f.path, job.path); });
+        });
     }
     changed_.notify_all();
     std::vector<StateWriteFailure> out;

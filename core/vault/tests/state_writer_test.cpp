@@ -277,6 +277,8 @@ TEST(StateWriter, ClosingAVaultDropsItsJobs) {
     writer.queue("/v/.tavrik/failing", false, job_for(closing, ".tavrik/failing"), closing.get());
     EXPECT_TRUE(writer.wait());
     ASSERT_EQ(writer.take_failures().size(), 1u);  // failed and kept for a retry
+    writer.queue("/v/.tavrik/untold", false, job_for(closing, ".tavrik/untold"), closing.get());
+    EXPECT_TRUE(writer.wait());  // failed too, and not told yet
     writer.queue("/gate", false, gate.job());
     gate.entered.get_future().wait();
     writer.queue("/v/.tavrik/waiting", false, job_for(closing, ".tavrik/waiting"), closing.get());
@@ -285,12 +287,15 @@ TEST(StateWriter, ClosingAVaultDropsItsJobs) {
     EXPECT_FALSE(closing_alive.expired());
 
     auto dropped = writer.drop_vault(*closing_id);
-    ASSERT_EQ(dropped.size(), 2u);
+    ASSERT_EQ(dropped.size(), 3u);
     EXPECT_EQ(dropped[0].path, "/v/.tavrik/waiting");
     EXPECT_EQ(dropped[1].path, "/v/.tavrik/failing");
+    EXPECT_EQ(dropped[2].path, "/v/.tavrik/untold");
     EXPECT_EQ(dropped[0].message, "it wasn't written: its vault was closed first");
     EXPECT_TRUE(closing_alive.expired());
     EXPECT_EQ(writer.retry_failed(), 0u);
+    // The closed vault's failure not told yet is not told to whoever takes failures next.
+    EXPECT_TRUE(writer.take_failures().empty());
 
     gate.release.set_value();
     EXPECT_TRUE(writer.wait());
