@@ -2,7 +2,8 @@
 """The vault's folder renamed and then deleted while a note is typed into: starts tavrik on a
 copy of a fixture vault under a virtual X server, types into the open note, renames the vault's
 folder, types more, deletes the renamed folder and types again. The window says the folder is
-gone, never makes it again, and its notice's "Save them elsewhere" (the system's file dialog a
+gone, never makes it again, stays open when its title bar's close button is pressed with the note
+unsaved, and its notice's "Save them elsewhere" (the system's file dialog a
 stand-in zenity that answers with a rescue folder) writes the note with every word typed into
 that folder, which then opens as the vault.
 
@@ -55,6 +56,14 @@ def main():
         journey.check(not os.path.exists(w.vault), "the vault's folder was made again")
         journey.check(not os.path.exists(renamed), "the renamed folder was made again")
         journey.check(w.log_text().count("notices: The vault's folder is gone") == 1, "the folder's going was told more than once")
+
+        # The title bar's close button with a note it can't save: the window stays, asking,
+        # rather than quitting without the words (the close button at the top right).
+        w.click(w.width - 24, 19)
+        asked = wd.wait_for(lambda: "while quitting" in w.log_text(), 10.0, 0.2)
+        journey.check(asked, "the close button didn't say the note couldn't be saved")
+        journey.check(w.running() and w.on_screen(), "the close button quit without the unsaved words")
+        w.chord("Escape", 0.3)  # "Cancel"
 
         # "Save them elsewhere": the notice's right-hand button.
         w.click(w.width - 120, w.height - 64)

@@ -70,7 +70,9 @@ WindowHit SdlWindowChrome::hit(int x, int y) {
 void SdlWindowChrome::minimize() { SDL_MinimizeWindow(handle_); }
 void SdlWindowChrome::maximize() { SDL_MaximizeWindow(handle_); }
 void SdlWindowChrome::restore() { SDL_RestoreWindow(handle_); }
-void SdlWindowChrome::close() { window_.apply_requests({{WindowRequest::Kind::Close, {0, 0}}}); }
+// Asked as the window manager's close button asks, so the application's close handling (saving,
+// and staying open when a save fails) runs before the window goes.
+void SdlWindowChrome::close() { window_.ask_to_close(); }
 bool SdlWindowChrome::maximized() const { return (SDL_GetWindowFlags(handle_) & SDL_WINDOW_MAXIMIZED) != 0; }
 bool SdlWindowChrome::fullscreen() const { return window_.fullscreen(); }
 

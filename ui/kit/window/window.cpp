@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <dlfcn.h>
 #include <link.h>
 #include <time.h>
@@ -265,6 +266,7 @@ void Window::hide() {
 }
 
 void Window::wait(double max_wait) {
+    if (close_asked_) return;
     const double at = now();
     const double until = std::min(at + max_wait, next_repaint_);
     if (until <= at) return;
@@ -276,6 +278,7 @@ void Window::wait(double max_wait) {
 void Window::take_events() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) translate(event);
+    if (std::exchange(close_asked_, false)) close_requested_ = true;
 }
 
 void Window::translate(const SDL_Event& event) {

@@ -71,6 +71,9 @@ public:
     // Frames until the window is closed, sleeping while nothing needs painting.
     void run(const std::function<void()>& body);
     bool should_close() const;
+    // As the window manager's close button: the next frame's facts ask to close, and the
+    // application may still cancel (a note it could not save).
+    void ask_to_close() { close_asked_ = true; }
     // Takes the window off the screen at once; it and its context stay until it is destroyed.
     void hide();
 
@@ -109,6 +112,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* gl_ = nullptr;  // SDL_GLContext
     bool close_requested_ = false;
+    bool close_asked_ = false;  // taken into close_requested_ with the next frame's events
     std::uint16_t key_mods_ = 0;  // SDL's modifiers at the latest key event
     // The input method's composition is showing (its last preedit was not empty).
     bool composing_ = false;
