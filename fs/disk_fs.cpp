@@ -53,21 +53,10 @@ FsError root_gone(const stdfs::path& root) {
     return fs_error(FsErrorKind::not_found, "the folder " + curly_quoted(root.string()) + " is gone");
 }
 
-// The parent as a path without its last component, when that component is a name.
-std::optional<stdfs::path> parent_folder(const stdfs::path& path) {
-    if (!path.has_filename() || !path.has_parent_path()) return std::nullopt;
-    return path.parent_path();
-}
-
 FsResult<void> make_folders(const stdfs::path& folder) {
     std::error_code ec;
     stdfs::create_directories(folder, ec);
     if (ec) return fs_system_error(ec, folder.string());
-    return {};
-}
-
-FsResult<void> make_parent_folders(const stdfs::path& path) {
-    if (auto parent = parent_folder(path)) return make_folders(*parent);
     return {};
 }
 
@@ -763,8 +752,25 @@ FsResult<void> check_confined(const std::filesystem::path& root, const std::file
 FsResult<void> prepare_confined(const std::filesystem::path& root, const std::filesystem::path& path) {
     auto confined = confine(root, path, false);
     if (!confined) return confined;
-    if (!is_folder(root)) return root_gone(root);
-    return make_parent_folders(path);
+    // Each folder is made in the one above it as opened, from the root down: a root moved away
+    // or deleted meanwhile is not made again.
+    OwnedFd at(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!at.ok()) return errno == ENOENT || errno == ENOTDIR ? root_gone(root) : errno_error(root);
+    std::vector<stdfs::path> below;
+    auto it = path.begin();
+    for (const auto& part : root)
+        if (!part.empty()) ++it;
+    for (; it != path.end(); ++it)
+        if (!it->empty()) below.push_back(*it);
+    stdfs::path made = root;
+    for (std::size_t i = 0; i + 1 < below.size(); ++i) {
+        made /= below[i];
+        if (::mkdirat(at.fd, below[i].c_str(), 0777) != 0 && errno != EEXIST) return errno_error(made);
+        OwnedFd next(::openat(at.fd, below[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.ok()) return errno_error(made);
+        at = std::move(next);
+    }
+    return {};
 }
 
 FsResult<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "app/process/ui_registry.h"
+#include "core/vault/state_writer.h"
 
 namespace tavrik::testing_app {
 
@@ -46,6 +47,8 @@ struct TempHomes {
         ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     }
     ~TempHomes() {
+        // State files still being written would land in the folders as they are removed.
+        wait_for_state_writes();
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }

@@ -23,6 +23,8 @@ struct TempVault {
         app.persists = false;
     }
     ~TempVault() {
+        // State files still being written would land in the folder as it is removed.
+        wait_for_state_writes();
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }
