@@ -88,8 +88,10 @@ bool in_state_folder(std::string_view path) {
             path[kStateFolder.size()] == '/');
 }
 
-// The checks of check_confined; a link as the last component is allowed when asked.
-FsResult<void> confine(const stdfs::path& root, const stdfs::path& path, bool last_may_be_link) {
+// The checks of check_confined, a link as the last component allowed when asked; the path's
+// components below the root when they pass.
+FsResult<std::vector<stdfs::path>> confined_parts(const stdfs::path& root, const stdfs::path& path,
+                                                  bool last_may_be_link) {
     auto it = path.begin();
     for (const auto& part : root) {
         if (part.empty()) continue;
@@ -112,6 +114,12 @@ FsResult<void> confine(const stdfs::path& root, const stdfs::path& path, bool la
             !(last_may_be_link && i + 1 == rest.size()))
             return fs_other(acc.string() + " is a link");
     }
+    return rest;
+}
+
+FsResult<void> confine(const stdfs::path& root, const stdfs::path& path, bool last_may_be_link) {
+    auto parts = confined_parts(root, path, last_may_be_link);
+    if (!parts) return std::move(parts).take_fs_error();
     return {};
 }
 
@@ -750,23 +758,18 @@ FsResult<void> check_confined(const std::filesystem::path& root, const std::file
 }
 
 FsResult<void> prepare_confined(const std::filesystem::path& root, const std::filesystem::path& path) {
-    auto confined = confine(root, path, false);
-    if (!confined) return confined;
+    auto below = confined_parts(root, path, false);
+    if (!below) return std::move(below).take_fs_error();
     // Each folder is made in the one above it as opened, from the root down: a root moved away
     // or deleted meanwhile is not made again.
     OwnedFd at(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!at.ok()) return errno == ENOENT || errno == ENOTDIR ? root_gone(root) : errno_error(root);
-    std::vector<stdfs::path> below;
-    auto it = path.begin();
-    for (const auto& part : root)
-        if (!part.empty()) ++it;
-    for (; it != path.end(); ++it)
-        if (!it->empty()) below.push_back(*it);
     stdfs::path made = root;
-    for (std::size_t i = 0; i + 1 < below.size(); ++i) {
-        made /= below[i];
-        if (::mkdirat(at.fd, below[i].c_str(), 0777) != 0 && errno != EEXIST) return errno_error(made);
-        OwnedFd next(::openat(at.fd, below[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    for (std::size_t i = 0; i + 1 < below->size(); ++i) {
+        const stdfs::path& part = (*below)[i];
+        made /= part;
+        if (::mkdirat(at.fd, part.c_str(), 0777) != 0 && errno != EEXIST) return errno_error(made);
+        OwnedFd next(::openat(at.fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.ok()) return errno_error(made);
         at = std::move(next);
     }
