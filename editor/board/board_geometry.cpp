@@ -352,9 +352,19 @@ void draw_arrowhead(ImDrawList* painter, Color32 colour, ImVec2 tip, ImVec2 dire
     const ImVec2 u = len == 0.0f ? direction : direction / len;
     const ImVec2 base = tip - u * size;
     const ImVec2 n = ImVec2(u.y, -u.x) * (0.42f * size);
-    const ImU32 c = colour.to_imgui();
-    painter->AddTriangleFilled(tip, base + n, base - n, c);
-    painter->AddTriangle(tip, base + n, base - n, c, colour == Color32{} ? 0.0f : 1.0f);
+    // Filled half a pixel past its edges, where a 1-pixel outline would reach: one shape in
+    // place of two.
+    const ImVec2 corners[3] = {tip, base + n, base - n};
+    const float sides[3] = {length_of(corners[1] - corners[2]), length_of(corners[2] - corners[0]),
+                            length_of(corners[0] - corners[1])};
+    const float perimeter = sides[0] + sides[1] + sides[2];
+    const ImVec2 e1 = corners[1] - corners[0], e2 = corners[2] - corners[0];
+    const float inradius = perimeter > 0.0f ? std::abs(e1.x * e2.y - e1.y * e2.x) / perimeter : 0.0f;
+    if (!(inradius > 0.0f)) return;
+    const ImVec2 centre = (corners[0] * sides[0] + corners[1] * sides[1] + corners[2] * sides[2]) / perimeter;
+    const float grow = (inradius + 0.5f) / inradius;
+    painter->AddTriangleFilled(centre + (corners[0] - centre) * grow, centre + (corners[1] - centre) * grow,
+                               centre + (corners[2] - centre) * grow, colour.to_imgui());
 }
 
 ViewFit fit_rect(const ImRect& v, const BoardRect& box, float largest_zoom) {

@@ -27,7 +27,8 @@ void paint_placeholder_lines(ImDrawList* dl, const ImRect& r, std::size_t count,
     for (std::size_t k = 0; k < bars; ++k) {
         const float top = r.Min.y + g + static_cast<float>(k) * 2.2f * f;
         if (top + f > r.Max.y - g) break;
-        fill(dl, ImRect(r.Min.x + g, top, r.Min.x + g + widths[k] * w, top + f), std::round(f / 2),
+        // A bar under 3 pixels tall can't show its rounding: it is painted square.
+        fill(dl, ImRect(r.Min.x + g, top, r.Min.x + g + widths[k] * w, top + f), f < 3.0f ? 0.0f : std::round(f / 2),
              theme.text_faint.scaled(0.35f));
     }
 }
@@ -176,6 +177,19 @@ void paint_groups(const BoardView& view, const Paint& p) {
     }
 }
 
+// Drops the points within 2 pixels of the last one kept (never the ends): nothing a person sees,
+// and a zoomed-out board's short curves would otherwise draw their nine points in a few pixels.
+void thin_polyline(std::vector<ImVec2>& line) {
+    if (line.size() <= 2) return;
+    std::size_t kept = 0;
+    for (std::size_t i = 1; i + 1 < line.size(); ++i) {
+        const ImVec2 d = line[i] - line[kept];
+        if (d.x * d.x + d.y * d.y >= 4.0f) line[++kept] = line[i];
+    }
+    line[++kept] = line.back();
+    line.resize(kept + 1);
+}
+
 void paint_arrows(const BoardView& view, const Paint& p) {
     std::vector<std::uint32_t> near;
     view_arrows_near(view, world_box_under(view, p.rect, p.rect, 21.0f, 180.0f), near);
@@ -200,7 +214,9 @@ void paint_arrows(const BoardView& view, const Paint& p) {
         const bool is_selected = std::find(view.selection.begin(), view.selection.end(), edge.id) != view.selection.end();
         const std::optional<Color32> own = resolve_board_color(edge.color);
         const Color32 colour = is_selected ? p.theme.accent : own.value_or(p.theme.text_faint);
-        const float width = is_selected ? p.w + 0.8f : p.w;
+        // A line under 1.5 pixels is drawn 1 pixel wide: ImGui then draws it from its texture,
+        // with half the vertices and a third of the triangles.
+        const float width = is_selected ? p.w + 0.8f : p.w < 1.5f ? 1.0f : p.w;
         const float head = std::clamp(view.zoom * 10.0f, 7.0f, 15.0f) + width;
         const std::vector<ImVec2>& pts = route.points;
         ImVec2 to_dir = side_normal(route.to_side) * -1.0f, from_dir = side_normal(route.from_side) * -1.0f;
@@ -223,6 +239,7 @@ void paint_arrows(const BoardView& view, const Paint& p) {
             const float unit = std::max(view.zoom, 0.5f);
             add_dashed_polyline(p.dl, line, unit * 7, unit * 5, width, c);
         } else if (line.size() >= 2) {
+            thin_polyline(line);
             p.dl->AddPolyline(line.data(), static_cast<int>(line.size()), c, ImDrawFlags_None,
                               colour == Color32{} ? 0.0f : width);
         }
@@ -246,6 +263,10 @@ void paint_arrows(const BoardView& view, const Paint& p) {
     }
 }
 
+// A card whose shorter side is under this many pixels is painted with square corners: a zoom that
+// shows thousands of cards at that size would otherwise spend most of its triangles on corners.
+constexpr float kSquareCardPixels = 20.0f;
+
 void paint_cards(BoardView& view, const BoardParams& params, const Paint& p) {
     const ImRect shown(p.rect.Min, p.rect.Max + ImVec2(24, 24));
     std::vector<std::uint32_t> near;
@@ -258,14 +279,23 @@ void paint_cards(BoardView& view, const BoardParams& params, const Paint& p) {
         if (view.editing_card == card.id) continue;
         const std::optional<Color32> c = resolve_board_color(card.color);
         const float stroke = c ? 1.5f : 1.0f;
+        const float radius = std::min(r.GetWidth(), r.GetHeight()) < kSquareCardPixels ? 0.0f : p.r;
+        Color32 face = p.theme.raised;
         if (c) {
             const Color32 a = p.theme.raised.scaled(0.9f), b = c->scaled(0.1f);
             auto add = [](std::uint8_t x, std::uint8_t y) { return static_cast<std::uint8_t>(std::min(255, x + y)); };
-            fill(p.dl, r, p.r, Color32{add(a.r, b.r), add(a.g, b.g), add(a.b, b.b), add(a.a, b.a)});
-        } else {
-            fill(p.dl, r, p.r, p.theme.raised);
+            face = Color32{add(a.r, b.r), add(a.g, b.g), add(a.b, b.b), add(a.a, b.a)};
         }
-        outline(p.dl, r, p.r, stroke, c.value_or(p.theme.border));
+        const Color32 ink = c.value_or(p.theme.border);
+        if (radius == 0.0f && face.a == 255 && ink.a == 255) {
+            // Square and opaque: the border's colour under the face, two rectangles in place of
+            // a face and a band.
+            fill(p.dl, r, 0.0f, ink);
+            fill(p.dl, ImRect(r.Min + ImVec2(stroke, stroke), r.Max - ImVec2(stroke, stroke)), 0.0f, face);
+        } else {
+            fill(p.dl, r, radius, face);
+            outline(p.dl, r, radius, stroke, ink);
+        }
         const ImRect inner(r.Min + ImVec2(stroke, stroke), r.Max - ImVec2(stroke, stroke));
         if (const auto* text = std::get_if<TextCard>(&card.kind)) {
             const bool plugin = std::find(view.plugin_cards.begin(), view.plugin_cards.end(), card.id) != view.plugin_cards.end();

@@ -281,6 +281,50 @@ TEST(BoardFrame, NoteCardsShowTheirSectionReadThroughTheVault) {
     EXPECT_TRUE(f.harness.painted_rect("Plan"));  // the caption, without ".md"
 }
 
+// A zoomed-out board of many small cards joined by short arrows: the window draws every vertex in
+// software here, so each card and arrow keeps to a small budget, while a card seen up close keeps
+// its rounded corners.
+TEST(BoardFrame, AZoomedOutBoardPaintsFewVerticesPerCard) {
+    std::string text = R"({"nodes":[)";
+    std::string edges;
+    constexpr int kSide = 20;
+    for (int i = 0; i < kSide * kSide; ++i) {
+        if (i) text += ",";
+        text += R"({"id":"c)" + std::to_string(i) + R"(","type":"text","text":"Card","x":)" +
+                std::to_string((i % kSide) * 300) + R"(,"y":)" + std::to_string((i / kSide) * 200) +
+                R"(,"width":260,"height":140})";
+        if (i % kSide) {
+            if (!edges.empty()) edges += ",";
+            edges += R"({"id":"e)" + std::to_string(i) + R"(","fromNode":"c)" + std::to_string(i - 1) +
+                     R"(","toNode":"c)" + std::to_string(i) + R"("})";
+        }
+    }
+    text += R"(],"edges":[)" + edges + "]}";
+    BoardFrame f(text.c_str());
+    f.view.zoom = 0.1f;
+    f.view.centre = {kSide * 150.0f, kSide * 100.0f};  // all 400 cards (600 x 400 pixels) in view
+    f.frame();
+    const int empty = [] {
+        BoardFrame none(R"({"nodes":[],"edges":[]})");
+        none.view.zoom = 0.1f;
+        none.frame();
+        return none.harness.vertex_count();
+    }();
+    // Each card with its arrow: a face, a border and a bar of text (12 vertices), a line and a
+    // head (about 14). Rounded corners, an outline band and every sample of each curve came
+    // to about 90.
+    const int per_card = (f.harness.vertex_count() - empty) / (kSide * kSide);
+    EXPECT_GT(per_card, 12);
+    EXPECT_LE(per_card, 40);
+
+    BoardFrame near(kTwoCards);
+    const int one_card_near = [&] {
+        BoardFrame none(R"({"nodes":[],"edges":[]})");
+        return (near.harness.vertex_count() - none.harness.vertex_count()) / 2;
+    }();
+    EXPECT_GT(one_card_near, 24) << "a card up close has its rounded corners";
+}
+
 // Answers for three picture files: one ready (200 x 100), one loading, one missing.
 class ThreePictures final : public note_layout::PictureSource {
 public:

@@ -135,6 +135,8 @@ CornerRadii grown(CornerRadii radii, float by) {
     return {g(radii.nw), g(radii.ne), g(radii.sw), g(radii.se)};
 }
 
+bool square(CornerRadii r) { return !(r.nw > 0.0f) && !(r.ne > 0.0f) && !(r.se > 0.0f) && !(r.sw > 0.0f); }
+
 }  // namespace
 
 int corner_segments(float radius) {
@@ -156,6 +158,12 @@ std::vector<ImVec2> rounded_rect_path(const ImRect& rect, CornerRadii radii, int
 
 void fill_rect(ImDrawList* dl, const ImRect& rect, CornerRadii radii, Color32 fill) {
     if (fill.a == 0 || rect.GetWidth() <= 0 || rect.GetHeight() <= 0 || paint_discarded(dl)) return;
+    if (square(radii)) {
+        // The same two triangles as the path's, with no path made.
+        dl->PrimReserve(6, 4);
+        dl->PrimRect(rect.Min, rect.Max, fill.to_imgui());
+        return;
+    }
     fill_convex(dl, rounded_rect_path(rect, radii), fill.to_imgui());
 }
 
