@@ -25,6 +25,7 @@ void GuiContext::begin_pass(FrameInput input) {
         // Other threads read the clock when they ask for a repaint.
         std::lock_guard lock(repaint_mutex_);
         time_ = input.time;
+        in_pass_ = true;
     }
     pixels_per_point_ = input.pixels_per_point;
     screen_size_ = input.screen_size;
@@ -212,6 +213,7 @@ PlatformOutput GuiContext::end_pass() {
             output_.repaint_after = std::max(0.0, *repaint_at_ - time_);
             repaint_at_.reset();
         }
+        in_pass_ = false;
     }
     return std::move(output_);
 }
@@ -222,7 +224,10 @@ void GuiContext::request_repaint_after(double seconds) {
         std::lock_guard lock(repaint_mutex_);
         double at = time_ + std::max(0.0, seconds);
         repaint_at_ = repaint_at_ ? std::min(*repaint_at_, at) : at;
-        wake = wake_;
+        // Asked during a pass, the repaint goes out with the pass's output: waking the loop as
+        // well would draw the next frame at once, whatever its delay (a caret's blink then drew
+        // frames without pause).
+        if (!in_pass_) wake = wake_;
     }
     if (wake) wake();
 }

@@ -150,7 +150,8 @@ public:
     // Safe from any thread; the earliest request wins.
     void request_repaint() { request_repaint_after(0.0); }
     void request_repaint_after(double seconds);
-    // Called (from the requesting thread) when a repaint is asked, so a sleeping loop wakes.
+    // Called (from the requesting thread) when a repaint is asked outside a pass, so a sleeping
+    // loop wakes; one asked during a pass goes out with its output.
     void set_wake_callback(std::function<void()> wake);
 
     // Focus: kept from pass to pass while the widget keeps registering itself.
@@ -206,6 +207,9 @@ private:
 
     std::mutex repaint_mutex_;
     std::optional<double> repaint_at_;  // absolute time on this context's clock
+    // Between begin_pass and end_pass: a repaint asked then is handed out at the pass's end,
+    // and the loop needs no wake for it.
+    bool in_pass_ = false;
     std::function<void()> wake_;
 
     std::optional<Id> focused_;
