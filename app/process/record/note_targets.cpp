@@ -5,6 +5,8 @@
 
 #include "app/process/area_state/board_files.h"
 #include "app/process/record/app.h"
+#include "core/board/board.h"
+#include "core/markdown/file_kinds.h"
 #include "core/vault/note_path.h"
 #include "core/vault/text_file.h"
 #include "core/vault/vault_index.h"
@@ -136,8 +138,34 @@ void tell_out_of_memory(App& app, std::string_view what, double now) {
     set_status(app, "Couldn't " + std::string(what) + ": there wasn't enough memory", now);
 }
 
+namespace {
+
+// Whether the picked file is one of the open vault's notes, boards or drawings on disk, followed
+// through links.
+bool replaces_vault_document(const App& app, const std::filesystem::path& picked) {
+    if (!app.vault_path || !app.fs || !app.fs->is_on_disk()) return false;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(picked, ec)) return false;
+    // Through links and other spellings of the same place.
+    const std::filesystem::path file = std::filesystem::weakly_canonical(picked, ec);
+    if (ec) return false;
+    const std::filesystem::path root = std::filesystem::weakly_canonical(app.fs->root(), ec);
+    if (ec) return false;
+    const std::optional<std::string> inside = vault_path_of(root, file);
+    return inside && (is_note_path(*inside) || is_board_path(*inside) || has_drawing_extension(*inside));
+}
+
+}  // namespace
+
 void write_picked_export(App& app, const std::filesystem::path& picked, std::string_view bytes,
                          std::string_view done, std::string_view what, double now) {
+    // Written there, the export would take the document's place with no version of it kept.
+    if (replaces_vault_document(app, picked)) {
+        set_status(app, "Couldn't write " + picked.string() +
+                            ": it is a note, board or drawing of this vault, which an export never replaces",
+                   now);
+        return;
+    }
     try {
         if (FsResult<void> written = write_file_atomic(picked, bytes); !written) {
             set_status(app, "Couldn't write " + picked.string() + ": " + written.error(), now);

@@ -51,7 +51,8 @@ void notice_with_open(App& app, std::string_view title, const std::filesystem::p
 void tell_out_of_memory(App& app, std::string_view what, double now);
 
 // Writes what an export made to the file the person picked, then shows `done` with "Open": a
-// write that fails or can't allocate says so on the status line instead ("Couldn't {what}").
+// write that fails or can't allocate says so on the status line instead ("Couldn't {what}"), and
+// so does a file that is one of the vault's own documents, which is left as it is.
 void write_picked_export(App& app, const std::filesystem::path& picked, std::string_view bytes,
                          std::string_view done, std::string_view what, double now);
 

@@ -182,5 +182,27 @@ TEST(WebExport, ExportWritesWhereTheUserPicksAndPrintStaysPrivate) {
     std::filesystem::remove_all(out);
 }
 
+// A page exported over one of the vault's own documents would replace it with no version kept:
+// the note, and a board reached through a link from outside, stay as they were; a page of the
+// vault's that is no document is written over.
+TEST(WebExport, AnExportNeverReplacesANoteOfTheVault) {
+    OpsVault v(Files{{"Plan.md", "# Plan\n\nwords\n"}, {"Map.canvas", "{}"}, {"old.html", "old"}});
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    v.app.dialogs = dialogs;
+    const std::filesystem::path out = make_temp_dir("tavrik-web-out");
+    std::filesystem::create_symlink(v.root / "Map.canvas", out / "map.html");
+    for (const std::filesystem::path& picked : {v.root / "Plan.md", v.root / "." / "Plan.md", out / "map.html"}) {
+        dialogs->answer({picked});
+        export_web_page(v.app, v.root / "Plan.md", false, 0);
+        EXPECT_NE(v.app.status.text.value_or("").find("an export never replaces"), std::string::npos) << picked;
+    }
+    EXPECT_EQ(read_file(v.root / "Plan.md"), "# Plan\n\nwords\n");
+    EXPECT_EQ(read_file(v.root / "Map.canvas"), "{}");
+    dialogs->answer({v.root / "old.html"});
+    export_web_page(v.app, v.root / "Plan.md", false, 0);
+    EXPECT_NE(read_file(v.root / "old.html").find("<!doctype html>"), std::string::npos);
+    std::filesystem::remove_all(out);
+}
+
 }  // namespace
 }  // namespace tavrik
