@@ -792,6 +792,13 @@ FsResult<void> atomic_write(const std::filesystem::path& target, std::string_vie
     struct stat target_st;
     const bool target_exists = ::stat(target.c_str(), &target_st) == 0;
     const mode_t mode = target_exists ? (target_st.st_mode & 07777) : 0666;
+    // The rename below replaces the file whatever its mode: one that nobody may write (made
+    // read-only, which binds an administrator's editor too) or that this process may not is
+    // left as it is.
+    if (target_exists && S_ISREG(target_st.st_mode)) {
+        if ((target_st.st_mode & 0222) == 0) return fs_system_error(EACCES, target.string());
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return errno_error(target);
+    }
 
     // A fresh name per write, so two writers of one path never share a temporary file.
     stdfs::path temp;

@@ -101,6 +101,21 @@ TEST_F(DiskFsTest, WriteKeepsPermissionsAndFollowsNoteLinksInsideTheVault) {
     ASSERT_EQ(::stat((root_ / "private.md").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
+    // A file made read-only is left as it is, through a link too and for the superuser as well:
+    // the write's rename would replace it whatever its mode.
+    put(root_ / "kept.md", "old");
+    ::chmod((root_ / "kept.md").c_str(), 0444);
+    stdfs::create_symlink("kept.md", root_ / "kept-link.md");
+    for (const char* path : {"kept.md", "kept-link.md"}) {
+        const FsResult<void> refused = fs_->write(path, "new");
+        ASSERT_FALSE(refused) << path;
+        EXPECT_NE(refused.error().find("ermission denied"), std::string::npos) << refused.error();
+    }
+    EXPECT_EQ(slurp(root_ / "kept.md"), "old");
+    EXPECT_FALSE(write_file_atomic(root_ / "kept.md", "new"));
+    ::chmod((root_ / "kept.md").c_str(), 0644);
+    EXPECT_TRUE(fs_->write("kept.md", "new"));
+
     put(root_ / "real.md", "before");
     stdfs::create_symlink(root_ / "real.md", root_ / "linked.md");
     stdfs::create_symlink("real.md", root_ / "relative.md");
