@@ -19,6 +19,8 @@
 #include "core/markdown/property_lines.h"
 #include "core/vault/note_path.h"
 #include "core/vault/text_file.h"
+#include "core/vault/vault_index.h"
+#include "core/vault/vault_tree.h"
 #include "fs/vault_path.h"
 #include "plugin/manifest/file_kind.h"
 #include "shared/utf8.h"
@@ -320,11 +322,20 @@ void drop_note_tab(App& app, std::size_t index) {
     if (index >= app.notes.size()) return;
     remove_tab_from_groups(app.groups, app.notes[index].tab_id);
     const std::filesystem::path path = app.notes[index].path;
+    const bool unsaved = app.notes[index].unsaved();
     if (RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr) {
         if (const std::optional<std::string>& live = app.notes[index].live_path) remote->page_closed(*live);
     }
     app.notes.erase(app.notes.begin() + static_cast<std::ptrdiff_t>(index));
     app.changed_event_times.erase(path);
+    // Search and the index took the unsaved text while it showed; thrown away, what the disk
+    // holds counts again (else a replace in all notes offered changes to words that aren't there).
+    if (unsaved && app.vault_path && vault::starts_with_components(path, *app.vault_path)) {
+        if (const std::optional<std::string> kept = read_note_text(app, path)) {
+            update_note_entry(app.index, path, *kept);
+            if (app.search.find(path.string())) app.search.update_note(path.string(), *kept, true);
+        }
+    }
     refresh_current_note(app);
     app.focus_editor_request = true;
     save_workspace(app);

@@ -251,6 +251,20 @@ TEST(CloseNoteTab, AFailedSaveRaisesTheDialogAndClosedTabsKeepTwenty) {
     drop_note_tab(v.app, 0);
     EXPECT_TRUE(v.app.notes.empty());
     EXPECT_EQ(read_file(v.root / "gone"), "a file where the folder was");
+
+    // Closed anyway, a note's unsaved text leaves search and the index, which took it while it
+    // showed: they hold what the disk does again.
+    auto kept = v.note("kept.md", "# Kept\n\nan apple\n");
+    open_document(v.app, kept, true, {}, 0);
+    v.type(0, "[[Mango]] ");
+    const std::string shown = v.app.notes[0].editor.doc.rope().to_string();
+    v.app.search.update_note(kept.string(), shown, false);
+    update_note_entry(v.app.index, kept, shown);
+    drop_note_tab(v.app, 0);
+    const SearchEntry* entry = v.app.search.find(kept.string());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->text, "# Kept\n\nan apple\n");
+    EXPECT_TRUE(indexed_links(v.app.index, kept).empty());
 }
 
 // The board editor itself: a board opens and saves what it shows; one whose reading lost
