@@ -204,12 +204,20 @@ std::optional<std::filesystem::path> palette_note_path(const App& app, std::stri
 }
 
 void refresh_corpus_stage(App& app, double now) {
-    (void)now;
     SpanGuard span("refresh_corpus");
     RegionsState& state = regions_state(app);
     if (!app.palette) {
         state.corpus_stale = true;
         if (!state.corpus_rx && !state.corpus_intake && !state.corpus_links) release_closed_search(app, state);
+    }
+    // A note written while the search is open (by another program, a plugin, a replace) is
+    // found without closing it: the corpus is read again, only what changed, once a second at most.
+    const bool idle = !state.corpus_rx && !state.corpus_intake && !state.corpus_links;
+    if (wants_text_search(app) && app.corpus_ready && idle && !state.corpus_stale &&
+        state.corpus_index_generation != app.index.generation) {
+        const double since = now - state.corpus_started;
+        if (since >= 1.0) state.corpus_stale = true;
+        else if (GuiContext* g = gui_if_any()) g->request_repaint_after(1.0 - since);
     }
     const bool wanted = wants_text_search(app) || app.corpus_wanted;
     if (wants_text_search(app)) state.search_held = true;
@@ -240,6 +248,8 @@ void refresh_corpus_stage(App& app, double now) {
             state.corpus_vault = app.vault_serial;
             state.corpus_asked = true;
             state.corpus_stale = false;
+            state.corpus_index_generation = app.index.generation;
+            state.corpus_started = now;
         } catch (const std::system_error&) {
             set_status(app, "Couldn't read your notes for searching", now);
         }

@@ -71,6 +71,10 @@ struct RegionsState {
     std::optional<LinkCounting> corpus_links;
     bool corpus_stale = true;
     bool corpus_asked = false;
+    // The vault index's generation and the time when the last corpus read started: notes
+    // written while the search is open are read again, at most once a second.
+    std::uint64_t corpus_index_generation = 0;
+    double corpus_started = -1e9;
     // A text search was open since its hits were last let go.
     bool search_held = false;
     // The panel picker, and whether it hangs under the side panel's switch button rather than

@@ -297,6 +297,31 @@ TEST(SearchCorpus, TheFirstCorpusAfterAnOpeningTakesTheFiltersKeptApart) {
     EXPECT_FALSE(again.search.stored_filters_reader());
 }
 
+// A note another program writes while the text search is open is found once the vault is read
+// again, without closing the search: the corpus follows the index, at most once a second.
+TEST(SearchCorpus, ANoteWrittenWhileTheSearchIsOpenIsFound) {
+    testing_app::TempVault v("tavrik-corpus-open");
+    v.note("Tea.md", "tea\n");
+    rescan_vault(v.app, std::nullopt, std::nullopt, 0);
+    v.app.palette = PaletteState{};
+    v.app.palette->query = "/zebra";
+    refresh_corpus_stage(v.app, 10.0);
+    run_until_ready(v.app);
+    ASSERT_TRUE(v.app.corpus_ready);
+    EXPECT_TRUE(hits(v.app.search, "zebra").empty());
+
+    v.note("Zoo.md", "a zebra\n");
+    rescan_vault(v.app, std::nullopt, std::nullopt, 0);
+    refresh_corpus_stage(v.app, 10.5);  // too soon after the last read
+    EXPECT_TRUE(hits(v.app.search, "zebra").empty());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (hits(v.app.search, "zebra").empty() && std::chrono::steady_clock::now() < deadline) {
+        refresh_corpus_stage(v.app, 11.5);
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(hits(v.app.search, "zebra").size(), 1u);
+}
+
 TEST(SearchCorpus, ClosingTheSearchLetsGoOfItsHits) {
     testing_app::TempVault v("tavrik-corpus-closed");
     v.note("Tea.md", "tea\n");
