@@ -8,6 +8,8 @@
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/process/record/app.h"
+#include "core/dates/dates.h"
+#include "core/history/history_store.h"
 #include "core/markdown/property_lines.h"
 #include "editor/embeds/embed_cache.h"
 #include "core/vault/text_file.h"
@@ -20,6 +22,20 @@ namespace {
 
 std::string changed_message(const std::string& name) { return "“" + name + "” changed on disk, and was read again"; }
 
+// The other program's text goes into History, marked as its: the reload is an undo step, and an
+// undo past it saved over the file would leave that text nowhere. A note without versions keeps
+// the text it showed first, as a save does.
+void keep_outside_text(const App& app, const std::filesystem::path& path, const std::string& shown,
+                       const std::string& text) {
+    if (app.recorder || app.device_id.empty()) return;
+    const std::optional<std::string> inside = path_in_vault(app, path);
+    if (!inside) return;
+    const HistoryStore store = HistoryStore::open(app.fs, app.device_id);
+    const std::uint64_t now = unix_now();
+    if (store.list_versions(*inside).empty()) (void)store.save_version(*inside, shown, now, true);
+    (void)store.save_version(*inside, text, now, true, true);
+}
+
 // True when the note took the new text.
 bool reload_note(App& app, OpenNote& note, std::optional<FileStamp> stamp) {
     // Grown past what tavrik edits: only its head is read, and the tab never writes that back.
@@ -30,9 +46,12 @@ bool reload_note(App& app, OpenNote& note, std::optional<FileStamp> stamp) {
     if (too_large) note.read_only = true;
     note.file_stamp = stamp;
     Document& doc = note.editor.doc;
-    if (doc.rope().to_string() == *text) return false;
+    const std::string shown = doc.rope().to_string();
+    if (shown == *text) return false;
     const CharIdx head = doc.primary_selection().head;
     if (!doc.replace_range(CharIdx(0), doc.len_chars(), *text)) return false;
+    // Only the head of a note too large is read: it is no version of the note.
+    if (!too_large) keep_outside_text(app, note.path, shown, *text);
     const CharIdx at = std::min(head, doc.len_chars());
     doc.set_selection(Selection{at, at});
     note.saved_version = note.edit_version();

@@ -2,9 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/note_writes.h"
 #include "app/notes/documents/save_document.h"
 #include "app/process/record/app.h"
+#include "app/process/writers/file_writers.h"
+#include "core/history/history_store.h"
+#include "core/vault/text_file.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/tests/app_test_util.h"
 #include "fs/disk_fs.h"
@@ -22,6 +33,24 @@ void rewrite(const std::filesystem::path& path, const std::string& text, int sec
     const auto before = std::filesystem::last_write_time(path);
     write_file(path, text);
     std::filesystem::last_write_time(path, before + std::chrono::seconds(seconds_later));
+}
+
+// Another program's save: a temporary file, later than the note, renamed over it.
+void replace_by_rename(const std::filesystem::path& path, const std::string& text) {
+    const std::filesystem::path temp = path.parent_path() / (path.filename().string() + ".tmp");
+    write_file(temp, text);
+    std::filesystem::last_write_time(temp, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+    std::filesystem::rename(temp, path);
+}
+
+// The note's History versions, oldest first: their texts and whether another program's.
+std::vector<std::pair<std::string, bool>> kept_versions(const App& app, const std::string& note) {
+    const HistoryStore store = HistoryStore::open(app.fs, app.device_id);
+    TextCache cache;
+    std::vector<std::pair<std::string, bool>> kept;
+    for (const VersionEntry& entry : store.list_versions(note))
+        kept.emplace_back(store.read_version_text(entry, cache).value_or("?"), entry.outside);
+    return kept;
 }
 
 // A board whose file text is its content; "not a board" does not read.
@@ -143,6 +172,60 @@ TEST(ReloadChanged, ChecksAtMostEveryHalfSecondUnlessForced) {
     std::filesystem::remove(v.root / "a.md");
     v.check();
     EXPECT_EQ(v.text(n), "no colour");
+}
+
+// The reload is an undo step: undone and autosaved, the file loses the other program's line,
+// which History still holds, marked as that program's.
+TEST(ReloadChanged, AnOutsideChangeUndoneAndSavedStaysInHistory) {
+    ReloadVault v;
+    v.app.writers = PathWriters::make();
+    const std::filesystem::path path = v.root / "Plans.md";
+    const std::chrono::milliseconds deadline(10000);
+    OpenNote& n = v.open("Plans.md", "Original line.");
+    n.editor.doc.set_selection(Selection::caret(n.editor.doc.len_chars()));
+    n.editor.doc.insert_text("\nMINE");
+    ASSERT_EQ(save_document(v.app, 0, false, v.clock), std::nullopt);
+    ASSERT_TRUE(wait_for_note_writes(v.app, std::span(&path, 1), v.clock, deadline));
+    ASSERT_FALSE(n.unsaved());
+
+    const std::string outside = "Original line.\nMINE\nOUTSIDE-LINE from another program";
+    replace_by_rename(path, outside);
+    v.check();
+    ASSERT_EQ(v.text(n), outside);
+    EXPECT_EQ(v.app.status.text, "“Plans” changed on disk, and was read again");
+
+    ASSERT_TRUE(n.editor.doc.undo());
+    EXPECT_EQ(v.text(n), "Original line.\nMINE");
+    ASSERT_EQ(save_document(v.app, 0, false, v.clock), std::nullopt);
+    ASSERT_TRUE(wait_for_note_writes(v.app, std::span(&path, 1), v.clock, deadline));
+    EXPECT_EQ(read_file(path), "Original line.\nMINE");
+
+    const auto kept = kept_versions(v.app, "Plans.md");
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), std::pair<std::string, bool>{outside, true}), 1);
+}
+
+// What the History of a note read again holds: a note with no versions keeps the text it showed
+// before the other program's; a note grown too large keeps none, only its head was read.
+TEST(ReloadChanged, ANoteReadAgainKeepsVersionsOfBothTextsWhenItHadNone) {
+    struct Case {
+        const char* name;
+        std::string outside;
+        std::vector<std::pair<std::string, bool>> kept;
+    };
+    const std::string huge(kNoteSizeLimit + 1, 'x');
+    const Case cases[] = {
+        {"no versions yet", "theirs", {{"shown here", false}, {"theirs", true}}},
+        {"grown too large", huge, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReloadVault v;
+        OpenNote& n = v.open("a.md", "shown here");
+        replace_by_rename(v.root / "a.md", c.outside);
+        v.check();
+        ASSERT_NE(v.text(n), "shown here");
+        EXPECT_EQ(kept_versions(v.app, "a.md"), c.kept);
+    }
 }
 
 TEST(ReloadChanged, BoardsAndDrawingsReadAgainUnlessChangedOrUnreadable) {
