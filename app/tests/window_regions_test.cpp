@@ -25,6 +25,7 @@
 #include "ui/shell/sidebar/sidebar_state.h"
 #include "app/frame/overlays/run_note_action.h"
 #include "app/process/record/note_targets.h"
+#include "app/process/vault/switch_vault.h"
 #include "ui/pages/settings/settings_store.h"
 #include "ui/kit/theme/theme_file.h"
 
@@ -517,6 +518,122 @@ TEST_F(RegionsFixture, SidebarRenamesStayInTheirFolderAndOpensStayInTheVault) {
     EXPECT_EQ(app->notes.size(), tabs_before);
     run_sidebar_actions(*app, {HideSidebar{}}, 4.0);
     EXPECT_FALSE(app->sidebar_shown);
+}
+
+// Renames in the file tree as a person makes them: a row clicked, F2 or the row's menu, the
+// name typed, Return.
+struct TreeRenameFixture : RegionsFixture {
+    void SetUp() override {
+        for (const char* name : {"Alpha", "Beta", "Cedar"})
+            testing_app::write_file(vault / (std::string(name) + ".md"), std::string("text of ") + name + "\n");
+        RegionsFixture::SetUp();
+    }
+    std::optional<ImRect> row(std::string_view label) const {
+        for (const PaintedText& t : h.painted_text())
+            if (t.text == label && t.rect.Max.x < app->sidebar_width && t.rect.Min.y > kTitleBarHeight) return t.rect;
+        return std::nullopt;
+    }
+    void press(Key key, Modifiers mods = {}) {
+        h.key(key, mods);
+        run_frame();
+        run_frame();
+    }
+    void secondary_click(ImVec2 at) {
+        h.pointer_press(at, PointerButton::Secondary);
+        run_frame();
+        h.pointer_release(at, PointerButton::Secondary);
+        run_frame();
+    }
+    // Types the name over the one shown and confirms it; false when the field never closed.
+    bool type_name(const std::string& name) {
+        if (!regions_state(*app).sidebar.rename_target) return false;
+        Modifiers ctrl;
+        ctrl.ctrl = ctrl.command = true;
+        press(Key::A, ctrl);
+        h.type(name);
+        run_frame();
+        run_frame();
+        press(Key::Enter);
+        for (int i = 0; i < 20 && regions_state(*app).sidebar.rename_target; ++i) run_frame();
+        if (regions_state(*app).sidebar.rename_target) return false;
+        // The tree shows the new name once the vault is read again, after any reading under way.
+        settle();
+        app->last_scan_at.reset();
+        if (!spawn_vault_scan(*app)) return false;
+        settle();
+        run_frame();
+        return true;
+    }
+    std::string front_text() const { return app->notes[*app->current_note].editor.doc.rope().to_string(); }
+};
+
+// F2 renames the row picked last, also after a rename moved the tree's selection along.
+TEST_F(TreeRenameFixture, F2RenamesTheRowClickedLast) {
+    struct Step {
+        const char* row;
+        const char* name;
+        const char* renamed;
+    };
+    const std::vector<Step> steps = {{"Alpha", "Alpha2", "Alpha.md"}, {"Beta", "Zed", "Beta.md"}, {"Alpha2", "Alpha3", "Alpha2.md"}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.row);
+        const std::optional<ImRect> at = row(s.row);
+        ASSERT_TRUE(at);
+        click(at->GetCenter());
+        ASSERT_TRUE(app->current_note);
+        EXPECT_EQ(app->notes[*app->current_note].path, vault / s.renamed);
+        press(Key::F2);
+        EXPECT_EQ(regions_state(*app).sidebar.rename_target, (vault / s.renamed).string());
+        ASSERT_TRUE(type_name(s.name));
+        EXPECT_FALSE(std::filesystem::exists(vault / s.renamed));
+        EXPECT_TRUE(std::filesystem::exists(vault / (std::string(s.name) + ".md")));
+        run_frame();
+    }
+    EXPECT_EQ(testing_app::read_file(vault / "Zed.md"), "text of Beta\n");
+    EXPECT_EQ(testing_app::read_file(vault / "Alpha3.md"), "text of Alpha\n");
+    EXPECT_TRUE(std::filesystem::exists(vault / "Cedar.md"));
+}
+
+// The Return that confirms a rename is the field's: the note in front gets no line from it,
+// whether the rename is taken or refused, of a note or a folder, from F2 or the row's menu.
+TEST_F(TreeRenameFixture, TheReturnThatEndsARenameLeavesTheNoteInFrontAlone) {
+    struct Case {
+        const char* label;
+        const char* row;
+        bool from_menu;
+        const char* name;
+        std::filesystem::path after;  // what the item is called once the rename is done
+    };
+    const std::vector<Case> cases = {
+        {"note by F2", "Alpha", false, "Alpha2", "Alpha2.md"},
+        {"note by its menu", "Beta", true, "Beta2", "Beta2.md"},
+        {"refused: the name is taken", "Cedar", false, "Welcome", "Cedar.md"},
+        {"folder by F2", "Projects", false, "Work", "Work"},
+        {"folder by its menu", "Work", true, "Plans", "Plans"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::optional<ImRect> at = row(c.row);
+        ASSERT_TRUE(at);
+        if (c.from_menu) {
+            secondary_click(at->GetCenter());
+            const std::optional<ImRect> entry = h.painted_rect("Rename");
+            ASSERT_TRUE(entry);
+            click(entry->GetCenter());
+            run_frame();
+        } else {
+            click(at->GetCenter());
+            press(Key::F2);
+        }
+        ASSERT_TRUE(app->current_note);
+        const std::filesystem::path front = app->notes[*app->current_note].path;
+        const std::string before = front_text();
+        ASSERT_TRUE(type_name(c.name));
+        run_frame();
+        EXPECT_TRUE(std::filesystem::exists(vault / c.after));
+        ASSERT_TRUE(app->current_note);
+        EXPECT_EQ(front_text(), before) << front;
+    }
 }
 
 std::vector<std::string> labels(const std::vector<TabMenuEntry>& entries) {

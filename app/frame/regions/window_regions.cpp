@@ -209,8 +209,12 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     ctx.show_hidden = app.settings.show_hidden;
     install_sidebar_cards(app);
     std::vector<SidebarAction> actions;
+    const std::optional<std::string> selected_before = sidebar.selected;
     // The tree's keys are taken inside the panel, only while the tree has the keyboard.
     sidebar_panel(*r.sidebar, sidebar, ctx, actions);
+    // The commands act on the row the person picked last, or cleared (a press outside the tree).
+    if (sidebar.selected != selected_before)
+        app.sidebar_selection = sidebar.selected ? std::optional<std::filesystem::path>(*sidebar.selected) : std::nullopt;
     for (const std::filesystem::path& path : std::exchange(*regions_state(app).card_unhides, {}))
         actions.push_back(sidebar_action::Unhide{path.string()});
     run_sidebar_actions(app, actions, now);

@@ -80,6 +80,9 @@ void rename_field(const KitContext& kit, const ImRect& rect, const std::string& 
         }
     }
     if (r.lost_focus) {
+        // The Return that ended the field is its own: the note given the keys back in this
+        // pass must not see it.
+        g.remove_events_if([](const InputEvent& e) { return e.is_key_press(Key::Enter); });
         const std::string old = *state.rename_target;
         state.rename_target.reset();
         state.rename_focused = false;
