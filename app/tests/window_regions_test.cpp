@@ -594,6 +594,28 @@ TEST_F(TreeRenameFixture, F2RenamesTheRowClickedLast) {
     EXPECT_TRUE(std::filesystem::exists(vault / "Cedar.md"));
 }
 
+// Rows picked with Shift or Ctrl reach the commands as well: "Delete permanently" asks about
+// every one of them.
+TEST_F(TreeRenameFixture, RowsPickedTogetherReachTheCommands) {
+    const std::optional<ImRect> alpha = row("Alpha"), cedar = row("Cedar");
+    ASSERT_TRUE(alpha && cedar);
+    click(alpha->GetCenter());
+    Modifiers shift;
+    shift.shift = true;
+    const ImVec2 at = cedar->GetCenter();
+    h.pointer_move(at);
+    run_frame();
+    h.push(InputEvent::pointer_button({at.x, at.y}, PointerButton::Primary, true, shift));
+    run_frame();
+    h.push(InputEvent::pointer_button({at.x, at.y}, PointerButton::Primary, false, shift));
+    run_frame();
+    std::vector<std::filesystem::path> picked = app->sidebar_multi_selection;
+    std::sort(picked.begin(), picked.end());
+    EXPECT_EQ(picked, (std::vector<std::filesystem::path>{vault / "Alpha.md", vault / "Beta.md", vault / "Cedar.md"}));
+    click(alpha->GetCenter());
+    EXPECT_TRUE(app->sidebar_multi_selection.empty());
+}
+
 // The Return that confirms a rename is the field's: the note in front gets no line from it,
 // whether the rename is taken or refused, of a note or a folder, from F2 or the row's menu.
 TEST_F(TreeRenameFixture, TheReturnThatEndsARenameLeavesTheNoteInFrontAlone) {

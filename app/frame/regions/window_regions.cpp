@@ -210,11 +210,14 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     install_sidebar_cards(app);
     std::vector<SidebarAction> actions;
     const std::optional<std::string> selected_before = sidebar.selected;
+    const OrderedPaths multi_before = sidebar.multi;
     // The tree's keys are taken inside the panel, only while the tree has the keyboard.
     sidebar_panel(*r.sidebar, sidebar, ctx, actions);
-    // The commands act on the row the person picked last, or cleared (a press outside the tree).
+    // The commands act on the rows the person picked last, or cleared (a press outside the tree).
     if (sidebar.selected != selected_before)
         app.sidebar_selection = sidebar.selected ? std::optional<std::filesystem::path>(*sidebar.selected) : std::nullopt;
+    if (sidebar.multi != multi_before)
+        app.sidebar_multi_selection.assign(sidebar.multi.begin(), sidebar.multi.end());
     for (const std::filesystem::path& path : std::exchange(*regions_state(app).card_unhides, {}))
         actions.push_back(sidebar_action::Unhide{path.string()});
     run_sidebar_actions(app, actions, now);
