@@ -11,41 +11,8 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include <atomic>
-#include <thread>
-
 namespace tavrik {
 namespace {
-
-// The loop sleeps until the output's repaint time or a wake: a repaint asked during a pass goes
-// out with the pass's output and wakes nothing (else a caret's blink, asked every pass for half
-// a second on, drew frames without pause), while one asked between passes, as a worker does,
-// wakes the loop.
-TEST(Repaint, OnlyARequestBetweenPassesWakesTheLoop) {
-    GuiContext g;
-    std::atomic<int> wakes{0};
-    g.set_wake_callback([&] { ++wakes; });
-    FrameInput input;
-    input.time = 10.0;
-    g.begin_pass(input);
-    g.request_repaint_after(0.5);
-    g.request_repaint_after(0.25);
-    PlatformOutput out = g.end_pass();
-    EXPECT_EQ(wakes.load(), 0);
-    ASSERT_TRUE(out.repaint_after);
-    EXPECT_DOUBLE_EQ(*out.repaint_after, 0.25);
-
-    std::thread worker([&] { g.request_repaint(); });
-    worker.join();
-    EXPECT_EQ(wakes.load(), 1);
-    input.time = 10.1;
-    g.begin_pass(input);
-    out = g.end_pass();
-    ASSERT_TRUE(out.repaint_after);
-    EXPECT_DOUBLE_EQ(*out.repaint_after, 0.0);  // asked for at once
-    g.begin_pass(input);
-    EXPECT_FALSE(g.end_pass().repaint_after);
-}
 
 TEST(ConsumeKey, TakesOnePressWithExactlyTheModifiersAndLeavesTheRest) {
     Harness h;

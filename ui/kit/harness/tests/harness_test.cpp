@@ -126,6 +126,9 @@ TEST(Harness, ValueAnimationRetargetsFromTheCurrentValue) {
     EXPECT_EQ(v, 0.0f);
 }
 
+// A repaint asked during a pass goes out with its output and wakes nothing (else a caret's
+// blink, asked every pass for half a second on, drew frames without pause); one asked between
+// passes, as a worker does, wakes the loop.
 TEST(Harness, RepaintRequestsFromOtherThreadsWakeTheLoop) {
     Harness h;
     std::atomic<int> woken{0};
@@ -136,9 +139,10 @@ TEST(Harness, RepaintRequestsFromOtherThreadsWakeTheLoop) {
         gui().request_repaint_after(0.5);
     });
     EXPECT_EQ(h.last_output().repaint_after, 0.5);
+    EXPECT_EQ(woken.load(), 0);
     std::thread worker([&] { h.gui().request_repaint_after(1.25); });
     worker.join();
-    EXPECT_EQ(woken.load(), 3);
+    EXPECT_EQ(woken.load(), 1);
     PlatformOutput out = h.frame([] {});
     EXPECT_EQ(out.repaint_after, 1.25);
     out = h.frame([] {});
