@@ -297,16 +297,21 @@ TEST(SearchCorpus, TheFirstCorpusAfterAnOpeningTakesTheFiltersKeptApart) {
     EXPECT_FALSE(again.search.stored_filters_reader());
 }
 
+// The palette opened on a text search, and its corpus read.
+void open_text_search(App& app, const char* query, double now) {
+    app.palette = PaletteState{};
+    app.palette->query = query;
+    refresh_corpus_stage(app, now);
+    run_until_ready(app);
+}
+
 // A note another program writes while the text search is open is found once the vault is read
 // again, without closing the search: the corpus follows the index, at most once a second.
 TEST(SearchCorpus, ANoteWrittenWhileTheSearchIsOpenIsFound) {
     testing_app::TempVault v("tavrik-corpus-open");
     v.note("Tea.md", "tea\n");
     rescan_vault(v.app, std::nullopt, std::nullopt, 0);
-    v.app.palette = PaletteState{};
-    v.app.palette->query = "/zebra";
-    refresh_corpus_stage(v.app, 10.0);
-    run_until_ready(v.app);
+    open_text_search(v.app, "/zebra", 10.0);
     ASSERT_TRUE(v.app.corpus_ready);
     EXPECT_TRUE(hits(v.app.search, "zebra").empty());
 
@@ -326,10 +331,7 @@ TEST(SearchCorpus, ClosingTheSearchLetsGoOfItsHits) {
     testing_app::TempVault v("tavrik-corpus-closed");
     v.note("Tea.md", "tea\n");
     rescan_vault(v.app, std::nullopt, std::nullopt, 0);
-    v.app.palette = PaletteState{};
-    v.app.palette->query = "/tea";
-    refresh_corpus_stage(v.app, 0.0);
-    run_until_ready(v.app);
+    open_text_search(v.app, "/tea", 0.0);
     ASSERT_TRUE(v.app.corpus_ready);
     v.app.search.store_cached_result(CachedResult{{"tea"}, {}});
     refresh_corpus_stage(v.app, 0.0);
