@@ -38,6 +38,13 @@ enum class DeleteUnit : std::uint8_t {
     text,      // up to the text's edge
 };
 
+// Where apply_remote_edits puts an insertion at the text's start when an undo step's change
+// begins there too.
+enum class StartInsertion : std::uint8_t {
+    outside,  // in front of the step: undoing it keeps the insertion (a peer's typing)
+    inside,   // into the step: undoing it takes the insertion away with the step's own change
+};
+
 using ParsedLines = std::vector<ParsedLine>;
 
 class Document {
@@ -101,7 +108,8 @@ public:
     // Puts edits made elsewhere into the text without an undo step and rebases the history.
     // A batch with overlapping ranges, ranges outside the text or text that is not UTF-8 is
     // refused whole and the Document stays as it was.
-    Result<void> apply_remote_edits(const std::vector<RemoteEdit>& edits);
+    Result<void> apply_remote_edits(const std::vector<RemoteEdit>& edits,
+                                    StartInsertion start = StartInsertion::outside);
 
     // The Markdown engine's records for the current text, parsed again only after a change.
     // The list is shared: a holder keeps reading the old records across later edits.

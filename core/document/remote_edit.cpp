@@ -19,7 +19,8 @@ bool collides(const TextChange& x, const TextChange& v) {
 
 }  // namespace
 
-Result<void> Document::apply_remote_edits(const std::vector<RemoteEdit>& edits) {
+Result<void> Document::apply_remote_edits(const std::vector<RemoteEdit>& edits,
+                                          StartInsertion start) {
     // The batch comes from a peer: check all of it before anything changes.
     std::vector<TextChange> changes;
     for (const auto& e : edits) {
@@ -66,11 +67,20 @@ Result<void> Document::apply_remote_edits(const std::vector<RemoteEdit>& edits) 
                 for (const auto& kept : undo_stack_) undo_bytes_ += change_text_bytes(kept);
                 return {};
             }
+            // `inside`: an insertion at the start joins the inverse change beginning there, so
+            // undoing takes it away; the texts before this transaction never held it.
+            auto at_start = txn->inverse.end();
+            if (start == StartInsertion::inside && !x.empty() && x.front().from == CharIdx(0) &&
+                x.front().is_insertion()) {
+                at_start = std::find_if(txn->inverse.begin(), txn->inverse.end(),
+                                        [](const TextChange& v) { return v.from == CharIdx(0); });
+            }
+            const bool absorbs = at_start != txn->inverse.end();
             std::vector<TextChange> next_x;
             next_x.reserve(x.size());
-            for (const auto& xc : x) {
-                auto [from, to] = map_range_through_changes(xc.from, xc.to, txn->inverse);
-                next_x.push_back(TextChange{xc.text, from, to});
+            for (std::size_t k = absorbs ? 1 : 0; k < x.size(); ++k) {
+                auto [from, to] = map_range_through_changes(x[k].from, x[k].to, txn->inverse);
+                next_x.push_back(TextChange{x[k].text, from, to});
             }
             for (auto& v : txn->inverse) {
                 if (v.is_insertion()) {
@@ -80,6 +90,7 @@ Result<void> Document::apply_remote_edits(const std::vector<RemoteEdit>& edits) 
                     v.to = carry_end(v.to, x);
                 }
             }
+            if (absorbs) at_start->from = CharIdx(0);
             x = std::move(next_x);
         }
         step.before = carry_selections(step.before, x);

@@ -84,9 +84,11 @@ void set_automatic_properties(App& app, OpenNote& note) {
     const CharIdx from = rope.byte_to_char(ByteIdx{front.span.start + same_front});
     const CharIdx to = rope.byte_to_char(ByteIdx{front.span.end - same_back});
     // Not an undo step: Undo takes back the user's edits, and the next save writes the
-    // properties again.
+    // properties again. A block made at the start joins a step that changed the start (a
+    // restored version): undoing that step must not leave this block above the one it brings back.
     (void)doc.apply_remote_edits(
-        {RemoteEdit{from, to, block.substr(same_front, block.size() - same_front - same_back)}});
+        {RemoteEdit{from, to, block.substr(same_front, block.size() - same_front - same_back)}},
+        StartInsertion::inside);
 }
 
 // A new note takes its file name from its leading heading.

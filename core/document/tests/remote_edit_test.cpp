@@ -163,6 +163,53 @@ TEST_F(RemoteEdits, CollisionTable) {
     }
 }
 
+// An insertion at the start, the way a save stamps a new front-matter block, over a step that
+// changed the start: kept in front of it, or taken away with it, and the older step still
+// undoes right.
+TEST_F(RemoteEdits, AnInsertionAtTheStartInsideOrOutsideTheStep) {
+    struct Case {
+        const char* name;
+        Selection at;
+        const char* typed;
+        StartInsertion start;
+        const char* undone;  // the text after undoing that step
+    };
+    const Case cases[] = {
+        {"whole text replaced, inside", sel(0, 24), "new", StartInsertion::inside,
+         "hello world\nsecond line!"},
+        {"whole text replaced, outside", sel(0, 24), "new", StartInsertion::outside,
+         ">> hello world\nsecond line!"},
+        {"typed at the start", caret(0), "abc", StartInsertion::inside,
+         "hello world\nsecond line!"},
+        {"deleted at the start", sel(0, 6), "", StartInsertion::inside,
+         "hello world\nsecond line!"},
+        {"typed further on", caret(5), "X", StartInsertion::inside, ">> hello world\nsecond line!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document d("hello world\nsecond line");
+        d.set_clock(clock.clock());
+        d.set_selection(caret(23));
+        type(d, "!");  // the older step
+        clock.advance(2s);
+        d.set_selection(c.at);
+        type(d, c.typed, StepKind::other);
+        ASSERT_TRUE(d.apply_remote_edits({edit(0, 0, ">> ")}, c.start).ok());
+        const std::string stamped = d.rope().to_string();
+        ASSERT_EQ(d.undo_stack().size(), 2u);
+
+        ASSERT_TRUE(d.undo());
+        EXPECT_EQ(d.rope().to_string(), c.undone);
+        ASSERT_TRUE(d.undo());
+        std::string oldest = c.undone;
+        oldest.pop_back();
+        EXPECT_EQ(d.rope().to_string(), oldest);
+        ASSERT_TRUE(d.redo());
+        ASSERT_TRUE(d.redo());
+        EXPECT_EQ(d.rope().to_string(), stamped);
+    }
+}
+
 TEST_F(RemoteEdits, ClearsRedoAndTheJoinFlag) {
     type_step("abc");
     doc.undo();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/save_document.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/process/record/app.h"
 #include "app/tests/fake_remote_vault.h"
@@ -10,6 +11,7 @@
 #include "ui/kit/fonts/font_face.h"
 #include "ui/kit/harness/harness.h"
 #include "ui/kit/theme/theme.h"
+#include "ui/views/property_types/property_spec.h"
 
 namespace tavrik {
 namespace {
@@ -133,6 +135,65 @@ TEST(VersionCompare, RestoreIsOneUndoStepAndKeepsTheCurrentTextFirst) {
 
     ASSERT_TRUE(doc.undo());
     EXPECT_EQ(doc.rope().to_string(), "one\ntwo\nthree\nnow\n");
+}
+
+// A note without front matter gets one from its first save; a restore of its first version,
+// a save stamping the restored text, then Undo: the text before the restore comes back with
+// its own block only, and the next save stamps that one.
+TEST(VersionCompare, UndoOfARestoreStampedBySaveBringsBackOneFrontMatter) {
+    struct Case {
+        const char* name;
+        bool typing_saved;    // the second typing saved before the restore
+        bool saved_restored;  // the restored text autosaved before the undo
+    };
+    const Case cases[] = {
+        {"unsaved typing, restore autosaved", false, true},
+        {"saved typing, restore autosaved", true, true},
+        {"unsaved typing, undone at once", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_app::TempVault v("tavrik-restore-undo");
+        v.app.settings.suggested_properties = parse_property_specs(kDefaultPropertySpecs);
+        v.app.settings.timestamp_format = "first";
+        const std::filesystem::path path = v.note("H.md", "# H\n\nBase text.\n");
+        open_document(v.app, path, true, {}, 0);
+        Document& doc = v.app.notes[0].editor.doc;
+        const auto type_at_end = [&](const char* text) {
+            doc.set_selection(Selection::caret(doc.len_chars()));
+            doc.insert_text(text);
+        };
+        type_at_end("FIRST");
+        ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+        type_at_end(" SECOND-UNSAVED");
+        if (c.typing_saved) ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+        const std::string before = doc.rope().to_string();
+        ASSERT_EQ(before, "---\nupdated: first\n---\n# H\n\nBase text.\nFIRST SECOND-UNSAVED");
+
+        const std::vector<VersionEntry> versions =
+            HistoryStore::open(v.app.fs, v.app.device_id).list_versions("H.md");
+        ASSERT_FALSE(versions.empty());
+        VersionCompare request;
+        request.note = path;
+        request.time = versions.front().time;
+        request.object = versions.front().object;
+        const CompareWindow restore_button = [](VersionCompare&,
+                                                const CompareInputs&) -> std::uint8_t { return 1; };
+        EXPECT_FALSE(version_compare_frame(v.app, request, restore_button, 5000, 1.0));
+        ASSERT_EQ(doc.rope().to_string(), "# H\n\nBase text.\n");
+
+        v.app.settings.timestamp_format = "later";
+        if (c.saved_restored) {
+            ASSERT_EQ(save_document(v.app, 0, false, 0), std::nullopt);
+            ASSERT_EQ(testing_app::read_file(path),
+                      "---\nupdated: later\n---\n# H\n\nBase text.\n");
+        }
+        ASSERT_TRUE(doc.undo());
+        EXPECT_EQ(doc.rope().to_string(), before);
+        ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+        EXPECT_EQ(testing_app::read_file(path),
+                  "---\nupdated: later\n---\n# H\n\nBase text.\nFIRST SECOND-UNSAVED");
+    }
 }
 
 TEST(VersionCompare, RestoreRefusesANoteOpenOnlyToRead) {
