@@ -595,7 +595,7 @@ TEST_F(TreeRenameFixture, F2RenamesTheRowClickedLast) {
 }
 
 // Rows picked with Shift or Ctrl reach the commands as well: "Delete permanently" asks about
-// every one of them.
+// every one of them; and a command's pick reaches the tree.
 TEST_F(TreeRenameFixture, RowsPickedTogetherReachTheCommands) {
     const std::optional<ImRect> alpha = row("Alpha"), cedar = row("Cedar");
     ASSERT_TRUE(alpha && cedar);
@@ -614,6 +614,13 @@ TEST_F(TreeRenameFixture, RowsPickedTogetherReachTheCommands) {
     EXPECT_EQ(picked, (std::vector<std::filesystem::path>{vault / "Alpha.md", vault / "Beta.md", vault / "Cedar.md"}));
     click(alpha->GetCenter());
     EXPECT_TRUE(app->sidebar_multi_selection.empty());
+
+    // A command's pick (show in sidebar, a move) moves the highlight too, and F2 goes with it.
+    app->sidebar_selection = vault / "Cedar.md";
+    run_frame();
+    EXPECT_EQ(regions_state(*app).sidebar.selected, (vault / "Cedar.md").string());
+    press(Key::F2);
+    EXPECT_EQ(regions_state(*app).sidebar.rename_target, (vault / "Cedar.md").string());
 }
 
 // The Return that confirms a rename is the field's: the note in front gets no line from it,

@@ -43,6 +43,9 @@ struct RegionsState {
     // sidebar" asked for, taken after the sidebar is drawn.
     bool item_cards_installed = false;
     std::shared_ptr<std::vector<std::filesystem::path>> card_unhides;
+    // app.sidebar_selection as the tree last saw it: a command that moves it (show in sidebar,
+    // a move) moves the tree's highlight too.
+    std::optional<std::filesystem::path> selection_seen;
     // The plugins' heading buttons and chosen openers, built again only when stale.
     SidebarPluginRows plugin_rows;
     // The sidebar's tag list, rebuilt when the application's tags change.

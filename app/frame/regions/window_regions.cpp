@@ -209,6 +209,11 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     ctx.show_hidden = app.settings.show_hidden;
     install_sidebar_cards(app);
     std::vector<SidebarAction> actions;
+    RegionsState& regions = regions_state(app);
+    if (app.sidebar_selection != regions.selection_seen) {
+        sidebar.selected = app.sidebar_selection ? std::optional<std::string>(app.sidebar_selection->string()) : std::nullopt;
+        sidebar.multi.clear();
+    }
     const std::optional<std::string> selected_before = sidebar.selected;
     const OrderedPaths multi_before = sidebar.multi;
     // The tree's keys are taken inside the panel, only while the tree has the keyboard.
@@ -218,6 +223,7 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
         app.sidebar_selection = sidebar.selected ? std::optional<std::filesystem::path>(*sidebar.selected) : std::nullopt;
     if (sidebar.multi != multi_before)
         app.sidebar_multi_selection.assign(sidebar.multi.begin(), sidebar.multi.end());
+    regions.selection_seen = app.sidebar_selection;
     for (const std::filesystem::path& path : std::exchange(*regions_state(app).card_unhides, {}))
         actions.push_back(sidebar_action::Unhide{path.string()});
     run_sidebar_actions(app, actions, now);
