@@ -144,7 +144,11 @@ def run(journey, tavrik, fixture, png_out, source, files, env):
         if remove:
             w.click(remove[0] - 80, (remove[1] + remove[3]) // 2, pause=1.0)
         journey.check(wd.wait_for(lambda: not os.path.lexists(link), 10.0), "the link to Tasks is still there")
-        journey.check(PLUGIN_ID not in (grants_of(w) or {}).get("plugins", {}),
+        # The grants file is written after the link goes, on the state writer's thread.
+        def dropped():
+            grants = grants_of(w)
+            return grants is not None and PLUGIN_ID not in grants.get("plugins", {})
+        journey.check(wd.wait_for(dropped, 10.0),
                       f"grants.toml still holds Tasks: {grants_of(w)!r}")
         for name, text in files.items():
             journey.check(wd.read_text(os.path.join(source, name)) == text,
