@@ -46,6 +46,9 @@ struct RegionsState {
     // app.sidebar_selection as the tree last saw it: a command that moves it (show in sidebar,
     // a move) moves the tree's highlight too.
     std::optional<std::filesystem::path> selection_seen;
+    // The tree's multi-selection as last handed to the commands: compared each frame, copied
+    // only when the tree changed it.
+    std::vector<std::string> multi_handed;
     // The plugins' heading buttons and chosen openers, built again only when stale.
     SidebarPluginRows plugin_rows;
     // The sidebar's tag list, rebuilt when the application's tags change.

@@ -213,16 +213,18 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     if (app.sidebar_selection != regions.selection_seen) {
         sidebar.selected = app.sidebar_selection ? std::optional<std::string>(app.sidebar_selection->string()) : std::nullopt;
         sidebar.multi.clear();
+        regions.multi_handed.clear();
     }
     const std::optional<std::string> selected_before = sidebar.selected;
-    const OrderedPaths multi_before = sidebar.multi;
     // The tree's keys are taken inside the panel, only while the tree has the keyboard.
     sidebar_panel(*r.sidebar, sidebar, ctx, actions);
     // The commands act on the rows the person picked last, or cleared (a press outside the tree).
     if (sidebar.selected != selected_before)
         app.sidebar_selection = sidebar.selected ? std::optional<std::filesystem::path>(*sidebar.selected) : std::nullopt;
-    if (sidebar.multi != multi_before)
+    if (!std::equal(sidebar.multi.begin(), sidebar.multi.end(), regions.multi_handed.begin(), regions.multi_handed.end())) {
+        regions.multi_handed.assign(sidebar.multi.begin(), sidebar.multi.end());
         app.sidebar_multi_selection.assign(sidebar.multi.begin(), sidebar.multi.end());
+    }
     regions.selection_seen = app.sidebar_selection;
     for (const std::filesystem::path& path : std::exchange(*regions_state(app).card_unhides, {}))
         actions.push_back(sidebar_action::Unhide{path.string()});
