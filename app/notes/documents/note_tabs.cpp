@@ -20,7 +20,6 @@
 #include "core/vault/note_path.h"
 #include "core/vault/text_file.h"
 #include "core/vault/vault_index.h"
-#include "core/vault/vault_tree.h"
 #include "fs/vault_path.h"
 #include "plugin/manifest/file_kind.h"
 #include "shared/utf8.h"
@@ -330,9 +329,11 @@ void drop_note_tab(App& app, std::size_t index) {
     app.changed_event_times.erase(path);
     // Search and the index took the unsaved text while it showed; thrown away, what the disk
     // holds counts again (else a replace in all notes offered changes to words that aren't there).
-    if (unsaved && app.vault_path && vault::starts_with_components(path, *app.vault_path)) {
+    if (unsaved && path_in_vault(app, path)) {
         if (const std::optional<std::string> kept = read_note_text(app, path)) {
+            const std::vector<std::string> old_tags = note_tags(app.index, path);
             update_note_entry(app.index, path, *kept);
+            if (note_tags(app.index, path) != old_tags) app.tags = tag_names_of(app.index);
             if (app.search.find(path.string())) app.search.update_note(path.string(), *kept, true);
         }
     }

@@ -16,6 +16,7 @@
 #include "app/process/record/app.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/notes/note_ops/new_files.h"
+#include "app/process/vault/switch_vault.h"
 #include "app/tests/app_test_util.h"
 #include "core/history/history_store.h"
 #include "core/history/kept_undo.h"
@@ -256,15 +257,17 @@ TEST(CloseNoteTab, AFailedSaveRaisesTheDialogAndClosedTabsKeepTwenty) {
     // showed: they hold what the disk does again.
     auto kept = v.note("kept.md", "# Kept\n\nan apple\n");
     open_document(v.app, kept, true, {}, 0);
-    v.type(0, "[[Mango]] ");
+    v.type(0, "[[Mango]] #fruit ");
     const std::string shown = v.app.notes[0].editor.doc.rope().to_string();
     v.app.search.update_note(kept.string(), shown, false);
     update_note_entry(v.app.index, kept, shown);
+    v.app.tags = tag_names_of(v.app.index);
     drop_note_tab(v.app, 0);
     const SearchEntry* entry = v.app.search.find(kept.string());
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->text, "# Kept\n\nan apple\n");
     EXPECT_TRUE(indexed_links(v.app.index, kept).empty());
+    EXPECT_EQ(std::find(v.app.tags.begin(), v.app.tags.end(), "fruit"), v.app.tags.end());
 }
 
 // The board editor itself: a board opens and saves what it shows; one whose reading lost
