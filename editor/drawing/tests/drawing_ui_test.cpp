@@ -262,6 +262,8 @@ TEST(DrawingMeshes, PaintWhatEachShapePaints) {
                                  ElementKind::line};
     for (int i = 0; i < 60; ++i) {
         DrawingElement e = new_element(kinds[i % 5], static_cast<float>(i % 10) * 110, static_cast<float>(i / 10) * 90, 90, 60);
+        // A new element's seed is random: fixed ones give each run the same hand-drawn strokes.
+        e.seed = static_cast<std::uint32_t>(1000 + i);
         e.backgroundColor = i % 2 ? "#a5d8ff" : "transparent";
         e.fillStyle = i % 3 ? "hachure" : "solid";
         e.strokeStyle = i % 4 == 1 ? "dashed" : "solid";
