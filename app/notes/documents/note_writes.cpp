@@ -4,6 +4,7 @@
 
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/after_save.h"
+#include "app/panels/keep_version.h"
 #include "app/process/record/app.h"
 #include "core/dates/dates.h"
 #include "app/process/vault/switch_vault.h"
@@ -63,7 +64,7 @@ void run_note_write(NoteWriteJob& job) {
         }
         if (job.fs && job.vault_path && job.history_device) {
             HistoryStore store = HistoryStore::open(job.fs, *job.history_device);
-            (void)store.save_version(*job.vault_path, *job.text, unix_now(), false);
+            (void)keep_version(store, *job.vault_path, *job.text, unix_now(), false, job.automatic_keys);
         }
     }
     (void)job.results.send(std::move(result));

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/process/writers/write_result.h"
 #include "fs/fs.h"
@@ -33,6 +34,8 @@ struct NoteWriteJob {
     std::optional<std::string> vault_path;
     // Keep the written text as a version under this device id.
     std::optional<std::string> history_device;
+    // Properties the save fills itself: a text that differs only in them is no new version.
+    std::vector<std::string> automatic_keys;
     // Build the note's index entry from the text.
     bool index_entry = false;
     // Build the note's search entry from the text.

@@ -6,6 +6,7 @@
 
 #include "app/notes/documents/after_save.h"
 #include "app/notes/documents/document_files.h"
+#include "app/panels/keep_version.h"
 #include "app/notes/documents/auto_properties.h"
 #include "app/notes/documents/note_names.h"
 #include "app/notes/documents/note_writes.h"
@@ -146,6 +147,7 @@ void rename_to_title(App& app, OpenNote& note, std::string_view text, bool force
 struct SaveRun {
     OpenNote& note;
     bool immediate = false;   // written on the UI thread now
+    bool force = false;       // every save but the autosave's: its text is kept as a version
     bool background = false;  // queued on the path writers
     std::shared_ptr<const std::string> text;
     std::optional<std::string> inside;  // the note's vault path
@@ -240,7 +242,10 @@ void queue_write(App& app, const SaveRun& run) {
     if (run.inside) {
         job.fs = app.fs;
         job.vault_path = run.inside;
-        if (run.store) job.history_device = app.device_id;
+        if (run.store) {
+            job.history_device = app.device_id;
+            job.automatic_keys = automatic_property_keys(app);
+        }
     }
     if (app.waker) job.repaint = [waker = app.waker] { waker->wake(); };
     job.serial = serial;
@@ -259,7 +264,7 @@ SaveResult write_now(App& app, const SaveRun& run, double now) {
     }
     note.file_stamp = modified_time(app, note.path);
     note.saved_version = note.edit_version();
-    if (run.store) (void)run.store->save_version(*run.inside, *run.text, unix_now(), false);
+    if (run.store) (void)keep_version(*run.store, *run.inside, *run.text, unix_now(), run.force, automatic_property_keys(app));
     return {};
 }
 
@@ -305,7 +310,7 @@ SaveResult save_note_tab(App& app, std::size_t index, bool force, double now) {
     }
 
     set_automatic_properties(app, note);
-    SaveRun run{.note = note, .immediate = immediate};
+    SaveRun run{.note = note, .immediate = immediate, .force = force};
     run.background = !immediate && app.writers;
     run.text = std::make_shared<const std::string>(note.editor.doc.rope().to_string());
     run.inside = path_in_vault(app, note.path);

@@ -185,6 +185,50 @@ TEST(SaveNote, AutomaticPropertiesAtSave) {
     EXPECT_EQ(read_file(code.root / "s.py"), "#print()\n");
 }
 
+// Every save but the autosave's keeps its text as a version, however recent the last one; the
+// autosave keeps one at most every five minutes; a text that differs only in the properties the
+// save fills itself is no new version.
+TEST(SaveNote, ForcedSavesEachKeepAVersion) {
+    SaveVault v;
+    v.app.settings.suggested_properties = parse_property_specs("updated:updated");
+    v.app.settings.timestamp_format = "%Y-%m-%d %H:%M:%S";
+    OpenNote& note = v.open("a.md", "---\nupdated: long ago\n---\none\n");
+    // The versions' bodies, below their front matter.
+    const auto bodies = [&] {
+        HistoryStore store = HistoryStore::open(v.app.fs, v.app.device_id);
+        std::map<std::string, std::string> cache;
+        std::vector<std::string> out;
+        for (const VersionEntry& entry : store.list_versions("a.md")) {
+            const std::string text = store.read_version_text(entry, cache).value_or("?");
+            out.push_back(text.substr(text.rfind("---\n") + 4));
+        }
+        return out;
+    };
+    const auto type_at_end = [&](const char* text) {
+        note.editor.doc.set_selection(Selection::caret(note.editor.doc.len_chars()));
+        note.editor.doc.insert_text(text);
+    };
+    type_at_end("two\n");
+    ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+    type_at_end("three\n");
+    ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+    const std::vector<std::string> kept{"one\n", "one\ntwo\n", "one\ntwo\nthree\n"};
+    EXPECT_EQ(bodies(), kept);
+    // Only the time the save writes differs from the last version.
+    v.app.settings.timestamp_format = "%Y";
+    type_at_end(" ");
+    ASSERT_TRUE(note.editor.doc.undo());
+    ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+    EXPECT_NE(read_file(v.root / "a.md").find("updated: 20"), std::string::npos);
+    EXPECT_EQ(bodies(), kept);
+    // The autosave within five minutes of the last version.
+    type_at_end("four\n");
+    ASSERT_EQ(save_document(v.app, 0, false, 0), std::nullopt);
+    v.settle();
+    EXPECT_TRUE(read_file(v.root / "a.md").ends_with("three\nfour\n"));
+    EXPECT_EQ(bodies(), kept);
+}
+
 TEST(SaveNote, AFileChangedOutsideIsKeptAsAVersion) {
     SaveVault v;
     OpenNote& note = v.open("a.md", "one");
