@@ -188,6 +188,13 @@ def main():
                                wd.scaled(10))
             journey.check(sent, "the typing never reached the server: " + server.call(cmd="text", vault="v1", page=plan)["text"])
             opened = w.screenshot(png_out.replace(".png", "-opened.png"))
+            # The vault's own state (the open tabs, the note's undo) is kept in the mirror, as in
+            # a folder vault.
+            state = kept.parent / "vault" / ".tavrik"
+            journey.check(wd.wait_for(lambda: (state / "workspace").exists() and any((state / "undo").glob("*.json")),
+                                      wd.scaled(8)),
+                          "the remote vault's workspace and undo were never written: " +
+                          " | ".join(l for l in w.log_text().splitlines() if "folder is gone" in l)[-400:])
 
             # Settled, the window on the remote vault asks for no frames: the vault wakes it only
             # when something changed. What is drawn is the window's own once-a-second look for a

@@ -209,10 +209,14 @@ void StateWriter::state_writer_loop() {
 
 namespace {
 
+// The folder the vault's files are written into: a plain vault's root, a remote vault's mirror
+// (its root names the file that describes it).
 bool vault_folder_gone(const Fs& vault) {
     if (!vault.is_on_disk()) return false;
+    const std::optional<WatchSpec> spec = vault.watch_spec();
+    const std::filesystem::path& folder = spec && !spec->file ? spec->folder : vault.root();
     std::error_code ec;
-    return !std::filesystem::is_directory(vault.root(), ec);
+    return !std::filesystem::is_directory(folder, ec);
 }
 
 }  // namespace
