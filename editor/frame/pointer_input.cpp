@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/document/edit_text.h"
+#include "editor/caret/caret_moves.h"
 #include "editor/caret/hidden_tags.h"
 #include "core/document/links.h"
 #include "core/markdown/style_tags.h"
@@ -35,6 +36,13 @@ bool is_code_kind(const NoteEditor& e, LineIdx line) {
 }
 
 PointerPoint point_of(ImVec2 p) { return {p.x, p.y}; }
+
+// A point on the properties summary, or above it, stands for the start of the body: the
+// block's own text is not on screen.
+CharIdx below_summary(const NoteEditor& e, CharIdx at) {
+    const std::optional<CharIdx> body = body_below_summary(e);
+    return body && at < *body ? *body : at;
+}
 
 note_layout::TextColumn text_column(const EditorFrame& f) { return {f.column.left, f.column.width}; }
 
@@ -141,7 +149,7 @@ void pointer_stage(EditorFrame& f) {
         t.click_count = count;
         t.moved = false;
         refresh_rows(f);
-        const CharIdx at = char_at_point(e, f.rows, L, p.x, p.y);
+        const CharIdx at = below_summary(e, char_at_point(e, f.rows, L, p.x, p.y));
         const Modifiers& mods = in.modifiers;
         bool handled = false;
 
@@ -259,7 +267,7 @@ void pointer_stage(EditorFrame& f) {
         e.last_caret_move = in.time;
     } else if (f.text_area.secondary_clicked && in.pointer) {
         refresh_rows(f);
-        const CharIdx q = char_at_point(e, f.rows, L, in.pointer->x, in.pointer->y);
+        const CharIdx q = below_summary(e, char_at_point(e, f.rows, L, in.pointer->x, in.pointer->y));
         e.saved_selections = std::make_pair(e.doc.selections(), e.doc.primary());
         const bool inside = std::any_of(e.doc.selections().begin(), e.doc.selections().end(),
                                         [&](const Selection& s) { return s.start() <= q && q < s.end(); });
@@ -300,7 +308,7 @@ void pointer_stage(EditorFrame& f) {
                 }
             }
             refresh_rows(f);
-            const CharIdx q = char_at_point(e, f.rows, L, p.x, p.y);
+            const CharIdx q = below_summary(e, char_at_point(e, f.rows, L, p.x, p.y));
             float side = 0.0f;
             if (p.x < L) side = p.x - L;
             else if (p.x > L + f.column.width) side = p.x - L - f.column.width;

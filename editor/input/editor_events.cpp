@@ -254,10 +254,26 @@ bool run_snippet_chord(NoteEditor& e, NoteEditorContext& ctx, Key key, const Mod
     return false;
 }
 
+bool moves_carets(Key key) {
+    switch (key) {
+    case Key::ArrowUp:
+    case Key::ArrowDown:
+    case Key::PageUp:
+    case Key::PageDown:
+    case Key::ArrowLeft:
+    case Key::ArrowRight:
+    case Key::Home:
+    case Key::End: return true;
+    default: return false;
+    }
+}
+
 void general_key(NoteEditor& e, NoteEditorContext& ctx, Key key, const Modifiers& mods) {
     Document& doc = e.doc;
     const bool shift = mods.shift;
     const bool ctrl = mods.ctrl || mods.command;
+    // Taken before the move: a caret that went into the front matter would show it as text.
+    const std::optional<CharIdx> body = moves_carets(key) ? body_below_summary(e) : std::nullopt;
     switch (key) {
     case Key::ArrowUp:
     case Key::ArrowDown:
@@ -313,6 +329,7 @@ void general_key(NoteEditor& e, NoteEditorContext& ctx, Key key, const Modifiers
     }
     default: break;
     }
+    if (body) keep_carets_from(doc, *body, shift);
 }
 
 void press_key(NoteEditor& e, NoteEditorContext& ctx, Key key, const Modifiers& mods) {

@@ -70,6 +70,8 @@ bool head_inside(const NoteEditor& e, std::uint64_t first, std::uint64_t end) {
 
 }  // namespace
 
+bool shows_properties_summary(const NoteEditor& editor) { return shows_summary(editor); }
+
 const BlockGroup* column_block_at(const NoteEditor& editor, LineIdx line) {
     if (!editor.live_preview) return nullptr;
     const auto& blocks = editor.lists.column_blocks;

@@ -12,6 +12,10 @@
 
 namespace tavrik::note_layout {
 
+// The front matter shows as its properties summary: it has one, the setting does not show it
+// as text, and no selection of the focused editor starts in it.
+bool shows_properties_summary(const NoteEditor& editor);
+
 // The line itself when it is shown, else the first shown line after it.
 LineIdx first_visible_line(const NoteEditor& editor, LineIdx line);
 

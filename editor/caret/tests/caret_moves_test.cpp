@@ -107,6 +107,59 @@ TEST(CaretMoves, WordDeletion) {
     });
 }
 
+// While the front matter shows as its properties summary none of its text is on screen, and
+// no move puts a caret into it: the caret stops at the start of the body. Once a caret is in
+// the block (it then shows as text), or the setting shows it as text, moves go through it.
+TEST(CaretMoves, NoMoveGoesIntoTheFrontMatterBehindItsSummary) {
+    const std::string fm = "---\ntitle: a\n---\n";
+    struct Case {
+        const char* name;
+        std::string before;
+        Key key;
+        Modifiers modifiers;
+        std::string after;
+        bool as_text = false;
+    };
+    const Modifiers shift = mods(false, true);
+    const std::vector<Case> cases = {
+        {"Ctrl+Home", fm + "bo\u2038dy\nmore", Key::Home, mods(true), fm + "\u2038body\nmore"},
+        {"Ctrl+Shift+Home", fm + "bo\u2038dy\nmore", Key::Home, mods(true, true), fm + "\u00bbbo\u00abdy\nmore"},
+        {"Up on the first body line", fm + "bo\u2038dy\nmore", Key::ArrowUp, {}, fm + "\u2038body\nmore"},
+        {"Shift+Up on the first body line", fm + "bo\u2038dy\nmore", Key::ArrowUp, shift,
+         fm + "\u00bbbo\u00abdy\nmore"},
+        {"Page Up near the top", fm + "body\nmo\u2038re", Key::PageUp, {}, fm + "\u2038body\nmore"},
+        {"Left at the body start", fm + "\u2038body", Key::ArrowLeft, {}, fm + "\u2038body"},
+        {"Shift+Left at the body start", fm + "\u2038body", Key::ArrowLeft, shift, fm + "\u2038body"},
+        {"Ctrl+Left at the body start", fm + "\u2038body", Key::ArrowLeft, mods(true), fm + "\u2038body"},
+        {"two carets meet at the body start", fm + "bo\u2038dy\nmo\u2038re", Key::Home, mods(true),
+         fm + "\u2038body\nmore"},
+        {"Down moves as ever", fm + "bo\u2038dy\nmore", Key::ArrowDown, {}, fm + "body\nmo\u2038re"},
+        {"Ctrl+Home from inside the block shown as text", "---\nti\u2038tle: a\n---\nbody", Key::Home,
+         mods(true), "\u2038---\ntitle: a\n---\nbody"},
+        {"Up inside the block shown as text", "---\nti\u2038tle: a\n---\nbody", Key::ArrowUp, {},
+         "--\u2038-\ntitle: a\n---\nbody"},
+        {"Ctrl+Home with properties shown as text", fm + "bo\u2038dy", Key::Home, mods(true),
+         "\u2038" + fm + "body", true},
+        {"Up with properties shown as text", fm + "bo\u2038dy", Key::ArrowUp, {}, "---\ntitle: a\n--\u2038-\nbody",
+         true},
+    };
+    for (const Case& c : cases) {
+        EditorFixture f(c.before);
+        f.editor.focused = true;
+        f.editor.properties_as_text = c.as_text;
+        press(f, c.key, c.modifiers);
+        EXPECT_EQ(f.marks(), c.after) << c.name;
+    }
+
+    // Typing after Ctrl+Home writes into the body; the property keeps its key.
+    EditorFixture f(fm + "body\u2038");
+    f.editor.focused = true;
+    press(f, Key::End, mods(true));
+    press(f, Key::Home, mods(true));
+    test::send(f, InputEvent::typed("TOP "));
+    EXPECT_EQ(f.marks(), fm + "TOP \u2038body");
+}
+
 TEST(CaretMoves, WholeLineSelections) {
     Document doc = test::doc_with_marks("o‸ne\ntwo\nth‸ree");
     auto lines = whole_line_selections(doc);

@@ -203,6 +203,30 @@ TEST(PointerStage, PropertiesRowOpensThePanelOrTheText) {
     EXPECT_FALSE(f.pressed.open_properties);
 }
 
+// The summary stands for the whole block: a press on it with a modifier and a drag up onto it
+// put the head at the start of the body, never into the hidden lines.
+TEST(PointerStage, PressesAndDragsOnThePropertiesRowStayInTheBody) {
+    const std::string fm = "---\ntitle: Plan\n---\n";
+    FrameFixture f(fm + "body\u2038\n");
+    const auto row = f.harness.painted_rect("titlePlan");
+    ASSERT_TRUE(row);
+    const ImVec2 on_row(row->Min.x + 2.0f, row->GetCenter().y);
+    const ImVec2 end = at_text(f, "body", 60.0f);
+    Modifiers shift;
+    shift.shift = true;
+    f.click(on_row, shift);
+    EXPECT_EQ(f.marks(), fm + "\u00bbbody\u00ab\n");
+
+    f.harness.advance(1.0);
+    move(f, end);
+    press(f, end);
+    move(f, on_row);
+    move(f, ImVec2(on_row.x, on_row.y - 1.0f));
+    EXPECT_EQ(f.marks(), fm + "\u00bbbody\u00ab\n");
+    release(f, on_row);
+    EXPECT_TRUE(f.harness.painted_rect("titlePlan"));
+}
+
 TEST(PointerStage, TaskBoxClickTogglesTheTask) {
     FrameFixture f("- [ ] buy milk\nafter\u2038\n");
     f.frame();
