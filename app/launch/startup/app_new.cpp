@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "app/process/device_id.h"
 #include "app/process/jobs/feed_over_source.h"
@@ -144,6 +146,12 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
         }
     } else {
         choice = choose_vault(options, session);
+        if (persists && choice.source == VaultSource::Default && choice.vault) {
+            // The first start: the notes folder is made, so that the vault it opens is there.
+            std::error_code ec;
+            if (!std::filesystem::exists(std::filesystem::symlink_status(*choice.vault, ec)))
+                std::filesystem::create_directory(*choice.vault, ec);
+        }
     }
     record_startup_step_since("set tavrik up", start);
     if (choice.vault) {

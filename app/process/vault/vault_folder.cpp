@@ -107,10 +107,12 @@ bool check_vault_folder(App& app, double now, bool at_once) {
     }
     log_at(LogLevel::Warn, kAppLogTarget, "The vault's folder is gone: " + vault::lossy_utf8(app.vault_path->native()));
     set_status(app, "The folder " + quoted(name) + " is gone", now);
-    Notice notice = Notice::warning("The folder " + quoted(name) +
-                                    " is gone: it was renamed, moved or deleted while it was open here. Your open "
-                                    "notes keep their text in their tabs, and nothing is written until the folder "
-                                    "is found or you save them elsewhere.")
+    // A folder never seen in this opening was missing from the start.
+    const char* when = state.vault_folder_number ? " is gone: it was renamed, moved or deleted while it was open here."
+                                                 : " isn't there: it was renamed, moved or deleted since it was last open.";
+    Notice notice = Notice::warning("The folder " + quoted(name) + when +
+                                    " Your open notes keep their text in their tabs, and nothing is written until "
+                                    "the folder is back or found, or you save them elsewhere.")
                         .with_heading("The vault's folder is gone")
                         .sticky();
     notice.actions.push_back({"Find the folder", notice_action::FindGoneVault{}});

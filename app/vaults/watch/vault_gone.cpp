@@ -4,6 +4,7 @@
 
 #include "app/notes/documents/note_tabs.h"
 #include "app/process/file_dialogs.h"
+#include "app/process/logging/log.h"
 #include "app/process/record/app.h"
 #include "app/process/record/note_targets.h"
 #include "app/process/vault/vault_folder.h"
@@ -12,6 +13,7 @@
 #include "core/vault/vault_tree.h"
 #include "fs/disk_fs.h"
 #include "fs/vault_path.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 namespace {
@@ -120,6 +122,27 @@ void reopen_with_open_notes(App& app, const std::filesystem::path& folder, doubl
     if (app.current_note && *app.current_note < app.notes.size())
         current = vault_path_of(*app.vault_state.gone_folder, app.notes[*app.current_note].path);
     reopen_with(app, folder, open_notes_of(app, *app.vault_state.gone_folder), current, now);
+}
+
+bool take_back_returned_vault(App& app, double now) {
+    VaultState& state = app.vault_state;
+    if (!state.gone_folder) return false;
+    if (state.last_folder_check >= 0.0 && now - state.last_folder_check < kVaultFolderCheckEvery) return false;
+    state.last_folder_check = now;
+    const std::filesystem::path folder = *state.gone_folder;
+    if (!folder_number(folder)) return false;
+    // A folder seen while it was open must be that one again, known by its state folder when it
+    // had one (a folder made anew may get the old one's number); one never there is taken as it comes.
+    if (state.state_folder_number) {
+        if (number_pair(folder / ".tavrik") != state.state_folder_number) return false;
+    } else if (state.vault_folder_number && number_pair(folder) != state.vault_folder_number) {
+        return false;
+    }
+    const std::string name = vault_folder_name(folder);
+    reopen_with_open_notes(app, folder, now);
+    log_at(LogLevel::Info, kAppLogTarget, "The vault's folder is back: " + vault::lossy_utf8(folder.native()));
+    set_status(app, "The folder " + quoted(name) + " is back", now);
+    return true;
 }
 
 void locate_gone_vault(App& app, double now) {

@@ -27,6 +27,10 @@ void locate_gone_vault(App& app, double now);
 // name), and that folder opened as the vault.
 void save_open_notes_elsewhere(App& app, double now);
 
+// The gone folder back at its own place (moved back, or a drive mounted again): the vault opens
+// there again with the open notes in their tabs. Looked at every half second; true when it came back.
+bool take_back_returned_vault(App& app, double now);
+
 // Opens `folder` as the vault with the open notes of the gone one in their tabs, each holding
 // the text it held (a note the folder lacks is written there first).
 void reopen_with_open_notes(App& app, const std::filesystem::path& folder, double now);

@@ -124,6 +124,62 @@ TEST(VaultGone, NoticedOnceAndNothingMakesTheFolderAgain) {
     }
 }
 
+// The folder back at its own place opens again by itself, typing kept; another folder made in
+// its place is not the vault.
+TEST(VaultGone, AFolderBackAtItsPlaceOpensAgain) {
+    const auto look = [](OpenVault& v) {
+        v.now += 1.0;
+        return check_vault_folder(v.app, v.now) && take_back_returned_vault(v.app, v.now);
+    };
+    {
+        SCOPED_TRACE("moved away and back");
+        OpenVault v;
+        v.type(0, "typed before");
+        const stdfs::path away = v.root.parent_path() / "Away";
+        stdfs::rename(v.root, away);
+        EXPECT_FALSE(look(v));
+        ASSERT_TRUE(vault_folder_gone(v.app));
+        v.type(0, " and after");
+        stdfs::rename(away, v.root);
+        EXPECT_TRUE(look(v));
+        EXPECT_FALSE(vault_folder_gone(v.app));
+        ASSERT_TRUE(v.app.status.text);
+        EXPECT_EQ(*v.app.status.text, "The folder \u201cNotes\u201d is back");
+        EXPECT_EQ(v.tab_text(v.root / "Plans.md"), "plans\ntyped before and after");
+        const std::optional<std::size_t> plans = note_index_of_path(v.app, v.root / "Plans.md");
+        ASSERT_TRUE(plans);
+        EXPECT_EQ(save_document(v.app, *plans, true, v.now), std::nullopt);
+        EXPECT_EQ(testing_app::read_file(v.root / "Plans.md"), "plans\ntyped before and after");
+    }
+    {
+        SCOPED_TRACE("another folder in its place");
+        OpenVault v;
+        stdfs::remove_all(v.root);
+        EXPECT_FALSE(look(v));
+        stdfs::create_directories(v.root);
+        EXPECT_FALSE(look(v));
+        EXPECT_TRUE(vault_folder_gone(v.app));
+        EXPECT_TRUE(stdfs::is_empty(v.root));
+    }
+    {
+        SCOPED_TRACE("missing from the start");
+        testing_app::TempHomes homes;
+        const stdfs::path root = homes.root / "Later";
+        App app;
+        app.persists = true;
+        open_vault(app, root, std::make_shared<DiskFs>(root), 0.0);
+        EXPECT_TRUE(check_vault_folder(app, 1.0, true));
+        std::vector<Notice> shown = testing_app::shown_notices(app);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.find("The folder \u201cLater\u201d isn't there"), std::string::npos) << shown[0].text;
+        EXPECT_FALSE(stdfs::exists(root));
+        stdfs::create_directories(root);
+        EXPECT_TRUE(take_back_returned_vault(app, 2.0));
+        EXPECT_FALSE(vault_folder_gone(app));
+        wait_for_state_writes();
+    }
+}
+
 TEST(VaultGone, ARenamedFolderIsFoundByItsStateFolderAndTheTypingGoesThere) {
     OpenVault v;
     v.type(0, "typed before");
