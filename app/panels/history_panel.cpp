@@ -3,7 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/panels/keep_version.h"
+#include "app/notes/documents/keep_version.h"
 #include "app/process/record/app.h"
 #include "app/process/timing_seam.h"
 #include "ui/kit/widgets/placed_panels.h"

@@ -4,7 +4,7 @@
 
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/after_save.h"
-#include "app/panels/keep_version.h"
+#include "app/notes/documents/keep_version.h"
 #include "app/process/record/app.h"
 #include "core/dates/dates.h"
 #include "app/process/vault/switch_vault.h"

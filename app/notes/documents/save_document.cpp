@@ -6,7 +6,7 @@
 
 #include "app/notes/documents/after_save.h"
 #include "app/notes/documents/document_files.h"
-#include "app/panels/keep_version.h"
+#include "app/notes/documents/keep_version.h"
 #include "app/notes/documents/auto_properties.h"
 #include "app/notes/documents/note_names.h"
 #include "app/notes/documents/note_writes.h"

@@ -6,7 +6,7 @@
 
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/tests/temp_vault.h"
-#include "app/panels/keep_version.h"
+#include "app/notes/documents/keep_version.h"
 #include "core/dates/dates.h"
 #include "fs/disk_fs.h"
 #include "ui/kit/harness/harness.h"

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "app/notes/documents/tests/temp_vault.h"
-#include "app/panels/keep_version.h"
+#include "app/notes/documents/keep_version.h"
 
 namespace tavrik {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "app/notes/documents/note_tabs.h"
 #include "app/panels/history_panel.h"
-#include "app/panels/keep_version.h"
+#include "app/notes/documents/keep_version.h"
 #include "app/process/record/app.h"
 #include "fs/disk_fs.h"
 #include "ui/tools/settled_shot.h"

@@ -212,7 +212,8 @@ TEST(SaveDocument, WritesStampsAndKeepsAVersion) {
     EXPECT_FALSE(v.app.notes[0].unsaved());
     EXPECT_EQ(v.app.notes[0].file_stamp, disk_stamp_of(a));
     HistoryStore store = HistoryStore::open(v.app.fs, v.app.device_id);
-    EXPECT_EQ(store.list_versions("a.md").size(), 1u);
+    // The text it had on disk, then the one saved.
+    EXPECT_EQ(store.list_versions("a.md").size(), 2u);
     // While frames are recorded nothing is written.
     v.type(0, "more ");
     v.app.recorder.emplace();

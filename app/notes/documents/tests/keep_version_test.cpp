@@ -1,5 +1,5 @@
 // When a written note becomes a kept version.
-#include "app/panels/keep_version.h"
+#include "app/notes/documents/keep_version.h"
 
 #include <gtest/gtest.h>
 

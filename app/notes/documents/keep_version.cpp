@@ -1,4 +1,4 @@
-#include "app/panels/keep_version.h"
+#include "app/notes/documents/keep_version.h"
 
 #include "app/notes/dialogs/dialog_bodies.h"
 #include "app/notes/documents/auto_properties.h"
