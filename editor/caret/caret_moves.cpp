@@ -7,7 +7,6 @@
 #include "editor/caret/hidden_tags.h"
 #include "core/markdown/unicode_text.h"
 #include "core/document/typing_keys.h"
-#include "editor/layout/layout_note.h"
 #include "editor/model/line_layout.h"
 #include "editor/model/note_editor.h"
 #include "editor/parse/fold_regions.h"
@@ -75,15 +74,6 @@ void step_carets(Document& doc, bool extend, const std::vector<std::optional<Cha
         if (!extend) s.anchor = s.head;
     }
     doc.set_selections(std::move(sels), doc.primary());
-}
-
-std::optional<CharIdx> body_below_summary(const NoteEditor& editor) {
-    const Rope& r = editor.doc.rope();
-    const std::size_t n = editor.front_matter_lines;
-    if (!note_layout::shows_properties_summary(editor) || n >= r.len_lines()) return std::nullopt;
-    // The count is the last parse's; an edit since may have taken the block away.
-    if (mdtext::trim_white(line_text(r, LineIdx(0))) != "---") return std::nullopt;
-    return r.line_to_char(LineIdx(n));
 }
 
 void keep_carets_from(Document& doc, CharIdx body, bool extend) {

@@ -26,10 +26,6 @@ void place_carets(Document& doc, bool extend, const std::vector<CharIdx>& target
 void step_carets(Document& doc, bool extend, const std::vector<std::optional<CharIdx>>& targets,
                  bool forward);
 
-// The start of the body while the front matter shows as its properties summary: none of the
-// block's text is on screen then, so no caret goes into it. None while the block shows as
-// text, and none when the note has no line after it.
-std::optional<CharIdx> body_below_summary(const NoteEditor& editor);
 // Heads before `body` go to it, and their anchors too unless extending.
 void keep_carets_from(Document& doc, CharIdx body, bool extend);
 

@@ -13,6 +13,7 @@
 #include "editor/frame/link_lookup.h"
 #include "editor/input/editor_commands.h"
 #include "editor/input/table_hooks.h"
+#include "editor/layout/layout_note.h"
 #include "editor/layout/table_handles.h"
 #include "editor/queries/text_utils.h"
 #include "editor/view/char_at_point.h"
@@ -40,7 +41,7 @@ PointerPoint point_of(ImVec2 p) { return {p.x, p.y}; }
 // A point on the properties summary, or above it, stands for the start of the body: the
 // block's own text is not on screen.
 CharIdx below_summary(const NoteEditor& e, CharIdx at) {
-    const std::optional<CharIdx> body = body_below_summary(e);
+    const std::optional<CharIdx> body = note_layout::body_below_summary(e);
     return body && at < *body ? *body : at;
 }
 

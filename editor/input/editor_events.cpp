@@ -11,6 +11,7 @@
 #include "editor/input/editor_commands.h"
 #include "editor/input/menu_keys.h"
 #include "editor/input/menu_picks.h"
+#include "editor/layout/layout_note.h"
 #include "editor/parse/fold_regions.h"
 #include "editor/input/table_hooks.h"
 #include "ui/shell/commands/chord_matcher.h"
@@ -273,7 +274,7 @@ void general_key(NoteEditor& e, NoteEditorContext& ctx, Key key, const Modifiers
     const bool shift = mods.shift;
     const bool ctrl = mods.ctrl || mods.command;
     // Taken before the move: a caret that went into the front matter would show it as text.
-    const std::optional<CharIdx> body = moves_carets(key) ? body_below_summary(e) : std::nullopt;
+    const std::optional<CharIdx> body = moves_carets(key) ? note_layout::body_below_summary(e) : std::nullopt;
     switch (key) {
     case Key::ArrowUp:
     case Key::ArrowDown:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/document/edit_text.h"
+#include "core/markdown/unicode_text.h"
 #include "editor/caret/hidden_tags.h"
 #include "editor/layout/column_block.h"
 #include "editor/layout/display_math.h"
@@ -71,6 +72,15 @@ bool head_inside(const NoteEditor& e, std::uint64_t first, std::uint64_t end) {
 }  // namespace
 
 bool shows_properties_summary(const NoteEditor& editor) { return shows_summary(editor); }
+
+std::optional<CharIdx> body_below_summary(const NoteEditor& editor) {
+    const Rope& r = editor.doc.rope();
+    const std::size_t n = editor.front_matter_lines;
+    if (!shows_summary(editor) || n >= r.len_lines()) return std::nullopt;
+    // The count is the last parse's; an edit since may have taken the block away.
+    if (mdtext::trim_white(line_text(r, LineIdx(0))) != "---") return std::nullopt;
+    return r.line_to_char(LineIdx(n));
+}
 
 const BlockGroup* column_block_at(const NoteEditor& editor, LineIdx line) {
     if (!editor.live_preview) return nullptr;

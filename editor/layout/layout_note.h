@@ -16,6 +16,11 @@ namespace tavrik::note_layout {
 // as text, and no selection of the focused editor starts in it.
 bool shows_properties_summary(const NoteEditor& editor);
 
+// The start of the body while the front matter shows as its properties summary: none of the
+// block's text is on screen then, so no caret goes into it. None while the block shows as
+// text, and none when the note has no line after it.
+std::optional<CharIdx> body_below_summary(const NoteEditor& editor);
+
 // The line itself when it is shown, else the first shown line after it.
 LineIdx first_visible_line(const NoteEditor& editor, LineIdx line);
 
