@@ -50,6 +50,28 @@ std::string after_last_slash(const std::string& text) {
     return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
+// The target without its heading and alias, decoded, with "/" for every "\\".
+std::string path_part(std::string_view target) {
+    std::string s = percent_decode(target.substr(0, target.find_first_of("|#")));
+    for (char& c : s) {
+        if (c == '\\') c = '/';
+    }
+    return s;
+}
+
+// The file s names as a path: from folder, then from the root, each as written and with ".md".
+const std::string* file_at(const LinkLookup& lookup, const std::filesystem::path& folder, const std::string& s) {
+    const std::filesystem::path* bases[] = {&folder, &lookup.root};
+    for (const std::filesystem::path* base : bases) {
+        for (int with_md = 0; with_md < 2; ++with_md) {
+            std::string probe = joined_normal(*base, with_md ? s + ".md" : s);
+            auto it = lookup.files.find(std::string_view(probe));
+            if (it != lookup.files.end()) return &*it;
+        }
+    }
+    return nullptr;
+}
+
 // The text every path below root begins with when it was made by joining names to root (as
 // the tree's are): root with one separator after it. None for a root whose components a text
 // prefix might not follow (empty, or starting with "//").
@@ -298,23 +320,17 @@ VaultTreeLinks read_vault_tree_with_links(Fs& fs, const std::filesystem::path& r
     return out;
 }
 
+const std::string* resolve_link_by_path(const LinkLookup& lookup, const std::filesystem::path& folder,
+                                        std::string_view target) {
+    const std::string s = path_part(target);
+    return s.empty() ? nullptr : file_at(lookup, folder, s);
+}
+
 const std::string* resolve_link(const LinkLookup& lookup, const std::filesystem::path& folder,
                                           std::string_view target) {
-    std::size_t cut = target.find_first_of("|#");
-    std::string s = percent_decode(target.substr(0, cut));
-    for (char& c : s) {
-        if (c == '\\') c = '/';
-    }
+    const std::string s = path_part(target);
     if (s.empty()) return nullptr;
-
-    const std::filesystem::path* bases[] = {&folder, &lookup.root};
-    for (const std::filesystem::path* base : bases) {
-        for (int with_md = 0; with_md < 2; ++with_md) {
-            std::string probe = joined_normal(*base, with_md ? s + ".md" : s);
-            auto it = lookup.files.find(std::string_view(probe));
-            if (it != lookup.files.end()) return &*it;
-        }
-    }
+    if (const std::string* hit = file_at(lookup, folder, s)) return hit;
 
     std::string lower = lower_text(s);
     std::string k1 = lower;

@@ -54,6 +54,11 @@ VaultTreeLinks read_vault_tree_with_links(Fs& fs, const std::filesystem::path& r
 const std::string* resolve_link(const LinkLookup& lookup, const std::filesystem::path& folder,
                                           std::string_view target);
 
+// resolve_link's path steps alone (next to the note, then from the root): what target names by
+// its path, never by a name.
+const std::string* resolve_link_by_path(const LinkLookup& lookup, const std::filesystem::path& folder,
+                                        std::string_view target);
+
 // The folder links of a note are resolved from: its parent, or the root when it has none.
 std::filesystem::path link_folder_of(const LinkLookup& lookup, const std::filesystem::path& note);
 

@@ -94,6 +94,16 @@ std::string resolvable(const NoteLink& link, std::string_view target) {
     return link.kind == LinkKind::Wiki ? std::string(target) : percent_decode(target);
 }
 
+// A Markdown link names its file by a path from the note's folder; a wiki link only when it
+// names folders too (a bare name is looked up by that name).
+bool names_by_path(const NoteLink& link) {
+    if (link.kind != LinkKind::Wiki) return true;
+    const std::string_view target = link.target;
+    return target.substr(0, target.find_first_of("|#")).find_first_of("/\\") != std::string_view::npos;
+}
+
+bool same_file(const std::string* hit, const std::string& file) { return hit && *hit == file; }
+
 bool still_there(const App& app, const std::filesystem::path& path) {
     if (std::optional<std::string> inside = path_in_vault(app, path); inside && app.fs) return app.fs->exists(*inside);
     std::error_code ec;
@@ -275,14 +285,20 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
             if (!moved) {
                 if (!note_moved) continue;
                 // The note moved, what it links to did not: a target written from the old folder
-                // may name something else, or nothing, from the new one.
+                // may name something else, or nothing, from the new one. One that found its file
+                // by path must still find it by path: the name lookup landing on the same file
+                // is no path that any other reader of the file follows.
                 const std::filesystem::path here = link_folder_of(app.links, location);
-                if (const std::string* again = resolve_link(app.links, here, written); again && *again == *resolved)
-                    continue;
+                const bool by_path =
+                    names_by_path(link) && same_file(resolve_link_by_path(app.links, folder, written), *resolved);
+                auto finds = [&](const std::string& target) {
+                    return same_file(by_path ? resolve_link_by_path(app.links, here, target)
+                                             : resolve_link(app.links, here, target),
+                                     *resolved);
+                };
+                if (finds(written)) continue;
                 std::optional<std::string> fresh = fresh_target(app, link, *resolved, *resolved, location);
-                const std::string* check =
-                    fresh ? resolve_link(app.links, here, resolvable(link, *fresh)) : nullptr;
-                if (!check || *check != *resolved) {
+                if (!fresh || !finds(resolvable(link, *fresh))) {
                     unwritable = true;
                     continue;
                 }

@@ -6,6 +6,9 @@ link_rewrite_probe (the application's own rename, move or merge). This script li
 link of every note with its own resolver, before and after, and checks that
   - each link that resolved before now resolves to where its file went (or, for a file that
     did not move, to the same file), unless its note is named in the reported failures;
+  - a moved note's link to a file that stayed, which found it by path and still names it by a
+    path (any Markdown link, a wiki link with folders), finds it by path after, not only by
+    the name lookup;
   - no byte outside the link targets changed;
   - an operation that was refused changed nothing at all.
 
@@ -86,15 +89,9 @@ class Lookup:
             else:
                 self.file_names.setdefault(name.lower(), path)
 
-    def resolve(self, folder, target):
-        if URL_SCHEME.match(target):
-            return None  # an outside address, not a vault file
-        cut = len(target)
-        for c in "|#":
-            at = target.find(c)
-            if at != -1:
-                cut = min(cut, at)
-        s = urllib.parse.unquote(target[:cut]).replace("\\", "/")
+    def resolve_by_path(self, folder, target):
+        """The file target names by its path (from folder, then from the root), or None."""
+        s = path_part(target)
         if not s:
             return None
         for base in (folder, self.root):
@@ -102,6 +99,15 @@ class Lookup:
                 joined = normalise(os.path.join(base, candidate))
                 if joined in self.files:
                     return joined
+        return None
+
+    def resolve(self, folder, target):
+        s = path_part(target)
+        if not s:
+            return None
+        hit = self.resolve_by_path(folder, target)
+        if hit:
+            return hit
         low = s.lower()
         k1 = low[:-3] if low.endswith(".md") else low
         k2 = k1.rsplit("/", 1)[-1]
@@ -110,6 +116,22 @@ class Lookup:
 
 
 URL_SCHEME = re.compile(r"^[A-Za-z][A-Za-z0-9+.-]+:.")
+
+
+def path_part(target):
+    """The target without heading and alias, decoded; empty for an outside address."""
+    if URL_SCHEME.match(target):
+        return ""  # an outside address, not a vault file
+    cut = len(target)
+    for c in "|#":
+        at = target.find(c)
+        if at != -1:
+            cut = min(cut, at)
+    return urllib.parse.unquote(target[:cut]).replace("\\", "/")
+
+
+def names_by_path(wiki, target):
+    return not wiki or "/" in path_part(target)
 
 
 def normalise(path):
@@ -156,27 +178,27 @@ def mask_code(data):
 
 
 def links(data):
-    """(start, end, target) of every link target, anchors and shown texts left out."""
+    """(start, end, target, wiki) of every link target, anchors and shown texts left out."""
     found = []
     masked = mask_code(data)
     for m in WIKI.finditer(masked):
         inner = m.group(1)
         cut = min([i for i in (inner.find(b"#"), inner.find(b"|")) if i != -1] + [len(inner)])
-        found.append((m.start(1), m.start(1) + cut))
+        found.append((m.start(1), m.start(1) + cut, True))
         masked = blank(masked, m.start(), m.end())
     for pattern in (INLINE, REFERENCE):
         for m in pattern.finditer(masked):
             dest = m.group(1)
             cut = dest.find(b"#")
             cut = len(dest) if cut == -1 else cut
-            found.append((m.start(1), m.start(1) + cut))
+            found.append((m.start(1), m.start(1) + cut, False))
     found.sort()
-    return [(s, e, data[s:e].decode()) for s, e in found]
+    return [(s, e, data[s:e].decode(), wiki) for s, e, wiki in found]
 
 
 def outside_links(data, spans):
     pieces, at = [], 0
-    for s, e, _ in spans:
+    for s, e, _, _ in spans:
         pieces.append(data[at:s])
         at = e
     pieces.append(data[at:])
@@ -244,7 +266,7 @@ def check(probe, fixture, op, a, b, problems):
                 problems.append(f"{label}: {os.path.relpath(now, root)} has {len(spans_after)} links, "
                                 f"had {len(spans_before)}")
                 continue
-            for (_, _, t0), (_, _, t1) in zip(spans_before, spans_after):
+            for (_, _, t0, wiki), (_, _, t1, _) in zip(spans_before, spans_after):
                 was = before.resolve(os.path.dirname(note), t0)
                 if was is None:
                     if t1 != t0:
@@ -255,6 +277,11 @@ def check(probe, fixture, op, a, b, problems):
                 if got != wanted and name not in failed:
                     problems.append(f"{label}: in {os.path.relpath(now, root)} {t0!r} -> {t1!r} resolves to "
                                     f"{got and os.path.relpath(got, root)}, not {os.path.relpath(wanted, root)}")
+                elif (now != note and wanted == was and names_by_path(wiki, t1)
+                      and before.resolve_by_path(os.path.dirname(note), t0) == was
+                      and after.resolve_by_path(os.path.dirname(now), t1) != wanted and name not in failed):
+                    problems.append(f"{label}: in {os.path.relpath(now, root)} {t0!r} -> {t1!r} finds "
+                                    f"{os.path.relpath(wanted, root)} only by its name")
         return "failures reported" if failed else "done"
 
 
@@ -266,6 +293,8 @@ OPERATIONS = [
     ("rename", "Folder", "Moved"),
     ("rename", "Folder", "Projects/Folder"),
     ("rename", "Folder/Deep", "Deeper"),
+    ("rename", "Notes", "Archive/Notes"),
+    ("rename", "Folder/Inside.md", "Notes/Inside.md"),
     ("rename", "My Plan.md", "my plan.md"),
     ("rename", "Projects/Plan.md", "Projects/Plan #2.md"),
     ("rename", "Folder/Inside.md", "Folder/In|side.md"),

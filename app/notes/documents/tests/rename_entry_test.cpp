@@ -21,12 +21,9 @@ namespace stdfs = std::filesystem;
 using testing_app::read_file;
 using testing_app::TempVault;
 
-// The link fixture vault copied into a fresh folder, scanned and indexed.
-struct LinkVault : TempVault {
-    LinkVault() : TempVault("tavrik-rename") {
-        stdfs::copy(stdfs::path(TAVRIK_TEST_DATA) / "links", root, stdfs::copy_options::recursive);
-        rescan();
-    }
+// A fresh vault folder, scanned and indexed again on rescan().
+struct ScannedVault : TempVault {
+    ScannedVault() : TempVault("tavrik-rename") {}
     void rescan() {
         app.tree = read_vault_tree(*app.fs);
         app.index = VaultIndex{};
@@ -34,6 +31,14 @@ struct LinkVault : TempVault {
         app.links = build_link_lookup(root, app.tree.nodes);
     }
     std::string text(const std::string& name) { return read_file(root / name); }
+};
+
+// The link fixture vault copied into a fresh folder, scanned and indexed.
+struct LinkVault : ScannedVault {
+    LinkVault() {
+        stdfs::copy(stdfs::path(TAVRIK_TEST_DATA) / "links", root, stdfs::copy_options::recursive);
+        rescan();
+    }
 };
 
 TEST(RenameEntry, RewritesEveryLinkThatResolvedToTheNote) {
@@ -131,6 +136,59 @@ TEST(RenameEntry, OpenTabsAreEditedInPlaceAndReadOnlyOnesReported) {
     EXPECT_NE(w.app.status.text->find("Links"), std::string::npos);
 }
 
+// A note that moves while what it links to stays: a link that found its file by path is
+// written to find it by path from the new folder, even where the name lookup alone would still
+// land on it (in this vault "plan" names Projects/Plan.md, "deep" Projects/Sub/Deep.md and "my
+// plan" Projects/My Plan.md); a bare wiki name, and a link only a name ever found, stay.
+TEST(RenameEntry, AMovedNotesPathLinksKeepNamingTheirFilesByPath) {
+    struct Case {
+        const char* from;  // the moved item
+        const char* to;
+        const char* note;  // the linking note before the move, at or under `from`
+        const char* link;  // one line of it, before and after the move
+        const char* after;
+    };
+    const Case cases[] = {
+        // Notes goes into Projects: links up.
+        {"Notes", "Projects/Notes", "Notes/Links.md", "[e](../Projects/Plan.md)", "[e](../Plan.md)"},
+        {"Notes", "Projects/Notes", "Notes/Links.md", "[a](../Plan.md)", "[a](../../Plan.md)"},
+        {"Notes", "Projects/Notes", "Notes/Links.md", "[c](../Projects/Plan.md#goals)", "[c](../Plan.md#goals)"},
+        {"Notes", "Projects/Notes", "Notes/Links.md", "[b](<../Projects/Plan.md>)", "[b](<../Plan.md>)"},
+        {"Notes", "Projects/Notes", "Notes/Links.md", "[r]\n\n[r]: ../Projects/Plan.md", "[r]\n\n[r]: ../Plan.md"},
+        {"Notes", "Projects/Notes", "Notes/Links.md", "[m](../Projects/My%20Plan.md)", "[m](../My%20Plan.md)"},
+        {"Notes", "Projects/Notes", "Notes/Links.md", "[s](../Projects/Sub/Deep.md)", "[s](../Sub/Deep.md)"},
+        {"Notes", "Projects/Notes", "Notes/Links.md", "[[../Projects/Plan|the plan]]", "[[Projects/Plan|the plan]]"},
+        {"Notes", "Projects/Notes", "Notes/Links.md", "![[../Projects/Sub/Deep]]", "![[Projects/Sub/Deep]]"},
+        // Still found by path from the new folder, or only ever found by name: unchanged.
+        {"Notes", "Projects/Notes", "Notes/Links.md", "[[Projects/Plan]]", "[[Projects/Plan]]"},
+        {"Notes", "Projects/Notes", "Notes/Links.md", "[[Deep]] and [[Plan]]", "[[Deep]] and [[Plan]]"},
+        {"Notes", "Projects/Notes", "Notes/Links.md", "[n](../Nowhere/Deep.md)", "[n](../Nowhere/Deep.md)"},
+        // A note moved up to the top: links down.
+        {"Notes/Links.md", "Links.md", "Notes/Links.md", "[e](../Projects/Plan.md)", "[e](Projects/Plan.md)"},
+        {"Notes/Links.md", "Links.md", "Notes/Links.md", "[m](../Projects/My%20Plan.md)", "[m](Projects/My%20Plan.md)"},
+        // A note moved away from its siblings: sideways.
+        {"Projects/Sub/Uses.md", "Archive/Uses.md", "Projects/Sub/Uses.md", "[d](Deep.md)",
+         "[d](../Projects/Sub/Deep.md)"},
+        {"Projects/Sub/Uses.md", "Archive/Uses.md", "Projects/Sub/Uses.md", "[[Deep]]", "[[Deep]]"},
+        {"Projects/Sub/Uses.md", "Archive/Uses.md", "Projects/Sub/Uses.md", "[[../Plan]]", "[[Projects/Plan]]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to + ": " + c.link);
+        ScannedVault v;
+        stdfs::create_directories(v.root / "Archive");
+        v.note("Projects/Plan.md", "# Plan\n\n## Goals\n");
+        v.note("Projects/My Plan.md", "mine\n");
+        v.note("Projects/Sub/Deep.md", "deep\n");
+        v.note("Plan.md", "# Top plan\n");
+        v.note(c.note, std::string(c.link) + "\n");
+        v.rescan();
+        auto moved = rename_entry(v.app, v.root / c.from, v.root / c.to, 0);
+        ASSERT_TRUE(moved) << moved.error();
+        EXPECT_TRUE(moved->failed.empty());
+        const stdfs::path now = repoint_through(v.root / c.from, v.root / c.to)(v.root / c.note).value();
+        EXPECT_EQ(read_file(now), std::string(c.after) + "\n");
+    }
+}
 
 TEST(RepointPath, FollowsARenameComponentByComponent) {
     App app;
