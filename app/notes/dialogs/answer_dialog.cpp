@@ -5,7 +5,10 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/notes/dialogs/connect_dialog.h"
+#include "app/notes/dialogs/dialog_bodies.h"
 #include "app/process/area_state/dialog_hosts.h"
+#include "app/process/area_state/first_shown.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/trash_ops.h"
 #include "app/process/record/note_targets.h"
@@ -20,6 +23,7 @@
 #include "shared/ascii_trim.h"
 #include "shared/utf8.h"
 #include "shared/quote.h"
+#include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
 namespace {
@@ -38,6 +42,21 @@ const char* passphrase_error(const SecretText& passphrase, const SecretText& aga
     if (passphrase.empty()) return kNoPassphrase;
     if (passphrase.view() != again.view()) return kNotTheSame;
     return nullptr;
+}
+
+// The answered dialog's first field takes the focus again the next time the dialog is drawn:
+// set again by its answer (a wrong passphrase, a failed sign-in) or opened anew. Answered
+// outside a frame, there is no focus to give.
+void forget_field_focus(const PendingDialog& dialog) {
+    GuiContext* gui = gui_if_any();
+    if (!gui) return;
+    if (const auto* d = std::get_if<dialog_kind::Unlock>(&dialog)) forget_shown(*gui, unlock_dialog_id(*d));
+    else if (const auto* n = std::get_if<dialog_kind::NewEncryptedVault>(&dialog))
+        forget_shown(*gui, new_vault_dialog_id(*n));
+    else if (std::holds_alternative<dialog_kind::ChangePassphrase>(dialog))
+        forget_shown(*gui, change_passphrase_dialog_id());
+    else if (std::holds_alternative<dialog_kind::TemplateAsk>(dialog)) forget_shown(*gui, template_ask_dialog_id());
+    else if (std::holds_alternative<dialog_kind::Connect>(dialog)) forget_connect_focus(*gui);
 }
 
 struct Answer {
@@ -272,6 +291,7 @@ void answer_dialog(App& app, std::size_t answer, WindowFrame* frame, double now)
     if (!app.pending_dialog) return;
     PendingDialog dialog = std::move(*app.pending_dialog);
     app.pending_dialog.reset();
+    forget_field_focus(dialog);
     std::visit(Answer{app, answer, frame, now}, dialog);
     // Whatever was typed into the answered dialog goes now; SecretText and the connect form
     // wipe themselves as `dialog` goes out of scope.

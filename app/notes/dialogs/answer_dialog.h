@@ -1,7 +1,8 @@
 #pragma once
 // Carrying out the answer to the pending dialog. The dialog is taken out of the record first;
 // an answer may set a dialog again (the same kind with an error, or another kind). Passphrases
-// and typed secrets are wiped once used, and on every close.
+// and typed secrets are wiped once used, and on every close. The answered dialog's first field
+// takes the keyboard focus again the next time the dialog is drawn.
 
 #include <cstddef>
 

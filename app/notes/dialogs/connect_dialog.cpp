@@ -45,18 +45,29 @@ const std::optional<remote::Field>& password_field(const ConnectForm& form) {
     return form.info ? form.info->fields.password : none;
 }
 
-void field(const KitContext& kit, Id id, std::string& text, std::string_view hint, bool secret, bool first) {
-    if (first && dialog_shown_before(id)) {
-        mark_shown(gui(), id);
-        gui().request_focus(id);
-    }
+Id address_id() { return make_id("connect-address"); }
+Id form_id() { return make_id("connect-form"); }
+// The fields of one way to sign in, or of an invite, share a focus marker.
+Id form_page_id(std::string_view page) { return id_with(form_id(), page); }
+
+// True on the first drawing of a page of fields since the dialog was last answered; the page's
+// marker is stored then.
+bool first_drawing(Id page) {
+    if (!dialog_shown_before(page)) return false;
+    mark_shown(gui(), page);
+    return true;
+}
+
+void field(const KitContext& kit, Id id, std::string& text, std::string_view hint, bool secret, bool focus) {
+    if (focus) gui().request_focus(id);
     text_input(TextInputParams{.kit = kit,
                                .id = id,
                                .buffer = text,
                                .placeholder = hint,
                                .height = 30.0f,
                                .secret = secret,
-                               .show_hide = secret});
+                               .show_hide = secret,
+                               .select_on_focus = secret});
 }
 
 std::string host_of(const ConnectForm& form) {
@@ -114,15 +125,21 @@ ConnectStepView connect_step_view(const ConnectForm& form) {
     return v;
 }
 
+void forget_connect_focus(GuiContext& gui) {
+    forget_shown(gui, address_id());
+    forget_shown(gui, form_page_id("invite"));
+    for (std::string_view mode : kModeLabels) forget_shown(gui, form_page_id(mode));
+}
+
 void server_address_field(const KitContext& kit, ConnectForm& form) {
-    field(kit, make_id("connect-address"), form.address, "notes.example.org, or an invite link", false, true);
+    field(kit, address_id(), form.address, "notes.example.org, or an invite link", false, first_drawing(address_id()));
 }
 
 void sign_in_form(const KitContext& kit, ConnectForm& form) {
-    const Id id = make_id("connect-form");
+    const Id id = form_id();
     if (form.invite) {
         field(kit, id_with(id, "name"), form.name, hint_for(user_field(form), "Your name, as others will see it"), false,
-              true);
+              first_drawing(form_page_id("invite")));
         if (offers(form, remote::SignInKind::Password)) {
             connect_gap(8.0f);
             field(kit, id_with(id, "password"), form.password,
@@ -141,17 +158,23 @@ void sign_in_form(const KitContext& kit, ConnectForm& form) {
             form.mode = modes[*picked];
         connect_gap(10.0f);
     }
+    const bool focus = first_drawing(form_page_id(sign_in_mode_label(form.mode)));
     switch (form.mode) {
-        case SignInMode::Password:
-            field(kit, id_with(id, "name"), form.name, hint_for(user_field(form), "Name"), false, true);
+        case SignInMode::Password: {
+            // With the name typed already (the form drawn again after a failed sign-in), the
+            // password takes the focus, its old text selected to be typed over.
+            const bool named = !form.name.empty();
+            field(kit, id_with(id, "name"), form.name, hint_for(user_field(form), "Name"), false, focus && !named);
             connect_gap(8.0f);
-            field(kit, id_with(id, "password"), form.password, hint_for(password_field(form), "Password"), true, false);
+            field(kit, id_with(id, "password"), form.password, hint_for(password_field(form), "Password"), true,
+                  focus && named);
             break;
+        }
         case SignInMode::Token:
-            field(kit, id_with(id, "token"), form.code, "The token you were given", true, true);
+            field(kit, id_with(id, "token"), form.code, "The token you were given", true, focus);
             break;
         case SignInMode::Setup:
-            field(kit, id_with(id, "code"), form.code, "Setup code, from the server's log", true, true);
+            field(kit, id_with(id, "code"), form.code, "Setup code, from the server's log", true, focus);
             connect_gap(8.0f);
             field(kit, id_with(id, "name"), form.name, hint_for(user_field(form), "Your name"), false, false);
             connect_gap(8.0f);

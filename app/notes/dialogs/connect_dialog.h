@@ -12,6 +12,8 @@
 
 namespace tavrik {
 
+class GuiContext;
+
 // The sign-in modes offered: Password and Token when the server offers them, Setup always.
 std::vector<SignInMode> sign_in_fields(const ConnectForm& form);
 std::string_view sign_in_mode_label(SignInMode mode);
@@ -32,6 +34,11 @@ ConnectStepView connect_step_view(const ConnectForm& form);
 // Draws the step; the pressed button as the answer: step 0 gives 0 Continue, 1 Cancel; step 1
 // 0 the main button, 1 Back, 2 Cancel; step 2 0 Open, 2 Close; while busy Cancel gives 2.
 std::optional<std::size_t> connect_dialog(const KitContext& kit, ConnectForm& form, double t);
+
+// The first field of each step takes the focus on the step's first drawing: the address, the
+// sign-in form's first field (the password once a name is typed). Answering the dialog forgets
+// that, so a step drawn again after an answer (a failure, Back, a new opening) takes it again.
+void forget_connect_focus(GuiContext& gui);
 
 void server_address_field(const KitContext& kit, ConnectForm& form);
 void sign_in_form(const KitContext& kit, ConnectForm& form);

@@ -2,7 +2,8 @@
 // The bodies of the dialogs that ask for input or show progress, drawn by the dialog host
 // between the message and the buttons. A body binds the pending dialog's fields for one
 // frame and never closes the dialog. The first field of a body takes the keyboard focus the
-// first time the body is drawn, and only then.
+// first time the body is drawn, and only then, until the dialog is answered (answer_dialog
+// forgets the marker): a dialog set again or opened anew focuses it again.
 
 #include <cstddef>
 #include <map>

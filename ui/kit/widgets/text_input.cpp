@@ -52,7 +52,8 @@ void paint_composition(const Composition& c, const TextEditLook& look) {
 }
 
 // Runs the editor in rect; the caller decides about the region's layout.
-EditResponse run_text_edit(const ImRect& rect, Id id, std::string& buffer, const TextEditLook& look) {
+EditResponse run_text_edit(const ImRect& rect, Id id, std::string& buffer, const TextEditLook& look,
+                           bool select_on_focus = false) {
     GuiContext& g = gui();
     ImGuiContext& ig = *ImGui::GetCurrentContext();
     ImGuiWindow* window = ImGui::GetCurrentWindow();
@@ -93,6 +94,8 @@ EditResponse run_text_edit(const ImRect& rect, Id id, std::string& buffer, const
     }
     ImGui::SetNextItemWidth(rect.GetWidth());
     ImGuiInputTextFlags flags = look.masked ? ImGuiInputTextFlags_Password : 0;
+    // ImGui keeps the old caret when its editor comes back to the text it left.
+    if (select_on_focus && want && !was_active) flags |= ImGuiInputTextFlags_AutoSelectAll;
     const bool changed = look.multiline
                              ? ImGui::InputTextMultiline("##text-edit", &buffer, rect.GetSize(), flags)
                              : ImGui::InputText("##text-edit", &buffer, flags);
@@ -214,7 +217,7 @@ EditResponse text_input(const TextInputParams& p) {
     look.color = t.heading;
     look.masked = p.secret && !revealed;
     const RegionLayout saved = save_layout();
-    EditResponse r = run_text_edit(text_area, p.id, p.buffer, look);
+    EditResponse r = run_text_edit(text_area, p.id, p.buffer, look, p.select_on_focus);
     restore_layout(saved);
 
     AccessNode* node = g.access_tree().node(p.id, p.secret ? AccessRole::PasswordInput

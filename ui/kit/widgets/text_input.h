@@ -29,6 +29,8 @@ struct TextInputParams {
     bool clear = false;
     bool secret = false;
     bool show_hide = false;
+    // A focus the caller requests selects the text, to be typed over.
+    bool select_on_focus = false;
 };
 
 EditResponse text_input(const TextInputParams& params);

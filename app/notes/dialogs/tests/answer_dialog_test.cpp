@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "app/notes/dialogs/connect_dialog.h"
+#include "app/notes/dialogs/dialog_bodies.h"
 #include "app/process/area_state/dialog_hosts.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/process/record/app.h"
 #include "app/desktop/shell.h"
+#include "ui/kit/fonts/font_face.h"
+#include "ui/kit/harness/harness.h"
+#include "ui/kit/theme/theme.h"
 
 namespace tavrik {
 namespace {
@@ -478,6 +483,111 @@ TEST(AnswerDialog, ConnectClosesOnCancelOrWhileBusyAndKeepsThePickedVault) {
     f.calls.log.clear();
     f.answer(connect([](ConnectForm& form) { form.address = "https://s.example/invite/q1"; }), 0);
     EXPECT_EQ(f.pending<dialog_kind::Connect>()->form->invite, "q1");
+}
+
+// The pending dialog drawn in harness frames as the overlay stage draws it and answered in the
+// frame its button is pressed; the GUI keeps the keyboard focus from frame to frame.
+struct DrawnDialog : Fixture {
+    Harness h{{.screen_size = {900, 700}}};
+    Theme theme = Theme::base_dark();
+    FontFace face = default_ui_face();
+    KitContext kit{theme, face};
+
+    // `press` answers the dialog at the end of the frame, as its button would.
+    void draw(std::optional<std::size_t> press = std::nullopt) {
+        h.frame([&] {
+            if (auto* unlock = pending<dialog_kind::Unlock>()) {
+                unlock_body(kit, *unlock);
+            } else if (pending<dialog_kind::Unlocking>()) {
+                unlocking_body(kit, h.time());
+            } else if (auto* connect = pending<dialog_kind::Connect>()) {
+                if (std::optional<std::size_t> pressed = connect_dialog(kit, *connect->form, h.time())) press = pressed;
+            }
+            if (press) answer_dialog(app, *press, &frame, 1.0);
+        });
+    }
+    // A requested focus arrives in the frame after the request.
+    void draw_twice() {
+        draw();
+        draw();
+    }
+    bool focused(Id id) { return h.gui().has_focus(id); }
+};
+
+TEST(AnswerDialog, TheUnlockFieldHasTheKeysAgainWhenTheDialogComesBack) {
+    struct Case {
+        const char* name;
+        std::size_t press;
+        bool wrong;
+    };
+    const Case cases[] = {{"after a wrong passphrase", 0, true}, {"cancelled and opened again", 1, false}};
+    const std::filesystem::path vault = "/home/a/Secret.tvault";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawnDialog f;
+        f.app.pending_dialog = dialog_kind::Unlock{vault};
+        const Id field = unlock_dialog_id(*f.pending<dialog_kind::Unlock>());
+        f.draw_twice();
+        ASSERT_TRUE(f.focused(field));
+        f.h.type("wrong pass");
+        f.draw(c.press);
+        f.draw();  // the progress bar, or no dialog
+        // The worker's answer to the wrong passphrase, or the command run again.
+        f.app.pending_dialog = dialog_kind::Unlock{vault, SecretText{}, c.wrong, false};
+        f.draw_twice();
+        EXPECT_TRUE(f.focused(field));
+        f.h.type("pw one");
+        f.draw();
+        EXPECT_EQ(f.pending<dialog_kind::Unlock>()->passphrase.view(), "pw one");
+    }
+}
+
+TEST(AnswerDialog, AFailedSignInHandsTheKeysToThePasswordWithItsTextSelected) {
+    DrawnDialog f;
+    f.app.pending_dialog = connect([](ConnectForm& form) {
+        form.server = "https://s.example";
+        form.info = ServerInfo{"S", "", {remote::SignInKind::Password}, {}};
+        form.step = ConnectStep::Who;
+    });
+    ConnectForm& form = *f.pending<dialog_kind::Connect>()->form;
+    const Id name = id_with(make_id("connect-form"), "name");
+    const Id password = id_with(make_id("connect-form"), "password");
+    f.draw_twice();
+    ASSERT_TRUE(f.focused(name));
+    f.h.type("ann");
+    f.draw();
+    f.h.key(Key::Tab);
+    f.draw_twice();
+    ASSERT_TRUE(f.focused(password));
+    f.h.type("WrongPassword1");
+    f.draw();
+    f.h.key(Key::Enter);
+    f.draw();
+    f.draw();
+    ASSERT_TRUE(form.busy);
+    f.draw();
+    // The server's answer.
+    form.busy = false;
+    form.error = "That name and password don't match.";
+    f.draw_twice();
+    EXPECT_TRUE(f.focused(password));
+    f.h.type("secret");
+    f.draw();
+    EXPECT_EQ(form.password, "secret");
+    f.h.key(Key::Enter);
+    f.draw();
+    f.draw();
+    EXPECT_EQ(f.calls.log, (std::vector<std::string>{"rules ann", "sign in [ann] [WrongPassword1] []", "rules ann",
+                                                     "sign in [ann] [secret] []"}));
+
+    // Cancelled and opened again, the dialog's first field has the keys as the first time.
+    f.h.key(Key::Escape);
+    f.draw();
+    f.draw();
+    ASSERT_FALSE(f.app.pending_dialog);
+    f.app.pending_dialog = connect([](ConnectForm&) {});
+    f.draw_twice();
+    EXPECT_TRUE(f.focused(make_id("connect-address")));
 }
 
 }  // namespace
