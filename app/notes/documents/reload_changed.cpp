@@ -22,6 +22,21 @@ namespace {
 
 std::string changed_message(const std::string& name) { return "“" + name + "” changed on disk, and was read again"; }
 
+// Nothing at the path any more (not a file that can't be looked at for now).
+bool file_gone(const App& app, const std::filesystem::path& path) {
+    if (std::optional<std::string> inside = path_in_vault(app, path)) {
+        FsResult<FsMeta> meta = app.fs->metadata(*inside);
+        return !meta && meta.kind() == FsErrorKind::not_found;
+    }
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found;
+}
+
+std::string gone_message(const std::string& name) {
+    return "“" + name + "” is no longer on disk: another program moved or deleted it. Its text stays in the tab, and "
+           "saving writes it there again";
+}
+
 // The other program's text goes into History, marked as its: the reload is an undo step, and an
 // undo past it saved over the file would leave that text nowhere. A note without versions keeps
 // the text it showed first, as a save does.
@@ -100,6 +115,12 @@ void reload_changed_documents(App& app, bool force, double now) {
     for (OpenNote& note : app.notes) {
         if (app.writes_in_flight.contains(note.path)) continue;
         std::optional<FileStamp> stamp = modified_time(app, note.path);
+        if (stamp) note.gone_told = false;
+        if (!stamp && note.file_stamp && !note.gone_told && file_gone(app, note.path)) {
+            // The tab is left as it is; the person learns that its file went.
+            note.gone_told = true;
+            set_status(app, gone_message(note.title), now);
+        }
         if (!stamp || note.file_stamp == stamp || note.unsaved()) continue;
         if (reload_note(app, note, stamp)) notes.emplace_back(note.path, note.title);
     }

@@ -45,6 +45,8 @@ struct OpenNote {
     // Others' edits came while the write of everything typed here was under way: once it has
     // landed, the note is written again as it stands (a remote vault's mirror follows).
     bool mirror_owed = false;
+    // Its file was found gone from the disk and the person was told; cleared once it is back.
+    bool gone_told = false;
     std::optional<std::pair<CharIdx, CharIdx>> live_caret;
 
     std::uint64_t edit_version() const { return editor.doc.change_counter(); }

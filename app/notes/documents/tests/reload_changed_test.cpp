@@ -124,6 +124,30 @@ TEST(ReloadChanged, ReadsAChangedNoteKeepingTheCaretAndOneUndoStep) {
     EXPECT_EQ(v.text(n), std::string(300, 'b'));
 }
 
+// A note whose file another program moved or deleted keeps its tab as it was, and the person is
+// told once, and again after the file came back and went once more.
+TEST(ReloadChanged, ANoteWhoseFileWentIsToldOnce) {
+    ReloadVault v;
+    OpenNote& n = v.open("a.md", "mine");
+    const std::string told = "“a” is no longer on disk: another program moved or deleted it. Its text stays in "
+                             "the tab, and saving writes it there again";
+    std::filesystem::rename(v.root / "a.md", v.root / "b.md");
+    v.check();
+    EXPECT_EQ(v.app.status.text, told);
+    EXPECT_EQ(v.text(n), "mine");
+    EXPECT_FALSE(n.unsaved());
+    v.app.status.text.reset();
+    v.check();
+    EXPECT_FALSE(v.app.status.text) << "told once";
+    std::filesystem::rename(v.root / "b.md", v.root / "a.md");
+    v.check();
+    EXPECT_FALSE(v.app.status.text);
+    std::filesystem::remove(v.root / "a.md");
+    v.check();
+    EXPECT_EQ(v.app.status.text, told);
+    EXPECT_FALSE(std::filesystem::exists(v.root / "a.md"));
+}
+
 TEST(ReloadChanged, TouchedButEqualChangesOnlyTheStamp) {
     ReloadVault v;
     OpenNote& n = v.open("a.md", "same");
