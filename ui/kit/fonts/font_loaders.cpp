@@ -2,7 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "ui/kit/fonts/fallback_fonts.h"
+#include "ui/kit/fonts/font_bytes.h"
 
 #include <imgui_freetype.h>
 #include <ft2build.h>
@@ -159,6 +169,175 @@ bool bitmap_load_glyph(ImFontAtlas* atlas, ImFontConfig* src, ImFontBaked* baked
 }
 
 }  // namespace
+
+// The fallback faces opened so far for one atlas, each an ImGui source of its own that the
+// fallback sources of every font draw through, and which face draws each character.
+class FallbackFaceSet {
+public:
+    struct Face {
+        FontData data;
+        ImFontConfig config;
+        const ImFontLoader* loader = nullptr;
+    };
+
+    explicit FallbackFaceSet(ImFontAtlas* atlas) : atlas_(atlas), faces_(system_fallback_faces().size()) {}
+    FallbackFaceSet(const FallbackFaceSet&) = delete;
+    FallbackFaceSet& operator=(const FallbackFaceSet&) = delete;
+    ~FallbackFaceSet() {
+        for (std::optional<std::unique_ptr<Face>>& face : faces_)
+            if (face && *face && (*face)->loader->FontSrcDestroy) (*face)->loader->FontSrcDestroy(atlas_, &(*face)->config);
+    }
+
+    // The first face that has the character: of all the faces, or only the colour emoji face.
+    std::optional<std::size_t> face_for(char32_t cp, bool colour_only) {
+        auto [it, added] = choices_.try_emplace((static_cast<std::uint64_t>(cp) << 1) | (colour_only ? 1u : 0u));
+        if (!added) return it->second;
+        const std::vector<FallbackFace>& faces = system_fallback_faces();
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            if ((colour_only && !faces[i].colour) || !faces[i].covers(cp)) continue;
+            Face* f = face(i);
+            if (f && f->loader->FontSrcContainsGlyph(atlas_, &f->config, static_cast<ImWchar>(cp))) {
+                it->second = i;
+                break;
+            }
+        }
+        return it->second;
+    }
+
+    // Read and opened on first use; none when it cannot be.
+    Face* face(std::size_t index) {
+        std::optional<std::unique_ptr<Face>>& slot = faces_[index];
+        if (slot) return slot->get();
+        slot.emplace();
+        const FallbackFace& want = system_fallback_faces()[index];
+        std::optional<FontBytes> bytes = map_font_file(want.path);
+        if (!bytes) return nullptr;
+        auto f = std::make_unique<Face>();
+        f->data = FontData{std::move(*bytes), want.index};
+        ImFontConfig& c = f->config;
+        c.FontData = const_cast<char*>(f->data.file.bytes->data());
+        c.FontDataSize = static_cast<int>(f->data.file.bytes->size());
+        c.FontDataOwnedByAtlas = false;
+        c.FontNo = want.index;
+        // Drawn into the font it serves: that font's metrics stay.
+        c.MergeMode = true;
+        std::snprintf(c.Name, sizeof c.Name, "fallback %zu", index);
+        f->loader = want.colour ? colour_bitmap_loader() : ImGuiFreeType::GetFontLoader();
+        if (!f->loader->FontSrcInit(atlas_, &c)) return nullptr;
+        *slot = std::move(f);
+        return slot->get();
+    }
+
+private:
+    ImFontAtlas* atlas_;
+    // By index into the system's fallback faces; empty until tried, null when it cannot be opened.
+    std::vector<std::optional<std::unique_ptr<Face>>> faces_;
+    std::unordered_map<std::uint64_t, std::optional<std::size_t>> choices_;
+};
+
+namespace {
+
+// A fallback source's record: the atlas's face set, shared with its other fonts' sources.
+using SetRef = std::shared_ptr<FallbackFaceSet>;
+
+// A font's baked size: the faces it has drawn from so far, each with its loader's record.
+struct BakedFaces {
+    std::vector<std::pair<std::size_t, std::unique_ptr<std::byte[]>>> opened;
+};
+
+const FallbackSources::Loader& fallback_loader(const ImFontConfig* src) {
+    return *reinterpret_cast<const FallbackSources::Loader*>(src->FontLoader);
+}
+
+FallbackFaceSet* fallback_set(const ImFontConfig* src) {
+    const auto* ref = static_cast<const SetRef*>(src->FontLoaderData);
+    return ref ? ref->get() : nullptr;
+}
+
+bool fallback_source_init(ImFontAtlas* atlas, ImFontConfig* src) {
+    FallbackSources& owner = *fallback_loader(src).owner;
+    SetRef set = owner.faces.lock();
+    if (!set) {
+        set = std::make_shared<FallbackFaceSet>(atlas);
+        owner.faces = set;
+    }
+    src->FontLoaderData = new SetRef(std::move(set));
+    return true;
+}
+
+void fallback_source_destroy(ImFontAtlas*, ImFontConfig* src) {
+    delete static_cast<SetRef*>(src->FontLoaderData);
+    src->FontLoaderData = nullptr;
+}
+
+std::optional<std::size_t> fallback_face_for(const ImFontConfig* src, ImWchar cp) {
+    const bool colour_only = fallback_loader(src).colour_only;
+    FallbackFaceSet* set = fallback_set(src);
+    if (!set || (colour_only && static_cast<char32_t>(cp) < first_colour_first)) return std::nullopt;
+    return set->face_for(static_cast<char32_t>(cp), colour_only);
+}
+
+bool fallback_contains(ImFontAtlas*, ImFontConfig* src, ImWchar cp) { return fallback_face_for(src, cp).has_value(); }
+
+bool fallback_baked_init(ImFontAtlas*, ImFontConfig*, ImFontBaked*, void* data) {
+    new (data) BakedFaces();
+    return true;
+}
+
+void fallback_baked_destroy(ImFontAtlas* atlas, ImFontConfig* src, ImFontBaked* baked, void* data) {
+    auto* mine = static_cast<BakedFaces*>(data);
+    if (FallbackFaceSet* set = fallback_set(src))
+        for (auto& [index, record] : mine->opened) {
+            FallbackFaceSet::Face* f = set->face(index);
+            if (f && f->loader->FontBakedDestroy) f->loader->FontBakedDestroy(atlas, &f->config, baked, record.get());
+        }
+    mine->~BakedFaces();
+}
+
+bool fallback_load_glyph(ImFontAtlas* atlas, ImFontConfig* src, ImFontBaked* baked, void* data, ImWchar cp,
+                         ImFontGlyph* out, float* out_advance) {
+    const std::optional<std::size_t> index = fallback_face_for(src, cp);
+    if (!index) return false;
+    FallbackFaceSet::Face* f = fallback_set(src)->face(*index);
+    // The face is set to this size the first time the size draws from it.
+    auto* mine = static_cast<BakedFaces*>(data);
+    auto it = std::find_if(mine->opened.begin(), mine->opened.end(), [&](const auto& e) { return e.first == *index; });
+    if (it == mine->opened.end()) {
+        auto record = std::make_unique<std::byte[]>(std::max<std::size_t>(1, f->loader->FontBakedSrcLoaderDataSize));
+        if (f->loader->FontBakedInit && !f->loader->FontBakedInit(atlas, &f->config, baked, record.get())) return false;
+        mine->opened.emplace_back(*index, std::move(record));
+        it = std::prev(mine->opened.end());
+    }
+    return f->loader->FontBakedLoadGlyph(atlas, &f->config, baked, it->second.get(), cp, out, out_advance);
+}
+
+FallbackSources::Loader make_fallback_loader(FallbackSources* owner, bool colour_only) {
+    FallbackSources::Loader l;
+    l.loader.Name = colour_only ? "fallback faces, colour first" : "fallback faces";
+    l.loader.FontSrcInit = fallback_source_init;
+    l.loader.FontSrcDestroy = fallback_source_destroy;
+    l.loader.FontSrcContainsGlyph = fallback_contains;
+    l.loader.FontBakedInit = fallback_baked_init;
+    l.loader.FontBakedDestroy = fallback_baked_destroy;
+    l.loader.FontBakedLoadGlyph = fallback_load_glyph;
+    l.loader.FontBakedSrcLoaderDataSize = sizeof(BakedFaces);
+    l.owner = owner;
+    l.colour_only = colour_only;
+    return l;
+}
+
+}  // namespace
+
+FallbackSources::FallbackSources() : colour_first(make_fallback_loader(this, true)), rest(make_fallback_loader(this, false)) {}
+
+void add_fallback_source(ImFontAtlas& atlas, ImFont* font, const FallbackSources::Loader& loader) {
+    ImFontConfig cfg;
+    cfg.MergeMode = true;
+    cfg.DstFont = font;
+    cfg.FontLoader = &loader.loader;
+    std::snprintf(cfg.Name, sizeof cfg.Name, "%s", loader.loader.Name);
+    atlas.AddFont(&cfg);
+}
 
 VariableInstanceLoader make_variable_instance_loader(float weight, float opsz) {
     VariableInstanceLoader v;

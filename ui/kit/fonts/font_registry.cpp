@@ -136,9 +136,11 @@ const std::vector<StandardFamily>& standard_families() {
 
 }  // namespace
 
-// The per-instance loaders of variable faces, kept as long as the atlas's sources point at them.
+// The per-instance loaders of variable faces and the fallback sources' loaders, kept as long as
+// the atlas's sources point at them.
 struct FontRegistry::Loaders {
     std::list<VariableInstanceLoader> instances;
+    FallbackSources fallbacks;
     const ImFontLoader* instance(float weight, float opsz) {
         for (const VariableInstanceLoader& l : instances)
             if (l.weight == weight && l.opsz == opsz) return &l.loader;
@@ -226,7 +228,12 @@ ImFont* FontRegistry::make_font(const Key& key) {
     if (!fam || fam->faces.empty()) {
         ImFontConfig cfg;
         std::snprintf(cfg.Name, sizeof cfg.Name, "built-in");
-        return atlas_->AddFontDefault(&cfg);
+        ImFont* font = atlas_->AddFontDefault(&cfg);
+        if (font) {
+            add_fallback_source(*atlas_, font, loaders_->fallbacks.colour_first);
+            add_fallback_source(*atlas_, font, loaders_->fallbacks.rest);
+        }
+        return font;
     }
     const bool variable = fam->axes.wght || fam->axes.opsz;
     ImFont* font = nullptr;
@@ -248,7 +255,11 @@ ImFont* FontRegistry::make_font(const Key& key) {
                                                      static_cast<int>(bytes_of(face).size()), 0.0f, &cfg);
         if (i == 0) font = added;
         if (!font) return nullptr;
+        // Emoji in colour ahead of the family's other faces; what no face of the family has, from
+        // the system's fallback faces. ImGui's own text draws from these as the kit's layout does.
+        if (i == 0) add_fallback_source(*atlas_, font, loaders_->fallbacks.colour_first);
     }
+    add_fallback_source(*atlas_, font, loaders_->fallbacks.rest);
     return font;
 }
 
@@ -273,9 +284,6 @@ FontMetrics FontRegistry::metrics(const ResolvedFont& font) {
 
 namespace {
 
-// From here on, a character the colour emoji face has is drawn from it first.
-constexpr char32_t kFirstColourFirst = 0x1F000;
-
 // ImGui rasterises at whole pixel sizes; the glyph is scaled to the size asked for.
 FontGlyph glyph_from(const ImFontGlyph& g, const ImFontBaked& baked, float size_px) {
     const float k = size_px / baked.Size;
@@ -292,12 +300,12 @@ FontGlyph glyph_from(const ImFontGlyph& g, const ImFontBaked& baked, float size_
 
 }  // namespace
 
-std::optional<std::size_t> FontRegistry::fallback_for(char32_t cp) {
-    auto [it, added] = fallback_of_.try_emplace(cp);
+std::optional<std::size_t> FontRegistry::colour_face_for(char32_t cp) {
+    auto [it, added] = colour_face_of_.try_emplace(cp);
     if (!added) return it->second;
     const std::vector<FallbackFace>& faces = system_fallback_faces();
     for (std::size_t i = 0; i < faces.size(); ++i) {
-        if (!faces[i].covers(cp)) continue;
+        if (!faces[i].colour || !faces[i].covers(cp)) continue;
         if (ImFont* font = fallback_font(i); font && font->IsGlyphInFont(static_cast<ImWchar>(cp))) {
             it->second = i;
             break;
@@ -329,29 +337,23 @@ ImFont* FontRegistry::fallback_font(std::size_t index) {
 
 std::optional<FontGlyph> FontRegistry::glyph(const ResolvedFont& font, char32_t cp) {
     if (!font.font || cp > IM_UNICODE_CODEPOINT_MAX) return std::nullopt;
-    // Emoji of the supplementary planes are drawn in colour, ahead of a text face's plain ones.
-    if (cp >= kFirstColourFirst)
-        if (std::optional<std::size_t> index = fallback_for(cp); index && system_fallback_faces()[*index].colour)
+    // Emoji of the supplementary planes are drawn in colour, ahead of a text face's plain ones,
+    // the font's main face included.
+    if (cp >= first_colour_first)
+        if (std::optional<std::size_t> index = colour_face_for(cp))
             if (ImFontBaked* colour = fallback_font(*index)->GetFontBaked(font.size_px, 1.0f))
                 if (const ImFontGlyph* g = colour->FindGlyphNoFallback(static_cast<ImWchar>(cp)))
                     return glyph_from(*g, *colour, font.size_px);
+    // The font's faces, then its fallback sources (`make_font`).
     ImFontBaked* baked = font.font->GetFontBaked(font.size_px, 1.0f);
     if (!baked) return std::nullopt;
-    if (const ImFontGlyph* g = baked->FindGlyphNoFallback(static_cast<ImWchar>(cp))) return glyph_from(*g, *baked, font.size_px);
-    if (std::optional<std::size_t> index = fallback_for(cp)) {
-        ImFontBaked* other = fallback_font(*index)->GetFontBaked(font.size_px, 1.0f);
-        if (const ImFontGlyph* g = other ? other->FindGlyphNoFallback(static_cast<ImWchar>(cp)) : nullptr) {
-            return glyph_from(*g, *other, font.size_px);
-        }
-        baked = font.font->GetFontBaked(font.size_px, 1.0f);
-    }
     if (const ImFontGlyph* g = baked->FindGlyph(static_cast<ImWchar>(cp))) return glyph_from(*g, *baked, font.size_px);
     return std::nullopt;
 }
 
 bool FontRegistry::glyph_unavailable(const ResolvedFont& font, char32_t cp) {
     if (!font.font || cp > IM_UNICODE_CODEPOINT_MAX) return true;
-    return !font.font->IsGlyphInFont(static_cast<ImWchar>(cp)) && !fallback_for(cp);
+    return !font.font->IsGlyphInFont(static_cast<ImWchar>(cp));
 }
 
 bool FontRegistry::needs_rebuild() const {

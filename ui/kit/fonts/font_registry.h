@@ -3,7 +3,8 @@
 // glyphs), one atlas font per (family, weight, optical size). Glyphs are rasterised with
 // FreeType on first use at whatever pixel size text asks for, into textures the renderer
 // updates in place, so a new size or weight costs only its own glyphs. Characters no face of a
-// family has come from the system's fallback faces (`fallback_fonts.h`), colour emoji included.
+// family has come from the system's fallback faces (`fallback_fonts.h`), colour emoji included:
+// every atlas font has them merged in, so ImGui's own text (its text fields) draws them too.
 // The generation changes when the families change or the atlas moves its glyphs to a new
 // texture: layouts made before hold stale texture coordinates.
 
@@ -146,7 +147,8 @@ private:
     const Family* family(std::string_view name) const;
     ImFont* make_font(const Key& key);
     ImFont* fallback_font(std::size_t index);
-    std::optional<std::size_t> fallback_for(char32_t codepoint);
+    // The colour emoji face that has the character, if one does.
+    std::optional<std::size_t> colour_face_for(char32_t codepoint);
 
     // Before the atlas: its sources point at these loaders until it goes.
     std::unique_ptr<Loaders> loaders_;
@@ -155,11 +157,11 @@ private:
     // Faces of families replaced since the last rebuild, kept until the atlas no longer reads them.
     std::vector<FontData> retired_;
     std::map<Key, ImFont*> built_;
-    // The fallback faces' fonts, made when a character first needs one.
+    // The colour emoji face's font, made when an emoji first needs it.
     std::map<std::size_t, ImFont*> fallback_fonts_;
     std::vector<FontData> fallback_bytes_;
-    // Which fallback face draws a character, once looked up.
-    std::map<char32_t, std::optional<std::size_t>> fallback_of_;
+    // Which colour face draws a character, once looked up.
+    std::map<char32_t, std::optional<std::size_t>> colour_face_of_;
     float default_size_ = 14.0f;
     std::uint64_t generation_ = 0;
     int frame_ = 0;
