@@ -71,8 +71,6 @@ bool head_inside(const NoteEditor& e, std::uint64_t first, std::uint64_t end) {
 
 }  // namespace
 
-bool shows_properties_summary(const NoteEditor& editor) { return shows_summary(editor); }
-
 std::optional<CharIdx> body_below_summary(const NoteEditor& editor) {
     const Rope& r = editor.doc.rope();
     const std::size_t n = editor.front_matter_lines;

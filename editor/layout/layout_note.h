@@ -12,10 +12,6 @@
 
 namespace tavrik::note_layout {
 
-// The front matter shows as its properties summary: it has one, the setting does not show it
-// as text, and no selection of the focused editor starts in it.
-bool shows_properties_summary(const NoteEditor& editor);
-
 // The start of the body while the front matter shows as its properties summary: none of the
 // block's text is on screen then, so no caret goes into it. None while the block shows as
 // text, and none when the note has no line after it.
