@@ -102,7 +102,7 @@ bool names_by_path(const NoteLink& link) {
     return target.substr(0, target.find_first_of("|#")).find_first_of("/\\") != std::string_view::npos;
 }
 
-bool same_file(const std::string* hit, const std::string& file) { return hit && *hit == file; }
+bool hits_file(const std::string* hit, const std::string& file) { return hit && *hit == file; }
 
 bool still_there(const App& app, const std::filesystem::path& path) {
     if (std::optional<std::string> inside = path_in_vault(app, path); inside && app.fs) return app.fs->exists(*inside);
@@ -290,9 +290,9 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
                 // is no path that any other reader of the file follows.
                 const std::filesystem::path here = link_folder_of(app.links, location);
                 const bool by_path =
-                    names_by_path(link) && same_file(resolve_link_by_path(app.links, folder, written), *resolved);
+                    names_by_path(link) && hits_file(resolve_link_by_path(app.links, folder, written), *resolved);
                 auto finds = [&](const std::string& target) {
-                    return same_file(by_path ? resolve_link_by_path(app.links, here, target)
+                    return hits_file(by_path ? resolve_link_by_path(app.links, here, target)
                                              : resolve_link(app.links, here, target),
                                      *resolved);
                 };
