@@ -98,6 +98,39 @@ std::vector<T> tapped_of(const InputEvents& events, InputEvent::Kind kind, T Inp
     return tapped;
 }
 
+// Letters, digits, punctuation and the space: keys that type, so ImGui's text editor leaves
+// their presses to the text that comes with them.
+bool typing_key(Key key) {
+    return key == Key::Space || key == Key::IntlBackslash || (key >= Key::Colon && key <= Key::Z);
+}
+
+bool is_chord(const Modifiers& m) { return m.ctrl || m.alt || m.command || m.mac_cmd; }
+
+bool is_modifier_press(const InputEvent& e) {
+    return e.kind == InputEvent::Kind::Key && e.pressed && is_modifier_key(e.key);
+}
+
+// A cut before the modifier keys pressed just ahead of the key at `at`, so they reach ImGui with
+// that key and not with the keys before it (Ctrl held over typed text drops the text, Shift held
+// over an arrow selects). Never a cut that would leave only those modifiers waiting.
+std::size_t before_its_modifiers(const InputEvents& events, std::size_t at) {
+    std::size_t cut = at;
+    while (cut > 0 && is_modifier_press(events[cut - 1])) --cut;
+    return cut > 0 ? cut : at;
+}
+
+// The end of a command key's run: its own release and, for a chord, the text it made stay with
+// it; a modifier let go of waits, or the key would reach ImGui without it (Ctrl+A without Ctrl).
+std::size_t command_end(const InputEvents& events, std::size_t at, bool chord) {
+    std::size_t end = at + 1;
+    const auto stays = [&](const InputEvent& e) {
+        if (e.kind == InputEvent::Kind::Text) return chord;
+        return e.kind == InputEvent::Kind::Key && !e.pressed && !is_modifier_key(e.key);
+    };
+    while (end < events.size() && stays(events[end])) ++end;
+    return end;
+}
+
 }  // namespace
 
 std::vector<Key> tapped_keys(const InputEvents& events) {
@@ -115,34 +148,47 @@ std::size_t pass_cut(const InputEvents& events, const std::vector<Key>& tapped,
     bool typed = false;
     for (std::size_t i = 0; i < events.size(); ++i) {
         const InputEvent& e = events[i];
-        if (e.kind == InputEvent::Kind::Text) typed = true;
-        if (e.kind == InputEvent::Kind::PointerButton) {
+        switch (e.kind) {
+        case InputEvent::Kind::Text:
+            typed = true;
+            break;
+        case InputEvent::Kind::Ime:
+            if (e.ime == ImePhase::Commit) typed = true;
+            break;
+        case InputEvent::Kind::PointerButton:
             // A double click's second press, or a press after the button's release here: ImGui
             // takes one state of a button a pass, and a release and a press in one are no press.
             if (e.pressed && std::find(buttons.begin(), buttons.end(), e.button) != buttons.end()) return i;
             buttons.push_back(e.button);
-            continue;
-        }
-        if (e.kind != InputEvent::Kind::Key) continue;
-        if (!e.pressed) {
-            // The same for a key: its next press waits for a pass of its own.
+            break;
+        case InputEvent::Kind::Copy:
+        case InputEvent::Kind::Cut:
+        case InputEvent::Kind::Paste:
+            if (typed) return before_its_modifiers(events, i);
+            return command_end(events, i, true);
+        case InputEvent::Kind::Key: {
+            if (!e.pressed) {
+                // The same for a key: its next press waits for a pass of its own.
+                pressed.push_back(e.key);
+                break;
+            }
+            if (std::find(pressed.begin(), pressed.end(), e.key) != pressed.end())
+                return before_its_modifiers(events, i);
             pressed.push_back(e.key);
-            continue;
+            if (is_modifier_key(e.key)) break;
+            const bool chord = is_chord(e.modifiers);
+            if (!chord && typing_key(e.key)) {
+                typed = true;
+                break;
+            }
+            // Any other key acts on the text. A pass's readers take text before keys (ImGui's
+            // text editor) or chords before both (the chord stage runs ahead of the editor), so
+            // the key waits for the text typed before it, and what follows waits for the key.
+            if (typed) return before_its_modifiers(events, i);
+            return command_end(events, i, chord);
         }
-        if (std::find(pressed.begin(), pressed.end(), e.key) != pressed.end()) return i;
-        // A key that ends or leaves a field comes after the field has taken what was typed.
-        if (typed && (e.key == Key::Enter || e.key == Key::Escape || e.key == Key::Tab)) return i;
-        pressed.push_back(e.key);
-        const Modifiers& m = e.modifiers;
-        if ((m.ctrl || m.alt || m.command || m.mac_cmd) && !is_modifier_key(e.key)) {
-            // The chord's own release and the text it made, if any, stay with it; a modifier let go
-            // of waits, or the chord's key would reach ImGui without it (Ctrl+A without Ctrl).
-            std::size_t end = i + 1;
-            while (end < events.size() &&
-                   ((events[end].kind == InputEvent::Kind::Key && !events[end].pressed && !is_modifier_key(events[end].key)) ||
-                    events[end].kind == InputEvent::Kind::Text))
-                ++end;
-            return end;
+        default:
+            break;
         }
     }
     return events.size();

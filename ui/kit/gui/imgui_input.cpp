@@ -142,6 +142,8 @@ void ImGuiInputFeeder::feed(ImGuiIO& io, const InputEvents& events, float delta_
             ctrl.ctrl = true;
             feed_modifiers(io, ctrl);
             io.AddKeyEvent(k, true);
+            // The chord's key let go of in this frame too (Ctrl+V tapped fast) lets go next frame.
+            pressed_now.push_back(k);
             release_keys_.push_back(k);
             restore_modifiers_ = true;
             break;

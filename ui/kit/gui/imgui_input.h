@@ -1,8 +1,11 @@
 #pragma once
 // Hands one frame's event list to ImGui's own input queue, so ImGui's text editor and hover
 // logic see the same input as our widgets, in the frame they arrive (ImGui's trickling, which
-// can hold typed text back a frame behind a key, is off). A press and release of one key or
-// button arriving in one frame keep it down for that frame and release it in the next.
+// would hold back events our widgets have already acted on, is off). ImGui applies a frame's
+// events in its own order (text before keys, at most one editing key), so the pass cut of
+// `GuiContext::begin_pass` spreads them over passes in the order pressed instead. A press and
+// release of one key or button arriving in one frame keep it down for that frame and release it
+// in the next.
 
 #include <functional>
 #include <optional>

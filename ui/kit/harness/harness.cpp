@@ -1,6 +1,7 @@
 #include "ui/kit/harness/harness.h"
 
 #include <cassert>
+#include <optional>
 
 #include "ui/kit/gui/root_window.h"
 
@@ -67,6 +68,35 @@ void Harness::key(Key key, Modifiers mods) {
     push(InputEvent::key_event(key, true, mods));
     // A chord lets go of its modifiers with its key, so later typing is not taken for shortcuts.
     release_next_.push_back(InputEvent::key_event(key, false));
+}
+
+void Harness::tap(Key key, Modifiers mods) {
+    std::vector<Key> held;
+    if (mods.ctrl) held.push_back(Key::ControlLeft);
+    if (mods.alt) held.push_back(Key::AltLeft);
+    if (mods.shift) held.push_back(Key::ShiftLeft);
+    for (Key k : held) push(InputEvent::key_event(k, true, mods));
+    push(InputEvent::key_event(key, true, mods));
+    push(InputEvent::key_event(key, false, mods));
+    for (Key k : held) push(InputEvent::key_event(k, false));
+}
+
+void Harness::type_keys(std::string_view text) {
+    for (const char c : text) {
+        std::optional<Key> key;
+        const bool capital = c >= 'A' && c <= 'Z';
+        if (c >= 'a' && c <= 'z') key = static_cast<Key>(static_cast<int>(Key::A) + (c - 'a'));
+        if (capital) key = static_cast<Key>(static_cast<int>(Key::A) + (c - 'A'));
+        if (c >= '0' && c <= '9') key = static_cast<Key>(static_cast<int>(Key::Num0) + (c - '0'));
+        if (c == ' ') key = Key::Space;
+        Modifiers mods;
+        mods.shift = capital;
+        if (capital) push(InputEvent::key_event(Key::ShiftLeft, true, mods));
+        if (key) push(InputEvent::key_event(*key, true, mods));
+        type(std::string(1, c));
+        if (key) push(InputEvent::key_event(*key, false, mods));
+        if (capital) push(InputEvent::key_event(Key::ShiftLeft, false));
+    }
 }
 
 void Harness::pointer_press(ImVec2 pos, PointerButton button) {

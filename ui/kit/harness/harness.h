@@ -45,6 +45,13 @@ public:
     // Press now; the release, modifiers let go too, arrives with the following frame.
     void key(Key key, Modifiers mods = {});
     void type(std::string text) { push(InputEvent::typed(std::move(text))); }
+    // As the window reports keys typed faster than the frames come, all for the next frame:
+    // each character's key press (letters, digits, the space; Shift around a capital), its text
+    // and the key's release.
+    void type_keys(std::string_view text);
+    // A key pressed and let go of for the next frame, its modifier keys pressed before it and let
+    // go of after it.
+    void tap(Key key, Modifiers mods = {});
     void paste(std::string text) { push(InputEvent::paste(std::move(text))); }
     void pointer_move(ImVec2 pos) { push(InputEvent::pointer_moved({pos.x, pos.y})); }
     void pointer_press(ImVec2 pos, PointerButton button = PointerButton::Primary);

@@ -8,6 +8,10 @@
 #include "ui/kit/fonts/font_face.h"
 #include "ui/kit/widgets/text_input.h"
 
+#include <functional>
+#include <string>
+#include <utility>
+
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
@@ -54,12 +58,12 @@ TEST(PassCut, ASecondPressOfAKeyOrWhatFollowsAChordWaits) {
         {"nothing", {}, 0},
         {"one press and release", {bs, bs_up}, 2},
         {"two presses of one key", {bs, bs_up, bs, bs_up, bs}, 2},
-        {"different keys", {bs, bs_up, a, E::typed("a")}, 4},
+        {"different keys", {bs, bs_up, a, E::typed("a")}, 2},
         {"a chord, then typing", {ctrl_p, p_up, a, E::typed("a")}, 2},
-        {"typing, then a chord", {a, E::typed("a"), ctrl_p, a}, 3},
+        {"typing, then a chord", {a, E::typed("a"), ctrl_p, a}, 2},
         {"a chord's own text stays", {ctrl_p, E::typed("@"), a}, 2},
         {"Enter after typing", {a, E::typed("a"), E::key_event(Key::Enter, true)}, 2},
-        {"Enter before typing", {E::key_event(Key::Enter, true), a, E::typed("a")}, 3},
+        {"Enter before typing", {E::key_event(Key::Enter, true), a, E::typed("a")}, 1},
         {"Ctrl itself is no chord", {E::key_event(Key::ControlLeft, true, Modifiers::ctrl_only()), ctrl_p, a}, 2},
         {"Ctrl let go of after its chord", {ctrl_p, p_up, E::key_event(Key::ControlLeft, false), a}, 2},
         {"a key let go of, then pressed again", {bs_up, a, bs}, 2},
@@ -93,6 +97,156 @@ TEST(PassCut, ASecondPressOfAPointerButtonWaits) {
     EXPECT_EQ(pass_cut({down, up}, {}, tapped_buttons({moved, down, up})), 0u);
     EXPECT_EQ(pass_cut({right, down}, {}, {PointerButton::Primary}), 1u);
     EXPECT_TRUE(tapped_buttons({down, right}).empty());
+}
+
+// Typed text and the keys that act on it never share a pass, and a pass holds one such key:
+// whoever reads the pass (ImGui's editor takes text before keys, the chord stage runs before
+// the editor) sees them in the order pressed.
+TEST(PassCut, TypingAndTheKeysThatActOnItTakeTurns) {
+    using E = InputEvent;
+    const Modifiers ctrl = Modifiers::ctrl_only();
+    const E a = E::key_event(Key::A, true);
+    const E a_up = E::key_event(Key::A, false);
+    const E text = E::typed("a");
+    const E enter = E::key_event(Key::Enter, true);
+    const E enter_up = E::key_event(Key::Enter, false);
+    const E left = E::key_event(Key::ArrowLeft, true);
+    const E ctrl_down = E::key_event(Key::ControlLeft, true, ctrl);
+    const E ctrl_a = E::key_event(Key::A, true, ctrl);
+    const E ctrl_z = E::key_event(Key::Z, true, ctrl);
+    const Modifiers shift = test_keys::shift_only();
+    const E shift_down = E::key_event(Key::ShiftLeft, true, shift);
+    const E shift_up = E::key_event(Key::ShiftLeft, false);
+    const E capital = E::key_event(Key::A, true, shift);
+    const E ctrl_up = E::key_event(Key::ControlLeft, false);
+    E paste = E::paste("xy");
+    paste.key = Key::V;
+    paste.modifiers = ctrl;
+    const E v_up = E::key_event(Key::V, false, ctrl);
+    const struct {
+        const char* what;
+        InputEvents events;
+        std::size_t cut;
+    } cases[] = {
+        {"typing, then Ctrl and a chord", {a, text, a_up, ctrl_down, ctrl_z}, 3},
+        {"Enter, then Ctrl and a chord", {enter, enter_up, ctrl_down, ctrl_a}, 2},
+        {"Enter, then typing", {enter, enter_up, a, text}, 2},
+        {"two editing keys", {left, E::key_event(Key::ArrowLeft, false), enter}, 2},
+        {"an arrow, then Shift and a capital", {left, shift_down, capital}, 1},
+        {"Shift let go of after an arrow waits",
+         {shift_down, E::key_event(Key::ArrowLeft, true, shift), shift_up, a},
+         2},
+        {"typing with Shift, digits and the space is one run",
+         {shift_down, capital, E::typed("A"), shift_up, E::key_event(Key::Num1, true),
+          E::typed("1"), E::key_event(Key::Space, true), E::typed(" ")},
+         8},
+        {"an input method's text, then Backspace",
+         {E::commit("日本"), E::key_event(Key::Backspace, true)},
+         1},
+        {"typing, then a paste", {a, text, a_up, ctrl_down, paste}, 3},
+        {"a paste, then typing", {ctrl_down, paste, v_up, ctrl_up, a}, 3},
+        {"only modifiers before a key pressed again stay", {ctrl_down, ctrl_down}, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pass_cut(c.events), c.cut) << c.what;
+}
+
+// Keys faster than the frames in an ImGui single-line field: whatever one frame brings, the
+// field ends with the text of the keys taken one a frame.
+TEST(PassCut, AFieldTakesOneFramesKeysInTheOrderPressed) {
+    const Theme theme = Theme::base_dark();
+    const FontFace face = default_ui_face();
+    const KitContext kit{theme, face};
+    const Modifiers ctrl = Modifiers::ctrl_only();
+    const struct {
+        const char* what;
+        std::function<void(Harness&)> keys;
+        std::string want;
+    } cases[] = {
+        {"Backspaces, then typing",
+         [](Harness& h) {
+             h.type_keys("marker2188");
+             h.tap(Key::Backspace);
+             h.tap(Key::Backspace);
+             h.type_keys("7");
+         },
+         "marker217"},
+        {"an arrow and Home between typing",
+         [](Harness& h) {
+             h.type_keys("ac");
+             h.tap(Key::ArrowLeft);
+             h.type_keys("b");
+             h.tap(Key::Home);
+             h.type_keys(">");
+         },
+         ">abc"},
+        {"typing, then Ctrl+A",
+         [&](Harness& h) {
+             h.type_keys("xyz");
+             h.tap(Key::A, ctrl);
+         },
+         "xyz"},
+        {"Ctrl+A and Backspace, then typing",
+         [&](Harness& h) {
+             h.type_keys("old");
+             h.tap(Key::A, ctrl);
+             h.tap(Key::Backspace);
+             h.type_keys("new");
+         },
+         "new"},
+        {"a paste, then typing",
+         [&](Harness& h) {
+             h.push(InputEvent::key_event(Key::ControlLeft, true, ctrl));
+             InputEvent paste = InputEvent::paste("xy");
+             paste.key = Key::V;
+             paste.modifiers = ctrl;
+             h.push(paste);
+             h.push(InputEvent::key_event(Key::V, false, ctrl));
+             h.push(InputEvent::key_event(Key::ControlLeft, false));
+             h.type_keys("z");
+         },
+         "xyz"},
+    };
+    for (const auto& c : cases) {
+        Harness h(HarnessOptions{.one_press_per_pass = true});
+        std::string text;
+        const Id id = make_id("field");
+        bool focus = true;
+        const auto draw = [&] {
+            if (std::exchange(focus, false)) gui().request_focus(id);
+            text_input(TextInputParams{.kit = kit, .id = id, .buffer = text});
+        };
+        for (int i = 0; i < 3; ++i) h.frame(draw);
+        c.keys(h);
+        for (int i = 0; i < 40 && (h.gui().has_held_events() || i == 0); ++i) h.frame(draw);
+        h.frame(draw);
+        EXPECT_EQ(text, c.want) << c.what;
+    }
+}
+
+// Typing, Tab and typing in one frame: the first field keeps what was typed before the Tab and
+// the next one gets everything after it, its first character too.
+TEST(PassCut, TypingAfterTabInTheSameFrameReachesTheNextField) {
+    Harness h(HarnessOptions{.one_press_per_pass = true});
+    const Theme theme = Theme::base_dark();
+    const FontFace face = default_ui_face();
+    const KitContext kit{theme, face};
+    std::string find;
+    std::string replace;
+    const Id find_id = make_id("find");
+    bool focus = true;
+    const auto draw = [&] {
+        if (std::exchange(focus, false)) gui().request_focus(find_id);
+        text_input(TextInputParams{.kit = kit, .id = find_id, .buffer = find});
+        text_input(TextInputParams{.kit = kit, .id = make_id("replace"), .buffer = replace});
+    };
+    for (int i = 0; i < 3; ++i) h.frame(draw);
+    h.type_keys("replaceme");
+    h.tap(Key::Tab);
+    h.type_keys("REPLACED");
+    for (int i = 0; i < 40 && (h.gui().has_held_events() || i == 0); ++i) h.frame(draw);
+    h.frame(draw);
+    EXPECT_EQ(find, "replaceme");
+    EXPECT_EQ(replace, "REPLACED");
 }
 
 // Both presses of a double click read in one slow frame: ImGui sees two clicks, the second
