@@ -6,20 +6,42 @@
 #include "app/notes/documents/document_files.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
+#include "core/dates/dates.h"
+#include "core/vault/trash.h"
 #include "shared/utf8.h"
 
 namespace tavrik {
 namespace {
 
+// Another program changed the file since the tab last read or wrote it, while the tab had edits
+// of its own (without them it is read again): that text goes to Recently deleted before this one
+// replaces it, so neither is lost. True when it went there.
+bool keep_outside_text(App& app, const OpenBoard& record, const std::string& text) {
+    if (!record.file_stamp || !app.fs) return false;
+    const std::optional<FileStamp> stamp = modified_time(app, record.path);
+    if (!stamp || *stamp == *record.file_stamp) return false;
+    const std::optional<std::string> inside = path_in_vault(app, record.path);
+    if (!inside) return false;
+    if (FsResult<std::string> there = app.fs->read(*inside); !there || *there == text) return false;
+    return move_to_trash(*app.fs, *inside, unix_now()).ok();
+}
+
 std::optional<std::string> save_record(App& app, OpenBoard& record, bool drawing, double now) {
     // A drawing read without some of its elements is never written over.
     if (app.recorder || !record.changed() || record.editor->read_only()) return std::nullopt;
     const std::uint64_t revision = record.editor->revision();
-    FsResult<void> written = write_file(app, record.path, record.editor->write_text());
+    const std::string text = record.editor->write_text();
+    const bool kept = keep_outside_text(app, record, text);
+    FsResult<void> written = write_file(app, record.path, text);
     if (!written) {
         std::string message = "Couldn't save " + file_stem_text(record.path) + ": " + written.error();
         set_status(app, message, now);
         return message;
+    }
+    if (kept) {
+        set_status(app, "\u201c" + file_stem_text(record.path) +
+                            "\u201d was changed outside tavrik too: yours is saved, and the other is in Recently deleted",
+                   now);
     }
     record.file_stamp = modified_time(app, record.path);
     record.saved_revision = revision;

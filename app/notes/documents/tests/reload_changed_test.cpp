@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/notes/documents/board_saves.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/note_writes.h"
 #include "app/notes/documents/save_document.h"
@@ -16,6 +17,7 @@
 #include "app/process/writers/file_writers.h"
 #include "core/history/history_store.h"
 #include "core/vault/text_file.h"
+#include "core/vault/trash.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/tests/app_test_util.h"
 #include "fs/disk_fs.h"
@@ -284,6 +286,39 @@ TEST(ReloadChanged, BoardsAndDrawingsReadAgainUnlessChangedOrUnreadable) {
     rewrite(v.root / "plan.canvas", "three", 20);
     v.check();
     EXPECT_EQ(board->text, "two");
+}
+
+// A board changed by another program while it had edits of its own: the save writes the board's
+// text, and the other program's goes to Recently deleted, from where it can be put back.
+TEST(ReloadChanged, ABoardChangedOnBothSidesKeepsTheOtherInRecentlyDeleted) {
+    ReloadVault v;
+    auto files = std::make_shared<TextBoards>();
+    v.app.board_files = files;
+    write_file(v.root / "plan.canvas", "one");
+    open_document(v.app, v.root / "plan.canvas", true, {}, 0);
+    TextBoard* board = files->last;
+    board->text = "mine";
+    board->edit();
+    rewrite(v.root / "plan.canvas", "theirs", 5);
+    v.check();
+    EXPECT_EQ(board->text, "mine") << "unsaved: not read again";
+    ASSERT_EQ(save_board(v.app, 0, v.clock), std::nullopt);
+    EXPECT_EQ(read_file(v.root / "plan.canvas"), "mine");
+    EXPECT_EQ(v.app.status.text,
+              "\u201cplan\u201d was changed outside tavrik too: yours is saved, and the other is in Recently deleted");
+    const std::vector<TrashItem> trashed = list_trash(*v.app.fs);
+    ASSERT_EQ(trashed.size(), 1u);
+    const std::optional<std::string> file = trash_item_file(trashed[0]);
+    ASSERT_TRUE(file);
+    FsResult<std::string> other = v.app.fs->read(*file);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(*other, "theirs");
+    // A save with no change on the other side trashes nothing.
+    board->text = "mine again";
+    board->edit();
+    ASSERT_EQ(save_board(v.app, 0, v.clock), std::nullopt);
+    EXPECT_EQ(list_trash(*v.app.fs).size(), 1u);
+    EXPECT_EQ(read_file(v.root / "plan.canvas"), "mine again");
 }
 
 TEST(ReloadChanged, AVaultNotOnDiskNeverReloads) {
