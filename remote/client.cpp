@@ -4,6 +4,8 @@
 
 #include <array>
 #include <charconv>
+#include <map>
+#include <mutex>
 
 #include "core/markdown/unicode_text.h"
 #include "remote/server_address.h"
@@ -41,6 +43,62 @@ thread_local const std::atomic<bool>* calls_stop = nullptr;
 // Asked often while a transfer runs, also while it waits: non-zero ends it.
 int on_progress(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
+// The transfers under way that a flag stops, by flag. Never destroyed: a thread may still
+// leave it while static objects go.
+struct StoppableWaits {
+    std::mutex lock;
+    std::multimap<const std::atomic<bool>*, CURLM*> waiting;
+};
+
+StoppableWaits& stoppable_waits() {
+    static StoppableWaits* const waits = new StoppableWaits;
+    return *waits;
+}
+
+// The transfer, run until it ends or the flag is set: waiting on the server, it is woken by
+// wake_calls_stopped_by rather than by its next look at the flag, up to a second away.
+CURLcode perform_until_stopped(CURL* c, const std::atomic<bool>& stop) {
+    CURLM* multi = curl_multi_init();
+    if (!multi) return curl_easy_perform(c);
+    if (curl_multi_add_handle(multi, c) != CURLM_OK) {
+        curl_multi_cleanup(multi);
+        return curl_easy_perform(c);
+    }
+    StoppableWaits& waits = stoppable_waits();
+    std::multimap<const std::atomic<bool>*, CURLM*>::iterator listed;
+    {
+        std::lock_guard g(waits.lock);
+        listed = waits.waiting.emplace(&stop, multi);
+    }
+    // A flag set before the transfer was listed woke nothing: it is looked at before each wait.
+    CURLcode done = CURLE_ABORTED_BY_CALLBACK;
+    while (!stop.load()) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            done = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            done = CURLE_FAILED_INIT;
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &left))
+                if (message->msg == CURLMSG_DONE) done = message->data.result;
+            break;
+        }
+        if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+            done = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    {
+        std::lock_guard g(waits.lock);
+        waits.waiting.erase(listed);
+    }
+    curl_multi_remove_handle(multi, c);
+    curl_multi_cleanup(multi);
+    return done;
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
@@ -293,12 +351,13 @@ ServerResult<Reply> Client::send_request(std::string_view method, std::string_vi
     headers = curl_slist_append(headers, "Expect:");
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
 
-    const CURLcode done = curl_easy_perform(c);
+    const CURLcode done = calls_stop ? perform_until_stopped(c, *calls_stop) : curl_easy_perform(c);
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headers);
     curl_easy_cleanup(c);
 
+    if (done != CURLE_OK && calls_stop && calls_stop->load()) return unreachable("the vault is closing");
     if (download.over_cap) return unreachable("its reply is larger than " + std::to_string(cap) + " bytes");
     if (done != CURLE_OK)
         return unreachable(error_text[0] ? std::string(error_text) : std::string(curl_easy_strerror(done)));
@@ -448,5 +507,12 @@ void Client::sign_out() {
 }
 
 void stop_calls_on(const std::atomic<bool>* flag) { calls_stop = flag; }
+
+void wake_calls_stopped_by(const std::atomic<bool>* flag) {
+    StoppableWaits& waits = stoppable_waits();
+    std::lock_guard g(waits.lock);
+    const auto [from, to] = waits.waiting.equal_range(flag);
+    for (auto it = from; it != to; ++it) curl_multi_wakeup(it->second);
+}
 
 }  // namespace tavrik::remote

@@ -131,5 +131,8 @@ ServerError answered(const Reply& reply);
 // never). A vault's sync threads call it with the vault's stop flag, so closing needn't wait
 // out a long poll.
 void stop_calls_on(const std::atomic<bool>* flag);
+// The flag was just set: the calls it stops that wait on the server end now, rather than when
+// they next look at it.
+void wake_calls_stopped_by(const std::atomic<bool>* flag);
 
 }  // namespace tavrik::remote

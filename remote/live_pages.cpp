@@ -14,6 +14,7 @@
 #include "remote/live_messages.h"
 #include "remote/stamp_lines.h"
 #include "shared/common_ends.h"
+#include "shared/detached_threads.h"
 #include "shared/diff_sequences.h"
 #include "shared/hex.h"
 #include "shared/utf8.h"
@@ -181,8 +182,10 @@ private:
     void start(const std::shared_ptr<LiveHost>& host) {
         if (live_running.exchange(true)) return;
         try {
-            std::thread([self = shared_from_this(), host] {
-                self->live_loop(host);
+            // The vault and this go with the loop's end, before the count does.
+            std::thread([counted = DetachedThreadTicket(), self = shared_from_this(), host]() mutable {
+                const std::shared_ptr<Live> live = std::move(self);
+                live->live_loop(std::move(host));
             }).detach();
         } catch (const std::system_error&) {
             live_running = false;

@@ -1,9 +1,15 @@
 #include "remote/remote_vault.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <thread>
+
+#include <spdlog/spdlog.h>
 
 #include "remote/remote_state.h"
 #include "fs/vault_path.h"
+#include "shared/detached_threads.h"
 
 namespace tavrik::remote {
 
@@ -11,21 +17,90 @@ std::optional<std::string> vault_path_from_text(std::string text) { return norma
 
 namespace {
 
-class RemoteFs final : public Fs, public RemoteVaultOps {
+// One opening's two sync threads, ended once: when its file system goes, or when the vaults
+// are closed while something still holds it.
+class SyncThreads {
 public:
-    RemoteFs(std::filesystem::path descriptor, std::shared_ptr<RemoteState> state, std::thread send, std::thread take)
-        : root_(std::move(descriptor)), state_(std::move(state)), send_(std::move(send)), take_(std::move(take)) {}
+    SyncThreads(std::shared_ptr<RemoteState> state, std::thread send, std::thread take)
+        : state_(std::move(state)), send_(std::move(send)), take_(std::move(take)) {}
+    SyncThreads(const SyncThreads&) = delete;
+    SyncThreads& operator=(const SyncThreads&) = delete;
+    ~SyncThreads() {
+        tell_stop();
+        join();
+    }
 
-    // Closing waits for both sync threads (their server calls end early once `stop` is set):
-    // after it returns nothing of this opening changes the mirror or the state, so what is done
-    // to the folder meanwhile is found by the next opening.
-    ~RemoteFs() override {
+    // Their server calls and their naps end at once from here on.
+    void tell_stop() {
         state_->stop = true;
+        wake_calls_stopped_by(&state_->stop);
         state_->wake.notify_all();
-        if (send_.joinable()) send_.join();
-        if (take_.joinable()) take_.join();
+    }
+
+    // Waits for both threads, then writes the state. Called again (what still holds the file
+    // system may have written since), it writes the state again; racing another call, it
+    // returns once the threads are gone.
+    void close() {
+        tell_stop();
+        join();
         state_->save_sync_state();
     }
+
+private:
+    void join() {
+        std::lock_guard g(closing_);
+        if (send_.joinable()) send_.join();
+        if (take_.joinable()) take_.join();
+    }
+
+    std::shared_ptr<RemoteState> state_;
+    std::mutex closing_;
+    std::thread send_, take_;
+};
+
+// The openings whose threads may still run, in this process. Never destroyed: the exit hook
+// reads it while static objects go.
+struct OpenVaults {
+    std::mutex lock;
+    std::vector<std::weak_ptr<SyncThreads>> open;
+    bool hooked = false;
+    pid_t process = 0;
+};
+
+OpenVaults& open_vaults() {
+    static OpenVaults* const vaults = new OpenVaults;
+    return *vaults;
+}
+
+// A forked child has none of the threads to wait for.
+void close_at_exit() {
+    if (getpid() == open_vaults().process) close_remote_vaults();
+}
+
+// The first opening hooks the process's exit: the hook runs before the static objects made
+// until then (this library's record forms among them) are destroyed, which the threads read.
+// The logger and the clock are made first, so they go after it.
+void keep_open(const std::shared_ptr<SyncThreads>& threads) {
+    OpenVaults& vaults = open_vaults();
+    std::lock_guard g(vaults.lock);
+    std::erase_if(vaults.open, [](const std::weak_ptr<SyncThreads>& w) { return w.expired(); });
+    vaults.open.push_back(threads);
+    if (vaults.hooked) return;
+    (void)spdlog::default_logger_raw();
+    (void)system_remote_clock();
+    vaults.process = getpid();
+    vaults.hooked = std::atexit(close_at_exit) == 0;
+}
+
+class RemoteFs final : public Fs, public RemoteVaultOps {
+public:
+    RemoteFs(std::filesystem::path descriptor, std::shared_ptr<RemoteState> state, std::shared_ptr<SyncThreads> threads)
+        : root_(std::move(descriptor)), state_(std::move(state)), threads_(std::move(threads)) {}
+
+    // Closing waits for both sync threads (their server calls end once `stop` is set): after
+    // it returns nothing of this opening changes the mirror or the state, so what is done
+    // to the folder meanwhile is found by the next opening.
+    ~RemoteFs() override { threads_->close(); }
 
     const std::filesystem::path& root() const override { return root_; }
     bool is_on_disk() const override { return true; }
@@ -141,7 +216,11 @@ public:
         }
         if (!fresh && state_->fetch_marks.insert("v/" + *page).second) {
             try {
-                std::thread(&RemoteState::fetch_versions_thread, *page, state_).detach();
+                // The state goes with the call, before the count does.
+                std::thread([counted = DetachedThreadTicket(), page = *page, state = state_]() mutable {
+                    stop_calls_on(&state->stop);
+                    RemoteState::fetch_versions_thread(std::move(page), std::move(state));
+                }).detach();
             } catch (const std::system_error&) {
                 state_->fetch_marks.erase("v/" + *page);
             }
@@ -158,7 +237,10 @@ public:
         const std::string mark = "t/" + *page + "/" + std::to_string(n);
         if (state_->fetch_marks.insert(mark).second) {
             try {
-                std::thread(&RemoteState::fetch_version_thread, *page, state_, n).detach();
+                std::thread([counted = DetachedThreadTicket(), page = *page, state = state_, n]() mutable {
+                    stop_calls_on(&state->stop);
+                    RemoteState::fetch_version_thread(std::move(page), std::move(state), n);
+                }).detach();
             } catch (const std::system_error&) {
                 state_->fetch_marks.erase(mark);
             }
@@ -223,7 +305,7 @@ private:
 
     std::filesystem::path root_;
     std::shared_ptr<RemoteState> state_;
-    std::thread send_, take_;
+    std::shared_ptr<SyncThreads> threads_;
 };
 
 }  // namespace
@@ -261,7 +343,23 @@ Result<std::shared_ptr<Fs>> open_remote(const std::filesystem::path& descriptor,
         if (send.joinable()) send.join();
         return make_error(e.what());
     }
-    return std::shared_ptr<Fs>(std::make_shared<RemoteFs>(descriptor, std::move(state), std::move(send), std::move(take)));
+    auto threads = std::make_shared<SyncThreads>(state, std::move(send), std::move(take));
+    keep_open(threads);
+    return std::shared_ptr<Fs>(std::make_shared<RemoteFs>(descriptor, std::move(state), std::move(threads)));
+}
+
+void close_remote_vaults() {
+    std::vector<std::shared_ptr<SyncThreads>> open;
+    {
+        OpenVaults& vaults = open_vaults();
+        std::lock_guard g(vaults.lock);
+        for (const std::weak_ptr<SyncThreads>& w : vaults.open)
+            if (std::shared_ptr<SyncThreads> threads = w.lock()) open.push_back(std::move(threads));
+        vaults.open.clear();
+    }
+    // All told first, so their calls end together rather than one vault after another.
+    for (const auto& threads : open) threads->tell_stop();
+    for (const auto& threads : open) threads->close();
 }
 
 }  // namespace tavrik::remote

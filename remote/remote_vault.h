@@ -159,4 +159,11 @@ class RemoteState;
 Result<std::shared_ptr<Fs>> open_remote(const std::filesystem::path& descriptor, std::shared_ptr<Client> client,
                                         RemoteTimings timings = {});
 
+// Ends the sync of every remote vault opened in this process, whatever still holds its file
+// system (a write kept to be tried again, a worker): waits for their take and send threads,
+// whose server calls end early, and writes their sync state. A file system held past it reads
+// and writes its mirror only. Quitting calls it; the process's exit does too, before the static
+// objects those threads read are destroyed.
+void close_remote_vaults();
+
 }  // namespace tavrik::remote

@@ -26,6 +26,7 @@
 #include "shared/version.h"
 #include "core/vault/state_writer.h"
 #include "perf/watchdog.h"
+#include "remote/remote_vault.h"
 #include "ui/kit/fonts/font_cache.h"
 #include "ui/kit/paint/icon_texture.h"
 #include "ui/looks/applied_looks.h"
@@ -192,6 +193,9 @@ int run(RunOptions options) {
     start_watchdog(report_stall);
     window_asked_at = TimingClock::now();
     Result<void> ran = run_window_app(window, [&](CreationContext& context) { return create_app(context, options, claim); });
+    // A remote vault whose file system is still held past its record (a write kept to be tried
+    // again) stops syncing here, before the objects its threads read go with the process.
+    remote::close_remote_vaults();
     // The window and its record are gone and the state files written: a preview's vault goes.
     if (options.preview) remove_preview_folder();
     if (std::optional<TimingClock::time_point> quit = quit_instant().get()) {

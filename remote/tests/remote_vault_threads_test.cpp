@@ -1,8 +1,12 @@
-// A remote vault's two sync threads: what the status says while a pull stalls, closing, the
-// back-off through refusals, and the polls' rest against a server that answers at once.
+// A remote vault's two sync threads: what the status says while a pull stalls, closing (also
+// of a vault something still holds, and at the process's exit), the back-off through refusals,
+// and the polls' rest against a server that answers at once.
 
 #include "remote/remote_vault.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -13,6 +17,28 @@ namespace tavrik::remote::testing {
 namespace {
 
 using namespace std::chrono_literals;
+
+std::size_t thread_count() {
+    std::size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) (void)e, ++n;
+    return n;
+}
+
+// Made before a vault opens and destroyed after what the process's exit does for it: ends the
+// process with 3 when more threads run than before the vault opened, as the static objects
+// they may read go.
+struct ThreadsAtStaticEnd {
+    std::size_t before = 0;
+    std::filesystem::path home;
+    ~ThreadsAtStaticEnd() {
+        const bool ran_on = thread_count() > before;
+        std::error_code ec;
+        std::filesystem::remove_all(home, ec);
+        if (!ran_on) return;
+        std::fputs("the vault's sync threads still ran as the static objects went\n", stderr);
+        std::_Exit(3);
+    }
+};
 
 // A change poll that fails says "Offline" until one succeeds, whatever the send passes do.
 TEST_F(RemoteVault, AStalledPullStaysOfflineThroughASendPass) {
@@ -34,23 +60,83 @@ TEST_F(RemoteVault, AStalledPullStaysOfflineThroughASendPass) {
 // Closing ends both sync threads before it returns: nothing of this opening acts on the mirror
 // or the state afterwards.
 TEST_F(RemoteVault, ClosingEndsItsSyncThreads) {
-    auto threads = [] {
-        std::size_t n = 0;
-        for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) (void)e, ++n;
-        return n;
-    };
     VaultServer server;
     TAVRIK_START_VAULT_SERVER(server);
     auto client = signed_in(server);
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Kept.md"}, {"kind", "page"}, {"text", "kept"}});
-    const std::size_t before = threads();
+    const std::size_t before = thread_count();
     auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
     ASSERT_TRUE(fs.ok()) << fs.error();
     ASSERT_TRUE(wait_until([&] { return read(home / "v1" / "vault" / "Kept.md") == "kept"; }));
     server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "hold"}});
     ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "held"}})["held"] == 1; }));
     fs->reset();
-    EXPECT_EQ(threads(), before);
+    EXPECT_EQ(thread_count(), before);
+}
+
+// A file system something still holds after the vault closed (a write kept to be tried again)
+// keeps neither thread: closing the process's vaults ends them while a change poll waits on
+// the server. What it writes afterwards stays in the mirror, and the next opening sends it.
+TEST_F(RemoteVault, ClosingTheVaultsEndsTheSyncOfOneStillHeld) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Kept.md"}, {"kind", "page"}, {"text", "kept"}});
+    const auto mirror = home / "v1" / "vault";
+    const std::size_t before = thread_count();
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    ASSERT_TRUE(wait_until([&] { return read(mirror / "Kept.md") == "kept"; }));
+    server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "hold"}});
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "held"}})["held"] == 1; }));
+    std::shared_ptr<Fs> held = *fs;
+    fs->reset();
+    EXPECT_GT(thread_count(), before) << "the file system still held keeps its threads until the vaults close";
+
+    close_remote_vaults();
+    EXPECT_EQ(thread_count(), before);
+    server.must({{"cmd", "release"}});
+    ASSERT_TRUE(held->write("Later.md", "written after").ok());
+    EXPECT_EQ(read(mirror / "Later.md"), "written after");
+    const FsResult<std::string> kept = held->read("Kept.md");
+    ASSERT_TRUE(kept.ok());
+    EXPECT_EQ(*kept, "kept");
+    held.reset();
+    EXPECT_EQ(thread_count(), before);
+
+    auto again = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(again.ok()) << again.error();
+    EXPECT_TRUE((*again)->as_remote()->wait_sent(10s));
+    const auto nodes = server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"];
+    EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [](const auto& n) { return n["name"] == "Later.md"; }))
+        << nodes.dump();
+}
+
+// The process exits while a vault is open and something still holds its file system, out of
+// reach of anything that would close it: its sync threads, one in a change poll the server
+// holds, are gone before the static objects made until it opened (the record forms the take
+// thread reads a reply with) are destroyed.
+TEST_F(RemoteVault, TheProcessExitEndsTheSyncOfAVaultStillHeld) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static ThreadsAtStaticEnd witness;
+            witness.home = home;
+            auto client = signed_in(server);
+            server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Kept.md"}, {"kind", "page"}, {"text", "kept"}});
+            witness.before = thread_count();
+            auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+            if (!fs.ok()) std::_Exit(4);
+            if (!wait_until([&] { return read(home / "v1" / "vault" / "Kept.md") == "kept"; })) std::_Exit(5);
+            server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "hold"}});
+            if (!wait_until([&] { return server.must({{"cmd", "held"}})["held"] == 1; })) std::_Exit(6);
+            static const auto* kept = new std::shared_ptr<Fs>(*fs);
+            (void)kept;
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Both threads back off 2, 4, 8, 16, 32 and then 60 seconds through a storm of refusals, and
