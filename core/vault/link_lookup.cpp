@@ -59,17 +59,28 @@ std::string path_part(std::string_view target) {
     return s;
 }
 
-// The file s names as a path: from folder, then from the root, each as written and with ".md".
-const std::string* file_at(const LinkLookup& lookup, const std::filesystem::path& folder, const std::string& s) {
-    const std::filesystem::path* bases[] = {&folder, &lookup.root};
+// The paths s names, in the order they are tried: from folder, then from root, each as written
+// and with ".md". Stops at the first that `found` takes.
+template <typename Found>
+void probe_paths(const std::filesystem::path& root, const std::filesystem::path& folder, const std::string& s,
+                 Found&& found) {
+    const std::filesystem::path* bases[] = {&folder, &root};
     for (const std::filesystem::path* base : bases) {
         for (int with_md = 0; with_md < 2; ++with_md) {
-            std::string probe = joined_normal(*base, with_md ? s + ".md" : s);
-            auto it = lookup.files.find(std::string_view(probe));
-            if (it != lookup.files.end()) return &*it;
+            if (found(joined_normal(*base, with_md ? s + ".md" : s))) return;
         }
     }
-    return nullptr;
+}
+
+// The file s names as a path.
+const std::string* file_at(const LinkLookup& lookup, const std::filesystem::path& folder, const std::string& s) {
+    const std::string* hit = nullptr;
+    probe_paths(lookup.root, folder, s, [&](const std::string& probe) {
+        auto it = lookup.files.find(std::string_view(probe));
+        if (it != lookup.files.end()) hit = &*it;
+        return hit != nullptr;
+    });
+    return hit;
 }
 
 // The text every path below root begins with when it was made by joining names to root (as
@@ -324,6 +335,19 @@ const std::string* resolve_link_by_path(const LinkLookup& lookup, const std::fil
                                         std::string_view target) {
     const std::string s = path_part(target);
     return s.empty() ? nullptr : file_at(lookup, folder, s);
+}
+
+std::optional<std::string> resolve_link_by_path_among(const std::filesystem::path& root,
+                                                      const std::filesystem::path& folder, std::string_view target,
+                                                      const std::function<bool(const std::string&)>& is_file) {
+    const std::string s = path_part(target);
+    if (s.empty()) return std::nullopt;
+    std::optional<std::string> hit;
+    probe_paths(root, folder, s, [&](std::string probe) {
+        if (is_file(probe)) hit = std::move(probe);
+        return hit.has_value();
+    });
+    return hit;
 }
 
 const std::string* resolve_link(const LinkLookup& lookup, const std::filesystem::path& folder,

@@ -5,6 +5,8 @@
 // can never name anything outside the vault's files.
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -58,6 +60,12 @@ const std::string* resolve_link(const LinkLookup& lookup, const std::filesystem:
 // its path, never by a name.
 const std::string* resolve_link_by_path(const LinkLookup& lookup, const std::filesystem::path& folder,
                                         std::string_view target);
+
+// resolve_link_by_path over files the lookup does not hold (the vault's files after a move, say):
+// the first path probed that `is_file` takes, as its text; none for none.
+std::optional<std::string> resolve_link_by_path_among(const std::filesystem::path& root,
+                                                      const std::filesystem::path& folder, std::string_view target,
+                                                      const std::function<bool(const std::string&)>& is_file);
 
 // The folder links of a note are resolved from: its parent, or the root when it has none.
 std::filesystem::path link_folder_of(const LinkLookup& lookup, const std::filesystem::path& note);

@@ -310,6 +310,28 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
                 unwritable = true;
                 continue;
             }
+            // What it links to moved: a link that found its file by path must find it by path
+            // at its new place, which the trailing segments alone miss when folders above them
+            // changed too. The lookup knows the files as they were; `after_move` is where they are.
+            if (names_by_path(link) && hits_file(resolve_link_by_path(app.links, folder, written), *resolved)) {
+                const std::filesystem::path here = link_folder_of(app.links, location);
+                auto after_move = [&](const std::string& path) {
+                    if (same_path(path, moved->native())) return true;
+                    if (app.links.files.contains(std::string_view(path)) && !repoint(path)) return true;
+                    if (!back) return false;
+                    const std::optional<std::filesystem::path> was = back(path);
+                    return was && app.links.files.contains(std::string_view(was->native()));
+                };
+                auto finds = [&](const std::string& candidate) {
+                    const std::optional<std::string> hit = resolve_link_by_path_among(
+                        app.links.root, here, resolvable(link, candidate), after_move);
+                    return hit && same_path(*hit, moved->native());
+                };
+                if (!finds(*target)) {
+                    std::optional<std::string> fresh = fresh_target(app, link, *resolved, *moved, location);
+                    if (fresh && finds(*fresh)) target = std::move(fresh);
+                }
+            }
             if (*target == link.target) continue;
             edits.push_back(TextEdit{link.start, link.end, std::move(*target)});
         }

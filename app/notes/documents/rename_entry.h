@@ -41,7 +41,8 @@ struct RewriteCounts {
 std::string links_not_updated(const std::vector<std::string>& failed);
 
 // Rewrites every link that resolved (with the link lookup as it was before the move) to the
-// old path or below it so that it names where `repoint` puts it; the moved notes' own links to
+// old path or below it so that it names where `repoint` puts it (by a path from its note's
+// folder, for a link that found it by path and names it by one); the moved notes' own links to
 // items that stayed are written afresh where their old text would no longer find them (by path,
 // for a link that found its item by path and names it by one). Open
 // tabs are edited in their documents (one undo step each), except read-only ones, which count

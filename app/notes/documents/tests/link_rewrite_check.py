@@ -6,9 +6,9 @@ link_rewrite_probe (the application's own rename, move or merge). This script li
 link of every note with its own resolver, before and after, and checks that
   - each link that resolved before now resolves to where its file went (or, for a file that
     did not move, to the same file), unless its note is named in the reported failures;
-  - a moved note's link to a file that stayed, which found it by path and still names it by a
-    path (any Markdown link, a wiki link with folders), finds it by path after, not only by
-    the name lookup;
+  - a link that found its file by path and still names it by a path (any Markdown link, a wiki
+    link with folders) finds it by path after, not only by the name lookup, whether its note
+    moved, its file did, or a folder above either;
   - no byte outside the link targets changed;
   - an operation that was refused changed nothing at all.
 
@@ -277,7 +277,7 @@ def check(probe, fixture, op, a, b, problems):
                 if got != wanted and name not in failed:
                     problems.append(f"{label}: in {os.path.relpath(now, root)} {t0!r} -> {t1!r} resolves to "
                                     f"{got and os.path.relpath(got, root)}, not {os.path.relpath(wanted, root)}")
-                elif (now != note and wanted == was and names_by_path(wiki, t1)
+                elif (names_by_path(wiki, t1)
                       and before.resolve_by_path(os.path.dirname(note), t0) == was
                       and after.resolve_by_path(os.path.dirname(now), t1) != wanted and name not in failed):
                     problems.append(f"{label}: in {os.path.relpath(now, root)} {t0!r} -> {t1!r} finds "

@@ -190,6 +190,56 @@ TEST(RenameEntry, AMovedNotesPathLinksKeepNamingTheirFilesByPath) {
     }
 }
 
+// What a link names moves, or a folder above it does: a link that found its file by path is
+// written to find it by path at its new place, where keeping the folders before the matching
+// tail would leave a path to nothing that only the name lookup still follows. A bare wiki name
+// stays.
+TEST(RenameEntry, PathLinksToAMovedFileKeepNamingItByPath) {
+    struct Case {
+        const char* from;  // the moved item
+        const char* to;
+        const char* link;  // one line of Notes/Links.md, before and after the move
+        const char* after;
+    };
+    const Case cases[] = {
+        // A folder moves into another: the folders before the tail change too.
+        {"Folder", "Projects/Folder", "[i](../Folder/Inside.md)", "[i](../Projects/Folder/Inside.md)"},
+        {"Folder", "Projects/Folder", "[i](<../Folder/Inside.md>)", "[i](<../Projects/Folder/Inside.md>)"},
+        {"Folder", "Projects/Folder", "[i](../Folder/Inside.md#top)", "[i](../Projects/Folder/Inside.md#top)"},
+        {"Folder", "Projects/Folder", "[r]\n\n[r]: ../Folder/Inside.md", "[r]\n\n[r]: ../Projects/Folder/Inside.md"},
+        {"Folder", "Projects/Folder", "[i](../Folder/Inside)", "[i](../Projects/Folder/Inside)"},
+        {"Folder", "My Projects/Folder", "[i](../Folder/Inside.md)", "[i](../My%20Projects/Folder/Inside.md)"},
+        {"Folder", "Projects/Folder", "[[Folder/Inside|in]]", "[[Projects/Folder/Inside|in]]"},
+        {"Folder", "Projects/Folder", "![[Folder/Inside.md]]", "![[Projects/Folder/Inside.md]]"},
+        // A file goes into a folder under a new name.
+        {"pic.png", "Folder/picture.png", "![p](../pic.png)", "![p](../Folder/picture.png)"},
+        {"pic.png", "Folder/picture.png", "![[pic.png]]", "![[picture.png]]"},
+        {"Notes/Near.md", "Folder/Near.md", "[n](Near.md)", "[n](../Folder/Near.md)"},
+        // Where the tail rewrite already finds it, and bare names: as before.
+        {"Folder", "Moved", "[i](../Folder/Inside.md)", "[i](../Moved/Inside.md)"},
+        {"Folder/Inside.md", "Folder/Outside.md", "[i](../Folder/Inside.md)", "[i](../Folder/Outside.md)"},
+        {"Folder", "Projects/Folder", "[[Inside]]", "[[Inside]]"},
+        {"Notes", "Projects/Notes", "[n](Near.md)", "[n](Near.md)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to + ": " + c.link);
+        ScannedVault v;
+        v.note("Folder/Inside.md", "# top\n");
+        v.note("Notes/Near.md", "near\n");
+        testing_app::write_file(v.root / "pic.png", "png");
+        stdfs::create_directories(v.root / "Projects");
+        stdfs::create_directories(v.root / "My Projects");
+        v.note("Notes/Links.md", std::string(c.link) + "\n");
+        v.rescan();
+        auto moved = rename_entry(v.app, v.root / c.from, v.root / c.to, 0);
+        ASSERT_TRUE(moved) << moved.error();
+        EXPECT_TRUE(moved->failed.empty());
+        const stdfs::path links = v.root / "Notes/Links.md";
+        const stdfs::path now = repoint_through(v.root / c.from, v.root / c.to)(links).value_or(links);
+        EXPECT_EQ(read_file(now), std::string(c.after) + "\n");
+    }
+}
+
 TEST(RepointPath, FollowsARenameComponentByComponent) {
     App app;
     app.vault_path = std::filesystem::path("/v");
