@@ -21,24 +21,6 @@ namespace {
 
 void gap(float height) { allocate_rect(available_width(), height); }
 
-bool is_fence(std::string_view line) {
-    const std::string_view t = vault::trim_blanks(line);
-    return t == "---" || t == "...";
-}
-
-std::string_view without_ending(std::string_view line) {
-    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-}
-
-bool key_listed(std::string_view line, const std::vector<std::string>& keys) {
-    const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) return false;
-    const std::string_view key = vault::trim_blanks(line.substr(0, colon));
-    return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return vault::equals_ascii_nocase(k, key); });
-}
-
 // A secret field 30 high without icon or clear button; the first one of a body asks for the
 // keyboard focus once.
 void passphrase_field(const KitContext& kit, Id id, SecretText& text, std::string_view placeholder, bool first,
@@ -159,34 +141,6 @@ void change_passphrase_body(const KitContext& kit, dialog_kind::ChangePassphrase
 float unlocking_fraction(double t) { return static_cast<float>(0.5 - 0.5 * std::cos(1.6 * t)); }
 
 void unlocking_body(const KitContext& kit, double t) { progress_bar(kit, unlocking_fraction(t), kit.theme.accent); }
-
-std::string strip_front_matter_keys(std::string_view text, const std::vector<std::string>& keys) {
-    if (keys.empty() || text.substr(0, 3) != "---") return std::string(text);
-    std::string out;
-    out.reserve(text.size());
-    bool inside = true;
-    bool first = true;
-    for (std::string_view line : split_lines(text)) {
-        if (first) {
-            first = false;
-            out += line;
-            continue;
-        }
-        if (inside) {
-            if (is_fence(without_ending(line))) {
-                inside = false;
-            } else if (key_listed(without_ending(line), keys)) {
-                continue;
-            }
-        }
-        out += line;
-    }
-    return out;
-}
-
-std::string split_front_matter(std::string_view text, const std::vector<std::string>& names) {
-    return strip_front_matter_keys(text, names);
-}
 
 std::optional<std::string> read_version_body(VersionsView& view, const HistoryStore& store, std::size_t position,
                                              const std::vector<std::string>& leave_out) {

@@ -13,6 +13,7 @@
 
 #include "app/process/area_state/pending_dialog.h"
 #include "core/history/history_store.h"
+#include "core/history/version_text.h"
 #include "ui/kit/gui/id.h"
 #include "ui/kit/basics/kit_context.h"
 
@@ -54,10 +55,5 @@ struct VersionsView {
 std::optional<std::string> read_version_body(VersionsView& view, const HistoryStore& store, std::size_t position,
                                              const std::vector<std::string>& leave_out);
 
-// The text less the front-matter lines whose key (before the first ":", trimmed) is one of
-// `keys`, ASCII case ignored; every other line, its own line ending included, stays.
-std::string strip_front_matter_keys(std::string_view text, const std::vector<std::string>& keys);
-// The same, as versions are kept and compared with the automatic properties' keys.
-std::string split_front_matter(std::string_view text, const std::vector<std::string>& names);
 
 }  // namespace tavrik

@@ -1,8 +1,8 @@
 #include "app/notes/documents/keep_version.h"
 
-#include "app/notes/dialogs/dialog_bodies.h"
 #include "app/notes/documents/auto_properties.h"
 #include "core/history/version_list.h"
+#include "core/history/version_text.h"
 
 namespace tavrik {
 
