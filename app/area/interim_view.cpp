@@ -20,15 +20,11 @@ void show_note(App& app, const std::filesystem::path& note, double now) {
 }
 
 std::optional<std::filesystem::path> first_note(const App& app) {
-    // The vault's own welcome note comes first, as the demo vault's does, then a note at the
-    // top: one in a folder may be a template or an archive.
+    // The vault's own welcome note comes first, as the demo vault's does.
     for (const VaultTreeNode& top : app.tree.nodes) {
         if (!top.is_folder() && top.path.filename() == "Welcome.md") return top.path;
     }
-    for (const VaultTreeNode& top : app.tree.nodes) {
-        if (!top.children && !top.unreadable && is_note_path(top.path.native())) return top.path;
-    }
-    // Else the first readable note in tree order.
+    // The first readable note in tree order.
     auto first_in = [](const auto& self, const std::vector<VaultTreeNode>& nodes) -> const VaultTreeNode* {
         for (const VaultTreeNode& node : nodes) {
             if (node.children) {
