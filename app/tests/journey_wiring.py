@@ -333,8 +333,9 @@ def rename_and_move(w, failures):
     wait_for(lambda: os.path.exists(os.path.join(v, "Later", "Topaz.md")))
     if not os.path.exists(os.path.join(v, "Later", "Topaz.md")) or os.path.exists(os.path.join(v, "Topaz.md")):
         failures.append("Move to… didn't move Topaz.md into Later")
-    # Links by name still find it where it went.
-    links_are(v, {"Alpha.md": ["[[Topaz]]"], "Beta.md": ["[link](Topaz.md)", "![[Topaz]]"]}, failures, "after Move to…")
+    # Links by name still find it where it went; a Markdown link names its new place by a path.
+    links_are(v, {"Alpha.md": ["[[Topaz]]"], "Beta.md": ["[link](Later/Topaz.md)", "![[Topaz]]"]}, failures,
+              "after Move to…")
 
     # Dragging Beta onto the folder, with the pointer off the rows (no hover card) and the scan
     # the move starts landed, which a busy machine may not have run yet.

@@ -1,5 +1,7 @@
 #include "core/vault/link_lookup.h"
 
+#include <span>
+
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -59,13 +61,13 @@ std::string path_part(std::string_view target) {
     return s;
 }
 
-// The paths s names, in the order they are tried: from folder, then from root, each as written
-// and with ".md". Stops at the first that `found` takes.
+// The paths s names, in the order they are tried: from folder, then (with from_root) from root,
+// each as written and with ".md". Stops at the first that `found` takes.
 template <typename Found>
 void probe_paths(const std::filesystem::path& root, const std::filesystem::path& folder, const std::string& s,
-                 Found&& found) {
+                 Found&& found, bool from_root = true) {
     const std::filesystem::path* bases[] = {&folder, &root};
-    for (const std::filesystem::path* base : bases) {
+    for (const std::filesystem::path* base : std::span(bases, from_root ? 2 : 1)) {
         for (int with_md = 0; with_md < 2; ++with_md) {
             if (found(joined_normal(*base, with_md ? s + ".md" : s))) return;
         }
@@ -73,13 +75,17 @@ void probe_paths(const std::filesystem::path& root, const std::filesystem::path&
 }
 
 // The file s names as a path.
-const std::string* file_at(const LinkLookup& lookup, const std::filesystem::path& folder, const std::string& s) {
+const std::string* file_at(const LinkLookup& lookup, const std::filesystem::path& folder, const std::string& s,
+                           bool from_root = true) {
     const std::string* hit = nullptr;
-    probe_paths(lookup.root, folder, s, [&](const std::string& probe) {
-        auto it = lookup.files.find(std::string_view(probe));
-        if (it != lookup.files.end()) hit = &*it;
-        return hit != nullptr;
-    });
+    probe_paths(
+        lookup.root, folder, s,
+        [&](const std::string& probe) {
+            auto it = lookup.files.find(std::string_view(probe));
+            if (it != lookup.files.end()) hit = &*it;
+            return hit != nullptr;
+        },
+        from_root);
     return hit;
 }
 
@@ -332,21 +338,25 @@ VaultTreeLinks read_vault_tree_with_links(Fs& fs, const std::filesystem::path& r
 }
 
 const std::string* resolve_link_by_path(const LinkLookup& lookup, const std::filesystem::path& folder,
-                                        std::string_view target) {
+                                        std::string_view target, bool from_root) {
     const std::string s = path_part(target);
-    return s.empty() ? nullptr : file_at(lookup, folder, s);
+    return s.empty() ? nullptr : file_at(lookup, folder, s, from_root);
 }
 
 std::optional<std::string> resolve_link_by_path_among(const std::filesystem::path& root,
                                                       const std::filesystem::path& folder, std::string_view target,
-                                                      const std::function<bool(const std::string&)>& is_file) {
+                                                      const std::function<bool(const std::string&)>& is_file,
+                                                      bool from_root) {
     const std::string s = path_part(target);
     if (s.empty()) return std::nullopt;
     std::optional<std::string> hit;
-    probe_paths(root, folder, s, [&](std::string probe) {
-        if (is_file(probe)) hit = std::move(probe);
-        return hit.has_value();
-    });
+    probe_paths(
+        root, folder, s,
+        [&](std::string probe) {
+            if (is_file(probe)) hit = std::move(probe);
+            return hit.has_value();
+        },
+        from_root);
     return hit;
 }
 

@@ -56,16 +56,18 @@ VaultTreeLinks read_vault_tree_with_links(Fs& fs, const std::filesystem::path& r
 const std::string* resolve_link(const LinkLookup& lookup, const std::filesystem::path& folder,
                                           std::string_view target);
 
-// resolve_link's path steps alone (next to the note, then from the root): what target names by
-// its path, never by a name.
+// resolve_link's path steps alone (next to the note, then, with from_root, from the root): what
+// target names by its path, never by a name. A Markdown link's path, as other readers follow it,
+// starts at the note's folder only.
 const std::string* resolve_link_by_path(const LinkLookup& lookup, const std::filesystem::path& folder,
-                                        std::string_view target);
+                                        std::string_view target, bool from_root = true);
 
 // resolve_link_by_path over files the lookup does not hold (the vault's files after a move, say):
 // the first path probed that `is_file` takes, as its text; none for none.
 std::optional<std::string> resolve_link_by_path_among(const std::filesystem::path& root,
                                                       const std::filesystem::path& folder, std::string_view target,
-                                                      const std::function<bool(const std::string&)>& is_file);
+                                                      const std::function<bool(const std::string&)>& is_file,
+                                                      bool from_root = true);
 
 // The folder links of a note are resolved from: its parent, or the root when it has none.
 std::filesystem::path link_folder_of(const LinkLookup& lookup, const std::filesystem::path& note);

@@ -104,6 +104,10 @@ bool names_by_path(const NoteLink& link) {
 
 bool hits_file(const std::string* hit, const std::string& file) { return hit && *hit == file; }
 
+// Where a link's path starts for every reader: a Markdown link's at its note's folder, a wiki
+// link's there or at the vault's top.
+bool from_root(const NoteLink& link) { return link.kind == LinkKind::Wiki; }
+
 bool still_there(const App& app, const std::filesystem::path& path) {
     if (std::optional<std::string> inside = path_in_vault(app, path); inside && app.fs) return app.fs->exists(*inside);
     std::error_code ec;
@@ -290,9 +294,9 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
                 // is no path that any other reader of the file follows.
                 const std::filesystem::path here = link_folder_of(app.links, location);
                 const bool by_path =
-                    names_by_path(link) && hits_file(resolve_link_by_path(app.links, folder, written), *resolved);
+                    names_by_path(link) && hits_file(resolve_link_by_path(app.links, folder, written, from_root(link)), *resolved);
                 auto finds = [&](const std::string& target) {
-                    return hits_file(by_path ? resolve_link_by_path(app.links, here, target)
+                    return hits_file(by_path ? resolve_link_by_path(app.links, here, target, from_root(link))
                                              : resolve_link(app.links, here, target),
                                      *resolved);
                 };
@@ -313,7 +317,7 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
             // What it links to moved: a link that found its file by path must find it by path
             // at its new place, which the trailing segments alone miss when folders above them
             // changed too. The lookup knows the files as they were; `after_move` is where they are.
-            if (names_by_path(link) && hits_file(resolve_link_by_path(app.links, folder, written), *resolved)) {
+            if (names_by_path(link) && hits_file(resolve_link_by_path(app.links, folder, written, from_root(link)), *resolved)) {
                 const std::filesystem::path here = link_folder_of(app.links, location);
                 auto after_move = [&](const std::string& path) {
                     if (same_path(path, moved->native())) return true;
@@ -324,7 +328,7 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
                 };
                 auto finds = [&](const std::string& candidate) {
                     const std::optional<std::string> hit = resolve_link_by_path_among(
-                        app.links.root, here, resolvable(link, candidate), after_move);
+                        app.links.root, here, resolvable(link, candidate), after_move, from_root(link));
                     return hit && same_path(*hit, moved->native());
                 };
                 if (!finds(*target)) {

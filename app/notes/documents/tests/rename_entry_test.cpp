@@ -171,6 +171,9 @@ TEST(RenameEntry, AMovedNotesPathLinksKeepNamingTheirFilesByPath) {
          "[d](../Projects/Sub/Deep.md)"},
         {"Projects/Sub/Uses.md", "Archive/Uses.md", "Projects/Sub/Uses.md", "[[Deep]]", "[[Deep]]"},
         {"Projects/Sub/Uses.md", "Archive/Uses.md", "Projects/Sub/Uses.md", "[[../Plan]]", "[[Projects/Plan]]"},
+        // A note moved down: a Markdown path starts at its folder, a wiki path may start at the top.
+        {"Top.md", "Projects/Top.md", "Top.md", "[p](Projects/Sub/Deep.md)", "[p](Sub/Deep.md)"},
+        {"Top.md", "Projects/Top.md", "Top.md", "[[Projects/Sub/Deep]]", "[[Projects/Sub/Deep]]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.from) + " -> " + c.to + ": " + c.link);
