@@ -31,6 +31,7 @@
 #include "core/vault/note_path.h"
 #include "editor/drawing/drawing_view.h"
 #include "fs/fs_error.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 
@@ -40,12 +41,31 @@ using script::AskAnswer;
 namespace ask = script::ask;
 namespace answer = script::answer;
 
-bool note_exists(App& app, const std::filesystem::path& path) {
+// Why a script can't take the path as a note: none when it is one; the file system's own reason,
+// naming the path as the script wrote it, when what is there can't be looked at (a link out of
+// the vault); else an empty reason for nothing, or a folder, there.
+std::optional<std::string> not_a_note(App& app, const std::filesystem::path& path, std::string_view as_written) {
     std::optional<std::string> inside = path_in_vault(app, path);
-    if (!inside || !app.fs) return false;
+    if (!inside || !app.fs) return std::string();
     FsResult<FsMeta> meta = app.fs->metadata(*inside);
-    return meta && !meta->is_dir;
+    if (meta && !meta->is_dir) return std::nullopt;
+    if (meta || meta.kind() == FsErrorKind::not_found) return std::string();
+    std::string why = meta.error();
+    for (const std::string& named : {curly_quoted(lossy_utf8(path.string())), curly_quoted(*inside)}) {
+        if (why.starts_with(named)) return curly_quoted(as_written) + why.substr(named.size());
+    }
+    return why;
 }
+
+// The failure for a path that is no note, `missing` when nothing is there.
+std::optional<std::string> not_a_note(App& app, const std::filesystem::path& path, std::string_view as_written,
+                                      const std::string& missing) {
+    std::optional<std::string> why = not_a_note(app, path, as_written);
+    if (why && why->empty()) return missing;
+    return why;
+}
+
+std::string no_note(std::string_view as_written) { return "there's no note " + curly_quoted(as_written); }
 
 // Nothing when the note can't be read: a note that isn't there is no failure.
 AskAnswer read_note(App& app, const ask::ReadNote& q) {
@@ -85,8 +105,8 @@ AskAnswer write_note(App& app, std::string_view plugin, std::string_view as_writ
         plugin_log(app, plugin, 2, "Changed " + std::string(as_written));
         return answer::Done{};
     }
-    if (!note_exists(app, *path))
-        return answer::Failed{"there's no note " + curly_quoted(as_written) + "; notes::create makes one"};
+    if (std::optional<std::string> why = not_a_note(app, *path, as_written, no_note(as_written) + "; notes::create makes one"))
+        return answer::Failed{*why};
     if (FsResult<void> written = write_file(app, *path, text); !written)
         return answer::Failed{"couldn't write it: " + written.error()};
     // A read-only tab showing the note takes the new text from the file.
@@ -100,6 +120,9 @@ AskAnswer create_note(App& app, std::string_view plugin, std::string_view as_wri
     Result<std::filesystem::path> path = plugin_note_path(app, as_written);
     if (!path) return answer::Failed{path.error()};
     std::optional<std::string> inside = path_in_vault(app, *path);
+    // What is there but can't be looked at (a link out of the vault) gives its own reason.
+    if (std::optional<std::string> why = not_a_note(app, *path, as_written); inside && why && !why->empty())
+        return answer::Failed{*why};
     if (!inside || app.fs->exists(*inside)) return answer::Failed{"there's a note " + curly_quoted(as_written) + " already"};
     // The note's folders are made on the way.
     if (FsResult<void> written = write_file_for_script(app, *path, text); !written)
@@ -113,7 +136,7 @@ AskAnswer create_note(App& app, std::string_view plugin, std::string_view as_wri
 AskAnswer show_note(App& app, std::string_view plugin, std::string_view as_written, double now) {
     Result<std::filesystem::path> path = plugin_note_path(app, as_written);
     if (!path) return answer::Failed{path.error()};
-    if (!note_exists(app, *path)) return answer::Failed{"there's no note " + curly_quoted(as_written)};
+    if (std::optional<std::string> why = not_a_note(app, *path, as_written, no_note(as_written))) return answer::Failed{*why};
     open_vault_file(app, *path, now);
     plugin_log(app, plugin, 2, "Opened " + std::string(as_written));
     return answer::Done{};
@@ -124,7 +147,7 @@ AskAnswer show_note(App& app, std::string_view plugin, std::string_view as_writt
 AskAnswer rename_note(App& app, std::string_view plugin, const ask::RenameNote& q, double now) {
     Result<std::filesystem::path> from = plugin_note_path(app, q.path);
     if (!from) return answer::Failed{from.error()};
-    if (!note_exists(app, *from)) return answer::Failed{"there's no note " + curly_quoted(q.path)};
+    if (std::optional<std::string> why = not_a_note(app, *from, q.path, no_note(q.path))) return answer::Failed{*why};
     sidebar_item_action(app, *from, q.new_path, now);
     plugin_log(app, plugin, 2, "Renamed " + q.path + " to " + q.new_path);
     return answer::Done{};
@@ -133,7 +156,7 @@ AskAnswer rename_note(App& app, std::string_view plugin, const ask::RenameNote& 
 AskAnswer delete_note(App& app, std::string_view plugin, const ask::DeleteNote& q, double now) {
     Result<std::filesystem::path> path = plugin_note_path(app, q.path);
     if (!path) return answer::Failed{path.error()};
-    if (!note_exists(app, *path)) return answer::Failed{"there's no note " + curly_quoted(q.path)};
+    if (std::optional<std::string> why = not_a_note(app, *path, q.path, no_note(q.path))) return answer::Failed{*why};
     if (delete_to_trash(app, *path, false, now).kind == TrashOutcome::Kind::Failed)
         return answer::Failed{"couldn't move " + curly_quoted(q.path) + " to the Trash"};
     plugin_log(app, plugin, 2, "Moved " + q.path + " to the Trash");
@@ -207,9 +230,10 @@ AskAnswer front_document(const App& app, const std::vector<Open>& open) {
     return answer::Done{};
 }
 
-AskAnswer show_document(App& app, const Result<std::filesystem::path>& path, const std::string& missing, double now) {
+AskAnswer show_document(App& app, const Result<std::filesystem::path>& path, std::string_view as_written,
+                         const std::string& missing, double now) {
     if (!path) return answer::Failed{path.error()};
-    if (!note_exists(app, *path)) return answer::Failed{missing};
+    if (std::optional<std::string> why = not_a_note(app, *path, as_written, missing)) return answer::Failed{*why};
     open_vault_file(app, *path, now);
     return answer::Done{};
 }
@@ -256,9 +280,9 @@ AskAnswer board_ask(App& app, std::string_view plugin, const script::AppAsk& que
             } else if constexpr (std::is_same_v<Q, ask::CurrentDrawing>) {
                 return front_document(app, app.drawings);
             } else if constexpr (std::is_same_v<Q, ask::ShowBoard>) {
-                return show_document(app, plugin_board_path(app, q.path), "there's no board " + curly_quoted(q.path), now);
+                return show_document(app, plugin_board_path(app, q.path), q.path, "there's no board " + curly_quoted(q.path), now);
             } else if constexpr (std::is_same_v<Q, ask::ShowDrawing>) {
-                return show_document(app, plugin_drawing_path(app, q.path), "there's no drawing " + curly_quoted(q.path),
+                return show_document(app, plugin_drawing_path(app, q.path), q.path, "there's no drawing " + curly_quoted(q.path),
                                      now);
             } else {
                 return vault_ask(app, plugin, question);

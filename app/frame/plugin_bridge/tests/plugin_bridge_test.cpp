@@ -53,12 +53,22 @@ TEST_F(PluginBridgeTest, NoteAsksAreAnsweredOnTheVaultAndRefusedWithoutTheirPerm
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->value, PlainData(std::string("# Plan\n\n- [ ] one #work\n")));
 
+    // A note that is a link out of the vault is neither missing nor there already: every ask
+    // gives the same reason, and nothing outside is touched.
+    testing_app::write_file(homes.root / "outside.md", "kept\n");
+    std::filesystem::create_symlink(homes.root / "outside.md", vault / "Out.md");
+    const std::string out = "“Out” leads out of the vault";
+
     struct Row {
         script::AppAsk question;
         std::string failure;  // empty: done
     };
     const std::vector<Row> rows = {
         {ask::WriteNote{"Missing", "x"}, "there's no note “Missing”; notes::create makes one"},
+        {ask::WriteNote{"Out", "x"}, out},
+        {ask::CreateNote{"Out", "x"}, out},
+        {ask::ShowNote{"Out"}, out},
+        {ask::DeleteNote{"Out"}, out},
         {ask::WriteNote{"../outside", "x"}, "“../outside” isn't a path in the vault"},
         {ask::WriteNote{"/outside/x.md", "x"}, "“/outside/x.md” isn't a path in the vault"},
         {ask::CreateNote{"/outside/x.md", "x"}, "“/outside/x.md” isn't a path in the vault"},
@@ -88,7 +98,7 @@ TEST_F(PluginBridgeTest, NoteAsksAreAnsweredOnTheVaultAndRefusedWithoutTheirPerm
     const std::string blocked = failure_of(ask_once("a.writer", writer, ask::CreateNote{"Blocked/Child", "x"}));
     EXPECT_TRUE(blocked.starts_with("couldn't make it: ")) << blocked;
     EXPECT_FALSE(std::filesystem::exists(vault / "Projects" / "Plan.md")) << "moved to the Trash";
-    EXPECT_FALSE(std::filesystem::exists(homes.root / "outside.md"));
+    EXPECT_EQ(testing_app::read_file(homes.root / "outside.md"), "kept\n");
 }
 
 TEST_F(PluginBridgeTest, ReadingAMissingNoteGivesNothingAndAPathThatIsntANoteFails) {
