@@ -30,7 +30,7 @@ TEST(Quit, AFailedSaveStopsTheQuitAndListsTheNote) {
     const auto* dialog = std::get_if<dialog_kind::CouldntSaveBeforeQuit>(&*v.app.pending_dialog);
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(dialog->errors.size(), 1u);
-    EXPECT_TRUE(dialog->errors[0].starts_with("\u201cPlan.md\u201d: ")) << dialog->errors[0];
+    EXPECT_EQ(dialog->errors[0], "\u201cPlan.md\u201d: is a directory");
     EXPECT_TRUE(v.app.notes.at(0).unsaved());
 
     // Once the note can be written the quit goes through.
@@ -42,12 +42,18 @@ TEST(Quit, AFailedSaveStopsTheQuitAndListsTheNote) {
 }
 
 TEST(Quit, FailureTextsNameTheFile) {
+    // The file's whole path in front of its error is not said again; another path stays.
     const std::vector<SaveFailure> failures{{"/v/Projects/Plan.md", "disk full"},
                                             {"/", "no room"},
-                                            {std::filesystem::path("/v/bad\xff.md"), "gone"}};
+                                            {std::filesystem::path("/v/bad\xff.md"), "gone"},
+                                            {"/v/A.md", "\u201c/v/A.md\u201d: permission denied"},
+                                            {"/v/B.md", "\u201c/v/B.md\u201d is larger than 8 MB"},
+                                            {"/v/C.md", "\u201c/v\u201d: read-only file system"}};
     EXPECT_EQ(failure_texts(failures),
               (std::vector<std::string>{"\u201cPlan.md\u201d: disk full", "\u201c/\u201d: no room",
-                                        "\u201cbad\uFFFD.md\u201d: gone"}));
+                                        "\u201cbad\uFFFD.md\u201d: gone", "\u201cA.md\u201d: permission denied",
+                                        "\u201cB.md\u201d: is larger than 8 MB",
+                                        "\u201cC.md\u201d: \u201c/v\u201d: read-only file system"}));
 }
 
 }  // namespace
