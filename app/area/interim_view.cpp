@@ -1,6 +1,7 @@
 #include "app/area/interim_view.h"
 
 #include "app/notes/documents/note_tabs.h"
+#include "app/notes/note_ops/new_note.h"
 #include "app/process/record/app.h"
 #include "core/vault/note_path.h"
 
@@ -24,18 +25,24 @@ std::optional<std::filesystem::path> first_note(const App& app) {
     for (const VaultTreeNode& top : app.tree.nodes) {
         if (!top.is_folder() && top.path.filename() == "Welcome.md") return top.path;
     }
-    // The first readable note in tree order.
-    auto first_in = [](const auto& self, const std::vector<VaultTreeNode>& nodes) -> const VaultTreeNode* {
+    // The first readable note in tree order, one in the templates folder only when there is no
+    // other: a template is no note to start on.
+    const std::optional<std::filesystem::path> templates = templates_folder_path(app);
+    auto first_in = [&](const auto& self, const std::vector<VaultTreeNode>& nodes,
+                        bool skip_templates) -> const VaultTreeNode* {
         for (const VaultTreeNode& node : nodes) {
             if (node.children) {
-                if (const VaultTreeNode* found = self(self, *node.children)) return found;
+                if (skip_templates && templates && same_path(node.path.native(), templates->native())) continue;
+                if (const VaultTreeNode* found = self(self, *node.children, skip_templates)) return found;
             } else if (!node.unreadable && is_note_path(node.path.native())) {
                 return &node;
             }
         }
         return nullptr;
     };
-    if (const VaultTreeNode* found = first_in(first_in, app.tree.nodes)) return found->path;
+    for (const bool skip_templates : {true, false}) {
+        if (const VaultTreeNode* found = first_in(first_in, app.tree.nodes, skip_templates)) return found->path;
+    }
     return std::nullopt;
 }
 
