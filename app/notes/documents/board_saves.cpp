@@ -8,6 +8,7 @@
 #include "app/process/record/app.h"
 #include "core/dates/dates.h"
 #include "core/vault/trash.h"
+#include "shared/blake3.h"
 #include "shared/utf8.h"
 
 namespace tavrik {
@@ -15,14 +16,17 @@ namespace {
 
 // Another program changed the file since the tab last read or wrote it, while the tab had edits
 // of its own (without them it is read again): that text goes to Recently deleted before this one
-// replaces it, so neither is lost. True when it went there.
+// replaces it, so neither is lost. A file only touched, or holding what the tab last read or
+// wrote, is no change. True when it went there.
 bool keep_outside_text(App& app, const OpenBoard& record, const std::string& text) {
     if (!record.file_stamp || !app.fs) return false;
     const std::optional<FileStamp> stamp = modified_time(app, record.path);
     if (!stamp || *stamp == *record.file_stamp) return false;
     const std::optional<std::string> inside = path_in_vault(app, record.path);
     if (!inside) return false;
-    if (FsResult<std::string> there = app.fs->read(*inside); !there || *there == text) return false;
+    FsResult<std::string> there = app.fs->read(*inside);
+    if (!there || *there == text) return false;
+    if (record.file_digest && blake3(*there) == *record.file_digest) return false;
     return move_to_trash(*app.fs, *inside, unix_now()).ok();
 }
 
@@ -44,6 +48,7 @@ std::optional<std::string> save_record(App& app, OpenBoard& record, bool drawing
                    now);
     }
     record.file_stamp = modified_time(app, record.path);
+    record.file_digest = blake3(text);
     record.saved_revision = revision;
     // Its preview in notes and cards is drawn again from the saved file.
     forget_picture(*app.images, record.path.string());

@@ -131,6 +131,7 @@ void open_board_like(App& app, std::vector<Record>& list, const std::filesystem:
     ++app.next_tab_id;
     Record record;
     record.file_stamp = stamp;
+    record.file_digest = blake3(*text);
     record.path = path;
     record.editor = std::move(*editor);
     record.tab_id = tab;

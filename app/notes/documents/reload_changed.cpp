@@ -95,6 +95,7 @@ void reload_boards(App& app, std::vector<Record>& list, std::vector<std::string>
                        now);
             continue;
         }
+        record.file_digest = blake3(*text);
         if (reload != BoardEditor::Reload::Replaced) continue;
         if (const std::size_t lost = record.editor->losses(); lost > 0) post_read_only_board(app, record.path, lost, now);
         record.saved_revision = record.editor->revision();

@@ -22,6 +22,7 @@
 #include "editor/board/board_ui.h"
 #include "core/vault/note_entry.h"
 #include "core/vault/vault_tree.h"
+#include "shared/blake3.h"
 #include "shared/result.h"
 #include "ui/kit/fonts/font_face.h"
 #include "ui/kit/theme/theme.h"
@@ -139,6 +140,7 @@ std::shared_ptr<BoardFiles> board_and_drawing_files(const Theme& theme, const Fo
 
 struct OpenBoard {
     std::optional<FileStamp> file_stamp;
+    std::optional<Blake3Digest> file_digest;  // of the text as last read or written
     std::filesystem::path path;
     std::unique_ptr<BoardEditor> editor;
     TabId tab_id = 0;

@@ -92,11 +92,22 @@ public:
 
 struct ReloadVault : testing_app::TempVault {
     double clock = 100.0;  // the frame clock the checks are handed
+    std::shared_ptr<TextBoards> boards;  // set by the first open_board
     ReloadVault() : TempVault("tavrik-reload") {}
     OpenNote& open(const std::string& name, const std::string& text) {
         write_file(root / name, text);
         open_document(app, root / name, true, {}, clock);
         return app.notes.back();
+    }
+    // A board or drawing (by its name's extension) holding that text, opened as a TextBoard.
+    TextBoard& open_board(const std::string& name, const std::string& text) {
+        if (!boards) {
+            boards = std::make_shared<TextBoards>();
+            app.board_files = boards;
+        }
+        write_file(root / name, text);
+        open_document(app, root / name, true, {}, clock);
+        return *boards->last;
     }
     void check(bool force = true) {
         clock += 1.0;
@@ -256,14 +267,8 @@ TEST(ReloadChanged, ANoteReadAgainKeepsVersionsOfBothTextsWhenItHadNone) {
 
 TEST(ReloadChanged, BoardsAndDrawingsReadAgainUnlessChangedOrUnreadable) {
     ReloadVault v;
-    auto files = std::make_shared<TextBoards>();
-    v.app.board_files = files;
-    write_file(v.root / "plan.canvas", "one");
-    open_document(v.app, v.root / "plan.canvas", true, {}, 0);
-    TextBoard* board = files->last;
-    write_file(v.root / "sketch.excalidraw", "lines");
-    open_document(v.app, v.root / "sketch.excalidraw", true, {}, 0);
-    TextBoard* drawing = files->last;
+    TextBoard* board = &v.open_board("plan.canvas", "one");
+    TextBoard* drawing = &v.open_board("sketch.excalidraw", "lines");
 
     rewrite(v.root / "plan.canvas", "not a board", 5);
     v.check();
@@ -292,11 +297,7 @@ TEST(ReloadChanged, BoardsAndDrawingsReadAgainUnlessChangedOrUnreadable) {
 // text, and the other program's goes to Recently deleted, from where it can be put back.
 TEST(ReloadChanged, ABoardChangedOnBothSidesKeepsTheOtherInRecentlyDeleted) {
     ReloadVault v;
-    auto files = std::make_shared<TextBoards>();
-    v.app.board_files = files;
-    write_file(v.root / "plan.canvas", "one");
-    open_document(v.app, v.root / "plan.canvas", true, {}, 0);
-    TextBoard* board = files->last;
+    TextBoard* board = &v.open_board("plan.canvas", "one");
     board->text = "mine";
     board->edit();
     rewrite(v.root / "plan.canvas", "theirs", 5);
@@ -319,6 +320,61 @@ TEST(ReloadChanged, ABoardChangedOnBothSidesKeepsTheOtherInRecentlyDeleted) {
     ASSERT_EQ(save_board(v.app, 0, v.clock), std::nullopt);
     EXPECT_EQ(list_trash(*v.app.fs).size(), 1u);
     EXPECT_EQ(read_file(v.root / "plan.canvas"), "mine again");
+}
+
+// Only text that differs from what the tab last read or wrote counts as changed outside: a file
+// merely touched, or holding the tab's own last save, is written over with nothing trashed.
+TEST(ReloadChanged, ABoardSaveTrashesOnlyTextTheTabNeverHad) {
+    enum class Outside { nothing, touch, rewrite };
+    struct Case {
+        const char* name;
+        const char* file;
+        bool saved_first;  // edited and saved once ("first") before the other program's step
+        Outside outside;
+        std::string theirs;  // what a rewrite writes
+        std::vector<std::string> trashed;
+    };
+    const Case cases[] = {
+        {"board saved twice", "plan.canvas", true, Outside::nothing, "", {}},
+        {"board touched after opening", "plan.canvas", false, Outside::touch, "", {}},
+        {"drawing touched after opening", "sketch.excalidraw", false, Outside::touch, "", {}},
+        {"board touched after its own save", "plan.canvas", true, Outside::touch, "", {}},
+        {"board rewritten with its own save", "plan.canvas", true, Outside::rewrite, "first", {}},
+        {"board changed after its own save", "plan.canvas", true, Outside::rewrite, "theirs", {"theirs"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReloadVault v;
+        const std::filesystem::path path = v.root / c.file;
+        TextBoard& board = v.open_board(c.file, "one");
+        const auto save = [&] {
+            return c.file == std::string_view("plan.canvas") ? save_board(v.app, 0, v.clock)
+                                                            : save_drawing(v.app, 0, v.clock);
+        };
+        if (c.saved_first) {
+            board.text = "first";
+            board.edit();
+            ASSERT_EQ(save(), std::nullopt);
+        }
+        board.text = "mine";
+        board.edit();
+        if (c.outside == Outside::rewrite) rewrite(path, c.theirs, 5);
+        if (c.outside == Outside::touch)
+            std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+        v.check();
+        ASSERT_EQ(board.text, "mine") << "unsaved: not read again";
+        ASSERT_EQ(save(), std::nullopt);
+        EXPECT_EQ(read_file(path), "mine");
+        std::vector<std::string> trashed;
+        for (const TrashItem& item : list_trash(*v.app.fs)) {
+            const std::optional<std::string> file = trash_item_file(item);
+            ASSERT_TRUE(file);
+            FsResult<std::string> text = v.app.fs->read(*file);
+            trashed.push_back(text ? *text : "?");
+        }
+        EXPECT_EQ(trashed, c.trashed);
+        EXPECT_EQ(v.app.status.text.has_value(), !c.trashed.empty()) << v.app.status.text.value_or("");
+    }
 }
 
 TEST(ReloadChanged, AVaultNotOnDiskNeverReloads) {
