@@ -7,6 +7,7 @@
 #include "core/markdown/unicode_text.h"
 #include "editor/caret/caret_moves.h"
 #include "editor/input/editor_events.h"
+#include "editor/layout/layout_note.h"
 #include "editor/menus/slash_menu.h"
 #include "editor/parse/fold_regions.h"
 #include "editor/input/table_hooks.h"
@@ -98,7 +99,32 @@ void select_whole_lines(NoteEditor& e) {
 void add_cursor_vertical(NoteEditor& e, LineLayout& layout, bool up) {
     const Selection primary = e.doc.primary_selection();
     VerticalTarget t = row_step(e, layout, primary.head, primary.goal_x, up);
+    // A caret in the front matter behind its summary would show the block as text.
+    const std::optional<CharIdx> body = note_layout::body_below_summary(e);
+    if (body && t.position < *body) t.position = *body;
     e.doc.add_selection(Selection{t.position, t.position, t.goal_x});
+}
+
+void select_next_occurrence(NoteEditor& e) {
+    Document& doc = e.doc;
+    const std::optional<CharIdx> body = note_layout::body_below_summary(e);
+    const Selection primary = doc.primary_selection();
+    const std::vector<Selection> before = doc.selections();
+    const std::size_t before_primary = doc.primary();
+    doc.select_next_occurrence();
+    if (!body || primary.is_empty() || doc.primary_selection().start() >= *body) return;
+    // The wrap-around found the text in the front matter behind its summary: it searches again
+    // from the body's start instead.
+    doc.set_selections(before, before_primary);
+    const Rope& r = doc.rope();
+    const std::size_t hit = r.to_string().find(r.slice(primary.start(), primary.end()),
+                                               r.char_to_byte(*body).value);
+    if (hit == std::string::npos) return;
+    const CharIdx u = r.byte_to_char(ByteIdx(hit));
+    const CharIdx v = u + (primary.end() - primary.start());
+    for (const Selection& s : doc.selections())
+        if (s.start() == u && s.end() == v) return;
+    doc.add_selection(Selection{u, v, std::nullopt});
 }
 
 std::optional<CharIdx> footnote_definition_position(const NoteEditor& e, std::string_view label) {
@@ -215,7 +241,7 @@ void run_editor_command(NoteEditor& e, NoteEditorContext& ctx, Command c) {
     case Command::Divider: place_snippet(e, "\n---\n$0", true); break;
     case Command::SelectAll: doc.select_all(); break;
     case Command::SelectLine: select_whole_lines(e); break;
-    case Command::SelectNextOccurrence: doc.select_next_occurrence(); break;
+    case Command::SelectNextOccurrence: select_next_occurrence(e); break;
     case Command::AddCursorAbove: add_cursor_vertical(e, ctx.layout, true); break;
     case Command::AddCursorBelow: add_cursor_vertical(e, ctx.layout, false); break;
     default: break;

@@ -39,7 +39,11 @@ void set_editor_selection(NoteEditor& editor, CharIdx anchor, CharIdx head);
 void insert_snippet_ask(NoteEditor& editor, std::string_view text);
 
 void select_whole_lines(NoteEditor& editor);
+// The commands that add a selection put none into the front matter behind its summary row:
+// a caret added above the body goes to the body's start, and the next occurrence is not
+// looked for in the hidden block.
 void add_cursor_vertical(NoteEditor& editor, LineLayout& layout, bool up);
+void select_next_occurrence(NoteEditor& editor);
 
 // The position after a footnote definition's "]:" and the blanks after it.
 std::optional<CharIdx> footnote_definition_position(const NoteEditor& editor, std::string_view label);

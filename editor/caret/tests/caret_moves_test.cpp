@@ -108,9 +108,11 @@ TEST(CaretMoves, WordDeletion) {
 }
 
 // While the front matter shows as its properties summary none of its text is on screen, and
-// no move puts a caret into it: the caret stops at the start of the body. Once a caret is in
-// the block (it then shows as text), or the setting shows it as text, moves go through it.
+// no move or added caret puts a caret into it: the caret stops at the start of the body. Once a
+// caret is in the block (it then shows as text), or the setting shows it as text, moves go
+// through it.
 TEST(CaretMoves, NoMoveGoesIntoTheFrontMatterBehindItsSummary) {
+    using commands::Command;
     const std::string fm = "---\ntitle: a\n---\n";
     struct Case {
         const char* name;
@@ -119,8 +121,11 @@ TEST(CaretMoves, NoMoveGoesIntoTheFrontMatterBehindItsSummary) {
         Modifiers modifiers;
         std::string after;
         bool as_text = false;
+        // Run in place of the key (as its chord would run it).
+        std::optional<Command> command;
     };
     const Modifiers shift = mods(false, true);
+    const Modifiers cmd_alt = mods(true, false, true);
     const std::vector<Case> cases = {
         {"Ctrl+Home", fm + "bo\u2038dy\nmore", Key::Home, mods(true), fm + "\u2038body\nmore"},
         {"Ctrl+Shift+Home", fm + "bo\u2038dy\nmore", Key::Home, mods(true, true), fm + "\u00bbbo\u00abdy\nmore"},
@@ -142,12 +147,31 @@ TEST(CaretMoves, NoMoveGoesIntoTheFrontMatterBehindItsSummary) {
          "\u2038" + fm + "body", true},
         {"Up with properties shown as text", fm + "bo\u2038dy", Key::ArrowUp, {}, "---\ntitle: a\n--\u2038-\nbody",
          true},
+        {"a caret added above the first body line", fm + "bo\u2038dy\nmore", Key::ArrowUp, cmd_alt,
+         fm + "\u2038bo\u2038dy\nmore", false, Command::AddCursorAbove},
+        {"a caret added above the body start merges", fm + "\u2038body", Key::ArrowUp, cmd_alt, fm + "\u2038body",
+         false, Command::AddCursorAbove},
+        {"a caret added below as ever", fm + "bo\u2038dy\nmore", Key::ArrowDown, cmd_alt,
+         fm + "bo\u2038dy\nmo\u2038re", false, Command::AddCursorBelow},
+        {"a caret added above with properties shown as text", fm + "bo\u2038dy", Key::ArrowUp, cmd_alt,
+         "---\ntitle: a\n--\u2038-\nbo\u2038dy", true, Command::AddCursorAbove},
+        {"the next occurrence wraps around to the body", fm + "a x \u00aba\u00bb", Key::D, mods(true),
+         fm + "\u00aba\u00bb x \u00aba\u00bb", false, Command::SelectNextOccurrence},
+        {"the next occurrence only in the block adds nothing", fm + "x \u00aba\u00bb", Key::D, mods(true),
+         fm + "x \u00aba\u00bb", false, Command::SelectNextOccurrence},
+        {"the next occurrence in the block shown as text", fm + "x \u00aba\u00bb", Key::D, mods(true),
+         "---\ntitle: \u00aba\u00bb\n---\nx \u00aba\u00bb", true, Command::SelectNextOccurrence},
     };
     for (const Case& c : cases) {
         EditorFixture f(c.before);
         f.editor.focused = true;
         f.editor.properties_as_text = c.as_text;
-        press(f, c.key, c.modifiers);
+        if (c.command) {
+            run_editor_command(f.editor, *f.ctx, *c.command);
+            parse_note(f.editor, f.params);
+        } else {
+            press(f, c.key, c.modifiers);
+        }
         EXPECT_EQ(f.marks(), c.after) << c.name;
     }
 
