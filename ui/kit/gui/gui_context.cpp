@@ -146,25 +146,34 @@ std::size_t pass_cut(const InputEvents& events, const std::vector<Key>& tapped,
     std::vector<Key> pressed = tapped;
     std::vector<PointerButton> buttons = tapped_buttons;
     bool typed = false;
+    // A pointer button pressed or let go of: it moves the caret, and readers take the pointer
+    // before the keys, so text and keys after it wait for the next pass.
+    bool clicked = false;
     for (std::size_t i = 0; i < events.size(); ++i) {
         const InputEvent& e = events[i];
         switch (e.kind) {
         case InputEvent::Kind::Text:
+            if (clicked) return before_its_modifiers(events, i);
             typed = true;
             break;
         case InputEvent::Kind::Ime:
-            if (e.ime == ImePhase::Commit) typed = true;
+            if (e.ime != ImePhase::Commit) break;
+            if (clicked) return before_its_modifiers(events, i);
+            typed = true;
             break;
         case InputEvent::Kind::PointerButton:
             // A double click's second press, or a press after the button's release here: ImGui
             // takes one state of a button a pass, and a release and a press in one are no press.
             if (e.pressed && std::find(buttons.begin(), buttons.end(), e.button) != buttons.end()) return i;
+            // The text typed before it goes where the caret was.
+            if (typed) return before_its_modifiers(events, i);
             buttons.push_back(e.button);
+            clicked = true;
             break;
         case InputEvent::Kind::Copy:
         case InputEvent::Kind::Cut:
         case InputEvent::Kind::Paste:
-            if (typed) return before_its_modifiers(events, i);
+            if (typed || clicked) return before_its_modifiers(events, i);
             return command_end(events, i, true);
         case InputEvent::Kind::Key: {
             if (!e.pressed) {
@@ -178,13 +187,14 @@ std::size_t pass_cut(const InputEvents& events, const std::vector<Key>& tapped,
             if (is_modifier_key(e.key)) break;
             const bool chord = is_chord(e.modifiers);
             if (!chord && typing_key(e.key)) {
+                if (clicked) return before_its_modifiers(events, i);
                 typed = true;
                 break;
             }
             // Any other key acts on the text. A pass's readers take text before keys (ImGui's
             // text editor) or chords before both (the chord stage runs ahead of the editor), so
             // the key waits for the text typed before it, and what follows waits for the key.
-            if (typed) return before_its_modifiers(events, i);
+            if (typed || clicked) return before_its_modifiers(events, i);
             return command_end(events, i, chord);
         }
         default:

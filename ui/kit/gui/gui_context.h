@@ -107,11 +107,13 @@ public:
     // A pass takes either typed text or one key that acts on it (an editing key such as Enter,
     // Backspace, Tab or an arrow, or a chord: a key pressed with Ctrl, Alt or the command key)
     // with its release; a second press of one key, and whatever follows, waits for the next
-    // pass, which is asked for. Readers of a pass take its keys in their own order (the chords
-    // run before the editor, ImGui's text editor takes text before keys), so this keeps the
-    // order pressed however many keys a frame brings: every widget, ImGui's text editor among
-    // them, sees each press, a field has its text before the key that ends it, and keys typed
-    // after a chord reach what the chord gave the focus to.
+    // pass, which is asked for. A pointer button's presses and releases wait for the text typed
+    // before them, and keys and text after them wait too; moves and the wheel never cut. Readers
+    // of a pass take its keys in their own order (the chords run before the editor, ImGui's text
+    // editor takes text before keys), so this keeps the order pressed however many keys a frame
+    // brings: every widget, ImGui's text editor among them, sees each press, a field has its
+    // text before the key that ends it, and keys typed after a chord reach what the chord gave
+    // the focus to.
     void begin_pass(FrameInput input);
     // Whether events wait for a later pass as above (on by default).
     void set_one_press_per_pass(bool on) { one_press_per_pass_ = on; }

@@ -98,5 +98,20 @@ TEST_F(KeyOrder, UndoPressedRightAfterTypingTakesThatTypingBack) {
     EXPECT_EQ(text(), kNote + "first");
 }
 
+// Typing, a click elsewhere and typing again, all in one frame: what was typed before the click
+// goes where the caret was, what follows it where the click put the caret.
+TEST_F(KeyOrder, AClickBetweenTypingInOneFrameTakesItsTurn) {
+    to_end();
+    const std::optional<ImRect> words = h.painted_rect("Some plain words.");
+    ASSERT_TRUE(words);
+    const ImVec2 at(words->Min.x + 1.0f, words->GetCenter().y);
+    h.type_keys("ab");
+    h.pointer_press(at);
+    h.pointer_release(at);
+    h.type_keys("cd");
+    drain();
+    EXPECT_EQ(text(), "# Order\n\ncdSome plain words.\nab");
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -88,7 +88,8 @@ TEST(PassCut, ASecondPressOfAPointerButtonWaits) {
         {"one click", {down, up, moved}, 3},
         {"a double click", {moved, down, up, down, up}, 3},
         {"two buttons", {down, right, up}, 3},
-        {"a key between", {down, up, E::key_event(Key::A, true), down}, 3},
+        {"a key between waits with the press after it", {down, up, E::key_event(Key::A, true), down}, 2},
+        {"a modifier key between", {down, up, E::key_event(Key::ShiftLeft, true, test_keys::shift_only()), down}, 3},
         // The first press came a pass before: its release and the second press are cut apart.
         {"a double click's release and second press", {up, moved, down, up}, 2},
         {"another button's release", {E::pointer_button({10, 10}, PointerButton::Secondary, false), down}, 2},
@@ -99,9 +100,10 @@ TEST(PassCut, ASecondPressOfAPointerButtonWaits) {
     EXPECT_TRUE(tapped_buttons({down, right}).empty());
 }
 
-// Typed text and the keys that act on it never share a pass, and a pass holds one such key:
-// whoever reads the pass (ImGui's editor takes text before keys, the chord stage runs before
-// the editor) sees them in the order pressed.
+// Typed text and the keys and clicks that act on it never share a pass, and a pass holds one
+// such key: whoever reads the pass (ImGui's editor takes text before keys, the chord stage runs
+// before the editor, the note editor takes the pointer before keys) sees them in the order
+// pressed.
 TEST(PassCut, TypingAndTheKeysThatActOnItTakeTurns) {
     using E = InputEvent;
     const Modifiers ctrl = Modifiers::ctrl_only();
@@ -123,6 +125,13 @@ TEST(PassCut, TypingAndTheKeysThatActOnItTakeTurns) {
     paste.key = Key::V;
     paste.modifiers = ctrl;
     const E v_up = E::key_event(Key::V, false, ctrl);
+    const E b = E::key_event(Key::B, true);
+    const E down = E::pointer_button({10, 10}, PointerButton::Primary, true);
+    const E up = E::pointer_button({10, 10}, PointerButton::Primary, false);
+    Modifiers alt;
+    alt.alt = true;
+    const E alt_down = E::key_event(Key::AltLeft, true, alt);
+    const E alt_click = E::pointer_button({10, 10}, PointerButton::Primary, true, alt);
     const struct {
         const char* what;
         InputEvents events;
@@ -146,6 +155,19 @@ TEST(PassCut, TypingAndTheKeysThatActOnItTakeTurns) {
         {"typing, then a paste", {a, text, a_up, ctrl_down, paste}, 3},
         {"a paste, then typing", {ctrl_down, paste, v_up, ctrl_up, a}, 3},
         {"only modifiers before a key pressed again stay", {ctrl_down, ctrl_down}, 1},
+        {"typing, then a click", {a, text, a_up, down, up}, 3},
+        {"typing, a click, typing", {a, text, a_up, down, up, b, E::typed("b")}, 3},
+        {"a click, then typing", {down, up, b, E::typed("b")}, 2},
+        {"a click, then an input method's text", {down, up, E::commit("日本")}, 2},
+        {"a click, then Enter", {down, up, enter, enter_up}, 2},
+        {"a click, then Ctrl and a chord", {down, up, ctrl_down, ctrl_a}, 2},
+        {"a click, then a paste", {down, up, ctrl_down, paste}, 2},
+        {"typing, then Alt and an Alt+click", {a, text, alt_down, alt_click}, 2},
+        {"typing, then a release", {a, text, up}, 2},
+        {"moves and the wheel leave typing in one pass",
+         {a, text, E::pointer_moved({20, 10}), E::scroll({0, -3}), b, E::typed("b")},
+         6},
+        {"a drag keeps its moves", {down, E::pointer_moved({20, 10}), up, E::pointer_moved({30, 10})}, 4},
     };
     for (const auto& c : cases) EXPECT_EQ(pass_cut(c.events), c.cut) << c.what;
 }
