@@ -18,6 +18,20 @@
 namespace tavrik {
 namespace {
 
+// What a kit field is drawn with.
+struct FieldKit {
+    Theme theme = Theme::base_dark();
+    FontFace face = default_ui_face();
+    KitContext kit{theme, face};
+};
+
+// Frames until no events wait for a later pass (at most `most`, one at least), then one more.
+template <typename Draw>
+void frames_until_taken(Harness& h, const Draw& draw, int most) {
+    for (int i = 0; i < most && (h.gui().has_held_events() || i == 0); ++i) h.frame(draw);
+    h.frame(draw);
+}
+
 TEST(ConsumeKey, TakesOnePressWithExactlyTheModifiersAndLeavesTheRest) {
     Harness h;
     h.key(Key::ArrowUp);
@@ -175,9 +189,8 @@ TEST(PassCut, TypingAndTheKeysThatActOnItTakeTurns) {
 // Keys faster than the frames in an ImGui single-line field: whatever one frame brings, the
 // field ends with the text of the keys taken one a frame.
 TEST(PassCut, AFieldTakesOneFramesKeysInTheOrderPressed) {
-    const Theme theme = Theme::base_dark();
-    const FontFace face = default_ui_face();
-    const KitContext kit{theme, face};
+    const FieldKit field_kit;
+    const KitContext& kit = field_kit.kit;
     const Modifiers ctrl = Modifiers::ctrl_only();
     const struct {
         const char* what;
@@ -239,8 +252,7 @@ TEST(PassCut, AFieldTakesOneFramesKeysInTheOrderPressed) {
         };
         for (int i = 0; i < 3; ++i) h.frame(draw);
         c.keys(h);
-        for (int i = 0; i < 40 && (h.gui().has_held_events() || i == 0); ++i) h.frame(draw);
-        h.frame(draw);
+        frames_until_taken(h, draw, 40);
         EXPECT_EQ(text, c.want) << c.what;
     }
 }
@@ -249,9 +261,8 @@ TEST(PassCut, AFieldTakesOneFramesKeysInTheOrderPressed) {
 // the next one gets everything after it, its first character too.
 TEST(PassCut, TypingAfterTabInTheSameFrameReachesTheNextField) {
     Harness h(HarnessOptions{.one_press_per_pass = true});
-    const Theme theme = Theme::base_dark();
-    const FontFace face = default_ui_face();
-    const KitContext kit{theme, face};
+    const FieldKit field_kit;
+    const KitContext& kit = field_kit.kit;
     std::string find;
     std::string replace;
     const Id find_id = make_id("find");
@@ -265,8 +276,7 @@ TEST(PassCut, TypingAfterTabInTheSameFrameReachesTheNextField) {
     h.type_keys("replaceme");
     h.tap(Key::Tab);
     h.type_keys("REPLACED");
-    for (int i = 0; i < 40 && (h.gui().has_held_events() || i == 0); ++i) h.frame(draw);
-    h.frame(draw);
+    frames_until_taken(h, draw, 40);
     EXPECT_EQ(find, "replaceme");
     EXPECT_EQ(replace, "REPLACED");
 }
@@ -287,8 +297,7 @@ TEST(PassCut, ADoubleClickInOnePassIsADoubleClick) {
     h.pointer_release({40, 40});
     h.pointer_press({40, 40});
     h.pointer_release({40, 40});
-    for (int i = 0; i < 20 && (h.gui().has_held_events() || i == 0); ++i) h.frame(draw);
-    h.frame(draw);
+    frames_until_taken(h, draw, 20);
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(doubles, 1);
 }
@@ -318,8 +327,7 @@ TEST(PassCut, EveryPressReachesTheTextEditor) {
         h.push(InputEvent::key_event(Key::Backspace, true));
         h.push(InputEvent::key_event(Key::Backspace, false));
     }
-    for (int i = 0; i < 20 && (h.gui().has_held_events() || i == 0); ++i) h.frame(draw);
-    h.frame(draw);
+    frames_until_taken(h, draw, 20);
     EXPECT_EQ(text, "abcd");
     // Ctrl+A, Ctrl let go of and new text, all in one pass: the text replaces the selection.
     const Modifiers ctrl = Modifiers::ctrl_only();
@@ -328,8 +336,7 @@ TEST(PassCut, EveryPressReachesTheTextEditor) {
     h.push(InputEvent::key_event(Key::A, false, ctrl));
     h.push(InputEvent::key_event(Key::ControlLeft, false));
     h.type("new");
-    for (int i = 0; i < 20 && (h.gui().has_held_events() || i == 0); ++i) h.frame(draw);
-    h.frame(draw);
+    frames_until_taken(h, draw, 20);
     EXPECT_EQ(text, "new");
 }
 
@@ -337,9 +344,8 @@ TEST(PassCut, EveryPressReachesTheTextEditor) {
 // would drop the characters; they wait one pass and all land.
 TEST(PassCut, KeysTypedAsAFieldTakesTheFocusReachIt) {
     Harness h(HarnessOptions{.one_press_per_pass = true});
-    const Theme theme = Theme::base_dark();
-    const FontFace face = default_ui_face();
-    const KitContext kit{theme, face};
+    const FieldKit field_kit;
+    const KitContext& kit = field_kit.kit;
     std::string text;
     const Id id = make_id("field");
     bool focus = true;
