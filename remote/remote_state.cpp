@@ -193,20 +193,34 @@ void RemoteState::recount() {
 // ASCII letters in either case) whose copy isn't in the mirror yet: its picture size, or
 // 0 x 0 when the server gave none.
 std::optional<std::array<std::uint32_t, 2>> RemoteState::path_state(std::string_view name) {
+    std::lock_guard g(lock);
+    const std::optional<std::string> id = file_not_here(name);
+    if (!id) return std::nullopt;
+    return saved.nodes.at(*id).size.value_or(std::array<std::uint32_t, 2>{0, 0});
+}
+
+std::optional<std::string> RemoteState::fetch_failure(std::string_view name) {
+    std::lock_guard g(lock);
+    const std::optional<std::string> id = file_not_here(name);
+    if (!id) return std::nullopt;
+    auto w = wanted.find(*id);
+    if (w == wanted.end() || w->second.failure.empty()) return std::nullopt;
+    return w->second.failure;
+}
+
+std::optional<std::string> RemoteState::file_not_here(std::string_view name) {
     while (name.starts_with("./")) name.remove_prefix(2);
     while (name.starts_with("/")) name.remove_prefix(1);
-    const std::string wanted = ascii_uppercase(name);
-    std::lock_guard g(lock);
+    const std::string wanted_name = ascii_uppercase(name);
     paths();
     for (const auto& [path, id] : id_by_path) {
         const std::size_t slash = path.rfind('/');
         const std::string_view last = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-        if (path != name && ascii_uppercase(last) != wanted) continue;
-        const Local& l = saved.nodes.at(id);
-        if (l.kind != NodeKind::File) continue;
+        if (path != name && ascii_uppercase(last) != wanted_name) continue;
+        if (saved.nodes.at(id).kind != NodeKind::File) continue;
         const std::optional<std::string> vault_path = vault_path_from_text(path);
         if (!vault_path || disk.exists(*vault_path)) continue;
-        return l.size.value_or(std::array<std::uint32_t, 2>{0, 0});
+        return id;
     }
     return std::nullopt;
 }

@@ -105,6 +105,8 @@ public:
         std::uint64_t seq = 0;  // a page's change counter in the reply that listed it
         std::chrono::milliseconds backoff{0};
         std::chrono::steady_clock::time_point due;
+        // Why a file's latest try failed, as the window shows it; empty until a try failed.
+        std::string failure;
     };
     std::map<std::string, Wanted> wanted;
     // Per page, the node's change counter on the server when it last came down whole: a reply
@@ -182,6 +184,11 @@ public:
     // ASCII letters in either case) whose copy isn't in the mirror yet: its picture size, or
     // 0 x 0 when the server gave none.
     std::optional<std::array<std::uint32_t, 2>> path_state(std::string_view name);
+    // Why the latest download of such a file (found as `path_state` finds it) failed; none
+    // while none failed.
+    std::optional<std::string> fetch_failure(std::string_view name);
+    // The node of such a file (the caller holds the lock).
+    std::optional<std::string> file_not_here(std::string_view name);
     static void fetch_versions_thread(std::string page, std::shared_ptr<RemoteState> state);
     static void fetch_version_thread(std::string page, std::shared_ptr<RemoteState> state, std::uint64_t n);
     bool is_stopped();
@@ -260,8 +267,8 @@ public:
     // False when it has to be fetched again.
     bool download_file(const std::string& id, const std::map<std::string, std::string>& paths);
     // The download came or failed: a failed one is wanted again after the back-off (the
-    // caller holds the lock).
-    void note_download(const std::string& id, bool came);
+    // caller holds the lock). A file's failure says why; its first is told in a notice.
+    void note_download(const std::string& id, bool came, std::string why = {});
     // The wanted downloads that are due, tried again; the time until the next one is due.
     std::optional<std::chrono::milliseconds> retry_wanted();
     // Another thread had a good exchange with the server: a pull that failed is tried at once.

@@ -182,6 +182,7 @@ public:
     std::optional<std::array<std::uint32_t, 2>> path_state(std::string_view name) override {
         return state_->path_state(name);
     }
+    std::optional<std::string> fetch_failure(std::string_view name) override { return state_->fetch_failure(name); }
     void page_opened(std::string_view path) override { state_->live->page_opened(path); }
     void page_closed(std::string_view path) override { state_->live->page_closed(path); }
     std::optional<LiveSync> sync_page(std::string_view path, std::optional<std::string> text) override {

@@ -76,6 +76,9 @@ public:
     // hasn't reached this computer yet: its width and height, 0 x 0 when unknown. None when the
     // vault doesn't know it or its file is here.
     virtual std::optional<std::array<std::uint32_t, 2>> path_state(std::string_view name) = 0;
+    // Why the latest download of such a picture failed ("its bytes don't match", or the
+    // server's error); none while it hasn't failed. It is tried again all the same.
+    virtual std::optional<std::string> fetch_failure(std::string_view name) = 0;
     // An editor opened or closed the note at the path (live editing joins and leaves it).
     virtual void page_opened(std::string_view path) = 0;
     virtual void page_closed(std::string_view path) = 0;

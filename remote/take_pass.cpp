@@ -9,6 +9,16 @@
 
 namespace tavrik::remote {
 
+namespace {
+
+// A failed download's error as the window says why: the transport's own text, or the server's.
+std::string failure_reason(const ServerError& e) {
+    if (e.kind == ServerError::Kind::Unreachable) return "the server couldn't be reached (" + e.message + ")";
+    return e.text();
+}
+
+}  // namespace
+
 // One reply of the server applied: the records, then the mirror.
 void RemoteState::apply(const Changes& changes) {
     // The take thread and a deletion the server refused may both apply a reply: one at a time.
@@ -297,7 +307,7 @@ bool RemoteState::download_file(const std::string& id, const std::map<std::strin
         return true;
     }
     if (!whole) {
-        note_download(id, false);
+        note_download(id, false, bytes ? "its bytes don't match" : failure_reason(bytes.error()));
         return false;
     }
     note_download(id, true);
@@ -313,7 +323,7 @@ bool RemoteState::download_file(const std::string& id, const std::map<std::strin
 
 // The download came or failed: a failed one is wanted again after the back-off (the caller
 // holds the lock).
-void RemoteState::note_download(const std::string& id, bool came) {
+void RemoteState::note_download(const std::string& id, bool came, std::string why) {
     counts_stale = true;
     if (came) {
         wanted.erase(id);
@@ -322,6 +332,15 @@ void RemoteState::note_download(const std::string& id, bool came) {
     Wanted& w = wanted[id];
     w.backoff = w.backoff.count() == 0 ? timings.first_backoff : std::min(w.backoff * 2, timings.longest_backoff);
     w.due = clock->now() + w.backoff;
+    if (why.empty()) return;
+    if (w.failure.empty()) {
+        std::string name = id;
+        if (auto at = paths().find(id); at != paths().end()) name = at->second;
+        else if (auto node = saved.nodes.find(id); node != saved.nodes.end()) name = node->second.name;
+        const bool ended = why.ends_with('.') || why.ends_with('!') || why.ends_with('?');
+        queue_notice("“" + name + "” couldn't be fetched: " + why + (ended ? "" : ".") + " It will be tried again.");
+    }
+    w.failure = std::move(why);
 }
 
 

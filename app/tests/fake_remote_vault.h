@@ -74,6 +74,13 @@ public:
         if (it == on_server.end()) return std::nullopt;
         return it->second;
     }
+    // Why the download of a picture still on the server failed: path -> reason.
+    std::map<std::string, std::string> fetch_failures;
+    std::optional<std::string> fetch_failure(std::string_view name) override {
+        auto it = fetch_failures.find(std::string(name));
+        if (it == fetch_failures.end()) return std::nullopt;
+        return it->second;
+    }
     std::vector<std::string> opened, closed;
     void page_opened(std::string_view path) override { opened.emplace_back(path); }
     void page_closed(std::string_view path) override { closed.emplace_back(path); }

@@ -182,6 +182,72 @@ TEST_F(RemoteVault, AFailedDownloadIsFetchedAgain) {
     }
 }
 
+// A picture the server can't serve whole says why from its first failed download on, while it
+// waits to be tried again; one notice names it, however often the try fails; a later whole
+// serve brings it here.
+TEST_F(RemoteVault, APictureThatCantBeFetchedSaysWhyOnceUntilItComes) {
+    struct Case {
+        const char* what;
+        nlohmann::json fault;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"bytes that don't match", {{"kind", "status"}, {"status", 200}, {"body", "not the photo"}}, "its bytes don't match"},
+        {"an error answer", {{"kind", "status"}, {"status", 500}, {"body", R"({"error":"Broken."})"}}, "Broken."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VaultServer server;
+        TAVRIK_START_VAULT_SERVER(server);
+        server.add_team();
+        auto client = std::make_shared<Client>(server.address(), KeptEntry(keychain, c.what),
+                                               ClientConfig{.timeout = 1500ms, .long_poll_extra = 1000ms});
+        ASSERT_TRUE(client->sign_in("ann@example.org", "pw", {"d", "desk"}).ok());
+        nlohmann::json fault = c.fault;
+        fault["cmd"] = "fault";
+        fault["match"] = "/files/";
+        fault["count"] = 3;
+        server.must(fault);
+        server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "photo.png"}, {"kind", "file"}, {"width", 300},
+                     {"height", 200}, {"bytes_hex", hex_encode(std::string_view("photo bytes"))}, {"as", "bob"}});
+        std::filesystem::remove_all(home / "v1");
+        auto fs = open_remote(descriptor(server), client,
+                              {.long_poll = 1s, .poll_floor = 200ms, .first_backoff = 200ms, .longest_backoff = 800ms});
+        ASSERT_TRUE(fs.ok()) << fs.error();
+        RemoteVaultOps& ops = *(*fs)->as_remote();
+        ops.set_remote_waker(Waiter::waker(waiter));
+        std::vector<std::string> notices;
+        auto take = [&] {
+            for (std::string& n : ops.take_notices()) notices.push_back(std::move(n));
+        };
+
+        EXPECT_TRUE(waiter->until([&] {
+            take();
+            return ops.fetch_failure("photo.png") == c.why;
+        })) << ops.fetch_failure("photo.png").value_or("(none)");
+        EXPECT_EQ(ops.path_state("Photo.PNG"), (std::array<std::uint32_t, 2>{300, 200})) << "its place is kept";
+        EXPECT_EQ(ops.fetch_failure("Photo.PNG"), c.why);
+        EXPECT_EQ(ops.fetch_failure("other.png"), std::nullopt);
+
+        const auto mirror = home / "v1" / "vault" / "photo.png";
+        EXPECT_TRUE(waiter->until([&] {
+            take();
+            return read(mirror) == "photo bytes";
+        }, 20s));
+        EXPECT_EQ(ops.fetch_failure("photo.png"), std::nullopt);
+        EXPECT_EQ(ops.path_state("photo.png"), std::nullopt);
+        take();
+        const std::string told = "\u201cphoto.png\u201d couldn't be fetched: " + c.why +
+                                 (c.why.ends_with(".") ? "" : ".") + " It will be tried again.";
+        EXPECT_EQ(notices, std::vector<std::string>{told});
+        // Three failures, each tried again, and the whole serve.
+        std::size_t fetches = 0;
+        for (const auto& e : server.log()) fetches += e["path"].get<std::string>().find("/files/") != std::string::npos;
+        EXPECT_EQ(fetches, 4u);
+        fs->reset();
+    }
+}
+
 // A vault closed while a download is still wanted asks for that change again when it opens:
 // the state file keeps the change counter everything had come down to.
 TEST_F(RemoteVault, ADownloadStillWantedAtCloseComesAfterTheNextOpening) {

@@ -50,6 +50,15 @@ std::optional<PictureDims> remote_picture_size(Fs& fs, std::string_view path) {
     return PictureDims{static_cast<float>((*size)[0]), static_cast<float>((*size)[1])};
 }
 
+// Such a picture whose download failed: what its place says instead.
+std::optional<std::string> remote_picture_failure(Fs& fs, std::string_view path) {
+    RemoteVaultOps* remote = fs.as_remote();
+    if (!remote) return std::nullopt;
+    const std::optional<std::string> why = remote->fetch_failure(path);
+    if (!why) return std::nullopt;
+    return "Couldn't fetch image: " + *why;
+}
+
 // Video thumbnails through the guarded agent: one https GET to one of the thumbnail hosts.
 class ThumbnailFetcher final : public PictureFetcher {
 public:
@@ -89,6 +98,7 @@ void start_vault_pictures(App& app) {
     reset_picture_store(*app.images);
     app.images->fs = app.fs;
     app.images->size_elsewhere = remote_picture_size;
+    app.images->failed_elsewhere = remote_picture_failure;
 }
 
 }  // namespace tavrik

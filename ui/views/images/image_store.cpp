@@ -49,12 +49,17 @@ PictureLook failed_look(std::string_view text) {
 
 double retry_wait(std::uint32_t attempts) { return std::ldexp(1.0, static_cast<int>(std::min<std::uint32_t>(attempts, 6))); }
 
-// A picture still on its way keeps its place, asked again in half a second; nothing is stored.
+// A picture still on its way keeps its place, or says why its download failed, asked again in
+// half a second; nothing is stored.
 PictureLook placeholder_or_not_found(ImageStore& store, std::string_view source) {
     if (!store.fs || !store.size_elsewhere) return failed_look(image_not_found);
-    const std::optional<PictureDims> size = store.size_elsewhere(*store.fs, percent_decode(source));
+    const std::string path = percent_decode(source);
+    const std::optional<PictureDims> size = store.size_elsewhere(*store.fs, path);
     if (!size) return failed_look(image_not_found);
     if (store.repaint_after) store.repaint_after(0.5);
+    if (store.failed_elsewhere) {
+        if (std::optional<std::string> why = store.failed_elsewhere(*store.fs, path)) return failed_look(*why);
+    }
     PictureLook look;
     look.kind = PictureLook::Kind::Sized;
     look.width = size->width;

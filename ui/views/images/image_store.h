@@ -156,6 +156,9 @@ struct ImageStore {
     // brought to this computer yet (its server copy), 0 x 0 when unknown; none when the vault
     // doesn't know the path. Installed by the program; unset, such sources fail as not found.
     std::function<std::optional<PictureDims>(Fs& fs, std::string_view path)> size_elsewhere;
+    // For such a picture whose last download failed: the text shown in its place instead of
+    // its size; none while nothing failed.
+    std::function<std::optional<std::string>(Fs& fs, std::string_view path)> failed_elsewhere;
 };
 
 PictureLook request_image(ImageStore& store, std::string_view source, const std::optional<std::filesystem::path>& base,

@@ -1,9 +1,16 @@
-// The picture store following the settings frame by frame.
+// The picture store following the settings frame by frame, and a remote vault's pictures.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "app/notes/documents/note_tabs.h"
 #include "app/process/pictures/app_pictures.h"
 #include "app/process/record/app.h"
+#include "app/tests/app_fixture.h"
+#include "app/tests/fake_remote_vault.h"
+#include "ui/kit/paint/png_encode.h"
 #include "ui/views/images/image_store.h"
 
 namespace tavrik {
@@ -25,6 +32,46 @@ TEST(TakePictures, TheThumbnailFetcherFollowsTheLinkTitlesSetting) {
     app.settings.link_titles = false;
     take_pictures(app, 1.3, true);
     EXPECT_EQ(app.images->fetcher, nullptr);
+}
+
+// A remote vault's picture whose download failed says so in its place, with the reason, rather
+// than being on its way; once a later try brings it here, it is shown.
+TEST_F(AppFixture, ARemotePictureThatCouldntBeFetchedSaysWhyUntilItLands) {
+    testing_app::write_file(vault / "Trip.md", "# Trip\n\n![[beach.png]]\n");
+    build();
+    settle();
+    auto remote = std::make_shared<testing_app::FakeRemoteVault>(vault);
+    remote->on_server["beach.png"] = {300, 150};
+    app->fs = remote;
+    start_vault_pictures(*app);
+    open_document(*app, vault / "Trip.md", true, OpenOptions{}, 1.0);
+    for (int i = 0; i < 3; ++i) run_frame();
+    ASSERT_TRUE(h.painted_rect("A picture, on its way\u2026"));
+
+    remote->fetch_failures["beach.png"] = "its bytes don't match";
+    bool told = false;
+    for (int i = 0; i < 100 && !told; ++i) {
+        run_frame();
+        told = h.painted_rect("Couldn't fetch image: its bytes don't match").has_value();
+    }
+    EXPECT_TRUE(told) << "the reason in the picture's place";
+    EXPECT_FALSE(h.painted_rect("A picture, on its way\u2026"));
+
+    const std::optional<std::string> png = encode_png(30, 15, std::vector<std::uint8_t>(30 * 15 * 4, 200));
+    ASSERT_TRUE(png);
+    testing_app::write_file(vault / "beach.png", *png);
+    remote->on_server.clear();
+    remote->fetch_failures.clear();
+    ++remote->changes;
+    bool shown = false;
+    for (int i = 0; i < 600 && !shown; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        run_frame();
+        auto beach = app->images->pictures.find((vault / "beach.png").string());
+        shown = beach != app->images->pictures.end() && beach->second.kind == PictureEntry::Kind::Ready &&
+                !h.painted_rect("Couldn't fetch image: its bytes don't match");
+    }
+    EXPECT_TRUE(shown) << "the picture that came is shown";
 }
 
 }  // namespace

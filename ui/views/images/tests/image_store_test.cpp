@@ -159,15 +159,21 @@ TEST_F(ImageStoreTest, PicturesOutsideTheVaultAreRefused) {
     sfs::remove_all(outside);
 }
 
-// A picture the vault knows but hasn't brought here yet keeps a place of its size, asked again
-// in half a second; once its file lands and the vault is rescanned, it is shown.
+// A picture the vault knows but hasn't brought here yet keeps a place of its size (or, once its
+// download failed, says why), asked again in half a second; once its file lands and the vault
+// is rescanned, it is shown.
 TEST_F(ImageStoreTest, APictureStillOnTheServerKeepsItsPlaceUntilItLands) {
     std::vector<std::string> asked;
     store.size_elsewhere = [&](Fs& fs, std::string_view path) -> std::optional<PictureDims> {
         EXPECT_EQ(&fs, store.fs.get());
         asked.emplace_back(path);
         if (path == "notes/on its way.png") return PictureDims{640, 480};
-        if (path == "unsized.png") return PictureDims{0, 0};
+        if (path == "unsized.png" || path == "not whole.png") return PictureDims{0, 0};
+        return std::nullopt;
+    };
+    store.failed_elsewhere = [&](Fs& fs, std::string_view path) -> std::optional<std::string> {
+        EXPECT_EQ(&fs, store.fs.get());
+        if (path == "not whole.png" || path == "unknown.png") return "Couldn't fetch image: its bytes don't match";
         return std::nullopt;
     };
     std::vector<double> repaints;
@@ -177,11 +183,13 @@ TEST_F(ImageStoreTest, APictureStillOnTheServerKeepsItsPlaceUntilItLands) {
         PictureLook::Kind kind;
         float width, height;
         std::string message;
+        bool asked_again;
     };
     const Row rows[] = {
-        {"notes/on%20its%20way.png", PictureLook::Kind::Sized, 640, 480, ""},  // asked percent-decoded
-        {"unsized.png", PictureLook::Kind::Sized, 0, 0, ""},
-        {"unknown.png", PictureLook::Kind::Failed, 0, 0, "Image not found"},
+        {"notes/on%20its%20way.png", PictureLook::Kind::Sized, 640, 480, "", true},  // asked percent-decoded
+        {"unsized.png", PictureLook::Kind::Sized, 0, 0, "", true},
+        {"not%20whole.png", PictureLook::Kind::Failed, 0, 0, "Couldn't fetch image: its bytes don't match", true},
+        {"unknown.png", PictureLook::Kind::Failed, 0, 0, "Image not found", false},  // not the vault's
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.source);
@@ -193,7 +201,7 @@ TEST_F(ImageStoreTest, APictureStillOnTheServerKeepsItsPlaceUntilItLands) {
         EXPECT_EQ(look.height, row.height);
         EXPECT_EQ(look.message, row.message);
         EXPECT_EQ(asked.size(), 1u);
-        EXPECT_EQ(repaints, row.kind == PictureLook::Kind::Sized ? std::vector<double>{0.5} : std::vector<double>{});
+        EXPECT_EQ(repaints, row.asked_again ? std::vector<double>{0.5} : std::vector<double>{});
     }
     EXPECT_TRUE(store.pictures.empty()) << "nothing is kept for a picture that isn't here";
     // A picture found here never asks.
@@ -202,10 +210,12 @@ TEST_F(ImageStoreTest, APictureStillOnTheServerKeepsItsPlaceUntilItLands) {
     EXPECT_TRUE(asked.empty());
 
     write("notes/on its way.png", fx::solid_png(64, 48, 0, 0, 255));
+    write("not whole.png", fx::solid_png(32, 16, 0, 255, 0));
     refresh_pictures(store);
     const PictureLook landed = settle("notes/on%20its%20way.png");
     EXPECT_EQ(landed.kind, PictureLook::Kind::Ready);
     EXPECT_EQ(landed.width, 64);
+    EXPECT_EQ(settle("not%20whole.png").kind, PictureLook::Kind::Ready) << "a failed download tried again and come";
 
     // Without a vault file system nothing is asked.
     store.fs.reset();
