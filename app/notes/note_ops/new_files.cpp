@@ -152,6 +152,20 @@ FsResult<std::filesystem::path> create_with_free_name(const App& app, const std:
     return fs_error(FsErrorKind::already_exists, "every free name is taken");
 }
 
+namespace {
+
+// A note just written or found: the vault rescanned, the note open in a tab that is current.
+void open_new_note(App& app, const std::filesystem::path& path, bool name_from_title, double now) {
+    rescan_vault(app);
+    open_document(app, path, true, {}, now);
+    if (std::optional<std::size_t> index = note_index_of_path(app, path)) {
+        app.notes[*index].name_from_title = name_from_title;
+        place_tab(app, app.notes[*index].tab_id, now);
+    }
+}
+
+}  // namespace
+
 std::optional<std::filesystem::path> create_and_open(App& app, const std::filesystem::path& path,
                                                      std::string_view text, bool name_from_title, double now) {
     FsResult<std::filesystem::path> made = create_with_free_name(app, path, text);
@@ -159,13 +173,24 @@ std::optional<std::filesystem::path> create_and_open(App& app, const std::filesy
         set_status(app, "Couldn't create note: " + made.error(), now);
         return std::nullopt;
     }
-    rescan_vault(app);
-    open_document(app, *made, true, {}, now);
-    if (std::optional<std::size_t> index = note_index_of_path(app, *made)) {
-        app.notes[*index].name_from_title = name_from_title;
-        place_tab(app, app.notes[*index].tab_id, now);
-    }
+    open_new_note(app, *made, name_from_title, now);
     return *made;
+}
+
+std::optional<FixedNote> create_or_open_fixed(App& app, const std::filesystem::path& path, std::string_view text,
+                                              double now) {
+    FsResult<void> made = make_parent_folder(app, path);
+    std::optional<std::filesystem::path> found = made ? case_twin(app, path) : std::nullopt;
+    if (made && !found) {
+        made = write_new_file(app, path, text);
+        if (!made && made.kind() == FsErrorKind::already_exists) found = case_twin(app, path).value_or(path);
+    }
+    if (!made && !found) {
+        set_status(app, "Couldn't create note: " + made.error(), now);
+        return std::nullopt;
+    }
+    open_new_note(app, found.value_or(path), false, now);
+    return found ? FixedNote::found : FixedNote::made;
 }
 
 }  // namespace tavrik

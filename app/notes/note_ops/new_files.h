@@ -2,6 +2,7 @@
 // Making new files for the note operations: folders anywhere, free names, and writes that
 // never replace a file already there.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -49,5 +50,14 @@ FsResult<std::filesystem::path> create_with_free_name(const App& app, const std:
 // failure. The path written.
 std::optional<std::filesystem::path> create_and_open(App& app, const std::filesystem::path& path,
                                                      std::string_view text, bool name_from_title, double now);
+
+enum class FixedNote : std::uint8_t { made, found };
+
+// Writes a new note at a path that is its name (a periodic note's) and opens it as
+// create_and_open does, with name_from_title off. A file that took the path (in any case) by
+// then is opened as it is instead: nothing is written and no other name is tried. None, with
+// "Couldn't create note: {}", on failure.
+std::optional<FixedNote> create_or_open_fixed(App& app, const std::filesystem::path& path, std::string_view text,
+                                              double now);
 
 }  // namespace tavrik

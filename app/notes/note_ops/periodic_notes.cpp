@@ -51,12 +51,22 @@ void open_periodic_note(App& app, std::string_view kind, std::string_view folder
         const auto inside = vault_path_of(app.fs->root(), template_path);
         FsResult<FsMeta> meta = inside ? app.fs->metadata(*inside) : FsResult<FsMeta>(fs_other("outside"));
         if (meta && !meta->is_dir) {
-            start_template(app, template_path, template_target::NewNote{path, false}, date, now);
+            start_template(app, template_path, template_target::NewNote{path, false, std::string(kind)}, date, now);
             return;
         }
         set_status(app, "Couldn't read the " + std::string(kind) + " note template: it isn't in the vault", now);
     }
-    create_and_open(app, path, auto_properties_block(app), false, now);
+    (void)make_periodic_note(app, kind, path, auto_properties_block(app), now);
+}
+
+std::optional<std::filesystem::path> make_periodic_note(App& app, std::string_view kind,
+                                                        const std::filesystem::path& path, std::string_view text,
+                                                        double now) {
+    const std::optional<FixedNote> made = create_or_open_fixed(app, path, text, now);
+    if (made == FixedNote::found)
+        set_status(app, "The " + std::string(kind) + " note was made meanwhile: it's opened as it is", now);
+    if (made != FixedNote::made) return std::nullopt;
+    return path;
 }
 
 void open_daily_note(App& app, const CivilDate& date, double now) {

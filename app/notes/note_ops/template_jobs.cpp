@@ -6,6 +6,7 @@
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/note_ops/new_files.h"
+#include "app/notes/note_ops/periodic_notes.h"
 #include "app/plugins/plugin_templates.h"
 #include "app/process/record/app.h"
 #include "core/daily/daily_note.h"
@@ -53,7 +54,9 @@ void put_in_place(App& app, TemplateJob job, double now) {
     }
     const auto& target = std::get<template_target::NewNote>(job.target);
     auto [text, shift] = new_note_text(app, filled.text, job.template_name);
-    const auto made = create_and_open(app, target.path, text, target.name_from_title, now);
+    const auto made = target.periodic.empty()
+                          ? create_and_open(app, target.path, text, target.name_from_title, now)
+                          : make_periodic_note(app, target.periodic, target.path, text, now);
     if (!made || !filled.caret) return;
     const auto index = note_index_of_path(app, *made);
     if (!index) return;

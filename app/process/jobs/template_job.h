@@ -20,6 +20,8 @@ namespace template_target {
 struct NewNote {
     std::filesystem::path path;
     bool name_from_title = false;
+    // A periodic note's kind word ("daily", ...): its path is its name, kept even when taken.
+    std::string periodic;
 };
 // The caret of an open note tab.
 struct OpenTab {

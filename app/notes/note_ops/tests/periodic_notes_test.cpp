@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/notes/documents/note_tabs.h"
+#include "app/notes/note_ops/template_jobs.h"
 #include "app/notes/note_ops/tests/ops_vault.h"
 #include "app/process/record/app.h"
 
@@ -50,6 +51,50 @@ TEST(PeriodicNotes, TemplatesAndWeeks) {
     EXPECT_EQ(monday_of({2026, 3, 9}), (CivilDate{2026, 3, 9}));
     EXPECT_EQ(monday_of({2026, 1, 1}), (CivilDate{2025, 12, 29}));
     EXPECT_EQ(first_of_month({2026, 3, 15}), (CivilDate{2026, 3, 1}));
+}
+
+// Today's note asks a question; while the dialog is open another program writes the note.
+TEST(PeriodicNotes, ANoteMadeWhileTheQuestionsAreAnsweredOpensAsItIs) {
+    struct Case {
+        const char* appeared;  // the file written meanwhile, none for no race
+        const char* opened;
+        const char* status;
+    };
+    const Case cases[] = {
+        {nullptr, "Daily/2027-01-01.md", ""},
+        {"Daily/2027-01-01.md", "Daily/2027-01-01.md", "The daily note was made meanwhile: it's opened as it is"},
+        // The file systems the product targets ignore case: the same note.
+        {"Daily/2027-01-01.MD", "Daily/2027-01-01.MD", "The daily note was made meanwhile: it's opened as it is"},
+    };
+    for (const Case& c : cases) {
+        OpsVault v(Files{{"Templates/Ask.md", "Mood: <% tp.system.prompt(\"How do you feel?\", \"fine\") %>\n"}});
+        v.app.settings.daily_template = "Templates/Ask";
+        open_daily_note(v.app, {2027, 1, 1}, 0);
+        ASSERT_TRUE(v.app.pending_dialog) << c.opened;
+        if (c.appeared) v.note(c.appeared, "Keep me.\n");
+        std::get<dialog_kind::TemplateAsk>(*v.app.pending_dialog).answers[0] = "great";
+        answer_template_ask(v.app, true, 0);
+
+        EXPECT_EQ(current(v.app), v.root / c.opened) << c.opened;
+        EXPECT_EQ(v.app.status.text.value_or(""), c.status) << c.opened;
+        EXPECT_FALSE(v.has("Daily/2027-01-01 2.md")) << c.opened;
+        const std::string text = v.text(c.opened);
+        if (c.appeared)
+            EXPECT_EQ(text, "Keep me.\n");
+        else
+            EXPECT_NE(text.find("Mood: great"), std::string::npos) << text;
+    }
+}
+
+TEST(PeriodicNotes, OrdinaryNewNotesStillStepToAFreeName) {
+    OpsVault v(Files{{"Templates/Ask.md", "Who: <% tp.system.prompt(\"Name\", \"Ann\") %>\n"}});
+    start_template(v.app, v.root / "Templates/Ask.md", template_target::NewNote{v.root / "A.md", true}, std::nullopt, 0);
+    ASSERT_TRUE(v.app.pending_dialog);
+    v.note("A.md", "theirs\n");
+    answer_template_ask(v.app, true, 0);
+    EXPECT_EQ(v.text("A.md"), "theirs\n");
+    EXPECT_NE(v.text("A 2.md").find("Who: Ann"), std::string::npos);
+    EXPECT_EQ(current(v.app), v.root / "A 2.md");
 }
 
 TEST(PeriodicNotes, SteppingBetweenDailyNotes) {
