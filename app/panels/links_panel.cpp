@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
@@ -77,16 +78,40 @@ bool resolves_to(const App& app, const std::filesystem::path& from, std::string_
     return found && vault::same_components(*found, note);
 }
 
+// The text each open tab that the index knows shows, by its id.
+struct OpenText {
+    std::string text;
+    std::vector<std::string> targets;
+};
+
+std::unordered_map<NoteId, OpenText> open_texts(const App& app) {
+    std::unordered_map<NoteId, OpenText> open;
+    for (const OpenNote& n : app.notes) {
+        const auto known = app.index.paths.find(std::string_view(n.path.native()));
+        if (known == app.index.paths.end()) continue;
+        auto [slot, fresh] = open.try_emplace(known->second);
+        if (!fresh) continue;  // a second tab of the note shows the same text
+        OpenText& shown = slot->second;
+        shown.text = n.editor.doc.rope().to_string();
+        for (const NoteLink& link : note_links(shown.text)) shown.targets.push_back(link.target);
+    }
+    return open;
+}
+
 std::vector<BacklinkRow> build_backlinks(const App& app, const std::filesystem::path& note) {
+    // An open tab's links are its text's: a rewrite or an edit not saved yet counts at once.
+    const std::unordered_map<NoteId, OpenText> open = open_texts(app);
     std::vector<BacklinkRow> rows;
     for (const auto& [id, entry] : app.index.entries) {
         if (!entry.path) continue;
         const std::filesystem::path from(*entry.path);
         if (vault::same_components(from, note)) continue;
-        const bool links_here = std::any_of(entry.links.begin(), entry.links.end(),
-                                            [&](const std::string& t) { return resolves_to(app, from, t, note); });
+        const auto shown = open.find(id);
+        const std::vector<std::string>& links = shown == open.end() ? entry.links : shown->second.targets;
+        const bool links_here =
+            std::any_of(links.begin(), links.end(), [&](const std::string& t) { return resolves_to(app, from, t, note); });
         if (!links_here) continue;
-        const std::string text = text_of(app, from);
+        const std::string text = shown == open.end() ? text_of(app, from) : shown->second.text;
         std::vector<std::string> targets;
         for (const NoteLink& link : note_links(text)) {
             const bool known = std::find(targets.begin(), targets.end(), link.target) != targets.end();

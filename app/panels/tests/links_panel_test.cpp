@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/rename_entry.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/process/vault/rescan.h"
 #include "ui/kit/harness/harness.h"
@@ -138,6 +139,38 @@ TEST(LinksPanel, ALinkRowShowsThreeSnippetsOfTheOpenTextWithTitleColourAndFolder
     const LinkRow live = link_row(v.app, top, top_text, {"Tea"});
     ASSERT_EQ(live.snippets.size(), 1u);
     EXPECT_EQ(live.snippets[0].text, "x [[Tea]] and [Tea](Tea.md) and [[Other]]");
+}
+
+// The backlinks follow what the open tabs show, not what their files held at the last save.
+TEST(LinksPanel, AnOpenTabCountsWithItsUnsavedText) {
+    LinksVault v;
+    v.note("Welcome.md", "# Welcome\n\nSee [[Plan]].\n");
+    v.note("Plan.md", "# Plan\n\nTo [[Welcome]]\n");
+    v.note("Notes/Other.md", "Link to [Plan](../Plan.md)\n");
+    v.scan();
+    const std::size_t welcome = v.open("Welcome.md");
+    v.open("Plan.md");
+    auto backlinks = [&] {
+        std::size_t front = 0;
+        while (front < v.app.notes.size() && v.app.notes[front].path.filename() != "Roadmap.md") ++front;
+        refresh_links_panel(v.app, front);
+        std::vector<std::string> names;
+        for (const BacklinkRow& row : v.cache().backlinks) names.push_back(row.relative);
+        return names;
+    };
+
+    // The rename rewrites Welcome in its tab; its file keeps the old link until a save.
+    FsResult<RewriteCounts> renamed = rename_entry(v.app, v.root / "Plan.md", v.root / "Roadmap.md", 0);
+    ASSERT_TRUE(renamed) << renamed.error();
+    EXPECT_EQ(renamed->notes, 2u);
+    ASSERT_EQ(read_file(v.root / "Welcome.md"), "# Welcome\n\nSee [[Plan]].\n");
+    EXPECT_EQ(backlinks(), (std::vector<std::string>{"Notes/Other.md", "Welcome.md"}));
+
+    // A link taken out of the tab's text goes too, once the list is rebuilt.
+    Document& doc = v.app.notes[welcome].editor.doc;
+    (void)doc.replace_range(CharIdx(0), doc.rope().len_chars(), "# Welcome\n");
+    v.app.vault_state.links_panel.backlinks_stale = true;
+    EXPECT_EQ(backlinks(), (std::vector<std::string>{"Notes/Other.md"}));
 }
 
 TEST(LinksPanel, ASingleLetterNoteFindsNoMentionsAndReadingWaitsForTheSearchEntries) {
