@@ -2,15 +2,19 @@
 // The hover card's one facts slot, filled by a worker thread: the folder walk and the file
 // reads never run on the UI thread. The card shows its header until the facts arrive; facts
 // are kept 10 seconds for the same item, then rebuilt (the old ones stay shown meanwhile).
+// They are rebuilt at once when the entries the walk visits change (a move, rename, delete or
+// new file below the item).
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "ui/views/cards/card_facts.h"
 
@@ -39,12 +43,18 @@ private:
         CardFactsRequest request;
         std::shared_ptr<Fs> fs;
         double now = 0.0;
+        std::uint64_t walk = 0;
+    };
+    // Facts and the walk stamp of the entries they were made from.
+    struct Built {
+        CardFacts facts;
+        std::uint64_t walk = 0;
     };
     struct Shared {
         std::mutex mutex;
         std::condition_variable changed;
         std::optional<Job> pending;
-        std::optional<CardFacts> finished;
+        std::optional<Built> finished;
         bool busy = false;
         bool stop = false;
     };
@@ -54,8 +64,8 @@ private:
     std::function<void()> wake_;
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     std::thread worker_;
-    std::optional<CardFacts> slot_;
-    std::optional<std::filesystem::path> in_flight_;
+    std::optional<Built> slot_;
+    std::optional<std::pair<std::filesystem::path, std::uint64_t>> in_flight_;
     std::size_t builds_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_tree.h"
@@ -154,6 +155,54 @@ TEST_F(CardFactsTest, CacheBuildsOnTheWorkerAndRefreshesEveryTenSeconds) {
     cache.wait_idle();
     ASSERT_NE(cache.facts_for(node("Hidden"), fs, index, 26.5), nullptr);
     EXPECT_EQ(cache.builds_started(), 4u);
+}
+
+// A folder's card after files move, are renamed, deleted or made below it, well within the ten
+// seconds the facts are kept otherwise.
+TEST_F(CardFactsTest, CacheRebuildsAtOnceWhenTheEntriesBelowTheItemChange) {
+    CardFactsCache cache;
+    double now = 0.0;
+    auto card = [&]() -> const FolderSummary& {
+        (void)cache.facts_for(node("Projects"), fs, index, now);
+        cache.wait_idle();
+        const CardFacts* facts = cache.facts_for(node("Projects"), fs, index, now += 0.5);
+        EXPECT_NE(facts, nullptr);
+        static const FolderSummary none;
+        return facts && facts->folder ? *facts->folder : none;
+    };
+    EXPECT_EQ(card().notes, 4u);
+    EXPECT_EQ(cache.builds_started(), 1u);
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::uint64_t notes, files;
+        const char* most_recent;
+    };
+    const Step steps[] = {
+        {"unchanged", [] {}, 4, 3, "Projects/alpha.md"},
+        {"a note moved in", [&] { fsys::rename(root / "Hidden/inside.md", root / "Projects/inside.md"); }, 5, 3,
+         "Projects/inside.md"},
+        {"a note renamed", [&] { fsys::rename(root / "Projects/inside.md", root / "Projects/outside.md"); }, 5, 3,
+         "Projects/outside.md"},
+        {"a file deleted", [&] { fsys::remove(root / "Projects/table.csv"); }, 5, 2, "Projects/outside.md"},
+        {"a note made in a sub-folder", [&] { std::ofstream(root / "Projects/sub/new.md") << "new"; }, 6, 2,
+         "Projects/sub/new.md"},
+    };
+    std::size_t builds = 1;
+    for (const Step& step : steps) {
+        step.change();
+        tree = read_vault_tree(*fs);
+        const FolderSummary& summary = card();
+        if (std::string_view(step.name) != "unchanged") ++builds;
+        EXPECT_EQ(cache.builds_started(), builds) << step.name;
+        EXPECT_EQ(summary.notes, step.notes) << step.name;
+        EXPECT_EQ(summary.folders, 1u) << step.name;
+        EXPECT_EQ(summary.files, step.files) << step.name;
+        ASSERT_FALSE(summary.recent.empty()) << step.name;
+        EXPECT_EQ(summary.recent[0].path, root / step.most_recent) << step.name;
+    }
+    EXPECT_LT(now, card_facts_lifetime);
 }
 
 }  // namespace
