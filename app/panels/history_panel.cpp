@@ -73,7 +73,7 @@ void history_panel(App& app, const ImRect& region, std::size_t note_index, std::
     const std::optional<std::uint64_t> selected = shown_in_compare(app, *state, note);
 
     const KitContext kit{app.theme, app.face};
-    const std::string current_text = app.notes[note_index].editor.doc.rope().to_string();
+    const std::string current_text = compared_text(app, app.notes[note_index].editor.doc.rope().to_string());
     std::vector<VersionsAction> actions;
     const bool remote = !state->remote.empty();
     scroll_panel(region, make_id("history-scroll"), 0.0f, [&] {

@@ -16,8 +16,8 @@ struct ImRect;
 namespace tavrik {
 
 // The rows the versions list draws for the state's listed versions, oldest first; a row's id is
-// the version's position in the note's list. The newest is the same as now when its text is
-// the note's current text.
+// the version's position in the note's list. The newest is the same as now when its text, as
+// versions are compared, is `current_text` (the note's in that form: see compared_text).
 std::vector<HistoryRow> history_rows(const HistoryViewState& state, std::string_view current_text);
 
 // The history panel of the open note at that index, drawn in `region`; a picked version opens

@@ -1,6 +1,7 @@
 #include "core/history/version_text.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/history/line_diff.h"
 #include "core/vault/note_path.h"
@@ -52,8 +53,73 @@ std::string strip_front_matter_keys(std::string_view text, const std::vector<std
     return out;
 }
 
+namespace {
+
+// The index of the line closing the front matter that opens `lines`, or none when the text
+// opens none or never closes it.
+std::optional<std::size_t> closing_fence(const std::vector<std::string_view>& lines) {
+    if (lines.empty() || lines.front().substr(0, 3) != "---") return std::nullopt;
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        if (is_fence(without_ending(lines[i]))) return i;
+    return std::nullopt;
+}
+
+std::string_view key_of(std::string_view line) { return vault::trim_blanks(line.substr(0, line.find(':'))); }
+
+}  // namespace
+
 std::string split_front_matter(std::string_view text, const std::vector<std::string>& names) {
-    return strip_front_matter_keys(text, names);
+    std::string out = strip_front_matter_keys(text, names);
+    if (names.empty()) return out;
+    const std::vector<std::string_view> lines = split_lines(out);
+    if (closing_fence(lines) != 1) return out;
+    return out.substr(lines[0].size() + lines[1].size());
+}
+
+std::string restored_text(std::string_view version, std::string_view current, const std::vector<std::string>& keys) {
+    const std::vector<std::string_view> now = split_lines(current);
+    std::vector<std::string_view> stamps;
+    const std::optional<std::size_t> now_close = keys.empty() ? std::nullopt : closing_fence(now);
+    if (now_close) {
+        for (std::size_t i = 1; i < *now_close; ++i)
+            if (key_listed(without_ending(now[i]), keys)) stamps.push_back(now[i]);
+    }
+    if (stamps.empty()) return split_front_matter(version, keys);
+
+    const std::vector<std::string_view> lines = split_lines(version);
+    std::string out;
+    out.reserve(version.size() + 64);
+    const std::optional<std::size_t> close = closing_fence(lines);
+    if (!close) {
+        if (!lines.empty() && lines.front().substr(0, 3) == "---") return split_front_matter(version, keys);
+        // A version without front matter gets the note's own block of them.
+        out += now.front();
+        for (std::string_view line : stamps) out += line;
+        out += now[*now_close];
+        if (!out.ends_with('\n')) out += now.front().ends_with("\r\n") ? "\r\n" : "\n";
+        out += version;
+        return out;
+    }
+    std::vector<bool> used(stamps.size(), false);
+    out += lines.front();
+    for (std::size_t i = 1; i < *close; ++i) {
+        const std::string_view line = without_ending(lines[i]);
+        if (!key_listed(line, keys)) {
+            out += lines[i];
+            continue;
+        }
+        // The version's line makes way for the note's line of the same key, in its place.
+        for (std::size_t k = 0; k < stamps.size(); ++k) {
+            if (used[k] || !vault::equals_ascii_nocase(key_of(stamps[k]), key_of(line))) continue;
+            used[k] = true;
+            out += stamps[k];
+            break;
+        }
+    }
+    for (std::size_t k = 0; k < stamps.size(); ++k)
+        if (!used[k]) out += stamps[k];
+    for (std::size_t i = *close; i < lines.size(); ++i) out += lines[i];
+    return out;
 }
 
 }  // namespace tavrik

@@ -11,7 +11,14 @@ namespace tavrik {
 // The text less the front-matter lines whose key (before the first ":", trimmed) is one of
 // `keys`, ASCII case ignored; every other line, its own line ending included, stays.
 std::string strip_front_matter_keys(std::string_view text, const std::vector<std::string>& keys);
-// The same, as versions are kept and compared with the automatic properties' keys.
+// The same, as versions are kept and compared with the automatic properties' keys; a closed
+// front matter left with no line goes whole, its fences too.
 std::string split_front_matter(std::string_view text, const std::vector<std::string>& names);
+
+// What putting a note back to `version` leaves in it: the version's text with the `keys` lines
+// of the note's closed front matter (`current`) in its own, so the lines the saves stamp are
+// the note's as they stand; the version's own such lines go. Without such lines in the note,
+// the version as it is compared.
+std::string restored_text(std::string_view version, std::string_view current, const std::vector<std::string>& keys);
 
 }  // namespace tavrik

@@ -6,29 +6,25 @@
 
 #include "app/process/record/note_targets.h"
 #include "app/notes/dialogs/dialog_bodies.h"
-#include "app/notes/documents/auto_properties.h"
+#include "app/notes/documents/keep_version.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/process/record/app.h"
 #include "app/process/vault_state/remote_host.h"
 #include "core/dates/dates.h"
+#include "core/history/line_diff.h"
+#include "core/history/version_text.h"
 #include "fs/vault_path.h"
 #include "fs/prefix_varint.h"
+#include "shared/utf8.h"
 #include "ui/shell/panels/history_compare.h"
 #include "ui/shell/panels/versions_panel.h"
 
 namespace tavrik {
 namespace {
 
-std::vector<std::string> automatic_keys(const App& app) {
-    std::vector<std::string> keys;
-    for (std::uint8_t moment : {std::uint8_t{1}, std::uint8_t{2}}) {
-        for (auto& [name, value] : automatic_values(app, moment)) keys.push_back(name);
-    }
-    return keys;
-}
-
 // The note now: the editor's own text when it is open (a shared snapshot, turned into a string
 // only when the diff is worked out again), else the disk's. `source` marks which text it is.
+// The versions are held against it as they are compared (compared_text).
 struct NoteNow {
     std::optional<Rope> open_text;
     std::string disk_text;
@@ -61,6 +57,40 @@ std::string date_label(std::uint64_t time, std::uint64_t now) {
     return day + " " + clock;
 }
 
+// The changes turning `now` into `target` line by line, ascending, in positions of `now`: the
+// lines both hold are left out of them.
+std::vector<TextChange> line_edits(std::string_view now, std::string_view target) {
+    const std::vector<std::string_view> a = split_lines(now);
+    const std::vector<std::string_view> b = split_lines(target);
+    std::vector<TextChange> changes;
+    std::size_t i = 0, j = 0;
+    CharIdx at(0);
+    bool joined = false;  // the run goes into the change before it
+    for (const DiffRun& run : diff_lines(a, b, DiffClock::now() + std::chrono::seconds(1))) {
+        if (run.kind == DiffKind::Equal) {
+            for (std::size_t n = 0; n < run.count; ++n) at = CharIdx(at.value + utf8_char_count(a[i++]));
+            j += run.count;
+            joined = false;
+            continue;
+        }
+        if (!joined) changes.push_back(TextChange{{}, at, at});
+        joined = true;
+        TextChange& change = changes.back();
+        for (std::size_t n = 0; n < run.count; ++n) {
+            if (run.kind == DiffKind::Delete) {
+                at = CharIdx(at.value + utf8_char_count(a[i++]));
+                change.to = at;
+            } else {
+                change.text += b[j++];
+            }
+        }
+    }
+    return changes;
+}
+
+// The note put back to the version as one undo step. The lines of the properties the saves
+// stamp stay the note's and out of the step: a save stamping them later would otherwise land
+// inside the step, and the step and all before it could no longer be undone.
 void restore(App& app, const VersionCompare& request, const std::string& text, std::uint64_t time, std::uint64_t now,
              double frame_time) {
     // A note open only to read is not written over.
@@ -73,13 +103,21 @@ void restore(App& app, const VersionCompare& request, const std::string& text, s
     if (!index) return;
     OpenNote& note = app.notes[*index];
     if (note.read_only) return;
+    Document& doc = note.editor.doc;
+    const std::string current = doc.rope().to_string();
     if (app.fs && app.vault_path) {
         if (std::optional<std::string> vault = vault_path_of(*app.vault_path, request.note)) {
             const HistoryStore store = HistoryStore::open(app.fs, app.device_id.empty() ? "preview" : app.device_id);
-            (void)store.save_version(*vault, note.editor.doc.rope().to_string(), now, true);
+            (void)store.save_version(*vault, current, now, true);
         }
     }
-    if (!note.editor.doc.replace_range(CharIdx(0), note.editor.doc.len_chars(), text)) return;
+    if (!is_utf8(text)) return;
+    std::vector<TextChange> changes =
+        line_edits(current, normalize_newlines(doc, restored_text(text, current, automatic_property_keys(app))));
+    if (!changes.empty()) {
+        std::vector<Selection> carried = carry_selections(doc.selections(), changes);
+        doc.apply_edit(std::move(changes), std::move(carried), StepKind::other);
+    }
     note.preview = false;
     set_status(app, "Back to the version from " + relative_time_text(time, now), frame_time);
 }
@@ -213,9 +251,9 @@ std::optional<VersionCompare> server_compare_frame(App& app, VersionCompare requ
         const std::optional<std::string> before =
             request.mode != CompareMode::AgainstBefore || *index == 0 ? std::optional<std::string>("") : text_of(*index - 1);
         if (whole && before) {
-            const std::vector<std::string> keys = automatic_keys(app);
+            const std::vector<std::string> keys = automatic_property_keys(app);
             const std::string body = split_front_matter(*whole, keys);
-            const std::string now_text = current.text();
+            const std::string now_text = compared_text(app, current.text());
             request.version_text = *whole;
             request.differs = body != now_text;
             if (request.mode == CompareMode::AgainstBefore) {
@@ -260,9 +298,9 @@ std::optional<VersionCompare> version_compare_frame(App& app, VersionCompare req
     if (request.diff_key != key) {
         // Versions never change, so the texts are read again only for another version, mode or
         // note text.
-        const std::vector<std::string> keys = automatic_keys(app);
+        const std::vector<std::string> keys = automatic_property_keys(app);
         const std::optional<std::string> body = read_version_body(versions, store, *index, keys);
-        const std::string now_text = current.text();
+        const std::string now_text = compared_text(app, current.text());
         TextCache texts;
         request.version_text = store.read_version_text(shown, texts).value_or("");
         request.differs = body && *body != now_text;

@@ -34,4 +34,8 @@ std::vector<std::string> automatic_property_keys(const App& app) {
     return keys;
 }
 
+std::string compared_text(const App& app, std::string_view text) {
+    return split_front_matter(text, automatic_property_keys(app));
+}
+
 }  // namespace tavrik

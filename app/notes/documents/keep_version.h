@@ -20,5 +20,8 @@ Result<KeptVersion> keep_version(const HistoryStore& store, std::string_view not
 // The names of the properties the application fills itself.
 struct App;
 std::vector<std::string> automatic_property_keys(const App& app);
+// A note's text in the form its kept versions are compared by (split_front_matter with those
+// names): what a version's text is held against to tell whether the note is still it.
+std::string compared_text(const App& app, std::string_view text);
 
 }  // namespace tavrik

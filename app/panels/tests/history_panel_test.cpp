@@ -7,9 +7,11 @@
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/notes/documents/keep_version.h"
+#include "app/notes/documents/save_document.h"
 #include "core/dates/dates.h"
 #include "fs/disk_fs.h"
 #include "ui/kit/harness/harness.h"
+#include "ui/views/property_types/property_spec.h"
 
 namespace tavrik {
 namespace {
@@ -100,6 +102,38 @@ TEST(HistoryPanel, TheNewestRowIsTheSameAsNowOnlyWhenItsTextIs) {
     rows = history_rows(single, "now");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows[0].first && rows[0].same_as_now);
+}
+
+// The saves stamp "updated:", which versions are compared without: the newest version is the
+// note now, and the stamp and the block it makes count no changed lines.
+TEST(HistoryPanel, TheNewestVersionIsNowThoughTheSavesStampedIt) {
+    testing_app::TempVault v{"tavrik-history-now"};
+    v.app.settings.suggested_properties = parse_property_specs(kDefaultPropertySpecs);
+    v.note("Plan.md", "# Plan\n");
+    open_document(v.app, v.root / "Plan.md", true, {}, 0);
+    Document& doc = v.app.notes[0].editor.doc;
+    const auto type_at_end = [&](const char* text) {
+        doc.set_selection(Selection::caret(doc.len_chars()));
+        doc.insert_text(text);
+    };
+    for (const char* stamp : {"first", "second"}) {
+        v.app.settings.timestamp_format = stamp;
+        type_at_end("line\n");
+        ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+    }
+    ASSERT_EQ(doc.rope().to_string(), "---\nupdated: second\n---\n# Plan\nline\nline\n");
+    Harness h{{.screen_size = {360, 1200}}};
+    const ImRect region{0, 0, 360, 1200};
+    const auto frame = [&] { h.frame([&] { history_panel(v.app, region, 0, 2'000'000'000); }); };
+    frame();
+    EXPECT_TRUE(h.painted_rect("VERSIONS  \u00b7  3"));
+    EXPECT_EQ(painted_count(h, "Now"), 1u);
+    EXPECT_EQ(painted_count(h, "+1"), 2u) << "each save added one line";
+
+    // Typed since: the newest version is no longer the note.
+    type_at_end("more\n");
+    frame();
+    EXPECT_EQ(painted_count(h, "Now"), 0u);
 }
 
 TEST(HistoryPanel, ANoteWithoutVersionsAndAVaultWithoutAFolder) {

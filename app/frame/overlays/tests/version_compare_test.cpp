@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/reload_changed.h"
 #include "app/notes/documents/save_document.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/process/record/app.h"
@@ -137,9 +138,9 @@ TEST(VersionCompare, RestoreIsOneUndoStepAndKeepsTheCurrentTextFirst) {
     EXPECT_EQ(doc.rope().to_string(), "one\ntwo\nthree\nnow\n");
 }
 
-// A note without front matter gets one from its first save; a restore of its first version,
-// a save stamping the restored text, then Undo: the text before the restore comes back with
-// its own block only, and the next save stamps that one.
+// A note without front matter gets one from its first save; a restore of its first version
+// keeps the note's stamp, a save stamps it again, then Undo: the text before the restore comes
+// back with one block, as the last save stamped it, and the next save stamps that one.
 TEST(VersionCompare, UndoOfARestoreStampedBySaveBringsBackOneFrontMatter) {
     struct Case {
         const char* name;
@@ -180,7 +181,7 @@ TEST(VersionCompare, UndoOfARestoreStampedBySaveBringsBackOneFrontMatter) {
         const CompareWindow restore_button = [](VersionCompare&,
                                                 const CompareInputs&) -> std::uint8_t { return 1; };
         EXPECT_FALSE(version_compare_frame(v.app, request, restore_button, 5000, 1.0));
-        ASSERT_EQ(doc.rope().to_string(), "# H\n\nBase text.\n");
+        ASSERT_EQ(doc.rope().to_string(), "---\nupdated: first\n---\n# H\n\nBase text.\n");
 
         v.app.settings.timestamp_format = "later";
         if (c.saved_restored) {
@@ -189,11 +190,168 @@ TEST(VersionCompare, UndoOfARestoreStampedBySaveBringsBackOneFrontMatter) {
                       "---\nupdated: later\n---\n# H\n\nBase text.\n");
         }
         ASSERT_TRUE(doc.undo());
-        EXPECT_EQ(doc.rope().to_string(), before);
+        EXPECT_EQ(doc.rope().to_string(),
+                  c.saved_restored ? "---\nupdated: later\n---\n# H\n\nBase text.\nFIRST SECOND-UNSAVED" : before);
         ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
         EXPECT_EQ(testing_app::read_file(path),
                   "---\nupdated: later\n---\n# H\n\nBase text.\nFIRST SECOND-UNSAVED");
     }
+}
+
+// A note saved twice, its file then perhaps replaced by another program and read again; a
+// restore of the first save's version, stamped by the saves that follow, is still one step
+// that one Undo takes back.
+TEST(VersionCompare, ARestoreStaysOneUndoStepThroughTheSavesWhateverChangedTheFile) {
+    struct Case {
+        const char* name;
+        const char* outside;  // another program's text, or none
+        const char* before;   // the tab's text before the restore, as the last save stamped it
+    };
+    const Case cases[] = {
+        {"no other program", nullptr, "---\nupdated: third\n---\n# A\n\nbody\n ONE TWO"},
+        {"another program's text without front matter", "# A\n\nreplaced\n",
+         "---\nupdated: third\n---\n# A\n\nreplaced\n"},
+        {"another program's text with its own stamp", "---\nupdated: theirs\ntags: x\n---\nreplaced\n",
+         "---\nupdated: third\ntags: x\n---\nreplaced\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_app::TempVault v("tavrik-restore-outside");
+        v.app.settings.suggested_properties = parse_property_specs(kDefaultPropertySpecs);
+        v.app.settings.timestamp_format = "first";
+        const std::filesystem::path path = v.note("A.md", "# A\n\nbody\n");
+        open_document(v.app, path, true, {}, 0);
+        Document& doc = v.app.notes[0].editor.doc;
+        const auto type_at_end = [&](const char* text) {
+            doc.set_selection(Selection::caret(doc.len_chars()));
+            doc.insert_text(text);
+        };
+        type_at_end(" ONE");
+        ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+        v.app.settings.timestamp_format = "second";
+        type_at_end(" TWO");
+        ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+        if (c.outside) {
+            const auto written = std::filesystem::last_write_time(path);
+            testing_app::write_file(path, c.outside);
+            std::filesystem::last_write_time(path, written + std::chrono::seconds(5));
+            reload_changed_documents(v.app, true, 10);
+            ASSERT_EQ(doc.rope().to_string(), c.outside);
+        }
+        const HistoryStore store = HistoryStore::open(v.app.fs, v.app.device_id);
+        std::optional<VersionEntry> first_save;
+        TextCache texts;
+        for (const VersionEntry& entry : store.list_versions("A.md"))
+            if (store.read_version_text(entry, texts) == "---\nupdated: first\n---\n# A\n\nbody\n ONE") first_save = entry;
+        ASSERT_TRUE(first_save);
+        VersionCompare request;
+        request.note = path;
+        request.time = first_save->time;
+        request.object = first_save->object;
+        const CompareWindow restore_button = [](VersionCompare&, const CompareInputs&) -> std::uint8_t { return 1; };
+        EXPECT_FALSE(version_compare_frame(v.app, request, restore_button, 5000, 1.0));
+
+        // The autosave stamps the restored text; the check for outside changes finds its own write.
+        v.app.settings.timestamp_format = "third";
+        ASSERT_EQ(save_document(v.app, 0, false, 0), std::nullopt);
+        reload_changed_documents(v.app, true, 20);
+        const std::string restored = "---\nupdated: third\n---\n# A\n\nbody\n ONE";
+        EXPECT_EQ(testing_app::read_file(path), restored);
+        ASSERT_EQ(doc.rope().to_string(), restored);
+        ASSERT_TRUE(doc.undo());
+        EXPECT_EQ(doc.rope().to_string(), c.before);
+        ASSERT_TRUE(doc.redo());
+        EXPECT_EQ(doc.rope().to_string(), restored);
+
+        // Typing after the restore and saving again: two Undos still reach the text before it.
+        type_at_end(" THREE");
+        v.app.settings.timestamp_format = "fourth";
+        ASSERT_EQ(save_document(v.app, 0, false, 0), std::nullopt);
+        ASSERT_TRUE(doc.undo());
+        ASSERT_TRUE(doc.undo());
+        std::string before = c.before;
+        before.replace(before.find("third"), 5, "fourth");
+        EXPECT_EQ(doc.rope().to_string(), before);
+    }
+}
+
+// The saves stamp "updated:", which versions are compared without: the newest version is the
+// note now, and neither a stamp nor the block around it shows as a change.
+TEST(VersionCompare, TheVersionTheNoteStillHoldsIsTheNoteNowThoughSavesStampedIt) {
+    testing_app::TempVault v("tavrik-compare-now");
+    v.app.settings.suggested_properties = parse_property_specs(kDefaultPropertySpecs);
+    const std::filesystem::path path = v.note("Plan.md", "# Plan\n");
+    open_document(v.app, path, true, {}, 0);
+    Document& doc = v.app.notes[0].editor.doc;
+    for (const char* line : {"one\n", "two\n"}) {
+        v.app.settings.timestamp_format = line;
+        v.app.settings.timestamp_format.pop_back();
+        doc.set_selection(Selection::caret(doc.len_chars()));
+        doc.insert_text(line);
+        ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+    }
+    ASSERT_EQ(doc.rope().to_string(), "---\nupdated: two\n---\n# Plan\none\ntwo\n");
+    const std::vector<VersionEntry> versions = HistoryStore::open(v.app.fs, v.app.device_id).list_versions("Plan.md");
+    ASSERT_EQ(versions.size(), 3u);
+    const auto request_for = [&](std::size_t i, CompareMode mode) {
+        VersionCompare r;
+        r.note = path;
+        r.time = versions[i].time;
+        r.object = versions[i].object;
+        r.mode = mode;
+        return r;
+    };
+    std::vector<CompareInputs> seen;
+    std::vector<std::vector<DiffLine>> diffs;
+    const CompareWindow record = [&](VersionCompare&, const CompareInputs& inputs) -> std::uint8_t {
+        seen.push_back(inputs);
+        diffs.push_back(*inputs.diff);
+        return 255;
+    };
+    const auto lines = [](const std::vector<DiffLine>& diff) {
+        std::vector<std::string> out;
+        for (const DiffLine& l : diff)
+            out.push_back((l.kind == DiffLineKind::Added ? "+" : l.kind == DiffLineKind::Removed ? "-" : " ") + l.text);
+        return out;
+    };
+    using Lines = std::vector<std::string>;
+
+    struct Case {
+        const char* name;
+        std::size_t version;
+        CompareMode mode;
+        bool differs;
+        Lines diff;
+    };
+    const Case cases[] = {
+        {"the first save against the text first kept", 1, CompareMode::AgainstBefore, true,
+         {" # Plan", "+one"}},
+        {"the newest against the one before", 2, CompareMode::AgainstBefore, false,
+         {" # Plan", " one", "+two"}},
+        {"the newest against now", 2, CompareMode::AgainstNow, false, {" # Plan", " one", " two"}},
+        {"the first save against now", 1, CompareMode::AgainstNow, true, {" # Plan", " one", "+two"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        diffs.clear();
+        ASSERT_TRUE(version_compare_frame(v.app, request_for(c.version, c.mode), record, 5000, 1.0));
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].differs, c.differs);
+        EXPECT_EQ(lines(diffs[0]), c.diff);
+    }
+
+    // The view says so, and offers no restore.
+    Harness h{HarnessOptions{.screen_size = {1000, 700}}};
+    h.gui().log_painted_text = true;
+    const Theme theme = Theme::base_dark();
+    const FontFace face = default_ui_face();
+    const KitContext kit{theme, face};
+    std::optional<VersionCompare> kept = request_for(2, CompareMode::AgainstNow);
+    h.frame([&] { kept = version_compare_frame(v.app, std::move(*kept), compare_window_view(kit), 5000, 1.0); });
+    EXPECT_TRUE(h.painted_rect("This is the note now"));
+    EXPECT_TRUE(h.painted_rect("Nothing's changed since then"));
+    EXPECT_FALSE(h.painted_rect("Restore"));
 }
 
 TEST(VersionCompare, RestoreRefusesANoteOpenOnlyToRead) {

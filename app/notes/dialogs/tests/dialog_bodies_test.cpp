@@ -199,8 +199,8 @@ TEST(FrontMatterKeys, OnlyTheNamedKeysLinesAreLeftOut) {
     EXPECT_EQ(strip_front_matter_keys("updated: x\n", {"updated"}), "updated: x\n");
     // An unclosed front matter: every line is inside it.
     EXPECT_EQ(strip_front_matter_keys("---\nupdated: 1\nkeep", {"updated"}), "---\nkeep");
-    // Versions are compared through the same rule: an emptied block stays as its fences.
-    EXPECT_EQ(split_front_matter("---\na: 1\n---\nx", {"a"}), "---\n---\nx");
+    // Versions are compared through the same rule, and a block it empties goes whole.
+    EXPECT_EQ(split_front_matter("---\na: 1\n---\nx", {"a"}), "x");
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+#include "core/history/version_text.h"
+
+#include <gtest/gtest.h>
+
+namespace tavrik {
+namespace {
+
+const std::vector<std::string> kStamps{"updated", "created"};
+
+TEST(VersionText, AFrontMatterLeftEmptyGoesWhole) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* compared;
+    };
+    const Case cases[] = {
+        {"only stamps", "---\nupdated: 1\ncreated: 0\n---\n# A\n", "# A\n"},
+        {"only stamps, CRLF", "---\r\nupdated: 1\r\n---\r\n# A\r\n", "# A\r\n"},
+        {"a block that was empty", "---\n---\n# A\n", "# A\n"},
+        {"other properties stay", "---\nupdated: 1\ntags: x\n---\n# A\n", "---\ntags: x\n---\n# A\n"},
+        {"a blank line keeps the block", "---\nupdated: 1\n\n---\n# A\n", "---\n\n---\n# A\n"},
+        {"the block is the whole note", "---\nupdated: 1\n---", ""},
+        {"unclosed: every line is inside it", "---\nupdated: 1\nkeep", "---\nkeep"},
+        {"no front matter", "# A\n---\n---\n", "# A\n---\n---\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(split_front_matter(c.text, kStamps), c.compared);
+    }
+    // Without names nothing is left out.
+    EXPECT_EQ(split_front_matter("---\n---\n# A\n", {}), "---\n---\n# A\n");
+}
+
+// What a restore puts in the note: the version, with the stamp lines the note holds now.
+TEST(VersionText, ARestoredVersionKeepsTheNotesStampLines) {
+    struct Case {
+        const char* name;
+        const char* version;
+        const char* current;
+        const char* restored;
+    };
+    const Case cases[] = {
+        {"the note's stamp in the version's place", "---\nupdated: old\ntags: a\n---\nold body\n",
+         "---\ntags: b\nupdated: now\n---\nnew body\n", "---\nupdated: now\ntags: a\n---\nold body\n"},
+        {"a version without front matter gets the note's stamps", "old body\n",
+         "---\ncreated: c\ntags: b\nupdated: now\n---\nnew body\n", "---\ncreated: c\nupdated: now\n---\nold body\n"},
+        {"a stamp the version lacks goes before its closing fence", "---\ntags: a\n---\nold\n",
+         "---\nupdated: now\n---\nnew\n", "---\ntags: a\nupdated: now\n---\nold\n"},
+        {"a stamp the note lacks goes", "---\ncreated: c\nupdated: old\n---\nold\n", "---\nupdated: now\n---\nnew\n",
+         "---\nupdated: now\n---\nold\n"},
+        {"the note without stamps: the version as compared", "---\nupdated: old\n---\nold\n", "new\n", "old\n"},
+        {"the note's block unclosed is no block", "---\nupdated: old\n---\nold\n", "---\nupdated: now\nnew\n",
+         "old\n"},
+        {"the note's block ends the note", "old\n", "---\r\nupdated: now\r\n---", "---\r\nupdated: now\r\n---\r\nold\n"},
+        {"keys match in any ASCII case", "---\nUpdated: old\n---\nold\n", "---\nupdated : now\n---\nnew\n",
+         "---\nupdated : now\n---\nold\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string restored = restored_text(c.version, c.current, kStamps);
+        EXPECT_EQ(restored, c.restored);
+        // The note is the version again, as versions are compared.
+        EXPECT_EQ(split_front_matter(restored, kStamps), split_front_matter(c.version, kStamps));
+    }
+    EXPECT_EQ(restored_text("---\nupdated: old\n---\nold\n", "---\nupdated: now\n---\nnew\n", {}),
+              "---\nupdated: old\n---\nold\n");
+}
+
+}  // namespace
+}  // namespace tavrik
