@@ -5,38 +5,36 @@
 #include "app/process/vault/rescan.h"
 #include "app/process/vault/switch_vault.h"
 #include "fs/disk_fs.h"
+#include "shared/utf8.h"
+#include "shared/white_space.h"
 #include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
 namespace {
 
-bool unsafe_in_name(unsigned char c) {
-    return c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
-           c == '<' || c == '>' || c == '|';
+// Characters a file name cannot hold, and those that would break a wiki link to it.
+bool unsafe_in_name(char32_t c) {
+    if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) return true;
+    return std::u32string_view(U"\"#*/:<>?[\\]^|").find(c) != std::u32string_view::npos;
 }
 
 }  // namespace
 
 std::string file_name_from_title(std::string_view title) {
-    std::string out;
-    bool space = false;
-    for (unsigned char c : title) {
-        if (unsafe_in_name(c) || c == ' ' || c == '\t') {
-            space = !out.empty();
-            continue;
-        }
-        if (out.empty() && c == '.') continue;
-        if (space) out += ' ';
-        space = false;
-        out += static_cast<char>(c);
+    std::string kept;
+    for (std::size_t i = 0; i < title.size();) {
+        const std::size_t start = i;
+        if (!unsafe_in_name(next_utf8(title, i))) kept.append(title.substr(start, i - start));
     }
-    if (out.size() > 200) {
+    std::string_view name = trim_unicode_white(kept);
+    // A dot followed by white space leaves that space leading: it goes as well.
+    while (name.starts_with('.')) name = trim_unicode_white_start(name.substr(1));
+    if (name.size() > 200) {
         std::size_t cut = 200;
-        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-        out.resize(cut);
-        while (!out.empty() && out.back() == ' ') out.pop_back();
+        while (cut > 0 && is_utf8_continuation(name[cut])) --cut;
+        name = name.substr(0, cut);
     }
-    return out;
+    return std::string(trim_unicode_white_end(name));
 }
 
 FsResult<void> move_path(const App& app, const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -11,9 +11,9 @@ namespace tavrik {
 
 struct App;
 
-// The title as a file name: characters a file name cannot hold become spaces, runs of white
-// space one space, leading dots and surrounding spaces dropped, at most 200 bytes (never
-// cutting a character). Empty when nothing is left.
+// The title as a file name: characters a file name or a wiki link cannot hold (" # * / : < > ?
+// [ \ ] ^ | and control characters) dropped, surrounding white space and leading dots dropped,
+// at most 200 bytes (never cutting a character). Empty when nothing is left.
 std::string file_name_from_title(std::string_view title);
 
 // Moves a file or folder by disk path (through the vault's Fs inside the open vault, on the

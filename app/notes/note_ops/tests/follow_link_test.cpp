@@ -253,7 +253,7 @@ TEST(FollowLink, AMissingTargetBecomesCleanedPathParts) {
         {"Projects//Plan", "Projects/Plan"},
         {"../../etc/passwd", "etc/passwd"},
         {".hidden/x", "hidden/x"},
-        {"a: b?/c*d", "a b/c d"},
+        {"a: b?/c*d", "a b/cd"},
         {"/", std::nullopt},
         {"..", std::nullopt},
         {"", std::nullopt},

@@ -128,11 +128,11 @@ TEST(ExtractSelection, NamesFromTheFirstLine) {
         {"- [ ] Buy milk\nmore", "Buy milk"},
         {"- [x] Done thing", "Done thing"},
         {"\n\n## A <b>bold</b> plan.\n", "A bold plan"},
-        {"<3 and < 5", "3 and 5"},  // kept by the tag step, cleaned from the file name
+        {"<3 and < 5", "3 and  5"},  // kept by the tag step, dropped from the file name
         {"> quoted: ", "quoted"},
         {"#### \n", "Untitled"},
         {"This first line is clearly much longer than sixty characters in all", "This first line is clearly much longer than sixty"},
-        {"a/b\\c", "a b c"},
+        {"a/b\\c", "abc"},
     };
     for (const Case& c : cases) EXPECT_EQ(extracted_note_name(c.selection), c.name) << c.selection;
 }
