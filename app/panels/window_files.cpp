@@ -25,9 +25,9 @@ std::string utc_stamp() {
     return text;
 }
 
-bool modal_open(const App& app) {
-    return app.palette || app.settings_window_open || app.vault_state.sidebar_rename || app.lightbox ||
-           app.pending_dialog || !app.plugin_dialogs.empty() || app.own_picker;
+bool modal_open(const App& app, bool sidebar_renaming) {
+    return app.palette || app.settings_window_open || sidebar_renaming || app.lightbox || app.pending_dialog ||
+           !app.plugin_dialogs.empty() || app.own_picker;
 }
 
 std::optional<std::filesystem::path> note_in_front(const App& app) {
@@ -66,9 +66,9 @@ void spawn_attachment_job(App& app, const std::filesystem::path& folder, std::op
     }).detach();
 }
 
-void take_dropped_files(App& app, GuiContext& gui, double now) {
+void take_dropped_files(App& app, GuiContext& gui, bool sidebar_renaming, double now) {
     SpanGuard span("attachments");
-    const bool modal = modal_open(app);
+    const bool modal = modal_open(app, sidebar_renaming);
     PasteContext context;
     context.modal = modal;
     context.note_focused = note_focused(app, gui);

@@ -665,6 +665,53 @@ TEST_F(TreeRenameFixture, TheReturnThatEndsARenameLeavesTheNoteInFrontAlone) {
     }
 }
 
+// A new folder, from a collapsed folder's menu or the heading's, is named in place: its folder
+// opens with the name field on its row, the typed name is taken, and nothing stays modal after.
+TEST_F(TreeRenameFixture, ANewFolderIsNamedInPlaceInItsOpenedFolder) {
+    struct Case {
+        const char* label;
+        const char* row;
+        const char* entry;
+        std::filesystem::path made;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"a folder's menu", "Projects", "New folder here", vault / "Projects/New folder", "Drafts"},
+        {"the heading's menu", "NOTES", "New folder", vault / "New folder", "\u00dcn\u00ef code"},
+    };
+    SidebarState& sidebar = regions_state(*app).sidebar;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::filesystem::path parent = c.made.parent_path();
+        if (parent != vault) {
+            EXPECT_FALSE(sidebar.open_folders.contains(parent.string()));
+        }
+        std::optional<ImRect> at = row(c.row);
+        if (!at) at = h.painted_rect(c.row);
+        ASSERT_TRUE(at);
+        secondary_click(at->GetCenter());
+        const std::optional<ImRect> entry = h.painted_rect(c.entry);
+        ASSERT_TRUE(entry);
+        click(entry->GetCenter());
+        run_frame();
+        EXPECT_TRUE(std::filesystem::is_directory(c.made));
+        if (parent != vault) {
+            EXPECT_TRUE(sidebar.open_folders.contains(parent.string()));
+        }
+        EXPECT_EQ(sidebar.rename_target, c.made.string());
+        EXPECT_EQ(sidebar.rename_text, "New folder");
+        ASSERT_TRUE(type_name(c.name));
+        EXPECT_TRUE(std::filesystem::is_directory(parent / c.name));
+        EXPECT_FALSE(std::filesystem::exists(c.made));
+    }
+    // A file dropped on the note in front is taken again.
+    ASSERT_TRUE(app->current_note);
+    testing_app::write_file(homes.root / "report.pdf", "P");
+    h.push(InputEvent::files_dropped({(homes.root / "report.pdf").string()}, {}));
+    run_frame();
+    EXPECT_TRUE(std::filesystem::exists(vault / "attachments/report.pdf"));
+}
+
 std::vector<std::string> labels(const std::vector<TabMenuEntry>& entries) {
     std::vector<std::string> out;
     for (const TabMenuEntry& e : entries) out.push_back(e.label.empty() ? "-" : e.label);

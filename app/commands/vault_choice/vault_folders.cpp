@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "app/commands/runner/note_commands.h"
 #include "app/notes/documents/document_files.h"
 #include "app/process/record/note_targets.h"
 #include "app/plugins/plugin_lifecycle.h"
@@ -36,10 +37,8 @@ void new_folder(App& app, const std::filesystem::path& parent, double now) {
         set_status(app, "Couldn't create folder: " + *error, now);
         return;
     }
-    app.sidebar_shown = true;
-    app.vault_state.expanded_folders.insert(parent);
     rescan_vault(app, std::nullopt, std::nullopt, now);
-    app.vault_state.sidebar_rename = SidebarRename{folder, vault::lossy_utf8(folder.filename().native())};
+    start_sidebar_rename(app, folder);
 }
 
 bool set_hidden(App& app, const std::filesystem::path& path, bool hide) {

@@ -262,7 +262,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     run_chord_stage(app, gui, now);
     // 20. Files dropped or pasted on the window.
     stage_ran(FrameStage::DroppedFiles);
-    take_dropped_files(app, gui, now);
+    take_dropped_files(app, gui, regions_state(app).sidebar.rename_target.has_value(), now);
     // 21. Close request.
     stage_ran(FrameStage::CloseRequest);
     handle_close_request(app, frame);

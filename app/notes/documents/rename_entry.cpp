@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "app/notes/documents/board_links.h"
 #include "app/notes/documents/document_files.h"
@@ -21,8 +25,10 @@
 #include "core/vault/hidden_paths.h"
 #include "core/vault/index_queries.h"
 #include "core/vault/manual_order.h"
+#include "core/vault/link_lookup.h"
 #include "core/vault/link_target.h"
 #include "core/vault/note_path.h"
+#include "core/vault/path_compare.h"
 #include "core/vault/state_writer.h"
 #include "core/vault/vault_tree.h"
 #include "fs/vault_path.h"
@@ -152,20 +158,16 @@ bool repoint_settings(App& app, const Repoint& repoint) {
 }
 
 // Board files of the vault (as it was before the move) whose file cards pointed at the moved
-// item are written with the new paths; open boards change theirs in one undo step and save.
+// item are written with the new paths; open boards change theirs in one undo step and save. The
+// link lookup lists them: unlike the tree, it already follows the renames made since the last
+// scan.
 void repoint_board_files_on_disk(App& app, const Repoint& repoint) {
     if (!app.vault_path) return;
     std::vector<std::filesystem::path> boards;
-    std::vector<const VaultTreeNode*> stack;
-    for (const VaultTreeNode& node : app.tree.nodes) stack.push_back(&node);
-    while (!stack.empty()) {
-        const VaultTreeNode* node = stack.back();
-        stack.pop_back();
-        if (node->children) {
-            for (const VaultTreeNode& child : *node->children) stack.push_back(&child);
-        } else if (is_board_path(node->path.generic_string())) {
-            boards.push_back(repoint(node->path).value_or(node->path));
-        }
+    for (const std::string& file : app.links.files) {
+        if (!is_board_path(file)) continue;
+        const std::filesystem::path path(file);
+        boards.push_back(repoint(path).value_or(path));
     }
     for (const std::filesystem::path& board : boards) {
         auto open = std::find_if(app.boards.begin(), app.boards.end(),
@@ -181,10 +183,9 @@ void repoint_board_files_on_disk(App& app, const Repoint& repoint) {
     }
 }
 
-// The manual order, the favourites, the hidden list and the expanded folders follow the item;
-// each file is written only when its list changed.
-void repoint_state_files(App& app, const std::filesystem::path& old_path, const std::filesystem::path& new_path,
-                         const Repoint& repoint) {
+// The manual order, the favourites and the hidden list follow the item; each file is written
+// only when its list changed.
+void repoint_state_files(App& app, const std::filesystem::path& old_path, const std::filesystem::path& new_path) {
     if (!app.vault_path || !app.fs) return;
     VaultState& state = app.vault_state;
     const std::filesystem::path& root = *app.vault_path;
@@ -194,9 +195,6 @@ void repoint_state_files(App& app, const std::filesystem::path& old_path, const 
         write_hidden_file(state.hidden_paths, app.fs);
         state.hidden_set = hidden_disk_paths(state.hidden_paths, root);
     }
-    std::set<std::filesystem::path> expanded;
-    for (const std::filesystem::path& folder : state.expanded_folders) expanded.insert(repoint(folder).value_or(folder));
-    state.expanded_folders = std::move(expanded);
 }
 
 // Collapsed folders and the sidebar's selection follow the move.
@@ -212,7 +210,149 @@ void repoint_sidebar(App& app, const std::filesystem::path& old_path, const std:
         if (std::optional<std::filesystem::path> moved = repoint(*app.sidebar_selection)) app.sidebar_selection = *moved;
     }
 }
+
+// The keys a file has in a lookup, made as a lookup built from the tree makes them.
+struct FileKeys {
+    bool note = false;
+    std::optional<std::string> path;  // notes below the root only
+    std::string name;
+};
+
+// A file's name in the tree: notes, boards and drawings without their extension.
+std::string_view tree_name(std::string_view file) {
+    const std::string_view name = note_path_name(file).value_or(file);
+    if (is_note_path(file) || is_board_file(file) || is_drawing_file(file)) return note_path_stem(name).value_or(name);
+    return name;
+}
+
+FileKeys keys_of(const std::filesystem::path& root, const std::string& file) {
+    FileKeys keys;
+    keys.note = is_note_path(file);
+    keys.name = lower_text(tree_name(file));
+    if (!keys.note) return keys;
+    const std::optional<std::string_view> rest = path_remainder(file, root.native());
+    if (!rest) return keys;
+    std::string relative;
+    PathComponents parts(*rest);
+    while (std::optional<std::string_view> part = parts.next()) {
+        if (!relative.empty()) relative.push_back('/');
+        relative.append(*part);
+    }
+    if (std::optional<std::string_view> ext = note_path_extension(relative)) relative.resize(relative.size() - ext->size() - 1);
+    keys.path = lower_text(relative);
+    return keys;
+}
+
+// The file's tree name lower-cased, as its name key has it, into `out`, which keeps its buffer
+// from call to call: run over every file of the vault, it looks at the last component alone and
+// lower-cases ASCII by hand.
+void lower_name_into(std::string_view file, std::string& out) {
+    const std::size_t slash = file.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? file : file.substr(slash + 1);
+    out.clear();
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            out = lower_text(tree_name(file));
+            return;
+        }
+        out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+    const std::size_t dot = out.rfind('.');
+    if (dot == std::string::npos || dot == 0) return;
+    const std::string_view ext = std::string_view(out).substr(dot + 1);
+    if (ext == "md" || ext == "markdown" || ext == "txt" || ext == "canvas" || ext == "excalidraw") out.resize(dot);
+}
+
+// a comes before b in the tree: at the first component they differ in, a folder before a file,
+// then the lower-cased tree names; siblings whose names only differ in case as their bytes do.
+bool tree_before(const std::filesystem::path& root, std::string_view a, std::string_view b) {
+    const std::string_view below_a = path_remainder(a, root.native()).value_or(a);
+    const std::string_view below_b = path_remainder(b, root.native()).value_or(b);
+    PathComponents x(below_a), y(below_b);
+    for (;;) {
+        const std::optional<std::string_view> p = x.next();
+        const std::optional<std::string_view> q = y.next();
+        if (!p || !q) return !p && q;
+        if (*p == *q) continue;
+        const bool p_file = x.rest().empty();
+        const bool q_file = y.rest().empty();
+        if (p_file != q_file) return q_file;
+        const std::string p_key = lower_code_points_utf8(p_file ? tree_name(*p) : *p);
+        const std::string q_key = lower_code_points_utf8(q_file ? tree_name(*q) : *q);
+        return p_key != q_key ? p_key < q_key : *p < *q;
+    }
+}
+
+using KeyMap = std::unordered_map<std::string, const std::string*>;
+
+// The key goes to `file` when no file has it or `file` comes first in the tree.
+void claim(KeyMap& map, const std::filesystem::path& root, const std::string& key, const std::string* file) {
+    auto [it, added] = map.try_emplace(key, file);
+    if (!added && it->second != file && tree_before(root, *file, *it->second)) it->second = file;
+}
+
 }  // namespace
+
+void move_in_link_lookup(LinkLookup& links, const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::string_view from_text = from.native();
+    std::string_view to_text = to.native();
+    while (from_text.size() > 1 && from_text.ends_with('/')) from_text.remove_suffix(1);
+    while (to_text.size() > 1 && to_text.ends_with('/')) to_text.remove_suffix(1);
+    // The lookup's texts are the tree's, joined from the root as `from` was: a text prefix finds
+    // the files at or under it without splitting every path into components.
+    std::vector<std::pair<std::string, std::string>> moved;
+    for (const std::string& file : links.files) {
+        if (!file.starts_with(from_text) || (file.size() > from_text.size() && file[from_text.size()] != '/')) continue;
+        moved.emplace_back(file, std::string(to_text) + file.substr(from_text.size()));
+    }
+    if (moved.empty()) return;
+    // Moved out of the vault, the files leave the lookup.
+    const bool stays = path_remainder(to_text, links.root.native()).has_value();
+
+    // The keys moved files held are given up; a file that stayed may be next in line for them.
+    struct Table {
+        KeyMap& map;
+        std::set<std::string> lost;
+    };
+    Table paths{links.note_paths, {}}, notes{links.note_names, {}}, others{links.file_names, {}};
+    std::unordered_set<std::string> lost_names;
+    auto give_up = [&](Table& table, const std::string& key, const std::string* file) {
+        auto it = table.map.find(key);
+        if (it == table.map.end() || it->second != file) return;
+        table.map.erase(it);
+        table.lost.insert(key);
+    };
+    for (const auto& [old_file, new_file] : moved) {
+        const auto it = links.files.find(old_file);
+        const FileKeys keys = keys_of(links.root, old_file);
+        if (keys.path) give_up(paths, *keys.path, &*it);
+        Table& names = keys.note ? notes : others;
+        give_up(names, keys.name, &*it);
+        // An unreadable entry is named in full, extension and all.
+        give_up(names, lower_text(note_path_name(old_file).value_or(old_file)), &*it);
+        std::string name;
+        lower_name_into(old_file, name);
+        lost_names.insert(std::move(name));
+        links.files.erase(it);
+    }
+    auto take = [&](const std::string* file, bool lost_only) {
+        const FileKeys keys = keys_of(links.root, *file);
+        if (keys.path && (!lost_only || paths.lost.contains(*keys.path))) claim(paths.map, links.root, *keys.path, file);
+        Table& names = keys.note ? notes : others;
+        if (!lost_only || names.lost.contains(keys.name)) claim(names.map, links.root, keys.name, file);
+    };
+    if (stays) {
+        for (const auto& [old_file, new_file] : moved) take(&*links.files.insert(new_file).first, false);
+    }
+    if (paths.lost.empty() && notes.lost.empty() && others.lost.empty()) return;
+    // Only a file of the same name can share a key: the rest are passed over on a cheap look at
+    // their names.
+    std::string name;
+    for (const std::string& file : links.files) {
+        lower_name_into(file, name);
+        if (lost_names.contains(name)) take(&file, true);
+    }
+}
 
 std::string links_not_updated(const std::vector<std::string>& failed) {
     std::string names;
@@ -278,8 +418,11 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
         }
         const std::filesystem::path folder = link_folder_of(app.links, candidate);
         std::vector<TextEdit> edits;
+        std::set<std::size_t> places;  // of the edited links among the note's links
         bool unwritable = false;
-        for (const NoteLink& link : note_links(text)) {
+        const std::vector<NoteLink> links = note_links(text);
+        for (std::size_t place = 0; place < links.size(); ++place) {
+            const NoteLink& link = links[place];
             // An outside address is never a vault file, whatever name it ends in.
             if (link.kind != LinkKind::Wiki && has_url_scheme(link.target)) continue;
             const std::string written = resolvable(link, link.target);
@@ -307,6 +450,7 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
                     continue;
                 }
                 edits.push_back(TextEdit{link.start, link.end, std::move(*fresh)});
+                places.insert(place);
                 continue;
             }
             std::optional<std::string> target = rewrite_target(app, link, *resolved, *moved, location);
@@ -338,6 +482,7 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
             }
             if (*target == link.target) continue;
             edits.push_back(TextEdit{link.start, link.end, std::move(*target)});
+            places.insert(place);
         }
         const std::string name = tab ? tab->title : file_stem_text(location);
         if (unwritable) counts.failed.push_back(name);
@@ -369,8 +514,25 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
         }
         counts.links += edits.size();
         counts.notes += 1;
+        counts.rewritten.emplace(location, std::move(places));
     }
     return counts;
+}
+
+RewriteCounts joined_counts(RewriteCounts earlier, RewriteCounts later, const Repoint& later_move) {
+    RewriteCounts out = std::move(later);
+    // The later rewrite read each note as the earlier one left it, so a link keeps its place.
+    for (auto& [note, places] : earlier.rewritten)
+        out.rewritten[later_move(note).value_or(note)].merge(places);
+    out.links = 0;
+    for (const auto& [note, places] : out.rewritten) out.links += places.size();
+    out.notes = out.rewritten.size();
+    for (std::string& name : out.failed) {
+        if (std::find(earlier.failed.begin(), earlier.failed.end(), name) == earlier.failed.end())
+            earlier.failed.push_back(std::move(name));
+    }
+    out.failed = std::move(earlier.failed);
+    return out;
 }
 
 void move_kept_undo(App& app, std::string_view old_note, std::string_view new_note) {
@@ -439,9 +601,12 @@ FsResult<RewriteCounts> rename_entry(App& app, const std::filesystem::path& old_
         if (std::optional<std::filesystem::path> moved = repoint(drawing.path)) drawing.path = *moved;
     }
     if (repoint_settings(app, repoint)) save_settings(app);
-    repoint_state_files(app, old_path, new_path, repoint);
+    repoint_state_files(app, old_path, new_path);
     repoint_board_files_on_disk(app, repoint);
     repoint_sidebar(app, old_path, new_path, repoint);
+    // Everything above read the lookup as it was before the move; a rename that follows before
+    // the rescan lands must find the files where they are now.
+    move_in_link_lookup(app.links, old_path, new_path);
     rescan_vault_and_workspace(app);
     if (!counts.failed.empty()) set_status(app, links_not_updated(counts.failed), now);
     return counts;

@@ -3,10 +3,13 @@
 // replacing what is at the new place), its history, index and search entries, the links in
 // other notes, the open tabs and the note's kept undo history.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 namespace tavrik {
 
 struct App;
+struct LinkLookup;
 
 // Where a path is after a move: none when it was not the moved item or under it.
 using Repoint = std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)>;
@@ -34,7 +38,13 @@ struct RewriteCounts {
     std::uint64_t notes = 0;
     // Display names of the linking notes that could not be written; their links are unchanged.
     std::vector<std::string> failed;
+    // Each note changed (where it is now) with the places, among its links, of those rewritten.
+    std::map<std::filesystem::path, std::set<std::size_t>> rewritten;
 };
+
+// Two rewrites in a row as one: `later` ran after `earlier` and moved notes by `later_move`. A
+// link or a note that both changed counts once.
+RewriteCounts joined_counts(RewriteCounts earlier, RewriteCounts later, const Repoint& later_move);
 
 // "Links in “A”, “B” couldn't be updated": said whenever a rewrite leaves links it could not
 // change (a read-only tab, a failed write, a target its link kind cannot hold).
@@ -51,8 +61,15 @@ std::string links_not_updated(const std::vector<std::string>& failed);
 RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, const Repoint& repoint,
                                const Repoint& back = {});
 
+// The lookup after the file or folder `from` became `to`, without reading the vault: the files
+// there take their new paths, and each path or name key they held or now have goes to the
+// first file in tree order that has it, as in a lookup built from the tree after the move.
+void move_in_link_lookup(LinkLookup& links, const std::filesystem::path& from, const std::filesystem::path& to);
+
 // On failure nothing has changed: a taken target gives already_exists, and a background save
-// of a moved note that did not finish in time refuses the move.
+// of a moved note that did not finish in time refuses the move. The link lookup follows the
+// move at once, so a rename right after this one resolves links against the vault as it is;
+// the rescan it starts brings the rest.
 FsResult<RewriteCounts> rename_entry(App& app, const std::filesystem::path& old_path,
                                      const std::filesystem::path& new_path, double now);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "app/notes/dialogs/answer_dialog.h"
@@ -98,6 +99,7 @@ struct Intake : ::testing::Test {
     stdfs::path outside = testing_app::make_temp_dir("tavrik-intake-outside");
     Harness h;
     bool focus = true;
+    bool renaming = false;  // a sidebar name field is open
 
     void SetUp() override {
         v.note("Plan.md", "top\n");
@@ -113,7 +115,7 @@ struct Intake : ::testing::Test {
         h.frame([&] {
             if (focus && v.app.current_note)
                 h.gui().request_focus(editor_ids(v.app.notes[*v.app.current_note].editor.widget_id).text);
-            take_dropped_files(v.app, h.gui(), 0);
+            take_dropped_files(v.app, h.gui(), renaming, 0);
         });
     }
     // Frames until the picture worker has answered and its answer was taken.
@@ -200,16 +202,27 @@ TEST_F(Intake, APictureTagThatGaveNoPictureIsPastedAsTextAndTheErrorTold) {
     EXPECT_FALSE(v.app.paste.reinjected_paste);
 }
 
-TEST_F(Intake, NothingIsTakenWhileADialogIsOpenAndDropsOnASidebarFolderGoThere) {
+TEST_F(Intake, NothingIsTakenWhileADialogOrANameFieldIsOpenAndDropsOnASidebarFolderGoThere) {
     write_file(outside / "report.pdf", "P");
-    v.app.pending_dialog = dialog_kind::OpenOutside{"x", false};
-    h.push(InputEvent::files_dropped({(outside / "report.pdf").string()}, {}));
-    v.app.attach_queue.push_back(outside / "report.pdf");
-    frame();
-    EXPECT_FALSE(stdfs::exists(v.root / "attachments"));
-    EXPECT_EQ(v.app.attach_queue.size(), 1u);  // queued files wait for the dialog to close
-    v.app.pending_dialog.reset();
-    v.app.attach_queue.clear();
+    const std::vector<std::pair<const char*, std::function<void(bool)>>> modals = {
+        {"a dialog",
+         [&](bool on) {
+             if (on) v.app.pending_dialog = dialog_kind::OpenOutside{"x", false};
+             else v.app.pending_dialog.reset();
+         }},
+        {"a sidebar name field", [&](bool on) { renaming = on; }},
+    };
+    for (const auto& [what, set_open] : modals) {
+        SCOPED_TRACE(what);
+        set_open(true);
+        h.push(InputEvent::files_dropped({(outside / "report.pdf").string()}, {}));
+        v.app.attach_queue.push_back(outside / "report.pdf");
+        frame();
+        EXPECT_FALSE(stdfs::exists(v.root / "attachments"));
+        EXPECT_EQ(v.app.attach_queue.size(), 1u);  // queued files wait for it to close
+        set_open(false);
+        v.app.attach_queue.clear();
+    }
 
     stdfs::create_directories(v.root / "Projects");
     v.app.paste.sidebar_drop_folder = v.root / "Projects";

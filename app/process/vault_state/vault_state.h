@@ -46,12 +46,6 @@ struct PendingViewTab {
     friend bool operator==(const PendingViewTab&, const PendingViewTab&) = default;
 };
 
-// A sidebar entry being renamed in place: its path and the text being edited.
-struct SidebarRename {
-    std::filesystem::path path;
-    std::string text;
-};
-
 // The properties panel's parse of the note in front, and the specs handed to the inspector.
 struct PropertiesPanelCache {
     std::optional<FrontMatter> front;
@@ -73,8 +67,6 @@ struct VaultState {
     ManualOrder note_order;
     StateDb state_db;
     Favourites favourite_paths;
-    std::set<std::filesystem::path> expanded_folders;
-    std::optional<SidebarRename> sidebar_rename;
     std::vector<PendingViewTab> pending_view_tabs;
     // Index bodies kept outside the index file that were written already; the writer thread
     // that encodes the file keeps them, so they are shared with it.

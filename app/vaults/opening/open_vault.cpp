@@ -147,7 +147,6 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     log_at(LogLevel::Info, kAppLogTarget, "Opened vault " + location_label(location));
     if (app.vault_path) save_workspace(app);
     close_previous_tabs(app);
-    app.vault_state.expanded_folders.clear();
     // Results of work started for the vault being closed are dropped from here on.
     ++app.vault_serial;
     app.replace_all.reset();

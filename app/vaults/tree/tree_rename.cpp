@@ -45,35 +45,52 @@ std::optional<std::filesystem::path> renamed_path(const std::filesystem::path& o
     return old_path.parent_path() / (name + suffix);
 }
 
-void sidebar_item_action(App& app, const std::filesystem::path& old_path, std::string_view title, double now) {
-    if (!app.fs || refuse_read_only(app, old_path, now)) return;
+namespace {
+
+// The rename's steps; the links it rewrote, its folder note's included, once it renamed.
+std::optional<RewriteCounts> rename_from_tree(App& app, const std::filesystem::path& old_path, std::string_view title,
+                                              double now) {
+    if (!app.fs || refuse_read_only(app, old_path, now)) return std::nullopt;
     if (std::size_t bad = title.find_first_of(kLinkBreakers); bad != std::string_view::npos) {
         set_status(app, "Names can't contain \u201c" + std::string(1, title[bad]) + "\u201d: links to the note would break",
                    now);
-        return;
+        return std::nullopt;
     }
     const bool folder = is_folder(*app.fs, old_path);
     const std::optional<std::filesystem::path> new_path = renamed_path(old_path, folder, title);
-    if (!new_path || vault::same_components(*new_path, old_path)) return;
+    if (!new_path || vault::same_components(*new_path, old_path)) return std::nullopt;
 
     // On a case-insensitive disk a change of letter case names the same file, which is no clash.
     const bool case_only = lower_text(path_component_text(new_path->native())) ==
                            lower_text(path_component_text(old_path.native()));
     if (path_exists(app.fs.get(), *new_path) && !(case_only && same_file(old_path, *new_path))) {
         set_status(app, "\u201c" + path_component_text(new_path->filename()) + "\u201d already exists", now);
-        return;
+        return std::nullopt;
     }
     FsResult<RewriteCounts> renamed = rename_entry(app, old_path, *new_path, now);
     if (!renamed) {
         set_status(app, "Couldn't rename: " + renamed.error(), now);
-        return;
+        return std::nullopt;
     }
-    if (renamed->links > 0) set_status(app, links_updated_text(renamed->links, renamed->notes), now);
-    if (!folder) return;
+    RewriteCounts counts = std::move(*renamed);
+    if (counts.links > 0) set_status(app, links_updated_text(counts.links, counts.notes), now);
+    if (!folder) return counts;
     const std::string old_name = path_component_text(old_path.filename());
-    if (std::optional<std::filesystem::path> note = find_note_by_stem(*app.fs, *new_path, old_name)) {
-        if (file_stem_text(*note) != title) sidebar_item_action(app, *note, title, now);
-    }
+    const std::optional<std::filesystem::path> note = find_note_by_stem(*app.fs, *new_path, old_name);
+    if (!note || file_stem_text(*note) == title) return counts;
+    std::optional<RewriteCounts> note_counts = rename_from_tree(app, *note, title, now);
+    const std::optional<std::filesystem::path> note_path = renamed_path(*note, false, title);
+    if (!note_counts || !note_path) return counts;
+    // To the person the folder and its note are one rename: a link both changed counts once.
+    counts = joined_counts(std::move(counts), std::move(*note_counts), repoint_through(*note, *note_path));
+    if (counts.links > 0) set_status(app, links_updated_text(counts.links, counts.notes), now);
+    return counts;
+}
+
+}  // namespace
+
+void sidebar_item_action(App& app, const std::filesystem::path& old_path, std::string_view title, double now) {
+    (void)rename_from_tree(app, old_path, title, now);
 }
 
 }  // namespace tavrik

@@ -20,21 +20,20 @@ TEST(VaultFolders, ANewFolderTakesTheFirstFreeNameAndIsRenamedInPlace) {
     new_folder(v.app, v.root / "Projects", 0);
     EXPECT_TRUE(stdfs::is_directory(v.root / "Projects/New folder 3"));
     EXPECT_TRUE(v.app.sidebar_shown);
-    EXPECT_TRUE(v.app.vault_state.expanded_folders.contains(v.root / "Projects"));
-    ASSERT_TRUE(v.app.vault_state.sidebar_rename);
-    EXPECT_EQ(v.app.vault_state.sidebar_rename->path, v.root / "Projects/New folder 3");
-    EXPECT_EQ(v.app.vault_state.sidebar_rename->text, "New folder 3");
+    // The sidebar's own rename request: the tree opens the folders above it and its name field.
+    EXPECT_EQ(v.app.sidebar_rename, v.root / "Projects/New folder 3");
+    EXPECT_EQ(v.app.sidebar_selection, v.root / "Projects/New folder 3");
     EXPECT_FALSE(v.app.status.text);
     // The rescan sees it.
     EXPECT_TRUE(find_tree_node(v.app.tree.nodes, v.root / "Projects/New folder 3"));
 
     // A parent that is a file can't hold one: the status line says why.
     v.note("file.md", "x");
-    v.app.vault_state.sidebar_rename.reset();
+    v.app.sidebar_rename.reset();
     new_folder(v.app, v.root / "file.md", 0);
     ASSERT_TRUE(v.app.status.text);
     EXPECT_EQ(v.app.status.text->rfind("Couldn't create folder: ", 0), 0u) << *v.app.status.text;
-    EXPECT_FALSE(v.app.vault_state.sidebar_rename);
+    EXPECT_FALSE(v.app.sidebar_rename);
 }
 
 TEST(VaultFolders, HidingChangesTheListOnceAndTheSetFollowsTheFiles) {

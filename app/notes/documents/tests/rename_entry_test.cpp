@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
@@ -240,6 +243,96 @@ TEST(RenameEntry, PathLinksToAMovedFileKeepNamingItByPath) {
         const stdfs::path links = v.root / "Notes/Links.md";
         const stdfs::path now = repoint_through(v.root / c.from, v.root / c.to)(links).value_or(links);
         EXPECT_EQ(read_file(now), std::string(c.after) + "\n");
+    }
+}
+
+// Renames in a row, none waiting for a scan: each one's rewrite resolves links against the vault
+// as the renames before it left it.
+TEST(RenameEntry, RenamesInARowEachSeeTheVaultTheOnesBeforeLeft) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> moves;
+        const char* links;  // Index.md before and after
+        const char* after;
+    };
+    const Case cases[] = {
+        {"a note renamed twice", {{"A.md", "B.md"}, {"B.md", "C.md"}}, "[[A]] [a](A.md) ![[A#x]]",
+         "[[C]] [a](C.md) ![[C#x]]"},
+        {"a folder, then a note in it",
+         {{"Trips", "Journeys"}, {"Journeys/Rome.md", "Journeys/Paris.md"}},
+         "[[Trips/Rome]] [r](Trips/Rome.md) [[Rome]]",
+         "[[Journeys/Paris]] [r](Journeys/Paris.md) [[Paris]]"},
+        {"a note, then the folder it went into", {{"A.md", "Box/A.md"}, {"Box", "Crate"}}, "[[A]] [a](A.md)",
+         "[[A]] [a](Crate/A.md)"},
+        {"a folder moved into one that is renamed next",
+         {{"Trips", "Box/Trips"}, {"Box", "Crate"}},
+         "[[Trips/Rome]] [r](Trips/Rome.md)", "[[Crate/Trips/Rome]] [r](Crate/Trips/Rome.md)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScannedVault v;
+        v.note("A.md", "a\n");
+        v.note("Trips/Rome.md", "rome\n");
+        v.note("Box/Other.md", "other\n");
+        v.note("Index.md", std::string(c.links) + "\n");
+        v.rescan();
+        for (const auto& [from, to] : c.moves) {
+            auto moved = rename_entry(v.app, v.root / from, v.root / to, 0);
+            ASSERT_TRUE(moved) << from << ": " << moved.error();
+        }
+        EXPECT_EQ(v.text("Index.md"), std::string(c.after) + "\n");
+    }
+}
+
+// Every table of a lookup, by key, with the file each key names.
+std::map<std::string, std::map<std::string, std::string>> lookup_tables(const LinkLookup& links) {
+    std::map<std::string, std::map<std::string, std::string>> out;
+    for (const std::string& file : links.files) out["files"][file] = "";
+    auto add = [&](const char* table, const auto& map) {
+        for (const auto& [key, file] : map) {
+            // A key's file is the lookup's own text, never a copy.
+            EXPECT_EQ(file, &*links.files.find(*file)) << table << " " << key;
+            out[table][key] = *file;
+        }
+    };
+    add("note_paths", links.note_paths);
+    add("note_names", links.note_names);
+    add("file_names", links.file_names);
+    return out;
+}
+
+// Moved in place, the lookup is the one a scan after the move builds: names that several files
+// share go to the first in tree order (folders first, then names), wherever the move put it.
+TEST(MoveInLinkLookup, LeavesTheLookupATreeReadAfterTheMoveGives) {
+    const struct {
+        const char* from;
+        const char* to;
+    } moves[] = {
+        {"Projects/Plan.md", "Projects/Roadmap.md"},  // "plan" stays with Archive's
+        {"Archive", "Zarchive"},                      // "plan" goes to Projects' now first
+        {"Archive/Plan.md", "Archive/Ideas.md"},      // takes "ideas" from the one at the top
+        {"Projects", "Archive/Projects"},             // a folder into another
+        {"pic.png", "Projects/Sub/pic.png"},          // a folder's file before its folder's own
+        {"Projects/pic.png", "pic.png.bak"},          // out of a folder, its name given up
+        {"Ideas.md", "ideas.md"},                     // letter case alone
+        {"Projects/Plan.canvas", "Projects/Sub/Deep.canvas"},
+        {"Projects/Sub", "Sub"},
+        {"Notes/Ideas.md", "Notes/Plan.md"},
+        {"Empty", "Void"},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(std::string(move.from) + " -> " + move.to);
+        ScannedVault v;
+        for (const char* file : {"Archive/Plan.md", "Projects/Plan.md", "Projects/Plan.canvas", "Projects/Sub/Deep.md",
+                                 "Projects/pic.png", "pic.png", "Ideas.md", "Notes/Ideas.md", "Plan.txt",
+                                 "Notes/Deep.excalidraw"})
+            v.note(file, "x\n");
+        stdfs::create_directories(v.root / "Empty");
+        v.rescan();
+        ASSERT_TRUE(v.app.fs->rename_new(move.from, move.to));
+        move_in_link_lookup(v.app.links, v.root / move.from, v.root / move.to);
+        const LinkLookup built = build_link_lookup(v.root, read_vault_tree(*v.app.fs).nodes);
+        EXPECT_EQ(lookup_tables(v.app.links), lookup_tables(built));
     }
 }
 

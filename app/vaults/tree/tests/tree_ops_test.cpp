@@ -132,6 +132,33 @@ TEST(TreeRename, RenamesRewriteLinksAndAFolderTakesItsFolderNoteAlong) {
     EXPECT_FALSE(stdfs::exists(v.root / "Journeys/Trips.md"));
 }
 
+// The folder's rename and its note's run before any scan: the note's rewrite must see the folder
+// where it went, and the status counts a link both changed once.
+TEST(TreeRename, AFolderAndItsFolderNoteRenamedTogetherRewriteEveryLinkToThem) {
+    TreeVault v;
+    v.note("Links.md", "[[Trips]] [[Trips/Trips]] [t](Trips/Trips.md) [[Trips/Rome]]\n");
+    v.note("Trips/Trips.md", "# Trips\n\n[[Rome]]\n");
+    v.note("Trips/Rome.md", "# Rome\n\n[up](Trips.md) [[Trips]] [[Trips/Trips|home]]\n");
+    v.note("Trips/Map.canvas", R"({"nodes":[{"id":"a","type":"file","file":"Trips/Trips.md","x":0}],"edges":[]})");
+    v.rescan();
+    sidebar_item_action(v.app, v.root / "Trips", "Journeys", 1.0);
+    EXPECT_FALSE(stdfs::exists(v.root / "Trips"));
+    EXPECT_EQ(read_file(v.root / "Journeys/Journeys.md"), "# Trips\n\n[[Rome]]\n");
+    EXPECT_EQ(read_file(v.root / "Links.md"),
+              "[[Journeys]] [[Journeys/Journeys]] [t](Journeys/Journeys.md) [[Journeys/Rome]]\n");
+    EXPECT_EQ(read_file(v.root / "Journeys/Rome.md"),
+              "# Rome\n\n[up](Journeys.md) [[Journeys]] [[Journeys/Journeys|home]]\n");
+    EXPECT_EQ(v.status(), "Updated 7 links in 2 notes");
+    // A board in the folder went with it before its card's note was renamed.
+    const std::string board = read_file(v.root / "Journeys/Map.canvas");
+    EXPECT_NE(board.find("\"file\":\"Journeys/Journeys.md\""), std::string::npos) << board;
+
+    // The lookup knows the new paths at once: following a link needs no scan.
+    const std::string* found = resolve_link(v.app.links, v.root, "Journeys/Journeys");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(*found, (v.root / "Journeys/Journeys.md").native());
+}
+
 TEST(TreeRename, ACaseOnlyRenameIsARealRenameOnACaseSensitiveDisk) {
     TreeVault v;
     v.note("Ideas.md", "ideas\n");
