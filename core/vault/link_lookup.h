@@ -1,7 +1,8 @@
 #pragma once
-// Resolving wiki links and embeds to vault files. A LinkLookup is built once from the vault
-// tree (in its default order) after every scan and never changes, so any thread may resolve
-// through it. Resolution touches no disk: it only probes the lookup's own tables, so a target
+// Resolving wiki links and embeds to vault files. A LinkLookup is built from the vault tree
+// (in its default order) after every scan; the app's own is moved in place by its renames until
+// the next scan lands, on the UI thread, and other threads resolve through copies. Resolution
+// touches no disk: it only probes the lookup's own tables, so a target
 // can never name anything outside the vault's files.
 
 #include <filesystem>
