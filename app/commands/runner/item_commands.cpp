@@ -80,6 +80,8 @@ void reveal_in_tree(App& app, const std::filesystem::path& path) {
     for (std::filesystem::path folder = path.parent_path();
          folder != *app.vault_path && vault_path_of(*app.vault_path, folder); folder = folder.parent_path())
         app.sidebar_collapsed.erase(relative_or_whole(app, folder));
+    app.sidebar_reveals.push_back(path);
+    if (GuiContext* g = gui_if_any()) g->request_repaint();
 }
 
 void start_sidebar_rename(App& app, const std::filesystem::path& path) {

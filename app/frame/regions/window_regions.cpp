@@ -137,15 +137,22 @@ const std::vector<TagCount>& sidebar_tags(App& app) {
     return state.tags;
 }
 
-// Opens the row's name field with its name as shown (a note's without ".md"), the folders
-// above it open and the row scrolled into view.
-void start_tree_rename(const App& app, SidebarState& sidebar, const std::filesystem::path& path) {
-    if (!app.vault_path || !vault_path_of(*app.vault_path, path)) return;
+// Opens the folders above a vault item and scrolls its row into view once the tree draws it;
+// false for a path outside the vault.
+bool reveal_tree_row(const App& app, SidebarState& sidebar, const std::filesystem::path& path) {
+    if (!app.vault_path || !vault_path_of(*app.vault_path, path)) return false;
     for (std::filesystem::path folder = path.parent_path(); folder != *app.vault_path && vault_path_of(*app.vault_path, folder);
          folder = folder.parent_path())
         sidebar.open_folders.insert(folder.string());
-    sidebar.selected = path.string();
     sidebar.reveal_target = path.string();
+    return true;
+}
+
+// Opens the row's name field with its name as shown (a note's without ".md"), the folders
+// above it open and the row scrolled into view.
+void start_tree_rename(const App& app, SidebarState& sidebar, const std::filesystem::path& path) {
+    if (!reveal_tree_row(app, sidebar, path)) return;
+    sidebar.selected = path.string();
     sidebar.rename_target = path.string();
     sidebar.rename_text = is_note_path(path.native()) ? file_stem_text(path) : path_component_text(path.filename());
     sidebar.rename_focused = false;
@@ -170,6 +177,8 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     SidebarState& sidebar = regions_state(app).sidebar;
     sidebar.width = app.sidebar_width;
     sidebar.visible = true;
+    for (const std::filesystem::path& path : std::exchange(app.sidebar_reveals, {}))
+        reveal_tree_row(app, sidebar, path);
     if (app.sidebar_rename) start_tree_rename(app, sidebar, *app.sidebar_rename);
     app.sidebar_rename.reset();
     SidebarContext ctx;

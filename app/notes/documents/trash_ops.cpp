@@ -6,6 +6,7 @@
 #include "app/notes/documents/board_saves.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/favourite_list.h"
+#include "app/notes/documents/note_names.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/save_document.h"
 #include "app/notes/documents/note_writes.h"
@@ -13,6 +14,7 @@
 #include "app/desktop/recycle_bin.h"
 #include "app/process/record/app.h"
 #include "core/dates/dates.h"
+#include "app/process/vault/rescan.h"
 #include "app/process/vault/switch_vault.h"
 #include "core/history/history_store.h"
 #include "core/vault/hidden_paths.h"
@@ -21,6 +23,7 @@
 #include "core/vault/vault_tree.h"
 #include "fs/vault_path.h"
 #include "shared/quote.h"
+#include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
 namespace {
@@ -128,7 +131,7 @@ TrashOutcome delete_to_trash(App& app, const std::filesystem::path& path, bool p
     for (TabId tab : closing) close_tab(app, tab, now);
     forget_in_state_files(app, path);
     refresh_current_note(app);
-    (void)spawn_vault_scan(app);
+    rescan_vault(app);
     save_workspace(app);
     return outcome;
 }
@@ -186,7 +189,12 @@ std::vector<std::string> put_back_from_trash(App& app, std::span<const std::stri
         restored.push_back(std::move(*back));
     }
     if (restored.empty()) return restored;
-    (void)spawn_vault_scan(app);
+    // Read again at once: the tree holds the items before it is asked to show them.
+    rescan_vault(app, std::nullopt, std::nullopt, now);
+    app.sidebar_shown = true;
+    for (const std::string& back : restored)
+        app.sidebar_reveals.push_back(disk_path_of(app.fs->root(), back));
+    if (GuiContext* g = gui_if_any()) g->request_repaint();
     if (restored.size() == 1) set_status(app, "Put back " + curly_quoted(last_part(restored.front())), now);
     else set_status(app, "Put back " + std::to_string(restored.size()) + " items", now);
     return restored;

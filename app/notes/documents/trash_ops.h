@@ -34,8 +34,9 @@ void notice_moved_to_trash(App& app, const std::filesystem::path& path, double n
 // Removes trash entries for good.
 void delete_permanently(App& app, std::span<const std::string> trash_names, double now);
 
-// Restores trash entries (beside a taken place as "name (restored).ext"); the vault paths
-// they were restored to.
+// Restores trash entries (beside a taken place as "name (restored).ext"), reads the vault
+// again and shows them in the file tree, the folders above them opened; the vault paths they
+// were restored to.
 std::vector<std::string> put_back_from_trash(App& app, std::span<const std::string> trash_names, double now);
 
 }  // namespace tavrik

@@ -326,6 +326,9 @@ struct App {
     // The file-tree row whose name field the Rename command asked for; the sidebar opens it
     // in its next frame.
     std::optional<std::filesystem::path> sidebar_rename;
+    // File-tree rows asked to be shown: the sidebar opens the folders above each in its next
+    // frame and scrolls to the last once the tree holds it.
+    std::vector<std::filesystem::path> sidebar_reveals;
     // The folder for the note made from the template being picked, when the tree asked.
     std::optional<std::filesystem::path> template_new_folder;
     std::optional<PendingMove> pending_move;

@@ -10,7 +10,11 @@
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/desktop/recycle_bin.h"
 #include "app/process/record/app.h"
+#include "app/process/vault/rescan.h"
+#include "app/tests/cheap_kdf.h"
 #include "core/vault/trash.h"
+#include "core/vault/vault_tree.h"
+#include "fs/sealed_fs.h"
 
 namespace tavrik {
 namespace {
@@ -38,6 +42,56 @@ TEST(Trash, PutBackRestoresIdenticalBytes) {
     v.app.status.text.reset();
     EXPECT_TRUE(put_back_from_trash(v.app, names, 0).empty());
     EXPECT_FALSE(v.app.status.text);
+}
+
+// A note or a folder put back beside one made meanwhile: the tree holds it at once (the
+// vault is read again, also when it is an encrypted one held in memory) and the sidebar is
+// asked to show it, the folders above it opened.
+TEST(Trash, PutBackShowsTheItemInTheTree) {
+    struct Case {
+        const char* label;
+        bool encrypted;
+        const char* item;
+        const char* back;
+    };
+    const Case cases[] = {
+        {"note in a folder vault", false, "Projects/Alpha.md", "Projects/Alpha (restored).md"},
+        {"folder in a folder vault", false, "Projects/Inner", "Projects/Inner (restored)"},
+        {"note in an encrypted vault", true, "Projects/Alpha.md", "Projects/Alpha (restored).md"},
+        {"folder in an encrypted vault", true, "Projects/Inner", "Projects/Inner (restored)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempVault v("tavrik-trash-tree");
+        if (c.encrypted) {
+            auto vault = create_vault_file(v.root / "Work.tvault", "pw", testing_app::kCheapKdf);
+            ASSERT_TRUE(vault) << vault.error();
+            v.app.vault_path = (*vault)->path();
+            v.app.fs = std::make_shared<SealedFs>(*vault);
+        }
+        const stdfs::path root = *v.app.vault_path;
+        auto make = [&](std::string_view name) {
+            ASSERT_TRUE(v.app.fs->create_dir_all(name.substr(0, name.rfind('/'))));
+            ASSERT_TRUE(v.app.fs->write(name, "text"));
+        };
+        make("Projects/Alpha.md");
+        make("Projects/Inner/b.md");
+        rescan_vault(v.app, std::nullopt, std::nullopt, 0);
+        ASSERT_TRUE(find_tree_node(v.app.tree.nodes, root / c.item));
+
+        TrashOutcome out = delete_to_trash(v.app, root / c.item, false, 0);
+        ASSERT_EQ(out.kind, TrashOutcome::Kind::Trashed);
+        // A folder vault is read again in the background; one in memory at once.
+        if (c.encrypted) EXPECT_FALSE(find_tree_node(v.app.tree.nodes, root / c.item));
+        make(std::string(c.item).ends_with(".md") ? "Projects/Alpha.md" : "Projects/Inner/c.md");
+
+        v.app.sidebar_shown = false;
+        const std::string names[] = {out.trash_name};
+        EXPECT_EQ(put_back_from_trash(v.app, names, 0), std::vector<std::string>{c.back});
+        EXPECT_TRUE(find_tree_node(v.app.tree.nodes, root / c.back));
+        EXPECT_TRUE(v.app.sidebar_shown);
+        EXPECT_EQ(v.app.sidebar_reveals, std::vector<stdfs::path>{root / c.back});
+    }
 }
 
 TEST(Trash, UnsavedNotesAreSavedFirstAndTheirTabsClosed) {
