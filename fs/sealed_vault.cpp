@@ -183,30 +183,24 @@ Result<void> seal_vault(SealedVault& v) {
                 auto written = write_file_atomic(v.path_, file);
                 if (!written) return restore(make_error("the vault couldn't be written: " + written.error()));
                 v.file_nonce_ = v.head_.body_nonce;
+                v.into_copy_ = false;
                 return {};
             }
             v.head_.seal_counter = counter_before;
-            // After a conflict later edits still go somewhere: this computer's copy is kept
+            // After a conflict the edits still reach the disk: this computer's copy is kept
             // up to date, as long as the file at its name is still that copy.
             bool have_copy = v.conflict_copy_made_.load() && v.conflict_copy_ &&
                              (!something_at(*v.conflict_copy_) ||
                               (read_disk_vault_head(*v.conflict_copy_) == counter_before + 1 &&
                                peek_vault_head(*v.conflict_copy_).ok() &&
                                peek_vault_head(*v.conflict_copy_).value() == v.head_.vault_id));
-            if (have_copy) {
-                auto written = write_file_atomic(*v.conflict_copy_, file);
-                if (!written) return make_error("the vault couldn't be written: " + written.error());
-                return make_error(v.path_.string() + " was written by another tavrik, and this one's copy is already beside it");
-            }
-            auto copy = conflict_copy_path(v.path_);
+            auto copy = have_copy ? *v.conflict_copy_ : conflict_copy_path(v.path_);
             auto written = write_file_atomic(copy, file);
             if (!written) return make_error("the vault couldn't be written: " + written.error());
             v.conflict_copy_ = copy;
             v.conflict_copy_made_.store(true);
-            return make_error(v.path_.string() +
-                              " was written by another tavrik since this one opened it, so nothing was written over "
-                              "it; what this one holds is beside it, as " +
-                              copy.string());
+            v.into_copy_ = true;
+            return {};
         },
         Result<void>(make_error(kWedged)));
     wipe(plain.data(), plain.size());
@@ -309,6 +303,15 @@ std::uint64_t seal_counter(SealedVault& v) {
 
 VaultId sealed_vault_id(SealedVault& v) {
     return v.with_head<VaultId>([&] { return v.head_.vault_id; }, VaultId{});
+}
+
+std::optional<std::filesystem::path> sealing_into_copy(SealedVault& v) {
+    return v.with_head<std::optional<std::filesystem::path>>(
+        [&]() -> std::optional<std::filesystem::path> {
+            if (!v.into_copy_) return std::nullopt;
+            return v.conflict_copy_;
+        },
+        std::nullopt);
 }
 
 }  // namespace tavrik

@@ -194,43 +194,71 @@ TEST_F(SealedFsTest, WriterIdReachesTheNextSeal) {
     EXPECT_EQ(sealed_vault_id(*vault_), parse_vault_head(slurp(path_)).value().vault_id);
 }
 
-// Another writer replaced the file: it is never written over, and edits made after the
-// conflict still reach this computer's copy until the conflict is gone.
+// Another writer replaced the file: it is never written over, and every edit made after the
+// conflict reaches this computer's copy, each flush a success that names the copy, until the
+// conflict is gone.
 TEST_F(SealedFsTest, ConflictKeepsLaterEdits) {
     std::string foreign = slurp(path_);
     store_le<std::uint64_t>(foreign.data() + 236, 99);
     store_le<std::uint64_t>(foreign.data() + 260, fnv1a64(std::string_view(foreign).substr(0, 260)));
     { std::ofstream(path_, std::ios::binary) << foreign; }
+    EXPECT_FALSE(sealing_into_copy(*vault_));
 
-    ASSERT_TRUE(fs_->write("a.md", "first"));
-    auto first = fs_->flush();
-    ASSERT_FALSE(first);
-    stdfs::path copy = dir_ / "Work (this computer's copy).tvault";
-    EXPECT_EQ(first.error(), path_.string() +
-                                 " was written by another tavrik since this one opened it, so nothing was written "
-                                 "over it; what this one holds is beside it, as " +
-                                 copy.string());
-    EXPECT_EQ(first.kind(), FsErrorKind::other);
-    EXPECT_EQ(slurp(path_), foreign);
-    EXPECT_EQ(open_with(copy, "pw").value()->tree().read("a.md").value(), "first");
-    EXPECT_EQ(seal_counter(*vault_), 1u);
-    EXPECT_TRUE(SealedVaultTestAccess::is_dirty(*vault_));
-
-    ASSERT_TRUE(fs_->write("a.md", "second"));
-    auto later = fs_->flush();
-    ASSERT_FALSE(later);
-    EXPECT_EQ(later.error(), path_.string() + " was written by another tavrik, and this one's copy is already beside it");
-    EXPECT_EQ(slurp(path_), foreign);
-    EXPECT_EQ(open_with(copy, "pw").value()->tree().read("a.md").value(), "second");
-    EXPECT_FALSE(stdfs::exists(dir_ / "Work (this computer's copy 2).tvault"));
-    // Still reported without a new edit.
-    EXPECT_FALSE(fs_->flush());
-
-    // The other file goes away: the vault file is written anew.
-    stdfs::remove(path_);
+    const stdfs::path copy = dir_ / "Work (this computer's copy).tvault";
+    for (const char* text : {"first", "second"}) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(fs_->write("a.md", text));
+        auto flushed = fs_->flush();
+        ASSERT_TRUE(flushed) << flushed.error();
+        EXPECT_EQ(sealing_into_copy(*vault_), copy);
+        EXPECT_EQ(slurp(path_), foreign);
+        EXPECT_EQ(open_with(copy, "pw").value()->tree().read("a.md").value(), text);
+        EXPECT_EQ(seal_counter(*vault_), 1u);
+        EXPECT_FALSE(SealedVaultTestAccess::is_dirty(*vault_));
+        EXPECT_FALSE(stdfs::exists(dir_ / "Work (this computer's copy 2).tvault"));
+    }
+    // Nothing new: nothing is written.
+    const std::string copy_bytes = slurp(copy);
     ASSERT_TRUE(fs_->flush());
-    EXPECT_EQ(open_with(path_, "pw").value()->tree().read("a.md").value(), "second");
+    EXPECT_EQ(slurp(copy), copy_bytes);
+
+    // The other file goes away: the vault file is written anew, and seals go there again.
+    stdfs::remove(path_);
+    ASSERT_TRUE(fs_->write("a.md", "third"));
+    ASSERT_TRUE(fs_->flush());
+    EXPECT_EQ(open_with(path_, "pw").value()->tree().read("a.md").value(), "third");
+    EXPECT_EQ(open_with(copy, "pw").value()->tree().read("a.md").value(), "second");
+    EXPECT_FALSE(sealing_into_copy(*vault_));
     EXPECT_FALSE(SealedVaultTestAccess::is_dirty(*vault_));
+}
+
+// A copy that can't be written is a failure: the edits wait for the next seal, which writes
+// the copy once its place is free.
+TEST_F(SealedFsTest, ACopyThatCantBeWrittenIsAFailure) {
+    std::string foreign = slurp(path_);
+    store_le<std::uint64_t>(foreign.data() + 236, 99);
+    store_le<std::uint64_t>(foreign.data() + 260, fnv1a64(std::string_view(foreign).substr(0, 260)));
+    { std::ofstream(path_, std::ios::binary) << foreign; }
+    // Every numbered name is taken, and a folder stands at the last name tried.
+    for (int n = 1; n <= 999; ++n) {
+        const std::string number = n == 1 ? std::string() : " " + std::to_string(n);
+        std::ofstream(dir_ / ("Work (this computer's copy" + number + ").tvault")) << "taken";
+    }
+    const stdfs::path last = dir_ / ("Work (this computer's copy, " + std::to_string(::getpid()) + ").tvault");
+    stdfs::create_directories(last / "blocker");
+
+    ASSERT_TRUE(fs_->write("a.md", "kept"));
+    auto failed = fs_->flush();
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().rfind("the vault couldn't be written: ", 0), 0u) << failed.error();
+    EXPECT_TRUE(SealedVaultTestAccess::is_dirty(*vault_));
+    EXPECT_FALSE(sealing_into_copy(*vault_));
+    EXPECT_EQ(slurp(path_), foreign);
+
+    stdfs::remove_all(last);
+    ASSERT_TRUE(fs_->flush());
+    EXPECT_EQ(sealing_into_copy(*vault_), last);
+    EXPECT_EQ(open_with(last, "pw").value()->tree().read("a.md").value(), "kept");
 }
 
 // Another device sealed the same vault as often as this one did, so the counters agree; its
@@ -255,9 +283,8 @@ TEST_F(SealedFsTest, SameCounterFromAnotherDeviceIsAConflict) {
 
     ASSERT_TRUE(fs_->write("mine.md", "edited again"));
     auto flushed = fs_->flush();
-    ASSERT_FALSE(flushed);
-    EXPECT_NE(flushed.error().find("was written by another tavrik since this one opened it"), std::string::npos)
-        << flushed.error();
+    ASSERT_TRUE(flushed) << flushed.error();
+    EXPECT_EQ(sealing_into_copy(*vault_), dir_ / "Work (this computer's copy).tvault");
     EXPECT_EQ(slurp(path_), theirs);
     auto copy = open_with(dir_ / "Work (this computer's copy).tvault", "pw");
     ASSERT_TRUE(copy) << copy.error();

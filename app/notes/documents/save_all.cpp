@@ -22,7 +22,9 @@ std::vector<SaveFailure> save_all(App& app, double now) {
         if (std::optional<std::string> failed = save_drawing(app, i, now))
             failures.push_back({app.drawings[i].path, std::move(*failed)});
     }
-    seal_after_save(app);
+    // Edits of an encrypted vault that reached no file are lost if the vault closes now.
+    if (std::optional<std::string> unsealed = seal_after_save(app, now))
+        failures.push_back({app.fs->root(), std::move(*unsealed)});
     return failures;
 }
 

@@ -7,6 +7,8 @@
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/process/record/app.h"
+#include "app/tests/cheap_kdf.h"
+#include "fs/sealed_fs.h"
 
 namespace tavrik {
 namespace {
@@ -39,6 +41,37 @@ TEST(Quit, AFailedSaveStopsTheQuitAndListsTheNote) {
     EXPECT_TRUE(quit_after_clean_save(v.app, frame));
     EXPECT_TRUE(frame.requested(WindowRequest::Kind::Close));
     EXPECT_EQ(testing_app::read_file(v.root / "Plan.md"), "more plan\n");
+}
+
+// An encrypted vault whose seal wrote no file would lose its edits: the quit stops and the
+// dialog names the vault's file; once the file can be written the quit goes through.
+TEST(Quit, AnUnsealedEncryptedVaultStopsTheQuit) {
+    TempVault v("tavrik-quit");
+    const std::filesystem::path file = v.root / "Work.tvault";
+    auto vault = create_vault_file(file, "pw", testing_app::kCheapKdf);
+    ASSERT_TRUE(vault) << vault.error();
+    v.app.vault_path = file;
+    v.app.fs = std::make_shared<SealedFs>(*vault);
+    ASSERT_TRUE(v.app.fs->write("Plan.md", "plan\n"));
+    // A folder where the vault file should be: the seal can't land.
+    std::filesystem::remove(file);
+    testing_app::write_file(file / "inside.md", "x");
+
+    WindowFrame frame;
+    EXPECT_FALSE(quit_after_clean_save(v.app, frame));
+    EXPECT_FALSE(frame.requested(WindowRequest::Kind::Close));
+    ASSERT_TRUE(v.app.pending_dialog);
+    const auto* dialog = std::get_if<dialog_kind::CouldntSaveBeforeQuit>(&*v.app.pending_dialog);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->errors.size(), 1u);
+    EXPECT_TRUE(dialog->errors[0].starts_with("\u201cWork.tvault\u201d: the vault couldn't be written: "))
+        << dialog->errors[0];
+
+    std::filesystem::remove_all(file);
+    v.app.pending_dialog.reset();
+    EXPECT_TRUE(quit_after_clean_save(v.app, frame));
+    EXPECT_TRUE(frame.requested(WindowRequest::Kind::Close));
+    EXPECT_TRUE(read_disk_head(file));
 }
 
 TEST(Quit, FailureTextsNameTheFile) {

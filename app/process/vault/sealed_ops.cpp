@@ -7,6 +7,7 @@
 #include "app/process/vault/kept_key.h"
 #include "core/vault/state_writer.h"
 #include "fs/sealed_vault.h"
+#include "shared/quote.h"
 
 namespace tavrik {
 namespace {
@@ -33,22 +34,31 @@ Result<void> keep_or_forget(App& app, SealedVault& vault, bool keep, double now)
 
 }  // namespace
 
-void seal_after_save(App& app, double now) {
-    if (!app.fs || (!app.fs->as_sealed() && !app.fs->as_remote())) return;
-    if (!wait_for_state_writes(std::chrono::steady_clock::now() + kSealWait)) {
+std::optional<std::string> seal_after_save(App& app, double now) {
+    if (!app.fs || (!app.fs->as_sealed() && !app.fs->as_remote())) return std::nullopt;
+    const std::shared_ptr<SealedVault> sealed = app.fs->as_sealed();
+    auto unsaved = [&](const std::string& error) -> std::optional<std::string> {
         app.vault_state.seal_owed = true;
-        log_at(LogLevel::Warn, kAppLogTarget, "Couldn't seal the vault: its state files are still being written");
-        post_warning(app, "Vault not saved", "This vault couldn't be written: its state files are still being written",
-                     now);
-        return;
-    }
-    if (FsResult<void> flushed = app.fs->flush(); !flushed) {
-        app.vault_state.seal_owed = true;
-        log_at(LogLevel::Warn, kAppLogTarget, "Couldn't seal the vault: " + flushed.error());
-        post_warning(app, "Vault not saved", "This vault couldn't be written: " + flushed.error(), now);
-        return;
-    }
+        log_at(LogLevel::Warn, kAppLogTarget, "Couldn't seal the vault: " + error);
+        post_warning(app, "Vault not saved", "This vault couldn't be written: " + error, now);
+        if (!sealed) return std::nullopt;
+        return error;
+    };
+    if (!wait_for_state_writes(std::chrono::steady_clock::now() + kSealWait))
+        return unsaved("its state files are still being written");
+    const bool owed = sealed && sealed->dirty();
+    if (FsResult<void> flushed = app.fs->flush(); !flushed) return unsaved(flushed.error());
     app.vault_state.seal_owed = false;
+    if (!owed) return std::nullopt;
+    if (std::optional<std::filesystem::path> copy = sealing_into_copy(*sealed)) {
+        log_at(LogLevel::Info, kAppLogTarget,
+               "Sealed the vault into " + copy->string() + ": something else has written " +
+                   sealed->path().string());
+        set_status(app, "Saved beside the vault, as " + curly_quoted(copy->filename().string()) +
+                            ": something else has written the vault's own file",
+                   now);
+    }
+    return std::nullopt;
 }
 
 void change_vault_keep(App& app, bool keep, double now) {
