@@ -313,7 +313,9 @@ RoutedArrow route_arrow(const ImRect& from, std::optional<BoardSide> from_side, 
             const ImVec2 c1 = a + da * l, c2 = b + db * l;
             const Point p0{a.x, a.y}, p1{c1.x, c1.y}, p2{c2.x, c2.y}, p3{b.x, b.y};
             const std::uint64_t n = cubic_sample_count(p0, p1, p2, p3);
-            for (const Point& p : sample_cubic(p0, p1, p2, p3, n, 0, n)) routed.points.emplace_back(p.x, p.y);
+            const std::vector<Point> samples = sample_cubic(p0, p1, p2, p3, n, 0, n);
+            routed.points.reserve(samples.size());
+            for (const Point& p : samples) routed.points.emplace_back(p.x, p.y);
             break;
         }
         case RouteMethod::Square: {

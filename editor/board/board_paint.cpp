@@ -193,6 +193,8 @@ void thin_polyline(std::vector<ImVec2>& line) {
 void paint_arrows(const BoardView& view, const Paint& p) {
     std::vector<std::uint32_t> near;
     view_arrows_near(view, world_box_under(view, p.rect, p.rect, 21.0f, 180.0f), near);
+    // Each arrow's trimmed line, in one buffer for them all.
+    std::vector<ImVec2> line;
     for (const std::size_t i : near) {
         const BoardEdge& edge = view.board.edges[i];
         // An arrow that can't reach the view is not routed.
@@ -201,16 +203,16 @@ void paint_arrows(const BoardView& view, const Paint& p) {
         ImRect reach = arrow_reach(view, p.rect, *from, *to);
         reach.Expand(20.0f);
         if (!reach.Overlaps(p.rect)) continue;
+        const EdgeStyle style = edge_style(edge);
         // The ends found above: no second lookup of each by id.
         const RoutedArrow route =
             route_arrow(card_screen_rect(view, p.rect, *from), edge.from_side, card_screen_rect(view, p.rect, *to),
-                        edge.to_side, edge_style(edge).method, view.zoom);
+                        edge.to_side, style.method, view.zoom);
         if (route.points.empty()) continue;
         ImRect bounds(route.points.front(), route.points.front());
         for (ImVec2 q : route.points) bounds.Add(q);
         bounds.Expand(20.0f);
         if (!bounds.Overlaps(p.rect)) continue;
-        const EdgeStyle style = edge_style(edge);
         const bool is_selected = std::find(view.selection.begin(), view.selection.end(), edge.id) != view.selection.end();
         const std::optional<Color32> own = resolve_board_color(edge.color);
         const Color32 colour = is_selected ? p.theme.accent : own.value_or(p.theme.text_faint);
@@ -225,7 +227,7 @@ void paint_arrows(const BoardView& view, const Paint& p) {
             from_dir = pts.front() - pts.back();
         }
         const float trim = std::min(head * 0.7f, route_length(pts) * 0.25f);
-        std::vector<ImVec2> line = pts;
+        line.assign(pts.begin(), pts.end());
         if (style.to_arrowhead) trim_route_end(line, trim);
         if (style.from_arrowhead) {
             std::reverse(line.begin(), line.end());

@@ -45,7 +45,9 @@ BoardParams board_params(App& app, const std::filesystem::path& file) {
     params.key_bindings = &app.settings.bindings;
     params.font_size = app.settings.font_size;
     params.scroll_zooms = app.settings.wheel == WheelMode::Zooms;
-    params.is_plugin_card = [&app](const BoardNode& card) { return board_card_kind_of(app, card).has_value(); };
+    // Asked of every card each frame: with no kind registered, no card is a plugin's.
+    if (app.plugins && !app.plugins->board_card_kinds.empty())
+        params.is_plugin_card = [&app](const BoardNode& card) { return board_card_kind_of(app, card).has_value(); };
     params.draw_plugin_card = [&app, file](const BoardNode& card, const ImRect& area) {
         board_card_view(app, file, card, area);
     };

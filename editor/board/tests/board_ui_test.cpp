@@ -325,6 +325,34 @@ TEST(BoardFrame, AZoomedOutBoardPaintsFewVerticesPerCard) {
     EXPECT_GT(one_card_near, 24) << "a card up close has its rounded corners";
 }
 
+// Arrows are painted one after another from a shared line buffer: a short arrow painted after a
+// long curve draws only its own line, so each arrow adds what it adds on its own.
+TEST(BoardFrame, EachArrowPaintsOnlyItsOwnLine) {
+    const std::string cards = R"({"nodes":[
+        {"id":"a","type":"text","text":"","x":40,"y":40,"width":80,"height":60},
+        {"id":"b","type":"text","text":"","x":600,"y":460,"width":80,"height":60},
+        {"id":"c","type":"text","text":"","x":300,"y":40,"width":80,"height":60},
+        {"id":"d","type":"text","text":"","x":420,"y":40,"width":80,"height":60}],"edges":[)";
+    const std::string long_curve = R"({"id":"l","fromNode":"a","toNode":"b","fromSide":"bottom","toSide":"left"})";
+    const std::string short_dash =
+        R"({"id":"s","fromNode":"c","toNode":"d","fromSide":"right","toSide":"left","styleAttributes":{"path":"long-dashed"}})";
+    const std::string short_line = R"({"id":"t","fromNode":"c","toNode":"d","fromSide":"right","toSide":"left"})";
+    const auto vertices = [&](const std::vector<std::string>& edges) {
+        std::string text = cards;
+        for (std::size_t i = 0; i < edges.size(); ++i) text += (i ? "," : "") + edges[i];
+        BoardFrame f((text + "]}").c_str());
+        return f.harness.vertex_count();
+    };
+    const int none = vertices({});
+    const int curve = vertices({long_curve}) - none;
+    ASSERT_GT(curve, 0);
+    for (const std::string& after : {short_line, short_dash}) {
+        const int alone = vertices({after}) - none;
+        ASSERT_GT(alone, 0);
+        EXPECT_EQ(vertices({long_curve, after}) - none, curve + alone) << after;
+    }
+}
+
 // Answers for three picture files: one ready (200 x 100), one loading, one missing.
 class ThreePictures final : public note_layout::PictureSource {
 public:

@@ -192,5 +192,22 @@ TEST(BoardTab, PluginCardsAreTheRegisteredKindsAndDrawnByTheirPlugin) {
     EXPECT_FALSE(params.is_plugin_card(made));
 }
 
+// With no kind registered no card is asked about; the frame after a plugin registers one, its
+// cards are found.
+TEST(BoardTab, CardsAreAskedAboutOnlyWhileAKindIsRegistered) {
+    App app;
+    Harness h;
+    BoardParams params;
+    h.frame([&] { params = board_params(app, "/v/b.canvas"); });
+    EXPECT_FALSE(params.is_plugin_card);
+    register_board_card_kind(app, BoardCardKind{"p.one", "task", "A task", std::nullopt, PlainData(ValueMap{}), 240, 160});
+    h.frame([&] { params = board_params(app, "/v/b.canvas"); });
+    ASSERT_TRUE(params.is_plugin_card);
+    EXPECT_TRUE(params.is_plugin_card(new_plugin_card(app.plugins->board_card_kinds[0], 0, 0)));
+    forget_plugin_ui(app, "p.one");
+    h.frame([&] { params = board_params(app, "/v/b.canvas"); });
+    EXPECT_FALSE(params.is_plugin_card);
+}
+
 }  // namespace
 }  // namespace tavrik
