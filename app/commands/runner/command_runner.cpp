@@ -8,6 +8,7 @@
 
 #include "app/process/record/note_targets.h"
 #include "app/commands/runner/note_commands.h"
+#include "app/panels/tree_reveal.h"
 #include "app/notes/documents/board_menu.h"
 #include "app/notes/note_ops/favourites.h"
 #include "app/notes/documents/link_titles.h"

@@ -74,24 +74,6 @@ void show_in_folder(App& app, const std::filesystem::path& path, double now) {
         set_status(app, "Couldn't show it in its folder: " + shown.error(), now);
 }
 
-void reveal_in_tree(App& app, const std::filesystem::path& path) {
-    app.sidebar_shown = true;
-    if (!app.vault_path) return;
-    for (std::filesystem::path folder = path.parent_path();
-         folder != *app.vault_path && vault_path_of(*app.vault_path, folder); folder = folder.parent_path())
-        app.sidebar_collapsed.erase(relative_or_whole(app, folder));
-    app.sidebar_reveals.push_back(path);
-    if (GuiContext* g = gui_if_any()) g->request_repaint();
-}
-
-void start_sidebar_rename(App& app, const std::filesystem::path& path) {
-    reveal_in_tree(app, path);
-    app.sidebar_selection = path;
-    app.sidebar_rename = path;
-    // The sidebar opens the field in the next frame, which comes at once, before any key.
-    if (GuiContext* g = gui_if_any()) g->request_repaint();
-}
-
 void pick_move_destination(App& app, std::vector<std::filesystem::path> paths, double now) {
     if (!app.vault_path || paths.empty()) return;
     std::vector<std::filesystem::path> folders{*app.vault_path};

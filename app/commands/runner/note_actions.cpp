@@ -4,6 +4,7 @@
 
 #include "app/commands/runner/command_runner.h"
 #include "app/commands/runner/note_commands.h"
+#include "app/panels/tree_reveal.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/note_ops/favourites.h"
 #include "app/notes/documents/link_titles.h"

@@ -36,10 +36,6 @@ void copy_note_markdown(App& app, const std::filesystem::path& path, bool plain,
 
 // The sidebar and the desktop.
 void show_in_folder(App& app, const std::filesystem::path& path, double now);
-// Shows the sidebar; the tree opens the folders above the item and scrolls to its row.
-void reveal_in_tree(App& app, const std::filesystem::path& path);
-// Reveals the item and begins renaming it in place.
-void start_sidebar_rename(App& app, const std::filesystem::path& path);
 
 // Pickers.
 // The folders the items can move into, the vault's top first; "move" picker.

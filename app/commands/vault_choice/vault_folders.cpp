@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "app/commands/runner/note_commands.h"
+#include "app/panels/tree_reveal.h"
 #include "app/notes/documents/document_files.h"
 #include "app/process/record/note_targets.h"
 #include "app/plugins/plugin_lifecycle.h"

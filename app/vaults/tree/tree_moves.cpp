@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "app/commands/runner/note_commands.h"
+#include "app/panels/tree_reveal.h"
 #include "app/notes/documents/rename_entry.h"
 #include "app/notes/note_ops/path_lists.h"
 #include "app/process/record/note_targets.h"

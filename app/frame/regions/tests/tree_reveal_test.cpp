@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/commands/runner/note_commands.h"
+#include "app/panels/tree_reveal.h"
 #include "app/commands/runner/picker_choice.h"
 #include "app/frame/regions/regions_state.h"
 #include "app/notes/documents/trash_ops.h"
