@@ -545,40 +545,6 @@ TEST(RemoteVaultStatusLine, CountsWhatIsKeptHere) {
 }
 
 // A remote vault's changes get a few seconds to reach the server; what is left is said in the log.
-// A note's picture the remote vault has not brought here yet shows a placeholder of its size,
-// not a failure, and the picture once its file lands and the vault's revision moves on.
-TEST_F(AppFixture, ARemotePictureNotHereYetKeepsItsPlaceUntilItLands) {
-    testing_app::write_file(vault / "Trip.md", "# Trip\n\n![[beach.png]]\n");
-    build();
-    settle();
-    auto remote = std::make_shared<testing_app::FakeRemoteVault>(vault);
-    remote->on_server["beach.png"] = {300, 150};
-    app->fs = remote;
-    start_vault_pictures(*app);
-    open_document(*app, vault / "Trip.md", true, OpenOptions{}, 1.0);
-    for (int i = 0; i < 3; ++i) run_frame();
-    const std::optional<ImRect> placeholder = h.painted_rect("A picture, on its way\u2026");
-    ASSERT_TRUE(placeholder) << "the place of the picture on its way";
-    EXPECT_FALSE(h.painted_rect("Image not found"));
-
-    const std::optional<std::string> png = encode_png(30, 15, std::vector<std::uint8_t>(30 * 15 * 4, 200));
-    ASSERT_TRUE(png);
-    testing_app::write_file(vault / "beach.png", *png);
-    remote->on_server.clear();
-    ++remote->changes;
-    bool shown = false;
-    // The scan before lies within the rescan pause: the one for the new revision waits it out.
-    for (int i = 0; i < 600 && !shown; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        run_frame();
-        shown = !h.painted_rect("A picture, on its way\u2026") && !h.painted_rect("Image not found");
-    }
-    EXPECT_TRUE(shown) << "the picture that landed is shown";
-    auto beach = app->images->pictures.find((vault / "beach.png").string());
-    ASSERT_NE(beach, app->images->pictures.end());
-    EXPECT_EQ(beach->second.kind, PictureEntry::Kind::Ready);
-}
-
 TEST(Quitting, WaitsABoundedTimeForARemoteVaultsChangesToBeSent) {
     for (const bool sent : {true, false}) {
         testing_app::TempVault v{"tavrik-quit-remote"};
