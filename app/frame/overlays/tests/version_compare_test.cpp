@@ -52,6 +52,25 @@ struct CompareVault : testing_app::TempVault {
     std::optional<VersionCompare> frame(VersionCompare r) { return version_compare_frame(app, std::move(r), window(), 5000, 1.0); }
 };
 
+// An open note whose saves stamp `updated:` with the timestamp format's text, so each save's
+// stamp is told apart; typing goes at its end.
+struct StampedNote : testing_app::TempVault {
+    std::filesystem::path path;
+    Document* doc = nullptr;
+
+    StampedNote(const char* name, const char* text) : TempVault("tavrik-restore") {
+        app.settings.suggested_properties = parse_property_specs(kDefaultPropertySpecs);
+        app.settings.timestamp_format = "first";
+        path = note(name, text);
+        open_document(app, path, true, {}, 0);
+        doc = &app.notes[0].editor.doc;
+    }
+    void type_at_end(const char* text) {
+        doc->set_selection(Selection::caret(doc->len_chars()));
+        doc->insert_text(text);
+    }
+};
+
 TEST(VersionCompare, StepsBetweenVersionsAndForgetsViewMarks) {
     CompareVault f;
     ASSERT_EQ(f.versions.size(), 3u);
@@ -154,16 +173,10 @@ TEST(VersionCompare, UndoOfARestoreStampedBySaveBringsBackOneFrontMatter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing_app::TempVault v("tavrik-restore-undo");
-        v.app.settings.suggested_properties = parse_property_specs(kDefaultPropertySpecs);
-        v.app.settings.timestamp_format = "first";
-        const std::filesystem::path path = v.note("H.md", "# H\n\nBase text.\n");
-        open_document(v.app, path, true, {}, 0);
-        Document& doc = v.app.notes[0].editor.doc;
-        const auto type_at_end = [&](const char* text) {
-            doc.set_selection(Selection::caret(doc.len_chars()));
-            doc.insert_text(text);
-        };
+        StampedNote v("H.md", "# H\n\nBase text.\n");
+        const std::filesystem::path& path = v.path;
+        Document& doc = *v.doc;
+        const auto type_at_end = [&](const char* text) { v.type_at_end(text); };
         type_at_end("FIRST");
         ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
         type_at_end(" SECOND-UNSAVED");
@@ -216,16 +229,10 @@ TEST(VersionCompare, ARestoreStaysOneUndoStepThroughTheSavesWhateverChangedTheFi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing_app::TempVault v("tavrik-restore-outside");
-        v.app.settings.suggested_properties = parse_property_specs(kDefaultPropertySpecs);
-        v.app.settings.timestamp_format = "first";
-        const std::filesystem::path path = v.note("A.md", "# A\n\nbody\n");
-        open_document(v.app, path, true, {}, 0);
-        Document& doc = v.app.notes[0].editor.doc;
-        const auto type_at_end = [&](const char* text) {
-            doc.set_selection(Selection::caret(doc.len_chars()));
-            doc.insert_text(text);
-        };
+        StampedNote v("A.md", "# A\n\nbody\n");
+        const std::filesystem::path& path = v.path;
+        Document& doc = *v.doc;
+        const auto type_at_end = [&](const char* text) { v.type_at_end(text); };
         type_at_end(" ONE");
         ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
         v.app.settings.timestamp_format = "second";
