@@ -44,14 +44,19 @@ void log_save_failures(const std::vector<SaveFailure>& failures) {
 
 namespace {
 
-// The error without the file's own path in front, which its line names already.
-std::string_view without_own_path(const std::filesystem::path& path, std::string_view error) {
+// The error without the file's own whole path, which its line names already: in front, or
+// before the system's reason further on ("the vault couldn't be written: “/v/S.tvault”: …").
+std::string without_own_path(const std::filesystem::path& path, std::string_view error) {
     const std::string own = "\u201c" + lossy_utf8(path.string()) + "\u201d";
-    if (!error.starts_with(own)) return error;
-    error.remove_prefix(own.size());
-    if (error.starts_with(": ")) error.remove_prefix(2);
-    else if (error.starts_with(" ")) error.remove_prefix(1);
-    return error;
+    if (error.starts_with(own)) {
+        error.remove_prefix(own.size());
+        if (error.starts_with(": ")) error.remove_prefix(2);
+        else if (error.starts_with(" ")) error.remove_prefix(1);
+        return std::string(error);
+    }
+    std::string out(error);
+    if (const std::size_t at = out.find(own + ": "); at != std::string::npos) out.erase(at, own.size() + 2);
+    return out;
 }
 
 }  // namespace
@@ -60,7 +65,7 @@ std::vector<std::string> failure_texts(const std::vector<SaveFailure>& failures)
     std::vector<std::string> out;
     for (const SaveFailure& f : failures) {
         const std::filesystem::path& name = f.path.has_filename() ? f.path.filename() : f.path;
-        out.push_back("\u201c" + lossy_utf8(name.string()) + "\u201d: " + std::string(without_own_path(f.path, f.error)));
+        out.push_back("\u201c" + lossy_utf8(name.string()) + "\u201d: " + without_own_path(f.path, f.error));
     }
     return out;
 }

@@ -81,12 +81,14 @@ TEST(Quit, FailureTextsNameTheFile) {
                                             {std::filesystem::path("/v/bad\xff.md"), "gone"},
                                             {"/v/A.md", "\u201c/v/A.md\u201d: permission denied"},
                                             {"/v/B.md", "\u201c/v/B.md\u201d is larger than 8 MB"},
-                                            {"/v/C.md", "\u201c/v\u201d: read-only file system"}};
+                                            {"/v/C.md", "\u201c/v\u201d: read-only file system"},
+                                            {"/v/S.tvault", "the vault couldn't be written: \u201c/v/S.tvault\u201d: is a directory"}};
     EXPECT_EQ(failure_texts(failures),
               (std::vector<std::string>{"\u201cPlan.md\u201d: disk full", "\u201c/\u201d: no room",
                                         "\u201cbad\uFFFD.md\u201d: gone", "\u201cA.md\u201d: permission denied",
                                         "\u201cB.md\u201d: is larger than 8 MB",
-                                        "\u201cC.md\u201d: \u201c/v\u201d: read-only file system"}));
+                                        "\u201cC.md\u201d: \u201c/v\u201d: read-only file system",
+                                        "\u201cS.tvault\u201d: the vault couldn't be written: is a directory"}));
 }
 
 }  // namespace
