@@ -19,6 +19,7 @@
 #include "core/history/history_store.h"
 #include "core/vault/hidden_paths.h"
 #include "core/vault/manual_order.h"
+#include "core/vault/note_path.h"
 #include "core/vault/trash.h"
 #include "core/vault/vault_tree.h"
 #include "fs/vault_path.h"
@@ -192,8 +193,11 @@ std::vector<std::string> put_back_from_trash(App& app, std::span<const std::stri
     // Read again at once: the tree holds the items before it is asked to show them.
     rescan_vault(app, std::nullopt, std::nullopt, now);
     app.sidebar_shown = true;
-    for (const std::string& back : restored)
-        app.sidebar_reveals.push_back(disk_path_of(app.fs->root(), back));
+    for (const std::string& back : restored) {
+        const std::filesystem::path path = disk_path_of(app.fs->root(), back);
+        app.sidebar_reveals.push_back(path);
+        if (is_note_path(back)) emit_event(app, app_events::NoteCreated{back});
+    }
     if (GuiContext* g = gui_if_any()) g->request_repaint();
     if (restored.size() == 1) set_status(app, "Put back " + curly_quoted(last_part(restored.front())), now);
     else set_status(app, "Put back " + std::to_string(restored.size()) + " items", now);

@@ -6,10 +6,12 @@
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_names.h"
 #include "app/notes/documents/note_tabs.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
 #include "fs/disk_fs.h"
 #include "fs/vault_path.h"
 #include "shared/text_case.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 namespace {
@@ -154,6 +156,12 @@ FsResult<std::filesystem::path> create_with_free_name(const App& app, const std:
 
 namespace {
 
+// Plugins hear of a note made: by its path in the vault, else its whole path.
+void tell_note_created(App& app, const std::filesystem::path& path) {
+    const std::optional<std::string> inside = path_in_vault(app, path);
+    emit_event(app, app_events::NoteCreated{inside ? *inside : lossy_utf8(path.string())});
+}
+
 // A note just written or found: the vault rescanned, the note open in a tab that is current.
 void open_new_note(App& app, const std::filesystem::path& path, bool name_from_title, double now) {
     rescan_vault(app);
@@ -174,6 +182,7 @@ std::optional<std::filesystem::path> create_and_open(App& app, const std::filesy
         return std::nullopt;
     }
     open_new_note(app, *made, name_from_title, now);
+    tell_note_created(app, *made);
     return *made;
 }
 
@@ -190,7 +199,9 @@ std::optional<FixedNote> create_or_open_fixed(App& app, const std::filesystem::p
         return std::nullopt;
     }
     open_new_note(app, found.value_or(path), false, now);
-    return found ? FixedNote::found : FixedNote::made;
+    if (found) return FixedNote::found;
+    tell_note_created(app, path);
+    return FixedNote::made;
 }
 
 }  // namespace tavrik

@@ -86,11 +86,17 @@ TEST(Trash, PutBackShowsTheItemInTheTree) {
         make(std::string(c.item).ends_with(".md") ? "Projects/Alpha.md" : "Projects/Inner/c.md");
 
         v.app.sidebar_shown = false;
+        std::vector<std::string> heard;
+        v.app.event_observer = [&](std::string_view name, std::string_view payload) {
+            if (name == "note.created") heard.emplace_back(payload);
+        };
         const std::string names[] = {out.trash_name};
         EXPECT_EQ(put_back_from_trash(v.app, names, 0), std::vector<std::string>{c.back});
         EXPECT_TRUE(find_tree_node(v.app.tree.nodes, root / c.back));
         EXPECT_TRUE(v.app.sidebar_shown);
         EXPECT_EQ(v.app.sidebar_reveals, std::vector<stdfs::path>{root / c.back});
+        // Plugins hear of a note put back, not of a folder.
+        EXPECT_EQ(heard, std::string(c.back).ends_with(".md") ? std::vector<std::string>{c.back} : std::vector<std::string>{});
     }
 }
 

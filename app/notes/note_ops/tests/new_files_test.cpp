@@ -42,6 +42,21 @@ TEST(NewFiles, ANameTakenInAnotherCaseIsTaken) {
     EXPECT_EQ(free_attachment_path(*v.app.fs, v.root / "Trips", "rome", "md"), v.root / "Trips/rome 4.md");
 }
 
+// Plugins hear of each note made, by its path in the vault; a fixed note found there already is
+// no note made.
+TEST(NewFiles, PluginsHearOfTheNotesMade) {
+    OpsVault v(Files{{"Daily/2027-01-01.md", "theirs\n"}});
+    std::vector<std::string> heard;
+    v.app.event_observer = [&](std::string_view name, std::string_view payload) {
+        if (name == "note.created") heard.emplace_back(payload);
+    };
+    ASSERT_TRUE(create_and_open(v.app, v.root / "Ideas/New.md", "# New\n", false, 0));
+    ASSERT_TRUE(create_and_open(v.app, v.root / "Ideas/New.md", "# New\n", false, 0));
+    EXPECT_EQ(create_or_open_fixed(v.app, v.root / "Daily/2027-01-01.md", "mine\n", 0), FixedNote::found);
+    EXPECT_EQ(create_or_open_fixed(v.app, v.root / "Daily/2027-01-02.md", "mine\n", 0), FixedNote::made);
+    EXPECT_EQ(heard, (std::vector<std::string>{"Ideas/New.md", "Ideas/New 2.md", "Daily/2027-01-02.md"}));
+}
+
 TEST(NewFiles, OutsideTheVaultATwinIsTakenToo) {
     OpsVault v(Files{});
     const std::filesystem::path elsewhere = testing_app::make_temp_dir("tavrik-new-files-outside");
