@@ -5,6 +5,7 @@
 #include "core/commonmark/html_writer.h"
 #include "core/export/export_events.h"
 #include "core/markdown/parse.h"
+#include "core/markdown/plain.h"
 
 namespace tavrik {
 
@@ -160,7 +161,8 @@ std::string expand_layout_lines(std::string_view text) {
 
 std::string render_html_page(std::string_view title, std::string_view text,
                              ExportResolver& resolver, bool print) {
-    const std::string expanded = expand_layout_lines(text);
+    // Comments are the writer's own: a page to share shows none.
+    const std::string expanded = expand_layout_lines(without_comments(text));
     const auto events = rewrite_export_events(merged_events(expanded), resolver);
     std::string body;
     body.reserve(text.size() * 2);

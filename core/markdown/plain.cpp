@@ -181,6 +181,54 @@ std::string relative_path(std::string_view base, std::string_view target) {
     return out;
 }
 
+namespace {
+
+// Where a run of a paragraph line that is a "%%" comment starts, with the blanks before it when
+// nothing follows it on the line; none for any other run.
+std::optional<std::size_t> comment_start(std::string_view line, const StyleRun& r) {
+    if (r.mask != SYNTAX || line.substr(r.start, 2) != "%%") return std::nullopt;
+    std::size_t s = r.start;
+    if (only_white(line.substr(r.end))) {
+        while (s > 0 && (line[s - 1] == ' ' || line[s - 1] == '\t')) --s;
+    }
+    return s;
+}
+
+}  // namespace
+
+std::string without_comments(std::string_view text) {
+    const auto parsed = parse_markdown(text, default_parse_options());
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    for (std::size_t n = 0; pos < text.size(); ++n) {
+        const std::size_t nl = text.find('\n', pos);
+        const std::size_t end = nl == std::string_view::npos ? text.size() : nl;
+        const std::size_t next = nl == std::string_view::npos ? text.size() : nl + 1;
+        const std::string_view line = text.substr(pos, end - pos);
+        const RoleCode role = n < parsed.size() ? parsed[n].role.code : RoleCode::NoRole;
+        std::string kept;
+        bool cut = false;
+        if (n < parsed.size() && (role == RoleCode::NoRole || role == RoleCode::SetextText)) {
+            std::size_t cur = 0;
+            for (const StyleRun& r : parsed[n].runs) {
+                if (r.end > line.size()) break;
+                const std::optional<std::size_t> s = comment_start(line, r);
+                if (!s || *s < cur) continue;
+                kept.append(line.substr(cur, *s - cur));
+                cur = r.end;
+                cut = true;
+            }
+            kept.append(line.substr(cur));
+        }
+        // A line that held only comments goes whole, so the paragraph around it stays one.
+        if (!cut) out.append(text.substr(pos, next - pos));
+        else if (!only_white(kept) || only_white(line)) out.append(kept).append(text.substr(end, next - end));
+        pos = next;
+    }
+    return out;
+}
+
 std::string markdown_to_plain(std::string_view text, bool keep_front_matter,
                               const PlainLinkResolver& resolver) {
     std::vector<Edit> edits;
@@ -202,12 +250,8 @@ std::string markdown_to_plain(std::string_view text, bool keep_front_matter,
                 const StyleRun& r = runs[i];
                 if (r.end > line.size()) break;
                 std::string_view rt = line.substr(r.start, r.end - r.start);
-                if (r.mask == SYNTAX && rt.substr(0, 2) == "%%") {
-                    std::size_t s = r.start;
-                    if (only_white(line.substr(r.end))) {
-                        while (s > 0 && (line[s - 1] == ' ' || line[s - 1] == '\t')) --s;
-                    }
-                    mine.push_back({pos + s, pos + r.end, {}});
+                if (std::optional<std::size_t> s = comment_start(line, r)) {
+                    mine.push_back({pos + *s, pos + r.end, {}});
                     continue;
                 }
                 if (r.mask & CODE) continue;

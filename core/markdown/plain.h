@@ -19,6 +19,10 @@ public:
 std::string markdown_to_plain(std::string_view text, bool keep_front_matter,
                               const PlainLinkResolver& resolver);
 
+// The text with its "%%" comments left out as markdown_to_plain leaves them out; a line that
+// held only comments goes whole.
+std::string without_comments(std::string_view text);
+
 std::string heading_anchor(std::string_view heading);
 std::string markdown_destination(std::string_view path);
 std::string relative_path(std::string_view base, std::string_view target);

@@ -62,6 +62,22 @@ std::string read_file(const std::string& path) {
     return ss.str();
 }
 
+// The writer's comments never reach a page to share; code keeps its "%%", and a line that held
+// only a comment leaves its paragraph whole.
+TEST(RenderHtmlPage, CommentsAreLeftOut) {
+    const struct {
+        const char* markdown;
+        const char* body;
+    } cases[] = {
+        {"==hi== %%secret%% end\n", "<p><mark>hi</mark>  end</p>\n"},
+        {"one\n%%private note%%\ntwo\n", "<p>one<br />\ntwo</p>\n"},
+        {"keep %%to the end of the line\n", "<p>keep</p>\n"},
+        {"`a %%b%% c`\n", "<p><code>a %%b%% c</code></p>\n"},
+        {"```\n%%in code%%\n```\n", "<pre><code>%%in code%%\n</code></pre>\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(body_of(c.markdown), c.body) << c.markdown;
+}
+
 TEST(RenderHtmlPage, SkeletonTitleAndPrintVariant) {
     NoExportResolver none;
     const std::string page = render_html_page("A <b> & \"c\"", "", none, false);
