@@ -38,11 +38,15 @@ enum class DeleteUnit : std::uint8_t {
     text,      // up to the text's edge
 };
 
-// Where apply_remote_edits puts an insertion at the text's start when an undo step's change
-// begins there too.
-enum class StartInsertion : std::uint8_t {
-    outside,  // in front of the step: undoing it keeps the insertion (a peer's typing)
-    inside,   // into the step: undoing it takes the insertion away with the step's own change
+// What apply_remote_edits does with an edit that meets an undo step's change: one that
+// overlaps it, or an insertion at the text's start where the change begins too.
+enum class StepOverlap : std::uint8_t {
+    // A peer's typing: an insertion at the start stays in front of the step and undoing keeps
+    // it; an overlap drops that step and every older one.
+    outside,
+    // The application's own stamp: the edit joins the step, and undoing takes it away with the
+    // step's own change.
+    inside,
 };
 
 using ParsedLines = std::vector<ParsedLine>;
@@ -109,7 +113,7 @@ public:
     // A batch with overlapping ranges, ranges outside the text or text that is not UTF-8 is
     // refused whole and the Document stays as it was.
     Result<void> apply_remote_edits(const std::vector<RemoteEdit>& edits,
-                                    StartInsertion start = StartInsertion::outside);
+                                    StepOverlap overlap = StepOverlap::outside);
 
     // The Markdown engine's records for the current text, parsed again only after a change.
     // The list is shared: a holder keeps reading the old records across later edits.

@@ -85,11 +85,12 @@ void set_automatic_properties(App& app, OpenNote& note) {
     const CharIdx from = rope.byte_to_char(ByteIdx{front.span.start + same_front});
     const CharIdx to = rope.byte_to_char(ByteIdx{front.span.end - same_back});
     // Not an undo step: Undo takes back the user's edits, and the next save writes the
-    // properties again. A block made at the start joins a step that changed the start (a
-    // restored version): undoing that step must not leave this block above the one it brings back.
+    // properties again. A stamp inside a step's change (a reloaded or restored text), or a
+    // block made at the start where a step changed it, joins that step: undoing it brings back
+    // the text before it whole, and no step is lost to the stamp.
     (void)doc.apply_remote_edits(
         {RemoteEdit{from, to, block.substr(same_front, block.size() - same_front - same_back)}},
-        StartInsertion::inside);
+        StepOverlap::inside);
 }
 
 // A new note takes its file name from its leading heading.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <random>
 
 #include "core/document/document.h"
@@ -171,19 +172,19 @@ TEST_F(RemoteEdits, AnInsertionAtTheStartInsideOrOutsideTheStep) {
         const char* name;
         Selection at;
         const char* typed;
-        StartInsertion start;
+        StepOverlap overlap;
         const char* undone;  // the text after undoing that step
     };
     const Case cases[] = {
-        {"whole text replaced, inside", sel(0, 24), "new", StartInsertion::inside,
+        {"whole text replaced, inside", sel(0, 24), "new", StepOverlap::inside,
          "hello world\nsecond line!"},
-        {"whole text replaced, outside", sel(0, 24), "new", StartInsertion::outside,
+        {"whole text replaced, outside", sel(0, 24), "new", StepOverlap::outside,
          ">> hello world\nsecond line!"},
-        {"typed at the start", caret(0), "abc", StartInsertion::inside,
+        {"typed at the start", caret(0), "abc", StepOverlap::inside,
          "hello world\nsecond line!"},
-        {"deleted at the start", sel(0, 6), "", StartInsertion::inside,
+        {"deleted at the start", sel(0, 6), "", StepOverlap::inside,
          "hello world\nsecond line!"},
-        {"typed further on", caret(5), "X", StartInsertion::inside, ">> hello world\nsecond line!"},
+        {"typed further on", caret(5), "X", StepOverlap::inside, ">> hello world\nsecond line!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,7 +195,7 @@ TEST_F(RemoteEdits, AnInsertionAtTheStartInsideOrOutsideTheStep) {
         clock.advance(2s);
         d.set_selection(c.at);
         type(d, c.typed, StepKind::other);
-        ASSERT_TRUE(d.apply_remote_edits({edit(0, 0, ">> ")}, c.start).ok());
+        ASSERT_TRUE(d.apply_remote_edits({edit(0, 0, ">> ")}, c.overlap).ok());
         const std::string stamped = d.rope().to_string();
         ASSERT_EQ(d.undo_stack().size(), 2u);
 
@@ -207,6 +208,81 @@ TEST_F(RemoteEdits, AnInsertionAtTheStartInsideOrOutsideTheStep) {
         ASSERT_TRUE(d.redo());
         ASSERT_TRUE(d.redo());
         EXPECT_EQ(d.rope().to_string(), stamped);
+    }
+}
+
+// An edit inside (or across) a step's change, the way a save stamps a reloaded or restored
+// text: outside it drops that step and the older ones; inside it joins the step, each Undo still
+// brings back the text before its step, and Redo brings the edited text back.
+TEST_F(RemoteEdits, AnEditOverlappingAStepJoinsItInside) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::function<void(Document&, ManualClock&)> steps;  // the user's, each its own step
+        std::vector<RemoteEdit> edits;
+        std::vector<const char*> undone;  // the text after each Undo, down to the oldest step
+    };
+    const Case cases[] = {
+        {"inside a whole-text replacement",
+         "---\nupdated: 1\n---\nmine\n",
+         [](Document& d, ManualClock&) { ASSERT_TRUE(d.replace_range(CharIdx(0), d.len_chars(), "---\nupdated: theirs\n---\nx\n")); },
+         {edit(13, 19, "2")},
+         {"---\nupdated: 1\n---\nmine\n+", "---\nupdated: 1\n---\nmine\n"}},
+        {"across a typed word, several bytes a character",
+         "héllo wörld\nsecond line",
+         [](Document& d, ManualClock&) {
+             d.set_selection(sel(6, 11));
+             type(d, "thére", StepKind::other);
+         },
+         {edit(4, 8, "XY")},
+         {"héllo wörld\nsecond line+", "héllo wörld\nsecond line"}},
+        {"over two changes of one step, beside a third",
+         "hello world\nsecond line",
+         [](Document& d, ManualClock&) { d.delete_ranges({{CharIdx(0), CharIdx(2)}, {CharIdx(6), CharIdx(8)}}); },
+         {edit(1, 6, "Z"), edit(8, 8, "far")},
+         {"hello world\nfarsecond line+", "hello world\nfarsecond line"}},
+        {"behind a newer step elsewhere",
+         "hello world\nsecond line",
+         [](Document& d, ManualClock& clock) {
+             d.set_selection(sel(6, 11));
+             type(d, "there", StepKind::other);
+             clock.advance(2s);
+             d.set_selection(caret(23));
+             type(d, "!");
+         },
+         {edit(5, 9, "_"), edit(0, 0, "> ")},
+         {"> hello_re\nsecond line+", "> hello world\nsecond line+", "> hello world\nsecond line"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (StepOverlap overlap : {StepOverlap::outside, StepOverlap::inside}) {
+            ManualClock clock;
+            Document d(c.text);
+            d.set_clock(clock.clock());
+            d.set_selection(caret(d.len_chars().value));
+            type(d, "+");  // an older step, at the end, that no edit meets
+            clock.advance(2s);
+            c.steps(d, clock);
+            const std::size_t steps = d.undo_stack().size();
+            ASSERT_TRUE(d.apply_remote_edits(c.edits, overlap).ok());
+            const std::string edited = d.rope().to_string();
+            if (overlap == StepOverlap::outside) {
+                EXPECT_LT(d.undo_stack().size(), steps);
+                continue;
+            }
+            ASSERT_EQ(d.undo_stack().size(), steps);
+            std::size_t bytes = 0;
+            for (const UndoStep& step : d.undo_stack()) bytes += change_text_bytes(step);
+            EXPECT_EQ(DocumentTestAccess::undo_bytes(d), bytes);
+            for (const char* want : c.undone) {
+                ASSERT_TRUE(d.undo());
+                EXPECT_EQ(d.rope().to_string(), want);
+            }
+            EXPECT_FALSE(d.undo());
+            while (d.redo()) {
+            }
+            EXPECT_EQ(d.rope().to_string(), edited);
+        }
     }
 }
 
@@ -254,7 +330,9 @@ TEST_F(RemoteEdits, RefusesBadBatchesWhole) {
 // without a range fault, leaving valid selections.
 TEST(RemoteEditsRandom, KeptStepsStayUndoable) {
     std::mt19937 rng(7);
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 400; ++round) {
+        // Inside, no step is lost, and Redo after Undo all the way gives the text back.
+        const StepOverlap overlap = round % 2 ? StepOverlap::inside : StepOverlap::outside;
         ManualClock clock;
         Document d("the quick brown fox jumps over the lazy dog");
         d.set_clock(clock.clock());
@@ -271,12 +349,19 @@ TEST(RemoteEditsRandom, KeptStepsStayUndoable) {
                 std::size_t c = pos(rng);
                 std::vector<RemoteEdit> batch{edit(a, b, std::string(rng() % 3, 'r'))};
                 if (c < a || c > b) batch.push_back(edit(c, c, "R"));
-                ASSERT_TRUE(d.apply_remote_edits(batch).ok());
+                const std::size_t steps = d.undo_stack().size();
+                ASSERT_TRUE(d.apply_remote_edits(batch, overlap).ok());
+                if (overlap == StepOverlap::inside) ASSERT_EQ(d.undo_stack().size(), steps);
             }
         }
+        const std::string last = d.rope().to_string();
         for (int guard = 0; guard < 100 && d.undo(); ++guard) {
         }
         for (const auto& s : d.selections()) ASSERT_LE(s.end(), d.len_chars());
+        if (overlap == StepOverlap::outside) continue;
+        while (d.redo()) {
+        }
+        EXPECT_EQ(d.rope().to_string(), last);
     }
 }
 

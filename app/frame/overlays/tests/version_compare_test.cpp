@@ -282,6 +282,48 @@ TEST(VersionCompare, ARestoreStaysOneUndoStepThroughTheSavesWhateverChangedTheFi
     }
 }
 
+// A version with properties of its own restored into a note without front matter: the save
+// stamps `updated:` into the restored block, and Undo still takes the restore back and then the
+// typing before it.
+TEST(VersionCompare, AVersionsOwnBlockRestoredAndStampedStaysOneUndoStep) {
+    StampedNote v("A.md", "# A\n\nbody\n");
+    Document& doc = *v.doc;
+    Instant now{};
+    doc.set_clock([&now] { return now; });
+    const HistoryStore store = HistoryStore::open(v.app.fs, v.app.device_id);
+    ASSERT_TRUE(store.save_version("A.md", "---\ntags: x\n---\n# A\n\nold\n", 1000, true));
+    const std::vector<VersionEntry> versions = store.list_versions("A.md");
+    ASSERT_EQ(versions.size(), 1u);
+    v.type_at_end("ONE\n");
+    now += std::chrono::seconds(2);
+
+    VersionCompare request;
+    request.note = v.path;
+    request.time = versions.front().time;
+    request.object = versions.front().object;
+    const CompareWindow restore_button = [](VersionCompare&, const CompareInputs&) -> std::uint8_t { return 1; };
+    EXPECT_FALSE(version_compare_frame(v.app, request, restore_button, 5000, 1.0));
+    ASSERT_EQ(doc.rope().to_string(), "---\ntags: x\n---\n# A\n\nold\n");
+    ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+    const std::string stamped = "---\ntags: x\nupdated: first\n---\n# A\n\nold\n";
+    ASSERT_EQ(testing_app::read_file(v.path), stamped);
+    v.app.settings.timestamp_format = "second";
+    now += std::chrono::seconds(2);
+    v.type_at_end("TWO\n");
+    ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(doc.rope().to_string(), "---\ntags: x\nupdated: second\n---\n# A\n\nold\n");
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(doc.rope().to_string(), "# A\n\nbody\nONE\n");
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(doc.rope().to_string(), "# A\n\nbody\n");
+    EXPECT_FALSE(doc.undo());
+    ASSERT_TRUE(doc.redo());
+    ASSERT_TRUE(doc.redo());
+    EXPECT_EQ(doc.rope().to_string(), "---\ntags: x\nupdated: second\n---\n# A\n\nold\n");
+}
+
 // The saves stamp "updated:", which versions are compared without: the newest version is the
 // note now, and neither a stamp nor the block around it shows as a change.
 TEST(VersionCompare, TheVersionTheNoteStillHoldsIsTheNoteNowThoughSavesStampedIt) {

@@ -22,6 +22,7 @@
 #include "app/tests/app_test_util.h"
 #include "fs/disk_fs.h"
 #include "fs/mem_fs.h"
+#include "ui/views/property_types/property_spec.h"
 
 namespace tavrik {
 namespace {
@@ -137,28 +138,64 @@ TEST(ReloadChanged, ReadsAChangedNoteKeepingTheCaretAndOneUndoStep) {
     EXPECT_EQ(v.text(n), std::string(300, 'b'));
 }
 
-// A note whose file another program moved or deleted keeps its tab as it was, and the person is
-// told once, and again after the file came back and went once more.
-TEST(ReloadChanged, ANoteWhoseFileWentIsToldOnce) {
-    ReloadVault v;
-    OpenNote& n = v.open("a.md", "mine");
-    const std::string told = "“a” is no longer on disk: another program moved or deleted it. Its text stays in "
-                             "the tab, and saving writes it there again";
-    std::filesystem::rename(v.root / "a.md", v.root / "b.md");
-    v.check();
-    EXPECT_EQ(v.app.status.text, told);
-    EXPECT_EQ(v.text(n), "mine");
-    EXPECT_FALSE(n.unsaved());
-    v.app.status.text.reset();
-    v.check();
-    EXPECT_FALSE(v.app.status.text) << "told once";
-    std::filesystem::rename(v.root / "b.md", v.root / "a.md");
-    v.check();
-    EXPECT_FALSE(v.app.status.text);
-    std::filesystem::remove(v.root / "a.md");
-    v.check();
-    EXPECT_EQ(v.app.status.text, told);
-    EXPECT_FALSE(std::filesystem::exists(v.root / "a.md"));
+// A note, board or drawing whose file another program moved or deleted keeps its tab as it was,
+// with or without edits, and the person is told once, and again after the file came back and went
+// once more. A save then writes the file there again.
+TEST(ReloadChanged, AnOpenFileThatWentIsToldOnce) {
+    struct Case {
+        const char* file;
+        const char* stem;
+        bool edited;  // an unsaved edit in the tab before the file goes
+    };
+    const Case cases[] = {
+        {"a.md", "a", false},
+        {"a.md", "a", true},
+        {"C.canvas", "C", false},
+        {"C.canvas", "C", true},
+        {"D.excalidraw", "D", false},
+        {"D.excalidraw", "D", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.edited ? ", edited" : ""));
+        ReloadVault v;
+        const std::filesystem::path path = v.root / c.file;
+        const bool note = std::string_view(c.file).ends_with(".md");
+        OpenNote* n = note ? &v.open(c.file, "mine") : nullptr;
+        TextBoard* board = note ? nullptr : &v.open_board(c.file, "mine");
+        if (c.edited && n) n->editor.doc.insert_text("more ");
+        if (c.edited && board) {
+            board->text = "more mine";
+            board->edit();
+        }
+        const std::string shown = c.edited ? "more mine" : "mine";
+        const auto tab_text = [&] { return n ? v.text(*n) : board->text; };
+        const std::string told = "“" + std::string(c.stem) +
+                                 "” is no longer on disk: another program moved or deleted it. Its text stays in "
+                                 "the tab, and saving writes it there again";
+        std::filesystem::rename(path, v.root / "moved");
+        v.check();
+        EXPECT_EQ(v.app.status.text, told);
+        EXPECT_EQ(tab_text(), shown);
+        v.app.status.text.reset();
+        v.check();
+        EXPECT_FALSE(v.app.status.text) << "told once";
+        std::filesystem::rename(v.root / "moved", path);
+        v.check();
+        EXPECT_FALSE(v.app.status.text);
+        std::filesystem::remove(path);
+        v.check();
+        EXPECT_EQ(v.app.status.text, told);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        if (!c.edited) continue;
+        if (note) {
+            ASSERT_EQ(save_document(v.app, 0, true, v.clock), std::nullopt);
+        } else if (v.app.boards.empty()) {
+            ASSERT_EQ(save_drawing(v.app, 0, v.clock), std::nullopt);
+        } else {
+            ASSERT_EQ(save_board(v.app, 0, v.clock), std::nullopt);
+        }
+        EXPECT_EQ(read_file(path), shown);
+    }
 }
 
 TEST(ReloadChanged, TouchedButEqualChangesOnlyTheStamp) {
@@ -243,6 +280,73 @@ TEST(ReloadChanged, AnOutsideChangeUndoneAndSavedStaysInHistory) {
 
 // What the History of a note read again holds: a note with no versions keeps the text it showed
 // before the other program's; a note grown too large keeps none, only its head was read.
+// Saves stamp `updated:` with the timestamp format's text. Another program's text read again,
+// or pasted over the whole note, and then stamped by the saves after it, stays one undo step:
+// Undo steps back through it to the typing before it.
+TEST(ReloadChanged, TheSavesStampsAfterANoteIsReadAgainKeepTheUndoStepsBehindIt) {
+    struct Case {
+        const char* name;
+        const char* other;  // the other text
+        bool pasted;        // pasted over the whole note, else written by another program
+        const char* typed;  // the note after typing " THREE" on it and saving
+    };
+    const Case cases[] = {
+        {"another program's text with its own stamp", "---\nupdated: theirs\ntags: x\n---\nreplaced\n", false,
+         "---\nupdated: third\ntags: x\n---\nreplaced\n THREE"},
+        {"another program's text without front matter", "# A\n\nreplaced\n", false,
+         "---\nupdated: third\n---\n# A\n\nreplaced\n THREE"},
+        {"a paste with its own stamp over the whole note", "---\nupdated: theirs\ntags: x\n---\nreplaced\n", true,
+         "---\nupdated: third\ntags: x\n---\nreplaced\n THREE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReloadVault v;
+        v.app.settings.suggested_properties = parse_property_specs(kDefaultPropertySpecs);
+        OpenNote& n = v.open("A.md", "# A\n\nbody\n");
+        Document& doc = n.editor.doc;
+        Instant now{};
+        doc.set_clock([&now] { return now; });
+        const auto type_and_save = [&](const char* text, const char* stamp) {
+            now += std::chrono::seconds(2);  // each its own step
+            doc.set_selection(Selection::caret(doc.len_chars()));
+            doc.insert_text(text);
+            v.app.settings.timestamp_format = stamp;
+            ASSERT_EQ(save_document(v.app, 0, true, v.clock), std::nullopt);
+        };
+        type_and_save(" ONE", "first");
+        type_and_save(" TWO", "second");
+        const std::string mine = "---\nupdated: second\n---\n# A\n\nbody\n ONE TWO";
+        ASSERT_EQ(v.text(n), mine);
+        now += std::chrono::seconds(2);
+        if (c.pasted) {
+            doc.select_all();
+            doc.paste(c.other);
+        } else {
+            rewrite(v.root / "A.md", c.other, 5);
+            v.check();
+        }
+        ASSERT_EQ(v.text(n), c.other);
+        type_and_save(" THREE", "third");
+        EXPECT_EQ(read_file(v.root / "A.md"), c.typed);
+        type_and_save(" FOUR", "fourth");
+        v.check();
+
+        std::string three = c.typed;
+        three.replace(three.find("third"), 5, "fourth");
+        const std::string undone[] = {three, three.substr(0, three.size() - 6), mine,
+                                      "---\nupdated: second\n---\n# A\n\nbody\n ONE",
+                                      "---\nupdated: second\n---\n# A\n\nbody\n"};
+        for (const std::string& want : undone) {
+            ASSERT_TRUE(doc.undo()) << want;
+            EXPECT_EQ(v.text(n), want);
+        }
+        EXPECT_FALSE(doc.undo());
+        while (doc.redo()) {
+        }
+        EXPECT_EQ(v.text(n), three + " FOUR");
+    }
+}
+
 TEST(ReloadChanged, ANoteReadAgainKeepsVersionsOfBothTextsWhenItHadNone) {
     struct Case {
         const char* name;
