@@ -19,7 +19,7 @@ Onboarding& onboarding(App& app) {
 
 SaveSettings settings_saver(App& app) {
     return [&app](const Settings&) {
-        if (app.config_home) save_settings(app);
+        if (app.config_home) save_settings_change(app, [](Settings& settings) { settings.welcome_seen = true; });
     };
 }
 

@@ -37,6 +37,12 @@ void save_settings(App& app) {
     pass_on_saver_notice(app);
 }
 
+void save_settings_change(App& app, const std::function<void(Settings&)>& change) {
+    if (!app.settings_saver || !app.saves_settings) return;
+    app.settings_saver->save_change(app.settings, change, std::chrono::steady_clock::now());
+    pass_on_saver_notice(app);
+}
+
 void tick_settings_save(App& app) {
     if (!app.settings_saver) return;
     app.settings_saver->tick(std::chrono::steady_clock::now());

@@ -6,6 +6,7 @@
 
 #include "fs/disk_fs.h"
 #include "shared/config_dir.h"
+#include "shared/utf8.h"
 #include "ui/pages/settings/config_file.h"
 #include "core/history/history_fields.h"
 #include "ui/pages/settings/settings_file.h"
@@ -49,12 +50,37 @@ LoadedSettings load_settings_with_notice() {
 Settings load_settings() { return load_settings_with_notice().settings; }
 
 SettingsSaver::SettingsSaver(std::shared_ptr<Fs> home, std::string file_name, bool writable)
-    : home_(std::move(home)), file_name_(std::move(file_name)), writable_(writable && home_ != nullptr) {}
+    : home_(std::move(home)), file_name_(std::move(file_name)), writable_(writable && home_ != nullptr) {
+    if (!writable_) return;
+    if (FsResult<std::string> read = home_->read(file_name_); read.ok()) known_ = std::move(*read);
+}
 
 void SettingsSaver::save(const Settings& settings, Clock::time_point now) {
     if (!writable_) return;
     pending_ = settings_text(settings);
     unsaved_.reset();
+    tick(now);
+}
+
+void SettingsSaver::save_change(const Settings& settings, const std::function<void(Settings&)>& change,
+                                Clock::time_point now) {
+    if (!writable_) return;
+    FsResult<std::string> on_disk = home_->read(file_name_);
+    if (pending_ || unsaved_ || !on_disk.ok() || *on_disk == known_) {
+        save(settings, now);
+        return;
+    }
+    if (!is_utf8(*on_disk)) {
+        // Not text: kept aside before this run's settings take its place.
+        keep_first_ = std::move(*on_disk);
+        save(settings, now);
+        return;
+    }
+    Settings theirs = parse_settings(*on_disk);
+    change(theirs);
+    pending_ = settings_text(theirs);
+    last_written_.reset();  // the file is theirs now, whatever this run wrote before
+    if (has_unkept_lines(*on_disk, *pending_)) keep_first_ = std::move(*on_disk);
     tick(now);
 }
 
@@ -94,6 +120,7 @@ void SettingsSaver::write_now(Clock::time_point now) {
     }
     FsResult<void> wrote = home_->write(file_name_, text);
     if (wrote.ok()) {
+        known_ = text;
         last_written_ = std::move(text);
         unsaved_.reset();
         return;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,11 @@ public:
     // Asks for the settings to be kept: written now when the last write is half a second
     // old, else when tick or flush comes after that.
     void save(const Settings& settings, Clock::time_point now);
+    // Keeps `settings`, in which `change` is already made, as save does; but when the file is
+    // no longer what this run read or last wrote (another program wrote it) and nothing of this
+    // run waits to be written, `change` is made to the file's own settings instead, so what the
+    // other program wrote stays.
+    void save_change(const Settings& settings, const std::function<void(Settings&)>& change, Clock::time_point now);
     void tick(Clock::time_point now);
     // Writes what waits, whatever the time: on closing the settings window and at quit.
     void flush();
@@ -69,6 +75,7 @@ private:
     std::optional<std::string> pending_;
     std::optional<std::string> unsaved_;  // the text of a failed write
     std::optional<std::string> last_written_;
+    std::optional<std::string> known_;  // the file as this run last read or wrote it
     std::optional<Clock::time_point> last_write_at_;
     std::optional<std::string> notice_;
     bool failure_reported_ = false;

@@ -206,6 +206,100 @@ TEST(SettingsSaver, AFailedWriteIsReportedOnceAndTriedAgain) {
     EXPECT_EQ(*home->read("settings"), settings_text(s));
 }
 
+// The welcome tour marked seen is saved through save_change: a file another program wrote
+// after this run read (or last wrote) its own gets the one change and keeps the rest; a file
+// this run knows, or a change of its own still waiting, gets the run's settings whole.
+TEST(SettingsSaver, AChangeOfItsOwnLeavesWhatAnotherProgramWrote) {
+    const auto seen = [](Settings& s) { s.welcome_seen = true; };
+    const std::string theirs = "defaults\t3\nfont_size\t13\nmy_own_key\tmine\n";
+    struct Case {
+        std::string_view name;
+        std::optional<std::string> at_start;  // the file as the run read it
+        bool written_before;                  // the run saved once before the other program wrote
+    };
+    for (const Case& c : {Case{"no file at start", std::nullopt, false},
+                          Case{"a file at start", "defaults\t3\nfont_size\t20\n", false},
+                          Case{"after a save of the run's own", std::nullopt, true}}) {
+        SCOPED_TRACE(c.name);
+        auto home = std::make_shared<ScriptedFs>();
+        if (c.at_start) {
+            ASSERT_TRUE(home->write("settings", *c.at_start).ok());
+        }
+        Settings mine = c.at_start ? parse_settings(*c.at_start) : default_settings();
+        SettingsSaver saver(home, "settings", true);
+        const auto t0 = std::chrono::steady_clock::time_point{} + 100s;
+        if (c.written_before) saver.save(mine, t0);
+        ASSERT_TRUE(home->write("settings", theirs).ok());
+        seen(mine);
+        saver.save_change(mine, seen, t0 + 1s);
+        EXPECT_FALSE(saver.pending());
+        const Settings kept = parse_settings(*home->read("settings"));
+        EXPECT_TRUE(kept.welcome_seen);
+        EXPECT_EQ(kept.font_size, 13.0f);
+        EXPECT_EQ(kept.kept_lines, std::vector<std::string>{"my_own_key\tmine"});
+        EXPECT_FALSE(saver.take_notice());
+        // The file is now the run's own: a change made in the settings window lands whole.
+        mine.greeting = "Ada";
+        saver.save_change(mine, seen, t0 + 2s);
+        EXPECT_EQ(*home->read("settings"), settings_text(mine));
+    }
+}
+
+TEST(SettingsSaver, AChangeOfItsOwnWritesTheRunsSettingsOverAFileItKnows) {
+    const auto seen = [](Settings& s) { s.welcome_seen = true; };
+    const auto t0 = std::chrono::steady_clock::time_point{} + 100s;
+    {
+        SCOPED_TRACE("the file as read at start");
+        auto home = std::make_shared<ScriptedFs>();
+        ASSERT_TRUE(home->write("settings", "defaults\t3\ngreeting\tAda\n").ok());
+        Settings mine = parse_settings(*home->read("settings"));
+        SettingsSaver saver(home, "settings", true);
+        mine.font_size = 18;
+        seen(mine);
+        saver.save_change(mine, seen, t0);
+        EXPECT_EQ(*home->read("settings"), settings_text(mine));
+    }
+    {
+        SCOPED_TRACE("no file at all");
+        auto home = std::make_shared<ScriptedFs>();
+        SettingsSaver saver(home, "settings", true);
+        Settings mine = default_settings();
+        seen(mine);
+        saver.save_change(mine, seen, t0);
+        EXPECT_EQ(*home->read("settings"), settings_text(mine));
+    }
+    {
+        SCOPED_TRACE("a change of the run's own still waiting");
+        auto home = std::make_shared<ScriptedFs>();
+        SettingsSaver saver(home, "settings", true);
+        Settings mine = default_settings();
+        saver.save(mine, t0);
+        mine.greeting = "waiting";
+        saver.save(mine, t0 + 100ms);  // held back by the half-second gap
+        ASSERT_TRUE(saver.pending());
+        ASSERT_TRUE(home->write("settings", "defaults\t3\nfont_size\t13\n").ok());
+        seen(mine);
+        saver.save_change(mine, seen, t0 + 200ms);
+        saver.flush();
+        EXPECT_EQ(*home->read("settings"), settings_text(mine));
+    }
+    {
+        SCOPED_TRACE("their file isn't text: kept aside first");
+        auto home = std::make_shared<ScriptedFs>();
+        SettingsSaver saver(home, "settings", true);
+        ASSERT_TRUE(home->write("settings", "greeting\t\xff\n").ok());
+        Settings mine = default_settings();
+        seen(mine);
+        saver.save_change(mine, seen, t0);
+        EXPECT_EQ(*home->read("settings"), settings_text(mine));
+        std::optional<std::string> notice = saver.take_notice();
+        ASSERT_TRUE(notice);
+        const std::size_t at = notice->find("settings.damaged-");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(*home->read(notice->substr(at, notice->size() - at - 1)), "greeting\t\xff\n");
+    }
+}
+
 // A child process saves the settings over and over and is killed at a random moment; the
 // file then always reads as one whole version, old or new.
 TEST(SettingsSaver, KilledMidSaveLeavesAWholeFile) {
