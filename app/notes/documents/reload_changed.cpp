@@ -37,6 +37,16 @@ std::string gone_message(const std::string& name) {
            "saving writes it there again";
 }
 
+// An open file last seen at `known` and now without a stamp: when nothing is at its path, the
+// person is told once, and again only after it came back. The tab is left as it is.
+void tell_if_gone(App& app, const std::filesystem::path& path, const std::optional<FileStamp>& known,
+                  const std::optional<FileStamp>& stamp, bool& told, const std::string& name, double now) {
+    if (stamp) told = false;
+    if (stamp || !known || told || !file_gone(app, path)) return;
+    told = true;
+    set_status(app, gone_message(name), now);
+}
+
 // The other program's text goes into History, marked as its: the reload is an undo step, and an
 // undo past it saved over the file would leave that text nowhere. A note without versions keeps
 // the text it showed first, as a save does.
@@ -84,6 +94,7 @@ void reload_boards(App& app, std::vector<Record>& list, std::vector<std::string>
     for (Record& record : list) {
         if (!record.editor) continue;
         std::optional<FileStamp> stamp = modified_time(app, record.path);
+        tell_if_gone(app, record.path, record.file_stamp, stamp, record.gone_told, file_stem_text(record.path), now);
         if (!stamp || record.file_stamp == stamp || record.changed()) continue;
         // The new stamp stays even when the file can't be read: that content isn't tried again.
         record.file_stamp = stamp;
@@ -116,12 +127,7 @@ void reload_changed_documents(App& app, bool force, double now) {
     for (OpenNote& note : app.notes) {
         if (app.writes_in_flight.contains(note.path)) continue;
         std::optional<FileStamp> stamp = modified_time(app, note.path);
-        if (stamp) note.gone_told = false;
-        if (!stamp && note.file_stamp && !note.gone_told && file_gone(app, note.path)) {
-            // The tab is left as it is; the person learns that its file went.
-            note.gone_told = true;
-            set_status(app, gone_message(note.title), now);
-        }
+        tell_if_gone(app, note.path, note.file_stamp, stamp, note.gone_told, note.title, now);
         if (!stamp || note.file_stamp == stamp || note.unsaved()) continue;
         if (reload_note(app, note, stamp)) notes.emplace_back(note.path, note.title);
     }

@@ -148,6 +148,8 @@ struct OpenBoard {
     std::uint64_t seen_revision = 0;
     double changed_at = 0.0;  // frame clock: when the autosave first saw the current revision
     std::optional<double> unsaved_since;  // when the autosave first saw it changed since its save
+    // Its file was found gone from the disk and the person was told; cleared once it is back.
+    bool gone_told = false;
     bool changed() const { return editor && editor->revision() != saved_revision; }
 };
 
