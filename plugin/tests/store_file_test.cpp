@@ -188,7 +188,9 @@ void check_readings(const std::string& text, std::optional<Reading> expected = s
         ASSERT_TRUE(document.ok()) << document.error();
         // NaN is never equal to itself: the written texts are compared too.
         EXPECT_EQ(written(*straight), written(*document));
-        if (written(*document).find("nan") == std::string::npos) EXPECT_EQ(*straight, *document);
+        if (written(*document).find("nan") == std::string::npos) {
+            EXPECT_EQ(*straight, *document);
+        }
     }
     if (!document.ok()) {
         EXPECT_FALSE(straight.has_value());
@@ -199,7 +201,9 @@ void check_readings(const std::string& text, std::optional<Reading> expected = s
         EXPECT_EQ(written(*parsed), written(*document));
     }
     Reading got = straight ? Reading::Straight : document.ok() ? Reading::Fallback : Reading::Refused;
-    if (expected) EXPECT_EQ(got, *expected);
+    if (expected) {
+        EXPECT_EQ(got, *expected);
+    }
 }
 
 std::string keys(std::size_t n, const std::string& sep = ".") {

@@ -127,6 +127,9 @@ namespace {
 void link_picked_folder(App& app, const std::filesystem::path& folder, double now) {
     Result<InstalledPlugin> linked = link_dev_plugin(folder, *app.config_home);
     if (!linked) {
+        log_event(LogLevel::Warn, "tavrik::plugins",
+                  {{"message", "Couldn't link a plugin folder: " + linked.error()},
+                   {"folder", lossy_utf8(folder.string())}});
         set_status(app, "Couldn't load that folder: " + linked.error(), now);
         return;
     }

@@ -115,9 +115,13 @@ Dialogs& dialogs_of(App& app) {
 void choose_paths(App& app, DialogKind kind, FileDialogRequest request, DialogThen then, double now) {
     Dialogs& dialogs = dialogs_of(app);
     if (dialogs.can_show()) {
+        const auto opened = std::chrono::steady_clock::now();
         std::vector<std::filesystem::path> chosen = run_dialog(dialogs, kind, request);
         if (dialogs.last_shown()) {
-            then(app, std::move(chosen), now);
+            // The system's dialog held the frame while it was open: what follows is timed from
+            // its close, so a status it sets is not over before it is seen.
+            then(app, std::move(chosen),
+                 now + std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count());
             return;
         }
     }

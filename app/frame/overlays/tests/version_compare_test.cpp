@@ -180,7 +180,9 @@ TEST(VersionCompare, UndoOfARestoreStampedBySaveBringsBackOneFrontMatter) {
         type_at_end("FIRST");
         ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
         type_at_end(" SECOND-UNSAVED");
-        if (c.typing_saved) ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+        if (c.typing_saved) {
+            ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+        }
         const std::string before = doc.rope().to_string();
         ASSERT_EQ(before, "---\nupdated: first\n---\n# H\n\nBase text.\nFIRST SECOND-UNSAVED");
 

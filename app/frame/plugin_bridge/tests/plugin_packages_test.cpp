@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "app/frame/plugin_bridge/plugin_packages.h"
 #include "app/frame/regions/settings_stage.h"
@@ -19,7 +20,9 @@
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_pump.h"
 #include "app/plugins/plugin_table.h"
+#include "app/process/status/status_line.h"
 #include "app/tests/app_fixture.h"
+#include "app/tests/log_capture.h"
 #include "app/tests/plugin_manifest_fixture.h"
 #include "core/secrets/keychain_store.h"
 #include "core/zip/zip_reader.h"
@@ -562,6 +565,43 @@ TEST_F(PluginPackagesTest, ThePluginsPagesActionsPickAPackageLinkAFolderAndShowT
     EXPECT_FALSE(app->settings_window_open);
     ASSERT_FALSE(app->notes.empty());
     EXPECT_EQ(app->notes.back().path.filename(), "README.md");
+}
+
+// A system folder picker that the user takes a while to answer; the frame waits meanwhile.
+struct SlowFolderPicker final : Dialogs {
+    fs::path answer;
+    std::chrono::milliseconds takes;
+    SlowFolderPicker(fs::path a, std::chrono::milliseconds t) : answer(std::move(a)), takes(t) {}
+    std::optional<fs::path> save_file(const FileDialogRequest&) override { return std::nullopt; }
+    std::vector<fs::path> open_files(const FileDialogRequest&) override { return {}; }
+    std::optional<fs::path> pick_folder(const FileDialogRequest&) override {
+        std::this_thread::sleep_for(takes);  // the user reading the folders, not a wait on the app
+        return answer;
+    }
+};
+
+// A picked folder that can't be linked links nothing and says why: in the log, and on the
+// status line for its whole time counted from when the picker closed, however long it was open.
+TEST_F(PluginPackagesTest, AFolderThatCantBeLinkedSaysWhy) {
+    source.write("dev/plugin.toml", manifest_text("0.1.0", "\"ui\", \"notes.read\", \"net\""));
+    source.write("dev/main.rn", "pub fn load() {}\n");
+    const std::string why = "it has problems: \u201cnet\u201d isn't a permission to list: naming hosts in [net] asks for it";
+    constexpr auto kOpenFor = std::chrono::milliseconds(300);
+    app->dialogs = std::make_shared<SlowFolderPicker>(source.root / "dev", kOpenFor);
+    capture_log_for_tests(true);
+    settings_page_actions(*app, settings_action::LinkPluginFolder{}, 1.0);
+    const std::string logged = take_captured_log();
+    capture_log_for_tests(false);
+
+    EXPECT_EQ(status(), "Couldn't load that folder: " + why);
+    const double closed = 1.0 + std::chrono::duration<double>(kOpenFor).count();
+    EXPECT_GE(app->status.set_at, closed);
+    EXPECT_TRUE(shown_status(app->status, closed + kStatusShownFor - 0.1)) << "gone before it was seen";
+    EXPECT_NE(logged.find("WARN tavrik::plugins: Couldn't link a plugin folder: " + why), std::string::npos)
+        << logged;
+    EXPECT_EQ(fs::symlink_status(plugin_folder()).type(), fs::file_type::not_found);
+    EXPECT_FALSE(app->pending_dialog);
+    EXPECT_EQ(find_installed_plugin(plugin_table(*app), "ada.words"), nullptr);
 }
 
 // A plugin folder put in place or taken away behind the window's back (the command line's

@@ -82,7 +82,9 @@ TEST(Trash, PutBackShowsTheItemInTheTree) {
         TrashOutcome out = delete_to_trash(v.app, root / c.item, false, 0);
         ASSERT_EQ(out.kind, TrashOutcome::Kind::Trashed);
         // A folder vault is read again in the background; one in memory at once.
-        if (c.encrypted) EXPECT_FALSE(find_tree_node(v.app.tree.nodes, root / c.item));
+        if (c.encrypted) {
+            EXPECT_FALSE(find_tree_node(v.app.tree.nodes, root / c.item));
+        }
         make(std::string(c.item).ends_with(".md") ? "Projects/Alpha.md" : "Projects/Inner/c.md");
 
         v.app.sidebar_shown = false;
