@@ -49,8 +49,6 @@ struct RegionsState {
     // The tree's multi-selection as last handed to the commands: compared each frame, copied
     // only when the tree changed it.
     std::vector<std::string> multi_handed;
-    // The tree's open folders as last compared with app.sidebar_collapsed.
-    OrderedPaths open_seen;
     // The plugins' heading buttons and chosen openers, built again only when stale.
     SidebarPluginRows plugin_rows;
     // The sidebar's tag list, rebuilt when the application's tags change.

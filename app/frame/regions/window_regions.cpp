@@ -169,32 +169,12 @@ void install_sidebar_cards(App& app) {
                        [unhides = state.card_unhides](const std::filesystem::path& path) { unhides->push_back(path); });
 }
 
-// A folder the tree closed joins app.sidebar_collapsed, one it opened leaves it. The open
-// folders are the few the person opened; they are gone through only in a frame that changed them.
-void follow_open_folders(App& app, RegionsState& regions) {
-    const OrderedPaths& open = regions.sidebar.open_folders;
-    if (open == regions.open_seen) return;
-    if (app.vault_path) {
-        for (const std::string& folder : regions.open_seen)
-            if (!open.contains(folder))
-                if (std::optional<std::string> inside = vault_path_of(*app.vault_path, folder))
-                    app.sidebar_collapsed.insert(*inside);
-        for (const std::string& folder : open)
-            if (!regions.open_seen.contains(folder))
-                if (std::optional<std::string> inside = vault_path_of(*app.vault_path, folder))
-                    app.sidebar_collapsed.erase(*inside);
-    }
-    regions.open_seen = open;
-}
-
 void sidebar_stage(App& app, const WindowRegions& r, double now) {
     SpanGuard span("show_sidebar");
     // A heading keeps its buttons shown only while the menu opened from it is open.
     if (!app.context_menu) clear_held_heading();
-    SidebarState& sidebar = regions_state(app).sidebar;
-    for (const std::filesystem::path& folder : std::exchange(app.sidebar_opens, {}))
-        sidebar.open_folders.insert(folder.string());
     if (!r.sidebar) return;
+    SidebarState& sidebar = regions_state(app).sidebar;
     sidebar.width = app.sidebar_width;
     sidebar.visible = true;
     for (const std::filesystem::path& path : std::exchange(app.sidebar_reveals, {}))
@@ -255,7 +235,6 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
         app.sidebar_multi_selection.assign(sidebar.multi.begin(), sidebar.multi.end());
     }
     regions.selection_seen = app.sidebar_selection;
-    follow_open_folders(app, regions);
     for (const std::filesystem::path& path : std::exchange(*regions_state(app).card_unhides, {}))
         actions.push_back(sidebar_action::Unhide{path.string()});
     run_sidebar_actions(app, actions, now);

@@ -72,10 +72,8 @@ void remember_and_reveal(App& app, const std::filesystem::path& path) {
     if (app.recent_notes.size() > kRecentNotesKept) app.recent_notes.resize(kRecentNotesKept);
     for (std::filesystem::path folder = path.parent_path(); folder != *app.vault_path && folder.has_relative_path();
          folder = folder.parent_path()) {
-        std::optional<std::string> inside = vault_path_of(*app.vault_path, folder);
-        if (!inside) break;
-        app.sidebar_collapsed.erase(*inside);
-        app.sidebar_opens.insert(folder);
+        if (std::optional<std::string> inside = vault_path_of(*app.vault_path, folder)) app.sidebar_collapsed.erase(*inside);
+        else break;
     }
 }
 

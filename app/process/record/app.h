@@ -295,8 +295,6 @@ struct App {
     // Panels and messages.
     float sidebar_width = 260.0f;
     bool sidebar_shown = true;
-    // The tree's folders the person closed, vault-relative: written to the session and kept
-    // closed when the next start brings a note inside them back to the front.
     std::set<std::string> sidebar_collapsed;
     float side_panel_width = 340.0f;
     StatusLine status;
@@ -331,9 +329,6 @@ struct App {
     // File-tree rows asked to be shown: the sidebar opens the folders above each in its next
     // frame and scrolls to the last once the tree holds it.
     std::vector<std::filesystem::path> sidebar_reveals;
-    // Folders the file tree opens in its next frame, without scrolling: those above a note
-    // brought to the front. Each leaves sidebar_collapsed when asked for.
-    std::set<std::filesystem::path> sidebar_opens;
     // The folder for the note made from the template being picked, when the tree asked.
     std::optional<std::filesystem::path> template_new_folder;
     std::optional<PendingMove> pending_move;
