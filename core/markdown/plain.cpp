@@ -249,7 +249,6 @@ std::string markdown_to_plain(std::string_view text, bool keep_front_matter,
             for (std::size_t i = 0; i < runs.size(); ++i) {
                 const StyleRun& r = runs[i];
                 if (r.end > line.size()) break;
-                std::string_view rt = line.substr(r.start, r.end - r.start);
                 if (std::optional<std::size_t> s = comment_start(line, r)) {
                     mine.push_back({pos + *s, pos + r.end, {}});
                     continue;
