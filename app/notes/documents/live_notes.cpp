@@ -18,6 +18,14 @@ std::uint32_t caret_colour(const std::string& text, std::uint32_t otherwise) {
     return (std::uint32_t{c->r} << 24) | (std::uint32_t{c->g} << 16) | (std::uint32_t{c->b} << 8) | 0xffu;
 }
 
+// The note's text written to its mirror file, as the tab then knows the file.
+void write_mirror(App& app, OpenNote& note, const std::string& inside) {
+    const std::string text = note.editor.doc.rope().to_string();
+    if (!app.fs->write(inside, text)) return;
+    note.file_stamp = modified_time(app, note.path);
+    note.file_digest = blake3(text);
+}
+
 // Edits others made: they don't make the note edited here, so they cause no save and no
 // automatic stamp. A note with no edits of this person's own waiting is saved as it stands, so
 // the mirror holds what its page document holds.
@@ -40,7 +48,7 @@ void take_others_edits(App& app, OpenNote& note, const std::string& inside, cons
         note.mirror_owed = true;
         return;
     }
-    if (app.fs->write(inside, note.editor.doc.rope().to_string())) note.file_stamp = modified_time(app, note.path);
+    write_mirror(app, note, inside);
 }
 
 // The write under way when others' edits came has landed: what is unwritten now is theirs
@@ -50,7 +58,7 @@ void write_owed_mirror(App& app, OpenNote& note, const std::string& inside) {
     note.mirror_owed = false;
     if (note.read_only || note.others_version != note.edit_version()) return;
     note.saved_version = note.edit_version();
-    if (app.fs->write(inside, note.editor.doc.rope().to_string())) note.file_stamp = modified_time(app, note.path);
+    write_mirror(app, note, inside);
 }
 
 }  // namespace

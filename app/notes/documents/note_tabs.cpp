@@ -197,6 +197,7 @@ void open_note(App& app, const std::filesystem::path& path, bool permanent, cons
     note.file_stamp = stamp;
     note.path = path;
     note.title = tab_title(path);
+    if (!too_large) note.file_digest = blake3(*text);
     read_looks(note, *text);
     note.tab_id = tab;
     note.seen_version = note.edit_version();

@@ -53,6 +53,7 @@ void run_note_write(NoteWriteJob& job) {
             stamp = disk_stamp_of(job.path);
         }
         result.outcome = stamp;
+        result.digest = blake3(*job.text);
         if (job.index_entry) {
             result.entry = build_note_entry(*job.text);
             result.entry->stamp = stamp;
@@ -136,6 +137,7 @@ void take_write_results(App& app, double now) {
         if (note) {
             note->saved_version = version;
             note->file_stamp = std::get<std::optional<FileStamp>>(result.outcome);
+            note->file_digest = result.digest;
             after_note_saved(app, result.path);
         }
         if (old_title) waypoints_after_save(app, result.path, *old_title, now);

@@ -7,13 +7,17 @@
 
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/rename_entry.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
+#include "app/process/vault/switch_vault.h"
 #include "core/dates/dates.h"
 #include "core/history/history_store.h"
 #include "core/markdown/property_lines.h"
 #include "editor/embeds/embed_cache.h"
 #include "core/vault/text_file.h"
 #include "core/vault/vault_index.h"
+#include "fs/vault_path.h"
 #include "shared/utf8.h"
 #include "ui/kit/theme/color_words.h"
 
@@ -47,6 +51,66 @@ void tell_if_gone(App& app, const std::filesystem::path& path, const std::option
     set_status(app, gone_message(name), now);
 }
 
+// Where another program moved the note's file: the one note the index knows at another place,
+// open in no tab, with the stamp and the bytes the tab last read or wrote (a move keeps both).
+// None when the index knows no such note, or two (copies: neither is surely it).
+std::optional<std::filesystem::path> moved_file(const App& app, const OpenNote& note) {
+    if (!note.file_stamp || !note.file_digest || !path_in_vault(app, note.path)) return std::nullopt;
+    std::optional<std::filesystem::path> found;
+    for (const auto& [key, id] : app.index.paths) {
+        const auto entry = app.index.entries.find(id);
+        if (entry == app.index.entries.end() || entry->second.stamp != note.file_stamp) continue;
+        std::filesystem::path candidate(*key);
+        if (candidate == note.path || note_index_of_path(app, candidate)) continue;
+        // The index may be older than the disk.
+        if (modified_time(app, candidate) != note.file_stamp) continue;
+        const FsResult<std::string> text = read_text_anywhere(app, candidate);
+        if (!text || blake3(*text) != *note.file_digest) continue;
+        if (found) return std::nullopt;
+        found = std::move(candidate);
+    }
+    return found;
+}
+
+// The tab takes the file's new place, and what named the old one follows: its History and kept
+// undo, the index and search entries, the recent notes, the session, and plugins hear of it.
+void follow_moved_file(App& app, OpenNote& note, const std::filesystem::path& to, double now) {
+    const std::filesystem::path from = std::exchange(note.path, to);
+    note.title = file_stem_text(to);
+    note.gone_told = false;
+    note.gone_looked_up.reset();
+    const std::optional<std::string> old_inside = path_in_vault(app, from);
+    const std::optional<std::string> new_inside = path_in_vault(app, to);
+    if (old_inside && new_inside) {
+        if (!app.recorder && !app.device_id.empty())
+            (void)HistoryStore::open(app.fs, app.device_id).record_move(*old_inside, *new_inside, unix_now());
+        move_kept_undo(app, *old_inside, *new_inside);
+    }
+    // The old place holds no note now; search finds the tab's text, unsaved or not, at the new one.
+    if (remove_note_entry(app.index, from.native())) app.tags = tag_names_of(app.index);
+    (void)app.search.rename_notes(from.string(), to.string());
+    if (auto times = app.changed_event_times.extract(from)) {
+        times.key() = to;
+        app.changed_event_times.insert(std::move(times));
+    }
+    std::replace(app.recent_notes.begin(), app.recent_notes.end(), from, to);
+    emit_event(app, app_events::NoteRenamed{from.string(), to.string()});
+    save_workspace(app);
+    const std::string place = new_inside ? *new_inside : lossy_utf8(to.string());
+    set_status(app, "“" + note.title + "” was moved to " + place + " by another program, and its tab went with it", now);
+}
+
+// A note whose file went from its path follows it once the index knows where it went; the
+// index is looked through again only after it changed.
+bool follow_if_moved(App& app, OpenNote& note, double now) {
+    if (!note.file_stamp || note.gone_looked_up == app.index.generation || !file_gone(app, note.path)) return false;
+    note.gone_looked_up = app.index.generation;
+    const std::optional<std::filesystem::path> to = moved_file(app, note);
+    if (!to) return false;
+    follow_moved_file(app, note, *to, now);
+    return true;
+}
+
 // The other program's text goes into History, marked as its: the reload is an undo step, and an
 // undo past it saved over the file would leave that text nowhere. A note without versions keeps
 // the text it showed first, as a save does.
@@ -70,6 +134,7 @@ bool reload_note(App& app, OpenNote& note, std::optional<FileStamp> stamp) {
     if (!text) return false;  // the old stamp stays, so the next check tries again
     if (too_large) note.read_only = true;
     note.file_stamp = stamp;
+    note.file_digest = too_large ? std::nullopt : std::optional(blake3(*text));
     Document& doc = note.editor.doc;
     const std::string shown = doc.rope().to_string();
     if (shown == *text) return false;
@@ -118,6 +183,14 @@ void reload_boards(App& app, std::vector<Record>& list, std::vector<std::string>
 
 }  // namespace
 
+bool note_file_gone(App& app, OpenNote& note, double now) {
+    if (!note.file_stamp || app.writes_in_flight.contains(note.path) || modified_time(app, note.path)) return false;
+    if (follow_if_moved(app, note, now)) return false;
+    if (!file_gone(app, note.path)) return false;
+    tell_if_gone(app, note.path, note.file_stamp, std::nullopt, note.gone_told, note.title, now);
+    return true;
+}
+
 void reload_changed_documents(App& app, bool force, double now) {
     if (app.fs && !app.fs->is_on_disk()) return;
     if (!force && now - app.last_disk_check < kDiskCheckEvery) return;
@@ -127,6 +200,8 @@ void reload_changed_documents(App& app, bool force, double now) {
     for (OpenNote& note : app.notes) {
         if (app.writes_in_flight.contains(note.path)) continue;
         std::optional<FileStamp> stamp = modified_time(app, note.path);
+        if (!stamp && follow_if_moved(app, note, now)) stamp = modified_time(app, note.path);
+        if (stamp) note.gone_looked_up.reset();
         tell_if_gone(app, note.path, note.file_stamp, stamp, note.gone_told, note.title, now);
         if (!stamp || note.file_stamp == stamp || note.unsaved()) continue;
         if (reload_note(app, note, stamp)) notes.emplace_back(note.path, note.title);

@@ -6,10 +6,17 @@
 namespace tavrik {
 
 struct App;
+struct OpenNote;
 
 inline constexpr double kDiskCheckEvery = 0.5;  // seconds, unless forced
 
 // `now` is the frame clock; `force` when the window gains focus.
 void reload_changed_documents(App& app, bool force, double now);
+
+// A note tab whose file went from its path follows the file when another program moved it: to
+// the one note the index knows elsewhere, open in no tab, with the stamp and the bytes the tab
+// last read or wrote. True when the file is still nowhere the tab can go; the person is then
+// told once that it is gone.
+bool note_file_gone(App& app, OpenNote& note, double now);
 
 }  // namespace tavrik

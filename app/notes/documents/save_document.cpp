@@ -10,6 +10,7 @@
 #include "app/notes/documents/auto_properties.h"
 #include "app/notes/documents/note_names.h"
 #include "app/notes/documents/note_writes.h"
+#include "app/notes/documents/reload_changed.h"
 #include "app/notes/documents/rename_entry.h"
 #include "app/process/record/app.h"
 #include "core/dates/dates.h"
@@ -266,6 +267,7 @@ SaveResult write_now(App& app, const SaveRun& run, double now) {
         return failed;
     }
     note.file_stamp = modified_time(app, note.path);
+    note.file_digest = blake3(*run.text);
     note.saved_version = note.edit_version();
     if (run.store) (void)keep_version(*run.store, *run.inside, *run.text, unix_now(), run.force, automatic_property_keys(app));
     return {};
@@ -311,6 +313,9 @@ SaveResult save_note_tab(App& app, std::size_t index, bool force, double now) {
         set_status(app, failed.error(), now);
         return failed;
     }
+    // Its file gone from under the tab: the tab follows a file another program moved; else an
+    // autosave leaves the place empty, and a save asked for writes the file there again, told.
+    if (note_file_gone(app, note, now) && !force) return {};
 
     set_automatic_properties(app, note);
     SaveRun run{.note = note, .immediate = immediate, .force = force};

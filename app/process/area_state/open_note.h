@@ -9,6 +9,7 @@
 #include "app/process/tabs/tab_groups.h"
 #include "core/vault/note_entry.h"
 #include "editor/model/note_editor.h"
+#include "shared/blake3.h"
 #include "ui/kit/paint/color32.h"
 
 namespace tavrik {
@@ -16,6 +17,8 @@ namespace tavrik {
 struct OpenNote {
     NoteEditor editor;
     std::optional<FileStamp> file_stamp;  // as last read or written
+    // Of the text as last read or written: with the stamp, it tells the file at another place.
+    std::optional<Blake3Digest> file_digest;
     std::filesystem::path path;           // absolute disk path
     std::string title;                    // file stem of a note; whole file name of another file
     std::optional<std::string> title_property;
@@ -47,6 +50,8 @@ struct OpenNote {
     bool mirror_owed = false;
     // Its file was found gone from the disk and the person was told; cleared once it is back.
     bool gone_told = false;
+    // The index generation last looked through for where its gone file went.
+    std::optional<std::uint64_t> gone_looked_up;
     std::optional<std::pair<CharIdx, CharIdx>> live_caret;
 
     std::uint64_t edit_version() const { return editor.doc.change_counter(); }

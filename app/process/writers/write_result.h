@@ -9,6 +9,7 @@
 
 #include "core/search/search_index.h"
 #include "core/vault/note_entry.h"
+#include "shared/blake3.h"
 
 namespace tavrik {
 
@@ -22,6 +23,7 @@ struct WriteResult {
     // The note's search entry, built the same way.
     std::optional<SearchEntry> search_entry;
     std::uint64_t vault = 0;  // the vault_serial the write was queued under
+    std::optional<Blake3Digest> digest;  // of the text written
 };
 
 }  // namespace tavrik

@@ -14,6 +14,7 @@
 #include "app/notes/documents/note_writes.h"
 #include "app/notes/documents/save_document.h"
 #include "app/process/record/app.h"
+#include "app/process/vault/rescan.h"
 #include "app/process/writers/file_writers.h"
 #include "core/history/history_store.h"
 #include "core/vault/text_file.h"
@@ -195,6 +196,128 @@ TEST(ReloadChanged, AnOpenFileThatWentIsToldOnce) {
             ASSERT_EQ(save_board(v.app, 0, v.clock), std::nullopt);
         }
         EXPECT_EQ(read_file(path), shown);
+    }
+}
+
+// Another program moves an open note (its folder renamed, or the note itself): once the index
+// finds the same file elsewhere (the stamp and the bytes the tab last read or wrote), the tab
+// follows it, saved or not, whether the disk check or a save finds it first. Opening the note at
+// its new place shows that tab, and saving writes there, never making the old place again.
+TEST(ReloadChanged, AnOpenNoteMovedByAnotherProgramIsFollowed) {
+    struct Case {
+        const char* name;
+        const char* from;  // folder or note moved, from the vault's root
+        const char* to;
+        const char* now_at;  // the note, from the vault's root
+        bool edited;         // unsaved typing in the tab when it moves
+        bool saved_behind;   // saved in the background before it moves
+        bool found_by_save;  // an autosave, not the disk check, is the first to look
+    };
+    const Case cases[] = {
+        {"folder renamed", "Trips", "Journeys", "Journeys/Lisbon.md", false, false, false},
+        {"folder renamed, edited", "Trips", "Journeys", "Journeys/Lisbon.md", true, false, false},
+        {"folder renamed, saved in the background", "Trips", "Journeys", "Journeys/Lisbon.md", true, true, false},
+        {"folder renamed, found by the autosave", "Trips", "Journeys", "Journeys/Lisbon.md", true, false, true},
+        {"note renamed", "Trips/Lisbon.md", "Trips/Porto.md", "Trips/Porto.md", false, false, false},
+        {"note moved up, edited", "Trips/Lisbon.md", "Lisbon.md", "Lisbon.md", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReloadVault v;
+        const std::filesystem::path old_path = v.root / "Trips/Lisbon.md";
+        const std::filesystem::path new_path = v.root / c.now_at;
+        OpenNote* n = &v.open("Trips/Lisbon.md", "# Lisbon\n\nTrams climb the hill.\n");
+        Document& doc = n->editor.doc;
+        doc.set_selection(Selection::caret(doc.len_chars()));
+        if (c.saved_behind) {
+            v.app.writers = PathWriters::make();
+            doc.insert_text("Saved line.\n");
+            ASSERT_EQ(save_document(v.app, 0, false, v.clock), std::nullopt);
+            ASSERT_TRUE(wait_for_note_writes(v.app, std::span(&old_path, 1), v.clock));
+            ASSERT_FALSE(n->unsaved());
+        }
+        rescan_vault(v.app, std::nullopt, std::nullopt, v.clock);
+        if (c.edited) doc.insert_text("Typed here.\n");
+        const std::string shown = v.text(*n);
+        v.app.search.update_note(old_path.string(), shown, false);  // search finds what the tab shows
+
+        std::filesystem::rename(v.root / c.from, v.root / c.to);
+        v.check();  // the index doesn't know where it went yet
+        EXPECT_EQ(n->path, old_path);
+        rescan_vault(v.app, std::nullopt, std::nullopt, v.clock);
+        if (c.found_by_save) {
+            ASSERT_EQ(save_document(v.app, 0, false, v.clock), std::nullopt);
+        } else {
+            v.check();
+        }
+        EXPECT_EQ(n->path, new_path);
+        EXPECT_EQ(n->title, new_path.stem().string());
+        EXPECT_EQ(v.text(*n), shown);
+        EXPECT_FALSE(n->gone_told);
+        EXPECT_EQ(v.app.status.text, "“" + new_path.stem().string() + "” was moved to " + std::string(c.now_at) +
+                                         " by another program, and its tab went with it");
+        EXPECT_FALSE(find_entry(v.app.index, old_path)) << "the old place is no note of the vault";
+        EXPECT_FALSE(v.app.search.find(old_path.string())) << "a search hit would name the old place";
+        EXPECT_TRUE(v.app.search.find(new_path.string()));
+
+        open_document(v.app, new_path, true, {}, v.clock);
+        ASSERT_EQ(v.app.notes.size(), 1u) << "the note's new place opens its tab";
+        n = &v.app.notes[0];
+        EXPECT_EQ(v.app.current_note, std::optional<std::size_t>(0));
+        n->editor.doc.insert_text("After the move.\n");
+        ASSERT_EQ(save_document(v.app, 0, true, v.clock), std::nullopt);
+        EXPECT_EQ(read_file(new_path), v.text(*n));
+        EXPECT_FALSE(std::filesystem::exists(old_path));
+        if (std::string_view(c.from) == "Trips") {
+            EXPECT_FALSE(std::filesystem::exists(v.root / "Trips"));
+        }
+    }
+}
+
+// A note gone from its place with nothing that is surely it elsewhere (another text, or two
+// copies) keeps its tab where it was: the autosave doesn't make the file again, and a save asked
+// for does, once the person was told.
+TEST(ReloadChanged, AnOpenNoteGoneWithoutATraceStaysWhereItWas) {
+    struct Case {
+        const char* name;
+        void (*go)(const std::filesystem::path& root);
+    };
+    const Case cases[] = {
+        {"moved and changed",
+         [](const std::filesystem::path& root) {
+             std::filesystem::rename(root / "Trips", root / "Journeys");
+             rewrite(root / "Journeys/Lisbon.md", "# Lisbon\n\nAnother text.\n", 5);
+         }},
+        {"copied twice, then deleted",
+         [](const std::filesystem::path& root) {
+             std::filesystem::create_directories(root / "Copies");
+             for (const char* copy : {"Copies/Lisbon.md", "Copies/Lisbon 2.md"})
+                 std::filesystem::copy_file(root / "Trips/Lisbon.md", root / copy);
+             for (const char* copy : {"Copies/Lisbon.md", "Copies/Lisbon 2.md"})
+                 std::filesystem::last_write_time(root / copy, std::filesystem::last_write_time(root / "Trips/Lisbon.md"));
+             std::filesystem::remove_all(root / "Trips");
+         }},
+        {"deleted", [](const std::filesystem::path& root) { std::filesystem::remove_all(root / "Trips"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReloadVault v;
+        const std::filesystem::path path = v.root / "Trips/Lisbon.md";
+        OpenNote& n = v.open("Trips/Lisbon.md", "# Lisbon\n\nTrams climb the hill.\n");
+        n.editor.doc.set_selection(Selection::caret(n.editor.doc.len_chars()));
+        n.editor.doc.insert_text("Typed here.\n");
+        c.go(v.root);
+        rescan_vault(v.app, std::nullopt, std::nullopt, v.clock);
+        ASSERT_EQ(save_document(v.app, 0, false, v.clock), std::nullopt);
+        EXPECT_EQ(n.path, path);
+        EXPECT_FALSE(std::filesystem::exists(path)) << "the autosave made it again";
+        EXPECT_TRUE(n.unsaved());
+        EXPECT_EQ(v.app.status.text, "“Lisbon” is no longer on disk: another program moved or deleted it. Its "
+                                     "text stays in the tab, and saving writes it there again");
+        v.check();
+        EXPECT_EQ(n.path, path);
+        ASSERT_EQ(save_document(v.app, 0, true, v.clock), std::nullopt);
+        EXPECT_EQ(read_file(path), v.text(n));
     }
 }
 

@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""A folder renamed by another program while a note in it is open: the tab follows the note to
+its new place; a text search's hit for it then shows that one tab, and typing and saving write
+the note where it is now, with no copy at the old place.
+
+    journey_moved_folder.py TAVRIK FIXTURE_VAULT PNG_OUT
+
+It runs twice: once with nothing typed, once with words typed just before the move (the case
+whose autosave once wrote a second copy at the old place).
+
+Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, where that fails.
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_driver as wd  # noqa: E402
+
+WORD = "quixotically"
+MARK = " typedafterthemove"
+
+
+def prepare(w):
+    os.makedirs(w.path("Trips"), exist_ok=True)
+    with open(w.path("Trips/Lisbon.md"), "w", encoding="utf-8") as f:
+        f.write(f"# Lisbon\n\nTrams climb {WORD} up the hill.\n")
+
+
+def names(root, rel):
+    """Whether any state file of the window names rel."""
+    for folder in (os.path.join(root.vault, ".tavrik"), root.config):
+        for here, _dirs, files in os.walk(folder):
+            for name in files:
+                try:
+                    if rel.encode() in open(os.path.join(here, name), "rb").read():
+                        return True
+                except OSError:
+                    pass
+    return False
+
+
+def search_and_open(w):
+    w.chord("ctrl+shift+f", 0.5)
+    typed = w.screenshot()
+    w.type_text(WORD, 0.05)
+    # The corpus is read on a worker: the hits show a frame or more after the last key.
+    w.wait_for_change(typed, timeout=6.0)
+    w.settled(timeout=6.0)
+    w.chord("Return", 0.8)
+
+
+def run(journey, tavrik, fixture, png_out, typed_before):
+    w = journey.start(tavrik, fixture, settings={"welcome_seen": "true", "autosave_delay": "1"}, prepare=prepare)
+    if not w:
+        return False
+    with w:
+        w.settled()
+        search_and_open(w)
+        w.settled()
+        if typed_before:
+            w.chord("ctrl+End", 0.1)
+            w.type_text(" typedbeforethemove", 0.02)
+        os.rename(w.path("Trips"), w.path("Journeys"))
+        followed = wd.wait_for(lambda: names(w, "Journeys/Lisbon.md"), 15.0, 0.2)
+        journey.check(followed, "no state file names the note's new place")
+        search_and_open(w)
+        opened = w.note_in_front(MARK, timeout=6.0)
+        journey.check(opened == "Journeys/Lisbon.md", f"the typing landed in {opened!r}")
+        w.screenshot(png_out)
+        # The typing's own autosave (1 s) has landed once the file holds it; one of a stale tab
+        # would have run in the same stage.
+        journey.check(wd.wait_for(lambda: MARK in (w.notes().get("Journeys/Lisbon.md") or ""), 15.0, 0.2),
+                      "the typing was never saved")
+        notes = {k: v for k, v in w.notes().items() if "Lisbon" in k}
+        print("files on disk:", notes)
+        journey.check(list(notes) == ["Journeys/Lisbon.md"], f"the note's files: {list(notes)}")
+        journey.check(not os.path.exists(w.path("Trips")), "the old folder was made again")
+        if typed_before:
+            journey.check("typedbeforethemove" in notes.get("Journeys/Lisbon.md", ""), "the words typed before the move were lost")
+        status = w.close()
+        journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
+        notes = {k: v for k, v in w.notes().items() if "Lisbon" in k}
+        print("files after quitting:", notes)
+        journey.check(list(notes) == ["Journeys/Lisbon.md"], f"after quitting, the note's files: {list(notes)}")
+    return True
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    tavrik, fixture, png_out = sys.argv[1:]
+    journey = wd.Journey("journey_moved_folder")
+    for typed_before in (False, True):
+        if not run(journey, tavrik, fixture, png_out, typed_before):
+            return journey.finish("")
+    return journey.finish("the tab followed its moved folder, and the search's hit wrote the note at its new place")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
