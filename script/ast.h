@@ -75,7 +75,22 @@ struct Expr {
     std::vector<PatPtr> pats;
     std::vector<MatchArm> arms;
     int height = 1;
+
+    Expr() = default;
+    Expr(const Expr&) = delete;
+    Expr& operator=(const Expr&) = delete;
+    // Left operands can chain far deeper than the rest of the tree nests: they are freed in
+    // a loop, not by recursion.
+    ~Expr() {
+        ExprPtr next = std::move(a);
+        while (next) next = std::move(next->a);
+    }
 };
+
+// A binary operator node: its left operand continues the chain of operators before it.
+inline bool is_operator_chain(ExprKind kind) {
+    return kind == ExprKind::Binary || kind == ExprKind::And || kind == ExprKind::Or;
+}
 
 struct Item;
 

@@ -585,9 +585,7 @@ void option_result_methods(Defs& d) {
         d.method(K, T, "unwrap", {"self"}, [good, opt](Vm& vm, Args a, Value& out) {
             if (!good(a[0])) {
                 if (opt) return vm.fail(ErrorKind::Panic, "called unwrap on None");
-                std::string text;
-                if (!vm.debug(as<BoxObj>(a[0])->inner, text)) text = "an error";
-                return vm.fail(ErrorKind::Panic, "called unwrap on Err(" + text + ")");
+                return vm.fail(ErrorKind::Panic, "called unwrap on Err(" + vm.preview(as<BoxObj>(a[0])->inner) + ")");
             }
             out = as<BoxObj>(a[0])->inner;
             return true;

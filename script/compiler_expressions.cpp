@@ -50,24 +50,10 @@ void Compiler::expr_inner(const Expr& e) {
         emit(e.op == Tok::Minus ? Op::Neg : Op::Not, e.span);
         return;
     case ExprKind::Binary:
-        expr(*e.a);
-        expr(*e.b);
-        emit(binary_op(e.op), e.span);
-        return;
     case ExprKind::And:
-    case ExprKind::Or: {
-        expr(*e.a);
-        emit(Op::Dup, e.span);
-        std::size_t j = emit(e.kind == ExprKind::And ? Op::JumpIfFalse : Op::JumpIfTrue, e.span);
-        emit(Op::Pop, e.span);
-        expr(*e.b);
-        emit(Op::Dup, e.span);
-        std::size_t k = emit(Op::JumpIfTrue, e.span);
-        patch(k);
-        patch(j);
-        // Both operands must be booleans: JumpIf* checks them.
+    case ExprKind::Or:
+        operator_chain(e);
         return;
-    }
     case ExprKind::Assign: assign(e); return;
     case ExprKind::CompoundAssign: compound(e); return;
     case ExprKind::Range: {
@@ -170,6 +156,32 @@ void Compiler::expr_inner(const Expr& e) {
     case ExprKind::Let:
     case ExprKind::ExprStmt:
         fail(e.span, "a statement can't stand here");
+    }
+}
+
+void Compiler::operator_chain(const Expr& top) {
+    std::vector<const Expr*> chain;
+    const Expr* first = &top;
+    for (; is_operator_chain(first->kind); first = first->a.get()) chain.push_back(first);
+    const std::int32_t h = fs_->height;
+    expr(*first);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const Expr& e = **it;
+        if (e.kind == ExprKind::Binary) {
+            expr(*e.b);
+            emit(binary_op(e.op), e.span);
+        } else {
+            emit(Op::Dup, e.span);
+            std::size_t j = emit(e.kind == ExprKind::And ? Op::JumpIfFalse : Op::JumpIfTrue, e.span);
+            emit(Op::Pop, e.span);
+            expr(*e.b);
+            emit(Op::Dup, e.span);
+            std::size_t k = emit(Op::JumpIfTrue, e.span);
+            patch(k);
+            patch(j);
+            // Both operands must be booleans: JumpIf* checks them.
+        }
+        fs_->height = h + 1;
     }
 }
 

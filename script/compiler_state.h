@@ -191,6 +191,8 @@ private:
     // Compiles e, leaving its value on the stack (height + 1).
     void expr(const Expr& e);
     void expr_inner(const Expr& e);
+    // A chain of binary operators, e.g. `a + b - c`, walked in a loop down its left operands.
+    void operator_chain(const Expr& e);
     std::size_t find_loop(const Expr& e);
     void path_value(const Expr& e);
     void call(const Expr& e);

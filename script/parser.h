@@ -1,8 +1,9 @@
 #pragma once
 // Parses one Rune source into a syntax tree. Nesting is limited (kMaxNesting levels of
-// expressions, patterns and blocks), so no input makes the parser, the compiler or the tree's
-// destruction recurse without bound; a source is at most kMaxScriptBytes of UTF-8 and
-// kMaxScriptTokens tokens, so what compiling takes stays bounded.
+// expressions, patterns and blocks; a chain of binary operators, walked in loops, counts
+// once), so no input makes the parser, the compiler or the tree's destruction recurse without
+// bound; a source is at most kMaxScriptBytes of UTF-8 and kMaxScriptTokens tokens, so what
+// compiling takes stays bounded.
 
 #include <cstddef>
 #include <optional>

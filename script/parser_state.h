@@ -121,12 +121,15 @@ private:
         return next().text;
     }
 
+    // How deep the compiler recurses into the node. An operator's left operand goes on its
+    // chain, which the compiler walks in a loop: a flat `1 + 1 + ... + 1` stays shallow.
     static void set_height(Expr& e) {
         int h = 0;
         auto see = [&](const ExprPtr& c) {
             if (c) h = std::max(h, c->height);
         };
-        see(e.a);
+        if (is_operator_chain(e.kind) && e.a) h = e.a->height - 1;
+        else see(e.a);
         see(e.b);
         see(e.c);
         for (const ExprPtr& c : e.list) see(c);

@@ -45,6 +45,12 @@ struct CallResult {
 inline constexpr std::size_t kMaxCallDepth = 100000;
 // Deep values are shown, compared and converted at most this deep.
 inline constexpr int kMaxValueDepth = 64;
+// How much of a value a message shows.
+inline constexpr std::size_t kPreviewBytes = 120;
+
+// The text as a message shows it: at most `limit` bytes cut at a character boundary, with
+// "…" after the cut.
+std::string cut_for_message(std::string_view text, std::size_t limit);
 
 class Vm {
 public:
@@ -102,6 +108,9 @@ public:
     bool display(const Value& v, std::string& out);
     // The debug form: strings quoted; every kind has one.
     bool debug(const Value& v, std::string& out);
+    // The start of the debug form, for a message: at most kPreviewBytes, "…" where it is cut
+    // (also where it nests too deep or holds itself). Never fails and charges nothing.
+    std::string preview(const Value& v);
     // Structural equality; 1 equal, 0 not, -1 failed (a type error or too deep).
     int equals(const Value& a, const Value& b);
     // -1, 0, 1; or 2 when the two can't be ordered (the error is recorded).
@@ -141,6 +150,7 @@ private:
     // Charges what `out` grew by since the last charge of this formatting.
     bool charge_format_growth(const std::string& out);
     std::size_t format_charged_ = 0;  // the size of `out` charged so far
+    std::size_t preview_cap_ = 0;     // while a preview is made: where its text is cut
     int equals_at(const Value& a, const Value& b, int depth);
     bool cast(Value& v, std::int32_t to);
     bool pattern_eq(const Value& a, const Value& b);

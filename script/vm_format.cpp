@@ -2,16 +2,27 @@
 
 #include "script/vm.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "core/markdown/unicode_text.h"
 #include "shared/quote.h"
+#include "shared/utf8.h"
 
 namespace tavrik::script {
 
 namespace {
+
+// The longest prefix of `text` of at most `limit` bytes that ends between characters.
+std::size_t utf8_boundary_at_most(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return text.size();
+    std::size_t end = limit;
+    while (end > 0 && is_utf8_continuation(text[end])) --end;
+    return end;
+}
 
 std::string float_text(double f) {
     if (std::isnan(f)) return "NaN";
@@ -26,11 +37,20 @@ std::string float_text(double f) {
 }  // namespace
 
 bool Vm::format(const Value& v, bool top_display, std::string& out, int depth) {
-    if (depth > kMaxValueDepth) {
-        return fail(ErrorKind::Depth, "it nests more than " + std::to_string(kMaxValueDepth) +
-                                          " deep (or holds itself), so it can't be shown");
+    if (preview_cap_) {
+        // A preview stops where it is cut; what it leaves out costs nothing.
+        if (out.size() >= preview_cap_) return true;
+        if (depth > kMaxValueDepth) {
+            out += "\u2026";
+            return true;
+        }
+    } else {
+        if (depth > kMaxValueDepth) {
+            return fail(ErrorKind::Depth, "it nests more than " + std::to_string(kMaxValueDepth) +
+                                              " deep (or holds itself), so it can't be shown");
+        }
+        if (!work(1 + out.size() / 4096) || !charge_format_growth(out)) return false;
     }
-    if (!work(1 + out.size() / 4096) || !charge_format_growth(out)) return false;
     switch (v.kind()) {
     case Kind::Unit: out += "()"; return true;
     case Kind::Bool: out += v.as_bool() ? "true" : "false"; return true;
@@ -49,16 +69,20 @@ bool Vm::format(const Value& v, bool top_display, std::string& out, int depth) {
             out += '\'';
         }
         return true;
-    case Kind::String:
-        if (!work(as<StringObj>(v)->s.size() / 64)) return false;
-        if (top_display) out += as<StringObj>(v)->s;
-        else append_escaped_quoted(out, as<StringObj>(v)->s, ControlEscape::Hex);
+    case Kind::String: {
+        std::string_view s = as<StringObj>(v)->s;
+        if (preview_cap_) s = s.substr(0, utf8_boundary_at_most(s, preview_cap_));
+        else if (!work(s.size() / 64)) return false;
+        if (top_display) out += s;
+        else append_escaped_quoted(out, s, ControlEscape::Hex);
         return true;
+    }
     case Kind::Bytes: {
         const auto& b = as<BytesObj>(v)->bytes;
+        const std::size_t shown = preview_cap_ ? std::min(b.size(), preview_cap_) : b.size();
         out += 'b';
         // Every byte past ASCII is escaped too, so the text is UTF-8 whatever the bytes are.
-        append_escaped_quoted(out, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()),
+        append_escaped_quoted(out, std::string_view(reinterpret_cast<const char*>(b.data()), shown),
                               ControlEscape::Hex, true);
         return true;
     }
@@ -68,6 +92,7 @@ bool Vm::format(const Value& v, bool top_display, std::string& out, int depth) {
         bool vec = v.kind() == Kind::Vec;
         out += vec ? '[' : '(';
         for (std::size_t i = 0; i < items.size(); ++i) {
+            if (preview_cap_ && out.size() >= preview_cap_) break;
             if (i) out += ", ";
             if (!format(items[i], false, out, depth + 1)) return false;
         }
@@ -79,9 +104,12 @@ bool Vm::format(const Value& v, bool top_display, std::string& out, int depth) {
         out += "#{";
         bool first = true;
         for (const auto& [k, x] : as<ObjectObj>(v)->map) {
+            if (preview_cap_ && out.size() >= preview_cap_) break;
             if (!first) out += ", ";
             first = false;
-            append_escaped_quoted(out, k, ControlEscape::Hex);
+            std::string_view key = k;
+            if (preview_cap_) key = key.substr(0, utf8_boundary_at_most(key, preview_cap_));
+            append_escaped_quoted(out, key, ControlEscape::Hex);
             out += ": ";
             if (!format(x, false, out, depth + 1)) return false;
         }
@@ -153,6 +181,19 @@ bool Vm::format_charged(const Value& v, bool top_display, std::string& out) {
 
 bool Vm::display(const Value& v, std::string& out) { return format_charged(v, true, out); }
 bool Vm::debug(const Value& v, std::string& out) { return format_charged(v, false, out); }
+
+std::string Vm::preview(const Value& v) {
+    std::string out;
+    const std::size_t saved = std::exchange(preview_cap_, kPreviewBytes);
+    format(v, false, out, 0);
+    preview_cap_ = saved;
+    return cut_for_message(out, kPreviewBytes);
+}
+
+std::string cut_for_message(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    return std::string(text.substr(0, utf8_boundary_at_most(text, limit))) + "\u2026";
+}
 
 
 }  // namespace tavrik::script

@@ -71,6 +71,7 @@ void watch_plugin_files(App& app, double now) {
         std::string id;
         std::filesystem::path folder;
         bool whole = false;
+        bool linked = false;
     };
     // A stopped plugin is watched too, whole: a fixed version installed over it starts it again.
     std::set<std::string> watched;
@@ -81,22 +82,26 @@ void watch_plugin_files(App& app, double now) {
         if (pump_watches(plugin, watched)) {
             std::string id = plugin.path.filename().string();
             const bool whole = plugin.link_target.has_value() || table.stopped_plugins.contains(id);
-            watches.push_back({std::move(id), plugin.path, whole});
+            watches.push_back({std::move(id), plugin.path, whole, plugin.link_target.has_value()});
         }
     for (const Watch& watch : watches) {
         // Uninstalled while the window runs (its folder was seen, now it's gone): stopped as
         // removed and not started again, so nothing writes its data folder back.
         std::error_code missing;
         const auto seen = table.plugin_change_stamps.find(watch.id);
-        if (seen != table.plugin_change_stamps.end() && seen->second &&
-            std::filesystem::symlink_status(watch.folder, missing).type() == std::filesystem::file_type::not_found) {
+        const bool removed =
+            std::filesystem::symlink_status(watch.folder, missing).type() == std::filesystem::file_type::not_found;
+        // A linked plugin's folder deleted where its author keeps it leaves the link pointing nowhere.
+        const bool folder_gone = !removed && watch.linked &&
+                                 std::filesystem::status(watch.folder, missing).type() == std::filesystem::file_type::not_found;
+        if (seen != table.plugin_change_stamps.end() && ((removed && seen->second) || folder_gone)) {
             const std::string name = plugin_display_name(table, watch.id);
             stop_plugin_script(app, watch.id);
             table.plugin_change_stamps.erase(watch.id);
             refresh_plugins(app);
             apply_plugin_looks(app);
-            plugin_log(app, watch.id, 2, "Stopped: it was removed");
-            set_status(app, name + " was removed", now);
+            plugin_log(app, watch.id, 2, removed ? "Stopped: it was removed" : "Stopped: the folder it's linked from is gone");
+            set_status(app, name + (removed ? " was removed" : " stopped: the folder it's linked from is gone"), now);
             continue;
         }
         const std::optional<std::int64_t> newest = newest_plugin_change(watch.folder, watch.whole);

@@ -50,8 +50,9 @@ Result<Value> judge_call(Vm& vm, CallResult result) {
             if (!data) return make_error("it failed with a " + vm.type_name(inner));
             Result<nlohmann::json> json = data_to_json(*data);
             if (!json) return make_error("it failed with a " + vm.type_name(inner));
-            // Text that isn't UTF-8 shows as U+FFFD rather than throwing.
-            return make_error(json->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+            // Text that isn't UTF-8 shows as U+FFFD rather than throwing; a long value is cut.
+            return make_error(
+                cut_for_message(json->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), kPreviewBytes));
         }
     }
     return std::move(result.value);

@@ -127,7 +127,8 @@ TEST(ScriptLimits, DeepNestingInTheSourceIsADiagnostic) {
         {"vectors", "pub fn main() { " + repeat("[", n) + repeat("]", n) + " }"},
         {"blocks", "pub fn main() { " + repeat("{", n) + repeat("}", n) + " }"},
         {"minus signs", "pub fn main() { " + repeat("- ", n) + "x }"},
-        {"additions", "pub fn main() { 1" + repeat(" + 1", n) + " }"},
+        {"additions in parentheses", "pub fn main() { " + repeat("(", n) + "1" + repeat(" + 1)", n) + " }"},
+        {"additions on the right", "pub fn main() { 1" + repeat(" + (1", n) + repeat(")", n) + " }"},
         {"method chain", "pub fn main() { [1]" + repeat(".len()", n) + " }"},
         {"closures", "pub fn main() { " + repeat("|| ", n) + "1 }"},
         {"patterns", "pub fn main() { let " + repeat("(", n) + "a" + repeat(",)", n) + " = 1; }"},
@@ -145,6 +146,43 @@ TEST(ScriptLimits, DeepNestingInTheSourceIsADiagnostic) {
         EXPECT_NE(r.text.find("nest"), std::string::npos) << r.text.substr(0, 300);
         EXPECT_LT(r.text.size(), 2000u);
     }
+}
+
+// A flat chain of operators nests nothing: it compiles, runs and is freed on a small stack,
+// left to right, with && and || still stopping early.
+TEST(ScriptLimits, LongOperatorChainsAreNotNesting) {
+    auto chain = [](const std::string& first, const std::string& step, int n, const std::string& last = "") {
+        std::string out = first;
+        for (int i = 0; i < n; ++i) out += step;
+        return "pub fn main() { " + out + last + " }";
+    };
+    struct Case {
+        const char* name;
+        std::string src;
+        const char* value;
+    } cases[] = {
+        {"a sum", chain("1", " + 1", 239'999), "240000"},
+        {"from the left", chain("200000", " - 1", 199'999), "1"},
+        {"mixed precedence", chain("0", " + 2 * 3 - 1", 50'000), "250000"},
+        {"strings", chain("(\"\"", " + \"ab\"", 1000, ").len()"), "2000"},
+        {"and", chain("true", " && 1 < 2", 100'000), "true"},
+        {"or stops early", chain("false || true", " || 1 / 0 == 1", 50'000), "true"},
+        {"and stops early", chain("true && false", " && 1 / 0 == 1", 50'000), "false"},
+        {"inside parentheses", chain("(1", " + 1", 99'999, ") * 2"), "200000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOutcome r;
+        on_small_stack([&] { r = run(c.src, 10'000'000, 64 * kMiB); });
+        EXPECT_EQ(r.status, RunOutcome::Status::Value) << r.text.substr(0, 300);
+        EXPECT_EQ(r.text, c.value);
+        EXPECT_EQ(r.allowance_left, 64 * kMiB);
+    }
+    // An operator failing deep in a chain is a run error with its place, as anywhere else.
+    RunOutcome overflow = run(chain("9223372036854775000", " + 1", 10'000), 10'000'000, 64 * kMiB);
+    EXPECT_EQ(overflow.status, RunOutcome::Status::Error);
+    EXPECT_EQ(overflow.error_kind, ErrorKind::Overflow) << overflow.text;
+    EXPECT_NE(overflow.text.find("hostile.rn:1:"), std::string::npos) << overflow.text;
 }
 
 TEST(ScriptLimits, DeepValuesFailWithATextAndAreFreedWithoutRecursion) {

@@ -83,6 +83,8 @@ TEST(ValueToData, ConvertsOrRefusesWithTheFailingPlace) {
         {deep65, "", repeat("item 1: ", 65) + kNesting},
         {deep65_empty, repeat("[", 65) + repeat("]", 65), ""},
         {deep66_empty, "", repeat("item 1: ", 65) + kNesting},
+        // Far past the limit, the conversion stops at it.
+        {"let m = #{}; for _i in 0..10000 { m = #{children: m}; } m", "", repeat("children: ", 65) + kNesting},
         {"[1, (), 3]", "", "item 2: " + nothing_kept_error()},
         {"#{a: 1, b: #{c: [true, 'x']}}", "", "b: c: item 2: a char" + kKeepOnly},
         {"#{b: 1, a: 2, B: 3}", R"({"B":3,"a":2,"b":1})", ""},

@@ -75,6 +75,7 @@ TEST(RunWithLimits, BudgetsAndScriptErrors) {
             pub fn err_text() { Err("no luck") }
             pub fn err_data() { Err(#{ code: 7 }) }
             pub fn err_fn() { Err(|x| x) }
+            pub fn err_long() { let v = []; for i in 0..1000 { v.push(i); } Err(v) }
             pub fn fine() { Ok(5) }
         )");
         Vm vm(compiled.unit, compiled.context);
@@ -95,6 +96,12 @@ TEST(RunWithLimits, BudgetsAndScriptErrors) {
         auto data = run_with_limits(limits, vm, *vm.function("err_data"), {}, kCallBudget);
         ASSERT_FALSE(data.ok());
         EXPECT_EQ(data.error(), R"({"code":7})");
+        // A long error value shows its start, cut.
+        auto long_data = run_with_limits(limits, vm, *vm.function("err_long"), {}, kCallBudget);
+        ASSERT_FALSE(long_data.ok());
+        std::string numbers = "[";
+        for (int i = 0; i < 100; ++i) numbers += (i ? "," : "") + std::to_string(i);
+        EXPECT_EQ(long_data.error(), numbers.substr(0, kPreviewBytes) + "\u2026");
         auto fn = run_with_limits(limits, vm, *vm.function("err_fn"), {}, kCallBudget);
         ASSERT_FALSE(fn.ok());
         EXPECT_EQ(fn.error().rfind("it failed with a ", 0), 0u) << fn.error();
