@@ -1,5 +1,6 @@
 // The hover card's facts for a folder of 2,000 notes (the worker's whole job: the walk with its
-// metadata reads and the folder note), and one frame of a tab strip with 200 tabs.
+// metadata reads and the folder note) and a frame's look at the facts kept for it, and one frame
+// of a tab strip with 200 tabs.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "fs/disk_fs.h"
 #include "shared/private_temp_dir.h"
 #include "ui/views/cards/card_facts.h"
+#include "ui/views/cards/card_facts_cache.h"
 #include "ui/kit/fonts/font_face.h"
 #include "ui/kit/harness/harness.h"
 #include "ui/kit/basics/kit_context.h"
@@ -42,8 +44,13 @@ struct Folder {
     ~Folder() { std::filesystem::remove_all(root); }
 };
 
-void BM_build_card_facts_2000(benchmark::State& state) {
+Folder& big_folder() {
     static Folder folder;
+    return folder;
+}
+
+void BM_build_card_facts_2000(benchmark::State& state) {
+    Folder& folder = big_folder();
     const VaultTreeNode* big = find_tree_node(folder.tree.nodes, folder.root / "Big");
     for (auto _ : state) {
         CardFacts facts = build_card_facts_from(card_facts_request(*big, folder.index), *folder.fs, 0.0);
@@ -51,6 +58,18 @@ void BM_build_card_facts_2000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_build_card_facts_2000)->Unit(benchmark::kMillisecond);
+
+// What each frame costs while the folder's card is shown and its facts are kept.
+void BM_card_facts_kept_2000(benchmark::State& state) {
+    Folder& folder = big_folder();
+    const VaultTreeNode* big = find_tree_node(folder.tree.nodes, folder.root / "Big");
+    CardFactsCache cache;
+    (void)cache.facts_for(*big, folder.tree.changes, folder.fs, folder.index, 0.0);
+    cache.wait_idle();
+    for (auto _ : state) benchmark::DoNotOptimize(cache.facts_for(*big, folder.tree.changes, folder.fs, folder.index, 1.0));
+    if (cache.builds_started() != 1) state.SkipWithError("the facts were built again");
+}
+BENCHMARK(BM_card_facts_kept_2000)->Unit(benchmark::kMicrosecond);
 
 void BM_tab_strip_200(benchmark::State& state) {
     Harness h(HarnessOptions{.screen_size = {1600, 900}});

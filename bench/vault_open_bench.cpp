@@ -1,7 +1,7 @@
 // Opening a vault of 10,000 notes into the application record, with its index file warm in the
 // configuration home (target: 300 ms or less) and with none (the tree is read; the notes are
 // read on a worker, not timed); rescanning the open vault; and the links panel of a note with
-// 500 backlinks.
+// 500 backlinks, built afresh and rebuilt with 20 long unsaved tabs open.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -106,6 +106,35 @@ void BM_LinksPanel500Backlinks(benchmark::State& state) {
     if (app->vault_state.links_panel.backlinks.size() != kBacklinks) state.SkipWithError("wrong backlink count");
 }
 BENCHMARK(BM_LinksPanel500Backlinks)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The backlinks rebuilt (as after each rescan) while 20 tabs of 200 KB each are open, unsaved,
+// their texts unchanged since the last rebuild.
+void BM_LinksPanelRebuildWith20LongTabs(benchmark::State& state) {
+    Vault& v = vault();
+    auto app = fresh_app();
+    app->persists = false;
+    open_vault_and_scan(*app, v.folder);
+    app->search.build(*app->fs, app->tree);
+    app->corpus_ready = true;
+    std::string long_text;
+    while (long_text.size() < 200'000) long_text += "A line of a long note that links [[Hub]] and [[Note 7]].\n";
+    for (int i = 0; i < 20; ++i) {
+        open_document(*app, v.folder / ("folder " + std::to_string(i)) / ("Note " + std::to_string(i) + ".md"), true,
+                      {}, 0);
+        Document& doc = app->notes.back().editor.doc;
+        (void)doc.replace_range(CharIdx(0), doc.rope().len_chars(), long_text);
+    }
+    open_document(*app, v.folder / "Hub.md", true, {}, 0);
+    const std::size_t hub = app->notes.size() - 1;
+    refresh_links_panel(*app, hub);
+    for (auto _ : state) {
+        app->vault_state.links_panel.backlinks_stale = true;
+        refresh_links_panel(*app, hub);
+        benchmark::DoNotOptimize(app->vault_state.links_panel.backlinks.size());
+    }
+    if (app->vault_state.links_panel.backlinks.size() != kBacklinks) state.SkipWithError("wrong backlink count");
+}
+BENCHMARK(BM_LinksPanelRebuildWith20LongTabs)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace vault_open_bench
 }  // namespace

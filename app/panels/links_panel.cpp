@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
@@ -78,46 +79,106 @@ bool resolves_to(const App& app, const std::filesystem::path& from, std::string_
     return found && vault::same_components(*found, note);
 }
 
-// The text each open tab that the index knows shows, by its id.
-struct OpenText {
-    std::string text;
-    std::vector<std::string> targets;
+// The row's head: the linking note's name, colour and folder.
+LinkRow link_row_head(const App& app, const std::filesystem::path& linking) {
+    return {linking, shown_name(app, linking), colour_of(app, linking), shown_folder_text(app, linking), {}};
+}
+
+// The links with those targets to show, earliest first and overlaps left out.
+std::vector<ByteRange> snippet_ranges(const std::vector<NoteLink>& links, const std::vector<std::string>& targets) {
+    std::vector<ByteRange> ranges;
+    for (const NoteLink& link : links) {
+        if (std::find(targets.begin(), targets.end(), link.target) != targets.end())
+            ranges.emplace_back(link.start, link.end);
+    }
+    std::stable_sort(ranges.begin(), ranges.end(),
+                     [](const ByteRange& a, const ByteRange& b) { return a.first < b.first; });
+    std::vector<ByteRange> kept;
+    for (const ByteRange& r : ranges) {
+        if (kept.size() == kMostSnippets) break;
+        if (!kept.empty() && r.first < kept.back().second) continue;
+        kept.push_back(r);
+    }
+    return kept;
+}
+
+// mention_context of the whole text, read from the lines of the rope the range lies on.
+MentionLine rope_context(const Rope& rope, ByteRange r) {
+    const std::size_t bytes = rope.len_bytes().value;
+    const std::size_t start = std::min(r.first, bytes);
+    const std::size_t end = std::clamp(r.second, start, bytes);
+    const LineIdx last = rope.byte_to_line(ByteIdx(end));
+    const std::size_t from = rope.line_to_byte(rope.byte_to_line(ByteIdx(start))).value;
+    const std::size_t to = last.value + 1 < rope.len_lines() ? rope.line_to_byte(LineIdx(last.value + 1)).value : bytes;
+    const std::string lines = rope.slice(rope.byte_to_char(ByteIdx(from)), rope.byte_to_char(ByteIdx(to)));
+    MentionLine line = mention_context(lines, start - from, end - from);
+    line.at += from;
+    return line;
+}
+
+// What an open tab shows: its rope and the links read from it.
+struct OpenTab {
+    const Rope* text = nullptr;
+    const std::vector<NoteLink>* links = nullptr;
 };
 
-std::unordered_map<NoteId, OpenText> open_texts(const App& app) {
-    std::unordered_map<NoteId, OpenText> open;
+// The links of each open tab that the index knows but the note's own, by its id: what the tab
+// shows counts, an edit not saved yet too. A tab whose rope is the one `kept` read last time is
+// not read again; `kept` is left holding the tabs listed, which the answer points into.
+std::unordered_map<NoteId, OpenTab> open_links(const App& app, const std::filesystem::path& note,
+                                               std::unordered_map<std::string, OpenTabLinks>& kept) {
+    std::unordered_map<std::string, OpenTabLinks> now;
+    std::unordered_map<NoteId, OpenTab> open;
     for (const OpenNote& n : app.notes) {
+        if (vault::same_components(n.path, note)) continue;
         const auto known = app.index.paths.find(std::string_view(n.path.native()));
         if (known == app.index.paths.end()) continue;
-        auto [slot, fresh] = open.try_emplace(known->second);
+        auto [slot, fresh] = now.try_emplace(n.path.native());
         if (!fresh) continue;  // a second tab of the note shows the same text
-        OpenText& shown = slot->second;
-        shown.text = n.editor.doc.rope().to_string();
-        for (const NoteLink& link : note_links(shown.text)) shown.targets.push_back(link.target);
+        const Rope& rope = n.editor.doc.rope();
+        OpenTabLinks& links = slot->second;
+        if (auto before = kept.find(n.path.native()); before != kept.end() && rope.has_tree(before->second.text)) {
+            links = std::move(before->second);
+        } else {
+            links = {rope.tree_token(), note_links(rope.to_string())};
+        }
+        open.emplace(known->second, OpenTab{&rope, &links.links});
     }
+    kept.swap(now);
     return open;
 }
 
-std::vector<BacklinkRow> build_backlinks(const App& app, const std::filesystem::path& note) {
-    // An open tab's links are its text's: a rewrite or an edit not saved yet counts at once.
-    const std::unordered_map<NoteId, OpenText> open = open_texts(app);
+std::vector<BacklinkRow> build_backlinks(const App& app, const std::filesystem::path& note,
+                                         std::unordered_map<std::string, OpenTabLinks>& kept) {
+    const std::unordered_map<NoteId, OpenTab> open = open_links(app, note, kept);
     std::vector<BacklinkRow> rows;
     for (const auto& [id, entry] : app.index.entries) {
         if (!entry.path) continue;
         const std::filesystem::path from(*entry.path);
         if (vault::same_components(from, note)) continue;
         const auto shown = open.find(id);
-        const std::vector<std::string>& links = shown == open.end() ? entry.links : shown->second.targets;
-        const bool links_here =
-            std::any_of(links.begin(), links.end(), [&](const std::string& t) { return resolves_to(app, from, t, note); });
-        if (!links_here) continue;
-        const std::string text = shown == open.end() ? text_of(app, from) : shown->second.text;
+        // Each target written is resolved once, however often the note links with it.
         std::vector<std::string> targets;
-        for (const NoteLink& link : note_links(text)) {
-            const bool known = std::find(targets.begin(), targets.end(), link.target) != targets.end();
-            if (!known && resolves_to(app, from, link.target, note)) targets.push_back(link.target);
+        std::unordered_set<std::string_view> looked_at;
+        auto add_target = [&](const std::string& target) {
+            if (looked_at.insert(target).second && resolves_to(app, from, target, note)) targets.push_back(target);
+        };
+        LinkRow row;
+        if (shown != open.end()) {
+            // The tab's snippets come from the lines of its links alone.
+            for (const NoteLink& link : *shown->second.links) add_target(link.target);
+            if (targets.empty()) continue;
+            row = link_row_head(app, from);
+            for (const ByteRange& r : snippet_ranges(*shown->second.links, targets))
+                row.snippets.push_back(rope_context(*shown->second.text, r));
+        } else {
+            const bool links_here = std::any_of(entry.links.begin(), entry.links.end(),
+                                                [&](const std::string& t) { return resolves_to(app, from, t, note); });
+            if (!links_here) continue;
+            const std::string text = text_of(app, from);
+            for (const NoteLink& link : note_links(text)) add_target(link.target);
+            row = link_row(app, from, text, targets);
         }
-        LinkRow row = link_row(app, from, text, targets);
         rows.push_back({std::move(row.path), relative_text(app, from), std::move(row.title), row.color, {},
                         std::move(row.snippets)});
     }
@@ -200,23 +261,9 @@ LinkRow link_row(const App& app, const std::filesystem::path& linking, std::stri
             break;
         }
     }
-    std::vector<ByteRange> ranges;
-    for (const NoteLink& link : note_links(text)) {
-        if (std::find(targets.begin(), targets.end(), link.target) != targets.end())
-            ranges.emplace_back(link.start, link.end);
-    }
-    std::stable_sort(ranges.begin(), ranges.end(),
-                     [](const ByteRange& a, const ByteRange& b) { return a.first < b.first; });
-    LinkRow row{linking, shown_name(app, linking), colour_of(app, linking), shown_folder_text(app, linking), {}};
-    std::size_t kept_end = 0;
-    bool any = false;
-    for (const ByteRange& r : ranges) {
-        if (row.snippets.size() == kMostSnippets) break;
-        if (any && r.first < kept_end) continue;
+    LinkRow row = link_row_head(app, linking);
+    for (const ByteRange& r : snippet_ranges(note_links(text), targets))
         row.snippets.push_back(mention_context(text, r.first, r.second));
-        kept_end = r.second;
-        any = true;
-    }
     return row;
 }
 
@@ -240,10 +287,14 @@ void refresh_links_panel(App& app, std::size_t note_index) {
     LinksPanelCache& cache = app.vault_state.links_panel;
     const OpenNote& front = app.notes[note_index];
     const bool rebuild = !cache.note || !vault::same_components(*cache.note, front.path);
-    if (rebuild) cache = LinksPanelCache{};
+    if (rebuild) {
+        std::unordered_map<std::string, OpenTabLinks> kept = std::move(cache.open_links);
+        cache = LinksPanelCache{};
+        cache.open_links = std::move(kept);
+    }
     const bool was_reading = cache.reading;
     if (rebuild || cache.backlinks_stale) {
-        cache.backlinks = build_backlinks(app, front.path);
+        cache.backlinks = build_backlinks(app, front.path, cache.open_links);
         cache.shown.reset();
     }
     cache.reading = !app.corpus_ready;

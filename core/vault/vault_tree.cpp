@@ -268,8 +268,14 @@ std::vector<VaultTreeNode> read_tree_level(Fs& fs, std::optional<std::string_vie
     return nodes;
 }
 
+void note_tree_changed(VaultTree& tree) {
+    static std::atomic<std::uint64_t> last{0};
+    tree.changes = last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 VaultTree read_vault_tree_in_parallel(Fs& fs, unsigned workers) {
     VaultTree tree;
+    note_tree_changed(tree);
     std::vector<std::pair<std::string, std::size_t>> folders;
     tree.nodes = build_tree_level(
         fs, std::nullopt, tree.unaddressable, &tree.unreadable, &tree.dot_notes,
@@ -335,6 +341,7 @@ VaultTree read_vault_tree_in_parallel(Fs& fs, unsigned workers) {
 
 VaultTree read_vault_tree(Fs& fs, std::optional<std::string_view> folder) {
     VaultTree tree;
+    note_tree_changed(tree);
     tree.nodes = read_tree_level(fs, folder, tree.unaddressable, &tree.unreadable, &tree.dot_notes);
     std::sort(tree.unaddressable.begin(), tree.unaddressable.end(), compare_paths_bytes);
     std::sort(tree.unreadable.begin(), tree.unreadable.end(), compare_paths_bytes);

@@ -45,7 +45,14 @@ struct VaultTree {
     // Notes whose names start with a dot: left out like every such name, and kept here so
     // that the person can be told, sorted by path.
     std::vector<std::filesystem::path> dot_notes;
+    // Moves on with every read of the tree and every change to it (note_tree_changed): what
+    // was made from the tree at one count holds while the count stays. No two trees of the
+    // process are given the same count, so a tree put in another's place never matches it.
+    std::uint64_t changes = 0;
 };
+
+// Gives the tree a change count no tree of this process had before.
+void note_tree_changed(VaultTree& tree);
 
 // File name (exact) to disk path; the first entry met keeps a name.
 using FileNameIndex = std::unordered_map<std::string, std::filesystem::path>;

@@ -15,6 +15,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Requests that give up soon, so that a stalled download is cut short within a test.
+constexpr auto kQuickRequests = 1500ms;
+
+// The server fails the next `count` requests whose path holds `match` as `fault` says.
+void fail_next(VaultServer& server, nlohmann::json fault, const std::string& match, int count) {
+    fault["cmd"] = "fault";
+    fault["match"] = match;
+    fault["count"] = count;
+    server.must(fault);
+}
+
+// Options that try a failed download again within a second.
+RemoteTimings quick_retries() {
+    return {.long_poll = 1s, .poll_floor = 200ms, .first_backoff = 200ms, .longest_backoff = 800ms};
+}
+
 // A picture the server no longer holds the bytes of when it is moved: they go up again.
 TEST_F(RemoteVault, SendsBytesTheServerLacks) {
     VaultServer server;
@@ -94,11 +110,8 @@ TEST_F(RemoteVault, APictureNotHereYetIsKnownWithItsSize) {
 TEST_F(RemoteVault, AStalledPictureIsToldUntilItsDownloadIsTriedAgain) {
     VaultServer server;
     TAVRIK_START_VAULT_SERVER(server);
-    server.add_team();
-    auto client = std::make_shared<Client>(server.address(), KeptEntry(keychain, "k"),
-                                           ClientConfig{.timeout = 1500ms, .long_poll_extra = 1000ms});
-    ASSERT_TRUE(client->sign_in("ann@example.org", "pw", {"d", "desk"}).ok());
-    server.must({{"cmd", "fault"}, {"match", "/files/"}, {"kind", "stall"}, {"count", 1}});
+    auto client = signed_in(server, "k", kQuickRequests);
+    fail_next(server, {{"kind", "stall"}}, "/files/", 1);
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "photo.png"}, {"kind", "file"}, {"width", 300}, {"height", 200},
                  {"bytes_hex", hex_encode(std::string_view("photo bytes"))}, {"as", "bob"}});
     auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
@@ -134,10 +147,7 @@ TEST_F(RemoteVault, AFailedDownloadIsFetchedAgain) {
         SCOPED_TRACE(c.what);
         VaultServer server;
         TAVRIK_START_VAULT_SERVER(server);
-        server.add_team();
-        auto client = std::make_shared<Client>(server.address(), KeptEntry(keychain, c.what),
-                                               ClientConfig{.timeout = 1500ms, .long_poll_extra = 1000ms});
-        ASSERT_TRUE(client->sign_in("ann@example.org", "pw", {"d", "desk"}).ok());
+        auto client = signed_in(server, c.what, kQuickRequests);
         const std::string name = c.file ? "photo.png" : "Note.md";
         auto put = [&](const std::string& content) {
             nlohmann::json cmd{{"cmd", "put"}, {"vault", "v1"}, {"name", name}, {"as", "bob"}};
@@ -150,19 +160,14 @@ TEST_F(RemoteVault, AFailedDownloadIsFetchedAgain) {
         };
         const std::string id = put("first");
         std::filesystem::remove_all(home / "v1");
-        auto fs = open_remote(descriptor(server), client,
-                              {.long_poll = 1s, .poll_floor = 200ms, .first_backoff = 200ms, .longest_backoff = 800ms});
+        auto fs = open_remote(descriptor(server), client, quick_retries());
         ASSERT_TRUE(fs.ok()) << fs.error();
         RemoteVaultOps& ops = *(*fs)->as_remote();
-        (*fs)->as_remote()->set_remote_waker(Waiter::waker(waiter));
+        ops.set_remote_waker(Waiter::waker(waiter));
         const auto mirror = home / "v1" / "vault" / name;
         ASSERT_TRUE(wait_until([&] { return read(mirror) == "first" && ops.status().kind == SyncStatus::Kind::UpToDate; }));
 
-        nlohmann::json fault = c.fault;
-        fault["cmd"] = "fault";
-        fault["match"] = c.file ? "/files/" : "/pages/" + id;
-        fault["count"] = 3;
-        server.must(fault);
+        fail_next(server, c.fault, c.file ? "/files/" : "/pages/" + id, 3);
         const std::size_t before = server.log().size();
         put("second");
         EXPECT_TRUE(waiter->until([&] { return ops.status() == SyncStatus{SyncStatus::Kind::Fetching, 1, {}}; }, 20s))
@@ -199,20 +204,12 @@ TEST_F(RemoteVault, APictureThatCantBeFetchedSaysWhyOnceUntilItComes) {
         SCOPED_TRACE(c.what);
         VaultServer server;
         TAVRIK_START_VAULT_SERVER(server);
-        server.add_team();
-        auto client = std::make_shared<Client>(server.address(), KeptEntry(keychain, c.what),
-                                               ClientConfig{.timeout = 1500ms, .long_poll_extra = 1000ms});
-        ASSERT_TRUE(client->sign_in("ann@example.org", "pw", {"d", "desk"}).ok());
-        nlohmann::json fault = c.fault;
-        fault["cmd"] = "fault";
-        fault["match"] = "/files/";
-        fault["count"] = 3;
-        server.must(fault);
+        auto client = signed_in(server, c.what, kQuickRequests);
+        fail_next(server, c.fault, "/files/", 3);
         server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "photo.png"}, {"kind", "file"}, {"width", 300},
                      {"height", 200}, {"bytes_hex", hex_encode(std::string_view("photo bytes"))}, {"as", "bob"}});
         std::filesystem::remove_all(home / "v1");
-        auto fs = open_remote(descriptor(server), client,
-                              {.long_poll = 1s, .poll_floor = 200ms, .first_backoff = 200ms, .longest_backoff = 800ms});
+        auto fs = open_remote(descriptor(server), client, quick_retries());
         ASSERT_TRUE(fs.ok()) << fs.error();
         RemoteVaultOps& ops = *(*fs)->as_remote();
         ops.set_remote_waker(Waiter::waker(waiter));

@@ -39,11 +39,12 @@ protected:
         std::ofstream(path) << write_remote_json({server.address(), "v1", "Team", ""});
         return path;
     }
-    std::shared_ptr<Client> signed_in(VaultServer& server) {
+    // Ann's sign-in to the server's team, kept in the keychain under `key`.
+    std::shared_ptr<Client> signed_in(VaultServer& server, const std::string& key = "k",
+                                      std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
         server.add_team();
-        const ClientConfig config{.timeout = std::chrono::milliseconds(5000),
-                                  .long_poll_extra = std::chrono::milliseconds(1000)};
-        auto c = std::make_shared<Client>(server.address(), KeptEntry(keychain, "k"), config);
+        const ClientConfig config{.timeout = timeout, .long_poll_extra = std::chrono::milliseconds(1000)};
+        auto c = std::make_shared<Client>(server.address(), KeptEntry(keychain, key), config);
         EXPECT_TRUE(c->sign_in("ann@example.org", "pw", {"d", "desk"}).ok());
         return c;
     }

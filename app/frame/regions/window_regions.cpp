@@ -245,6 +245,7 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
 TabView tab_view(const TabLabel& l, bool current) {
     TabView v;
     v.id = l.tab;
+    ctx.tree_changes = app.tree.changes;
     v.title = l.title;
     v.detail = l.path;
     v.icon = l.icon;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "app/notes/documents/board_links.h"
 #include "app/notes/documents/document_files.h"
@@ -298,12 +300,24 @@ void move_in_link_lookup(LinkLookup& links, const std::filesystem::path& from, c
     std::string_view to_text = to.native();
     while (from_text.size() > 1 && from_text.ends_with('/')) from_text.remove_suffix(1);
     while (to_text.size() > 1 && to_text.ends_with('/')) to_text.remove_suffix(1);
-    // The lookup's texts are the tree's, joined from the root as `from` was: a text prefix finds
-    // the files at or under it without splitting every path into components.
+    // The lookup's texts are the tree's, joined from the root as `from` was: a file moved alone
+    // is found by its text, and a text prefix finds the files under a folder without splitting
+    // every path into components. That look at every file keeps the others, for the names the
+    // moved give up: the lookup's files are gone over once at the most.
     std::vector<std::pair<std::string, std::string>> moved;
-    for (const std::string& file : links.files) {
-        if (!file.starts_with(from_text) || (file.size() > from_text.size() && file[from_text.size()] != '/')) continue;
-        moved.emplace_back(file, std::string(to_text) + file.substr(from_text.size()));
+    std::optional<std::vector<const std::string*>> stayed;
+    if (const auto alone = links.files.find(from_text); alone != links.files.end() && *alone == from_text) {
+        moved.emplace_back(*alone, std::string(to_text));
+    } else {
+        stayed.emplace();
+        stayed->reserve(links.files.size());
+        for (const std::string& file : links.files) {
+            if (!file.starts_with(from_text) || (file.size() > from_text.size() && file[from_text.size()] != '/')) {
+                stayed->push_back(&file);
+                continue;
+            }
+            moved.emplace_back(file, std::string(to_text) + file.substr(from_text.size()));
+        }
     }
     if (moved.empty()) return;
     // Moved out of the vault, the files leave the lookup.
@@ -348,9 +362,14 @@ void move_in_link_lookup(LinkLookup& links, const std::filesystem::path& from, c
     // Only a file of the same name can share a key: the rest are passed over on a cheap look at
     // their names.
     std::string name;
-    for (const std::string& file : links.files) {
-        lower_name_into(file, name);
-        if (lost_names.contains(name)) take(&file, true);
+    auto take_if_named = [&](const std::string* file) {
+        lower_name_into(*file, name);
+        if (lost_names.contains(name)) take(file, true);
+    };
+    if (stayed) {
+        for (const std::string* file : *stayed) take_if_named(file);
+    } else {
+        for (const std::string& file : links.files) take_if_named(&file);
     }
 }
 

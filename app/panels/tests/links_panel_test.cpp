@@ -153,6 +153,7 @@ TEST(LinksPanel, AnOpenTabCountsWithItsUnsavedText) {
     auto backlinks = [&] {
         std::size_t front = 0;
         while (front < v.app.notes.size() && v.app.notes[front].path.filename() != "Roadmap.md") ++front;
+        v.app.vault_state.links_panel.backlinks_stale = true;
         refresh_links_panel(v.app, front);
         std::vector<std::string> names;
         for (const BacklinkRow& row : v.cache().backlinks) names.push_back(row.relative);
@@ -166,11 +167,53 @@ TEST(LinksPanel, AnOpenTabCountsWithItsUnsavedText) {
     ASSERT_EQ(read_file(v.root / "Welcome.md"), "# Welcome\n\nSee [[Plan]].\n");
     EXPECT_EQ(backlinks(), (std::vector<std::string>{"Notes/Other.md", "Welcome.md"}));
 
-    // A link taken out of the tab's text goes too, once the list is rebuilt.
+    // A link taken out of the tab's text goes too, once the list is rebuilt; undone, it is back.
     Document& doc = v.app.notes[welcome].editor.doc;
     (void)doc.replace_range(CharIdx(0), doc.rope().len_chars(), "# Welcome\n");
-    v.app.vault_state.links_panel.backlinks_stale = true;
     EXPECT_EQ(backlinks(), (std::vector<std::string>{"Notes/Other.md"}));
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(backlinks(), (std::vector<std::string>{"Notes/Other.md", "Welcome.md"}));
+
+    // Edited while it is the note in front, the tab counts with that text once another is.
+    refresh_links_panel(v.app, welcome);
+    (void)doc.replace_range(CharIdx(0), doc.rope().len_chars(), "# Welcome\n");
+    EXPECT_EQ(backlinks(), (std::vector<std::string>{"Notes/Other.md"}));
+}
+
+// An open tab's snippets are cut from the lines its links lie on: the same as its whole text,
+// as the file has it, gives.
+TEST(LinksPanel, AnOpenTabsSnippetsAreTheOnesItsWholeTextGives) {
+    const std::string long_line = std::string(300, 'x') + " [[Hub]] " + std::string(300, 'y');
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"in a line", "# A\n\nbefore [[Hub]] after\n"},
+        {"CRLF lines", "one\r\ntwo [[Hub|alias]] three\r\nfour [Hub](Hub.md)\r\n"},
+        {"a link over two lines", "a [Hub\nlink](Hub.md) b\n"},
+        {"a long line", long_line + "\n"},
+        {"an embed at the very end", "text ![[Hub]]"},
+        {"letters of several bytes, four links", "\u00e9 \u00fc [[Hub]] \u00f1\n[[Hub]]\n\n[[Hub]]\n[[Hub]]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinksVault v;
+        v.note("Hub.md", "# Hub\n");
+        v.note("From.md", c.text);
+        v.scan();
+        v.open("Hub.md");
+        auto snippets = [&] {
+            const std::size_t hub = v.open("Hub.md");
+            v.app.vault_state.links_panel.backlinks_stale = true;
+            refresh_links_panel(v.app, hub);
+            EXPECT_EQ(v.cache().backlinks.size(), 1u);
+            return v.cache().backlinks.empty() ? std::vector<MentionLine>{} : v.cache().backlinks[0].lines;
+        };
+        const std::vector<MentionLine> closed = snippets();
+        EXPECT_FALSE(closed.empty());
+        v.open("From.md");
+        EXPECT_EQ(snippets(), closed);
+    }
 }
 
 TEST(LinksPanel, ASingleLetterNoteFindsNoMentionsAndReadingWaitsForTheSearchEntries) {

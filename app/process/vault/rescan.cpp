@@ -114,6 +114,8 @@ void rescan_tail(App& app, std::vector<std::filesystem::path> unusable, double n
     if (app.vault_path && !app.vault_state.note_order.empty()) {
         sort_tree_by_manual_order(app.vault_state.note_order, *app.vault_path, *app.vault_path, app.tree.nodes);
     }
+    // Every rescan ends here, whatever tree it put in place.
+    note_tree_changed(app.tree);
     if (app.tree.unreadable != app.vault_state.unreadable_files) {
         app.vault_state.unreadable_files = app.tree.unreadable;
         if (!app.vault_state.unreadable_files.empty()) {

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/markdown/links.h"
+#include "core/text/rope.h"
 #include "ui/kit/paint/color32.h"
 #include "ui/shell/panels/links_panel.h"
 
@@ -43,6 +45,12 @@ struct OutgoingRow {
     bool flag = false;
 };
 
+// An open tab's links as note_links reads them, and the tree of the rope they were read from.
+struct OpenTabLinks {
+    Rope::TreeToken text;
+    std::vector<NoteLink> links;
+};
+
 struct LinksPanelCache {
     std::optional<std::filesystem::path> note;
     std::vector<std::string> names;
@@ -55,6 +63,9 @@ struct LinksPanelCache {
     bool mentions_stale = false;
     // The lists as the panel draws them; made again after any of them changes.
     std::optional<LinksPanelData> shown;
+    // The open tabs' links by their disk paths, kept across notes in front: a tab's are read
+    // again only once its text has changed.
+    std::unordered_map<std::string, OpenTabLinks> open_links;
 };
 
 }  // namespace tavrik

@@ -252,7 +252,7 @@ void install_item_cards(std::function<std::shared_ptr<Fs>()> vault_fs,
         const CardFacts* facts = nullptr;
         if (ctx.index) {
             std::shared_ptr<Fs> fs = vault_fs ? vault_fs() : nullptr;
-            if (fs) facts = cache->facts_for(*request.item, std::move(fs), *ctx.index, now);
+            if (fs) facts = cache->facts_for(*request.item, ctx.tree_changes, std::move(fs), *ctx.index, now);
         }
         ItemCardInputs in{*request.item, request.tint, request.icon_color};
         if (auto path = item_card(in, ctx, facts, now); path && unhide) unhide(*path);

@@ -155,6 +155,7 @@ struct SidebarContext {
     std::optional<std::filesystem::path> vault_root;
     Fs* fs = nullptr;
     const std::vector<VaultTreeNode>* tree = nullptr;  // the top level; none or empty: no items
+    std::uint64_t tree_changes = 0;                    // the tree's VaultTree::changes
     const VaultIndex* index = nullptr;
     std::vector<TagCount> tags;  // in the index's order
     std::uint64_t tag_count = 0;

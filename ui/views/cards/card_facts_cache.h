@@ -2,8 +2,8 @@
 // The hover card's one facts slot, filled by a worker thread: the folder walk and the file
 // reads never run on the UI thread. The card shows its header until the facts arrive; facts
 // are kept 10 seconds for the same item, then rebuilt (the old ones stay shown meanwhile).
-// They are rebuilt at once when the entries the walk visits change (a move, rename, delete or
-// new file below the item).
+// They are rebuilt at once when the vault tree changes (its change count moves on: a move,
+// rename, delete or new file anywhere, so below the item too).
 
 #include <condition_variable>
 #include <cstddef>
@@ -32,8 +32,9 @@ public:
     CardFactsCache& operator=(const CardFactsCache&) = delete;
 
     // UI thread: the facts to show for the item now, or null while its first build runs.
-    const CardFacts* facts_for(const VaultTreeNode& item, std::shared_ptr<Fs> fs, const VaultIndex& index,
-                               double now);
+    // `tree_changes` is the change count of the tree the item is in (VaultTree::changes).
+    const CardFacts* facts_for(const VaultTreeNode& item, std::uint64_t tree_changes, std::shared_ptr<Fs> fs,
+                               const VaultIndex& index, double now);
     // Blocks until no build waits or runs (tests and benchmarks).
     void wait_idle();
     std::size_t builds_started() const { return builds_; }
@@ -43,12 +44,12 @@ private:
         CardFactsRequest request;
         std::shared_ptr<Fs> fs;
         double now = 0.0;
-        std::uint64_t walk = 0;
+        std::uint64_t tree_changes = 0;
     };
-    // Facts and the walk stamp of the entries they were made from.
+    // Facts and the change count of the tree they were made from.
     struct Built {
         CardFacts facts;
-        std::uint64_t walk = 0;
+        std::uint64_t tree_changes = 0;
     };
     struct Shared {
         std::mutex mutex;

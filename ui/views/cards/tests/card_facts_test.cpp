@@ -139,33 +139,33 @@ TEST_F(CardFactsTest, CacheBuildsOnTheWorkerAndRefreshesEveryTenSeconds) {
     CardFactsCache cache([&] { ++wakes; });
     const VaultTreeNode& folder = node("Projects");
     // The first ask only starts the build: the card shows its header.
-    EXPECT_EQ(cache.facts_for(folder, fs, index, 0.0), nullptr);
+    EXPECT_EQ(cache.facts_for(folder, tree.changes, fs, index, 0.0), nullptr);
     cache.wait_idle();
     EXPECT_EQ(wakes.load(), 1);
     // Hovering for 25 seconds, a frame every half second.
     for (double t = 0.0; t <= 25.0; t += 0.5) {
-        const CardFacts* facts = cache.facts_for(folder, fs, index, t);
+        const CardFacts* facts = cache.facts_for(folder, tree.changes, fs, index, t);
         ASSERT_NE(facts, nullptr) << t;
         EXPECT_EQ(facts->description, "Hello world");
         cache.wait_idle();
     }
     EXPECT_EQ(cache.builds_started(), 3u);
     // Another item starts its own build; its card waits for it.
-    EXPECT_EQ(cache.facts_for(node("Hidden"), fs, index, 26.0), nullptr);
+    EXPECT_EQ(cache.facts_for(node("Hidden"), tree.changes, fs, index, 26.0), nullptr);
     cache.wait_idle();
-    ASSERT_NE(cache.facts_for(node("Hidden"), fs, index, 26.5), nullptr);
+    ASSERT_NE(cache.facts_for(node("Hidden"), tree.changes, fs, index, 26.5), nullptr);
     EXPECT_EQ(cache.builds_started(), 4u);
 }
 
-// A folder's card after files move, are renamed, deleted or made below it, well within the ten
-// seconds the facts are kept otherwise.
+// A folder's card after files move, are renamed, deleted or made below it and the tree is read
+// again, well within the ten seconds the facts are kept otherwise; the same tree keeps them.
 TEST_F(CardFactsTest, CacheRebuildsAtOnceWhenTheEntriesBelowTheItemChange) {
     CardFactsCache cache;
     double now = 0.0;
     auto card = [&]() -> const FolderSummary& {
-        (void)cache.facts_for(node("Projects"), fs, index, now);
+        (void)cache.facts_for(node("Projects"), tree.changes, fs, index, now);
         cache.wait_idle();
-        const CardFacts* facts = cache.facts_for(node("Projects"), fs, index, now += 0.5);
+        const CardFacts* facts = cache.facts_for(node("Projects"), tree.changes, fs, index, now += 0.5);
         EXPECT_NE(facts, nullptr);
         static const FolderSummary none;
         return facts && facts->folder ? *facts->folder : none;
@@ -180,7 +180,7 @@ TEST_F(CardFactsTest, CacheRebuildsAtOnceWhenTheEntriesBelowTheItemChange) {
         const char* most_recent;
     };
     const Step steps[] = {
-        {"unchanged", [] {}, 4, 3, "Projects/alpha.md"},
+        {"unchanged", nullptr, 4, 3, "Projects/alpha.md"},
         {"a note moved in", [&] { fsys::rename(root / "Hidden/inside.md", root / "Projects/inside.md"); }, 5, 3,
          "Projects/inside.md"},
         {"a note renamed", [&] { fsys::rename(root / "Projects/inside.md", root / "Projects/outside.md"); }, 5, 3,
@@ -191,10 +191,12 @@ TEST_F(CardFactsTest, CacheRebuildsAtOnceWhenTheEntriesBelowTheItemChange) {
     };
     std::size_t builds = 1;
     for (const Step& step : steps) {
-        step.change();
-        tree = read_vault_tree(*fs);
+        if (step.change) {
+            step.change();
+            tree = read_vault_tree(*fs);
+            ++builds;
+        }
         const FolderSummary& summary = card();
-        if (std::string_view(step.name) != "unchanged") ++builds;
         EXPECT_EQ(cache.builds_started(), builds) << step.name;
         EXPECT_EQ(summary.notes, step.notes) << step.name;
         EXPECT_EQ(summary.folders, 1u) << step.name;
