@@ -66,19 +66,29 @@ def pen_drawing():
 
 
 def write_huge_drawing(path):
-    """A drawing of about 100 MB: rectangles as Excalidraw writes them, streamed to the file."""
+    """A drawing of about 100 MB: rectangles as Excalidraw writes them, written in blocks."""
+    # One element encoded once, its numbers that differ turned into %d fields, in their order:
+    # id, x, y, seed, versionNonce.
+    element = json.dumps({"id": "e-100", "type": "rectangle", "x": -101, "y": -102,
+                          "width": 20, "height": 20, "angle": 0, "strokeColor": "#1e1e1e",
+                          "backgroundColor": "transparent", "fillStyle": "solid", "strokeWidth": 2,
+                          "strokeStyle": "solid", "roughness": 1, "opacity": 100, "groupIds": [], "seed": -103,
+                          "version": 1, "versionNonce": -104, "isDeleted": False, "boundElements": None,
+                          "updated": 1, "link": None, "locked": False})
+    for field in ("-100", "-101", "-102", "-103", "-104"):
+        element = element.replace(field, "%d")
     with open(path, "w", encoding="utf-8") as f:
-        f.write('{"type": "excalidraw", "version": 2, "source": "https://excalidraw.com", "elements": [')
+        written = f.write('{"type": "excalidraw", "version": 2, "source": "https://excalidraw.com", "elements": [')
         i = 0
-        while f.tell() < 100 * 1000 * 1000:
-            element = {"id": "e%d" % i, "type": "rectangle", "x": (i % 500) * 30, "y": (i // 500) * 30,
-                       "width": 20, "height": 20, "angle": 0, "strokeColor": "#1e1e1e",
-                       "backgroundColor": "transparent", "fillStyle": "solid", "strokeWidth": 2,
-                       "strokeStyle": "solid", "roughness": 1, "opacity": 100, "groupIds": [], "seed": i,
-                       "version": 1, "versionNonce": i, "isDeleted": False, "boundElements": None,
-                       "updated": 1, "link": None, "locked": False}
-            f.write((", " if i else "") + json.dumps(element))
-            i += 1
+        while written < 100 * 1000 * 1000:
+            block = []
+            for _ in range(1000):
+                block.append((", " if i else "") + element % (i, (i % 500) * 30, (i // 500) * 30, i, i))
+                written += len(block[-1])
+                i += 1
+                if written >= 100 * 1000 * 1000:
+                    break
+            f.write("".join(block))
         f.write('], "appState": {}, "files": {}}')
 
 
@@ -94,10 +104,13 @@ def run_case(journey, tavrik, name, make):
         if make is None:
             write_huge_drawing(w.path(name))
         else:
+            # json.dumps encodes in C; json.dump streams through the Python encoder, seconds slower.
             with open(w.path(name), "w", encoding="utf-8") as f:
-                json.dump(make(), f)
+                f.write(json.dumps(make()))
 
-    w = journey.start(tavrik, None, settings={"welcome_seen": "true"}, prepare=prepare)
+    # Motion off: the empty editor's greeting stands still, so the window settles at once and
+    # the first change in the editor's area is the file's.
+    w = journey.start(tavrik, None, settings={"welcome_seen": "true", "motion": "off"}, prepare=prepare)
     if not w:
         return
     try:

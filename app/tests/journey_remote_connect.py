@@ -60,6 +60,10 @@ class LivePeer(VaultServer):
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
 
 
+# Motion off: the empty editor's greeting, animated behind the Connect dialog and the palette
+# until a note opens, would keep every settled() waiting to its deadline.
+WINDOW_SETTINGS = {"welcome_seen": "true", "autosave_delay": "1", "caret_blink": "false", "motion": "off"}
+
 # The vault entry at the sidebar's top, and the status in the summary line of the menu it opens.
 VAULT_ENTRY = (60, 60)
 MENU_STATUS = (60, 110, 290, 130)
@@ -151,8 +155,7 @@ def main():
         server.call(cmd="role", user="ann@example.org", vault="v2", role="reader")
         server.call(cmd="put", vault="v2", name="Welcome.md", kind="page", text="Hello", **{"as": "bob"})
         # TAVRIK_PERF=0: every frame drawn is a line on stderr, so a settled window is seen to stay still.
-        w = journey.start(tavrik, None, settings={"welcome_seen": "true", "autosave_delay": "1", "caret_blink": "false"},
-                          env={"TAVRIK_PERF": "0"})
+        w = journey.start(tavrik, None, settings=WINDOW_SETTINGS, env={"TAVRIK_PERF": "0"})
         if not w:
             return journey.finish("")
         with w:
@@ -258,8 +261,7 @@ def main():
             both = server.call(cmd="put", vault="v1", name="Both.md", kind="page", text="# Both\nStart.",
                                **{"as": "bob"})["id"]
             seen_tokens = {e.get("authorization") for e in server.call(cmd="log")["log"] if e.get("authorization")}
-            w2 = journey.start(tavrik, None, settings={"welcome_seen": "true", "autosave_delay": "1",
-                                                        "caret_blink": "false"})
+            w2 = journey.start(tavrik, None, settings=WINDOW_SETTINGS)
             if w2:
                 with w2:
                     connect(w2, server)

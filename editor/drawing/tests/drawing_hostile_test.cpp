@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "core/excalidraw/drawing_file.h"
 #include "editor/drawing/drawing_ui.h"
@@ -30,13 +31,23 @@ constexpr std::uint64_t kLargeFileCapKib = kMemoryCapKib;
 // One freehand element of `count` points, zigzagging across a few hundred units: 8,000,000
 // points make a file of about 100 MB.
 std::string freehand_drawing(std::size_t count) {
+    // The points repeat every 1,500 (the period of i % 500, i % 10 and i * 7 % 300): one period
+    // is formatted and copied, as a sanitizer build formats 100 MB of numbers slowly.
+    constexpr std::size_t kPeriod = 1500;
+    std::vector<std::size_t> ends;  // where each point of the period ends in `period`
+    std::string period;
+    for (std::size_t i = 0; i < kPeriod; ++i) {
+        period += ",[" + std::to_string(i % 500) + '.' + std::to_string(i % 10) + ',' +
+                  std::to_string((i * 7) % 300) + ']';
+        ends.push_back(period.size());
+    }
     std::string text = R"({"type":"excalidraw","version":2,"elements":[{"id":"pen","type":"freedraw","x":0,"y":0,)"
                        R"("width":500,"height":300,"points":[)";
-    text.reserve(text.size() + count * 16);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i) text += ',';
-        text += '[' + std::to_string(i % 500) + '.' + std::to_string(i % 10) + ',' + std::to_string((i * 7) % 300) + ']';
-    }
+    const std::size_t head = text.size();
+    text.reserve(head + count / kPeriod * period.size() + period.size() + 8);
+    for (std::size_t done = 0; done + kPeriod <= count; done += kPeriod) text += period;
+    if (count % kPeriod) text.append(period, 0, ends[count % kPeriod - 1]);
+    if (count) text.erase(head, 1);  // the first point's comma
     text += "]}]}";
     return text;
 }

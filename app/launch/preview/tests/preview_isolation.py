@@ -28,12 +28,12 @@ import virtual_display  # noqa: E402
 
 # Screen, its words, and the files its own vault must hold afterwards.
 # A scene without sample files, and three that write theirs: each preview records a whole clip,
-# so the list stays short.
+# so the list stays short. The last one runs where a preview was killed before it.
 SCENES = [
     (["empty"], []),
     (["settings", "plugins"], ["Launch plan.md", "Roadmap.md", "Changelog.md"]),
-    (["markdown"], ["Reading log.md"]),
     (["panels", "tasks"], ["Roadmap.md", "Pricing.md", "Launch plan.md"]),
+    (["markdown"], ["Reading log.md"]),
 ]
 
 
@@ -94,11 +94,14 @@ def main():
         def previews(runtime):
             return sorted(f for f in os.listdir(runtime) if f.startswith("tavrik-preview-"))
 
-        def run(index, words):
+        def run(index, words, runtime=None):
             """Runs one preview to its end; gives its runtime folder, the process, and what its
-            preview folder looked like while the window was up (folder names, mode, vault files)."""
-            runtime = os.path.join(work, "runtime%d" % index)
-            os.makedirs(runtime, mode=0o700)
+            preview folder looked like while the window was up (folder names, mode, vault files).
+            Folders already in the runtime folder (given) are not its own."""
+            if runtime is None:
+                runtime = os.path.join(work, "runtime%d" % index)
+                os.makedirs(runtime, mode=0o700)
+            earlier = set(previews(runtime))
             out = os.path.join(work, "frames%d" % index)
             seen = {"folders": set(), "mode": None, "files": set(), "notes_dir": False}
             with tempfile.TemporaryFile() as err:
@@ -106,7 +109,7 @@ def main():
                                      stdout=subprocess.DEVNULL, stderr=err)
                 deadline = time.monotonic() + 600
                 while p.poll() is None and time.monotonic() < deadline:
-                    for name in previews(runtime):
+                    for name in set(previews(runtime)) - earlier:
                         seen["folders"].add(name)
                         folder = os.path.join(runtime, name)
                         try:
@@ -125,11 +128,37 @@ def main():
                 p.stderr_text = err.read().decode(errors="replace")
             return runtime, p, seen
 
-        with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
-            runs = list(pool.map(lambda a: run(*a), enumerate(s[0] for s in SCENES)))
+        killed = {}
 
+        def after_a_kill(index, words):
+            """A preview killed mid-run leaves its folder; beside it goes a look-alike name of a
+            process that still runs (this one). Then the scene runs there to its end."""
+            runtime = os.path.join(work, "runtime-killed")
+            os.makedirs(runtime, mode=0o700)
+            p = subprocess.Popen([tavrik, "preview", "markdown", "--record", os.path.join(work, "frames-killed")],
+                                 env=environment(runtime), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + 300
+            while p.poll() is None and time.monotonic() < deadline and not any(
+                    os.path.isfile(os.path.join(runtime, f, "Notes", "Reading log.md")) for f in previews(runtime)):
+                time.sleep(0.05)
+            p.send_signal(signal.SIGKILL)
+            p.wait()
+            killed["left"] = previews(runtime)
+            killed["alive"] = os.path.join(runtime, "tavrik-preview-%d-0000000000000000-abcdef" % os.getpid())
+            os.makedirs(killed["alive"])
+            return run(index, words, runtime)
+
+        # The scenes run side by side; the last one after its kill.
+        jobs = [run] * (len(SCENES) - 1) + [after_a_kill]
+        with concurrent.futures.ThreadPoolExecutor(max_workers=len(jobs)) as pool:
+            runs = list(pool.map(lambda a: a[0](*a[1]), zip(jobs, enumerate(s[0] for s in SCENES))))
+
+        check(len(killed["left"]) == 1, "killed: its folder is left behind (%s)" % killed["left"])
         for (words, files), (runtime, p, seen) in zip(SCENES, runs):
             name = " ".join(words)
+            after_kill = runtime.endswith("runtime-killed")
+            if after_kill:
+                name = "after a kill: " + name
             check(p.returncode == 0, "%s: ends with 0 (%d: %s)" % (name, p.returncode, p.stderr_text[-400:]))
             folders = seen["folders"]
             check(len(folders) == 1, "%s: one preview folder under the private temporary root (%s)" % (name, folders))
@@ -138,34 +167,15 @@ def main():
             for f in files:
                 check(f in seen["files"], "%s: the vault holds %s" % (name, f))
             check("Plan.md" not in seen["files"], "%s: not the user's vault" % name)
-            check(previews(runtime) == [], "%s: the preview folder is gone after the run (%s)" % (name, previews(runtime)))
+            if after_kill:
+                check(previews(runtime) == [os.path.basename(killed["alive"])],
+                      "%s: its own and the dead preview's folder are swept, a running one's stays (%s)"
+                      % (name, previews(runtime)))
+            else:
+                check(previews(runtime) == [],
+                      "%s: the preview folder is gone after the run (%s)" % (name, previews(runtime)))
             check((tree_hash(home), tree_hash(vault)) == before,
                   "%s: the configuration home and the user's vault are unchanged" % name)
-
-        # A preview killed mid-run leaves its folder; the next one sweeps it and ends clean.
-        runtime = os.path.join(work, "runtime-killed")
-        os.makedirs(runtime, mode=0o700)
-        p = subprocess.Popen([tavrik, "preview", "markdown", "--record", os.path.join(work, "frames-killed")],
-                             env=environment(runtime), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 300
-        while p.poll() is None and time.monotonic() < deadline and not any(
-                os.path.isfile(os.path.join(runtime, f, "Notes", "Reading log.md")) for f in previews(runtime)):
-            time.sleep(0.05)
-        p.send_signal(signal.SIGKILL)
-        p.wait()
-        left = previews(runtime)
-        check(len(left) == 1, "killed: its folder is left behind (%s)" % left)
-        # Someone else's look-alike name (a process that still runs: this one) is not touched.
-        alive = os.path.join(runtime, "tavrik-preview-%d-0000000000000000-abcdef" % os.getpid())
-        os.makedirs(alive)
-        again = subprocess.run([tavrik, "preview", "markdown", "--record", os.path.join(work, "frames-again")],
-                               env=environment(runtime), capture_output=True, timeout=600)
-        check(again.returncode == 0, "after a kill: the next preview ends with 0 (%d: %s)"
-              % (again.returncode, again.stderr.decode(errors="replace")[-400:]))
-        check(previews(runtime) == [os.path.basename(alive)],
-              "after a kill: the dead preview's folder is swept, a running one's stays (%s)" % previews(runtime))
-        check((tree_hash(home), tree_hash(vault)) == before,
-              "after a kill: the configuration home and the user's vault are unchanged")
     finally:
         virtual_display.stop_xvfb(xvfb)
         shutil.rmtree(work, ignore_errors=True)
