@@ -26,4 +26,9 @@ void start_sidebar_rename(App& app, const std::filesystem::path& path) {
     if (GuiContext* g = gui_if_any()) g->request_repaint();
 }
 
+void follow_rename_in_tree(App& app, const std::filesystem::path& from, const std::filesystem::path& to) {
+    app.sidebar_moves.emplace_back(from, to);
+    if (GuiContext* g = gui_if_any()) g->request_repaint();
+}
+
 }  // namespace tavrik

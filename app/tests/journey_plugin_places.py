@@ -140,6 +140,23 @@ def note_text(w, rel):
     return wd.note_body(wd.read_text(w.path(rel)) or "").strip()
 
 
+def top_rows(w):
+    """The middle heights of the file tree's top-level rows as the window shows them now: the
+    Projects folder, then the files in name order (Welcome last). The rows of an open folder stand
+    further right and are left out."""
+    x0, y0, x1 = SIDEBAR
+    rows = wd.tree_rows(w.settled(region=(0, y0, x1, w.height - 40)))
+    return [y for y, left in rows if left <= rows[-1][1] + 4] if rows else []
+
+
+def tree_holds_the_vault(w):
+    """Waits until the tree has a top-level row for each item at the vault's top: the notes the
+    plugin wrote have their rows (the rescan after a write may wait for the one before it), and
+    whatever stands below the tree has moved down for them. True when it did in time."""
+    items = lambda: len([n for n in os.listdir(w.vault) if not n.startswith(".")])
+    return bool(wd.wait_for(lambda: len(top_rows(w)) == items(), wd.scaled(10.0), 0.2))
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
@@ -181,10 +198,8 @@ def main():
             w.move_to(int(w.width * 0.6), int(w.height * 0.8))  # off the rows: no hover
             shift = None
             if band:
-                found = []
-                wd.wait_for(lambda: found.append(moved_by(shown_section, w.settled(), heading, x0, x1)) or
-                            bool(found[-1]), 5.0)
-                shift = found[-1] if found else None
+                journey.check(tree_holds_the_vault(w), "the tree showed no row for From heading.md")
+                shift = moved_by(shown_section, w.settled(), heading, x0, x1)
             journey.check(shift is not None, "the section's heading was not found again")
             if band and shift is not None:
                 w.click(x0 + 60, (band[0] + band[-1]) // 2 + shift, pause=0.6)
@@ -193,11 +208,10 @@ def main():
                               "the plugin did not hear the row's click: "
                               f"{wd.read_text(w.path('From item.md'))!r}")
                 # The heading's button shows while the pointer is over the heading; the new note's
-                # row has pushed the heading down once more.
-                again = []
-                wd.wait_for(lambda: again.append(moved_by(shown_section, w.settled(), heading, x0, x1)) or
-                            (again[-1] or 0) > shift, 5.0)
-                hy2 = hy + (again[-1] if again and again[-1] else shift)
+                # row, and the row of the note opened inside its folder, have pushed it down.
+                journey.check(tree_holds_the_vault(w), "the tree showed no row for From item.md")
+                again = moved_by(shown_section, w.settled(), heading, x0, x1)
+                hy2 = hy + (again if again is not None else shift)
                 plain = w.settled()
                 w.move_to(x0 + 40, hy2)
                 time.sleep(0.5)
@@ -227,21 +241,27 @@ def main():
                                       10.0),
                           f"the editor menu's item did not write From editor.md: {wd.read_text(w.path('From editor.md'))!r}")
 
-        # The board's menu ends with the plugin's two items the same way.
-        w.click(x0 + 60, y0 + 142, pause=1.0)  # the tree's third row: Projects, attachment, Board
-        w.move_to(int(w.width * 0.6), int(w.height * 0.8))  # off the rows: no hover card
-        box = pick_first_row(w, journey, x1 + 200, 160, "the board's blank space")
-        if box and pick_from_submenu(w, journey, box, y0, "the board's menu"):
-            journey.check(wd.wait_for(lambda: note_text(w, "From board.md") == "board Board.canvas", 10.0),
-                          f"the board menu's item did not write From board.md: {wd.read_text(w.path('From board.md'))!r}")
+        # The board's menu ends with the plugin's two items the same way. Board is the tree's
+        # third top-level row and Café, a note, its fourth: Projects, attachment, Board, Café.
+        journey.check(tree_holds_the_vault(w), "the tree showed no row for each note the plugin wrote")
+        rows = top_rows(w)
+        if journey.check(len(rows) > 3, f"the tree shows {len(rows)} top-level rows, not the vault's"):
+            w.click(x0 + 60, rows[2], pause=1.0)
+            w.move_to(int(w.width * 0.6), int(w.height * 0.8))  # off the rows: no hover card
+            box = pick_first_row(w, journey, x1 + 200, 160, "the board's blank space")
+            if box and pick_from_submenu(w, journey, box, y0, "the board's menu"):
+                journey.check(wd.wait_for(lambda: note_text(w, "From board.md") == "board Board.canvas", 10.0),
+                              "the board menu's item did not write From board.md: "
+                              f"{wd.read_text(w.path('From board.md'))!r}")
 
-        # The hover card of a note in the file tree holds the plugin's card.
-        w.click(int(w.width * 0.6), int(w.height * 0.8))
-        calm = w.settled()
-        w.move_to(x0 + 60, y0 + 170)  # the tree's fourth row, a note
-        time.sleep(1.5)
-        hovered = w.wait_for_change(calm, timeout=4.0, region=(x1, y0, min(w.width, x1 + 320), w.height - 40))
-        journey.check(hovered is not None, "no hover card showed beside the file tree")
+            # The hover card of a note in the file tree holds the plugin's card.
+            w.click(int(w.width * 0.6), int(w.height * 0.8))
+            rows = top_rows(w)
+            calm = w.settled()
+            w.move_to(x0 + 60, rows[3])
+            time.sleep(1.5)
+            hovered = w.wait_for_change(calm, timeout=4.0, region=(x1, y0, min(w.width, x1 + 320), w.height - 40))
+            journey.check(hovered is not None, "no hover card showed beside the file tree")
         w.screenshot(png_out)
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")

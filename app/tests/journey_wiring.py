@@ -2,7 +2,7 @@
 """Journeys through parts of the real tavrik window that had been built but not reached: the
 window carries the app mark as its icon and the title bar's buttons each draw their own icon; Undo after autosaves takes back the typing itself;
 renaming a note from the file tree's menu, with the Rename note command and with F2, renaming a
-folder, "Move to…" and dragging in the tree keep the links in other notes (on disk); a theme
+folder (which stays open), "Move to…" and dragging in the tree keep the links in other notes (on disk); a theme
 picked on the Appearance page applies, and so does an icon pack found on disk; the Editor page
 offers the font families installed on the computer; and the demo
 vault's links show the note they name in their hover card and open it. Each window starts under a virtual X server on a copy of a vault, gets real key presses and clicks through
@@ -183,12 +183,12 @@ def wait_for(check, seconds=8.0):
     return check()
 
 
-# Rows of the wiring fixture's file tree, the sidebar's top-level rows 28 points apart.
+# Where the file tree's rows are clicked across; their heights are found on the screen.
 ROW_X = 72
-ROW_INBOX, ROW_ALPHA, ROW_BETA, ROW_TARGET = 130, 158, 186, 214
-# The tree menu's entries, as the menu opens for the last row and for the folder's row.
-MENU_RENAME, MENU_MOVE = (132, 372), (137, 402)
-FOLDER_MENU_RENAME = (132, 350)
+# The tree menu's entries, each as x and the height below the menu's top: a note's menu and a
+# folder's. The menu opens at the pointer, or higher when it would pass the window's foot.
+MENU_RENAME, MENU_MOVE = (132, 188), (137, 218)
+FOLDER_MENU_RENAME = (132, 218)
 # The formatting bar's Undo button.
 UNDO_BUTTON = (280, 91)
 
@@ -241,16 +241,58 @@ def undo_after_autosave(w, failures):
             return
 
 
-def tree_menu(w, row_y, entry, opens):
+def settled_shot(w, seconds=3.0, right=260):
+    """A screenshot once two in a row agree left of `right` (the sidebar, by default; the
+    editor's caret may blink): a rescan's rows have landed."""
+    last = w.shot()
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        time.sleep(0.15)
+        shot = w.shot()
+        if all(a[:right * 3] == b[:right * 3] for a, b in zip(shot.rows, last.rows)):
+            return shot
+        last = shot
+    return last
+
+
+def fixture_rows(w):
+    """The middle heights of the wiring fixture's top-level tree rows, as the window shows them
+    now: the folder first, then the notes beside it in name order. The rows of an open folder
+    stand further right and are left out."""
+    rows = wd.tree_rows(settled_shot(w))
+    if not rows:
+        raise RuntimeError("the file tree shows no rows")
+    return [y for y, left in rows if left <= rows[-1][1] + 4]
+
+
+def row_box(row_y):
+    return (ROW_X - 40, row_y - 10, ROW_X + 100, row_y + 10)
+
+
+def menu_top(before, after, x):
+    """The top of the menu opened right of x: the first line that changed nearly all across the
+    menu's width (a hovered row changes only the sidebar's part of it)."""
+    xs = range(x + 5, x + 255, 3)
+    for y in range(after.height):
+        changed = sum(1 for c in xs if sum(abs(p - q) for p, q in zip(before.pixel(c, y), after.pixel(c, y))) > 9)
+        if changed >= 0.9 * len(xs):
+            return y
+    return None
+
+
+def tree_menu(w, row_y, entry, opens, failures):
     """Right-clicks the row, waits for its menu, picks the entry and waits for what it opens
     (the row's name field, or the palette's picker) to show."""
-    menu_box = (entry[0] - 20, entry[1] - 10, entry[0] + 60, entry[1] + 10)
-    before = w.region(*menu_box)
+    before = settled_shot(w)
     w.click(ROW_X, row_y, button=3, pause=0.2)
-    w.wait_for_change(menu_box, before)
-    time.sleep(0.3)
+    top = None
+    if wait_for(lambda: menu_top(before, w.shot(), ROW_X) is not None, 5.0):
+        top = menu_top(before, settled_shot(w, right=ROW_X + 260), ROW_X)
+    if top is None:
+        failures.append(f"no menu opened on the tree's row at y={row_y}")
+        return
     before = w.region(*opens)
-    w.click(*entry, pause=0.2)
+    w.click(entry[0], top + entry[1], pause=0.2)
     w.wait_for_change(opens, before)
     time.sleep(0.6)
 
@@ -267,8 +309,9 @@ def links_are(vault, want, failures, what):
 
 def rename_and_move(w, failures):
     v = w.vault
-    # The tree's menu: Rename, a new name typed over the selected one.
-    tree_menu(w, ROW_TARGET, MENU_RENAME, (ROW_X - 40, ROW_TARGET - 10, ROW_X + 100, ROW_TARGET + 10))
+    # The tree's menu: Rename, a new name typed over the selected one. Target is the last row.
+    target = fixture_rows(w)[-1]
+    tree_menu(w, target, MENU_RENAME, row_box(target), failures)
     w.type("Tango")
     w.key("Return")
     wait_for(lambda: os.path.exists(os.path.join(v, "Tango.md")))
@@ -277,8 +320,9 @@ def rename_and_move(w, failures):
     links_are(v, {"Alpha.md": ["[[Tango]]", "[[Tango|the target]]"], "Beta.md": ["[link](Tango.md)", "![[Tango]]"]},
               failures, "after the tree's rename")
 
-    # The Rename note command from the palette, on the note in front.
-    w.click(ROW_X, ROW_TARGET, pause=0.8)
+    # The Rename note command from the palette, on the note in front (Tango, still the last row).
+    target = fixture_rows(w)[-1]
+    w.click(ROW_X, target, pause=0.8)
     # The palette's list opens under the search box; the command list once ">" is typed.
     below_search = (w.width // 2 - 200, 40, w.width // 2 + 200, 120)
     before = w.region(*below_search)
@@ -287,7 +331,7 @@ def rename_and_move(w, failures):
     time.sleep(0.3)
     w.type(">Rename note")
     time.sleep(0.6)
-    row = (ROW_X - 40, ROW_TARGET - 10, ROW_X + 100, ROW_TARGET + 10)
+    row = row_box(target)
     before = w.region(*row)
     w.key("Return")
     w.wait_for_change(row, before)
@@ -301,7 +345,9 @@ def rename_and_move(w, failures):
               failures, "after the command's rename")
 
     # F2 on the note in front.
-    w.click(ROW_X, ROW_TARGET, pause=0.8)
+    target = fixture_rows(w)[-1]
+    w.click(ROW_X, target, pause=0.8)
+    row = row_box(target)
     before = w.region(*row)
     w.key("F2")
     w.wait_for_change(row, before)
@@ -314,8 +360,11 @@ def rename_and_move(w, failures):
     links_are(v, {"Alpha.md": ["[[Topaz]]", "[[Topaz|the target]]"], "Beta.md": ["[link](Topaz.md)", "![[Topaz]]"]},
               failures, "after F2's rename")
 
-    # The folder's own Rename: links that name a path through it follow.
-    tree_menu(w, ROW_INBOX, FOLDER_MENU_RENAME, (ROW_X - 40, ROW_INBOX - 10, ROW_X + 100, ROW_INBOX + 10))
+    # The folder's own Rename: links that name a path through it follow. The folder is the first
+    # row; it was open (the note restored at start lies in it) and stays open under its new name.
+    folder = fixture_rows(w)[0]
+    open_before = len(wd.tree_rows(settled_shot(w)))
+    tree_menu(w, folder, FOLDER_MENU_RENAME, row_box(folder), failures)
     w.type("Later")
     w.key("Return")
     wait_for(lambda: os.path.exists(os.path.join(v, "Later", "Waiting.md")))
@@ -325,8 +374,14 @@ def rename_and_move(w, failures):
 
     # "Move to…" from the tree's menu, into the folder. The folders it offers are the tree's,
     # which takes the renamed folder in with the scan the rename starts (scans rest 2 s apart).
+    # By then the tree shows it under its new name, still open.
     time.sleep(2.5)
-    tree_menu(w, ROW_TARGET, MENU_MOVE, (w.width // 2 - 200, 40, w.width // 2 + 200, 120))
+    shown = len(wd.tree_rows(settled_shot(w)))
+    if shown != open_before:
+        failures.append(f"the folder renamed in the tree didn't stay open: the tree shows {shown} rows, "
+                        f"{open_before} before")
+    target = fixture_rows(w)[-1]
+    tree_menu(w, target, MENU_MOVE, (w.width // 2 - 200, 40, w.width // 2 + 200, 120), failures)
     w.type("Later")
     time.sleep(0.8)
     w.key("Return")
@@ -337,11 +392,12 @@ def rename_and_move(w, failures):
     links_are(v, {"Alpha.md": ["[[Topaz]]"], "Beta.md": ["[link](Later/Topaz.md)", "![[Topaz]]"]}, failures,
               "after Move to…")
 
-    # Dragging Beta onto the folder, with the pointer off the rows (no hover card) and the scan
-    # the move starts landed, which a busy machine may not have run yet.
+    # Dragging Beta (now the last top-level row) onto the folder, with the pointer off the rows
+    # (no hover card) and the scan the move starts landed, which a busy machine may not have run yet.
     w.move(w.width // 2, 40)
     time.sleep(2.5)
-    w.drag((ROW_X, ROW_BETA), (ROW_X, ROW_INBOX))
+    rows = fixture_rows(w)
+    w.drag((ROW_X, rows[-1]), (ROW_X, rows[0]))
     wait_for(lambda: os.path.exists(os.path.join(v, "Later", "Beta.md")))
     if not os.path.exists(os.path.join(v, "Later", "Beta.md")) or os.path.exists(os.path.join(v, "Beta.md")):
         failures.append("dragging Beta onto Later didn't move it")

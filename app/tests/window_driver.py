@@ -758,6 +758,39 @@ def middle(box):
     return (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
 
 
+def tree_rows(shot, x0=8, x1=250, top=84):
+    """The file tree's rows in a screenshot, top to bottom, as (middle y, left x) pairs: the bands
+    of text and icons in the sidebar between x0 and x1 below `top` after the first (the Notes
+    heading), for as long as they keep the spacing of the first two (the next section's heading
+    breaks it). The left x is where a row's first mark begins, a folder's arrow or a file's icon:
+    a row inside an open folder stands right of the top-level files. Journeys click the rows found
+    here rather than at set heights, which a folder opened or closed moves."""
+    bands, start, left = [], None, None
+    for y in range(top, shot.height - 30):
+        row = shot.rows[y][x0 * 3:x1 * 3]
+        pixels = [row[i:i + 3] for i in range(0, len(row), 3)]
+        # The row's own background (a hovered or selected row has a lighter one) is its commonest
+        # colour; text and icons stand far from it.
+        ground = max(set(pixels), key=pixels.count)
+        lit = [i for i, p in enumerate(pixels) if sum(abs(a - b) for a, b in zip(p, ground)) > 90]
+        if lit:
+            start = y if start is None else start
+            left = lit[0] if left is None else min(left, lit[0])
+        elif start is not None:
+            bands.append(((start + y - 1) // 2, x0 + left))
+            start, left = None, None
+    rows = bands[1:]
+    if len(rows) < 3:
+        return rows
+    pitch = rows[1][0] - rows[0][0]
+    kept = rows[:2]
+    for band in rows[2:]:
+        if abs(band[0] - kept[-1][0] - pitch) > 2:
+            break
+        kept.append(band)
+    return kept
+
+
 def stand_in_zenity(folder, answer):
     """A zenity that answers every file dialog with `answer`; gives the environment that finds it."""
     bin_dir = os.path.join(folder, "bin")

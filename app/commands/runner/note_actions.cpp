@@ -36,8 +36,10 @@ namespace tavrik {
 void create_folder_note(App& app, const std::filesystem::path& folder, double now) {
     const std::string name = folder.has_filename() ? folder.filename().string() : std::string();
     if (app.vault_path) {
-        if (std::optional<std::string> inside = vault_path_of(*app.vault_path, folder))
+        if (std::optional<std::string> inside = vault_path_of(*app.vault_path, folder)) {
             app.sidebar_collapsed.erase(*inside);
+            app.sidebar_opens.insert(folder);
+        }
     }
     (void)create_and_open(app, folder / (name + ".md"), "# " + name + "\n\n", false, now);
 }

@@ -49,6 +49,10 @@ struct RegionsState {
     // The tree's multi-selection as last handed to the commands: compared each frame, copied
     // only when the tree changed it.
     std::vector<std::string> multi_handed;
+    // The tree's open folders as last compared with app.sidebar_collapsed, and the vault_serial
+    // they belong to: another vault's tree starts with none open.
+    OrderedPaths open_seen;
+    std::optional<std::uint64_t> open_of;
     // The plugins' heading buttons and chosen openers, built again only when stale.
     SidebarPluginRows plugin_rows;
     // The sidebar's tag list, rebuilt when the application's tags change.

@@ -35,6 +35,7 @@
 #include "app/frame/regions/workspace_calls.h"
 #include "core/vault/index_queries.h"
 #include "core/vault/note_path.h"
+#include "core/vault/vault_tree.h"
 #include "editor/code/code_highlighter.h"
 #include "fs/vault_path.h"
 #include "editor/frame/editor_ui.h"
@@ -169,12 +170,69 @@ void install_sidebar_cards(App& app) {
                        [unhides = state.card_unhides](const std::filesystem::path& path) { unhides->push_back(path); });
 }
 
+// A folder the tree closed joins app.sidebar_collapsed, one it opened leaves it. The open
+// folders are the few the person opened; they are gone through only in a frame that changed them.
+void follow_open_folders(App& app, RegionsState& regions) {
+    const OrderedPaths& open = regions.sidebar.open_folders;
+    if (open == regions.open_seen) return;
+    if (app.vault_path) {
+        for (const std::string& folder : regions.open_seen)
+            if (!open.contains(folder))
+                if (std::optional<std::string> inside = vault_path_of(*app.vault_path, folder))
+                    app.sidebar_collapsed.insert(*inside);
+        for (const std::string& folder : open)
+            if (!regions.open_seen.contains(folder))
+                if (std::optional<std::string> inside = vault_path_of(*app.vault_path, folder))
+                    app.sidebar_collapsed.erase(*inside);
+    }
+    regions.open_seen = open;
+}
+
+// The open folders at or under a renamed item open under its new name once the tree shows it;
+// until the rescan lands, the rows under the old name stay as they were. Those last seen follow
+// too: app.sidebar_collapsed was re-pointed with the rename and hears of no change.
+void follow_renames(App& app, RegionsState& regions) {
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& moves = app.sidebar_moves;
+    std::size_t done = 0;
+    for (; done < moves.size(); ++done) {
+        const auto& [from, to] = moves[done];
+        if (find_tree_node(app.tree.nodes, from) && !find_tree_node(app.tree.nodes, to)) break;
+        const Repoint repoint = repoint_through(from, to);
+        for (OrderedPaths* folders : {&regions.sidebar.open_folders, &regions.open_seen}) {
+            OrderedPaths moved;
+            for (const std::string& folder : *folders) {
+                const std::optional<std::filesystem::path> now_at = repoint(folder);
+                moved.insert(now_at ? now_at->string() : folder);
+            }
+            *folders = std::move(moved);
+        }
+    }
+    moves.erase(moves.begin(), moves.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
+// The tree's open folders after the frame's renames and asks; a vault opened since the last
+// frame starts with none, then those above the notes its workspace brought back.
+void update_open_folders(App& app, RegionsState& regions) {
+    if (regions.open_of != app.vault_serial) {
+        if (regions.open_of) {
+            regions.sidebar.open_folders.clear();
+            regions.open_seen.clear();
+            app.sidebar_moves.clear();
+        }
+        regions.open_of = app.vault_serial;
+    }
+    follow_renames(app, regions);
+    for (const std::filesystem::path& folder : std::exchange(app.sidebar_opens, {}))
+        if (in_vault_folder(app, folder)) regions.sidebar.open_folders.insert(folder.string());
+}
+
 void sidebar_stage(App& app, const WindowRegions& r, double now) {
     SpanGuard span("show_sidebar");
     // A heading keeps its buttons shown only while the menu opened from it is open.
     if (!app.context_menu) clear_held_heading();
-    if (!r.sidebar) return;
     SidebarState& sidebar = regions_state(app).sidebar;
+    update_open_folders(app, regions_state(app));
+    if (!r.sidebar) return;
     sidebar.width = app.sidebar_width;
     sidebar.visible = true;
     for (const std::filesystem::path& path : std::exchange(app.sidebar_reveals, {}))
@@ -187,6 +245,7 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     ctx.pictures = app.images.get();
     if (const RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr) ctx.remote = remote_vault_status(*remote);
     ctx.tree = &app.tree.nodes;
+    ctx.tree_changes = app.tree.changes;
     ctx.index = &app.index;
     ctx.tags = sidebar_tags(app);
     ctx.tag_count = ctx.tags.size();
@@ -235,6 +294,7 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
         app.sidebar_multi_selection.assign(sidebar.multi.begin(), sidebar.multi.end());
     }
     regions.selection_seen = app.sidebar_selection;
+    follow_open_folders(app, regions);
     for (const std::filesystem::path& path : std::exchange(*regions_state(app).card_unhides, {}))
         actions.push_back(sidebar_action::Unhide{path.string()});
     run_sidebar_actions(app, actions, now);
@@ -245,7 +305,6 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
 TabView tab_view(const TabLabel& l, bool current) {
     TabView v;
     v.id = l.tab;
-    ctx.tree_changes = app.tree.changes;
     v.title = l.title;
     v.detail = l.path;
     v.icon = l.icon;

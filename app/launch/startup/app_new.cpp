@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "app/process/device_id.h"
@@ -31,6 +32,7 @@
 #include "app/vaults/remote/remote_servers.h"
 #include "app/vaults/remote/remote_vaults.h"
 #include "fs/disk_fs.h"
+#include "fs/vault_path.h"
 #include "shared/config_dir.h"
 #include "ui/looks/applied_looks.h"
 #include "ui/kit/theme/theme_file.h"
@@ -102,7 +104,8 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     app->side_panel_width = panel_width_from(session.panel_width);
     app->sidebar_width = sidebar_width_from(session.sidebar_width);
     app->sidebar_shown = session.sidebar_visible.value_or(true);
-    app->sidebar_collapsed = std::set<std::string>(session.sidebar_collapsed.begin(), session.sidebar_collapsed.end());
+    const std::set<std::string> collapsed(session.sidebar_collapsed.begin(), session.sidebar_collapsed.end());
+    app->sidebar_collapsed = collapsed;
     app->preview_mode = options.preview.has_value();
     app->saves_settings = !app->preview_mode;
     if (options.preview) open_preview_tour(*app, *options.preview, gui.time());
@@ -163,6 +166,18 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
                                           [](const EditorGroup& g) { return !g.tabs.empty(); });
         if (!restored)
             if (std::optional<std::filesystem::path> note = first_note(*app)) show_note(*app, *note);
+        // The folders the last session closed stay closed around the note brought to the front.
+        std::erase_if(app->sidebar_opens, [&](const std::filesystem::path& folder) {
+            const std::optional<std::string> inside =
+                app->vault_path ? vault_path_of(*app->vault_path, folder) : std::nullopt;
+            return inside && collapsed.contains(*inside);
+        });
+        // Opening the vault may have written the session meanwhile, without them.
+        const std::set<std::string>& now_collapsed = app->sidebar_collapsed;
+        if (!std::includes(now_collapsed.begin(), now_collapsed.end(), collapsed.begin(), collapsed.end())) {
+            app->sidebar_collapsed.insert(collapsed.begin(), collapsed.end());
+            if (persists) save_app_session(*app);
+        }
         record_startup_step_since("open the vault", opening);
     }
     TimingClock::time_point reading = TimingClock::now();

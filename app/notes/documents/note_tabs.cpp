@@ -72,8 +72,10 @@ void remember_and_reveal(App& app, const std::filesystem::path& path) {
     if (app.recent_notes.size() > kRecentNotesKept) app.recent_notes.resize(kRecentNotesKept);
     for (std::filesystem::path folder = path.parent_path(); folder != *app.vault_path && folder.has_relative_path();
          folder = folder.parent_path()) {
-        if (std::optional<std::string> inside = vault_path_of(*app.vault_path, folder)) app.sidebar_collapsed.erase(*inside);
-        else break;
+        std::optional<std::string> inside = vault_path_of(*app.vault_path, folder);
+        if (!inside) break;
+        app.sidebar_collapsed.erase(*inside);
+        app.sidebar_opens.insert(folder);
     }
 }
 
@@ -195,9 +197,9 @@ void open_note(App& app, const std::filesystem::path& path, bool permanent, cons
     if (too_large) set_code_language(note.editor, "txt");
     else if (!markdown) set_code_language(note.editor, options.language ? options.language : file_kind_of(path));
     note.file_stamp = stamp;
+    if (!too_large) note.file_digest = blake3(*text);
     note.path = path;
     note.title = tab_title(path);
-    if (!too_large) note.file_digest = blake3(*text);
     read_looks(note, *text);
     note.tab_id = tab;
     note.seen_version = note.edit_version();

@@ -45,7 +45,10 @@ void add_waypoint(App& app, double now) {
 
 void make_waypoint_folder_note(App& app, const std::filesystem::path& folder, double now) {
     if (!app.vault_path || !app.fs) return;
-    if (auto inside = vault_path_of(*app.vault_path, folder)) app.sidebar_collapsed.erase(*inside);
+    if (auto inside = vault_path_of(*app.vault_path, folder)) {
+        app.sidebar_collapsed.erase(*inside);
+        app.sidebar_opens.insert(folder);
+    }
     const std::optional<std::filesystem::path> existing = find_folder_note(*app.fs, folder);
     const std::string name = folder.filename().string();
     if (!existing) {

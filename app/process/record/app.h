@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/process/area_state/board_files.h"
@@ -295,6 +296,8 @@ struct App {
     // Panels and messages.
     float sidebar_width = 260.0f;
     bool sidebar_shown = true;
+    // The tree's folders the person closed, vault-relative: written to the session and kept
+    // closed when the next start brings a note inside them back to the front.
     std::set<std::string> sidebar_collapsed;
     float side_panel_width = 340.0f;
     StatusLine status;
@@ -329,6 +332,12 @@ struct App {
     // File-tree rows asked to be shown: the sidebar opens the folders above each in its next
     // frame and scrolls to the last once the tree holds it.
     std::vector<std::filesystem::path> sidebar_reveals;
+    // Folders the file tree opens in its next frame, without scrolling: those above a note
+    // brought to the front. Each leaves sidebar_collapsed when asked for.
+    std::set<std::filesystem::path> sidebar_opens;
+    // Folders renamed from the tree, old path and new: its open folders at or under each show
+    // open under the new name once its rows do.
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> sidebar_moves;
     // The folder for the note made from the template being picked, when the tree asked.
     std::optional<std::filesystem::path> template_new_folder;
     std::optional<PendingMove> pending_move;

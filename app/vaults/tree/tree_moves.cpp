@@ -55,6 +55,7 @@ bool move_to_vault_top(App& app, const std::filesystem::path& item, const std::f
     std::string status = "Moved " + curly_quoted(*name) + " to " + label;
     if (moved->links > 0) status += " \u00b7 " + links_updated_text(moved->links, moved->notes);
     set_status(app, std::move(status), now);
+    follow_rename_in_tree(app, item, target);
     reveal_in_tree(app, target);
     app.sidebar_selection = target;
     return true;

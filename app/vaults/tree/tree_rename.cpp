@@ -6,6 +6,7 @@
 #include "app/process/record/note_targets.h"
 #include "app/process/record/app.h"
 #include "app/notes/disk_paths.h"
+#include "app/panels/tree_reveal.h"
 #include "app/process/count_text.h"
 #include "core/vault/text_file.h"
 #include "core/vault/vault_tree.h"
@@ -75,6 +76,7 @@ std::optional<RewriteCounts> rename_from_tree(App& app, const std::filesystem::p
     RewriteCounts counts = std::move(*renamed);
     if (counts.links > 0) set_status(app, links_updated_text(counts.links, counts.notes), now);
     if (!folder) return counts;
+    follow_rename_in_tree(app, old_path, *new_path);
     const std::string old_name = path_component_text(old_path.filename());
     const std::optional<std::filesystem::path> note = find_note_by_stem(*app.fs, *new_path, old_name);
     if (!note || file_stem_text(*note) == title) return counts;
