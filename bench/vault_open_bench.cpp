@@ -51,6 +51,16 @@ std::unique_ptr<App> fresh_app() {
     return app;
 }
 
+// The bench vault opened and scanned, its search corpus built.
+std::unique_ptr<App> app_with_corpus(const Vault& v) {
+    auto app = fresh_app();
+    app->persists = false;
+    open_vault_and_scan(*app, v.folder);
+    app->search.build(*app->fs, app->tree);
+    app->corpus_ready = true;
+    return app;
+}
+
 void BM_OpenVaultWarmIndex(benchmark::State& state) {
     Vault& v = vault();
     {
@@ -92,11 +102,7 @@ BENCHMARK(BM_RescanVault)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_LinksPanel500Backlinks(benchmark::State& state) {
     Vault& v = vault();
-    auto app = fresh_app();
-    app->persists = false;
-    open_vault_and_scan(*app, v.folder);
-    app->search.build(*app->fs, app->tree);
-    app->corpus_ready = true;
+    auto app = app_with_corpus(v);
     open_document(*app, v.folder / "Hub.md", true, {}, 0);
     for (auto _ : state) {
         app->vault_state.links_panel = {};
@@ -111,11 +117,7 @@ BENCHMARK(BM_LinksPanel500Backlinks)->Unit(benchmark::kMillisecond)->Iterations(
 // their texts unchanged since the last rebuild.
 void BM_LinksPanelRebuildWith20LongTabs(benchmark::State& state) {
     Vault& v = vault();
-    auto app = fresh_app();
-    app->persists = false;
-    open_vault_and_scan(*app, v.folder);
-    app->search.build(*app->fs, app->tree);
-    app->corpus_ready = true;
+    auto app = app_with_corpus(v);
     std::string long_text;
     while (long_text.size() < 200'000) long_text += "A line of a long note that links [[Hub]] and [[Note 7]].\n";
     for (int i = 0; i < 20; ++i) {
