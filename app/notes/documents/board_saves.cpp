@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "app/notes/documents/document_files.h"
+#include "app/notes/documents/reload_changed.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
 #include "core/dates/dates.h"
@@ -30,9 +31,16 @@ bool keep_outside_text(App& app, const OpenBoard& record, const std::string& tex
     return move_to_trash(*app.fs, *inside, unix_now()).ok();
 }
 
+// A drawing read without some of its elements is never written over.
+bool has_to_write(const App& app, const OpenBoard& record) {
+    return !app.recorder && record.changed() && !record.editor->read_only();
+}
+
 std::optional<std::string> save_record(App& app, OpenBoard& record, bool drawing, double now) {
-    // A drawing read without some of its elements is never written over.
-    if (app.recorder || !record.changed() || record.editor->read_only()) return std::nullopt;
+    if (!has_to_write(app, record)) return std::nullopt;
+    // The tab follows a file another program moved; one still nowhere is written there again,
+    // the person told.
+    (void)board_file_gone(app, record, drawing, now);
     const std::uint64_t revision = record.editor->revision();
     const std::string text = record.editor->write_text();
     const bool kept = keep_outside_text(app, record, text);
@@ -74,8 +82,11 @@ std::optional<double> autosave_list(App& app, std::vector<Record>& list, double 
             std::min(delay - (now - record.changed_at), kPeriodicSaveStart - (now - *record.unsaved_since));
         if (remaining <= 0.0) {
             record.unsaved_since.reset();
-            // A failure waits a whole delay before the next try.
-            if (save_record(app, record, std::is_same_v<Record, OpenDrawing>, now)) {
+            constexpr bool drawing = std::is_same_v<Record, OpenDrawing>;
+            // An autosave never makes a file gone from under the tab again: like a failure, it
+            // waits a whole delay before the next try.
+            const bool held = has_to_write(app, record) && board_file_gone(app, record, drawing, now);
+            if (held || save_record(app, record, drawing, now)) {
                 record.changed_at = now;
                 wait = std::min(wait.value_or(delay), delay);
             }

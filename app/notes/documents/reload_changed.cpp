@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app/process/record/app.h"
 #include "app/process/vault/switch_vault.h"
 #include "core/dates/dates.h"
+#include "core/excalidraw/drawing_library.h"
 #include "core/history/history_store.h"
 #include "core/markdown/property_lines.h"
 #include "editor/embeds/embed_cache.h"
@@ -51,25 +53,58 @@ void tell_if_gone(App& app, const std::filesystem::path& path, const std::option
     set_status(app, gone_message(name), now);
 }
 
-// Where another program moved the note's file: the one note the index knows at another place,
-// open in no tab, with the stamp and the bytes the tab last read or wrote (a move keeps both).
-// None when the index knows no such note, or two (copies: neither is surely it).
-std::optional<std::filesystem::path> moved_file(const App& app, const OpenNote& note) {
-    if (!note.file_stamp || !note.file_digest || !path_in_vault(app, note.path)) return std::nullopt;
+bool open_in_a_tab(const App& app, const std::filesystem::path& path) {
+    const auto at = [&](const auto& list) {
+        return std::any_of(list.begin(), list.end(), [&](const auto& record) { return record.path == path; });
+    };
+    return note_index_of_path(app, path) || at(app.boards) || at(app.drawings);
+}
+
+// Where another program moved a file the tab last read or wrote with that stamp and those bytes:
+// the one candidate at another place, open in no tab, with both (a move keeps them). None when
+// no candidate has them, or two (copies: neither is surely it).
+std::optional<std::filesystem::path> moved_file(const App& app, const std::filesystem::path& from,
+                                                const FileStamp& stamp, const Blake3Digest& digest,
+                                                const std::vector<std::filesystem::path>& candidates) {
     std::optional<std::filesystem::path> found;
-    for (const auto& [key, id] : app.index.paths) {
-        const auto entry = app.index.entries.find(id);
-        if (entry == app.index.entries.end() || entry->second.stamp != note.file_stamp) continue;
-        std::filesystem::path candidate(*key);
-        if (candidate == note.path || note_index_of_path(app, candidate)) continue;
-        // The index may be older than the disk.
-        if (modified_time(app, candidate) != note.file_stamp) continue;
+    for (const std::filesystem::path& candidate : candidates) {
+        if (candidate == from || open_in_a_tab(app, candidate)) continue;
+        // What the candidates came from may be older than the disk.
+        if (modified_time(app, candidate) != stamp) continue;
         const FsResult<std::string> text = read_text_anywhere(app, candidate);
-        if (!text || blake3(*text) != *note.file_digest) continue;
+        if (!text || blake3(*text) != digest) continue;
         if (found) return std::nullopt;
-        found = std::move(candidate);
+        found = candidate;
     }
     return found;
+}
+
+// The notes the index knows with the stamp.
+std::vector<std::filesystem::path> notes_stamped(const App& app, const FileStamp& stamp) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& [key, id] : app.index.paths) {
+        const auto entry = app.index.entries.find(id);
+        if (entry != app.index.entries.end() && entry->second.stamp == stamp) found.emplace_back(*key);
+    }
+    return found;
+}
+
+// The boards, or the drawings, of the vault's tree.
+void files_of_kind(const std::vector<VaultTreeNode>& nodes, bool drawing, std::vector<std::filesystem::path>& found) {
+    for (const VaultTreeNode& node : nodes) {
+        if (node.children) {
+            files_of_kind(*node.children, drawing, found);
+        } else if (!node.unreadable &&
+                   (drawing ? is_drawing_path(node.path) : is_board_path(node.path.generic_string()))) {
+            found.push_back(node.path);
+        }
+    }
+}
+
+void tell_moved(App& app, const std::string& name, const std::filesystem::path& to, double now) {
+    const std::optional<std::string> inside = path_in_vault(app, to);
+    const std::string place = inside ? *inside : lossy_utf8(to.string());
+    set_status(app, "“" + name + "” was moved to " + place + " by another program, and its tab went with it", now);
 }
 
 // The tab takes the file's new place, and what named the old one follows: its History and kept
@@ -96,19 +131,46 @@ void follow_moved_file(App& app, OpenNote& note, const std::filesystem::path& to
     std::replace(app.recent_notes.begin(), app.recent_notes.end(), from, to);
     emit_event(app, app_events::NoteRenamed{from.string(), to.string()});
     save_workspace(app);
-    const std::string place = new_inside ? *new_inside : lossy_utf8(to.string());
-    set_status(app, "“" + note.title + "” was moved to " + place + " by another program, and its tab went with it", now);
+    tell_moved(app, note.title, to, now);
 }
 
-// A note whose file went from its path follows it once the index knows where it went; the
-// index is looked through again only after it changed.
-bool follow_if_moved(App& app, OpenNote& note, double now) {
-    if (!note.file_stamp || note.gone_looked_up == app.index.generation || !file_gone(app, note.path)) return false;
-    note.gone_looked_up = app.index.generation;
-    const std::optional<std::filesystem::path> to = moved_file(app, note);
+// A board or drawing keeps no History, undo, index or search entry, and is in no recent list:
+// its tab and the session follow.
+void follow_moved_file(App& app, OpenBoard& record, const std::filesystem::path& to, double now) {
+    record.path = to;
+    record.gone_told = false;
+    record.gone_looked_up.reset();
+    save_workspace(app);
+    tell_moved(app, file_stem_text(to), to, now);
+}
+
+// A tab whose file went from its path follows it once `candidates` (made at `seen`, the count of
+// what they come from) show where it went; they are looked through again only after it moved on.
+template <typename Record, typename Candidates>
+bool follow_if_moved_among(App& app, Record& record, std::uint64_t seen, const Candidates& candidates, double now) {
+    if (!record.file_stamp || record.gone_looked_up == seen || !file_gone(app, record.path)) return false;
+    record.gone_looked_up = seen;
+    if (!record.file_digest || !path_in_vault(app, record.path)) return false;
+    const std::optional<std::filesystem::path> to =
+        moved_file(app, record.path, *record.file_stamp, *record.file_digest, candidates());
     if (!to) return false;
-    follow_moved_file(app, note, *to, now);
+    follow_moved_file(app, record, *to, now);
     return true;
+}
+
+// A note is looked for in the index, once per index generation.
+bool follow_if_moved(App& app, OpenNote& note, double now) {
+    return follow_if_moved_among(
+        app, note, app.index.generation, [&] { return notes_stamped(app, *note.file_stamp); }, now);
+}
+
+// A board or drawing is looked for among the files of its kind in the tree, once per tree change.
+bool follow_if_moved(App& app, OpenBoard& record, bool drawing, double now) {
+    return follow_if_moved_among(app, record, app.tree.changes, [&] {
+        std::vector<std::filesystem::path> found;
+        files_of_kind(app.tree.nodes, drawing, found);
+        return found;
+    }, now);
 }
 
 // The other program's text goes into History, marked as its: the reload is an undo step, and an
@@ -159,6 +221,9 @@ void reload_boards(App& app, std::vector<Record>& list, std::vector<std::string>
     for (Record& record : list) {
         if (!record.editor) continue;
         std::optional<FileStamp> stamp = modified_time(app, record.path);
+        if (!stamp && follow_if_moved(app, record, std::is_same_v<Record, OpenDrawing>, now))
+            stamp = modified_time(app, record.path);
+        if (stamp) record.gone_looked_up.reset();
         tell_if_gone(app, record.path, record.file_stamp, stamp, record.gone_told, file_stem_text(record.path), now);
         if (!stamp || record.file_stamp == stamp || record.changed()) continue;
         // The new stamp stays even when the file can't be read: that content isn't tried again.
@@ -188,6 +253,14 @@ bool note_file_gone(App& app, OpenNote& note, double now) {
     if (follow_if_moved(app, note, now)) return false;
     if (!file_gone(app, note.path)) return false;
     tell_if_gone(app, note.path, note.file_stamp, std::nullopt, note.gone_told, note.title, now);
+    return true;
+}
+
+bool board_file_gone(App& app, OpenBoard& record, bool drawing, double now) {
+    if (!record.file_stamp || modified_time(app, record.path)) return false;
+    if (follow_if_moved(app, record, drawing, now)) return false;
+    if (!file_gone(app, record.path)) return false;
+    tell_if_gone(app, record.path, record.file_stamp, std::nullopt, record.gone_told, file_stem_text(record.path), now);
     return true;
 }
 

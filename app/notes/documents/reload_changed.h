@@ -6,6 +6,7 @@
 namespace tavrik {
 
 struct App;
+struct OpenBoard;
 struct OpenNote;
 
 inline constexpr double kDiskCheckEvery = 0.5;  // seconds, unless forced
@@ -18,5 +19,8 @@ void reload_changed_documents(App& app, bool force, double now);
 // last read or wrote. True when the file is still nowhere the tab can go; the person is then
 // told once that it is gone.
 bool note_file_gone(App& app, OpenNote& note, double now);
+// The same for a board or drawing tab (an OpenDrawing when `drawing`): it follows the one file of
+// its kind in the vault's tree, open in no tab, with that stamp and those bytes.
+bool board_file_gone(App& app, OpenBoard& record, bool drawing, double now);
 
 }  // namespace tavrik

@@ -150,6 +150,8 @@ struct OpenBoard {
     std::optional<double> unsaved_since;  // when the autosave first saw it changed since its save
     // Its file was found gone from the disk and the person was told; cleared once it is back.
     bool gone_told = false;
+    // The tree's change count last looked through for where its gone file went.
+    std::optional<std::uint64_t> gone_looked_up;
     bool changed() const { return editor && editor->revision() != saved_revision; }
 };
 

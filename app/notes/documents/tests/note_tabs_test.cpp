@@ -485,7 +485,9 @@ TEST(BoardAutosave, WaitsTheDelayAndRetriesAFailureOneDelayLater) {
     v.app.status.text.reset();
     EXPECT_EQ(autosave_boards_and_drawings(v.app, 24), 2.0);  // not every frame
     EXPECT_FALSE(v.app.status.text);
+    // The file is back (an autosave never makes one gone from its place again).
     std::filesystem::remove_all(board);
+    write_file(board, "{}12");
     autosave_boards_and_drawings(v.app, 26);
     EXPECT_EQ(read_file(board), "{}123");
     EXPECT_FALSE(v.app.boards[0].changed());

@@ -321,6 +321,118 @@ TEST(ReloadChanged, AnOpenNoteGoneWithoutATraceStaysWhereItWas) {
     }
 }
 
+// Another program moves an open board or drawing with edits in its tab (its folder renamed, or
+// the file itself). Once the vault's tree shows the one file of its kind with the stamp and the
+// bytes the tab last read or wrote, the tab follows it, whether the disk check or the autosave
+// looks first, and the edits are saved there, never making the old place again. A file moved and
+// changed, or copied twice, is not surely it: the tab stays, the autosave leaves the old place
+// empty, and a save asked for writes it there once the person was told.
+TEST(ReloadChanged, AnOpenBoardOrDrawingMovedByAnotherProgramIsFollowed) {
+    struct Case {
+        const char* name;
+        const char* file;  // from the vault's root
+        void (*go)(const std::filesystem::path& root);
+        const char* now_at;  // where the tab goes, from the vault's root; none when it stays
+        bool by_autosave;    // the autosave, not the disk check, is the first to look
+    };
+    const Case cases[] = {
+        {"board's folder renamed", "Plans/plan.canvas",
+         [](const std::filesystem::path& root) { std::filesystem::rename(root / "Plans", root / "Projects"); },
+         "Projects/plan.canvas", false},
+        {"board's folder renamed, found by the autosave", "Plans/plan.canvas",
+         [](const std::filesystem::path& root) { std::filesystem::rename(root / "Plans", root / "Projects"); },
+         "Projects/plan.canvas", true},
+        {"drawing renamed", "Plans/sketch.excalidraw",
+         [](const std::filesystem::path& root) {
+             std::filesystem::rename(root / "Plans/sketch.excalidraw", root / "Plans/lines.excalidraw");
+         },
+         "Plans/lines.excalidraw", false},
+        {"drawing moved up, found by the autosave", "Plans/sketch.excalidraw",
+         [](const std::filesystem::path& root) {
+             std::filesystem::rename(root / "Plans/sketch.excalidraw", root / "sketch.excalidraw");
+         },
+         "sketch.excalidraw", true},
+        {"board moved and changed", "Plans/plan.canvas",
+         [](const std::filesystem::path& root) {
+             std::filesystem::rename(root / "Plans", root / "Projects");
+             rewrite(root / "Projects/plan.canvas", "their cards", 5);
+         },
+         nullptr, true},
+        {"drawing copied twice, then deleted", "Plans/sketch.excalidraw",
+         [](const std::filesystem::path& root) {
+             for (const char* copy : {"Copies/sketch.excalidraw", "Copies/sketch 2.excalidraw"}) {
+                 write_file(root / copy, read_file(root / "Plans/sketch.excalidraw"));
+                 std::filesystem::last_write_time(root / copy,
+                                                  std::filesystem::last_write_time(root / "Plans/sketch.excalidraw"));
+             }
+             std::filesystem::remove_all(root / "Plans");
+         },
+         nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReloadVault v;
+        const std::filesystem::path old_path = v.root / c.file;
+        const bool drawing = old_path.extension() == ".excalidraw";
+        TextBoard& board = v.open_board(c.file, "cards");
+        OpenBoard& record = drawing ? v.app.drawings.at(0) : v.app.boards.at(0);
+        const auto autosave = [&] {
+            (void)autosave_boards_and_drawings(v.app, v.clock);
+            v.clock += 60.0;
+            (void)autosave_boards_and_drawings(v.app, v.clock);
+        };
+        rescan_vault(v.app, std::nullopt, std::nullopt, v.clock);
+        board.text = "cards and mine";
+        board.edit();
+
+        c.go(v.root);
+        v.check();  // the tree doesn't show where it went yet
+        EXPECT_EQ(record.path, old_path);
+        rescan_vault(v.app, std::nullopt, std::nullopt, v.clock);
+        if (c.by_autosave) {
+            autosave();
+        } else {
+            v.check();
+        }
+        EXPECT_EQ(board.text, "cards and mine");
+        if (!c.now_at) {
+            EXPECT_EQ(record.path, old_path);
+            EXPECT_FALSE(std::filesystem::exists(old_path)) << "the autosave made it again";
+            EXPECT_TRUE(record.changed());
+            const std::string stem = old_path.stem().string();
+            EXPECT_EQ(v.app.status.text, "“" + stem + "” is no longer on disk: another program moved or deleted it. "
+                                                      "Its text stays in the tab, and saving writes it there again");
+            v.check();
+            autosave();
+            EXPECT_FALSE(std::filesystem::exists(old_path));
+            ASSERT_EQ(drawing ? save_drawing(v.app, 0, v.clock) : save_board(v.app, 0, v.clock), std::nullopt);
+            EXPECT_EQ(read_file(old_path), "cards and mine");
+            if (std::filesystem::exists(v.root / "Projects/plan.canvas")) {
+                EXPECT_EQ(read_file(v.root / "Projects/plan.canvas"), "their cards");
+            }
+            continue;
+        }
+        const std::filesystem::path new_path = v.root / c.now_at;
+        EXPECT_EQ(record.path, new_path);
+        EXPECT_FALSE(record.gone_told);
+        EXPECT_EQ(v.app.status.text, "“" + new_path.stem().string() + "” was moved to " + std::string(c.now_at) +
+                                         " by another program, and its tab went with it");
+        if (!c.by_autosave) {
+            ASSERT_EQ(drawing ? save_drawing(v.app, 0, v.clock) : save_board(v.app, 0, v.clock), std::nullopt);
+        }
+        EXPECT_FALSE(record.changed());
+        EXPECT_EQ(read_file(new_path), "cards and mine");
+        EXPECT_FALSE(std::filesystem::exists(old_path));
+        EXPECT_TRUE(list_trash(*v.app.fs).empty()) << "its own bytes are no outside change";
+        if (std::string_view(c.now_at).starts_with("Projects/")) {
+            EXPECT_FALSE(std::filesystem::exists(v.root / "Plans"));
+        }
+        // The file's new place opens its tab.
+        open_document(v.app, new_path, true, {}, v.clock);
+        EXPECT_EQ(v.app.boards.size() + v.app.drawings.size(), 1u);
+    }
+}
+
 TEST(ReloadChanged, TouchedButEqualChangesOnlyTheStamp) {
     ReloadVault v;
     OpenNote& n = v.open("a.md", "same");
