@@ -63,6 +63,22 @@ void await_approval(App& app, const PluginManifest& manifest, double now) {
     if (!app.pending_dialog) plugin_review_texts(app, manifest.id);
 }
 
+// Its files read again, a plugin that no longer loads (its script deleted, its manifest broken)
+// is not started: it says what keeps it from loading. False when it loads.
+bool stays_stopped(App& app, const std::string& id, const std::string& name, double now) {
+    for (const InstalledPlugin& plugin : plugin_table(app).installed_plugins) {
+        if (plugin.path.filename() != id) continue;
+        const auto* problems = std::get_if<std::vector<std::string>>(&plugin.loaded);
+        if (!problems) return false;
+        std::string text;
+        for (const std::string& problem : *problems) text += (text.empty() ? "" : "; ") + problem;
+        plugin_log(app, id, 1, "Stopped: " + text);
+        set_status(app, name + " stopped: " + text, now);
+        return true;
+    }
+    return false;
+}
+
 void watch_plugin_files(App& app, double now) {
     PluginTable& table = plugin_table(app);
     if (now - table.last_plugin_poll < 1.0) return;
@@ -111,9 +127,11 @@ void watch_plugin_files(App& app, double now) {
         const std::optional<std::int64_t> before = at->second;
         at->second = newest;
         if (before == newest) continue;
+        const std::string name = plugin_display_name(table, watch.id);
         if (table.stopped_plugins.contains(watch.id)) {
             refresh_plugins(app);
             apply_plugin_looks(app);
+            if (stays_stopped(app, watch.id, name, now)) continue;
             plugin_log(app, watch.id, 2, "Its files changed while it was stopped: starting it again");
             // A version that asks for more is asked about first.
             start_or_ask(app, watch.id);
@@ -121,6 +139,7 @@ void watch_plugin_files(App& app, double now) {
             stop_plugin_script(app, watch.id);
             refresh_plugins(app);
             apply_plugin_looks(app);
+            if (stays_stopped(app, watch.id, name, now)) continue;
             if (const PluginManifest* manifest = find_loaded_plugin(table, watch.id)) {
                 const PluginManifest copy = *manifest;
                 if (pending_approval(table.grants, copy)) {
@@ -135,6 +154,7 @@ void watch_plugin_files(App& app, double now) {
             stop_plugin_script(app, watch.id);
             refresh_plugins(app);
             apply_plugin_looks(app);
+            if (stays_stopped(app, watch.id, name, now)) continue;
             if (const PluginManifest* manifest = find_loaded_plugin(table, watch.id)) {
                 const PluginManifest copy = *manifest;
                 if (pending_approval(table.grants, copy)) await_approval(app, copy, now);

@@ -37,6 +37,35 @@ Color32 row_blend(Color32 a, Color32 b, float t) {
     return {ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)};
 }
 
+// The row the pointer last moved on and where the pointer stood then.
+struct PointedRow {
+    Id row = 0;
+    ImVec2 at;
+};
+
+bool pointer_moved() {
+    for (const InputEvent& e : gui().events())
+        if (e.kind == InputEvent::Kind::PointerMoved) return true;
+    return false;
+}
+
+// A hovered row asks for its card only when the pointer moved onto it or on it: a row that
+// slid under a pointer at rest (the tree re-sorted after a rename, a row added above) was not
+// pointed at until the pointer moves again.
+bool pointed_at(Id row_id, bool hovered) {
+    if (!hovered) return false;
+    const std::optional<ImVec2> at = pointer_position();
+    if (!at) return false;
+    IdMemory& memory = gui().memory();
+    const Id key = make_id("sidebar-pointed-row");
+    if (pointer_moved()) {
+        memory.insert<PointedRow>(key, {row_id, *at});
+        return true;
+    }
+    const PointedRow* last = memory.get<PointedRow>(key);
+    return last && last->row == row_id && last->at.x == at->x && last->at.y == at->y;
+}
+
 }  // namespace
 
 RowColours row_colours(const RowLook& look, const Theme& t, bool hovered) {
@@ -149,6 +178,7 @@ void set_item_card_drawer(ItemCardDrawer drawer) { card_drawer() = std::move(dra
 
 void row_card(Id row_id, bool hovered, const VaultTreeNode& item, const SidebarContext& ctx,
               const ImRect& row, std::optional<Color32> icon_color) {
+    hovered = pointed_at(row_id, hovered);
     const bool dwelt = held_for(id_with(row_id, "decode"), hovered, 0.15);
     std::optional<Color32> picture;
     const std::string& p = item.path.native();

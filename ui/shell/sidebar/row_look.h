@@ -70,7 +70,8 @@ Color32 row_tint(const VaultTreeNode& item, const SidebarContext& ctx, bool hove
 // A picture's colour made readable as a tint in this theme.
 Color32 picture_tint(Color32 picture, bool dark_theme);
 
-// The row's hover card; shows nothing while the context has no item card.
+// The row's hover card; shows nothing while the context has no item card. The card waits for
+// a pointer that moved onto the row: a row that slides under a pointer at rest opens none.
 void row_card(Id row_id, bool hovered, const VaultTreeNode& item, const SidebarContext& ctx,
               const ImRect& row, std::optional<Color32> icon_color);
 

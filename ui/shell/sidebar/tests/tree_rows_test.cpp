@@ -11,6 +11,7 @@
 #include "ui/shell/sidebar/tests/sidebar_fixture.h"
 #include "ui/shell/sidebar/tree_rows.h"
 #include "ui/kit/theme/color_words.h"
+#include "ui/kit/widgets/hover_card.h"
 
 namespace tavrik {
 namespace {
@@ -105,6 +106,48 @@ TEST_F(TreeRowsTest, TintFromNoteKindAndFolderNote) {
     EXPECT_EQ(row_tint(*wide, ctx, true, std::nullopt, 0.0f), *color_from_name_or_hex("blue"));
     const Color32 red = Color32::rgb(200, 0, 0);
     EXPECT_EQ(row_tint(*wide, ctx, true, red, 1.0f), picture_tint(red, true));
+}
+
+TEST_F(TreeRowsTest, ACardWaitsForAPointerThatMovedOntoTheRow) {
+    std::vector<std::string> carded;
+    set_item_card_drawer(
+        [&](const ItemCardRequest& r, const SidebarContext&) { carded.push_back(r.item->path.string()); });
+    struct ForgetDrawer {
+        ~ForgetDrawer() { set_item_card_drawer({}); }
+    } forget;
+    auto rest = [&](double seconds) {
+        h.advance(seconds);
+        draw();
+    };
+    const ImVec2 at = row_centre("data.csv");
+
+    // A pointer moved onto a row opens its card after the usual rest.
+    h.pointer_move(at);
+    draw();
+    rest(0.3);
+    EXPECT_TRUE(carded.empty());
+    rest(0.2);
+    EXPECT_EQ(carded, std::vector<std::string>{path("data.csv")});
+
+    // The row goes away and the next one slides under the pointer, which stays where it was.
+    std::erase_if(tree.nodes, [&](const VaultTreeNode& n) { return n.path == path("data.csv"); });
+    carded.clear();
+    draw();
+    rest(1.0);
+    rest(1.0);
+    const auto readme = h.painted_rect("readme");
+    ASSERT_TRUE(readme && readme->Min.y <= at.y && at.y <= readme->Max.y);
+    EXPECT_TRUE(carded.empty());
+    EXPECT_NE(hover_card_owner(), std::optional<Id>(sidebar_id("tree-card", path("readme.md"))));
+
+    // Once the pointer moves, the row under it was pointed at and its card follows the rest.
+    h.pointer_move({at.x + 1.0f, at.y});
+    draw();
+    rest(0.3);
+    EXPECT_TRUE(carded.empty());
+    rest(0.2);
+    ASSERT_FALSE(carded.empty());
+    EXPECT_EQ(carded.back(), path("readme.md"));
 }
 
 TEST_F(TreeRowsTest, ClicksOpenSelectAndExpand) {
