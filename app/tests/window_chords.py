@@ -76,8 +76,8 @@ class Run:
         self.w, self.journey, self.png_dir = w, journey, png_dir
         self.chord_of = dict(table_chords())
 
-    def chord(self, command, pause=0.3):
-        self.w.chord(self.chord_of[command], pause)
+    def chord(self, command):
+        self.w.keyed(self.chord_of[command])
 
     def path(self, rel):
         return self.w.path(rel)
@@ -87,20 +87,33 @@ class Run:
 
     def set_text(self, text):
         """The note in front holds just `text`, the caret at its end."""
-        self.w.chord("ctrl+a", 0.1)
+        self.w.keyed("ctrl+a")
         self.w.type_text(text)
 
     def saved(self, rel, want, timeout=5.0):
         """Saves the note in front and waits for its body; '' when it matches, else what it is.
-        The save runs before the editor takes the same frame's typing, so typing settles first."""
-        time.sleep(0.2)
-        self.w.chord("ctrl+s", 0.1)
+        The save runs before the editor takes the same frame's typing, so typing is drawn first."""
+        self.w.drawn()
+        self.w.keyed("ctrl+s")
         test = want if callable(want) else (lambda b: b == want)
-        got = wd.wait_for_text(self.path(rel), lambda t: test(wd.note_body(t)), timeout)
+        got = wd.wait_for_text(self.path(rel), lambda t: test(wd.note_body(t)), wd.scaled(timeout))
         return "" if got is not None and test(wd.note_body(got)) else f"the note reads {wd.note_body(got)!r}"
 
     def changed(self, before, region, least=20, timeout=3.0):
-        return self.w.wait_for_change(before, timeout, region, least)
+        return self.w.wait_for_change(before, wd.scaled(timeout), region, least)
+
+    def open_note(self, name):
+        """Opens the note from the quick open palette, as a person does: the palette shown, the
+        name typed, Return once its rows are drawn."""
+        palette = palette_region(self.w)
+        before = self.w.grab()
+        self.w.keyed("ctrl+p")
+        self.w.wait_for_change(before, wd.scaled(3.0), palette)
+        self.w.type_text(name)
+        self.w.drawn()
+        self.w.settled(wd.scaled(3.0), palette)
+        self.w.keyed("Return")
+        self.w.settled(wd.scaled(3.0))
 
     def settled(self):
         return self.w.settled()
@@ -122,7 +135,7 @@ def edit_row(setup, keys, want):
             elif k.startswith("="):
                 run.w.type_text(k[1:])
             else:
-                run.w.chord(k, 0.1)
+                run.w.keyed(k)
         return run.saved(NOTE, want)
     return judge
 
@@ -134,8 +147,8 @@ def wrapped(marks):
 def undo_redo(run, command):
     # A command's change is a step of its own: undo takes the bold away, redo puts it back.
     run.set_text("base")
-    run.w.chord("ctrl+a", 0.1)
-    run.w.chord("ctrl+b", 0.2)
+    run.w.keyed("ctrl+a")
+    run.w.keyed("ctrl+b")
     run.chord("undo")
     if command == "undo":
         return run.saved(NOTE, "base")
@@ -144,32 +157,36 @@ def undo_redo(run, command):
 
 
 def saved_at_once(run, command):
-    # The autosave waits 3 s after typing; the chord writes at once.
-    run.w.chord("ctrl+a", 0.1)
+    # The autosave waits 3 s after typing; the chord writes at once, well before that.
+    run.w.keyed("ctrl+a")
     run.w.type_text("kept by the chord")
-    run.chord(command, 0.05)
-    got = wd.wait_for_text(run.path(NOTE), lambda t: wd.note_body(t) == "kept by the chord", 1.5)
-    return "" if wd.note_body(got) == "kept by the chord" else f"1.5 s after the chord the note reads {wd.note_body(got)!r}"
+    run.w.drawn()
+    run.chord(command)
+    limit = min(wd.scaled(1.5), 2.5)
+    got = wd.wait_for_text(run.path(NOTE), lambda t: wd.note_body(t) == "kept by the chord", limit)
+    return "" if wd.note_body(got) == "kept by the chord" else f"{limit:.1f} s after the chord the note reads {wd.note_body(got)!r}"
 
 
 def find_bar(run, command):
     # The bar opens over the note; Escape closes it again.
-    run.w.click(run.w.width * 0.6, run.w.height * 0.6)
+    bar = (260, 70, run.w.width, 200)
+    run.w.click(run.w.width * 0.6, run.w.height * 0.6, pause=0)
+    run.w.drawn()
     before = run.settled()
     run.chord(command)
-    shot = run.changed(before, (260, 70, run.w.width, 200))
-    run.w.chord("Escape", 0.3)
+    shot = run.changed(before, bar)
+    run.w.keyed("Escape")
     if not shot:
         return "no find bar showed over the note"
-    after = run.settled()
-    return "" if after.differs(before, 260, 70, run.w.width, 200) < 40 else "Escape left the find bar open"
+    closed = wd.wait_for(lambda: run.settled().differs(before, *bar) < 40, wd.scaled(3.0), 0.15)
+    return "" if closed else "Escape left the find bar open"
 
 
 def board_letter(run, command):
     # No board opens in this build, so the board tools' bare letters stay typing in the note.
     letter = run.chord_of[command]
     run.set_text("x")
-    run.chord(command, 0.1)
+    run.chord(command)
     return run.saved(NOTE, "x" + letter)
 
 
@@ -217,14 +234,14 @@ def shows_then_goes(region_of, closing=None):
         region = region_of(run.w)
         shot = run.changed(before, region, 60)
         if closing:
-            run.w.chord(closing, 0.4)
+            run.w.keyed(closing)
         else:
             run.chord(command)
         if not shot:
             return f"nothing changed in {region}"
         # A closing animation on a loaded machine may outlast one settled shot: wait for the
         # region to come back.
-        back = wd.wait_for(lambda: run.settled().differs(before, *region) < 60, 4.0, 0.15)
+        back = wd.wait_for(lambda: run.settled().differs(before, *region) < 60, wd.scaled(4.0), 0.15)
         return "" if back else f"{closing or 'pressed again'} did not put it back"
     return judge
 
@@ -258,25 +275,39 @@ def right_region(w):
 
 
 def typed_into(run, rel, marker):
-    run.w.chord("ctrl+End", 0.1)
+    run.w.keyed("ctrl+End")
     run.w.type_text(marker)
     return run.saved(rel, lambda b: b is not None and b.endswith(marker))
 
 
 def note_in_front(run, marker):
-    return run.w.note_in_front(marker)
+    """Types the marker at the end of the note that has the keyboard, saves, and returns the
+    note (relative path) whose text now ends with it; None when none does."""
+    had = run.w.notes()
+    run.w.keyed("ctrl+End")
+    run.w.type_text(marker)
+    run.w.drawn()  # the save runs before the editor takes the same frame's typing
+    run.w.keyed("ctrl+s")
+
+    def landed():
+        for rel, text in run.w.notes().items():
+            if text != had.get(rel) and (wd.note_body(text) or "").endswith(marker):
+                return rel
+        return None
+
+    return wd.wait_for(landed, wd.scaled(4.0))
 
 
 def tab_switches(run, command):
     # The chord moves the keyboard to another tab; the other chord brings it back.
     first = note_in_front(run, " a")
-    run.chord(command, 0.5)
+    run.chord(command)
     second = note_in_front(run, " b")
     if not first or not second:
         return f"typing landed in {first!r}, then {second!r}"
     if first == second:
         return f"the keys stayed in {first}"
-    run.chord("prev_tab" if command == "next_tab" else "next_tab", 0.5)
+    run.chord("prev_tab" if command == "next_tab" else "next_tab")
     third = note_in_front(run, " c")
     return "" if third == first else f"the other chord went to {third!r}, not back to {first!r}"
 
@@ -305,17 +336,18 @@ def close_and_reopen(run, command):
     run.chord("close_tab")
     if not run.changed(before, tabs, 20):
         return "the tab row did not change"
-    run.chord("tabs.reopen_closed", 0.5)
+    run.chord("tabs.reopen_closed")
     again = note_in_front(run, " again")
     return "" if first and again == first else f"typing went to {again!r}, not the reopened {first!r}"
 
 
 def fullscreen(run, command):
     w0, h0 = run.w.width, run.w.height
-    run.chord(command, 0.6)
-    big = wd.wait_for(lambda: (run.w.width, run.w.height) != (w0, h0), 3)
-    run.chord(command, 0.6)
-    back = wd.wait_for(lambda: (run.w.width, run.w.height) == (w0, h0), 3)
+    run.chord(command)
+    big = wd.wait_for(lambda: (run.w.width, run.w.height) != (w0, h0), wd.scaled(3.0))
+    run.w.drawn()
+    run.chord(command)
+    back = wd.wait_for(lambda: (run.w.width, run.w.height) == (w0, h0), wd.scaled(3.0))
     if not big:
         return f"the window stayed {w0}x{h0}"
     return "" if back else f"pressed again, the window is {run.w.width}x{run.w.height}"
@@ -324,7 +356,7 @@ def fullscreen(run, command):
 def zoom(run, command):
     # Zooming scales what the window draws, not the window itself.
     w0, h0 = run.w.width, run.w.height
-    run.chord(command, 0.4)
+    run.chord(command)
     if (run.w.width, run.w.height) != (w0, h0):
         return "the window changed its size"
     if "zooming the window is not in this build" in run.w.log_text():
@@ -335,26 +367,24 @@ def zoom(run, command):
 def new_note(run, command):
     had = files(run)
     run.chord(command)
-    made = wd.wait_for(lambda: [f for f in files(run) - had if f.endswith(".md")], 3)
+    made = wd.wait_for(lambda: [f for f in files(run) - had if f.endswith(".md")], wd.scaled(3.0))
     return "" if made else "no note was made"
 
 
 def today(run, command):
     rel = os.path.join("Daily", datetime.date.today().isoformat() + ".md")
     run.chord(command)
-    return "" if wd.wait_for(lambda: os.path.exists(run.path(rel)), 3) else f"{rel} was not made"
+    return "" if wd.wait_for(lambda: os.path.exists(run.path(rel)), wd.scaled(3.0)) else f"{rel} was not made"
 
 
 def daily_steps(run, command):
     # Between the fixture's two daily notes: the earlier of the second is the first, and back.
-    run.w.chord("ctrl+p", 0.4)
-    run.w.type_text("2001-01-02")
-    run.w.chord("Return", 0.6)
-    run.chord("prev_daily", 0.5)
+    run.open_note("2001-01-02")
+    run.chord("prev_daily")
     failed = typed_into(run, os.path.join("Daily", "2001-01-01.md"), " earlier")
     if failed or command == "prev_daily":
         return failed
-    run.chord("next_daily", 0.5)
+    run.chord("next_daily")
     return typed_into(run, os.path.join("Daily", "2001-01-02.md"), " later")
 
 
@@ -368,23 +398,29 @@ def favourite(run, command):
 
 def trash(rel, confirm="Return"):
     def judge(run, command):
-        run.w.chord("ctrl+p", 0.4)
-        run.w.type_text(rel[:-3])
-        run.w.chord("Return", 0.6)
-        run.chord(command, 0.6)
-        run.w.chord(confirm, 0.6)
-        gone = wd.wait_for(lambda: not os.path.exists(run.path(rel)), 3)
+        # A dialog that asks first opens a frame or two after the chord: the confirming key
+        # waits until it is drawn and still.
+        run.open_note(rel[:-3])
+        before = run.settled()
+        run.chord(command)
+        centre = centre_region(run.w)
+        asked = wd.wait_for(lambda: not os.path.exists(run.path(rel))
+                            or run.w.grab().differs(before, *centre) >= 60, wd.scaled(3.0))
+        if asked and os.path.exists(run.path(rel)):
+            run.w.settled(wd.scaled(3.0), centre)
+        run.w.keyed(confirm)
+        gone = wd.wait_for(lambda: not os.path.exists(run.path(rel)), wd.scaled(3.0))
         return "" if gone else f"{rel} is still in the vault"
     return judge
 
 
 def open_folder(run, command):
     # The folder dialog is zenity's: a stand-in on PATH answers with the other vault.
-    run.chord(command, 0.8)
-    asked = wd.read_text(os.path.join(run.zenity_work, "zenity-args")) or ""
+    run.chord(command)
+    asked = wd.wait_for_text(os.path.join(run.zenity_work, "zenity-args"), "--directory", wd.scaled(3.0)) or ""
     if "--directory" not in asked:
         return f"no folder dialog was asked for ({asked!r})"
-    opened = wd.wait_for(lambda: "Opened vault other" in run.w.log_text(), 3)
+    opened = wd.wait_for(lambda: "Opened vault other" in run.w.log_text(), wd.scaled(3.0))
     return "" if opened else "the folder picked was not opened"
 
 
@@ -401,13 +437,17 @@ def rename(run, command):
     # The note in front's name field opens with the name selected: typing replaces it, Return
     # renames the file. Then back again, so the rows after find the fixture as it was.
     for old, new in (("Beta", "Beta two"), ("Beta two", "Beta")):
-        run.w.chord("ctrl+p", 0.4)
-        run.w.type_text(old)
-        run.w.chord("Return", 0.6)
-        run.chord(command, 0.6)
+        run.open_note(old)
+        before = run.settled()
+        run.chord(command)
+        # The field takes the keyboard a frame after it is drawn.
+        run.changed(before, sidebar_region(run.w))
+        run.w.drawn()
         run.w.type_text(new)
-        run.w.chord("Return", 0.4)
-        moved = wd.wait_for(lambda: os.path.exists(run.path(new + ".md")) and not os.path.exists(run.path(old + ".md")), 3)
+        run.w.drawn()
+        run.w.keyed("Return")
+        moved = wd.wait_for(lambda: os.path.exists(run.path(new + ".md")) and not os.path.exists(run.path(old + ".md")),
+                            wd.scaled(3.0))
         if not moved:
             return f"{old}.md was not renamed to {new}.md"
     return ""
@@ -461,6 +501,11 @@ def fake_zenity(work, answer):
     return folder
 
 
+def errors(w):
+    """tavrik's standard error without its frame lines."""
+    return "".join(line for line in w.stderr_text().splitlines(True) if not line.startswith("tavrik: frame "))
+
+
 def main():
     if len(sys.argv) != 5 or sys.argv[3] not in GROUPS:
         print(__doc__, file=sys.stderr)
@@ -480,7 +525,8 @@ def main():
 
     os.makedirs(png_dir, exist_ok=True)
     work = None
-    env = {}
+    # Every frame drawn prints a line: the rows wait on frames, not on pauses.
+    env = {"TAVRIK_PERF": "0"}
     if group == "notes":
         work = tempfile.mkdtemp(prefix="tavrik-chords-")
         other = os.path.join(work, "other")
@@ -497,11 +543,10 @@ def main():
     try:
         run = Run(w, journey, png_dir)
         run.zenity_work = work
-        w.click(w.width * 0.6, w.height * 0.6)
+        w.click(w.width * 0.6, w.height * 0.6, pause=0)
+        w.drawn()
         for name in ("Alpha",) if group == "editor" else ("Alpha", "Beta"):
-            w.chord("ctrl+p", 0.4)
-            w.type_text(name)
-            w.chord("Return", 0.6)
+            run.open_note(name)
         started = time.monotonic()
         # Opening another folder leaves this vault: that row goes last.
         order = sorted((c for c in chords if c[0] in rows), key=lambda c: c[0] == "open_folder")
@@ -518,8 +563,9 @@ def main():
                 if not failed or not w.running():
                     break
                 print(f"window_chords: {command} ({chord}) failed once: {failed}; trying again", flush=True)
-                w.chord("Escape", 0.3)
-                w.click(w.width * 0.6, w.height * 0.6)
+                w.keyed("Escape")
+                w.click(w.width * 0.6, w.height * 0.6, pause=0)
+                w.drawn()
             ran += 1
             if failed:
                 png = os.path.join(png_dir, f"chord_{command}.png")
@@ -527,14 +573,14 @@ def main():
                     w.screenshot(png)
                 journey.check(False, f"{command} ({chord}): {failed}; screenshot {png}")
                 if not w.running():
-                    journey.check(False, "tavrik ended: " + w.stderr_text()[-3000:])
+                    journey.check(False, "tavrik ended: " + errors(w)[-3000:])
                     break
             else:
                 note = f" (no effect in this build: {NOT_IN_THIS_BUILD[command]})" if command in NOT_IN_THIS_BUILD else ""
                 print(f"window_chords: {command} ({chord}) ok in {time.monotonic() - t0:.1f} s{note}", flush=True)
         print(f"window_chords: {ran} rows in {time.monotonic() - started:.1f} s", flush=True)
         status = w.close()
-        journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-3000:]}")
+        journey.check(status == 0, f"exit status {status}: {errors(w)[-3000:]}")
     finally:
         w.stop()
         if work:

@@ -541,6 +541,37 @@ class Window:
             self.wait_frames(frames, counted)
         return self.settled(scaled(3.0))
 
+    def drawn(self, frames=2, timeout=None):
+        """Waits until the window has drawn `frames` frames after the first one that took all the
+        input sent so far (tavrik started with TAVRIK_PERF=0); false when it did not within the
+        (scaled) timeout. The frame being drawn now may have missed that input, so it does not
+        count. An idle window draws only when woken: the pointer is nudged a pixel and back
+        until the frames are drawn, and left where it was."""
+        start = self.frames_drawn()
+        if not start:
+            raise RuntimeError("tavrik prints no frames: start it with TAVRIK_PERF=0")
+        target = start + 2 + frames
+        here = self.disp.screen().root.query_pointer()
+        x, y = here.root_x, here.root_y
+        dx = -1 if x > 0 else 1
+        deadline = time.monotonic() + scaled(timeout or 10.0)
+        away = False
+        while self.frames_drawn() < target and self.running() and time.monotonic() < deadline:
+            away = not away
+            xtest.fake_input(self.disp, X.MotionNotify, x=x + (dx if away else 0), y=y)
+            self.disp.sync()
+            time.sleep(0.02)
+        if away:
+            xtest.fake_input(self.disp, X.MotionNotify, x=x, y=y)
+            self.disp.sync()
+        return self.frames_drawn() >= target
+
+    def keyed(self, spec, frames=2, timeout=None):
+        """Presses the chord and waits until the window has taken it and drawn `frames` frames
+        after (see drawn)."""
+        self.chord(spec, 0)
+        return self.drawn(frames, timeout)
+
     def notes(self):
         """The vault's Markdown files by path relative to the vault, with their text."""
         return {rel: read_text(p) for rel, p in tree_files(self.vault).items() if rel.endswith(".md")}
