@@ -69,6 +69,10 @@ float find_bar_width(bool writable, bool replacing, float label_width, float wid
     return w;
 }
 
+bool find_bar_has_keys(const GuiContext& gui, Id bar_id) {
+    return gui.has_focus(id_with(bar_id, "field")) || gui.has_focus(id_with(bar_id, "replace"));
+}
+
 std::optional<FindAction> find_bar(const KitContext& kit, FindState& s, const FindBarInput& in) {
     const Theme& th = kit.theme;
     if (!in.writable) s.replacing = false;

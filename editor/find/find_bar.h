@@ -14,6 +14,8 @@
 
 namespace tavrik {
 
+class GuiContext;
+
 struct FindBarInput {
     bool writable = true;
     FindLabel label;
@@ -29,5 +31,9 @@ struct FindBarInput {
 float find_bar_width(bool writable, bool replacing, float label_width, float widest_count_width);
 
 std::optional<FindAction> find_bar(const KitContext& kit, FindState& state, const FindBarInput& in);
+
+// Whether the find or the replace field of the bar `bar_id` holds the keyboard: the field then
+// takes its own chords (Ctrl+Enter, Ctrl+A, Ctrl+Z), not the note behind it.
+bool find_bar_has_keys(const GuiContext& gui, Id bar_id);
 
 }  // namespace tavrik

@@ -9,6 +9,8 @@
 #include "app/frame/regions/palette_stage.h"
 #include "app/process/record/app_settings.h"
 #include "app/process/record/app.h"
+#include "editor/find/find_bar.h"
+#include "editor/frame/editor_frame.h"
 #include "ui/kit/gui/gui_context.h"
 #include "ui/shell/commands/command_table.h"
 
@@ -47,6 +49,22 @@ commands::KeyChord command_chord(const KeyChord& chord) {
 bool keys_held_elsewhere(App& app) {
     return app.settings_window_open || app.pending_dialog || app.context_menu || app.replace_all || app.board_export ||
            app.own_picker || palette_open(app) || (app.regions && app.regions->sidebar.rename_target);
+}
+
+// A field of a note's find bar holds the keyboard: the note's own chords are the field's keys
+// then (Ctrl+Enter replaces all, Ctrl+A selects the field's text), so they run nothing.
+bool find_field_has_keys(const App& app, const GuiContext& gui) {
+    return std::any_of(app.notes.begin(), app.notes.end(), [&](const OpenNote& note) {
+        return note.editor.find && find_bar_has_keys(gui, editor_ids(note.editor.widget_id).find);
+    });
+}
+
+bool editor_chord(const App& app, std::string_view id) {
+    if (const commands::Command command = commands::command_by_id(id); command != commands::no_command)
+        return commands::command_scope(command) == commands::CommandScope::Editor;
+    return std::any_of(app.registry.commands.begin(), app.registry.commands.end(), [&](const ExtraCommand& extra) {
+        return extra.id == id && extra.scope == static_cast<std::uint8_t>(commands::CommandScope::Editor);
+    });
 }
 
 }  // namespace
@@ -104,7 +122,9 @@ std::optional<TabId> tab_at_digit(const EditorGroup& group, const InputEvent& ev
 
 void run_chord_stage(App& app, GuiContext& gui, double now) {
     if (keys_held_elsewhere(app)) return;
-    const std::vector<commands::ChordInForce> chords = chords_in_force(app);
+    std::vector<commands::ChordInForce> chords = chords_in_force(app);
+    if (find_field_has_keys(app, gui))
+        std::erase_if(chords, [&](const commands::ChordInForce& chord) { return editor_chord(app, chord.id); });
     struct Hit {
         std::optional<std::string> command;
         std::optional<TabId> tab;

@@ -39,7 +39,7 @@ TEST(EditorParams, NoteFolderIsTheParentOfANamedPath) {
     for (const auto& c : cases) EXPECT_EQ(note_folder(c.path), c.folder) << c.path;
 }
 
-TEST(EditorParams, KeysAreFreeOnlyWhileNothingModalIsOpen) {
+TEST(EditorParams, KeysAreFreeOnlyWhileNoDialogOrOverlayIsOpen) {
     const std::pair<const char*, std::function<void(App&)>> opens[] = {
         {"pending dialog", [](App& a) { a.pending_dialog = dialog_kind::Unlocking{}; }},
         {"plugin dialog", [](App& a) { a.plugin_dialogs.emplace_back(); }},
@@ -49,6 +49,7 @@ TEST(EditorParams, KeysAreFreeOnlyWhileNothingModalIsOpen) {
         {"new vault", [](App& a) { a.new_vault = NewVaultDialog{}; }},
         {"settings", [](App& a) { a.settings_window_open = true; }},
         {"replace all", [](App& a) { a.replace_all = ReplaceAllDialog{}; }},
+        {"context menu", [](App& a) { a.context_menu = ContextMenu{}; }},
         {"welcome tour", [](App& a) {
              a.onboarding = std::make_shared<Onboarding>();
              a.onboarding->stage.tour = TourState{};
