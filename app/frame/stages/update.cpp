@@ -1,6 +1,7 @@
 #include "app/process/pictures/app_pictures.h"
 #include "app/frame/stages/update.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -107,8 +108,40 @@ void open_pending(App& app, WindowFrame& frame, double now) {
     }
 }
 
-void handle_close_request(App& app, WindowFrame& frame) {
-    if (!frame.facts.close_requested || app.closing_confirmed) return;
+namespace {
+
+// Input that edits, taken with the close but not yet in a note: this frame's, read by the
+// editor only after the close stage, and what waits for a later pass or after a pointer press.
+bool typing_waits(const App& app, const GuiContext& gui) {
+    if (gui.has_held_events() || !app.queued_input.empty()) return true;
+    return std::any_of(gui.events().begin(), gui.events().end(), [](const InputEvent& e) {
+        switch (e.kind) {
+        case InputEvent::Kind::Text:
+        case InputEvent::Kind::Paste:
+        case InputEvent::Kind::Cut: return true;
+        case InputEvent::Kind::Key: return e.pressed;
+        case InputEvent::Kind::Ime: return e.ime == ImePhase::Commit;
+        default: return false;
+        }
+    });
+}
+
+}  // namespace
+
+void handle_close_request(App& app, GuiContext& gui, WindowFrame& frame) {
+    const bool waiting = app.close_waited_frames > 0;
+    if (!frame.facts.close_requested && !waiting) return;
+    if (app.closing_confirmed) {
+        app.close_waited_frames = 0;
+        return;
+    }
+    if (typing_waits(app, gui) && app.close_waited_frames < kCloseWaitFrames) {
+        app.close_waited_frames += 1;
+        frame.request(WindowRequest::Kind::CancelClose);
+        gui.request_repaint();
+        return;
+    }
+    app.close_waited_frames = 0;
     TimingClock::time_point start = TimingClock::now();
     std::vector<SaveFailure> failures = save_all(app);
     double ms = ms_since(start);
@@ -121,6 +154,8 @@ void handle_close_request(App& app, WindowFrame& frame) {
             log_at(LogLevel::Error, "tavrik_app::app", "Couldn't save " + f.path.string() + ": " + f.error);
         }
         refuse_quit(app, failures);
+    } else if (!frame.facts.close_requested) {
+        frame.request(WindowRequest::Kind::Close);
     }
 }
 
@@ -265,7 +300,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     take_dropped_files(app, gui, regions_state(app).sidebar.rename_target.has_value(), now);
     // 21. Close request.
     stage_ran(FrameStage::CloseRequest);
-    handle_close_request(app, frame);
+    handle_close_request(app, gui, frame);
     // 22-23. Placement and size.
     stage_ran(FrameStage::WindowPlacement);
     check_placement(app, frame);

@@ -16,7 +16,10 @@ void update(App& app, GuiContext& gui, WindowFrame& frame);
 // Stage pieces other parts call.
 void take_handovers(App& app, WindowFrame& frame, double now);
 void open_pending(App& app, WindowFrame& frame, double now);
-void handle_close_request(App& app, WindowFrame& frame);
+// Saves everything before the window goes. Keys that came with the close, or that still wait
+// for a later pass, go into the notes first: the close waits for them, at most
+// kCloseWaitFrames frames, and is then honoured.
+void handle_close_request(App& app, GuiContext& gui, WindowFrame& frame);
 void check_placement(App& app, WindowFrame& frame);
 void keep_window_size(App& app, const WindowFacts& facts, double now);
 // Focus gained: notes changed on disk are read again, the vault rescanned and the look checked;
@@ -24,6 +27,7 @@ void keep_window_size(App& app, const WindowFacts& facts, double now);
 void follow_focus(App& app, bool focused, double now);
 
 inline constexpr double kSlowSaveBeforeQuitMs = 250.0;
+inline constexpr std::uint32_t kCloseWaitFrames = 120;
 inline constexpr float kPlacementFallback = 80.0f;
 
 }  // namespace tavrik

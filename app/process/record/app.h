@@ -414,6 +414,8 @@ struct App {
     std::uint64_t frame_number = 0;
     std::uint64_t last_press_frame = 0;
     bool closing_confirmed = false;
+    // Frames a close request has waited for keys typed before it to reach the notes; 0: none.
+    std::uint32_t close_waited_frames = 0;
     // "Restart to update" was asked: the frame saves everything, swaps the build in and quits.
     bool restart_to_update = false;
 
