@@ -250,6 +250,7 @@ std::optional<NoteDates> note_dates(Fs& fs, std::string_view vault_path) {
     if (!is_note_path(vault_path)) return dates;
     auto text = read_text(fs, vault_path);
     if (!text) return dates;
+    (void)take_byte_order_mark(*text);
     dates.words = count_words(std::string_view(*text).substr(std::min(parse_properties(*text).span.end, text->size())));
     static constexpr std::string_view kCreated[] = {"created", "created_at", "date_created", "created_on", "date"};
     static constexpr std::string_view kUpdated[] = {"updated", "updated_at", "modified", "last_modified",

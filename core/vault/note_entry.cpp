@@ -11,6 +11,7 @@
 #include "core/markdown/property_lines.h"
 #include "core/markdown/tags_and_links.h"
 #include "core/markdown/waypoint_range.h"
+#include "core/vault/text_file.h"
 #include "shared/text_case.h"
 #include "fs/disk_fs.h"
 
@@ -77,6 +78,7 @@ void sort_link_targets(std::vector<NoteLink>& links, std::vector<std::string>& o
 }  // namespace
 
 NoteEntry build_note_entry(std::string_view text, std::optional<std::vector<std::string>> tags) {
+    text = without_byte_order_mark(text);
     NoteEntry entry;
     // The front matter's lines are read once for the tags and the three looks.
     const auto front_lines = front_matter_lines(text);

@@ -46,6 +46,25 @@ FsResult<FsMeta> read_text_with_meta(Fs& fs, std::string_view path, std::string&
     return meta;
 }
 
+std::string_view without_byte_order_mark(std::string_view text) {
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    return text;
+}
+
+bool take_byte_order_mark(std::string& text) {
+    if (!text.starts_with(kByteOrderMark)) return false;
+    text.erase(0, kByteOrderMark.size());
+    return true;
+}
+
+std::string_view note_file_bytes(std::string_view text, bool byte_order_mark, std::string& room) {
+    if (!byte_order_mark) return text;
+    room.reserve(kByteOrderMark.size() + text.size());
+    room.assign(kByteOrderMark);
+    room.append(text);
+    return room;
+}
+
 FsResult<std::string> read_text_file(const std::filesystem::path& path) {
     wait_for_state_file_writes();
     return as_text(read_disk_file(path));

@@ -24,6 +24,16 @@ FsResult<std::string> read_text_file(const std::filesystem::path& path);
 FsResult<FsMeta> read_text_with_meta(Fs& fs, std::string_view path, std::string& bytes, std::uint64_t max_bytes,
                                      bool read_offline = true);
 
+// A UTF-8 byte order mark before a note's text (Windows tools write one) is no part of the
+// text: readers set it aside, and a tab that read one writes it back first.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+std::string_view without_byte_order_mark(std::string_view text);
+// Drops a leading mark from the file's text; true when there was one.
+bool take_byte_order_mark(std::string& text);
+// The bytes of a note file holding the text: the text itself, or (with the mark) the mark
+// and the text, made in `room`.
+std::string_view note_file_bytes(std::string_view text, bool byte_order_mark, std::string& room);
+
 // On a vault of real files the write is confined to the vault (no link on the way, the target
 // included) and atomic; otherwise it goes through Fs::write.
 FsResult<void> write_vault_file(Fs& fs, std::string_view path, std::string_view bytes);

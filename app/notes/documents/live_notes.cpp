@@ -2,6 +2,7 @@
 
 #include "app/notes/documents/document_files.h"
 #include "app/process/record/app.h"
+#include "core/vault/text_file.h"
 #include "fs/vault_path.h"
 #include "remote/remote_vault.h"
 #include "shared/color.h"
@@ -21,9 +22,11 @@ std::uint32_t caret_colour(const std::string& text, std::uint32_t otherwise) {
 // The note's text written to its mirror file, as the tab then knows the file.
 void write_mirror(App& app, OpenNote& note, const std::string& inside) {
     const std::string text = note.editor.doc.rope().to_string();
-    if (!app.fs->write(inside, text)) return;
+    std::string room;
+    const std::string_view bytes = note_file_bytes(text, note.byte_order_mark, room);
+    if (!app.fs->write(inside, bytes)) return;
     note.file_stamp = modified_time(app, note.path);
-    note.file_digest = blake3(text);
+    note.file_digest = blake3(bytes);
 }
 
 // Edits others made: they don't make the note edited here, so they cause no save and no

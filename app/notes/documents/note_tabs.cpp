@@ -175,6 +175,8 @@ void open_note(App& app, const std::filesystem::path& path, bool permanent, cons
                          std::to_string(kLargeNoteShownBytes / (1024 * 1024)) + " MB.",
                      now);
     }
+    const std::optional<Blake3Digest> digest = too_large ? std::nullopt : std::optional(blake3(*text));
+    const bool byte_order_mark = take_byte_order_mark(*text);
     const bool markdown = is_markdown(path) && !too_large;
     const TabId tab = app.next_tab_id++;
     Document doc(*text);
@@ -197,8 +199,9 @@ void open_note(App& app, const std::filesystem::path& path, bool permanent, cons
     if (too_large) set_code_language(note.editor, "txt");
     else if (!markdown) set_code_language(note.editor, options.language ? options.language : file_kind_of(path));
     note.file_stamp = stamp;
-    if (!too_large) note.file_digest = blake3(*text);
+    note.file_digest = digest;
     note.path = path;
+    note.byte_order_mark = byte_order_mark;
     note.title = tab_title(path);
     read_looks(note, *text);
     note.tab_id = tab;

@@ -33,15 +33,19 @@ void run_note_write(NoteWriteJob& job) {
         // The text on disk becomes the first version of a note that has none.
         HistoryStore store = HistoryStore::open(job.fs, *job.history_device);
         if (store.list_versions(*job.vault_path).empty()) {
-            if (FsResult<std::string> on_disk = job.fs->read(*job.vault_path))
+            if (FsResult<std::string> on_disk = job.fs->read(*job.vault_path)) {
+                (void)take_byte_order_mark(*on_disk);
                 (void)store.save_version(*job.vault_path, *on_disk, unix_now(), true);
+            }
         }
     }
+    std::string room;
+    const std::string_view bytes = note_file_bytes(*job.text, job.byte_order_mark, room);
     FsResult<void> written = [&]() -> FsResult<void> {
-        if (job.fs && job.vault_path) return write_vault_file(*job.fs, *job.vault_path, *job.text);
+        if (job.fs && job.vault_path) return write_vault_file(*job.fs, *job.vault_path, bytes);
         std::error_code ec;
         if (job.path.has_parent_path()) std::filesystem::create_directories(job.path.parent_path(), ec);
-        return write_file_atomic(job.path, *job.text);
+        return write_file_atomic(job.path, bytes);
     }();
     if (!written) {
         result.outcome = written.error();
@@ -53,7 +57,7 @@ void run_note_write(NoteWriteJob& job) {
             stamp = disk_stamp_of(job.path);
         }
         result.outcome = stamp;
-        result.digest = blake3(*job.text);
+        result.digest = blake3(bytes);
         if (job.index_entry) {
             result.entry = build_note_entry(*job.text);
             result.entry->stamp = stamp;

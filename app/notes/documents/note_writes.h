@@ -29,6 +29,8 @@ struct NoteWriteJob {
     std::filesystem::path path;  // disk path
     // Shared with the saving side's other off-thread work: the text is copied once.
     std::shared_ptr<const std::string> text;
+    // The file is written with a UTF-8 byte order mark before the text.
+    bool byte_order_mark = false;
     // The vault's file system and the note's vault path, when the note lies in the vault.
     std::shared_ptr<Fs> fs;
     std::optional<std::string> vault_path;

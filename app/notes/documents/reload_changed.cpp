@@ -197,6 +197,7 @@ bool reload_note(App& app, OpenNote& note, std::optional<FileStamp> stamp) {
     if (too_large) note.read_only = true;
     note.file_stamp = stamp;
     note.file_digest = too_large ? std::nullopt : std::optional(blake3(*text));
+    note.byte_order_mark = take_byte_order_mark(*text);
     Document& doc = note.editor.doc;
     const std::string shown = doc.rope().to_string();
     if (shown == *text) return false;

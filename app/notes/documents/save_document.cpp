@@ -195,7 +195,10 @@ void keep_disk_versions(App& app, SaveRun& run) {
     if (!run.store || app.writes_in_flight.contains(run.note.path)) return;
     std::optional<FsResult<std::string>> read;
     auto on_disk = [&]() -> const FsResult<std::string>& {
-        if (!read) read.emplace(read_text_anywhere(app, run.note.path));
+        if (!read) {
+            read.emplace(read_text_anywhere(app, run.note.path));
+            if (*read) (void)take_byte_order_mark(**read);  // a version is the note's text
+        }
         return *read;
     };
     const bool changed_outside = run.note.file_stamp && modified_time(app, run.note.path) != run.note.file_stamp &&
@@ -241,6 +244,7 @@ void queue_write(App& app, const SaveRun& run) {
     job.results = write_results_sender(app);
     job.path = run.note.path;
     job.text = run.text;
+    job.byte_order_mark = run.note.byte_order_mark;
     job.index_entry = run.indexed;
     job.search_entry = run.searched;
     if (run.inside) {
@@ -259,7 +263,9 @@ void queue_write(App& app, const SaveRun& run) {
 
 SaveResult write_now(App& app, const SaveRun& run, double now) {
     OpenNote& note = run.note;
-    FsResult<void> written = write_file(app, note.path, *run.text);
+    std::string room;
+    const std::string_view bytes = note_file_bytes(*run.text, note.byte_order_mark, room);
+    FsResult<void> written = write_file(app, note.path, bytes);
     if (!written) {
         const FsErrorKind kind = written.kind();
         SaveResult failed(SaveErrorKind::write_failed, kind, note.title, std::move(written).take_error().message);
@@ -267,7 +273,7 @@ SaveResult write_now(App& app, const SaveRun& run, double now) {
         return failed;
     }
     note.file_stamp = modified_time(app, note.path);
-    note.file_digest = blake3(*run.text);
+    note.file_digest = blake3(bytes);
     note.saved_version = note.edit_version();
     if (run.store) (void)keep_version(*run.store, *run.inside, *run.text, unix_now(), run.force, automatic_property_keys(app));
     return {};

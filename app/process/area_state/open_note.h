@@ -20,6 +20,8 @@ struct OpenNote {
     // Of the text as last read or written: with the stamp, it tells the file at another place.
     std::optional<Blake3Digest> file_digest;
     std::filesystem::path path;           // absolute disk path
+    // The file began with a UTF-8 byte order mark: set aside from the text, written back first.
+    bool byte_order_mark = false;
     std::string title;                    // file stem of a note; whole file name of another file
     std::optional<std::string> title_property;
     std::optional<std::string> owner_plugin;

@@ -197,6 +197,10 @@ TEST(IndexQueries, NoteDates) {
     auto empty = note_dates(fs, "empty.md");
     EXPECT_EQ(empty->words, 0u);
     EXPECT_EQ(empty->created_property, "today");
+    ASSERT_TRUE(fs.write("bom.md", "\xEF\xBB\xBF---\nupdated: 2024-05-06\n---\none two").ok());
+    auto bom = note_dates(fs, "bom.md");
+    EXPECT_EQ(bom->updated_property, "2024-05-06");
+    EXPECT_EQ(bom->words, 2u);
     auto board = note_dates(fs, "b.canvas");
     EXPECT_EQ(board->size, 2u);
     EXPECT_FALSE(board->words || board->created_property || board->updated_property);

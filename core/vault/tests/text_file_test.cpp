@@ -56,6 +56,32 @@ TEST(TextFile, ReadTextChecksUtf8) {
     EXPECT_FALSE(read_text_file(dir.path()).ok());  // a folder is no text file
 }
 
+// Only one mark, and only a whole one at the very start, is set aside; writing puts it back.
+TEST(TextFile, ByteOrderMarkBeforeANotesText) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string text;
+        bool mark;
+    };
+    const Case cases[] = {
+        {"mark and text", "\xEF\xBB\xBF# a\r\n", "# a\r\n", true},
+        {"mark alone", "\xEF\xBB\xBF", "", true},
+        {"two marks: the second is text", "\xEF\xBB\xBF\xEF\xBB\xBF" "a", "\xEF\xBB\xBF" "a", true},
+        {"a mark later on is text", "a\xEF\xBB\xBF", "a\xEF\xBB\xBF", false},
+        {"no mark", "---\na: b\n---\n", "---\na: b\n---\n", false},
+        {"empty", "", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(without_byte_order_mark(c.file), c.text) << c.name;
+        std::string text = c.file;
+        EXPECT_EQ(take_byte_order_mark(text), c.mark) << c.name;
+        EXPECT_EQ(text, c.text) << c.name;
+        std::string room;
+        EXPECT_EQ(note_file_bytes(text, c.mark, room), c.file) << c.name;
+    }
+}
+
 TEST(TextFile, ReadersWaitForQueuedStateWrites) {
     int waits = 0;
     install_state_writer_hooks({nullptr, [&] { ++waits; }});

@@ -58,6 +58,12 @@ TEST(NoteEntry, BuiltFromTheText) {
     EXPECT_FALSE(plain.title || plain.color || plain.icon || plain.front_matter);
     EXPECT_FALSE(build_note_entry("---\ntitle: x\nno end\n").front_matter);  // never closes
     EXPECT_EQ(build_note_entry("#a", Paths{"given"}).tags, Paths{"given"});
+
+    // A file that begins with a byte order mark: its front matter still counts.
+    NoteEntry marked = build_note_entry("\xEF\xBB\xBF---\r\ntitle: Bom\r\ntags: [w]\r\n---\r\n# Bom note #x\r\n");
+    EXPECT_EQ(marked.title, "Bom");
+    EXPECT_EQ(marked.tags, (Paths{"w", "x"}));
+    EXPECT_EQ(marked.front_matter, "---\r\ntitle: Bom\r\ntags: [w]\r\n---\r\n");
 }
 
 // Targets that tie on their first 8 or 16 bytes, are prefixes of each other, differ only in

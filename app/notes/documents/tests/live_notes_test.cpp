@@ -1,7 +1,12 @@
-// Other people's carets on a page edited live, as the editor is handed them.
+// Other people's carets on a page edited live, as the editor is handed them, and their edits
+// written to the note's mirror.
 #include "app/notes/documents/live_notes.h"
 
 #include <gtest/gtest.h>
+
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/tests/temp_vault.h"
+#include "app/tests/fake_remote_vault.h"
 
 namespace tavrik {
 namespace {
@@ -50,6 +55,25 @@ TEST(LiveNotes, CaretMarksNameColourAndAgeEachCaret) {
         EXPECT_EQ(marks[i].head, CharIdx(7));
     }
     EXPECT_TRUE(caret_marks({}, fallback, 1.0, clock_now).empty());
+}
+
+// The mirror of a note whose file began with a byte order mark is written with it first.
+TEST(LiveNotes, OthersEditsReachTheMirrorBehindItsByteOrderMark) {
+    testing_app::TempVault v("tavrik-live");
+    auto remote = std::make_shared<testing_app::FakeRemoteVault>(v.root);
+    v.app.fs = remote;
+    v.note("a.md", "\xEF\xBB\xBF# A\n");
+    open_document(v.app, v.root / "a.md", true, {}, 0);
+    ASSERT_EQ(v.app.notes.size(), 1u);
+    sync_live_notes(v.app, *remote, 0);
+    ASSERT_EQ(remote->synced.size(), 1u);
+    EXPECT_EQ(remote->synced[0].second, "# A\n");  // the page never gets the mark
+    remote->live_next["a.md"] = remote::LiveSync{{RemoteEdit{CharIdx(3), CharIdx(3), " b"}}, {}};
+    sync_live_notes(v.app, *remote, 1);
+    EXPECT_EQ(v.app.notes[0].editor.doc.rope().to_string(), "# A b\n");
+    const std::string written = testing_app::read_file(v.root / "a.md");
+    EXPECT_EQ(written, "\xEF\xBB\xBF# A b\n");
+    EXPECT_EQ(v.app.notes[0].file_digest, blake3(written));
 }
 
 }  // namespace

@@ -118,6 +118,34 @@ struct ReloadVault : testing_app::TempVault {
     std::string text(const OpenNote& n) const { return n.editor.doc.rope().to_string(); }
 };
 
+// A note read again sets a byte order mark aside as opening it does, and the next save writes
+// the file's mark (kept or dropped by the other program) first.
+TEST(ReloadChanged, AByteOrderMarkIsSetAsideAgainAndWrittenBack) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        std::string outside;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"the mark kept", bom + "---\ntitle: New\n---\nchanged\n", bom + "---\ntitle: New\n---\nchanged\nx"},
+        {"the mark dropped", "---\ntitle: New\n---\nchanged\n", "---\ntitle: New\n---\nchanged\nx"},
+    };
+    for (const Case& c : cases) {
+        ReloadVault v;
+        OpenNote& n = v.open("a.md", bom + "# Bom note\nold\n");
+        rewrite(v.root / "a.md", c.outside, 5);
+        v.check();
+        EXPECT_EQ(v.text(n), "---\ntitle: New\n---\nchanged\n") << c.name;
+        EXPECT_EQ(n.title_property, "New") << c.name;
+        EXPECT_EQ(note_title(v.app.index, v.root / "a.md"), "New") << c.name;
+        n.editor.doc.set_selection(Selection::caret(n.editor.doc.len_chars()));
+        n.editor.doc.insert_text("x");
+        ASSERT_EQ(save_document(v.app, 0, true, v.clock), std::nullopt) << c.name;
+        EXPECT_EQ(read_file(v.root / "a.md"), c.saved) << c.name;
+    }
+}
+
 TEST(ReloadChanged, ReadsAChangedNoteKeepingTheCaretAndOneUndoStep) {
     ReloadVault v;
     OpenNote& n = v.open("a.md", std::string(600, 'a'));

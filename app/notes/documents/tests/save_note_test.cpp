@@ -2,6 +2,7 @@
 // the automatic properties, versions of outside changes and the rename to the title.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -183,6 +184,60 @@ TEST(SaveNote, AutomaticPropertiesAtSave) {
     code.app.notes[0].editor.doc.insert_text("#");
     ASSERT_EQ(save_document(code.app, 0, true, 0), std::nullopt);
     EXPECT_EQ(read_file(code.root / "s.py"), "#print()\n");
+}
+
+// A file that begins with a UTF-8 byte order mark keeps it first, before the front matter a save
+// stamps, by the immediate and the background write alike; the tab's text never holds it, the
+// index counts the front matter behind it, and a note without one is written as before.
+TEST(SaveNote, AByteOrderMarkStaysFirstAndOutsideTheText) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;
+        std::optional<std::string> title;
+    };
+    const Case cases[] = {
+        {"a mark before CRLF lines without front matter", bom + "# Bom note\r\nbody\r\n",
+         bom + "---\nupdated: stamp\n---\n# Bom note\r\nbody\r\nx", std::nullopt},
+        {"a mark before front matter", bom + "---\ntitle: T\nupdated: old\n---\nbody\n",
+         bom + "---\ntitle: T\nupdated: stamp\n---\nbody\nx", "T"},
+        {"no mark", "---\ntitle: T\n---\nbody\r\n", "---\ntitle: T\nupdated: stamp\n---\nbody\r\nx", "T"},
+        {"the mark alone", bom, bom + "---\nupdated: stamp\n---\nx", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        for (const bool background : {false, true}) {
+            const std::string name = std::string(c.name) + (background ? ", autosave" : ", save");
+            SaveVault w;
+            w.app.settings.suggested_properties = parse_property_specs(kDefaultPropertySpecs);
+            w.app.settings.timestamp_format = "stamp";
+            OpenNote& note = w.open("n.md", c.before);
+            EXPECT_FALSE(note.editor.doc.rope().to_string().starts_with(bom)) << name;
+            note.editor.doc.set_selection(Selection::caret(note.editor.doc.len_chars()));
+            note.editor.doc.insert_text("x");
+            ASSERT_EQ(save_document(w.app, 0, !background, 0), std::nullopt) << name;
+            if (background) w.settle();
+            EXPECT_FALSE(w.app.notes[0].unsaved()) << name;
+            const std::string written = read_file(w.root / "n.md");
+            EXPECT_EQ(written, c.after) << name;
+            EXPECT_EQ(note_title(w.app.index, w.root / "n.md"), c.title) << name;
+            // The tab knows the file by its bytes, so a move of it is still followed.
+            EXPECT_EQ(w.app.notes[0].file_digest, blake3(written)) << name;
+            // Saved again: the mark stays first once, and no block is added.
+            w.app.notes[0].editor.doc.insert_text("y");
+            ASSERT_EQ(save_document(w.app, 0, true, 0), std::nullopt) << name;
+            EXPECT_EQ(read_file(w.root / "n.md"), c.after + "y") << name;
+            // The History keeps the note's text: the first version too, read from the file.
+            HistoryStore store = HistoryStore::open(w.app.fs, w.app.device_id);
+            std::map<std::string, std::string> cache;
+            std::vector<std::string> kept;
+            for (const VersionEntry& entry : store.list_versions("n.md"))
+                kept.push_back(store.read_version_text(entry, cache).value_or("?"));
+            EXPECT_TRUE(std::ranges::none_of(kept, [&](const std::string& t) { return t.starts_with(bom); })) << name;
+            const std::string first = c.before.substr(c.before.starts_with(bom) ? bom.size() : 0);
+            EXPECT_GT(std::ranges::count(kept, first), 0) << name;
+        }
+    }
 }
 
 // Every save but the autosave's keeps its text as a version, however recent the last one; the
