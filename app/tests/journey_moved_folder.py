@@ -6,18 +6,25 @@ the note where it is now, with no copy at the old place.
     journey_moved_folder.py TAVRIK FIXTURE_VAULT PNG_OUT
 
 It runs twice: once with nothing typed, once with words typed just before the move (the case
-whose autosave once wrote a second copy at the old place).
+whose autosave once wrote a second copy at the old place). Then an open board's folder is
+renamed the same way: its tab follows, and a card made after the move is saved at the new place.
 
 Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, where that fails.
 """
+import json
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_driver as wd  # noqa: E402
+from window_driver import X  # noqa: E402
+from Xlib.ext import xtest  # noqa: E402
 
 WORD = "quixotically"
 MARK = " typedafterthemove"
+BOARD = {"nodes": [{"id": "start", "type": "text", "text": "Start", "x": -250, "y": -70, "width": 200, "height": 140}],
+         "edges": []}
 
 
 def prepare(w):
@@ -85,6 +92,78 @@ def run(journey, tavrik, fixture, png_out, typed_before):
     return True
 
 
+def double_click(w, x, y):
+    w.move_to(x, y)
+    for _ in range(2):
+        for kind in (X.ButtonPress, X.ButtonRelease):
+            xtest.fake_input(w.disp, kind, 1)
+            w.disp.sync()
+            time.sleep(0.04)
+
+
+def vault_files(w):
+    out = []
+    for here, dirs, names_here in os.walk(w.vault):
+        dirs[:] = [d for d in dirs if not d.startswith(".")]
+        out += [os.path.relpath(os.path.join(here, n), w.vault) for n in names_here]
+    return sorted(out)
+
+
+def run_board(journey, tavrik, png_out):
+    def prepare(w):
+        os.makedirs(w.path("Plans"))
+        with open(w.path("Plans/Plan.canvas"), "w", encoding="utf-8") as f:
+            json.dump(BOARD, f)
+
+    def board_text(rel):
+        try:
+            with open(w.path(rel), encoding="utf-8") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    w = journey.start(tavrik, None, settings={"welcome_seen": "true", "autosave_delay": "1", "motion": "off"},
+                      env={"TAVRIK_PERF": "0"}, prepare=prepare)
+    if not w:
+        return False
+    with w:
+        board_area = (260, 40, w.width, w.height - 40)
+        rows = wd.tree_rows(w.settled(timeout=5.0))
+        if not journey.check(rows, "the tree shows no rows"):
+            return True
+        w.click(rows[0][1] + 40, rows[0][0])  # the folder opens
+        rows = wd.tree_rows(w.settled(timeout=3.0))
+        if not journey.check(len(rows) >= 2, f"the opened folder shows no board: rows {rows}"):
+            return True
+        shown = w.grab()
+        w.click(rows[1][1] + 40, rows[1][0])
+        journey.check(w.wait_for_change(shown, timeout=wd.scaled(6.0), region=board_area), "the board did not open")
+        w.settled(timeout=3.0, region=board_area)
+        journey.check(wd.wait_for(lambda: names(w, "Plans/Plan.canvas"), wd.scaled(10.0), 0.2),
+                      "the session never named the open board")
+        os.rename(w.path("Plans"), w.path("Projects"))
+        journey.check(wd.wait_for(lambda: names(w, "Projects/Plan.canvas"), wd.scaled(15.0), 0.2),
+                      "no state file names the board's new place")
+        # A double click on empty space makes a card, open for typing; Escape ends typing.
+        w.settled(timeout=3.0, region=board_area)
+        double_click(w, (board_area[0] + board_area[2]) // 2 + 150, (board_area[1] + board_area[3]) // 2 + 150)
+        w.drawn()
+        w.type_text("Moved card")
+        w.keyed("Escape")
+        w.keyed("ctrl+s")
+        saved = wd.wait_for(lambda: "Moved card" in board_text("Projects/Plan.canvas"), wd.scaled(10.0), 0.2)
+        journey.check(saved, f"the card never reached Projects/Plan.canvas: {board_text('Projects/Plan.canvas')!r}")
+        w.screenshot(png_out)
+        rows = wd.tree_rows(w.settled(timeout=3.0, region=(0, 80, 258, w.height - 40)))
+        journey.check(len(rows) >= 2, f"the renamed folder shows closed: tree rows {rows}")
+        journey.check(vault_files(w) == ["Projects/Plan.canvas"], f"the vault's files: {vault_files(w)}")
+        status = w.close()
+        journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
+        journey.check(vault_files(w) == ["Projects/Plan.canvas"], f"after quitting, the vault's files: {vault_files(w)}")
+        journey.check("Moved card" in board_text("Projects/Plan.canvas"), "after quitting, the card is gone")
+    return True
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
@@ -94,7 +173,10 @@ def main():
     for typed_before in (False, True):
         if not run(journey, tavrik, fixture, png_out, typed_before):
             return journey.finish("")
-    return journey.finish("the tab followed its moved folder, and the search's hit wrote the note at its new place")
+    if not run_board(journey, tavrik, png_out.replace(".png", "_board.png")):
+        return journey.finish("")
+    return journey.finish("the tabs followed their moved folders: the search's hit wrote the note at its new place, "
+                          "and the board's new card was saved at its own")
 
 
 if __name__ == "__main__":

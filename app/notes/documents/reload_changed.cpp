@@ -107,6 +107,16 @@ void tell_moved(App& app, const std::string& name, const std::filesystem::path& 
     set_status(app, "“" + name + "” was moved to " + place + " by another program, and its tab went with it", now);
 }
 
+// When the file went with its folder (renamed or moved, the old one gone from the tree), the tree
+// shows that folder open or closed as it showed it before.
+void follow_folder_in_tree(App& app, const std::filesystem::path& from, const std::filesystem::path& to) {
+    const std::filesystem::path old_folder = from.parent_path();
+    const std::filesystem::path new_folder = to.parent_path();
+    if (old_folder == new_folder || find_tree_node(app.tree.nodes, old_folder)) return;
+    const VaultTreeNode* now = find_tree_node(app.tree.nodes, new_folder);
+    if (now && now->children) app.sidebar_moves.emplace_back(old_folder, new_folder);
+}
+
 // The tab takes the file's new place, and what named the old one follows: its History and kept
 // undo, the index and search entries, the recent notes, the session, and plugins hear of it.
 void follow_moved_file(App& app, OpenNote& note, const std::filesystem::path& to, double now) {
@@ -130,6 +140,7 @@ void follow_moved_file(App& app, OpenNote& note, const std::filesystem::path& to
     }
     std::replace(app.recent_notes.begin(), app.recent_notes.end(), from, to);
     emit_event(app, app_events::NoteRenamed{from.string(), to.string()});
+    follow_folder_in_tree(app, from, to);
     save_workspace(app);
     tell_moved(app, note.title, to, now);
 }
@@ -137,7 +148,7 @@ void follow_moved_file(App& app, OpenNote& note, const std::filesystem::path& to
 // A board or drawing keeps no History, undo, index or search entry, and is in no recent list:
 // its tab and the session follow.
 void follow_moved_file(App& app, OpenBoard& record, const std::filesystem::path& to, double now) {
-    record.path = to;
+    follow_folder_in_tree(app, std::exchange(record.path, to), to);
     record.gone_told = false;
     record.gone_looked_up.reset();
     save_workspace(app);

@@ -284,6 +284,11 @@ TEST(ReloadChanged, AnOpenNoteMovedByAnotherProgramIsFollowed) {
         EXPECT_FALSE(n->gone_told);
         EXPECT_EQ(v.app.status.text, "“" + new_path.stem().string() + "” was moved to " + std::string(c.now_at) +
                                          " by another program, and its tab went with it");
+        using Moves = std::vector<std::pair<std::filesystem::path, std::filesystem::path>>;
+        const Moves folder_moves = std::string_view(c.from) == "Trips" ? Moves{{v.root / "Trips", v.root / "Journeys"}}
+                                                                       : Moves{};
+        EXPECT_EQ(v.app.sidebar_moves, folder_moves)
+            << "the tree shows a renamed folder open or closed as it showed it before, and nothing else moves";
         EXPECT_FALSE(find_entry(v.app.index, old_path)) << "the old place is no note of the vault";
         EXPECT_FALSE(v.app.search.find(old_path.string())) << "a search hit would name the old place";
         EXPECT_TRUE(v.app.search.find(new_path.string()));
@@ -452,9 +457,13 @@ TEST(ReloadChanged, AnOpenBoardOrDrawingMovedByAnotherProgramIsFollowed) {
         EXPECT_EQ(read_file(new_path), "cards and mine");
         EXPECT_FALSE(std::filesystem::exists(old_path));
         EXPECT_TRUE(list_trash(*v.app.fs).empty()) << "its own bytes are no outside change";
-        if (std::string_view(c.now_at).starts_with("Projects/")) {
+        const bool folder_renamed = std::string_view(c.now_at).starts_with("Projects/");
+        if (folder_renamed) {
             EXPECT_FALSE(std::filesystem::exists(v.root / "Plans"));
         }
+        using Moves = std::vector<std::pair<std::filesystem::path, std::filesystem::path>>;
+        const Moves folder_moves = folder_renamed ? Moves{{v.root / "Plans", v.root / "Projects"}} : Moves{};
+        EXPECT_EQ(v.app.sidebar_moves, folder_moves);
         // The file's new place opens its tab.
         open_document(v.app, new_path, true, {}, v.clock);
         EXPECT_EQ(v.app.boards.size() + v.app.drawings.size(), 1u);
