@@ -69,6 +69,19 @@ TEST(PictureDecode, EachFormatGivesItsColours) {
     }
 }
 
+// Entities declared in an SVG's own DTD: it draws, and what the XML library keeps of them at
+// exit is its own (the leak check of a run that showed one passes).
+TEST(PictureDecode, AnSvgDeclaringEntitiesDraws) {
+    const std::string svg =
+        "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;\">]><svg "
+        "xmlns='http://www.w3.org/2000/svg' width='40' height='30'><rect width='40' height='30' "
+        "fill='#00a000'/><text>&b;</text></svg>";
+    DecodedPicture d = decode_bytes("entities.svg", svg);
+    ASSERT_EQ(d.kind, DecodedPicture::Kind::Frames) << d.message;
+    const std::array<int, 4> got = pixel(d, 3, 3);
+    EXPECT_EQ(got, (std::array<int, 4>{0, 160, 0, 255}));
+}
+
 // Hostile and damaged files end as a failure text, within the memory limits, and the process
 // goes on.
 TEST(PictureDecode, CraftedFilesFailWithTheirText) {
