@@ -67,14 +67,52 @@ bool is_plain_file(const std::filesystem::path& path) {
     return !ec && std::filesystem::is_regular_file(st);
 }
 
+// Input that edits, taken in but not yet in a note: this frame's, read by the editor only after
+// the stages that ask, and what waits for a later pass or after a pointer press.
+bool typing_waits(const App& app, const GuiContext& gui) {
+    if (gui.has_held_events() || !app.queued_input.empty()) return true;
+    return std::any_of(gui.events().begin(), gui.events().end(), [](const InputEvent& e) {
+        switch (e.kind) {
+        case InputEvent::Kind::Text:
+        case InputEvent::Kind::Paste:
+        case InputEvent::Kind::Cut: return true;
+        case InputEvent::Kind::Key: return e.pressed;
+        case InputEvent::Kind::Ime: return e.ime == ImePhase::Commit;
+        default: return false;
+        }
+    });
+}
+
+// Whether what was asked for waits one more frame for that input: true, and one more frame
+// counted in `waited`, until the input is in or kCloseWaitFrames frames have passed.
+bool wait_for_typing(const App& app, GuiContext& gui, std::uint32_t& waited) {
+    if (typing_waits(app, gui) && waited < kCloseWaitFrames) {
+        waited += 1;
+        gui.request_repaint();
+        return true;
+    }
+    waited = 0;
+    return false;
+}
+
 }  // namespace
 
-void take_handovers(App& app, WindowFrame& frame, double now) {
-    if (!app.handover_rx) return;
-    for (;;) {
-        Received<InstanceRequest> got = app.handover_rx->try_recv();
-        if (!got.has_value()) break;
-        if (std::optional<std::filesystem::path> path = second_start_vault(*got.value)) {
+void take_handovers(App& app, GuiContext& gui, WindowFrame& frame, double now) {
+    if (app.handover_rx) {
+        for (;;) {
+            Received<InstanceRequest> got = app.handover_rx->try_recv();
+            if (!got.has_value()) break;
+            app.held_handovers.push_back(std::move(*got.value));
+        }
+    }
+    if (app.held_handovers.empty() && app.pending_opens.empty()) return;
+    // Keys typed before a hand-over go into the note they were typed in, before another vault
+    // or note takes the window; the paths asked to open wait with the hand-overs.
+    if (wait_for_typing(app, gui, app.open_waited_frames)) return;
+    std::vector<InstanceRequest> requests = std::move(app.held_handovers);
+    app.held_handovers.clear();
+    for (const InstanceRequest& request : requests) {
+        if (std::optional<std::filesystem::path> path = second_start_vault(request)) {
             if (is_vault_target(*path)) {
                 if (!app.vault_path || !vault::same_components(*app.vault_path, *path)) switch_vault(app, *path, now);
             } else if (is_plain_file(*path)) {
@@ -82,7 +120,7 @@ void take_handovers(App& app, WindowFrame& frame, double now) {
             }
         }
         log_at(LogLevel::Info, "tavrik_app::app", "Another start handed over to this one");
-        emit_event(app, app_events::AppSecondInstance{got.value->args});
+        emit_event(app, app_events::AppSecondInstance{request.args});
         frame.request(WindowRequest::Kind::Restore);
         frame.request(WindowRequest::Kind::Focus);
         frame.request(WindowRequest::Kind::Attention);
@@ -90,7 +128,7 @@ void take_handovers(App& app, WindowFrame& frame, double now) {
 }
 
 void open_pending(App& app, WindowFrame& frame, double now) {
-    if (app.pending_opens.empty()) return;
+    if (app.pending_opens.empty() || app.open_waited_frames > 0) return;
     std::vector<std::filesystem::path> paths = std::move(app.pending_opens);
     app.pending_opens.clear();
     for (const std::filesystem::path& asked : paths) {
@@ -108,26 +146,6 @@ void open_pending(App& app, WindowFrame& frame, double now) {
     }
 }
 
-namespace {
-
-// Input that edits, taken with the close but not yet in a note: this frame's, read by the
-// editor only after the close stage, and what waits for a later pass or after a pointer press.
-bool typing_waits(const App& app, const GuiContext& gui) {
-    if (gui.has_held_events() || !app.queued_input.empty()) return true;
-    return std::any_of(gui.events().begin(), gui.events().end(), [](const InputEvent& e) {
-        switch (e.kind) {
-        case InputEvent::Kind::Text:
-        case InputEvent::Kind::Paste:
-        case InputEvent::Kind::Cut: return true;
-        case InputEvent::Kind::Key: return e.pressed;
-        case InputEvent::Kind::Ime: return e.ime == ImePhase::Commit;
-        default: return false;
-        }
-    });
-}
-
-}  // namespace
-
 void handle_close_request(App& app, GuiContext& gui, WindowFrame& frame) {
     const bool waiting = app.close_waited_frames > 0;
     if (!frame.facts.close_requested && !waiting) return;
@@ -135,13 +153,10 @@ void handle_close_request(App& app, GuiContext& gui, WindowFrame& frame) {
         app.close_waited_frames = 0;
         return;
     }
-    if (typing_waits(app, gui) && app.close_waited_frames < kCloseWaitFrames) {
-        app.close_waited_frames += 1;
+    if (wait_for_typing(app, gui, app.close_waited_frames)) {
         frame.request(WindowRequest::Kind::CancelClose);
-        gui.request_repaint();
         return;
     }
-    app.close_waited_frames = 0;
     TimingClock::time_point start = TimingClock::now();
     std::vector<SaveFailure> failures = save_all(app);
     double ms = ms_since(start);
@@ -227,7 +242,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     stage_ran(FrameStage::FrameStart);
     // 2-3. Second starts and the paths they asked to open.
     stage_ran(FrameStage::SecondStarts);
-    take_handovers(app, frame, now);
+    take_handovers(app, gui, frame, now);
     stage_ran(FrameStage::AskedToOpenPaths);
     open_pending(app, frame, now);
     // 4-9. Followers.

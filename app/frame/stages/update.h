@@ -14,7 +14,9 @@ struct App;
 void update(App& app, GuiContext& gui, WindowFrame& frame);
 
 // Stage pieces other parts call.
-void take_handovers(App& app, WindowFrame& frame, double now);
+// Second starts, then the paths asked to open. Keys typed before them go into the note they
+// were typed in first: both wait for them as a close does, at most kCloseWaitFrames frames.
+void take_handovers(App& app, GuiContext& gui, WindowFrame& frame, double now);
 void open_pending(App& app, WindowFrame& frame, double now);
 // Saves everything before the window goes. Keys that came with the close, or that still wait
 // for a later pass, go into the notes first: the close waits for them, at most

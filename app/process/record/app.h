@@ -402,6 +402,8 @@ struct App {
 
     // Workers, window and frame.
     std::optional<Receiver<InstanceRequest>> handover_rx;
+    // Hand-overs taken in while keys typed before them still wait to reach a note.
+    std::vector<InstanceRequest> held_handovers;
     std::optional<FrameRecorder> recorder;
     InputEvents queued_input;
     bool ime_preedit_open = false;
@@ -416,6 +418,8 @@ struct App {
     bool closing_confirmed = false;
     // Frames a close request has waited for keys typed before it to reach the notes; 0: none.
     std::uint32_t close_waited_frames = 0;
+    // Frames the hand-overs and the paths asked to open have waited the same way; 0: none.
+    std::uint32_t open_waited_frames = 0;
     // "Restart to update" was asked: the frame saves everything, swaps the build in and quits.
     bool restart_to_update = false;
 
