@@ -23,12 +23,14 @@
 #include <nlohmann/json.hpp>
 #include "core/vault/text_file.h"
 #include "core/vault/note_path.h"
+#include "core/vault/trash.h"
 #include "core/vault/vault_scan.h"
 #include "core/vault/vault_tree.h"
 #include "editor/input/table_hooks.h"
 #include "editor/parse/parse_note.h"
 #include "fs/vault_path.h"
 #include "remote/remote_vault.h"
+#include "shared/blake3.h"
 #include "shared/common_ends.h"
 
 namespace tavrik {
@@ -147,6 +149,9 @@ void rename_to_title(App& app, OpenNote& note, std::string_view text, bool force
     rescan_vault_and_workspace(app);
 }
 
+// Where the text another program left in the file went before the save replaced it.
+enum class OutsideText { none, in_history, in_trash, lost };
+
 // One save's facts, gathered once and read by each step.
 struct SaveRun {
     OpenNote& note;
@@ -158,8 +163,8 @@ struct SaveRun {
     std::optional<HistoryStore> store;  // the vault's history, when it keeps versions
     bool indexed = false;               // has an index entry
     bool searched = false;              // has a search entry
-    bool outside_kept = false;          // a change made outside was kept as a version
-    std::optional<VersionEntry> outside_version;  // and which one
+    OutsideText outside = OutsideText::none;      // a text this tab never read, replaced by this save
+    std::optional<VersionEntry> outside_version;  // the version holding it, when in the History
 };
 
 // An immediate save waits for a background write of the same file still under way.
@@ -188,45 +193,94 @@ void queue_undo_history(App& app, const SaveRun& run) {
                     });
 }
 
+// The newest version the History reads back, when it holds this text.
+std::optional<VersionEntry> newest_version_with(const HistoryStore& store, std::string_view note, std::string_view text) {
+    std::vector<VersionEntry> versions = store.list_versions(note);
+    TextCache cache;
+    for (auto it = versions.rbegin(); it != versions.rend(); ++it) {
+        if (std::optional<std::string> kept = store.read_version_text(*it, cache))
+            return *kept == text ? std::optional(std::move(*it)) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Keeps the other program's text in the History: as a version of its own, or as the newest one
+// already there (another tavrik on the vault kept it with its own save).
+OutsideText keep_outside_version(SaveRun& run, const std::string& other) {
+    Result<bool> kept = run.store->save_version(*run.inside, other, unix_now(), true, true);
+    if (!kept) return OutsideText::lost;
+    if (*kept) {
+        std::vector<VersionEntry> versions = run.store->list_versions(*run.inside);
+        for (auto it = versions.rbegin(); it != versions.rend(); ++it) {
+            if (it->outside && it->device == run.store->device) {
+                run.outside_version = std::move(*it);
+                break;
+            }
+        }
+        return OutsideText::in_history;
+    }
+    run.outside_version = newest_version_with(*run.store, *run.inside, other);
+    return run.outside_version ? OutsideText::in_history : OutsideText::lost;
+}
+
 // Keeps the file as it is on disk in the history: its first version (a background write keeps
-// that itself, off the UI thread), and a change another program made since the last save.
-// The file is read once for both.
+// that itself, off the UI thread), and a text another program wrote since the tab last read or
+// wrote the file. Such a text the History can't keep is moved to Recently deleted, and this save
+// writes the file again at once. The file is read once for both.
 void keep_disk_versions(App& app, SaveRun& run) {
-    if (!run.store || app.writes_in_flight.contains(run.note.path)) return;
+    if (!run.inside || !app.fs || app.writes_in_flight.contains(run.note.path)) return;
     std::optional<FsResult<std::string>> read;
+    std::optional<Blake3Digest> read_digest;
     auto on_disk = [&]() -> const FsResult<std::string>& {
         if (!read) {
             read.emplace(read_text_anywhere(app, run.note.path));
-            if (*read) (void)take_byte_order_mark(**read);  // a version is the note's text
+            if (*read) {
+                read_digest = blake3(**read);
+                (void)take_byte_order_mark(**read);  // a version is the note's text
+            }
         }
         return *read;
     };
     const bool changed_outside = run.note.file_stamp && modified_time(app, run.note.path) != run.note.file_stamp &&
-                                 on_disk() && *on_disk() != *run.text;
+                                 on_disk() && *on_disk() != *run.text && read_digest != run.note.file_digest;
     if (changed_outside) {
         // Kept as what it is, even when it is the note's first version.
-        Result<bool> kept = run.store->save_version(*run.inside, *on_disk(), unix_now(), true, true);
-        run.outside_kept = kept && *kept;
-        if (run.outside_kept) {
-            std::vector<VersionEntry> versions = run.store->list_versions(*run.inside);
-            for (auto it = versions.rbegin(); it != versions.rend(); ++it) {
-                if (it->outside && it->device == run.store->device) {
-                    run.outside_version = std::move(*it);
-                    break;
-                }
-            }
+        run.outside = run.store ? keep_outside_version(run, *on_disk()) : OutsideText::lost;
+        if (run.outside == OutsideText::lost && move_to_trash(*app.fs, *run.inside, unix_now())) {
+            // The file is gone from its place until written again: written now, not queued.
+            run.outside = OutsideText::in_trash;
+            run.immediate = true;
+            run.background = false;
         }
-    } else if (!run.background && run.store->list_versions(*run.inside).empty() && on_disk()) {
+    } else if (run.store && !run.background && run.store->list_versions(*run.inside).empty() && on_disk()) {
         (void)run.store->save_version(*run.inside, *on_disk(), unix_now(), true);
     }
 }
 
 // A status line is easy to miss: the outside change is also told in a notice that stays, with
 // the way to see the two texts side by side.
-void post_outside_change(App& app, const SaveRun& run, const std::string& title) {
-    Notice notice = Notice::warning("\u201c" + title +
-                                    "\u201d was changed by another program while you were writing in it. Yours is "
-                                    "saved, and the other program's text is kept in its History.")
+void tell_outside_change(App& app, const SaveRun& run, const std::string& title, double now) {
+    const std::string name = "\u201c" + title + "\u201d";
+    std::string status;
+    std::string where;
+    switch (run.outside) {
+        case OutsideText::none: return;
+        case OutsideText::in_history:
+            status = name + " was changed outside tavrik too: yours is saved, and the other is in its History";
+            where = "the other program's text is kept in its History.";
+            break;
+        case OutsideText::in_trash:
+            status = name + " was changed outside tavrik too: yours is saved, and the other is in Recently deleted";
+            where = "the other program's text is in Recently deleted.";
+            break;
+        case OutsideText::lost:
+            status = name + " was changed outside tavrik too: yours is saved, and the other couldn't be kept";
+            where = "the other program's text couldn't be kept.";
+            break;
+    }
+    set_status(app, status, now);
+    Notice notice = Notice::warning(name + " was changed by another program while you were writing in it. Yours is "
+                                           "saved, and " + where)
                         .with_heading("Changed by another program")
                         .sticky();
     if (run.outside_version)
@@ -339,17 +393,13 @@ SaveResult save_note_tab(App& app, std::size_t index, bool force, double now) {
     } else if (SaveResult written = write_now(app, run, now); !written) {
         return written;
     }
-    const bool indexed_now = run.indexed && (immediate || !app.writers);
+    const bool indexed_now = run.indexed && (run.immediate || !app.writers);
     const std::optional<std::string> old_title = update_entries(app, run);
 
     const std::string title = note.title;
     const std::filesystem::path written_to = note.path;
     if (note.name_from_title) rename_to_title(app, note, *run.text, force, run.store.has_value());
-    if (run.outside_kept) {
-        set_status(app, "\u201c" + title + "\u201d was changed outside tavrik too: yours is saved, and the other is in its History",
-                   now);
-        post_outside_change(app, run, title);
-    }
+    tell_outside_change(app, run, title, now);
     if (indexed_now) waypoints_after_save(app, app.notes[index].path, old_title, now);
     if (!run.background) after_note_saved(app, written_to);
     return {};

@@ -16,8 +16,11 @@
 #include "app/notes/documents/auto_properties.h"
 #include "app/notes/documents/note_writes.h"
 #include "app/process/record/app.h"
+#include "core/dates/dates.h"
 #include "core/history/history_store.h"
+#include "core/history/version_list.h"
 #include "core/vault/link_lookup.h"
+#include "core/vault/trash.h"
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_scan.h"
 #include "core/vault/vault_tree.h"
@@ -307,17 +310,22 @@ TEST(SaveNote, AFileChangedOutsideIsKeptAsAVersion) {
 // Another program rewrites the note while it holds unsaved typing, before or after its first
 // save, and the save is an autosave or a forced one: both texts are kept, the other one as a
 // version that says what it is, and the person is told on the status line and in a notice.
+// Another tavrik on the vault keeps its text as a version before writing it: the save finds it
+// kept already and says so all the same.
 TEST(SaveNote, AnOutsideRewriteDuringTypingKeepsBothTexts) {
     struct Case {
         const char* name;
         bool saved_before;  // a save landed before the other program wrote
         bool force;
+        bool kept_there;    // the other side kept its text as the newest version
     };
     const Case cases[] = {
-        {"autosave, first save", false, false},
-        {"autosave, saved before", true, false},
-        {"forced, first save", false, true},
-        {"forced, saved before", true, true},
+        {"autosave, first save", false, false, false},
+        {"autosave, saved before", true, false, false},
+        {"forced, first save", false, true, false},
+        {"forced, saved before", true, true, false},
+        {"another tavrik, autosave, first save", false, false, true},
+        {"another tavrik, forced, saved before", true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -329,6 +337,14 @@ TEST(SaveNote, AnOutsideRewriteDuringTypingKeepsBothTexts) {
             v.settle();
         }
         v.app.notes[0].editor.doc.insert_text("y");
+        if (c.kept_there) {
+            // Its device sorts after this one's: its versions are the newest in the same second.
+            const HistoryStore there = HistoryStore::open(v.app.fs, "fedcba9876543210");
+            if (there.list_versions("Plans.md").empty()) {
+                ASSERT_TRUE(there.save_version("Plans.md", "one", unix_now(), true));
+            }
+            ASSERT_TRUE(there.save_version("Plans.md", "the other program's text", unix_now(), true));
+        }
         testing_app::write_file(v.root / "Plans.md", "the other program's text");
         v.app.status.text.reset();
         ASSERT_EQ(save_document(v.app, 0, c.force, 0), std::nullopt);
@@ -344,9 +360,11 @@ TEST(SaveNote, AnOutsideRewriteDuringTypingKeepsBothTexts) {
         for (const VersionEntry& entry : store.list_versions("Plans.md"))
             kept.emplace_back(store.read_version_text(entry, cache).value_or("?"), entry.outside);
         ASSERT_FALSE(kept.empty());
-        // The other program's text is kept and marked as such, then the person's.
-        EXPECT_NE(std::find(kept.begin(), kept.end(), std::pair<std::string, bool>{"the other program's text", true}),
-                  kept.end());
+        // The other program's text is kept and marked as such; kept there already, not again.
+        std::vector<bool> other_marks;
+        for (const auto& [text, outside] : kept)
+            if (text == "the other program's text") other_marks.push_back(outside);
+        EXPECT_EQ(other_marks, std::vector<bool>{!c.kept_there});
         // The notice names the note and opens the comparison of the two texts.
         const std::vector<Notice> posted = testing_app::shown_notices(v.app);
         ASSERT_EQ(posted.size(), 1u);
@@ -361,6 +379,92 @@ TEST(SaveNote, AnOutsideRewriteDuringTypingKeepsBothTexts) {
             if (entry.object == v.app.version_compare->object && entry.time == v.app.version_compare->time)
                 compared = store.read_version_text(entry, cache);
         EXPECT_EQ(compared, std::optional<std::string>("the other program's text"));
+    }
+}
+
+// A file whose time moved on while it holds what the tab last read or wrote was changed by no
+// one: the save keeps no outside version and says nothing.
+TEST(SaveNote, AFileHoldingWhatTheTabLastSawIsNoOutsideChange) {
+    struct Case {
+        const char* name;
+        bool saved_before;  // the file holds the tab's own save, else the text it was opened with
+    };
+    const Case cases[] = {{"as opened", false}, {"as saved", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveVault v;
+        v.open("Plans.md", "one");
+        v.app.notes[0].editor.doc.insert_text("x");
+        if (c.saved_before) {
+            ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+        }
+        v.app.notes[0].editor.doc.insert_text("y");
+        const stdfs::path file = v.root / "Plans.md";
+        stdfs::last_write_time(file, stdfs::last_write_time(file) - std::chrono::hours(1));
+        v.app.status.text.reset();
+        ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+        EXPECT_EQ(read_file(file), "xyone");
+        EXPECT_FALSE(v.app.status.text) << *v.app.status.text;
+        EXPECT_TRUE(testing_app::shown_notices(v.app).empty());
+        HistoryStore store = HistoryStore::open(v.app.fs, v.app.device_id);
+        EXPECT_TRUE(std::ranges::none_of(store.list_versions("Plans.md"), &VersionEntry::outside));
+    }
+}
+
+// The History can't keep the other program's text (too large for it, or its folder unwritable):
+// that text goes to Recently deleted before the save writes over it, and the person is told
+// where. With neither writable, the save still writes and says the other couldn't be kept.
+TEST(SaveNote, AnOutsideTextTheHistoryCantKeepGoesToRecentlyDeleted) {
+    struct Case {
+        const char* name;
+        bool large;           // past what the History keeps
+        bool history_broken;  // a file stands where the History's folder belongs
+        bool trash_broken;    // and where Recently deleted's does
+        const char* where;
+    };
+    const Case cases[] = {
+        {"too large for the History", true, false, false, "is in Recently deleted"},
+        {"History unwritable", false, true, false, "is in Recently deleted"},
+        {"neither writable", false, true, true, "couldn't be kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveVault v;
+        v.open("Plans.md", "one");
+        v.app.notes[0].editor.doc.insert_text("x");
+        // No write below a file succeeds, whoever runs the test.
+        const auto block = [&](const char* folder) {
+            const stdfs::path at = v.root / ".tavrik" / folder;
+            stdfs::remove_all(at);
+            stdfs::create_directories(at.parent_path());
+            testing_app::write_file(at, "in the way");
+        };
+        if (c.history_broken) block("history");
+        if (c.trash_broken) block("trash");
+        const std::string other = c.large ? std::string(kMaxVersionedBytes + 1, 'o') : "the other program's text";
+        testing_app::write_file(v.root / "Plans.md", other);
+        v.app.status.text.reset();
+        ASSERT_EQ(save_document(v.app, 0, false, 0), std::nullopt);
+        v.settle();
+        EXPECT_EQ(read_file(v.root / "Plans.md"), "xone");
+        EXPECT_FALSE(v.app.notes[0].unsaved());
+        ASSERT_TRUE(v.app.status.text);
+        EXPECT_EQ(*v.app.status.text,
+                  std::string("\u201cPlans\u201d was changed outside tavrik too: yours is saved, and the other ") + c.where);
+        const std::vector<TrashItem> trashed = list_trash(*v.app.fs);
+        if (c.trash_broken) {
+            EXPECT_TRUE(trashed.empty());
+        } else {
+            ASSERT_EQ(trashed.size(), 1u);
+            EXPECT_EQ(trashed[0].origin, "Plans.md");
+            const std::optional<std::string> file = trash_item_file(trashed[0]);
+            ASSERT_TRUE(file);
+            EXPECT_EQ(read_file(v.root / *file), other);
+        }
+        const std::vector<Notice> posted = testing_app::shown_notices(v.app);
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_NE(posted[0].text.find(c.where), std::string::npos) << posted[0].text;
+        EXPECT_TRUE(posted[0].actions.empty());
     }
 }
 
