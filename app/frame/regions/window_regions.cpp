@@ -12,6 +12,7 @@
 #include "app/plugins/plugin_files.h"
 #include "app/plugins/plugin_sections.h"
 #include "app/process/status/status_sources.h"
+#include "app/process/vault/vault_folder.h"
 #include "app/area/editors/spell_follower.h"
 #include "app/process/logging/not_in_build.h"
 #include "app/frame/stage_trace.h"
@@ -226,6 +227,17 @@ void update_open_folders(App& app, RegionsState& regions) {
         if (in_vault_folder(app, folder)) regions.sidebar.open_folders.insert(folder.string());
 }
 
+// An empty tree may only be what a folder vault's folder gave: none when it is gone, or
+// when it can't be listed. The empty sidebar then says so instead of calling it empty.
+VaultFolderLook sidebar_vault_folder(App& app) {
+    if (vault_folder_gone(app)) return VaultFolderLook::Missing;
+    if (!app.vault_path || !app.fs || !app.tree.nodes.empty() || !app.fs->is_on_disk() || app.fs->as_remote())
+        return VaultFolderLook::Readable;
+    const FsResult<std::vector<ListEntry>> listed = app.fs->list(std::nullopt);
+    if (listed) return VaultFolderLook::Readable;
+    return listed.kind() == FsErrorKind::not_found ? VaultFolderLook::Missing : VaultFolderLook::Unreadable;
+}
+
 void sidebar_stage(App& app, const WindowRegions& r, double now) {
     SpanGuard span("show_sidebar");
     // A heading keeps its buttons shown only while the menu opened from it is open.
@@ -241,6 +253,7 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     app.sidebar_rename.reset();
     SidebarContext ctx;
     ctx.vault_root = app.vault_path;
+    ctx.vault_folder = sidebar_vault_folder(app);
     ctx.fs = app.fs.get();
     ctx.pictures = app.images.get();
     if (const RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr) ctx.remote = remote_vault_status(*remote);

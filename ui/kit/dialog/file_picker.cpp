@@ -110,6 +110,18 @@ void show_row(FilePickerState& state, const PickerEntry& entry) {
 
 std::string shown(const fs::path& path) { return lossy_utf8(path.string()); }
 
+// A folder whose listing can't be opened (no permission) would list as empty: it is
+// neither entered nor chosen, and the message says why.
+bool refused_unreadable(FilePickerState& state, const fs::path& folder) {
+    std::error_code ec;
+    const fs::directory_iterator listing(folder, ec);
+    if (!ec) return false;
+    // Its name only: the whole path is in the field, and a long one would not fit the line.
+    const fs::path name = folder.filename();
+    state.message = "The folder \u201c" + shown(name.empty() ? folder : name) + "\u201d can't be read.";
+    return true;
+}
+
 std::optional<std::vector<fs::path>> choose_file(FilePickerState& state, const fs::path& file) {
     if (state.mode != PickerMode::Save) return std::vector<fs::path>{file};
     if (exists_at(file) && state.replace != file) {
@@ -194,7 +206,7 @@ std::optional<std::vector<fs::path>> picker_activate(FilePickerState& state) {
     if (state.selected && *state.selected < state.entries.size()) {
         const PickerEntry entry = state.entries[*state.selected];
         if (entry.folder) {
-            picker_enter(state, state.folder / entry.name);
+            if (!refused_unreadable(state, state.folder / entry.name)) picker_enter(state, state.folder / entry.name);
             return std::nullopt;
         }
         return choose_file(state, state.folder / entry.name);
@@ -202,10 +214,11 @@ std::optional<std::vector<fs::path>> picker_activate(FilePickerState& state) {
     const fs::path path = field_path(state);
     if (is_folder_at(path)) {
         if (path != state.folder) {
-            picker_enter(state, path);
+            if (!refused_unreadable(state, path)) picker_enter(state, path);
             return std::nullopt;
         }
-        if (state.mode == PickerMode::Folder) return std::vector<fs::path>{path};
+        if (state.mode == PickerMode::Folder)
+            return refused_unreadable(state, path) ? std::nullopt : std::optional(std::vector<fs::path>{path});
         state.message = state.mode == PickerMode::Save ? "Type a name for the file." : "Pick a file.";
         return std::nullopt;
     }
@@ -229,10 +242,13 @@ std::optional<std::vector<fs::path>> picker_activate(FilePickerState& state) {
 
 std::optional<std::vector<fs::path>> picker_choose(FilePickerState& state) {
     if (state.mode != PickerMode::Folder) return picker_activate(state);
-    if (state.selected && *state.selected < state.entries.size())
-        return std::vector<fs::path>{state.folder / state.entries[*state.selected].name};
-    const fs::path path = field_path(state);
-    if (is_folder_at(path)) return std::vector<fs::path>{path};
+    const fs::path path = state.selected && *state.selected < state.entries.size()
+                              ? state.folder / state.entries[*state.selected].name
+                              : field_path(state);
+    if (is_folder_at(path)) {
+        if (refused_unreadable(state, path)) return std::nullopt;
+        return std::vector<fs::path>{path};
+    }
     state.message = "There is no folder " + shown(path) + ".";
     return std::nullopt;
 }

@@ -55,8 +55,9 @@ void picker_step(FilePickerState& state, int step);
 bool picker_make_folder(FilePickerState& state, std::string_view name);
 
 // Return: a picked folder row is entered, a picked file row chosen; else the field's path is
-// entered when it is another folder and chosen when it answers the mode. The chosen paths, or
-// none while the picker stays (the message says why when nothing moved).
+// entered when it is another folder and chosen when it answers the mode; a folder that can't
+// be read is neither. The chosen paths, or none while the picker stays (the message says why
+// when nothing moved).
 std::optional<std::vector<std::filesystem::path>> picker_activate(FilePickerState& state);
 // The Choose button: in a folder picker the picked folder row or the listed folder; else as
 // Return.

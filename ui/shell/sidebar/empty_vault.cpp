@@ -103,6 +103,11 @@ PagesPose pages_pose(float t) {
 
 std::string empty_vault_text(const SidebarContext& ctx) {
     const std::string name = ctx.vault_root ? vault_label(*ctx.vault_root) : std::string("This folder");
+    // The tree of a folder that can't be listed, or is gone, is empty for that reason alone.
+    if (ctx.vault_root && ctx.vault_folder == VaultFolderLook::Unreadable)
+        return name + " can't be read, so its notes can't be shown here.";
+    if (ctx.vault_root && ctx.vault_folder == VaultFolderLook::Missing)
+        return name + " isn't there any more, so its notes can't be shown here.";
     return name + " is empty. Notes live in it as plain markdown files.";
 }
 

@@ -17,7 +17,8 @@ struct PagesPose {
 };
 PagesPose pages_pose(float t);
 
-// "{vault} is empty. Notes live in it as plain markdown files."
+// "{vault} is empty. Notes live in it as plain markdown files.", or that the vault's folder
+// can't be read or isn't there any more.
 std::string empty_vault_text(const SidebarContext& ctx);
 
 void empty_vault_state(const ImRect& sidebar, const SidebarContext& ctx, std::vector<SidebarAction>& actions);

@@ -151,8 +151,12 @@ struct SidebarTiming {
 // An item section of the sidebar: Favourites, or a section a plugin adds.
 using SidebarSection = commands::PluginSection;
 
+// The vault's folder as the empty sidebar tells of it: listed, there but not listable, or gone.
+enum class VaultFolderLook : std::uint8_t { Readable, Unreadable, Missing };
+
 struct SidebarContext {
     std::optional<std::filesystem::path> vault_root;
+    VaultFolderLook vault_folder = VaultFolderLook::Readable;
     Fs* fs = nullptr;
     const std::vector<VaultTreeNode>* tree = nullptr;  // the top level; none or empty: no items
     std::uint64_t tree_changes = 0;                    // the tree's VaultTree::changes

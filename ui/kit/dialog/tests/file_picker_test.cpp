@@ -1,8 +1,14 @@
 #include "ui/kit/dialog/file_picker.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
+
+#include "shared/tests/bounded_child.h"
 
 namespace tavrik {
 namespace {
@@ -109,6 +115,77 @@ TEST(FilePicker, NewFolder) {
     EXPECT_TRUE(picker_make_folder(state, "Gamma"));
     EXPECT_TRUE(fs::is_directory(t.root / "Gamma"));
     EXPECT_EQ(state.folder, t.root / "Gamma");
+}
+
+// A folder the picker may not list (mode 000) is refused wherever it is met, with the message
+// saying so: listed as empty, it would be chosen as an empty vault. Root reads any folder, so
+// the cases run in a child that has become nobody.
+TEST(FilePicker, RefusesAFolderItCantRead) {
+    Tree t;
+    const fs::path locked = t.root / "Locked";
+    fs::create_directory(locked);
+    std::ofstream(locked / "Secret.md") << "x";
+    fs::permissions(t.root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(locked, fs::perms::none);
+    struct Restore {
+        fs::path path;
+        ~Restore() {
+            std::error_code ec;
+            fs::permissions(path, fs::perms::owner_all, ec);
+        }
+    } restore{locked};
+    const std::string refusal = "The folder \u201cLocked\u201d can't be read.";
+
+    const auto at_root = [&] { return open_file_picker(PickerMode::Folder, "t", t.root, "", {}); };
+    const auto typed = [&](std::string field) {
+        FilePickerState state = at_root();
+        state.field = std::move(field);
+        return state;
+    };
+    const auto picked = [&] {
+        FilePickerState state = at_root();
+        picker_step(state, 2);  // Alpha, Locked, beta
+        return state;
+    };
+    using Step = std::optional<std::vector<fs::path>> (*)(FilePickerState&);
+    const struct {
+        const char* name;
+        std::function<FilePickerState()> start;
+        Step step;
+        fs::path stays_in;
+    } cases[] = {
+        {"typed, Return", [&] { return typed(locked.string() + "/"); }, picker_activate, t.root},
+        {"typed, Choose", [&] { return typed(locked.string()); }, picker_choose, t.root},
+        {"picked row, Return", picked, picker_activate, t.root},
+        {"picked row, Choose", picked, picker_choose, t.root},
+        // Started there (the vault's folder, say): it lists as nothing and is still not chosen.
+        {"listed, Return", [&] { return open_file_picker(PickerMode::Folder, "t", locked, "", {}); }, picker_activate, locked},
+        {"listed, Choose", [&] { return open_file_picker(PickerMode::Folder, "t", locked, "", {}); }, picker_choose, locked},
+    };
+    // The child's exit code: a bit for each case that failed, 64 when the folder beside it
+    // wasn't chosen, 128 and up when it couldn't run.
+    const testing_child::ChildEnd end = testing_child::run_bounded(
+        [&] {
+            if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                return 128;
+            if (!fs::is_directory(t.root)) return 129;
+            int failed = 0;
+            for (std::size_t i = 0; i < std::size(cases); ++i) {
+                FilePickerState state = cases[i].start();
+                if (cases[i].step(state) || state.folder != cases[i].stays_in || state.message != refusal) failed |= 1 << i;
+            }
+            FilePickerState beside = typed((t.root / "Alpha").string());
+            if (picker_choose(beside) != std::vector<fs::path>{t.root / "Alpha"}) failed |= 64;
+            return failed;
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(end.finished);
+    ASSERT_NE(end.exit_code, 128) << "couldn't become nobody";
+    ASSERT_NE(end.exit_code, 129) << t.root << " can't be reached as nobody";
+    ASSERT_GE(end.exit_code, 0) << "the child died";
+    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_FALSE(end.exit_code & (1 << i)) << cases[i].name;
+    EXPECT_FALSE(end.exit_code & 64) << "the readable folder beside it wasn't chosen";
 }
 
 TEST(FilePicker, StartsAtHomeWhenTheStartIsNoFolder) {

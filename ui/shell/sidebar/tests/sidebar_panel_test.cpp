@@ -367,5 +367,31 @@ TEST_F(SidebarPanelTest, EmptyVault) {
     EXPECT_NEAR(up.front_rise, 4.0f, 1e-6);
 }
 
+// An empty tree is called an empty folder only when the folder could be listed.
+TEST_F(SidebarPanelTest, EmptyVaultTextSaysWhatIsTrueOfTheFolder) {
+    const struct {
+        const char* name;
+        std::optional<std::filesystem::path> root;
+        VaultFolderLook folder;
+        const char* text;
+    } cases[] = {
+        {"readable", "/v/Notes", VaultFolderLook::Readable, "Notes is empty. Notes live in it as plain markdown files."},
+        {"unreadable", "/v/Locked", VaultFolderLook::Unreadable, "Locked can't be read, so its notes can't be shown here."},
+        {"missing", "/v/VaultB", VaultFolderLook::Missing,
+         "VaultB isn't there any more, so its notes can't be shown here."},
+        {"no vault", std::nullopt, VaultFolderLook::Readable,
+         "This folder is empty. Notes live in it as plain markdown files."},
+    };
+    std::vector<VaultTreeNode> none;
+    ctx.tree = &none;
+    for (const auto& c : cases) {
+        ctx.vault_root = c.root;
+        ctx.vault_folder = c.folder;
+        EXPECT_EQ(empty_vault_text(ctx), c.text) << c.name;
+        draw();
+        EXPECT_TRUE(h.painted_rect(c.text)) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace tavrik
