@@ -166,7 +166,10 @@ void RemoteState::record_local_change(std::string_view path, std::string_view by
     l.stuck = false;
     if (*kind == NodeKind::Page) {
         auto doc = pages.find(*id);
-        if (!l.on_server || doc == pages.end() || crdt::page_text(doc->second) != bytes) l.edited = true;
+        const bool held = doc != pages.end() && crdt::page_text(doc->second) == bytes;
+        if (!l.on_server || !held) l.edited = true;
+        // An open page's file is saved from the editor, whose text the document takes live.
+        if (held || live->holds_text(*id)) l.text_hash = blake3_hex(bytes);
     } else if (const std::string digest = blake3_hex(bytes); l.hash != digest || !l.on_server) {
         l.hash = digest;
         l.size = picture_header_size(bytes);

@@ -136,7 +136,10 @@ bool RemoteState::send_outgoing(const std::string& id) {
             // An open page's document has the editor's text already, and what others typed
             // since the last save: the file would take that back out.
             const bool from_editor = live->holds_text(id);
-            if (!from_editor && bytes) write_page_text(doc->second, *bytes, stamps());
+            if (!from_editor && bytes) {
+                write_page_text(doc->second, *bytes, stamps());
+                if (auto it = saved.nodes.find(id); it != saved.nodes.end()) it->second.text_hash = blake3_hex(*bytes);
+            }
             const auto a = crdt::export_since(doc->second, l.pushed);
             const auto b = crdt::page_snapshot(doc->second);
             since.assign(a.begin(), a.end());
@@ -206,7 +209,8 @@ std::optional<std::string> RemoteState::take_servers_name(const std::string& id,
     if (!old_path || after == paths().end()) return std::nullopt;
     const std::string new_path = after->second;
     if (const std::optional<std::string> folder = parent_of(new_path)) (void)disk.create_dir_all(*folder);
-    (void)disk.rename_new(*old_path, new_path);  // never over a file that is there already
+    // Never over a file that is there already; open tabs follow the move.
+    if (disk.rename_new(*old_path, new_path)) mirror_moves.emplace_back(*old_path, new_path);
     unsaved = true;
     queue_notice("“" + *old_path + "” is now “" + new_path + "”: the server had something by that name already.");
     return new_path;

@@ -47,6 +47,7 @@ const RecordForm<Local> kLocalForm{
         record_field("size", &Local::size, picture_size, P::Optional),
         record_field("seen", &Local::seen, byte_list, P::Defaulted),
         record_field("seen_hash", &Local::seen_hash, json_text, P::Optional),
+        record_field("text_hash", &Local::text_hash, json_text, P::Optional),
     }};
 
 // One value of `nodes`.
@@ -149,6 +150,7 @@ void write_local_json(std::string& out, const Local& l) {
         append_bytes(out, l.seen);
     }
     if (l.seen_hash) append_text_member(out, "seen_hash", *l.seen_hash);
+    if (l.text_hash) append_text_member(out, "text_hash", *l.text_hash);
     out += '}';
 }
 

@@ -40,6 +40,10 @@ struct Local {
     std::optional<std::array<std::uint32_t, 2>> size;  // a picture's width and height
     std::vector<std::uint8_t> seen;
     std::optional<std::string> seen_hash;
+    // A page: the digest of the text its mirror file was last known to hold with its document
+    // holding that text too (written from the document, or taken into it). A file that still
+    // holds it is behind its document, not edited; none in a state written before it was kept.
+    std::optional<std::string> text_hash;
 
     bool operator==(const Local&) const = default;
 };

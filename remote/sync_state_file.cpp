@@ -20,6 +20,27 @@ Generations& generations() {
     return *registry;
 }
 
+// A page's mirror file as the vault opens. One that still holds what it held when its
+// document last had the same text was left behind by the document (typed live or merged, and
+// not saved before the vault closed or the process died): taken as an edit it would delete
+// that text for everyone, so it is written from the document instead. Any other difference
+// is an edit made here.
+void catch_up_page(DiskFs& disk, const std::map<std::string, crdt::PageDoc>& pages, const std::string& id, Local& l,
+                   const std::string& path, const std::string& bytes) {
+    auto doc = pages.find(id);
+    const std::string text = doc == pages.end() ? std::string() : crdt::page_text(doc->second);
+    if (doc != pages.end() && text == bytes) {
+        l.text_hash = blake3_hex(bytes);
+        return;
+    }
+    // An empty document never replaces a file that holds something.
+    if (doc != pages.end() && !text.empty() && l.text_hash == blake3_hex(bytes)) {
+        if (disk.write(path, text).ok()) l.text_hash = blake3_hex(text);
+        return;
+    }
+    l.edited = true;
+}
+
 }  // namespace
 
 std::uint64_t next_generation(const std::filesystem::path& sync) {
@@ -125,14 +146,13 @@ void RemoteState::load_outgoing() {
         auto p = paths.find(id);
         if (p == paths.end() || l.gone) continue;
         known.insert(p->second);
-        if (l.kind == NodeKind::Folder || l.edited) continue;
+        if (l.kind == NodeKind::Folder || (l.edited && l.kind == NodeKind::File)) continue;
         // A file gone from the mirror while the vault was closed comes back with the first
         // pass: only a deletion made through the vault is sent.
         FsResult<std::string> bytes = disk.read(p->second);
         if (!bytes) continue;
         if (l.kind == NodeKind::Page) {
-            auto doc = pages.find(id);
-            if (doc == pages.end() || crdt::page_text(doc->second) != *bytes) l.edited = true;
+            catch_up_page(disk, pages, id, l, p->second, *bytes);
         } else if (l.hash && blake3_hex(*bytes) != *l.hash) {
             l.edited = true;
         }

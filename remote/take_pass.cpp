@@ -183,6 +183,7 @@ void RemoteState::arrange_mirror(const std::map<std::string, std::string>& befor
     std::sort(moves.begin(), moves.end());
     // A node inside a folder moved before it is now under the folder's new place.
     std::vector<std::pair<std::string, std::string>> moved;
+    std::vector<std::pair<std::string, std::string>> done;  // as made on disk, for the window
     for (const auto& [depth, old_path, new_path] : moves) {
         if (disk.exists(new_path)) continue;
         std::string from = old_path;
@@ -194,7 +195,18 @@ void RemoteState::arrange_mirror(const std::map<std::string, std::string>& befor
         }
         if (const auto slash = new_path.rfind('/'); slash != std::string::npos)
             (void)disk.create_dir_all(new_path.substr(0, slash));
-        if (disk.rename(from, new_path)) moved.emplace_back(old_path, new_path);
+        if (disk.rename(from, new_path)) {
+            moved.emplace_back(old_path, new_path);
+            done.emplace_back(from, new_path);
+        }
+    }
+    if (!done.empty()) {
+        {
+            std::lock_guard g(lock);
+            mirror_moves.insert(mirror_moves.end(), done.begin(), done.end());
+        }
+        // Open tabs follow before anything is saved under the old names, downloads or not.
+        wake_ui();
     }
     std::vector<std::string> gone;
     for (const auto& [id, old_path] : before)
@@ -408,8 +420,11 @@ bool RemoteState::write_mirror_file(const std::string& id, const std::map<std::s
     if (!owns_path(id, at->second)) return false;
     if (const auto slash = at->second.rfind('/'); slash != std::string::npos)
         (void)disk.create_dir_all(at->second.substr(0, slash));
-    if (auto now = disk.read(at->second); now && *now == bytes) return true;
-    return disk.write(at->second, bytes).ok();
+    auto now = disk.read(at->second);
+    if (!(now && *now == bytes) && !disk.write(at->second, bytes).ok()) return false;
+    if (auto n = saved.nodes.find(id); n != saved.nodes.end() && n->second.kind == NodeKind::Page)
+        n->second.text_hash = blake3_hex(bytes);
+    return true;
 }
 
 

@@ -1,11 +1,15 @@
-// A remote vault opened again: an edit a kill cut short, an emptied mirror, and the sync state
-// written only where it changed and only by the newest opening.
+// A remote vault opened again: an edit a kill cut short, a file left behind its page's
+// document, an emptied mirror, and the sync state written only where it changed and only by
+// the newest opening.
 
 #include "remote/remote_vault.h"
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +47,89 @@ TEST_F(RemoteVault, NoEditIsLostToAKill) {
                 return server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", n["id"]}})["text"] == "typed before the kill";
         return false;
     }));
+}
+
+// A note typed in an open editor whose file was not saved again before the vault closed (or
+// the process died): the file is behind the page's document, and the next opening brings it up
+// rather than sending it as an edit that deletes the typing for everyone. That holds whether
+// the file last came down, was saved by the editor or was taken from an edit made while
+// closed. A file really edited while closed is sent; a state from before the files' texts
+// were kept can't tell the two apart and takes the file for an edit, as it always did.
+TEST_F(RemoteVault, AMirrorFileBehindItsDocumentIsNoEdit) {
+    const std::string start = "# Both\nStart.", edited = "# Both\nEdited here.";
+    struct Case {
+        const char* name;
+        std::optional<std::string> edited_first;  // the file edited while closed, before the typing
+        bool server_away;                         // typed while the server couldn't be reached
+        bool saved_once;                          // the editor saved once, then more was typed
+        std::optional<std::string> written;       // the file edited while closed, after the typing
+        bool older_state;                         // the state file without the files' texts
+        std::string after;                        // the server's text and the file's at the end
+    };
+    const Case cases[] = {
+        {"typed and sent, file not saved", {}, false, false, {}, false, start + " Sent live."},
+        {"typed while the server was away", {}, true, false, {}, false, start + " Sent live."},
+        {"saved, then typed more", {}, false, true, {}, false, start + " Sent live. More."},
+        {"edited while closed, then typed", edited, false, false, {}, false, edited + " Sent live."},
+        {"file edited while closed", {}, false, false, edited, false, edited},
+        {"older state, file not saved", {}, false, false, {}, true, start},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(home / "v1");
+        VaultServer server;
+        TAVRIK_START_VAULT_SERVER(server);
+        auto client = signed_in(server);
+        const std::string page = server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Both.md"}, {"kind", "page"},
+                                              {"text", start}, {"as", "bob"}})["id"];
+        auto server_text = [&] { return server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", page}})["text"]; };
+        const auto desc = descriptor(server);
+        const auto file = home / "v1" / "vault" / "Both.md";
+        auto fs = open_remote(desc, client, {.long_poll = 1s});
+        ASSERT_TRUE(fs.ok());
+        ASSERT_TRUE(wait_until([&] { return read(file) == start; }));
+        std::string saved = start;
+        if (c.edited_first) {
+            fs->reset();
+            std::ofstream(file, std::ios::binary) << *c.edited_first;
+            fs = open_remote(desc, client, {.long_poll = 1s});
+            ASSERT_TRUE(fs.ok());
+            ASSERT_TRUE(wait_until([&] { return server_text() == *c.edited_first; }));
+            saved = *c.edited_first;
+        }
+        if (c.server_away) server.must({{"cmd", "down"}});
+        RemoteVaultOps& ops = *(*fs)->as_remote();
+        ops.page_opened("Both.md");
+        std::string typed = saved + " Sent live.";
+        ASSERT_TRUE(ops.sync_page("Both.md", typed));
+        if (c.saved_once) {
+            ASSERT_TRUE(wait_until([&] { return server_text() == typed; }));
+            ASSERT_TRUE((*fs)->write("Both.md", typed).ok());
+            saved = typed;
+            typed += " More.";
+            ASSERT_TRUE(ops.sync_page("Both.md", typed));
+        }
+        if (!c.server_away) {
+            ASSERT_TRUE(wait_until([&] { return server_text() == typed; }));
+        }
+        fs->reset();
+        ASSERT_EQ(read(file), saved) << "the editor saved nothing more";
+        if (c.server_away) server.must({{"cmd", "up"}});
+        if (c.written) std::ofstream(file, std::ios::binary) << *c.written;
+        if (c.older_state) {
+            const auto state = home / "v1" / "sync" / "state.json";
+            const std::string text = *read(state);
+            const std::string older = std::regex_replace(text, std::regex(R"(,"text_hash":"[0-9a-f]{64}")"), "");
+            ASSERT_NE(older, text);
+            std::ofstream(state, std::ios::binary) << older;
+        }
+        fs = open_remote(desc, client, {.long_poll = 1s});
+        ASSERT_TRUE(fs.ok());
+        EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s));
+        EXPECT_TRUE(wait_until([&] { return server_text() == c.after; })) << server_text();
+        EXPECT_TRUE(wait_until([&] { return read(file) == c.after; })) << read(file).value_or("(none)");
+        EXPECT_EQ(server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"].size(), 1u);
+    }
 }
 
 // Files gone from the mirror while the vault was closed come back at the next opening; nothing

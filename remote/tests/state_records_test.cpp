@@ -12,13 +12,13 @@ TEST(StateRecords, WritesSavedCompactlyAndReadsItBack) {
     s.nodes["f"] = Local{.parent = "top", .name = "Folder", .kind = NodeKind::Folder};
     s.nodes["p"] = Local{.name = "a \"b\".md", .kind = NodeKind::Page, .on_server = true,
                          .edited = true, .pushed = {0, 255}, .stuck = true, .size = {{3, 4}},
-                         .seen = {7}, .seen_hash = "s"};
+                         .seen = {7}, .seen_hash = "s", .text_hash = "d"};
     s.nodes["x"] = Local{.name = "x.png", .kind = NodeKind::File, .hash = "h", .base = "b", .theirs = "t"};
     const std::string text = write_saved_json(s);
     EXPECT_EQ(text,
               R"({"seq":18446744073709551615,"role":"editor","nodes":{)"
               R"("f":{"parent":"top","name":"Folder","kind":"folder","on_server":false,"moved":false,"edited":false,"gone":false},)"
-              R"("p":{"name":"a \"b\".md","kind":"page","on_server":true,"moved":false,"edited":true,"gone":false,"pushed":[0,255],"stuck":true,"size":[3,4],"seen":[7],"seen_hash":"s"},)"
+              R"("p":{"name":"a \"b\".md","kind":"page","on_server":true,"moved":false,"edited":true,"gone":false,"pushed":[0,255],"stuck":true,"size":[3,4],"seen":[7],"seen_hash":"s","text_hash":"d"},)"
               R"("x":{"name":"x.png","kind":"file","hash":"h","base":"b","theirs":"t","on_server":false,"moved":false,"edited":false,"gone":false}}})");
     auto back = read_saved_json(text);
     ASSERT_TRUE(back.ok()) << back.error();
@@ -52,7 +52,7 @@ TEST(StateRecords, RefusesABadSavedWhole) {
     };
     for (const Case& c : cases) EXPECT_EQ(read_saved_json(c.text).ok(), c.ok) << c.name;
     EXPECT_EQ(read_saved_json(with_node(R"(["a"])")).error(),
-              "invalid length 1, expected struct Local with 15 elements");
+              "invalid length 1, expected struct Local with 16 elements");
     auto later = read_saved_json(
         R"({"seq":1,"nodes":{"n":{"name":"a","kind":"page"},"n":{"name":"b","kind":"page"}}})");
     ASSERT_TRUE(later.ok());
