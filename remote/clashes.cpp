@@ -95,10 +95,13 @@ std::string RemoteState::id_copy_name(const std::string& path, const std::string
 std::optional<std::string> RemoteState::move_beside(const std::string& path, int most, const std::string& id) {
     const std::string folder = name_parts(path).folder;
     std::string copy = copy_name_beside(path, most, id);
-    if (disk.rename(path, folder + copy)) return copy;
-    const std::string by_id = id_copy_name(path, id);
-    if (copy != by_id && !disk.exists(folder + by_id) && disk.rename(path, folder + by_id)) return by_id;
-    return std::nullopt;
+    if (!disk.rename(path, folder + copy)) {
+        const std::string by_id = id_copy_name(path, id);
+        if (copy == by_id || disk.exists(folder + by_id) || !disk.rename(path, folder + by_id)) return std::nullopt;
+        copy = by_id;
+    }
+    mirror_moves.emplace_back(path, folder + copy);
+    return copy;
 }
 
 

@@ -121,6 +121,8 @@ public:
     std::optional<std::chrono::steady_clock::time_point> last_poll;
     // Messages for the user, taken by the window (under the lock).
     std::vector<std::string> notices;
+    // Local copies the sync moved for the server (from, to), taken by the window (under the lock).
+    std::vector<std::pair<std::string, std::string>> mirror_moves;
     // Server nodes this computer can't hold, with the path that tells which (under the lock):
     // what the server lists inside one of them is not held either.
     std::map<std::string, std::string> unheld;

@@ -176,6 +176,10 @@ public:
         std::lock_guard g(state_->lock);
         return std::exchange(state_->notices, {});
     }
+    std::vector<std::pair<std::string, std::string>> take_moves() override {
+        std::lock_guard g(state_->lock);
+        return std::exchange(state_->mirror_moves, {});
+    }
     bool can_write(std::string_view path) const override { return state_->check_can_write(path).ok(); }
     const std::string& server() const override { return state_->remote.server; }
     bool wait_sent(std::chrono::milliseconds most) override { return state_->wait_sent(most); }
@@ -185,8 +189,8 @@ public:
     std::optional<std::string> fetch_failure(std::string_view name) override { return state_->fetch_failure(name); }
     void page_opened(std::string_view path) override { state_->live->page_opened(path); }
     void page_closed(std::string_view path) override { state_->live->page_closed(path); }
-    std::optional<LiveSync> sync_page(std::string_view path, std::optional<std::string> text) override {
-        return state_->live->sync_page(path, std::move(text));
+    std::optional<LiveSync> sync_page(std::string_view path, std::optional<std::string> text, bool as_read) override {
+        return state_->live->sync_page(path, std::move(text), as_read);
     }
     void set_stamp_keys(std::vector<std::string> keys) override {
         std::lock_guard g(state_->lock);

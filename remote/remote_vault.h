@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "crdt/page_doc.h"
@@ -67,6 +68,11 @@ public:
     virtual std::uint64_t page_count() const = 0;
     // The messages for the user queued since the last call (clashes, refusals, role changes).
     virtual std::vector<std::string> take_notices() = 0;
+    // The local copies the sync moved since the last call, for a rename or move made on the
+    // server, a name the server chose or a copy set beside a clash: (from, to) vault paths, in
+    // the order moved. What a moved folder holds went with it and is not listed; a later move
+    // names a path under that folder by its new place.
+    virtual std::vector<std::pair<std::string, std::string>> take_moves() = 0;
     // Whether a note at the path may be changed here.
     virtual bool can_write(std::string_view path) const = 0;
     virtual const std::string& server() const = 0;
@@ -83,8 +89,11 @@ public:
     virtual void page_opened(std::string_view path) = 0;
     virtual void page_closed(std::string_view path) = 0;
     // Each frame for an open note, with its whole text when it was edited since the last call:
-    // others' edits to apply (positions in the note's text) and their carets.
-    virtual std::optional<remote::LiveSync> sync_page(std::string_view path, std::optional<std::string> text) = 0;
+    // others' edits to apply (positions in the note's text) and their carets. `as_read`: the
+    // note joins its page with the text its file held when read or last written, nothing typed
+    // since (remote::LivePages::sync_page).
+    virtual std::optional<remote::LiveSync> sync_page(std::string_view path, std::optional<std::string> text,
+                                                      bool as_read = false) = 0;
     // The front matter keys the application rewrites on every save: such a line is sent whole,
     // and the copies two computers stamped at once are merged into one.
     virtual void set_stamp_keys(std::vector<std::string> keys) = 0;

@@ -150,6 +150,9 @@ void take_worker_results(App& app, double now) {
 }
 
 void follow_remote_vault(App& app, RemoteVaultOps& remote, double now) {
+    // Tabs go with the files the sync moved before anything saves or joins a page under the old
+    // names; a clash's notice, which says more, then takes the status line.
+    follow_remote_moves(app, now);
     // Clashes, refusals and role changes the sync met: a card each, the last on the status line.
     for (std::string& text : remote.take_notices()) {
         set_status(app, text, now);

@@ -16,8 +16,8 @@ void check_disk(App& app, GuiContext& gui, double now);
 // dialog's answers from the server workers.
 void take_worker_results(App& app, double now);
 
-// An open remote vault's notices and role, and its tree and notes again when the server's
-// changes arrived.
+// An open remote vault's moves (the tabs go with the files its sync moved), notices and role,
+// and its tree and notes again when the server's changes arrived.
 void follow_remote_vault(App& app, RemoteVaultOps& remote, double now);
 
 // Whether another writer has moved an encrypted vault's file on, state files that couldn't be

@@ -61,6 +61,9 @@ public:
     std::uint64_t pages = 0;
     std::uint64_t page_count() const override { return pages; }
     std::vector<std::string> take_notices() override { return std::exchange(notices, {}); }
+    // What the sync moved in the mirror: (from, to) vault paths, taken once.
+    std::vector<std::pair<std::string, std::string>> moves;
+    std::vector<std::pair<std::string, std::string>> take_moves() override { return std::exchange(moves, {}); }
     bool can_write(std::string_view path) const override { return writable || path.starts_with("."); }
     const std::string& server() const override { return server_; }
     bool wait_sent(std::chrono::milliseconds most) override {
@@ -87,9 +90,11 @@ public:
     // Live editing: what the next sync of a path hands out; each sync and caret told.
     std::map<std::string, remote::LiveSync> live_next;
     std::vector<std::pair<std::string, std::optional<std::string>>> synced;
+    std::vector<bool> synced_as_read;
     std::vector<std::tuple<std::string, CharIdx, CharIdx>> carets_told;
-    std::optional<remote::LiveSync> sync_page(std::string_view path, std::optional<std::string> text) override {
+    std::optional<remote::LiveSync> sync_page(std::string_view path, std::optional<std::string> text, bool as_read) override {
         synced.emplace_back(std::string(path), std::move(text));
+        synced_as_read.push_back(as_read);
         auto it = live_next.find(std::string(path));
         if (it == live_next.end()) return remote::LiveSync{};
         remote::LiveSync out = std::move(it->second);

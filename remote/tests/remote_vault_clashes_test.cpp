@@ -168,6 +168,11 @@ TEST_F(RemoteVault, MadeHereAndOnTheServerBoth) {
         }
     }
     EXPECT_EQ(notices.size(), 2u);
+    // The window hears where the copies went, so a tab of one follows it.
+    const std::vector<std::pair<std::string, std::string>> moves = (*fs)->as_remote()->take_moves();
+    EXPECT_EQ(std::set(moves.begin(), moves.end()), (std::set<std::pair<std::string, std::string>>{
+                                                        {"Diff.md", "Diff (this computer).md"},
+                                                        {"photo.png", "photo (this computer 2).png"}}));
     EXPECT_EQ(on_server["Ideas"], 1);
     EXPECT_EQ(on_server["a.md"], 1);
     EXPECT_EQ(read(mirror / "Ideas" / "a.md"), "in a folder made on both");

@@ -229,6 +229,10 @@ TEST_F(RemoteVault, AFolderRenamedElsewhereMovesWithWhatItHolds) {
     EXPECT_TRUE(wait_until([&] { return read(mirror / "New" / "a-note.md") == "a-note"; }));
     EXPECT_EQ(read(mirror / "New" / "b-note.md"), "b-note");
     EXPECT_FALSE(std::filesystem::exists(mirror / "Old"));
+    // The window hears of the one move, once: what the folder holds went with it.
+    using Moves = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(ops.take_moves(), (Moves{{"Old", "New"}}));
+    EXPECT_EQ(ops.take_moves(), Moves{});
     EXPECT_TRUE(ops.wait_sent(8s));
     fs->reset();
     // Opened again, nothing of the old name is found and sent as new.
@@ -422,6 +426,9 @@ TEST_F(RemoteVault, TakesTheNameTheServerGave) {
         return !told.empty();
     }));
     EXPECT_EQ(told, std::vector<std::string>{"“Idea.md” is now “Idea 2.md”: the server had something by that name already."});
+    // The window's tab of the note follows it.
+    using Moves = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(ops.take_moves(), (Moves{{"Idea.md", "Idea 2.md"}}));
     EXPECT_TRUE(ops.wait_sent(8s));
     EXPECT_TRUE(wait_until([&] { return read(mirror / "Idea 2.md") == "ann's" && read(mirror / "Idea.md") == "bob's"; }))
         << read(mirror / "Idea.md").value_or("(none)") << " / " << read(mirror / "Idea 2.md").value_or("(none)");

@@ -20,6 +20,7 @@
 #include "core/vault/text_file.h"
 #include "core/vault/vault_index.h"
 #include "fs/vault_path.h"
+#include "remote/remote_vault.h"
 #include "shared/utf8.h"
 #include "ui/kit/theme/color_words.h"
 
@@ -101,10 +102,14 @@ void files_of_kind(const std::vector<VaultTreeNode>& nodes, bool drawing, std::v
     }
 }
 
-void tell_moved(App& app, const std::string& name, const std::filesystem::path& to, double now) {
+// Who moved a file from under its tab.
+enum class MovedBy : std::uint8_t { another_program, server };
+
+void tell_moved(App& app, const std::string& name, const std::filesystem::path& to, MovedBy by, double now) {
     const std::optional<std::string> inside = path_in_vault(app, to);
     const std::string place = inside ? *inside : lossy_utf8(to.string());
-    set_status(app, "“" + name + "” was moved to " + place + " by another program, and its tab went with it", now);
+    const char* who = by == MovedBy::server ? " on the server" : " by another program";
+    set_status(app, "“" + name + "” was moved to " + place + who + ", and its tab went with it", now);
 }
 
 // When the file went with its folder (renamed or moved, the old one gone from the tree), the tree
@@ -119,7 +124,8 @@ void follow_folder_in_tree(App& app, const std::filesystem::path& from, const st
 
 // The tab takes the file's new place, and what named the old one follows: its History and kept
 // undo, the index and search entries, the recent notes, the session, and plugins hear of it.
-void follow_moved_file(App& app, OpenNote& note, const std::filesystem::path& to, double now) {
+void follow_moved_file(App& app, OpenNote& note, const std::filesystem::path& to, double now,
+                       MovedBy by = MovedBy::another_program) {
     const std::filesystem::path from = std::exchange(note.path, to);
     note.title = file_stem_text(to);
     note.gone_told = false;
@@ -142,17 +148,30 @@ void follow_moved_file(App& app, OpenNote& note, const std::filesystem::path& to
     emit_event(app, app_events::NoteRenamed{from.string(), to.string()});
     follow_folder_in_tree(app, from, to);
     save_workspace(app);
-    tell_moved(app, note.title, to, now);
+    tell_moved(app, note.title, to, by, now);
 }
 
 // A board or drawing keeps no History, undo, index or search entry, and is in no recent list:
 // its tab and the session follow.
-void follow_moved_file(App& app, OpenBoard& record, const std::filesystem::path& to, double now) {
+void follow_moved_file(App& app, OpenBoard& record, const std::filesystem::path& to, double now,
+                       MovedBy by = MovedBy::another_program) {
     follow_folder_in_tree(app, std::exchange(record.path, to), to);
     record.gone_told = false;
     record.gone_looked_up.reset();
     save_workspace(app);
-    tell_moved(app, file_stem_text(to), to, now);
+    tell_moved(app, file_stem_text(to), to, by, now);
+}
+
+// Where moving `from` to `to` (vault paths) put the file at `path`: the same place under a moved
+// folder. None when the move didn't take it.
+std::optional<std::filesystem::path> moved_along(const App& app, const std::filesystem::path& path,
+                                                 const std::string& from, const std::string& to) {
+    const std::optional<std::string> inside = path_in_vault(app, path);
+    if (!inside) return std::nullopt;
+    if (*inside == from) return vault_abs_path(app, to);
+    if (inside->size() > from.size() && inside->starts_with(from) && (*inside)[from.size()] == '/')
+        return vault_abs_path(app, to + inside->substr(from.size()));
+    return std::nullopt;
 }
 
 // A tab whose file went from its path follows it once `candidates` (made at `seen`, the count of
@@ -260,7 +279,30 @@ void reload_boards(App& app, std::vector<Record>& list, std::vector<std::string>
 
 }  // namespace
 
+void follow_remote_moves(App& app, double now) {
+    RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr;
+    if (!remote) return;
+    for (const auto& [from, to] : remote->take_moves()) {
+        const std::optional<std::filesystem::path> from_path = vault_abs_path(app, from);
+        const std::optional<std::filesystem::path> to_path = vault_abs_path(app, to);
+        bool carried = false;  // a tab went with a moved folder
+        const auto follow = [&](auto& record) {
+            const std::optional<std::filesystem::path> at = moved_along(app, record.path, from, to);
+            if (!at) return;
+            carried = carried || *at != to_path;
+            follow_moved_file(app, record, *at, now, MovedBy::server);
+        };
+        for (OpenNote& note : app.notes) follow(note);
+        for (OpenBoard& board : app.boards) follow(board);
+        for (OpenDrawing& drawing : app.drawings) follow(drawing);
+        // The tree still shows the old folder until a scan: it shows the new one open or closed
+        // as the old one was.
+        if (carried && from_path && to_path) app.sidebar_moves.emplace_back(*from_path, *to_path);
+    }
+}
+
 bool note_file_gone(App& app, OpenNote& note, double now) {
+    follow_remote_moves(app, now);
     if (!note.file_stamp || app.writes_in_flight.contains(note.path) || modified_time(app, note.path)) return false;
     if (follow_if_moved(app, note, now)) return false;
     if (!file_gone(app, note.path)) return false;
@@ -269,6 +311,7 @@ bool note_file_gone(App& app, OpenNote& note, double now) {
 }
 
 bool board_file_gone(App& app, OpenBoard& record, bool drawing, double now) {
+    follow_remote_moves(app, now);
     if (!record.file_stamp || modified_time(app, record.path)) return false;
     if (follow_if_moved(app, record, drawing, now)) return false;
     if (!file_gone(app, record.path)) return false;

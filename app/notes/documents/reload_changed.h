@@ -20,7 +20,13 @@ void reload_changed_documents(App& app, bool force, double now);
 // told once that it is gone.
 bool note_file_gone(App& app, OpenNote& note, double now);
 // The same for a board or drawing tab (an OpenDrawing when `drawing`): it follows the one file of
-// its kind in the vault's tree, open in no tab, with that stamp and those bytes.
+// its kind in the vault's tree, open in no tab, with that stamp and those bytes. Both first take
+// the moves of an open remote vault's sync, so a save never writes a place the sync moved away.
 bool board_file_gone(App& app, OpenBoard& record, bool drawing, double now);
+
+// The note, board and drawing tabs whose files an open remote vault's sync moved (a rename or
+// move made on the server, or a copy set beside a clash) follow them at once: the sync knows it
+// is the same page or file, so no scan has to find it, and the tab's page stays its own.
+void follow_remote_moves(App& app, double now);
 
 }  // namespace tavrik

@@ -21,6 +21,7 @@
 #include "core/vault/trash.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/tests/app_test_util.h"
+#include "app/tests/fake_remote_vault.h"
 #include "fs/disk_fs.h"
 #include "fs/mem_fs.h"
 #include "ui/views/property_types/property_spec.h"
@@ -467,6 +468,77 @@ TEST(ReloadChanged, AnOpenBoardOrDrawingMovedByAnotherProgramIsFollowed) {
         // The file's new place opens its tab.
         open_document(v.app, new_path, true, {}, v.clock);
         EXPECT_EQ(v.app.boards.size() + v.app.drawings.size(), 1u);
+    }
+}
+
+// A remote vault's sync moved files from under open tabs with edits in them: a note renamed on
+// the server, and a folder moved there with a note, a board and a drawing in it. Every tab the
+// moves take follows at once, before any scan shows where they went, whether the frame, a note's
+// save or the boards' autosave takes the moves first; the edits are saved at the new places and
+// the old ones are never made again. A tab in a folder whose name only begins like the moved
+// one's stays.
+TEST(ReloadChanged, TabsFollowTheFilesARemoteVaultsSyncMoved) {
+    enum class First { frame, note_save, board_autosave };
+    const std::pair<const char*, First> cases[] = {
+        {"the frame takes the moves", First::frame},
+        {"a note's save takes them", First::note_save},
+        {"the boards' autosave takes them", First::board_autosave},
+    };
+    for (const auto& [name, first] : cases) {
+        SCOPED_TRACE(name);
+        ReloadVault v;
+        auto remote = std::make_shared<testing_app::FakeRemoteVault>(v.root);
+        v.app.fs = remote;
+        TextBoard& board = v.open_board("Trips/Map.canvas", "cards");
+        TextBoard& drawing = v.open_board("Trips/Sketch.excalidraw", "lines");
+        v.open("Plan.md", "# Plan\nOne.");
+        v.open("Trips/Lisbon.md", "# Lisbon\n");
+        v.open("Trips 2/Porto.md", "# Porto\n");
+        for (std::size_t i : {0u, 1u}) {
+            Document& doc = v.app.notes[i].editor.doc;
+            doc.set_selection(Selection::caret(doc.len_chars()));
+            doc.insert_text(" Typed here.");
+        }
+        board.text = "cards and mine";
+        board.edit();
+        drawing.text = "lines and mine";
+        drawing.edit();
+
+        std::filesystem::rename(v.root / "Plan.md", v.root / "Plan renamed.md");
+        std::filesystem::rename(v.root / "Trips", v.root / "Journeys");
+        remote->moves = {{"Plan.md", "Plan renamed.md"}, {"Trips", "Journeys"}};
+        switch (first) {
+            case First::frame: follow_remote_moves(v.app, v.clock); break;
+            case First::note_save: ASSERT_EQ(save_document(v.app, 0, false, v.clock), std::nullopt); break;
+            case First::board_autosave:
+                (void)autosave_boards_and_drawings(v.app, v.clock);
+                (void)autosave_boards_and_drawings(v.app, v.clock + 60.0);
+                break;
+        }
+        EXPECT_TRUE(remote->moves.empty());
+        const std::vector<std::filesystem::path> note_paths = {v.root / "Plan renamed.md", v.root / "Journeys/Lisbon.md",
+                                                               v.root / "Trips 2/Porto.md"};
+        for (std::size_t i = 0; i < note_paths.size(); ++i) EXPECT_EQ(v.app.notes[i].path, note_paths[i]) << i;
+        EXPECT_EQ(v.app.notes[0].title, "Plan renamed");
+        EXPECT_EQ(v.text(v.app.notes[0]), "# Plan\nOne. Typed here.");
+        EXPECT_EQ(v.app.boards.at(0).path, v.root / "Journeys/Map.canvas");
+        EXPECT_EQ(v.app.drawings.at(0).path, v.root / "Journeys/Sketch.excalidraw");
+        EXPECT_EQ(v.app.sidebar_moves, (std::vector<std::pair<std::filesystem::path, std::filesystem::path>>{
+                                           {v.root / "Trips", v.root / "Journeys"}}))
+            << "the tree, which shows the old folder until a scan, shows the new one as the old one was";
+        EXPECT_EQ(v.app.status.text,
+                  "“Sketch” was moved to Journeys/Sketch.excalidraw on the server, and its tab went with it");
+
+        for (std::size_t i : {0u, 1u}) ASSERT_EQ(save_document(v.app, i, true, v.clock), std::nullopt);
+        ASSERT_EQ(save_board(v.app, 0, v.clock), std::nullopt);
+        ASSERT_EQ(save_drawing(v.app, 0, v.clock), std::nullopt);
+        EXPECT_EQ(read_file(v.root / "Plan renamed.md"), v.text(v.app.notes[0]));
+        EXPECT_EQ(read_file(v.root / "Journeys/Lisbon.md"), v.text(v.app.notes[1]));
+        EXPECT_EQ(read_file(v.root / "Journeys/Map.canvas"), "cards and mine");
+        EXPECT_EQ(read_file(v.root / "Journeys/Sketch.excalidraw"), "lines and mine");
+        EXPECT_FALSE(std::filesystem::exists(v.root / "Plan.md"));
+        EXPECT_FALSE(std::filesystem::exists(v.root / "Trips"));
+        EXPECT_EQ(read_file(v.root / "Trips 2/Porto.md"), "# Porto\n");
     }
 }
 
