@@ -24,7 +24,7 @@ namespace {
 constexpr char kNsSeparator = '\x01';
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-struct Reader {
+struct MotionReader {
     XML_Parser parser = nullptr;
     SvgDocument* doc = nullptr;
     std::vector<std::size_t> open;  // elements whose end tag is still to come
@@ -43,7 +43,7 @@ void split_name(const char* name, std::string& ns, std::string& local) {
 }
 
 void on_start(void* data, const char* name, const char** atts) {
-    auto* r = static_cast<Reader*>(data);
+    auto* r = static_cast<MotionReader*>(data);
     SvgElement e;
     split_name(name, e.ns, e.local);
     for (const char** a = atts; a[0] != nullptr; a += 2) {
@@ -62,7 +62,7 @@ void on_start(void* data, const char* name, const char** atts) {
 }
 
 void on_end(void* data, const char*) {
-    auto* r = static_cast<Reader*>(data);
+    auto* r = static_cast<MotionReader*>(data);
     if (r->open.empty()) return;
     SvgElement& e = r->doc->elements[r->open.back()];
     r->open.pop_back();
@@ -73,7 +73,7 @@ void on_end(void* data, const char*) {
 
 // A document type declaration could declare entities that expand without bound: stop there.
 void on_doctype(void* data, const char*, const char*, const char*, int) {
-    XML_StopParser(static_cast<Reader*>(data)->parser, XML_FALSE);
+    XML_StopParser(static_cast<MotionReader*>(data)->parser, XML_FALSE);
 }
 
 bool ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -206,7 +206,7 @@ std::optional<SvgDocument> parse_svg_document(std::string_view text) {
     if (text.size() > kLargestAnimatedSvg) return std::nullopt;
     SvgDocument doc;
     doc.text = text;
-    Reader reader;
+    MotionReader reader;
     reader.doc = &doc;
     reader.parser = XML_ParserCreateNS(nullptr, kNsSeparator);
     if (!reader.parser) return std::nullopt;
