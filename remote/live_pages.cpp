@@ -61,6 +61,16 @@ std::optional<PlacedCaret> place_caret(const crdt::PageDoc& doc, const std::stri
     return PlacedCaret{device, caret.name, caret.color, caret.device_name, caret.received, anchor, *head, caret.mine};
 }
 
+// Whether an editor joining with its file's text as it read it takes the document's text. The
+// file was written from the document since (the two agree, the editor's text is older): the
+// sync took in whatever the file held before it wrote it, so the editor's text holds nothing
+// the document lacks, and written over it, it would delete what came meanwhile. A file that
+// differs from its document holds an edit not taken in yet, which the editor's text carries.
+bool takes_document_text(LiveHost& host, std::string_view path, const crdt::PageDoc& doc, const std::string& text) {
+    const std::string held = crdt::page_text(doc);
+    return held != text && host.read_local(path) == held;
+}
+
 class Live final : public LivePages, public std::enable_shared_from_this<Live> {
 public:
     Live(std::weak_ptr<LiveHost> host, LiveTimings timings) : host_(std::move(host)), timings_(std::move(timings)) {}
@@ -117,7 +127,7 @@ public:
 
     bool holds_text(const std::string& page) override { return pages_.count(page) > 0; }
 
-    std::optional<LiveSync> sync_page(std::string_view path, std::optional<std::string> text) override {
+    std::optional<LiveSync> sync_page(std::string_view path, std::optional<std::string> text, bool as_read) override {
         std::shared_ptr<LiveHost> host = host_.lock();
         if (!host) return std::nullopt;
         std::lock_guard g(host->state_lock());
@@ -128,6 +138,7 @@ public:
         auto [it, made] = pages_.try_emplace(*page);
         LivePage& live = it->second;
         if (made) live.last_text = text ? *text : crdt::page_text(doc);
+        const bool takes_doc = false;
         if (text) live.last_text = std::move(*text);
         LiveSync out;
         // A change made here goes out live, or to the send thread when not in the room.
@@ -141,16 +152,16 @@ public:
             }
         };
         if (text || !live.incoming.empty()) {
-            if (write_page_text(doc, live.last_text, host->stamps(), timings_.diff_deadline)) send_change();
+            if (!takes_doc && write_page_text(doc, live.last_text, host->stamps(), timings_.diff_deadline)) send_change();
             std::vector<Bytes> updates = std::exchange(live.incoming, {});
-            if (!updates.empty()) {
-                for (const Bytes& u : updates) (void)crdt::import_update(doc, u);
-                if (drop_merged_stamps(doc, host->stamps())) send_change();
+            for (const Bytes& u : updates) (void)crdt::import_update(doc, u);
+            if (!updates.empty() && drop_merged_stamps(doc, host->stamps())) send_change();
+            if (takes_doc || !updates.empty()) {
                 std::string now = crdt::page_text(doc);
                 if (now != live.last_text) {
                     out.changes = live_text_changes(live.last_text, now, host->now() + timings_.diff_deadline);
                     live.last_text = std::move(now);
-                    host->docs_changed();
+                    if (!updates.empty()) host->docs_changed();
                 }
             }
         }

@@ -104,8 +104,12 @@ public:
     // Whether the page open live takes the pulled update itself (the pull leaves the file).
     virtual bool take_pulled(const std::string& page, std::span<const std::uint8_t> update) = 0;
     // With the editor's whole text when it changed since the last call: the edits others made
-    // meanwhile and their carets; none for a path that isn't a page open here.
-    virtual std::optional<LiveSync> sync_page(std::string_view path, std::optional<std::string> text) = 0;
+    // meanwhile and their carets; none for a path that isn't a page open here. `as_read`: the
+    // editor joins the page with its file's text as it read or last wrote it, nothing typed
+    // since; when the file has since been written from the document (others' edits came down
+    // meanwhile), the editor takes the document's text instead of writing its older one over it.
+    virtual std::optional<LiveSync> sync_page(std::string_view path, std::optional<std::string> text,
+                                              bool as_read = false) = 0;
     virtual void set_caret(std::string_view path, CharIdx anchor, CharIdx head) = 0;
     // Locked: the page's edits go over the live socket, not to the send thread.
     virtual bool in_room(const std::string& page) = 0;

@@ -93,7 +93,10 @@ void sync_live_notes(App& app, RemoteVaultOps& remote, double now) {
         if (!inside) continue;
         std::optional<std::string> text;
         if (note.live_synced != note.edit_version()) text = note.editor.doc.rope().to_string();
-        std::optional<remote::LiveSync> got = remote.sync_page(*inside, std::move(text));
+        // Joining with nothing typed since its file was read or written: the page's document may
+        // have moved on since, and the editor's older text is no edit of its own.
+        const bool as_read = !note.live_synced && !note.unsaved() && !app.writes_in_flight.contains(note.path);
+        std::optional<remote::LiveSync> got = remote.sync_page(*inside, std::move(text), as_read);
         if (!got) continue;
         if (!got->changes.empty()) take_others_edits(app, note, *inside, got->changes);
         write_owed_mirror(app, note, *inside);

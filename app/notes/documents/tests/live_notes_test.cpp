@@ -1,12 +1,17 @@
-// Other people's carets on a page edited live, as the editor is handed them, and their edits
-// written to the note's mirror.
+// Other people's carets on a page edited live, as the editor is handed them, their edits
+// written to the note's mirror, and a tab joining a page whose document moved on after the tab
+// read its file.
 #include "app/notes/documents/live_notes.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/tests/fake_remote_vault.h"
+#include "remote/tests/remote_vault_fixture.h"
 
 namespace tavrik {
 namespace {
@@ -74,6 +79,168 @@ TEST(LiveNotes, OthersEditsReachTheMirrorBehindItsByteOrderMark) {
     const std::string written = testing_app::read_file(v.root / "a.md");
     EXPECT_EQ(written, "\xEF\xBB\xBF# A b\n");
     EXPECT_EQ(v.app.notes[0].file_digest, blake3(written));
+}
+
+// A tab says its text is as read only as it joins its page, and only with nothing typed since.
+TEST(LiveNotes, ATabJoinsAsReadOnlyWithNothingTypedSinceItsRead) {
+    struct Case {
+        const char* name;
+        bool typed_before_joining;
+        std::vector<bool> as_read;  // of each hand-over: the join, a frame after typing
+    };
+    const Case cases[] = {
+        {"nothing typed before joining", false, {true, false}},
+        {"typed before joining", true, {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_app::TempVault v("tavrik-live");
+        auto remote = std::make_shared<testing_app::FakeRemoteVault>(v.root);
+        v.app.fs = remote;
+        v.note("a.md", "# A\n");
+        open_document(v.app, v.root / "a.md", true, {}, 0);
+        ASSERT_EQ(v.app.notes.size(), 1u);
+        Document& doc = v.app.notes[0].editor.doc;
+        if (c.typed_before_joining) doc.insert_text("x");
+        sync_live_notes(v.app, *remote, 0);
+        sync_live_notes(v.app, *remote, 1);  // nothing changed: no text, nothing as read
+        doc.insert_text("y");
+        sync_live_notes(v.app, *remote, 2);
+        ASSERT_EQ(remote->synced.size(), 3u);
+        EXPECT_TRUE(remote->synced[0].second && remote->synced[2].second);
+        EXPECT_FALSE(remote->synced[1].second);
+        EXPECT_EQ(remote->synced_as_read, (std::vector<bool>{c.as_read[0], false, c.as_read[1]}));
+    }
+}
+
+// A remote vault kept by the loopback server, and a window's record whose tab reads a page's
+// mirror file while the server can't be reached, so the tab's text is older than what the sync
+// brings once the server is back.
+class LiveNotesReopened : public remote::testing::RemoteVault {
+protected:
+    const std::string start = "# Both\nStart.";
+    remote::testing::VaultServer server;
+    std::shared_ptr<remote::Client> client;
+    std::filesystem::path desc;
+    std::shared_ptr<Fs> fs;
+    double clock = 1.0;
+
+    void SetUp() override {
+        TAVRIK_START_VAULT_SERVER(server);
+        client = signed_in(server);
+        desc = descriptor(server);
+        open();
+    }
+    void open() {
+        remote::RemoteTimings t{.long_poll = std::chrono::seconds(1), .poll_floor = std::chrono::milliseconds(100),
+                                .first_backoff = std::chrono::milliseconds(100),
+                                .longest_backoff = std::chrono::milliseconds(400)};
+        auto opened = remote::open_remote(desc, client, t);
+        ASSERT_TRUE(opened.ok()) << opened.error();
+        fs = *opened;
+        ops().set_remote_waker(remote::testing::Waiter::waker(waiter));
+    }
+    RemoteVaultOps& ops() { return *fs->as_remote(); }
+    std::filesystem::path file(const std::string& name) { return desc.parent_path() / "vault" / name; }
+    // A page that came down with the start text: its id.
+    std::string page_here(const std::string& name) {
+        const std::string id = server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", name}, {"kind", "page"},
+                                            {"text", start}, {"as", "bob"}})["id"];
+        EXPECT_TRUE(wait_until([&] { return read(file(name)) == start; }));
+        return id;
+    }
+    std::string server_text(const std::string& page) {
+        return server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", page}})["text"].get<std::string>();
+    }
+    bool joined(const std::string& page) {
+        for (const auto& e : server.log())
+            if (e["method"] == "LIVE-UP" && e["path"] == "join" && e["page"] == page) return true;
+        return false;
+    }
+    // The vault opened again while the server is away, and a tab of the note read from its file.
+    void reopen_with_tab(testing_app::TempVault& v, const std::string& name) {
+        server.must({{"cmd", "down"}});
+        open();
+        v.app.vault_path = desc;
+        v.app.fs = fs;
+        open_document(v.app, desc / name, true, {}, clock);
+        ASSERT_EQ(v.app.notes.size(), 1u);
+    }
+};
+
+// Closed here, the page changed on the server. Opened again, the tab reads the file before the
+// sync brings the change, which merges it into the page's document (with what was typed here
+// out of reach before the close) and writes the file from it. Joining, the tab takes that text:
+// the words typed there are never deleted from the server and typed again, and those typed here
+// still arrive.
+TEST_F(LiveNotesReopened, ATabThatReadItsFileBeforeTheMergeTakesTheDocumentsText) {
+    const std::string there = start + " W1 after the close.";
+    struct Case {
+        const char* name;
+        std::optional<std::string> unsent;  // typed here while the server was away, then saved
+    };
+    for (const Case& c : {Case{"Typed there.md", {}}, Case{"Typed here too.md", " W2 unsent."}}) {
+        SCOPED_TRACE(c.name);
+        if (!fs) open();
+        const std::string page = page_here(c.name);
+        std::string read_here = start;
+        if (c.unsent) {
+            server.must({{"cmd", "down"}});
+            ops().page_opened(c.name);
+            read_here += *c.unsent;
+            ASSERT_TRUE(ops().sync_page(c.name, read_here));
+            ASSERT_TRUE(fs->write(c.name, read_here).ok());
+            ops().page_closed(c.name);
+        }
+        fs.reset();
+        if (c.unsent) server.must({{"cmd", "up"}});
+        server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", page}, {"name", c.name}, {"kind", "page"},
+                     {"text", there}, {"as", "bob"}});
+
+        testing_app::TempVault v("tavrik-live-reopened");
+        reopen_with_tab(v, c.name);
+        const OpenNote& note = v.app.notes[0];
+        ASSERT_EQ(note.editor.doc.rope().to_string(), read_here);
+        server.must({{"cmd", "up"}});
+        ASSERT_TRUE(wait_until([&] { return read(file(c.name)).value_or("").find("W1 after") != std::string::npos; }));
+        const std::string merged = *read(file(c.name));
+        if (c.unsent) EXPECT_NE(merged.find(*c.unsent), std::string::npos) << merged;
+
+        std::vector<std::string> seen{server_text(page)};
+        EXPECT_TRUE(wait_until([&] {
+            sync_live_notes(v.app, ops(), clock += 0.1);
+            if (std::string now = server_text(page); now != seen.back()) seen.push_back(std::move(now));
+            return joined(page) && ops().wait_sent(std::chrono::milliseconds(0)) && seen.back() == merged &&
+                   note.editor.doc.rope().to_string() == merged;
+        })) << seen.back() << " / " << note.editor.doc.rope().to_string();
+        for (const std::string& s : seen) EXPECT_NE(s.find("W1 after the close."), std::string::npos) << s;
+        EXPECT_EQ(seen.size(), c.unsent ? 2u : 1u) << "the server changed only by the typing kept here";
+        EXPECT_FALSE(note.unsaved());
+        EXPECT_EQ(read(file(c.name)), merged);
+        fs.reset();
+        v.app.fs.reset();
+    }
+}
+
+// A file edited while the vault was closed holds an edit its page's document hasn't taken in
+// yet: the tab that read it joins with it, and the edit reaches the server.
+TEST_F(LiveNotesReopened, AFileEditedWhileClosedReachesTheServerThroughItsTab) {
+    const std::string page = page_here("Both.md");
+    const std::string edited = "# Both\nEdited while closed.";
+    fs.reset();
+    std::ofstream(file("Both.md"), std::ios::binary | std::ios::trunc) << edited;
+    testing_app::TempVault v("tavrik-live-reopened");
+    reopen_with_tab(v, "Both.md");
+    const OpenNote& note = v.app.notes[0];
+    sync_live_notes(v.app, ops(), clock += 0.1);
+    EXPECT_EQ(note.editor.doc.rope().to_string(), edited);
+    server.must({{"cmd", "up"}});
+    EXPECT_TRUE(wait_until([&] {
+        sync_live_notes(v.app, ops(), clock += 0.1);
+        return ops().wait_sent(std::chrono::milliseconds(0)) && server_text(page) == edited;
+    })) << server_text(page);
+    EXPECT_EQ(note.editor.doc.rope().to_string(), edited);
+    EXPECT_EQ(read(file("Both.md")), edited);
 }
 
 }  // namespace
