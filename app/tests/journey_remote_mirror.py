@@ -2,7 +2,9 @@
 """Two windows on one remote vault, each its own computer, both with one note open: round after
 round the first types, then the second, each a moment after the other. After every round the
 second window's mirror file holds the server's text within the autosave delay (and a moment for
-the saves to travel), and in the end the server, both mirrors and one front matter agree.
+the saves to travel), and in the end the server, both mirrors and one front matter agree. Then
+another program deletes the second window's copy of the vault: the window fetches it again,
+keeps what its tab holds, and a page made on the server after that still arrives.
 
     journey_remote_mirror.py TAVRIK PNG_OUT
 
@@ -12,6 +14,7 @@ CI=true, where that fails.
 
 import os
 import pathlib
+import shutil
 import sys
 import time
 
@@ -81,6 +84,19 @@ def main():
                 text = server_text()
                 journey.check(text.startswith("---\n") and text.count("---\n") == 2 and text.count("updated:") == 1,
                               f"the page's front matter isn't one stamp: {text}")
+                copy = mirrors[1].parent
+                w2.type_text(" Kept.", 0.01)
+                journey.check(wd.wait_for(lambda: "Kept." in server_text(), 10), "the last typing never reached the server")
+                shutil.rmtree(copy)
+                journey.check(wd.wait_for(lambda: "Kept." in (wd.read_text(str(mirrors[1])) or ""), wd.scaled(20)),
+                              f"the deleted copy never came back with the note: {wd.read_text(str(mirrors[1]))!r}")
+                server.call(cmd="put", vault="v1", name="After.md", kind="page", text="made after", **{"as": "bob"})
+                journey.check(wd.wait_for(lambda: wd.read_text(str(copy / "After.md")) == "made after", wd.scaled(20)),
+                              "a page made on the server after the copy was deleted never arrived")
+                journey.check(wd.wait_for(lambda: wd.read_text(str(mirrors[1])) == server_text(), 10),
+                              f"the copy fetched again differs from the server: {wd.read_text(str(mirrors[1]))!r} / "
+                              f"{server_text()!r}")
+                journey.check("copy on this computer is gone" in w2.log_text(), "the window never said its copy was gone")
                 w2.screenshot(png_out)
                 journey.check(w2.close() in (0, None), f"the second window did not quit cleanly: {w2.stderr_text()[-2000:]}")
             journey.check(w1.close() in (0, None), f"the first window did not quit cleanly: {w1.stderr_text()[-2000:]}")

@@ -7,6 +7,8 @@
 
 #include "app/process/logging/log.h"
 #include "app/process/record/app.h"
+#include "app/process/vault/switch_vault.h"
+#include "app/process/vault/vault_notice.h"
 #include "core/vault/state_writer.h"
 #include "core/vault/vault_tree.h"
 #include "fs/fs.h"
@@ -118,6 +120,37 @@ bool check_vault_folder(App& app, double now, bool at_once) {
     notice.actions.push_back({"Find the folder", notice_action::FindGoneVault{}});
     notice.actions.push_back({"Save them elsewhere", notice_action::SaveNotesElsewhere{}});
     state.gone_notice = post_notice(app.notices.sender, std::move(notice));
+    return true;
+}
+
+bool check_remote_copy(App& app, double now) {
+    VaultState& state = app.vault_state;
+    if (!app.vault_path || !app.fs || !app.fs->as_remote()) return false;
+    if (state.last_folder_check >= 0.0 && now - state.last_folder_check < kVaultFolderCheckEvery) return false;
+    state.last_folder_check = now;
+    const std::optional<WatchSpec> spec = app.fs->watch_spec();
+    if (!spec || spec->file) return false;
+    struct stat st{};
+    if (::stat(spec->folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        state.refetched_copy.reset();
+        return false;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) return false;
+    if (state.refetched_copy == *app.vault_path) return false;
+    state.refetched_copy = *app.vault_path;
+    const std::string name = vault::lossy_utf8(app.vault_path->stem().native());
+    log_at(LogLevel::Warn, kAppLogTarget,
+           "The remote vault's copy on this computer is gone: " + vault::lossy_utf8(spec->folder.native()));
+    post_warning(app, "This vault's copy was deleted",
+                 "Another program deleted the folder that holds this computer's copy of " + quoted(name) +
+                     ". tavrik opened the vault again, to fetch its notes from the server; what wasn't sent yet "
+                     "went with the folder.",
+                 now);
+    // Made again first, so the open tabs' texts are saved into it before the vault opens: the
+    // opening takes them as what this computer holds, and fetches the rest.
+    std::error_code made;
+    std::filesystem::create_directories(spec->folder, made);
+    switch_vault(app, *app.vault_path, now);
     return true;
 }
 

@@ -35,6 +35,11 @@ std::shared_ptr<Fs> refusing_writes(std::shared_ptr<Fs> inner, std::string reaso
 // kVaultFolderCheckEvery seconds unless `at_once`. True when the folder is gone.
 bool check_vault_folder(App& app, double now, bool at_once = false);
 
+// A look at a remote vault's copy on this computer, as often as at a folder vault's folder.
+// When another program deleted it, the vault is opened again, which fetches it from the
+// server (once; a copy that can't be made again stays told). True when it was opened again.
+bool check_remote_copy(App& app, double now);
+
 // Whether the open vault's folder is gone.
 bool vault_folder_gone(const App& app);
 

@@ -120,6 +120,9 @@ struct VaultState {
     // The vault's folder, once it was found gone (told once); its notes stay in their tabs.
     std::optional<std::filesystem::path> gone_folder;
     std::optional<std::uint64_t> gone_notice;  // the notice that says so, while it offers its choices
+    // A remote vault whose copy on this computer was found gone and opened again to fetch it;
+    // kept across that opening, so a copy that can't be made again is fetched only once.
+    std::optional<std::filesystem::path> refetched_copy;
 };
 
 }  // namespace tavrik
