@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,12 +51,7 @@ struct HandoverWait : AppFixture {
         }
         return 0;
     }
-    std::string on_disk() const {
-        std::ifstream file(welcome, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    std::string on_disk() const { return testing_app::read_file(welcome); }
 };
 
 TEST_F(HandoverWait, KeysTypedBeforeAVaultSwitchFromOutsideAreSavedInTheirNote) {
