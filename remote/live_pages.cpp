@@ -138,7 +138,7 @@ public:
         auto [it, made] = pages_.try_emplace(*page);
         LivePage& live = it->second;
         if (made) live.last_text = text ? *text : crdt::page_text(doc);
-        const bool takes_doc = false;
+        const bool takes_doc = text && as_read && takes_document_text(*host, path, doc, *text);
         if (text) live.last_text = std::move(*text);
         LiveSync out;
         // A change made here goes out live, or to the send thread when not in the room.
