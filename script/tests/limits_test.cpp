@@ -23,11 +23,18 @@ RunOutcome run(const std::string& body_and_items, std::uint64_t budget, std::uin
     return run_script_text(body_and_items, "hostile.rn", "/nonexistent-script-folder", o);
 }
 
-// Runs fn on a thread with a 512 KiB stack, as small as a careless host might give.
+// Runs fn on a thread with a 512 KiB stack, as small as a careless host might give. The
+// address sanitizer's frames take about twice an uninstrumented build's, and more again when
+// optimized: there it is 1 MiB.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kSmallStack = 1024 * 1024;
+#else
+constexpr std::size_t kSmallStack = 512 * 1024;
+#endif
 void on_small_stack(std::function<void()> fn) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 512 * 1024);
+    pthread_attr_setstacksize(&attr, kSmallStack);
     pthread_t t;
     auto body = [](void* p) -> void* {
         (*static_cast<std::function<void()>*>(p))();
