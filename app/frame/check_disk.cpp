@@ -83,11 +83,13 @@ void take_state_write_failures_of(App& app, double now) {
         if (app.vault_path)
             if (std::optional<std::filesystem::path> inside = vault::strip_root(failure.path, *app.vault_path))
                 name = vault::lossy_utf8(inside->generic_string());
-        // A kept undo file is written again with every save of its note, besides the retries.
+        // A kept undo file is written again by every save of its note, also by the autosave's
+        // retries of a failed one (seconds apart), besides the minute's retries; those go on
+        // after the note is closed, until the vault is.
         const bool undo_file = name.starts_with(".tavrik/undo/");
         post_warning(app, "Couldn't write " + name,
-                     failure.message + (undo_file ? ". tavrik tries again each time the note is saved, and every "
-                                                    "minute while it stays open."
+                     failure.message + (undo_file ? ". tavrik tries again each time it saves the note or tries to, "
+                                                    "and every minute while the vault is open."
                                                   : ". tavrik tries again every minute while it stays open."),
                      now);
         state.state_retry_at = now + kStateRetryEvery;

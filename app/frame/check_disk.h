@@ -34,7 +34,7 @@ void note_vault_moved_on(App& app, double now);
 
 // The state files the writer couldn't write: each failure is told once as a warning, and the
 // kept writes are queued again every minute until none is left (a kept undo file is also
-// written again by every save of its note, and the warning says so).
+// written again by every save of its note or try at one, and the warning says so).
 void take_state_write_failures_of(App& app, double now);
 
 // Sends the link-title requests that are due to the built-in fetcher, then takes its answers:

@@ -7,11 +7,13 @@
 #include "app/notes/documents/keep_version.h"
 #include "app/process/record/app.h"
 #include "core/dates/dates.h"
+#include "core/document/remote_edit.h"
 #include "app/process/vault/switch_vault.h"
 #include "core/history/history_store.h"
 #include "core/search/search_index.h"
 #include "core/vault/text_file.h"
 #include "fs/disk_fs.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 namespace {
@@ -19,6 +21,7 @@ namespace {
 void run_note_write(NoteWriteJob& job) {
     WriteResult result{job.path, job.serial, std::string(), std::nullopt};
     result.vault = job.vault;
+    result.stamp = job.stamp;
     if (job.fs && job.vault_path && job.fs->is_on_disk() && !job.fs->as_remote()) {
         // The vault's folder went while the write waited: writing would make it again.
         std::error_code ec;
@@ -80,6 +83,14 @@ std::string stem_or_name(const std::filesystem::path& path) { return file_stem_t
 
 }  // namespace
 
+void take_back_stamp(OpenNote& note, const StampEdit& stamp) {
+    Document& doc = note.editor.doc;
+    const CharIdx to = stamp.from + utf8_char_count(stamp.after);
+    // Typing since may have changed the properties themselves: then they are the person's.
+    if (to > doc.len_chars() || doc.rope().slice(stamp.from, to) != stamp.after) return;
+    (void)doc.apply_remote_edits({RemoteEdit{stamp.from, to, stamp.before}}, StepOverlap::inside);
+}
+
 std::string note_write_key(const std::filesystem::path& path) { return "note:" + path.lexically_normal().string(); }
 
 void queue_note_write(PathWriters& writers, NoteWriteJob job) {
@@ -124,6 +135,7 @@ void take_write_results(App& app, double now) {
         if (const std::string* error = std::get_if<std::string>(&result.outcome)) {
             const std::string name = note ? note->title : stem_or_name(result.path);
             set_status(app, "Couldn't save " + name + ": " + *error, now);
+            if (note && result.stamp) take_back_stamp(*note, *result.stamp);
             // The autosave tries again a whole delay later.
             if (note) note->last_edit = now;
             continue;

@@ -20,6 +20,7 @@
 namespace tavrik {
 
 struct App;
+struct OpenNote;
 class PathWriters;
 
 inline constexpr std::chrono::seconds kNoteWriteWait{10};
@@ -42,6 +43,8 @@ struct NoteWriteJob {
     bool index_entry = false;
     // Build the note's search entry from the text.
     bool search_entry = false;
+    // The automatic properties the save set in the tab's text, taken back if the write fails.
+    std::optional<StampEdit> stamp;
     std::function<void()> repaint;
     std::uint64_t serial = 0;
     std::uint64_t vault = 0;  // the vault_serial it was queued under, handed back with the result
@@ -55,8 +58,13 @@ void queue_note_write(PathWriters& writers, NoteWriteJob job);
 // The sender the App's background writes report on (the channel is made on first use).
 Sender<WriteResult> write_results_sender(App& app);
 
+// Puts the tab's text back as it was before a save set its automatic properties, when the
+// text still holds them there: the save wrote nothing, so its stamp stands for no save.
+void take_back_stamp(OpenNote& note, const StampEdit& stamp);
+
 // Applies every finished background write; never blocks. A result whose serial is not the
-// one in flight for its path was superseded and is dropped silently.
+// one in flight for its path was superseded and is dropped silently. A failed write's stamp is
+// taken back.
 void take_write_results(App& app, double now);
 
 // Waits until no write of any of the paths runs or waits (at most kNoteWriteWait), then takes

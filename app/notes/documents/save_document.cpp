@@ -28,6 +28,7 @@
 #include "core/vault/vault_tree.h"
 #include "editor/input/table_hooks.h"
 #include "editor/parse/parse_note.h"
+#include "fs/disk_fs.h"
 #include "fs/vault_path.h"
 #include "remote/remote_vault.h"
 #include "shared/blake3.h"
@@ -39,11 +40,11 @@ namespace {
 constexpr std::size_t kFrontMatterLines = 400;
 
 // Sets the at-save properties in the note's front matter, outside the undo history; a block
-// opened and never closed within the first 400 lines is left alone.
-void set_automatic_properties(App& app, OpenNote& note) {
-    if (note.editor.code_language) return;
+// opened and never closed within the first 400 lines is left alone. The edit made, if any.
+std::optional<StampEdit> set_automatic_properties(App& app, OpenNote& note) {
+    if (note.editor.code_language) return std::nullopt;
     std::vector<std::pair<std::string, std::string>> values = automatic_values(app, 2);
-    if (values.empty()) return;
+    if (values.empty()) return std::nullopt;
     // The stamp reaches a remote vault's page as whole lines, whatever the settings now name.
     if (RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr) {
         std::vector<std::string> keys;
@@ -68,14 +69,14 @@ void set_automatic_properties(App& app, OpenNote& note) {
         if (i > 0 && (bare == "---" || bare == "...")) break;
     }
     FrontMatter front = parse_properties(head);
-    if (front.unclosed) return;
+    if (front.unclosed) return std::nullopt;
     // In a remote vault others may have typed above the front matter: the text then holds the
     // stamp below its first line, and a block made at the top would be a second one.
     if (app.fs && app.fs->as_remote() && lines > 0 && trimmed(rope.line(LineIdx{0})) != "---") {
         for (std::size_t i = 1; i < lines; ++i) {
             const std::string bare = trimmed(rope.line(LineIdx{i}));
             for (const auto& [name, value] : values)
-                if (bare.starts_with(name + ":")) return;
+                if (bare.starts_with(name + ":")) return std::nullopt;
         }
     }
     for (auto& [name, value] : values) set_property(front.properties, name, PropertyValue::text(value));
@@ -84,16 +85,17 @@ void set_automatic_properties(App& app, OpenNote& note) {
     const std::string_view old_block = std::string_view(head).substr(
         std::min(front.span.start, head.size()), std::min(front.span.end, head.size()) - std::min(front.span.start, head.size()));
     auto [same_front, same_back] = common_utf8_ends(old_block, block);
-    if (same_front == old_block.size() && same_front == block.size()) return;
+    if (same_front == old_block.size() && same_front == block.size()) return std::nullopt;
     const CharIdx from = rope.byte_to_char(ByteIdx{front.span.start + same_front});
     const CharIdx to = rope.byte_to_char(ByteIdx{front.span.end - same_back});
+    StampEdit stamp{from, std::string(old_block.substr(same_front, old_block.size() - same_front - same_back)),
+                    block.substr(same_front, block.size() - same_front - same_back)};
     // Not an undo step: Undo takes back the user's edits, and the next save writes the
     // properties again. A stamp inside a step's change (a reloaded or restored text), or a
     // block made at the start where a step changed it, joins that step: undoing it brings back
     // the text before it whole, and no step is lost to the stamp.
-    (void)doc.apply_remote_edits(
-        {RemoteEdit{from, to, block.substr(same_front, block.size() - same_front - same_back)}},
-        StepOverlap::inside);
+    if (!doc.apply_remote_edits({RemoteEdit{from, to, stamp.after}}, StepOverlap::inside)) return std::nullopt;
+    return stamp;
 }
 
 // A new note takes its file name from its leading heading.
@@ -150,7 +152,7 @@ void rename_to_title(App& app, OpenNote& note, std::string_view text, bool force
 }
 
 // Where the text another program left in the file went before the save replaced it.
-enum class OutsideText { none, in_history, in_trash, lost };
+enum class OutsideText { none, in_history, in_trash, beside, lost };
 
 // One save's facts, gathered once and read by each step.
 struct SaveRun {
@@ -165,6 +167,8 @@ struct SaveRun {
     bool searched = false;              // has a search entry
     OutsideText outside = OutsideText::none;      // a text this tab never read, replaced by this save
     std::optional<VersionEntry> outside_version;  // the version holding it, when in the History
+    std::filesystem::path outside_copy;           // the file holding it, when beside the note
+    std::optional<StampEdit> stamp;               // the automatic properties set for this save
 };
 
 // An immediate save waits for a background write of the same file still under way.
@@ -257,10 +261,71 @@ void keep_disk_versions(App& app, SaveRun& run) {
     }
 }
 
+// Where a note outside the vault keeps another program's text: beside it, its name saying so.
+std::filesystem::path other_text_path(const std::filesystem::path& note, int n) {
+    const std::string number = n == 1 ? std::string() : " " + std::to_string(n);
+    std::filesystem::path name = note.stem();
+    name += " (changed by another program" + number + ")";
+    name += note.extension();
+    return note.parent_path() / name;
+}
+
+// Writes the bytes whole into the first free name beside the note; a file already there is
+// never written over.
+FsResult<std::filesystem::path> write_beside(const std::filesystem::path& note, std::string_view bytes) {
+    const std::filesystem::path temporary = note.parent_path() / write_temporary_name();
+    if (FsResult<void> written = atomic_write(temporary, bytes); !written) return std::move(written).take_fs_error();
+    FsError failed = fs_other("there is no free name beside it");
+    for (int n = 1; n <= 999; ++n) {
+        const std::filesystem::path copy = other_text_path(note, n);
+        FsResult<void> moved = rename_no_replace(temporary, copy);
+        if (moved) return copy;
+        if (moved.kind() != FsErrorKind::already_exists) {
+            failed = std::move(moved).take_fs_error();
+            break;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove(temporary, ec);
+    return failed;
+}
+
+// A note outside the vault has no History and no Recently deleted: a text another program
+// wrote since the tab last read or wrote the file is kept in a file of its own beside the note
+// before this save replaces it. When it can't be kept there, the save is refused: the file
+// keeps the other text, and the tab its own until a later save.
+SaveResult keep_outside_text_beside(App& app, SaveRun& run, double now) {
+    OpenNote& note = run.note;
+    if (run.inside || !note.file_stamp || app.writes_in_flight.contains(note.path)) return {};
+    const std::optional<FileStamp> stamp = modified_time(app, note.path);
+    if (stamp == note.file_stamp) return {};
+    FsResult<std::string> there = read_disk_file(note.path);
+    const std::optional<Blake3Digest> digest = there ? std::optional(blake3(*there)) : std::nullopt;
+    if (!there || digest == note.file_digest) return {};
+    std::string room;
+    if (*there == note_file_bytes(*run.text, note.byte_order_mark, room)) return {};
+    FsResult<std::filesystem::path> kept = write_beside(note.path, *there);
+    if (!kept) {
+        const FsErrorKind kind = kept.kind();
+        SaveResult refused(SaveErrorKind::write_failed, kind, note.title,
+                           "another program changed it, and its text couldn't be kept beside it (" +
+                               std::move(kept).take_error().message + ")");
+        set_status(app, refused.error(), now);
+        return refused;
+    }
+    run.outside = OutsideText::beside;
+    run.outside_copy = std::move(*kept);
+    // Kept: should this write fail, the next save finds nothing new to keep.
+    note.file_stamp = stamp;
+    note.file_digest = digest;
+    return {};
+}
+
 // A status line is easy to miss: the outside change is also told in a notice that stays, with
 // the way to see the two texts side by side.
 void tell_outside_change(App& app, const SaveRun& run, const std::string& title, double now) {
     const std::string name = "\u201c" + title + "\u201d";
+    const std::string copy = "\u201c" + path_component_text(run.outside_copy.filename()) + "\u201d";
     std::string status;
     std::string where;
     switch (run.outside) {
@@ -272,6 +337,10 @@ void tell_outside_change(App& app, const SaveRun& run, const std::string& title,
         case OutsideText::in_trash:
             status = name + " was changed outside tavrik too: yours is saved, and the other is in Recently deleted";
             where = "the other program's text is in Recently deleted.";
+            break;
+        case OutsideText::beside:
+            status = name + " was changed outside tavrik too: yours is saved, and the other is beside it, as " + copy;
+            where = "the other program's text is beside it, as " + copy + ".";
             break;
         case OutsideText::lost:
             status = name + " was changed outside tavrik too: yours is saved, and the other couldn't be kept";
@@ -287,6 +356,10 @@ void tell_outside_change(App& app, const SaveRun& run, const std::string& title,
         notice.actions.push_back({"Compare the two", notice_action::CompareVersion{run.note.path.string(),
                                                                                     run.outside_version->time,
                                                                                     run.outside_version->object}});
+    if (run.outside == OutsideText::beside)
+        notice = std::move(notice)
+                     .with_open("Open", run.outside_copy.string())
+                     .with_show_in_folder("Show in folder", run.outside_copy.string());
     post_notice(app.notices.sender, std::move(notice));
 }
 
@@ -299,6 +372,7 @@ void queue_write(App& app, const SaveRun& run) {
     job.path = run.note.path;
     job.text = run.text;
     job.byte_order_mark = run.note.byte_order_mark;
+    job.stamp = run.stamp;
     job.index_entry = run.indexed;
     job.search_entry = run.searched;
     if (run.inside) {
@@ -321,6 +395,7 @@ SaveResult write_now(App& app, const SaveRun& run, double now) {
     const std::string_view bytes = note_file_bytes(*run.text, note.byte_order_mark, room);
     FsResult<void> written = write_file(app, note.path, bytes);
     if (!written) {
+        if (run.stamp) take_back_stamp(note, *run.stamp);
         const FsErrorKind kind = written.kind();
         SaveResult failed(SaveErrorKind::write_failed, kind, note.title, std::move(written).take_error().message);
         set_status(app, failed.error(), now);
@@ -377,8 +452,8 @@ SaveResult save_note_tab(App& app, std::size_t index, bool force, double now) {
     // autosave leaves the place empty, and a save asked for writes the file there again, told.
     if (note_file_gone(app, note, now) && !force) return {};
 
-    set_automatic_properties(app, note);
-    SaveRun run{.note = note, .immediate = immediate, .force = force};
+    std::optional<StampEdit> stamp = set_automatic_properties(app, note);
+    SaveRun run{.note = note, .immediate = immediate, .force = force, .stamp = std::move(stamp)};
     run.background = !immediate && app.writers;
     run.text = std::make_shared<const std::string>(note.editor.doc.rope().to_string());
     run.inside = path_in_vault(app, note.path);
@@ -386,6 +461,10 @@ SaveResult save_note_tab(App& app, std::size_t index, bool force, double now) {
     run.indexed = run.inside && is_note_path(note.path.native());
     run.searched = run.indexed && !app.search.entries().empty();
 
+    if (SaveResult kept = keep_outside_text_beside(app, run, now); !kept) {
+        if (run.stamp) take_back_stamp(note, *run.stamp);
+        return kept;
+    }
     queue_undo_history(app, run);
     keep_disk_versions(app, run);
     if (run.background) {

@@ -2,9 +2,10 @@
 // Writing an open note tab to its file. A forced save (and the save of a note still named
 // from its title) writes at once on the UI thread; the autosave queues the write on the
 // app's path writers and takes its outcome back in a later frame (app/notes/documents/note_writes.h).
-// Around the write: the automatic properties set at save, the kept undo history, the versions
-// kept in the vault's history, the index and search entries, and the rename of a new note
-// to its title.
+// Around the write: the automatic properties set at save (taken back when nothing is written),
+// the kept undo history, the versions kept in the vault's history (for a note outside the
+// vault, another program's text kept in a file beside it), the index and search entries, and
+// the rename of a new note to its title.
 
 #include <cstddef>
 #include <cstdint>
@@ -58,7 +59,8 @@ private:
 
 // Saves the note tab. Succeeds when the note was written or queued, or had nothing to write
 // (read-only, unchanged, the same version already being written, or frames being recorded).
-// A failure's sentence is also on the status line.
+// A failure's sentence is also on the status line. A note outside the vault that another
+// program changed is not written while that program's text can't be kept beside it.
 SaveResult save_note_tab(App& app, std::size_t note, bool force, double now);
 
 // The same save, its failure as the sentence alone.

@@ -10,8 +10,17 @@
 #include "core/search/search_index.h"
 #include "core/vault/note_entry.h"
 #include "shared/blake3.h"
+#include "shared/units.h"
 
 namespace tavrik {
+
+// The automatic properties a save set in the tab's text before writing it: `after` in place
+// of `before`, from the character `from`. A failed write takes them back.
+struct StampEdit {
+    CharIdx from;
+    std::string before;
+    std::string after;
+};
 
 struct WriteResult {
     std::filesystem::path path;  // disk path
@@ -24,6 +33,7 @@ struct WriteResult {
     std::optional<SearchEntry> search_entry;
     std::uint64_t vault = 0;  // the vault_serial the write was queued under
     std::optional<Blake3Digest> digest;  // of the text written
+    std::optional<StampEdit> stamp;      // the write's own, handed back
 };
 
 }  // namespace tavrik

@@ -18,6 +18,7 @@
 #include "app/process/record/app.h"
 #include "core/dates/dates.h"
 #include "core/history/history_store.h"
+#include "core/history/kept_undo.h"
 #include "core/history/version_list.h"
 #include "core/vault/link_lookup.h"
 #include "core/vault/trash.h"
@@ -465,6 +466,170 @@ TEST(SaveNote, AnOutsideTextTheHistoryCantKeepGoesToRecentlyDeleted) {
         ASSERT_EQ(posted.size(), 1u);
         EXPECT_NE(posted[0].text.find(c.where), std::string::npos) << posted[0].text;
         EXPECT_TRUE(posted[0].actions.empty());
+    }
+}
+
+// A note outside the vault has no History: another program's rewrite of it, made while the tab
+// holds unsaved typing, is kept byte for byte in a file of its own beside the note, under the
+// first free name, before the save writes the typing; the person is told where, with the way
+// to open it. A file whose time alone moved is no rewrite.
+TEST(SaveNote, AnOutsideRewriteOfANoteOutsideTheVaultIsKeptBesideIt) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        bool force;
+        std::optional<std::string> other;  // the other program's file; none: only its time moves
+        bool first_name_taken;
+        const char* copy;  // the file beside that keeps the other text
+    };
+    const Case cases[] = {
+        {"autosave", false, "the other program's text\n", false, "Loose (changed by another program).md"},
+        {"forced save", true, "the other program's text\n", false, "Loose (changed by another program).md"},
+        {"first name taken, a mark kept", false, bom + "the other program's text\n", true,
+         "Loose (changed by another program 2).md"},
+        {"time moved alone", false, std::nullopt, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveVault v;
+        const stdfs::path elsewhere = testing_app::make_temp_dir("tavrik-save-elsewhere");
+        const stdfs::path loose = elsewhere / "Loose.md";
+        testing_app::write_file(loose, "one\n");
+        open_document(v.app, loose, true, {}, 0);
+        ASSERT_EQ(v.app.notes.size(), 1u);
+        Document& doc = v.app.notes[0].editor.doc;
+        doc.set_selection(Selection::caret(doc.len_chars()));
+        doc.insert_text("mine\n");
+        const stdfs::path taken = elsewhere / "Loose (changed by another program).md";
+        if (c.first_name_taken) testing_app::write_file(taken, "kept before");
+        if (c.other) testing_app::write_file(loose, *c.other);
+        else stdfs::last_write_time(loose, stdfs::last_write_time(loose) - std::chrono::hours(1));
+        ASSERT_EQ(save_document(v.app, 0, c.force, 0), std::nullopt);
+        v.settle();
+        EXPECT_EQ(read_file(loose), "one\nmine\n");
+        EXPECT_FALSE(v.app.notes[0].unsaved());
+        if (c.first_name_taken) {
+            EXPECT_EQ(read_file(taken), "kept before");
+        }
+        std::vector<std::string> names;
+        for (const stdfs::directory_entry& entry : stdfs::directory_iterator(elsewhere))
+            names.push_back(entry.path().filename().string());
+        std::ranges::sort(names);
+        std::vector<std::string> expected{"Loose.md"};
+        if (c.copy) expected.emplace_back(c.copy);
+        if (c.first_name_taken) expected.emplace_back(taken.filename().string());
+        std::ranges::sort(expected);
+        EXPECT_EQ(names, expected) << "nothing else is left beside the note";
+        // Nothing of it lands in the vault.
+        EXPECT_FALSE(stdfs::exists(v.root / ".tavrik" / "history"));
+        const std::vector<Notice> posted = testing_app::shown_notices(v.app);
+        if (!c.copy) {
+            EXPECT_FALSE(v.app.status.text) << *v.app.status.text;
+            EXPECT_TRUE(posted.empty());
+        } else {
+            const stdfs::path copy = elsewhere / c.copy;
+            EXPECT_EQ(read_file(copy), *c.other);
+            ASSERT_TRUE(v.app.status.text);
+            EXPECT_EQ(*v.app.status.text, "\u201cLoose\u201d was changed outside tavrik too: yours is saved, and the "
+                                          "other is beside it, as \u201c" + std::string(c.copy) + "\u201d");
+            ASSERT_EQ(posted.size(), 1u);
+            EXPECT_NE(posted[0].text.find(c.copy), std::string::npos) << posted[0].text;
+            EXPECT_FALSE(posted[0].on_screen) << "the notice stays until closed";
+            const std::vector<NoticeAction> actions{{"Open", notice_action::Open{copy.string()}},
+                                                    {"Show in folder", notice_action::ShowInFolder{copy.string()}}};
+            EXPECT_EQ(posted[0].actions, actions);
+        }
+        // The next save has nothing more to keep.
+        v.app.notes[0].editor.doc.insert_text("!");
+        ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+        EXPECT_EQ(std::distance(stdfs::directory_iterator(elsewhere), stdfs::directory_iterator()),
+                  static_cast<std::ptrdiff_t>(expected.size()));
+        stdfs::remove_all(elsewhere);
+    }
+}
+
+// When the other program's text can't be kept beside the note (here its name would be too
+// long), the save is refused: the file keeps that text, and the tab its typing, unsaved and
+// without the stamp the save would have set, until a save that can keep both.
+TEST(SaveNote, AnOutsideRewriteThatCantBeKeptBesideRefusesTheSave) {
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force ? "forced save" : "autosave");
+        SaveVault v;
+        v.app.settings.suggested_properties = parse_property_specs("updated:updated");
+        v.app.settings.timestamp_format = "stamp";
+        const stdfs::path elsewhere = testing_app::make_temp_dir("tavrik-save-elsewhere");
+        const std::string stem(230, 'n');
+        const stdfs::path loose = elsewhere / (stem + ".md");
+        testing_app::write_file(loose, "---\nupdated: old\n---\none\n");
+        open_document(v.app, loose, true, {}, 0);
+        Document& doc = v.app.notes[0].editor.doc;
+        doc.set_selection(Selection::caret(doc.len_chars()));
+        doc.insert_text("mine");
+        testing_app::write_file(loose, "the other program's text\n");
+        const SaveResult saved = save_note_tab(v.app, 0, force, 0);
+        v.settle();
+        ASSERT_FALSE(saved);
+        EXPECT_TRUE(saved.error().starts_with("Couldn't save " + stem + ": another program changed it, and its text "
+                                              "couldn't be kept beside it (")) << saved.error();
+        ASSERT_TRUE(v.app.status.text);
+        EXPECT_EQ(*v.app.status.text, saved.error());
+        EXPECT_EQ(read_file(loose), "the other program's text\n");
+        EXPECT_EQ(std::distance(stdfs::directory_iterator(elsewhere), stdfs::directory_iterator()), 1);
+        EXPECT_EQ(v.app.notes[0].editor.doc.rope().to_string(), "---\nupdated: old\n---\none\nmine");
+        EXPECT_TRUE(v.app.notes[0].unsaved());
+        stdfs::remove_all(elsewhere);
+    }
+}
+
+// A save whose write fails leaves the tab's text as the typing left it: the properties it would
+// have set (a new value, or a whole new block) are taken back, the tab stays unsaved and its
+// undo steps are the person's; the next save that writes sets them. The kept undo file is
+// written all the same, as its warning tells when that write fails.
+TEST(SaveNote, AFailedWriteTakesBackTheAutomaticProperties) {
+    struct Case {
+        const char* name;
+        bool force;
+        bool name_from_title;  // a new note's autosave writes at once
+    };
+    const Case saves[] = {
+        {"autosave in the background", false, false},
+        {"autosave of a new note", false, true},
+        {"forced save", true, false},
+    };
+    const char* const texts[] = {"---\nupdated: old\n---\nbody\n", "body\n"};
+    for (const Case& c : saves) {
+        for (const char* before : texts) {
+            SCOPED_TRACE(std::string(c.name) + ": " + before);
+            SaveVault v;
+            v.app.persists = true;
+            v.app.settings.suggested_properties = parse_property_specs("updated:updated");
+            v.app.settings.timestamp_format = "stamp1";
+            OpenNote& note = v.open("n.md", before);
+            note.name_from_title = c.name_from_title;
+            Document& doc = note.editor.doc;
+            doc.set_selection(Selection::caret(doc.len_chars()));
+            doc.insert_text("x");
+            const std::string typed = doc.rope().to_string();
+            // A folder with a file in it stands where the note's file was: no write replaces it.
+            stdfs::remove(v.root / "n.md");
+            testing_app::write_file(v.root / "n.md" / "in the way", "");
+            (void)save_note_tab(v.app, 0, c.force, 0);
+            v.settle();
+            ASSERT_TRUE(v.app.status.text);
+            EXPECT_TRUE(v.app.status.text->starts_with("Couldn't save n: ")) << *v.app.status.text;
+            EXPECT_EQ(v.app.notes[0].editor.doc.rope().to_string(), typed);
+            EXPECT_TRUE(v.app.notes[0].unsaved());
+            ASSERT_TRUE(wait_for_state_writes());
+            EXPECT_TRUE(stdfs::exists(v.root / *undo_file_path("n.md")));
+
+            stdfs::remove_all(v.root / "n.md");
+            v.app.settings.timestamp_format = "stamp2";
+            ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+            const std::string written = read_file(v.root / "n.md");
+            EXPECT_TRUE(written.starts_with("---\nupdated: stamp2\n---\nbody\nx")) << written;
+            ASSERT_TRUE(v.app.notes[0].editor.doc.undo());
+            EXPECT_EQ(v.app.notes[0].editor.doc.rope().to_string(), "---\nupdated: stamp2\n---\nbody\n");
+        }
     }
 }
 
