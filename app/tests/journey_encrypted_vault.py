@@ -3,8 +3,14 @@
 typed and saved, the window closed; the vault file on disk holds none of the note's words. A
 second window unlocks it with "Open an encrypted vault" and the passphrase, shows the note as it
 was written, and on the General page of Settings turns on "Open without asking on this
-computer" and changes the passphrase. A third window unlocks it with the new passphrase and
-shows the note again.
+computer" and changes the passphrase. A third window unlocks it with the new passphrase, shows
+the note again and turns "Open without asking" off.
+
+Then the vault is the session's: the next starts name no vault on the command line and ask for
+its passphrase. A window closed at that prompt, and one where a wrong passphrase was tried and
+the prompt cancelled, both leave it in the session; the start after them unlocks it with
+"Open without asking on this computer" turned on in the prompt, which the General page of
+Settings then shows on.
 
 The system's file dialog is zenity: a stand-in zenity first on PATH answers with the vault's
 path, as a person picking that file would.
@@ -96,6 +102,116 @@ def change_passphrase(journey, w, vault_file):
                   "changing the passphrase didn't write the vault again")
 
 
+# The Unlock prompt's "Open without asking on this computer" switch, from the window's middle.
+PROMPT_KEEP = (159, 25)
+# The General page's "Open without asking on this computer" switch.
+GENERAL_KEEP = (915, 312, 957, 336)
+
+
+def keep_shown_on(w):
+    """Whether the General page shows "Open without asking on this computer" on."""
+    return any(wd.accent(c) for c in w.settled().colours_in(*GENERAL_KEEP, step=1))
+
+
+def open_general_page(w):
+    w.click(178, 60, pause=1.0)                    # the sidebar's settings button
+    w.click(264, 161, pause=0.8)                   # "General"
+
+
+def turn_keep_off(journey, w, vault_file):
+    """Settings, General: the key kept since the second window is let go of, so that only the
+    prompt's own switch can turn it on again."""
+    open_general_page(w)
+    if not journey.check(keep_shown_on(w), "the key kept from the General page doesn't show as kept"):
+        return
+    sealed = open(vault_file, "rb").read()
+    w.click(935, 324, pause=0.8)
+    journey.check(wd.wait_for(lambda: open(vault_file, "rb").read() != sealed, 10.0, 0.2),
+                  "letting go of the kept key didn't write the vault again")
+    journey.check(not keep_shown_on(w), "the keep switch didn't turn off")
+
+
+def session_vault(w):
+    """The vault the session file names, or None."""
+    text = wd.read_text(os.path.join(w.config, "tavrik", "session")) or ""
+    for line in text.splitlines():
+        key, _, value = line.partition("\t")
+        if key == "vault":
+            return value
+    return None
+
+
+def start_from_session(journey, tavrik, work, env):
+    """Starts again on an earlier window's configuration with no vault on the command line (the
+    driver's vault folder taken away), so the session's vault is the one opened."""
+    return journey.start(tavrik, None, env=env, work=work,
+                         prepare=lambda w: shutil.rmtree(w.vault, ignore_errors=True))
+
+
+def opened_again(w, before, timeout=30.0):
+    """Waits for one more "Opened vault Secret.tvault" than `before` in the log."""
+    return wd.wait_for(lambda: w.log_text().count("Opened vault Secret.tvault") > before, timeout, 0.2)
+
+
+def session_prompts(journey, tavrik, work, env, vault_file, written, png_folder):
+    """The session's locked vault: kept by a window closed at its prompt and by one where a wrong
+    passphrase was tried and the prompt cancelled; then unlocked, kept on this computer."""
+    w = start_from_session(journey, tavrik, work, env)
+    if not w:
+        return
+    try:
+        w.settled()
+        status = w.close()
+        journey.check(status == 0, f"the window closed at the prompt quit with {status}: {w.stderr_text()[-1500:]}")
+    finally:
+        w.stop(keep=True)
+    journey.check(session_vault(w) == vault_file,
+                  f"closing the window at the prompt took the vault out of the session: {session_vault(w)!r}")
+
+    w = start_from_session(journey, tavrik, work, env)
+    if not w:
+        return
+    try:
+        told = w.log_text().count("the passphrase is wrong")
+        w.settled()
+        w.type_text("not the passphrase")
+        w.chord("Return")
+        journey.check(wd.wait_for(lambda: w.log_text().count("the passphrase is wrong") > told, 30.0, 0.2),
+                      "the session's vault didn't ask for its passphrase at the start, or took a wrong one")
+        time.sleep(0.5)
+        w.chord("Escape", 0.5)
+        status = w.close()
+        journey.check(status == 0, f"the window cancelled at the prompt quit with {status}: {w.stderr_text()[-1500:]}")
+    finally:
+        w.stop(keep=True)
+    journey.check(session_vault(w) == vault_file,
+                  f"a wrong passphrase and Cancel took the vault out of the session: {session_vault(w)!r}")
+
+    w = start_from_session(journey, tavrik, work, env)
+    if not w:
+        return
+    try:
+        before = w.log_text().count("Opened vault Secret.tvault")
+        w.settled()
+        w.type_text(NEW_PASSPHRASE)
+        w.click(w.width // 2 + PROMPT_KEEP[0], w.height // 2 + PROMPT_KEEP[1], pause=0.5)
+        w.chord("Return")
+        if journey.check(opened_again(w, before), "the session's vault didn't open at the third start"):
+            time.sleep(0.5)
+            shown = w.settled()
+            shown.save(os.path.join(png_folder, "encrypted_vault_from_session.png"))
+            if written:
+                journey.check(shown.differs(written, *SECOND_LINE, step=1) < 40,
+                              "the vault the session brought back doesn't show the note")
+            open_general_page(w)
+            journey.check(keep_shown_on(w),
+                          "the prompt's \"Open without asking\" didn't keep the key: the General page shows it off")
+        status = w.close()
+        journey.check(status == 0, f"the window unlocked from the session quit with {status}: {w.stderr_text()[-1500:]}")
+    finally:
+        w.stop(keep=True)
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -157,16 +273,27 @@ def main():
             w = journey.start(tavrik, None, settings=SETTINGS, env=env)
             if not w:
                 return journey.finish("")
+            rekeyed = False
             try:
-                unlock(journey, w, NEW_PASSPHRASE, written, os.path.join(png_folder, "encrypted_vault_rekeyed.png"))
+                rekeyed = unlock(journey, w, NEW_PASSPHRASE, written,
+                                 os.path.join(png_folder, "encrypted_vault_rekeyed.png"))
+                if rekeyed:
+                    turn_keep_off(journey, w, vault_file)
                 status = w.close()
                 journey.check(status == 0, f"the third window quit with {status}: {w.stderr_text()[-1500:]}")
             finally:
-                w.stop()
+                w.stop(keep=True)
+            try:
+                if rekeyed:
+                    session_prompts(journey, tavrik, w.work, env, vault_file, written, png_folder)
+            finally:
+                shutil.rmtree(w.work, ignore_errors=True)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return journey.finish("made an encrypted vault, wrote a note, unlocked it, changed its passphrase from "
-                          "Settings and unlocked it with the new one")
+                          "Settings and unlocked it with the new one; the session kept it locked through a "
+                          "window closed at its prompt and a wrong passphrase cancelled, then unlocked it and "
+                          "kept its key")
 
 
 if __name__ == "__main__":

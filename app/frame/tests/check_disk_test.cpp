@@ -175,8 +175,8 @@ TEST(CheckDisk, AKeptUndoFilesWarningSaysItIsTriedAgainAtEachSave) {
     for (Notice& n : testing_app::shown_notices(app))
         if (n.heading && n.heading->starts_with("Couldn't write")) told[*n.heading] = n.text;
     EXPECT_EQ(told["Couldn't write .tavrik/undo/00000000000000aa.json"],
-              "read-only file system. tavrik tries again each time the note is saved, and every minute while it "
-              "stays open.");
+              "read-only file system. tavrik tries again each time it saves the note or tries to, and every minute "
+              "while the vault is open.");
     EXPECT_EQ(told["Couldn't write .tavrik/order"], "read-only file system. tavrik tries again every minute while it stays open.");
     // The kept writes go through, so nothing is left for the next test.
     read_only = false;
@@ -241,7 +241,7 @@ TEST_F(SealedCase, AFolderVaultIsNeverLookedAt) {
 
 TEST_F(SealedCase, AWrongPassphraseIsSaidAndTheEmptyDialogComesBack) {
     ASSERT_TRUE(create_vault_file(file, "pw", kCheapKdf));
-    app.vault_state.keep_choice = true;
+    app.keep_key_choice = true;
     unlock_vault(app, file, SecretText("nope"));
     GuiContext gui;
     for (int i = 0; i < 2000 && app.vault_state.vault_open_rx; ++i) {

@@ -86,6 +86,7 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     app->face = default_ui_face();
     AppSession session = read_session_file();
     app->recent_vaults = session.recent_vaults;
+    app->session_vault = session.vault;
     app->fs = std::make_shared<DiskFs>(std::filesystem::path());
     app->writers = PathWriters::make();
     app->waker = RepaintWaker::make(&gui);

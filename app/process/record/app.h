@@ -260,6 +260,9 @@ struct App {
     // Null in a preview and without a configuration home.
     std::unique_ptr<SettingsSaver> settings_saver;
     std::vector<std::filesystem::path> recent_vaults;
+    // The vault the session file named at start: the session keeps naming it while no vault is
+    // open (one still locked, cancelled at its prompt, or out of reach).
+    std::optional<std::filesystem::path> session_vault;
     std::optional<std::filesystem::path> config_home;
     // A preview's own folder for plugin data, in place of the configuration home's; none
     // outside a preview.

@@ -63,11 +63,13 @@ void show_settings_notices(App& app, double now) {
 void save_app_session(App& app) {
     if (app.preview_mode) return;
     AppSession session;
-    session.vault = app.vault_path;
+    // Until a vault opens, the one the session named stays named: an encrypted vault whose
+    // prompt was closed or cancelled is offered again at the next start.
+    session.vault = app.vault_path ? app.vault_path : app.session_vault;
     session.recent_vaults = app.recent_vaults;
-    if (app.vault_path) {
-        std::erase(session.recent_vaults, *app.vault_path);
-        session.recent_vaults.insert(session.recent_vaults.begin(), *app.vault_path);
+    if (session.vault) {
+        std::erase(session.recent_vaults, *session.vault);
+        session.recent_vaults.insert(session.recent_vaults.begin(), *session.vault);
     }
     session.sidebar_width = app.sidebar_width;
     session.sidebar_visible = app.sidebar_shown;

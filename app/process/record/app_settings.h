@@ -28,8 +28,8 @@ void tick_settings_save(App& app);
 void flush_settings_save(App& app);
 // The settings and session readers' notices and the saver's write failure, on the status line.
 void show_settings_notices(App& app, double now);
-// The session file from what the application knows: the vault, panel widths, collapsed
-// folders and the window's place.
+// The session file from what the application knows: the open vault (while none is open, the
+// one the session named at start), panel widths, collapsed folders and the window's place.
 void save_app_session(App& app);
 
 }  // namespace tavrik

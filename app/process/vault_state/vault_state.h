@@ -98,8 +98,6 @@ struct VaultState {
     std::optional<Receiver<PassphraseChangeResult>> passphrase_rx;
     // The notice that stays up while the passphrase changes.
     std::optional<std::uint64_t> passphrase_notice;
-    // Keep the key of the vault being unlocked or made on this computer once it opens.
-    bool keep_choice = false;
     // Key-derivation cost for new vaults; none: calibrated on the worker.
     std::optional<KdfParams> kdf_for_new_vaults;
     // The encrypted vault was not sealed at the last try; the next save tries again.

@@ -162,8 +162,8 @@ void take_vault_worker_results(App& app, double now) {
                 VaultOpenResult& result = *got.value;
                 if (result.vault) {
                     open_vault(app, result.path, std::make_shared<SealedFs>(std::move(result.vault)), now);
-                    if (app.vault_state.keep_choice) {
-                        app.vault_state.keep_choice = false;
+                    if (app.keep_key_choice) {
+                        app.keep_key_choice = false;
                         change_vault_keep(app, true, now);
                     }
                 } else {
@@ -174,7 +174,7 @@ void take_vault_worker_results(App& app, double now) {
                     // made has nothing to unlock.
                     if (!result.made) {
                         app.pending_dialog = dialog_kind::Unlock{result.path, SecretText{}, result.wrong_passphrase,
-                                                                 app.vault_state.keep_choice};
+                                                                 app.keep_key_choice};
                     }
                 }
             }

@@ -11,6 +11,7 @@
 #include "app/process/vault/tests/shown_notices.h"
 #include "app/process/record/app.h"
 #include "app/tests/app_test_util.h"
+#include "app/notes/dialogs/answer_dialog.h"
 #include "app/process/vault/sealed_ops.h"
 #include "app/vaults/opening/vault_target.h"
 #include "core/vault/state_writer.h"
@@ -49,7 +50,7 @@ struct VaultWorkersTest : ::testing::Test {
 TEST_F(VaultWorkersTest, AWrongPassphraseAsksAgainAndKeepsNothing) {
     const stdfs::path file = homes.root / "Secret.tvault";
     ASSERT_TRUE(create_vault_file(file, "right", kCheapKdf));
-    app.vault_state.keep_choice = true;
+    app.keep_key_choice = true;
     unlock_vault(app, file, SecretText("wrong"));
     ASSERT_TRUE(app.pending_dialog && std::holds_alternative<dialog_kind::Unlocking>(*app.pending_dialog));
     settle();
@@ -68,7 +69,7 @@ TEST_F(VaultWorkersTest, AWrongPassphraseAsksAgainAndKeepsNothing) {
     EXPECT_FALSE(app.pending_dialog);
     ASSERT_TRUE(app.fs && app.fs->as_sealed());
     EXPECT_EQ(app.vault_path, file);
-    EXPECT_FALSE(app.vault_state.keep_choice);
+    EXPECT_FALSE(app.keep_key_choice);
     // The key is kept only now, after the vault opened; it opens the vault by itself.
     Result<std::optional<std::string>> kept = secrets->read(account);
     ASSERT_TRUE(kept && kept->has_value());
@@ -82,6 +83,49 @@ TEST_F(VaultWorkersTest, AWrongPassphraseAsksAgainAndKeepsNothing) {
     change_vault_keep(app, false);
     EXPECT_FALSE(*secrets->read(account));
     EXPECT_FALSE(open_with_kept_key(file, *key));
+}
+
+// "Open without asking on this computer" as the person answers it, in the Unlock dialog (a wrong
+// passphrase first) and in the New encrypted vault dialog: once the vault opens, its key is kept.
+TEST_F(VaultWorkersTest, TheDialogsKeepSwitchKeepsTheKeyOnceTheVaultOpens) {
+    app.dialog_hosts.vaults = sealed_vault_workers();
+    const stdfs::path file = homes.root / "Secret.tvault";
+    ASSERT_TRUE(create_vault_file(file, "right", kCheapKdf));
+    const std::string account = kept_key_account(peek_vault_head(file).value());
+    auto answer_unlock = [&](const char* passphrase) {
+        dialog_kind::Unlock d{file};
+        d.passphrase.edit() = passphrase;
+        d.keep = true;
+        app.pending_dialog = std::move(d);
+        answer_dialog(app, 0, nullptr, 0);
+        settle();
+    };
+    answer_unlock("wrong");
+    const auto* again = app.pending_dialog ? std::get_if<dialog_kind::Unlock>(&*app.pending_dialog) : nullptr;
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->wrong);
+    EXPECT_TRUE(again->keep) << "the switch turned itself off after a wrong passphrase";
+    EXPECT_FALSE(*secrets->read(account));
+
+    answer_unlock("right");
+    ASSERT_EQ(app.vault_path, file);
+    Result<std::optional<std::string>> kept = secrets->read(account);
+    ASSERT_TRUE(kept && kept->has_value()) << "the Unlock dialog's switch kept nothing";
+    std::optional<VaultKey> key = kept_key_from_text(**kept);
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(open_with_kept_key(file, *key));
+
+    const stdfs::path made = homes.root / "New.tvault";
+    dialog_kind::NewEncryptedVault n{made};
+    n.passphrase.edit() = "pw";
+    n.again.edit() = "pw";
+    n.keep = true;
+    app.pending_dialog = std::move(n);
+    answer_dialog(app, 0, nullptr, 0);
+    settle();
+    ASSERT_EQ(app.vault_path, made);
+    kept = secrets->read(kept_key_account(peek_vault_head(made).value()));
+    EXPECT_TRUE(kept && kept->has_value()) << "the New encrypted vault dialog's switch kept nothing";
 }
 
 TEST_F(VaultWorkersTest, MakingAVaultWhereSomethingIsLeavesItAlone) {
