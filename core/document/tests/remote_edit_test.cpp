@@ -351,7 +351,9 @@ TEST(RemoteEditsRandom, KeptStepsStayUndoable) {
                 if (c < a || c > b) batch.push_back(edit(c, c, "R"));
                 const std::size_t steps = d.undo_stack().size();
                 ASSERT_TRUE(d.apply_remote_edits(batch, overlap).ok());
-                if (overlap == StepOverlap::inside) ASSERT_EQ(d.undo_stack().size(), steps);
+                if (overlap == StepOverlap::inside) {
+                    ASSERT_EQ(d.undo_stack().size(), steps);
+                }
             }
         }
         const std::string last = d.rope().to_string();
