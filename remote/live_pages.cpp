@@ -1,5 +1,6 @@
 #include "remote/live_pages.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <thread>
@@ -61,14 +62,77 @@ std::optional<PlacedCaret> place_caret(const crdt::PageDoc& doc, const std::stri
     return PlacedCaret{device, caret.name, caret.color, caret.device_name, caret.received, anchor, *head, caret.mine};
 }
 
-// Whether an editor joining with its file's text as it read it takes the document's text. The
-// file was written from the document since (the two agree, the editor's text is older): the
-// sync took in whatever the file held before it wrote it, so the editor's text holds nothing
-// the document lacks, and written over it, it would delete what came meanwhile. A file that
-// differs from its document holds an edit not taken in yet, which the editor's text carries.
-bool takes_document_text(LiveHost& host, std::string_view path, const crdt::PageDoc& doc, const std::string& text) {
-    const std::string held = crdt::page_text(doc);
-    return held != text && host.read_local(path) == held;
+// What an editor joining its page with a text made from `base` writes into the document, when
+// not its text itself. The document moved on since the base (others' edits came down, or the
+// editor's text is older than its file), and its file has been written from it since, so the
+// sync took in whatever the file held before: the editor's own edits, base to text, are made in
+// the document's text, and neither side's words are deleted. A file that differs from its
+// document holds an edit not taken in yet, which only the editor's text carries.
+std::optional<std::string> joining_text(LiveHost& host, std::string_view path, const crdt::PageDoc& doc,
+                                        const std::string& text, const std::string& base,
+                                        LiveClock::time_point deadline) {
+    std::string held = crdt::page_text(doc);
+    if (held == text || held == base || host.read_local(path) != held) return std::nullopt;
+    return merge_own_edits(base, text, held, host.stamps(), deadline);
+}
+
+// An edit of a text in byte positions, on character boundaries.
+struct ByteEdit {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    std::string text;
+};
+
+std::vector<ByteEdit> byte_edits(std::string_view before, std::string_view after, LiveClock::time_point deadline) {
+    std::vector<ByteEdit> out;
+    std::size_t at = 0, chars = 0;
+    const auto bytes_at = [&](CharIdx c) {
+        for (; chars < c.value && at < before.size(); ++chars) (void)next_utf8(before, at);
+        return at;
+    };
+    for (RemoteEdit& e : live_text_changes(before, after, deadline)) {
+        const std::size_t from = bytes_at(e.from);
+        out.push_back({from, bytes_at(e.to), std::move(e.text)});
+    }
+    return out;
+}
+
+// The edits with each one that touches a span (an insertion strictly inside it, or a change of
+// any of its bytes) widened to the whole span, and those that then meet joined into one.
+std::vector<ByteEdit> widen_to_spans(std::vector<ByteEdit> edits, std::string_view before,
+                                     const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
+    if (spans.empty()) return edits;
+    const auto touches = [](const std::pair<std::size_t, std::size_t>& s, std::size_t from, std::size_t to) {
+        return from == to ? s.first < from && from < s.second : from < s.second && to > s.first;
+    };
+    std::vector<ByteEdit> out;
+    for (std::size_t i = 0; i < edits.size();) {
+        const std::size_t first = i++;
+        std::size_t from = edits[first].from, to = edits[first].to;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const auto& s : spans) {
+                if (!touches(s, from, to) || (s.first >= from && s.second <= to)) continue;
+                from = std::min(from, s.first);
+                to = std::max(to, s.second);
+                grew = true;
+            }
+            for (; i < edits.size() && edits[i].from < to; ++i) {
+                to = std::max(to, edits[i].to);
+                grew = true;
+            }
+        }
+        ByteEdit joined{from, to, {}};
+        std::size_t at = from;
+        for (std::size_t k = first; k < i; ++k) {
+            joined.text.append(before.substr(at, edits[k].from - at));
+            joined.text += edits[k].text;
+            at = edits[k].to;
+        }
+        joined.text.append(before.substr(at, to - at));
+        out.push_back(std::move(joined));
+    }
+    return out;
 }
 
 class Live final : public LivePages, public std::enable_shared_from_this<Live> {
@@ -127,7 +191,8 @@ public:
 
     bool holds_text(const std::string& page) override { return pages_.count(page) > 0; }
 
-    std::optional<LiveSync> sync_page(std::string_view path, std::optional<std::string> text, bool as_read) override {
+    std::optional<LiveSync> sync_page(std::string_view path, std::optional<std::string> text,
+                                      std::optional<std::string> base) override {
         std::shared_ptr<LiveHost> host = host_.lock();
         if (!host) return std::nullopt;
         std::lock_guard g(host->state_lock());
@@ -138,7 +203,8 @@ public:
         auto [it, made] = pages_.try_emplace(*page);
         LivePage& live = it->second;
         if (made) live.last_text = text ? *text : crdt::page_text(doc);
-        const bool takes_doc = text && as_read && takes_document_text(*host, path, doc, *text);
+        std::optional<std::string> merged;
+        if (text && base) merged = joining_text(*host, path, doc, *text, *base, host->now() + timings_.diff_deadline);
         if (text) live.last_text = std::move(*text);
         LiveSync out;
         // A change made here goes out live, or to the send thread when not in the room.
@@ -152,11 +218,14 @@ public:
             }
         };
         if (text || !live.incoming.empty()) {
-            if (!takes_doc && write_page_text(doc, live.last_text, host->stamps(), timings_.diff_deadline)) send_change();
+            if (write_page_text(doc, merged ? *merged : live.last_text, host->stamps(), timings_.diff_deadline))
+                send_change();
+            // Both sides' stamps, side by side after a merge, become one.
+            if (merged && drop_merged_stamps(doc, host->stamps())) send_change();
             std::vector<Bytes> updates = std::exchange(live.incoming, {});
             for (const Bytes& u : updates) (void)crdt::import_update(doc, u);
             if (!updates.empty() && drop_merged_stamps(doc, host->stamps())) send_change();
-            if (takes_doc || !updates.empty()) {
+            if (merged || !updates.empty()) {
                 std::string now = crdt::page_text(doc);
                 if (now != live.last_text) {
                     out.changes = live_text_changes(live.last_text, now, host->now() + timings_.diff_deadline);
@@ -464,6 +533,73 @@ std::vector<RemoteEdit> live_text_changes(std::string_view before, std::string_v
             out.push_back(std::move(edit));
         }
     }
+    return out;
+}
+
+std::string merge_own_edits(std::string_view base, std::string_view mine, std::string_view theirs,
+                            const std::vector<std::string>& stamp_keys, LiveClock::time_point deadline) {
+    const std::vector<std::pair<std::size_t, std::size_t>> spans = stamp_line_spans(base, stamp_keys);
+    struct Side {
+        const ByteEdit* edit;
+        bool mine;
+    };
+    const std::vector<ByteEdit> m = widen_to_spans(byte_edits(base, mine, deadline), base, spans);
+    const std::vector<ByteEdit> t = widen_to_spans(byte_edits(base, theirs, deadline), base, spans);
+    std::vector<Side> all;
+    for (const ByteEdit& e : t) all.push_back({&e, false});
+    for (const ByteEdit& e : m) all.push_back({&e, true});
+    // An insertion sorts before a change that starts where it is: it goes before that change.
+    std::stable_sort(all.begin(), all.end(), [](const Side& a, const Side& b) {
+        return std::pair(a.edit->from, a.edit->to) < std::pair(b.edit->from, b.edit->to);
+    });
+    // The base's part [from, to) with one side's edits in it made.
+    const auto version = [&](std::size_t from, std::size_t to, std::span<const Side> group, bool of_mine) {
+        std::string out;
+        std::size_t at = from;
+        for (const Side& s : group) {
+            if (s.mine != of_mine) continue;
+            out.append(base.substr(at, s.edit->from - at));
+            out += s.edit->text;
+            at = s.edit->to;
+        }
+        out.append(base.substr(at, to - at));
+        return out;
+    };
+    std::string out;
+    out.reserve(theirs.size() + mine.size());
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < all.size();) {
+        // Edits of the two sides that overlap, or insert at one place, make one group.
+        const std::size_t first = i++;
+        const std::size_t from = all[first].edit->from;
+        std::size_t to = all[first].edit->to;
+        bool both = false;
+        for (; i < all.size(); ++i) {
+            const ByteEdit& e = *all[i].edit;
+            const bool at_one_place = e.from == to && e.to == to &&
+                                      std::any_of(all.begin() + first, all.begin() + i, [&](const Side& s) {
+                                          return s.mine != all[i].mine && s.edit->from == to && s.edit->to == to;
+                                      });
+            if (e.from >= to && !at_one_place) break;
+            to = std::max(to, e.to);
+            both = true;
+        }
+        const std::span<const Side> group(all.begin() + first, all.begin() + i);
+        out.append(base.substr(at, from - at));
+        const std::string theirs_part = version(from, to, group, false);
+        const std::string mine_part = version(from, to, group, true);
+        if (!both) {
+            out += all[first].mine ? mine_part : theirs_part;
+        } else {
+            // Both changed the same place: theirs, then mine unless theirs holds it already
+            // (this editor's typing that reached the document some other way). Deletions of
+            // either there are not made, so no one's words go.
+            out += theirs_part;
+            if (theirs_part.find(mine_part) == std::string::npos) out += mine_part;
+        }
+        at = to;
+    }
+    out.append(base.substr(at));
     return out;
 }
 

@@ -104,12 +104,13 @@ public:
     // Whether the page open live takes the pulled update itself (the pull leaves the file).
     virtual bool take_pulled(const std::string& page, std::span<const std::uint8_t> update) = 0;
     // With the editor's whole text when it changed since the last call: the edits others made
-    // meanwhile and their carets; none for a path that isn't a page open here. `as_read`: the
-    // editor joins the page with its file's text as it read or last wrote it, nothing typed
-    // since; when the file has since been written from the document (others' edits came down
-    // meanwhile), the editor takes the document's text instead of writing its older one over it.
+    // meanwhile and their carets; none for a path that isn't a page open here. `base`: the
+    // editor joins the page with a text made from this one (its file's as it read it, or the
+    // page's as the editor last took it). When the file has since been written from a document
+    // that moved on (others' edits came down meanwhile), only the editor's own edits since the
+    // base go into the document, instead of its older text written over what came.
     virtual std::optional<LiveSync> sync_page(std::string_view path, std::optional<std::string> text,
-                                              bool as_read = false) = 0;
+                                              std::optional<std::string> base = std::nullopt) = 0;
     virtual void set_caret(std::string_view path, CharIdx anchor, CharIdx head) = 0;
     // Locked: the page's edits go over the live socket, not to the send thread.
     virtual bool in_room(const std::string& page) = 0;
@@ -124,5 +125,15 @@ std::shared_ptr<LivePages> make_live_pages(std::weak_ptr<LiveHost> host, LiveTim
 // apart; a difference still running at the deadline (on the host's clock) is coarser but exact.
 std::vector<RemoteEdit> live_text_changes(std::string_view before, std::string_view after,
                                           std::chrono::steady_clock::time_point deadline);
+
+// `theirs` with the edits that made `mine` from `base` made in it too (two texts made from one,
+// merged by character). Where both changed the same place (their changes overlap, or both
+// insert at one place), theirs stands, followed by mine unless theirs holds it there already;
+// neither side's deletions there are made. A stamp line of the base's front matter
+// (`stamp_keys`) that either side changed counts as changed whole, so that two stamps of one
+// key stand side by side rather than garbled into one.
+std::string merge_own_edits(std::string_view base, std::string_view mine, std::string_view theirs,
+                            const std::vector<std::string>& stamp_keys,
+                            std::chrono::steady_clock::time_point deadline);
 
 }  // namespace tavrik::remote

@@ -1,5 +1,6 @@
 #include "remote/remote_state.h"
 
+#include <algorithm>
 #include <limits>
 #include <set>
 
@@ -118,6 +119,39 @@ std::optional<std::string> RemoteState::node_at(std::string_view path) {
     auto it = id_by_path.find(std::string(path));
     if (it == id_by_path.end()) return std::nullopt;
     return it->second;
+}
+
+std::optional<MovedSave> RemoteState::moved_save_place(std::string_view path, std::string_view bytes) {
+    if (moved_away.empty() || node_at(path) || disk.exists(path)) return std::nullopt;
+    std::string at(path);
+    bool moved = false, untaken = false;
+    for (const auto& move : moved_away) {
+        const auto& [from, to] = move;
+        if (at == from) {
+            at = to;
+        } else if (at.size() > from.size() && at.starts_with(from) && at[from.size()] == '/') {
+            at = to + at.substr(from.size());
+        } else {
+            continue;
+        }
+        moved = true;
+        untaken = untaken || std::find(mirror_moves.begin(), mirror_moves.end(), move) != mirror_moves.end();
+    }
+    if (!moved) return std::nullopt;
+    const std::optional<std::string> id = node_at(at);
+    if (!id) return std::nullopt;
+    const Local& l = saved.nodes.at(*id);
+    if (l.gone || kept_kind(path) != l.kind || !disk.exists(at)) return std::nullopt;
+    const bool open_here = l.kind == NodeKind::Page && live->holds_text(*id);
+    if (!untaken && !open_here) return std::nullopt;
+    MovedSave out{std::move(at), std::nullopt};
+    if (auto doc = pages.find(*id); open_here && doc != pages.end()) {
+        constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+        out.bytes = crdt::page_text(doc->second);
+        if (bytes.starts_with(kByteOrderMark) && !out.bytes->starts_with(kByteOrderMark))
+            out.bytes->insert(0, kByteOrderMark);
+    }
+    return out;
 }
 
 

@@ -38,6 +38,13 @@ std::vector<std::uint8_t> bytes_of(const std::string& s);
 // The node kind a remote vault keeps for a file of this name: notes are pages; pictures,
 // drawings and boards are files; anything else isn't kept.
 std::optional<NodeKind> kept_kind(std::string_view path);
+
+// Where a save set out before the sync moved its file goes, and what it writes there when not
+// its own bytes.
+struct MovedSave {
+    std::string path;
+    std::optional<std::string> bytes;
+};
 // A picture's width and height from its header; none when it isn't one or either is 0.
 std::optional<std::array<std::uint32_t, 2>> picture_header_size(std::string_view bytes);
 
@@ -123,6 +130,10 @@ public:
     std::vector<std::string> notices;
     // Local copies the sync moved for the server (from, to), taken by the window (under the lock).
     std::vector<std::pair<std::string, std::string>> mirror_moves;
+    // The last few local copies the sync moved for the server (from, to), oldest first, kept
+    // after the window took them (under the lock): a save on its way to the old place already
+    // lands at the new one.
+    std::vector<std::pair<std::string, std::string>> moved_away;
     // Server nodes this computer can't hold, with the path that tells which (under the lock):
     // what the server lists inside one of them is not held either.
     std::map<std::string, std::string> unheld;
@@ -210,6 +221,14 @@ public:
     // Whether the node's mirror path is a vault path with nothing at it (under the lock).
     bool file_missing(const std::string& id);
     std::optional<std::string> node_at(std::string_view path);
+    // Where a write of a whole file to the path goes instead (the caller holds the lock): the
+    // place the sync moved a file of its kind to from there, while the path is free (no node,
+    // nothing on disk) and the move is the window's news still, or the file a page open in an
+    // editor here. Such a write is a save that set out before its tab followed the move: at the
+    // old place it would make a second page. A page open in an editor has the editor's text in
+    // its document already, with what others typed since the save set out: its file takes the
+    // document's text rather than the save's older bytes (`bytes`).
+    std::optional<MovedSave> moved_save_place(std::string_view path, std::string_view bytes);
     // Folder nodes for the folder and every folder above it, made (unsent) where missing; the
     // folder's id, none for the top level.
     std::optional<std::string> record_folder(const std::optional<std::string>& path);
@@ -247,8 +266,10 @@ public:
     void load_outgoing();
     // Page documents first, then the state, so a state never names versions its pages lack.
     // A state the same vault was opened again over writes nothing: only the newest writes.
-    // Only documents changed since they were last written are written again.
-    void save_sync_state();
+    // Only documents changed since they were last written are written again. Once the opening
+    // is told to stop, only its closing writes (`closing`): a thread still on its way out, the
+    // live one, which closing doesn't wait for, would write after the closing's last state.
+    void save_sync_state(bool closing = false);
     // The state differs from its file now; the send thread wakes, sends and writes it.
     void mark_unsaved();
 
@@ -261,7 +282,11 @@ public:
     // Nodes deleted on the server go, but one changed here and not sent survives with the
     // folders above it: they lose `on_server`, stay on disk and are sent again.
     void drop_deleted(const std::set<std::string>& deleted);
-    // Renames and moves first, then what is gone (files, then emptied folders), then new folders.
+    // The renames and moves the reply made, done in the mirror (the caller holds the lock, from
+    // the records' change on, so that no write finds a node gone from a place its file is
+    // still at); whether any was.
+    bool move_mirror(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after);
+    // After the moves: what is gone (files, then emptied folders), then new folders.
     void arrange_mirror(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after);
     // A page's updates since its document's version, merged; `seq` is the node's change
     // counter in the reply that listed it (0: none). False when it has to be fetched again.

@@ -43,7 +43,7 @@ public:
     void close() {
         tell_stop();
         join();
-        state_->save_sync_state();
+        state_->save_sync_state(/*closing=*/true);
     }
 
 private:
@@ -110,13 +110,18 @@ public:
     }
     FsResult<std::string> read(std::string_view path) override { return state_->disk.read(path); }
     FsResult<void> write(std::string_view path, std::string_view bytes) override {
-        return write_file(path, [&] { return state_->disk.write(path, bytes); }, bytes);
+        return write_file(
+            path, [&](std::string_view at, std::string_view whole) { return state_->disk.write(at, whole); }, bytes,
+            true);
     }
     FsResult<void> create_new(std::string_view path, std::string_view bytes) override {
-        return write_file(path, [&] { return state_->disk.create_new(path, bytes); }, bytes);
+        return write_file(
+            path, [&](std::string_view at, std::string_view whole) { return state_->disk.create_new(at, whole); },
+            bytes);
     }
     FsResult<void> append(std::string_view path, std::string_view bytes) override {
-        return write_file(path, [&] { return state_->disk.append(path, bytes); }, std::nullopt);
+        return write_file(path, [&](std::string_view at, std::string_view) { return state_->disk.append(at, bytes); },
+                          std::nullopt);
     }
     FsResult<std::vector<ListEntry>> list(std::optional<std::string_view> folder) override {
         return state_->disk.list(folder);
@@ -189,8 +194,9 @@ public:
     std::optional<std::string> fetch_failure(std::string_view name) override { return state_->fetch_failure(name); }
     void page_opened(std::string_view path) override { state_->live->page_opened(path); }
     void page_closed(std::string_view path) override { state_->live->page_closed(path); }
-    std::optional<LiveSync> sync_page(std::string_view path, std::optional<std::string> text, bool as_read) override {
-        return state_->live->sync_page(path, std::move(text), as_read);
+    std::optional<LiveSync> sync_page(std::string_view path, std::optional<std::string> text,
+                                      std::optional<std::string> base) override {
+        return state_->live->sync_page(path, std::move(text), std::move(base));
     }
     void set_stamp_keys(std::vector<std::string> keys) override {
         std::lock_guard g(state_->lock);
@@ -257,23 +263,34 @@ private:
     // A file written or appended to: hidden paths (the program's own state) are kept here and
     // never sent; elsewhere only kept kinds, and the disk change and its recording happen under
     // one lock, so the mirror and the state agree. `bytes`: what the file now holds, none to
-    // read it back (an append).
+    // read it back (an append). `follows_moves`: a whole file written to a place the sync has
+    // just moved its file from goes where the file went (RemoteState::moved_save_place).
     template <typename Disk>
-    FsResult<void> write_file(std::string_view path, Disk disk, std::optional<std::string_view> bytes) {
+    FsResult<void> write_file(std::string_view path, Disk disk, std::optional<std::string_view> bytes,
+                              bool follows_moves = false) {
         FsResult<bool> synced = state_->check_can_write(path);
         if (!synced) return std::move(synced).take_fs_error();
-        if (!*synced) return disk();
+        if (!*synced) return disk(path, bytes.value_or(""));
         if (!kept_kind(path)) return FsError{FsErrorKind::invalid_input, std::string(kNotKept)};
         std::lock_guard g(state_->lock);
-        FsResult<void> done = disk();
+        std::string at(path);
+        std::optional<std::string> held;
+        if (follows_moves) {
+            if (std::optional<MovedSave> moved = state_->moved_save_place(path, bytes.value_or(""))) {
+                at = std::move(moved->path);
+                held = std::move(moved->bytes);
+                if (held) bytes = *held;
+            }
+        }
+        FsResult<void> done = disk(at, bytes.value_or(""));
         if (!done) return done;
         if (bytes) {
-            state_->record_local_change(path, *bytes);
+            state_->record_local_change(at, *bytes);
             return done;
         }
-        FsResult<std::string> whole = state_->disk.read(path);
+        FsResult<std::string> whole = state_->disk.read(at);
         if (!whole) return std::move(whole).take_fs_error();
-        state_->record_local_change(path, *whole);
+        state_->record_local_change(at, *whole);
         return done;
     }
 

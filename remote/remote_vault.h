@@ -89,11 +89,11 @@ public:
     virtual void page_opened(std::string_view path) = 0;
     virtual void page_closed(std::string_view path) = 0;
     // Each frame for an open note, with its whole text when it was edited since the last call:
-    // others' edits to apply (positions in the note's text) and their carets. `as_read`: the
-    // note joins its page with the text its file held when read or last written, nothing typed
-    // since (remote::LivePages::sync_page).
+    // others' edits to apply (positions in the note's text) and their carets. `base`: the note
+    // joins its page with a text made from this one, as it read it from its file or last took
+    // it from the page (remote::LivePages::sync_page).
     virtual std::optional<remote::LiveSync> sync_page(std::string_view path, std::optional<std::string> text,
-                                                      bool as_read = false) = 0;
+                                                      std::optional<std::string> base = std::nullopt) = 0;
     // The front matter keys the application rewrites on every save: such a line is sent whole,
     // and the copies two computers stamped at once are merged into one.
     virtual void set_stamp_keys(std::vector<std::string> keys) = 0;

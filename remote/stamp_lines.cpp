@@ -108,6 +108,16 @@ bool write_page_text(crdt::PageDoc& page, std::string_view text, const std::vect
     return crdt::replace_page_text(page, text, deadline) || stamped;
 }
 
+std::vector<std::pair<std::size_t, std::size_t>> stamp_line_spans(std::string_view text,
+                                                                  const std::vector<std::string>& stamp_keys) {
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    if (stamp_keys.empty()) return out;
+    if (const std::optional<Block> block = leading_block(text, stamp_keys))
+        for (const Line& l : block->inner)
+            if (!l.key.empty()) out.emplace_back(l.start, l.end);
+    return out;
+}
+
 bool drop_merged_stamps(crdt::PageDoc& page, const std::vector<std::string>& stamp_keys) {
     if (stamp_keys.empty()) return false;
     const std::string text = crdt::page_text(page);

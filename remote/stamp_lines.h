@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "crdt/page_doc.h"
@@ -25,5 +26,10 @@ bool write_page_text(crdt::PageDoc& page, std::string_view text, const std::vect
 // above it) that hold nothing but stamp lines (made at once on two computers for a page that
 // had none). Whether the page changed.
 bool drop_merged_stamps(crdt::PageDoc& page, const std::vector<std::string>& stamp_keys);
+
+// The stamp lines of the text's front matter, as byte ranges [start, end) past their line
+// breaks, in order.
+std::vector<std::pair<std::size_t, std::size_t>> stamp_line_spans(std::string_view text,
+                                                                  const std::vector<std::string>& stamp_keys);
 
 }  // namespace tavrik::remote

@@ -27,6 +27,7 @@ void RemoteState::apply(const Changes& changes) {
     std::vector<std::pair<std::string, std::uint64_t>> changed_pages;
     std::vector<std::string> changed_files;
     std::map<std::string, Clash> clashes = find_clashes(changes);
+    bool moved = false;
     {
         std::lock_guard g(lock);
         applying = true;
@@ -91,7 +92,10 @@ void RemoteState::apply(const Changes& changes) {
         saved.role = changes.role;
         nodes_changed();
         after = paths();
+        moved = move_mirror(before, after);
     }
+    // Open tabs follow before anything is saved under the old names, downloads or not.
+    if (moved) wake_ui();
     arrange_mirror(before, after);
     for (const auto& [id, seq] : changed_pages) download_page(id, after, seq);
     for (const std::string& id : changed_files) download_file(id, after);
@@ -168,10 +172,8 @@ void RemoteState::drop_deleted(const std::set<std::string>& deleted) {
 }
 
 
-// Renames and moves first, then what is gone (files, then emptied folders), then new folders.
-void RemoteState::arrange_mirror(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
-    std::set<std::string> taken;
-    for (const auto& [id, path] : after) taken.insert(path);
+bool RemoteState::move_mirror(const std::map<std::string, std::string>& before,
+                              const std::map<std::string, std::string>& after) {
     // Shallowest new place first: a renamed folder moves with what it holds before any of
     // that is looked at on its own.
     std::vector<std::tuple<std::size_t, std::string, std::string>> moves;
@@ -200,14 +202,17 @@ void RemoteState::arrange_mirror(const std::map<std::string, std::string>& befor
             done.emplace_back(from, new_path);
         }
     }
-    if (!done.empty()) {
-        {
-            std::lock_guard g(lock);
-            mirror_moves.insert(mirror_moves.end(), done.begin(), done.end());
-        }
-        // Open tabs follow before anything is saved under the old names, downloads or not.
-        wake_ui();
-    }
+    if (done.empty()) return false;
+    mirror_moves.insert(mirror_moves.end(), done.begin(), done.end());
+    constexpr std::size_t kMovesKept = 64;
+    moved_away.insert(moved_away.end(), done.begin(), done.end());
+    if (moved_away.size() > kMovesKept) moved_away.erase(moved_away.begin(), moved_away.end() - kMovesKept);
+    return true;
+}
+
+void RemoteState::arrange_mirror(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
+    std::set<std::string> taken;
+    for (const auto& [id, path] : after) taken.insert(path);
     std::vector<std::string> gone;
     for (const auto& [id, old_path] : before)
         if (!after.count(id) && !taken.count(old_path)) gone.push_back(old_path);

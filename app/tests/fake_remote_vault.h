@@ -90,11 +90,12 @@ public:
     // Live editing: what the next sync of a path hands out; each sync and caret told.
     std::map<std::string, remote::LiveSync> live_next;
     std::vector<std::pair<std::string, std::optional<std::string>>> synced;
-    std::vector<bool> synced_as_read;
+    std::vector<std::optional<std::string>> synced_bases;
     std::vector<std::tuple<std::string, CharIdx, CharIdx>> carets_told;
-    std::optional<remote::LiveSync> sync_page(std::string_view path, std::optional<std::string> text, bool as_read) override {
+    std::optional<remote::LiveSync> sync_page(std::string_view path, std::optional<std::string> text,
+                                              std::optional<std::string> base) override {
         synced.emplace_back(std::string(path), std::move(text));
-        synced_as_read.push_back(as_read);
+        synced_bases.push_back(std::move(base));
         auto it = live_next.find(std::string(path));
         if (it == live_next.end()) return remote::LiveSync{};
         remote::LiveSync out = std::move(it->second);

@@ -201,6 +201,43 @@ TEST(LiveTextChanges, ExactAscendingAndMerged) {
     EXPECT_EQ(applied(big, live_text_changes(big, other, std::chrono::steady_clock::now())), other);
 }
 
+// Two texts made from one base, merged: the second's edits made in the first's text too.
+TEST(MergeOwnEdits, BothSidesEditsAreKept) {
+    const std::vector<std::string> stamps{"updated"};
+    struct Case {
+        const char* name;
+        const char* base;
+        const char* mine;
+        const char* theirs;
+        const char* merged;
+    };
+    const Case cases[] = {
+        {"only theirs changed", "Start.", "Start.", "Start. Theirs.", "Start. Theirs."},
+        {"only mine changed", "Start.", "Start. Mine.", "Start.", "Start. Mine."},
+        {"apart", "# Both\nStart.", "# Mine\nStart.", "# Both\nStart. Theirs.", "# Mine\nStart. Theirs."},
+        {"at one place, theirs first", "Start.", "Start. Mine.", "Start. Theirs.", "Start. Theirs. Mine."},
+        {"one word replaced on both", "A cat.", "A dog.", "A cow.", "A cowdog."},
+        {"mine deletes around theirs", "one two three", "one three", "one twos three", "one twos three"},
+        {"both deleted one word", "one two three", "one three", "one three!", "one three!"},
+        {"the same typing on both", "Start.", "Start. Same.", "Start. Same.", "Start. Same."},
+        {"mine's typing inside theirs", "Start.", "Start. Mine.", "Start. Theirs. Mine. More.",
+         "Start. Theirs. Mine. More."},
+        {"multibyte characters", "café ", "café 日本", "cafè ", "cafè 日本"},
+        {"stamps side by side, whole", "---\nupdated: 10:00\n---\nBody.",
+         "---\nupdated: 10:05\n---\nBody. Mine.", "---\nupdated: 10:03\n---\nBody. Theirs.",
+         "---\nupdated: 10:03\nupdated: 10:05\n---\nBody. Theirs. Mine."},
+        {"a stamp changed on one side", "---\nupdated: 10:00\ntitle: A\n---\n",
+         "---\nupdated: 10:05\ntitle: A\n---\n", "---\nupdated: 10:00\ntitle: B\n---\n",
+         "---\nupdated: 10:05\ntitle: B\n---\n"},
+        {"empty base", "", "Mine.", "Theirs.", "Theirs.Mine."},
+        {"everything deleted on one side", "Start.", "", "Start. Theirs.", " Theirs."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(merge_own_edits(c.base, c.mine, c.theirs, stamps, std::chrono::steady_clock::now() + 50ms), c.merged)
+            << c.name;
+    }
+}
+
 // ---- the socket against the loopback server and hostile ones ----
 
 class LiveSocketTest : public ::testing::Test {

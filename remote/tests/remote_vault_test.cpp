@@ -246,6 +246,91 @@ TEST_F(RemoteVault, AFolderRenamedElsewhereMovesWithWhatItHolds) {
     EXPECT_EQ(names, (std::set<std::string>{"New", "a-note.md", "b-note.md"}));
 }
 
+// A save that set out before its tab followed a rename made on the server (of its page, or of
+// the page's folder) lands after the sync moved the file: it goes to the new place, and the
+// server keeps one page, renamed, with what was saved here and what was typed there. A write
+// to the old name once the window has taken the move and no editor holds the page is a new
+// note of that name.
+TEST_F(RemoteVault, ASaveOnItsWayAsTheServerRenamesItsPageLandsAtTheNewPlace) {
+    struct Case {
+        const char* name;
+        bool folder;      // the page's folder is renamed, not the page
+        bool open_here;   // an editor holds the page, typing live
+        bool moves_taken; // the window took the sync's moves before the save landed
+        bool new_page;    // the write makes a page of its own at the old name
+    };
+    const Case cases[] = {
+        {"renamed, the window not told yet", false, false, false, false},
+        {"renamed, its tab followed", false, true, true, false},
+        {"its folder renamed, its tab followed", true, true, true, false},
+        {"renamed, and no tab holds it", false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(home / "v1");
+        VaultServer server;
+        TAVRIK_START_VAULT_SERVER(server);
+        auto client = signed_in(server);
+        std::optional<std::string> folder;
+        if (c.folder)
+            folder = server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Trips"}, {"kind", "folder"}, {"as", "bob"}})["id"];
+        nlohmann::json put = {{"cmd", "put"}, {"vault", "v1"}, {"name", "Plan.md"}, {"kind", "page"},
+                              {"text", "# Plan\nOne."}, {"as", "bob"}};
+        if (folder) put["parent"] = *folder;
+        const std::string page = server.must(put)["id"];
+        const auto server_text = [&] {
+            return server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", page}})["text"].get<std::string>();
+        };
+        const std::string old_at = c.folder ? "Trips/Plan.md" : "Plan.md";
+        const std::string new_at = c.folder ? "Journeys/Plan.md" : "Plan renamed.md";
+        const auto mirror = home / "v1" / "vault";
+        auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+        ASSERT_TRUE(fs.ok()) << fs.error();
+        RemoteVaultOps& ops = *(*fs)->as_remote();
+        ops.set_remote_waker(Waiter::waker(waiter));
+        ASSERT_TRUE(wait_until([&] { return read(mirror / old_at) == "# Plan\nOne."; }));
+        const std::string saved = "# Plan\nOne. Mine.";
+        std::string there = saved;
+        if (c.open_here) {
+            ops.page_opened(old_at);
+            ASSERT_TRUE(ops.sync_page(old_at, saved));
+            ASSERT_TRUE(wait_until([&] { return server_text() == saved; }));
+            there += " Theirs.";
+        }
+
+        const std::uint64_t before = ops.revision();
+        nlohmann::json rename = {{"cmd", "put"}, {"vault", "v1"}, {"as", "bob"}};
+        if (c.folder) {
+            rename.update({{"id", *folder}, {"name", "Journeys"}, {"kind", "folder"}});
+        } else {
+            rename.update({{"id", page}, {"name", "Plan renamed.md"}, {"kind", "page"}});
+        }
+        server.must(rename);
+        if (c.open_here) {
+            nlohmann::json typed = {{"cmd", "put"}, {"vault", "v1"}, {"id", page}, {"kind", "page"}, {"text", there},
+                                    {"name", std::filesystem::path(new_at).filename().string()}, {"as", "bob"}};
+            if (folder) typed["parent"] = *folder;
+            server.must(typed);
+        }
+        ASSERT_TRUE(wait_until([&] { return ops.revision() > before && std::filesystem::exists(mirror / new_at); }));
+        if (c.moves_taken) (void)ops.take_moves();
+        ASSERT_TRUE((*fs)->write(old_at, saved).ok());
+
+        EXPECT_EQ(std::filesystem::exists(mirror / old_at), c.new_page);
+        EXPECT_EQ(read(mirror / new_at), c.new_page ? std::optional<std::string>("# Plan\nOne.") : saved);
+        EXPECT_TRUE(ops.wait_sent(8s));
+        std::set<std::string> pages;
+        const nlohmann::json nodes = server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"];
+        for (const auto& n : nodes)
+            if (n["kind"] == "page") pages.insert(n["name"].get<std::string>() + (n["id"] == page ? " (the page)" : ""));
+        const std::string renamed = std::filesystem::path(new_at).filename().string() + " (the page)";
+        const std::set<std::string> expected = c.new_page ? std::set<std::string>{renamed, "Plan.md"} : std::set{renamed};
+        EXPECT_EQ(pages, expected);
+        EXPECT_TRUE(wait_until([&] { return server_text() == (c.new_page ? "# Plan\nOne." : there); })) << server_text();
+        fs->reset();
+    }
+}
+
 // Page ids come from the server: one that isn't a plain file name never names a document file,
 // so it can't write or remove files outside the page documents' folder. Its page still syncs.
 TEST_F(RemoteVault, APageIdThatIsNoFileNameNamesNoDocumentFile) {

@@ -93,14 +93,21 @@ void sync_live_notes(App& app, RemoteVaultOps& remote, double now) {
         if (!inside) continue;
         std::optional<std::string> text;
         if (note.live_synced != note.edit_version()) text = note.editor.doc.rope().to_string();
-        // Joining with nothing typed since its file was read or written: the page's document may
-        // have moved on since, and the editor's older text is no edit of its own.
-        const bool as_read = !note.live_synced && !note.unsaved() && !app.writes_in_flight.contains(note.path);
-        std::optional<remote::LiveSync> got = remote.sync_page(*inside, std::move(text), as_read);
+        // Joining: the page's document may have moved on since the text the editor's was made
+        // from, and only what was typed here since is this person's edit. With nothing typed
+        // since the file was read or written, that text is the editor's own.
+        std::optional<std::string> base;
+        if (!note.live_synced) {
+            if (note.live_base) base = note.live_base;
+            else if (!note.unsaved() && !app.writes_in_flight.contains(note.path)) base = text;
+        }
+        const bool sent = text.has_value();
+        std::optional<remote::LiveSync> got = remote.sync_page(*inside, std::move(text), std::move(base));
         if (!got) continue;
         if (!got->changes.empty()) take_others_edits(app, note, *inside, got->changes);
         write_owed_mirror(app, note, *inside);
         note.live_synced = note.edit_version();
+        if (sent || !got->changes.empty()) note.live_base = note.editor.doc.rope().to_string();
         const Selection& primary = note.editor.doc.primary_selection();
         const std::pair<CharIdx, CharIdx> caret{primary.anchor, primary.head};
         if (note.live_caret != caret) {

@@ -213,6 +213,7 @@ void open_note(App& app, const std::filesystem::path& path, bool permanent, cons
     const std::optional<std::string> inside = remote ? vault_path_of(app.fs->root(), path) : std::nullopt;
     note.role_read_only = !options.read_only && !too_large && inside && !remote->can_write(*inside);
     note.read_only = options.read_only || too_large || note.role_read_only;
+    if (inside && !too_large) note.live_base = *text;
 
     EditorGroup& target = focused_group(app.groups);
     if (!permanent) {

@@ -44,6 +44,9 @@ struct OpenNote {
     // last told.
     std::optional<std::string> live_path;
     std::optional<std::uint64_t> live_synced;
+    // In a remote vault: the text the note last shared with its page, as read from its file or
+    // as the live page last had it. A join after typing carries only the edits made since.
+    std::optional<std::string> live_base;
     // The edit version just after others' live edits were last taken in: such a change is no
     // typing here, so it doesn't put the autosave off.
     std::optional<std::uint64_t> others_version;

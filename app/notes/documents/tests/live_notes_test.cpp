@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/reload_changed.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/tests/fake_remote_vault.h"
 #include "remote/tests/remote_vault_fixture.h"
@@ -81,18 +82,14 @@ TEST(LiveNotes, OthersEditsReachTheMirrorBehindItsByteOrderMark) {
     EXPECT_EQ(v.app.notes[0].file_digest, blake3(written));
 }
 
-// A tab says its text is as read only as it joins its page, and only with nothing typed since.
-TEST(LiveNotes, ATabJoinsAsReadOnlyWithNothingTypedSinceItsRead) {
+// A tab hands its page the text its own was made from only as it joins: its file's as read,
+// typed in since or not, and after its note moved, the text the page last had from it.
+TEST(LiveNotes, ATabJoinsWithTheTextItsOwnWasMadeFrom) {
     struct Case {
         const char* name;
         bool typed_before_joining;
-        std::vector<bool> as_read;  // of each hand-over: the join, a frame after typing
     };
-    const Case cases[] = {
-        {"nothing typed before joining", false, {true, false}},
-        {"typed before joining", true, {false, false}},
-    };
-    for (const Case& c : cases) {
+    for (const Case& c : {Case{"nothing typed before joining", false}, Case{"typed before joining", true}}) {
         SCOPED_TRACE(c.name);
         testing_app::TempVault v("tavrik-live");
         auto remote = std::make_shared<testing_app::FakeRemoteVault>(v.root);
@@ -103,13 +100,23 @@ TEST(LiveNotes, ATabJoinsAsReadOnlyWithNothingTypedSinceItsRead) {
         Document& doc = v.app.notes[0].editor.doc;
         if (c.typed_before_joining) doc.insert_text("x");
         sync_live_notes(v.app, *remote, 0);
-        sync_live_notes(v.app, *remote, 1);  // nothing changed: no text, nothing as read
+        sync_live_notes(v.app, *remote, 1);  // nothing changed: no text, no base
         doc.insert_text("y");
         sync_live_notes(v.app, *remote, 2);
-        ASSERT_EQ(remote->synced.size(), 3u);
-        EXPECT_TRUE(remote->synced[0].second && remote->synced[2].second);
+        const std::string last_shared = doc.rope().to_string();
+        // The note follows its file elsewhere and is typed in before it joins there.
+        std::filesystem::rename(v.root / "a.md", v.root / "b.md");
+        remote->moves = {{"a.md", "b.md"}};
+        follow_remote_moves(v.app, 3);
+        doc.insert_text("z");
+        sync_live_notes(v.app, *remote, 4);
+
+        ASSERT_EQ(remote->synced.size(), 4u);
+        EXPECT_EQ(remote->synced[0].second, c.typed_before_joining ? "x# A\n" : "# A\n");
         EXPECT_FALSE(remote->synced[1].second);
-        EXPECT_EQ(remote->synced_as_read, (std::vector<bool>{c.as_read[0], false, c.as_read[1]}));
+        EXPECT_EQ(remote->synced[3], (std::pair<std::string, std::optional<std::string>>{"b.md", doc.rope().to_string()}));
+        using Bases = std::vector<std::optional<std::string>>;
+        EXPECT_EQ(remote->synced_bases, (Bases{"# A\n", std::nullopt, std::nullopt, last_shared}));
     }
 }
 
@@ -204,7 +211,9 @@ TEST_F(LiveNotesReopened, ATabThatReadItsFileBeforeTheMergeTakesTheDocumentsText
         server.must({{"cmd", "up"}});
         ASSERT_TRUE(wait_until([&] { return read(file(c.name)).value_or("").find("W1 after") != std::string::npos; }));
         const std::string merged = *read(file(c.name));
-        if (c.unsent) EXPECT_NE(merged.find(*c.unsent), std::string::npos) << merged;
+        if (c.unsent) {
+            EXPECT_NE(merged.find(*c.unsent), std::string::npos) << merged;
+        }
 
         std::vector<std::string> seen{server_text(page)};
         EXPECT_TRUE(wait_until([&] {
@@ -217,6 +226,53 @@ TEST_F(LiveNotesReopened, ATabThatReadItsFileBeforeTheMergeTakesTheDocumentsText
         EXPECT_EQ(seen.size(), c.unsent ? 2u : 1u) << "the server changed only by the typing kept here";
         EXPECT_FALSE(note.unsaved());
         EXPECT_EQ(read(file(c.name)), merged);
+        fs.reset();
+        v.app.fs.reset();
+    }
+}
+
+// As above, and the tab is typed in before it joins. Joining, only what was typed here goes
+// into the page's document, which holds the words typed there meanwhile: both sides' words
+// reach the server and the tab, wherever each typed, and the server never loses those typed
+// there.
+TEST_F(LiveNotesReopened, ATabTypedInBeforeItJoinsKeepsTheWordsTypedThereMeanwhile) {
+    struct Case {
+        const char* name;
+        std::string there;        // the page as typed there while closed here
+        std::size_t from, to;     // the characters of the tab's text typed over
+        std::string typed;
+        std::string merged;
+    };
+    const Case cases[] = {
+        {"Apart.md", start + " W1 there.", 2, 2, "Our ", "# Our Both\nStart. W1 there."},
+        {"At one place.md", start + " W1 there.", 13, 13, " W2 here.", start + " W1 there. W2 here."},
+        {"One word on both.md", "# Both\nBegun.", 7, 12, "Opened", "# Both\nBegunOpened."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!fs) open();
+        const std::string page = page_here(c.name);
+        fs.reset();
+        server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", page}, {"name", c.name}, {"kind", "page"},
+                     {"text", c.there}, {"as", "bob"}});
+
+        testing_app::TempVault v("tavrik-live-typed");
+        reopen_with_tab(v, c.name);
+        Document& doc = v.app.notes[0].editor.doc;
+        doc.set_selection(Selection{CharIdx(c.from), CharIdx(c.to)});
+        doc.insert_text(c.typed);
+        server.must({{"cmd", "up"}});
+        ASSERT_TRUE(wait_until([&] { return read(file(c.name)) == c.there; }));
+
+        std::vector<std::string> seen{server_text(page)};
+        EXPECT_TRUE(wait_until([&] {
+            sync_live_notes(v.app, ops(), clock += 0.1);
+            if (std::string now = server_text(page); now != seen.back()) seen.push_back(std::move(now));
+            return joined(page) && ops().wait_sent(std::chrono::milliseconds(0)) && seen.back() == c.merged &&
+                   doc.rope().to_string() == c.merged;
+        })) << seen.back() << " / " << doc.rope().to_string();
+        for (const std::string& s : seen) EXPECT_TRUE(s == c.there || s == c.merged) << s;
+        EXPECT_TRUE(v.app.notes[0].unsaved()) << "what was typed here is saved by the autosave";
         fs.reset();
         v.app.fs.reset();
     }
