@@ -178,8 +178,10 @@ void RemoteState::load_outgoing() {
 // Page documents first, then the state, so a state never names versions its pages lack.
 // A state the same vault was opened again over writes nothing: only the newest writes.
 // Only documents changed since they were last written are written again.
-void RemoteState::save_sync_state() {
+void RemoteState::save_sync_state(bool closing) {
     std::lock_guard s(save_lock);
+    // Looked at under the save lock: a save that got here first ends before the closing's.
+    if (stop && !closing) return;
     struct DocWrite {
         std::string id;
         std::string bytes;

@@ -1,6 +1,6 @@
 // A remote vault opened again: an edit a kill cut short, a file left behind its page's
-// document, an emptied mirror, and the sync state written only where it changed and only by
-// the newest opening.
+// document, an emptied mirror, and the sync state written only where it changed, only by the
+// newest opening and never once it is closed.
 
 #include "remote/remote_vault.h"
 
@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "remote/tests/remote_vault_fixture.h"
+#include "shared/detached_threads.h"
 #include "shared/hex.h"
 
 namespace tavrik::remote::testing {
@@ -214,6 +215,39 @@ TEST_F(RemoteVault, OnlyTheNewestOpeningWritesTheState) {
     EXPECT_FALSE(std::filesystem::exists(state));
     ASSERT_TRUE((*newer)->flush().ok());
     EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(state); }));
+}
+
+// Once closed, an opening writes its state no more: not even its live thread, which closing
+// doesn't wait for, on its way out with live typing its periodic keep hadn't written yet. What
+// is done to the folder between two openings is what the next one finds.
+TEST_F(RemoteVault, AClosedOpeningWritesItsStateNoMore) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Note.md"}, {"kind", "page"}, {"text", "x"}, {"as", "bob"}});
+    // Each read of the live socket holds the live thread long enough to outlast the closing.
+    RemoteTimings timings{.long_poll = 1s};
+    timings.live.keep_docs_every = std::chrono::hours(1);
+    timings.live.limits.read = 2s;
+    auto fs = open_remote(descriptor(server), client, timings);
+    ASSERT_TRUE(fs.ok());
+    ASSERT_TRUE(wait_until([&] { return read(home / "v1" / "vault" / "Note.md") == "x"; }));
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    ops.page_opened("Note.md");
+    // Typed until a keystroke went out live: the live thread reads again right after sending.
+    std::string typed = "x";
+    ASSERT_TRUE(wait_until([&] {
+        for (const auto& e : server.log())
+            if (e["method"] == "LIVE-UP" && e["path"] == "frame") return true;
+        (void)ops.sync_page("Note.md", typed += "!");
+        return false;
+    }));
+    fs->reset();
+    const auto state = home / "v1" / "sync" / "state.json";
+    ASSERT_TRUE(std::filesystem::exists(state));
+    std::filesystem::remove(state);
+    ASSERT_TRUE(wait_for_detached_threads(std::chrono::steady_clock::now() + 15s));
+    EXPECT_FALSE(std::filesystem::exists(state));
 }
 
 }  // namespace
