@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/kit/gui/response.h"
+#include "ui/kit/harness/harness.h"
+
 #include <string>
 #include <vector>
 
@@ -61,6 +64,55 @@ TEST(RawInputHook, APressThatComesLastPassesWhole) {
     Hooked h;
     RawInput raw = h.run({InputEvent::key_event(Key::A, true), InputEvent::pointer_button({1, 1}, PointerButton::Primary, true)});
     EXPECT_EQ(raw.events.size(), 2u);
+    EXPECT_TRUE(h.queued.empty());
+}
+
+// The pointer's movement after a release waits for the next frame; what comes before it, and
+// keys after the release, stay.
+TEST(RawInputHook, TheMoveAfterAReleaseWaitsForTheNextFrame) {
+    using E = InputEvent;
+    const E up = E::pointer_button({1, 1}, PointerButton::Primary, false);
+    const E moved = E::pointer_moved({300, 200});
+    const E key = E::key_event(Key::B, true);
+    const struct {
+        const char* what;
+        InputEvents events;
+        std::size_t kept;
+    } cases[] = {
+        {"a move after a release", {up, moved, key}, 1},
+        {"the pointer gone after a release", {up, E::pointer_gone()}, 1},
+        {"a key after a release stays", {up, key, moved}, 2},
+        {"a move before a release stays", {moved, up}, 2},
+        {"a move with no button", {moved, key, moved}, 3},
+        {"a press comes first", {moved, E::pointer_button({1, 1}, PointerButton::Primary, true), up, moved}, 2},
+    };
+    for (const auto& c : cases) {
+        Hooked h;
+        const std::size_t all = c.events.size();
+        EXPECT_EQ(h.run(c.events).events.size(), c.kept) << c.what;
+        EXPECT_EQ(h.queued.size(), all - c.kept) << c.what;
+    }
+}
+
+// A click on a slow frame: the release and the pointer's move away reach the program together,
+// and the button under the release is still clicked.
+TEST(RawInputHook, AClickMovedOffInItsReleasesFrameStillClicks) {
+    Harness gui(HarnessOptions{.one_press_per_pass = true});
+    Hooked h;
+    const ImRect button(10, 10, 110, 40);
+    int clicks = 0;
+    const auto draw = [&] {
+        if (interact(button, make_id("button"), Sense::clicks()).clicked) ++clicks;
+    };
+    const auto frame = [&](InputEvents events) {
+        for (InputEvent& e : h.run(std::move(events)).events) gui.push(std::move(e));
+        gui.frame(draw);
+    };
+    frame({InputEvent::pointer_moved({20, 20})});
+    frame({InputEvent::pointer_button({20, 20}, PointerButton::Primary, true)});
+    frame({InputEvent::pointer_button({20, 20}, PointerButton::Primary, false), InputEvent::pointer_moved({600, 400})});
+    for (int i = 0; i < 3; ++i) frame({});
+    EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(h.queued.empty());
 }
 

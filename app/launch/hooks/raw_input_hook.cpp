@@ -5,13 +5,22 @@
 namespace tavrik {
 namespace {
 
-void hold_back_after_press(InputEvents& events, InputEvents& queued) {
-    auto press = std::find_if(events.begin(), events.end(), [](const InputEvent& e) {
-        return e.kind == InputEvent::Kind::PointerButton && e.pressed;
-    });
-    if (press == events.end() || press + 1 == events.end()) return;
-    queued.insert(queued.end(), std::make_move_iterator(press + 1), std::make_move_iterator(events.end()));
-    events.erase(press + 1, events.end());
+// ImGui takes a frame's pointer buttons where the pointer is at the frame's end: what follows a
+// press, and the pointer's movement after a release, wait for the next frame, or a click moved
+// off at once on a slow frame would land beside its button.
+void hold_back_after_pointer_buttons(InputEvents& events, InputEvents& queued) {
+    std::size_t cut = events.size();
+    bool released = false;
+    for (std::size_t i = 0; i < events.size() && cut == events.size(); ++i) {
+        const InputEvent& e = events[i];
+        if (e.kind == InputEvent::Kind::PointerButton && e.pressed) cut = i + 1;
+        else if (e.kind == InputEvent::Kind::PointerButton) released = true;
+        else if (released && (e.kind == InputEvent::Kind::PointerMoved || e.kind == InputEvent::Kind::PointerGone))
+            cut = i;
+    }
+    const auto from = events.begin() + static_cast<std::ptrdiff_t>(cut);
+    queued.insert(queued.end(), std::make_move_iterator(from), std::make_move_iterator(events.end()));
+    events.erase(from, events.end());
 }
 
 void thin_input_method_events(InputEvents& events, bool& preedit_open) {
@@ -72,7 +81,7 @@ void raw_input_hook(RawInputState state, const KeyBindings& bindings, const std:
                       std::make_move_iterator(raw.events.end()));
         raw.events = std::move(joined);
     }
-    hold_back_after_press(raw.events, state.queued_input);
+    hold_back_after_pointer_buttons(raw.events, state.queued_input);
     clipboard_events_to_keys(raw.events, facts.modifiers_now, bindings, commands);
     thin_input_method_events(raw.events, state.ime_preedit_open);
     // SDL 2 reports no pointer movement while files are dragged over the window, and no drag

@@ -1,6 +1,7 @@
 #pragma once
 // What the application does to a frame's raw input before the GUI context sees it: events held
-// back after a pointer press come first, one press per frame, copy/cut/paste events turned back
+// back after a pointer press or before the pointer's movement after a release come first, one
+// press per frame and a release judged where it happened, copy/cut/paste events turned back
 // into key presses when an extra command has their chord, empty input-method compositions
 // thinned out, the texture side capped, and a pointer press handed to the system ended.
 
