@@ -97,6 +97,9 @@ def main():
         original = wd.read_text(w.path(NOTE))
         # Below the note's last line, in the editor's column: the caret goes to the end.
         w.click(int(w.grab().width * 0.6), int(w.grab().height * 0.8))
+        # The status bar's save state at its right end, as the unchanged note shows it.
+        save_state = (w.width - 90, w.height - 24, w.width - 4, w.height - 2)
+        saved_look = w.settled(wd.scaled(3.0))
         journey.check(wd.wait_for(ime.use_pinyin, timeout=15.0, interval=0.3), "the window's input context took no engine")
         before = w.grab()
         w.type_text("nihao", pause=0.15)
@@ -113,22 +116,29 @@ def main():
         w.screenshot(os.path.join(out_dir, "input_method_committed.png"))
 
         # The quick-open field composes too; Escape cancels the composition, not the palette.
-        editor = w.grab()
+        # The editor to come back to is the one whose save the window has shown done: a busy
+        # machine still shows "Saving" and the tab's dot a while after the file is written.
+        journey.check(wd.wait_for(lambda: not w.grab().differs(saved_look, *save_state), wd.scaled(10.0)),
+                      "the status bar did not say the note was saved")
+        editor = w.settled(wd.scaled(3.0))
         w.chord("ctrl+p", 0.3)
-        opened = wd.wait_for(lambda: (lambda s: s if differing(editor, s) > 500 else None)(w.grab()), timeout=10.0)
+        opened = wd.wait_for(lambda: (lambda s: s if differing(editor, s) > 500 else None)(w.grab()),
+                             timeout=wd.scaled(10.0))
         if journey.check(opened, "Ctrl+P opened no palette"):
-            time.sleep(0.5)
-            opened = w.grab()
+            opened = w.settled(wd.scaled(3.0))
             w.type_text("ni", pause=0.15)
-            field = wd.wait_for(lambda: (lambda s: s if differing(opened, s) > 80 else None)(w.grab()), timeout=10.0)
+            field = wd.wait_for(lambda: (lambda s: s if differing(opened, s) > 80 else None)(w.grab()),
+                                timeout=wd.scaled(10.0))
             if journey.check(field, "typing n i in the palette showed no composition"):
                 field.save(os.path.join(out_dir, "input_method_palette.png"))
             w.press("Escape")
-            back = wd.wait_for(lambda: differing(opened, w.grab()) < 80, timeout=10.0)
-            journey.check(back, "Escape left the palette's composition showing or closed the palette")
+            back = wd.wait_for(lambda: differing(opened, w.grab()) < 80, timeout=wd.scaled(10.0))
+            if not journey.check(back, "Escape left the palette's composition showing or closed the palette"):
+                w.screenshot(os.path.join(out_dir, "input_method_first_escape.png"))
             w.press("Escape")
-            closed = wd.wait_for(lambda: differing(editor, w.grab()) < 80, timeout=10.0)
-            journey.check(closed, "the second Escape did not close the palette")
+            closed = wd.wait_for(lambda: differing(editor, w.grab()) < 80, timeout=wd.scaled(10.0))
+            if not journey.check(closed, "the second Escape did not close the palette"):
+                w.screenshot(os.path.join(out_dir, "input_method_second_escape.png"))
         status = w.close()
         journey.check(status in (0, None), f"exit status {status}: {w.stderr_text()}")
         final = wd.read_text(w.path(NOTE)) or ""

@@ -67,6 +67,7 @@ WINDOW_SETTINGS = {"welcome_seen": "true", "autosave_delay": "1", "caret_blink":
 # The vault entry at the sidebar's top, and the status in the summary line of the menu it opens.
 VAULT_ENTRY = (60, 60)
 MENU_STATUS = (60, 110, 290, 130)
+MENU_SUMMARY = (10, 90, 290, 135)
 
 
 def vault_menu(w, png=None):
@@ -74,7 +75,8 @@ def vault_menu(w, png=None):
     closed again."""
     before = w.grab()
     w.click(*VAULT_ENTRY, pause=0.05)
-    w.wait_for_change(before, wd.scaled(5.0))
+    # The menu's summary row drawn, not only the entry's hover, before the pointer leaves.
+    w.wait_for_change(before, wd.scaled(5.0), MENU_SUMMARY)
     # Off the entry, so that its tooltip, shown or not by the time the menu settles, never
     # covers the menu's rows.
     w.move_to(w.width * 0.75, w.height * 0.5)
@@ -357,11 +359,15 @@ def main():
                 journey.check(not (kept.parent / "vault" / "Renamed.md").exists(), "Renamed.md is still in the mirror")
             time.sleep(1.0)
             journey.check(statuses_since(offline_at) == [], f"a send replaced the offline status: {statuses_since(offline_at)}")
-            journey.check(not vault_menu(w).differs(offline_menu, *MENU_STATUS), "the vault menu no longer says offline")
+            still = vault_menu(w)
+            if not journey.check(not still.differs(offline_menu, *MENU_STATUS), "the vault menu no longer says offline"):
+                still.save(png_out.replace(".png", "-menu-still.png"))
             server.call(cmd="stall_changes", on=False)
             journey.check(wd.wait_for(lambda: "up to date" in statuses_since(offline_at), wd.scaled(10)),
                           f"the vault never came back from offline: {statuses_since(offline_at)}")
-            journey.check(not vault_menu(w).differs(up_to_date, *MENU_STATUS), "the vault menu doesn't say up to date again")
+            again = vault_menu(w)
+            if not journey.check(not again.differs(up_to_date, *MENU_STATUS), "the vault menu doesn't say up to date again"):
+                again.save(png_out.replace(".png", "-menu-again.png"))
 
             # Another device makes a folder with a note, then renames the folder: the mirror's
             # folder moves with the note, none of the old name stays behind to be sent back, and

@@ -504,7 +504,7 @@ def follow_demo_links(w, failures):
     return added
 
 
-def follow_a_missing_link(w, failures):
+def follow_a_missing_link(w, png, failures):
     """A link to a note that isn't there makes it, each part of its path a clean name: a
     doubled "/" adds no empty folder."""
     w.click(80, 158, pause=0.8)  # Welcome in the sidebar
@@ -512,10 +512,17 @@ def follow_a_missing_link(w, failures):
     w.key("End", mods=("Control_L",))
     w.key("Return")
     w.type("[[Trips//Plan]]")
-    time.sleep(0.8)
-    w.click(390, 636, pause=1.0, mods=("Control_L",))
+    # The link is clicked once the note has it: the autosave wrote it, a second after the
+    # frame that took the last key drew it.
+    welcome = os.path.join(w.vault, "Welcome.md")
+    if not wait_for(lambda: "[[Trips//Plan]]" in (read(welcome) or ""), wd.scaled(8.0)):
+        w.shot(os.path.join(png, "wiring_missing_link.png"))
+        failures.append(f"the typed link never reached Welcome.md: {read(welcome)!r}")
+        return
+    w.click(390, 636, pause=0.2, mods=("Control_L",))
     made = os.path.join(w.vault, "Trips", "Plan.md")
-    if not wait_for(lambda: os.path.isfile(made), 5.0):
+    if not wait_for(lambda: os.path.isfile(made), wd.scaled(5.0)):
+        w.shot(os.path.join(png, "wiring_missing_link.png"))
         failures.append(f"following [[Trips//Plan]] made no Trips/Plan.md: {sorted(os.listdir(w.vault))}")
 
 
@@ -545,7 +552,7 @@ def demo_window(disp, name, tavrik, demo, png_folder, work, windows, failures):
     d.shot(os.path.join(png_folder, "wiring_demo.png"))
     hover_card_shows_the_note(d, os.path.join(png_folder, "wiring_hover_card.png"), failures)
     follow_demo_links(d, failures)
-    follow_a_missing_link(d, failures)
+    follow_a_missing_link(d, png_folder, failures)
     problem = d.close()
     if problem:
         failures.append("the demo's window: " + problem)
