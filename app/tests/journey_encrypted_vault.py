@@ -10,7 +10,8 @@ Then the vault is the session's: the next starts name no vault on the command li
 its passphrase. A window closed at that prompt, and one where a wrong passphrase was tried and
 the prompt cancelled, both leave it in the session; the start after them unlocks it with
 "Open without asking on this computer" turned on in the prompt, which the General page of
-Settings then shows on.
+Settings then shows on. With the vault's file moved away, the next start says the encrypted vault
+is gone, makes nothing at its path and keeps it in the session.
 
 The system's file dialog is zenity: a stand-in zenity first on PATH answers with the vault's
 path, as a person picking that file would.
@@ -212,6 +213,39 @@ def session_prompts(journey, tavrik, work, env, vault_file, written, png_folder)
         w.stop(keep=True)
 
 
+def session_vault_gone(journey, tavrik, work, env, vault_file, png_folder):
+    """The session's vault file moved away before a start: the window says the encrypted vault is
+    gone, opens nothing and makes nothing at its path, and the session still names it."""
+    moved = vault_file + ".away"
+    os.rename(vault_file, moved)
+    logs = os.path.join(work, "config", "tavrik", "logs")
+    before = "".join(wd.read_text(os.path.join(logs, f)) or "" for f in sorted(os.listdir(logs))) \
+        if os.path.isdir(logs) else ""
+    earlier = before.count("notices: The encrypted vault is gone")
+    opened_before = before.count("Opened vault")
+    try:
+        w = start_from_session(journey, tavrik, work, env)
+        if not w:
+            return
+        try:
+            told = wd.wait_for(lambda: w.log_text().count("notices: The encrypted vault is gone") > earlier, 30.0, 0.2)
+            if not journey.check(told, "no notice said the session's encrypted vault is gone"):
+                w.screenshot(os.path.join(png_folder, "encrypted_vault_gone_failed.png"))
+            journey.check(not os.path.lexists(vault_file),
+                          "something was made at the missing vault's path")
+            journey.check(w.log_text().count("Opened vault") == opened_before, "a vault opened in place of the missing one")
+            status = w.close()
+            journey.check(status == 0, f"the window without its vault quit with {status}: {w.stderr_text()[-1500:]}")
+            journey.check(session_vault(w) == vault_file,
+                          f"a start without the vault's file took it out of the session: {session_vault(w)!r}")
+            journey.check(not os.path.lexists(vault_file), "quitting made something at the missing vault's path")
+        finally:
+            w.stop(keep=True)
+    finally:
+        if not os.path.lexists(vault_file):
+            os.rename(moved, vault_file)
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -286,6 +320,7 @@ def main():
             try:
                 if rekeyed:
                     session_prompts(journey, tavrik, w.work, env, vault_file, written, png_folder)
+                    session_vault_gone(journey, tavrik, w.work, env, vault_file, png_folder)
             finally:
                 shutil.rmtree(w.work, ignore_errors=True)
     finally:
@@ -293,7 +328,7 @@ def main():
     return journey.finish("made an encrypted vault, wrote a note, unlocked it, changed its passphrase from "
                           "Settings and unlocked it with the new one; the session kept it locked through a "
                           "window closed at its prompt and a wrong passphrase cancelled, then unlocked it and "
-                          "kept its key")
+                          "kept its key; with the file moved away a start said so and made nothing in its place")
 
 
 if __name__ == "__main__":

@@ -93,7 +93,10 @@ std::optional<std::filesystem::path> find_folder_template(const std::vector<std:
 
 void new_note_in(App& app, const std::optional<std::filesystem::path>& folder, double now) {
     const std::optional<std::filesystem::path> where = folder ? folder : app.vault_path;
-    if (!where || !app.fs) return;
+    if (!where || !app.fs) {
+        set_status(app, "No vault is open: open a folder or an encrypted vault for the new note", now);
+        return;
+    }
     const std::filesystem::path path = free_path_in(*app.fs, *where, "Untitled");
     std::optional<std::filesystem::path> chosen;
     if (app.vault_path) {

@@ -34,7 +34,10 @@ CivilDate first_of_month(const CivilDate& date) { return CivilDate{date.year, da
 
 void open_periodic_note(App& app, std::string_view kind, std::string_view folder, std::string_view pattern,
                         std::string_view template_setting, const CivilDate& date, double now) {
-    if (!app.vault_path || !app.fs) return;
+    if (!app.vault_path || !app.fs) {
+        set_status(app, "No vault is open: open a folder or an encrypted vault for the " + std::string(kind) + " note", now);
+        return;
+    }
     const std::optional<std::string> name = daily_note_name(folder, pattern, date);
     if (!name) {
         set_status(app, "The " + std::string(kind) + " note format doesn't make a file name; see Settings → Daily notes", now);

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -21,6 +23,16 @@ Result<std::string> read_whole(const std::filesystem::path& path) {
     FsResult<std::string> file = read_disk_file(path);
     if (!file) return make_error(path.string() + " couldn't be read: " + file.error());
     return std::move(*file);
+}
+
+// An encrypted vault's file that is not there: nothing of that name is opened or made, and the
+// session keeps naming it until another vault opens.
+bool missing_encrypted_vault(const std::filesystem::path& location) {
+    const std::string name = location.filename().string();
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || std::string_view(name).substr(dot + 1) != "tvault") return false;
+    struct stat own{};
+    return ::lstat(location.c_str(), &own) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 void ask_to_unlock(App& app, const std::filesystem::path& location) {
@@ -60,6 +72,18 @@ Result<std::shared_ptr<SealedFs>> open_with_kept_key(const std::filesystem::path
 }
 
 void open_vault_target(App& app, const std::filesystem::path& location, double now) {
+    if (missing_encrypted_vault(location)) {
+        const std::string name = vault::lossy_utf8(location.filename().native());
+        Notice notice = Notice::warning("\u201c" + name +
+                                        "\u201d isn't there: it was renamed, moved or deleted since it was last open. "
+                                        "Find it to open it again.")
+                            .with_heading("The encrypted vault is gone")
+                            .sticky();
+        notice.actions.push_back({"Find the vault", notice_action::RunCommand{"open_vault"}});
+        set_status(app, "The encrypted vault \u201c" + name + "\u201d isn't there", now);
+        post_notice(app.notices.sender, std::move(notice));
+        return;
+    }
     switch (vault_kind_of(location)) {
     case VaultKind::Remote: {
         if (!app.remote_host) app.remote_host = remote_host_not_in_build();

@@ -155,6 +155,40 @@ TEST_F(OpenVaultTest, AFileThatIsNoVaultAsksForAPassphrase) {
     EXPECT_FALSE(app.vault_path);
 }
 
+TEST_F(OpenVaultTest, AMissingEncryptedVaultIsToldAsOneAndNothingIsMade) {
+    // Missing at start (no vault open) and while a folder vault is open.
+    for (const bool folder_open : {false, true}) {
+        App fresh;
+        const stdfs::path root = folder_vault("Notes");
+        if (folder_open) open_vault_target(fresh, root, 0);
+        const stdfs::path gone = homes.root / "Secret.tvault";
+        open_vault_target(fresh, gone, 0);
+        EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(gone))) << "nothing is made in its place";
+        EXPECT_FALSE(fresh.pending_dialog) << "no passphrase is asked for a file that isn't there";
+        if (folder_open) {
+            EXPECT_EQ(*fresh.vault_path, root);
+        } else {
+            EXPECT_FALSE(fresh.vault_path);
+        }
+        const std::vector<Notice> notices = testing_app::shown_notices(fresh);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].heading, "The encrypted vault is gone");
+        EXPECT_EQ(notices[0].text,
+                  "\u201cSecret.tvault\u201d isn't there: it was renamed, moved or deleted since it was last open. "
+                  "Find it to open it again.");
+        ASSERT_EQ(notices[0].actions.size(), 1u);
+        EXPECT_EQ(notices[0].actions[0].label, "Find the vault");
+        EXPECT_EQ(notices[0].actions[0].what, NoticeWhat(notice_action::RunCommand{"open_vault"}));
+        wait_for_state_writes();
+    }
+    // A folder named like one is still a folder vault.
+    const stdfs::path folder = homes.root / "Folder.tvault";
+    write_file(folder / "Note.md", "# Note\n");
+    open_vault_target(app, folder, 0);
+    ASSERT_TRUE(app.vault_path);
+    EXPECT_EQ(*app.vault_path, folder);
+}
+
 TEST_F(OpenVaultTest, ARemoteMarkerSaysRemoteVaultsArentInThisBuild) {
     const stdfs::path root = folder_vault("Notes");
     open_vault_target(app, root, 0);

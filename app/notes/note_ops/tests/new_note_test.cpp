@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/notes/documents/note_tabs.h"
+#include "app/notes/note_ops/periodic_notes.h"
 #include "app/notes/note_ops/template_jobs.h"
 #include "app/notes/note_ops/tests/ops_vault.h"
 #include "app/process/record/app.h"
@@ -29,6 +30,16 @@ TEST(NewNote, TakesTheFirstFreeUntitledName) {
     EXPECT_EQ(current_name(v.app), "Untitled 2.md");
     EXPECT_TRUE(v.app.notes[*v.app.current_note].name_from_title);
     EXPECT_EQ(v.text("Untitled.md"), "a\n");
+}
+
+TEST(NewNote, WithNoVaultOpenSaysWhy) {
+    App app;  // no vault: the unlock prompt was cancelled
+    new_note_in(app, std::nullopt, 0);
+    EXPECT_TRUE(app.notes.empty());
+    EXPECT_EQ(app.status.text, "No vault is open: open a folder or an encrypted vault for the new note");
+    open_daily_note(app, CivilDate{2026, 12, 30}, 0);
+    EXPECT_TRUE(app.notes.empty());
+    EXPECT_EQ(app.status.text, "No vault is open: open a folder or an encrypted vault for the daily note");
 }
 
 TEST(NewNote, TheTemplateThatServesTheFolder) {
