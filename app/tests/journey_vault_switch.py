@@ -25,14 +25,6 @@ NOTES = 2000
 FILLER = "Lines of an old ledger, kept long. " * 20
 
 
-def run_command(w, label):
-    """Runs a command from the palette by its label."""
-    w.click(w.width // 2, 20, pause=0.5)
-    w.type_text(">" + label)
-    time.sleep(0.6)
-    w.chord("Return", 0.8)
-
-
 def busy_seconds(pid):
     """The processor time the process used so far."""
     with open(f"/proc/{pid}/stat") as f:
@@ -85,17 +77,21 @@ def main():
         w.type_text(WORD, 0.02)
         w.chord("Escape", 0.2)
         # ...and another vault opens while it reads.
-        run_command(w, "Open folder")
-        journey.check(wd.wait_for(lambda: "Opened vault Other vault" in w.log_text(), 20.0, 0.2),
-                      "the other folder did not open as the vault")
+        journey.check(w.run_palette_command("Open folder"), "the palette didn't open for \"Open folder\"")
+        if not journey.check(wd.wait_for(lambda: "Opened vault Other vault" in w.log_text(), wd.scaled(20.0), 0.2),
+                             "the other folder did not open as the vault"):
+            # A replace now would rewrite the first vault's notes: the rest checks nothing.
+            w.screenshot(png_out)
+            return journey.finish("")
         w.settled()
-        run_command(w, "Replace in all notes")
+        journey.check(w.run_palette_command("Replace in all notes"),
+                      "the palette didn't open for \"Replace in all notes\"")
         w.type_text(WORD, 0.03)
         w.chord("Tab", 0.2)
         w.type_text("planet", 0.03)
         # Enter replaces once the open vault's notes are read and the match is found.
         ok = False
-        deadline = time.monotonic() + 30.0
+        deadline = time.monotonic() + wd.scaled(30.0)
         while not ok and time.monotonic() < deadline:
             w.chord("Return", 0.8)
             ok = "planet" in (wd.wait_for_text(os.path.join(other, "Fresh.md"), "planet", 1.0) or "")
