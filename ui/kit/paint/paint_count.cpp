@@ -10,6 +10,7 @@ namespace tavrik {
 namespace {
 
 std::atomic<std::uint64_t> uploaded_bytes{0};
+std::atomic<std::uint64_t> uploads_made{0};
 
 bool same_clip(const ImVec4& a, const ImVec4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 
@@ -48,11 +49,14 @@ PaintCounts count_frame_paint(const FrameDrawData& frame) {
 
 void note_texture_upload(int width, int height) {
     if (width <= 0 || height <= 0) return;
+    uploads_made.fetch_add(1, std::memory_order_relaxed);
     uploaded_bytes.fetch_add(static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4,
                              std::memory_order_relaxed);
 }
 
 std::uint64_t take_texture_uploads() { return uploaded_bytes.exchange(0, std::memory_order_relaxed); }
+
+std::uint64_t texture_uploads_made() { return uploads_made.load(std::memory_order_relaxed); }
 
 void PaintCountPlugin::after_paint(const FrameDrawData& frame, std::FILE* err) {
     const PaintCounts counts = count_frame_paint(frame);

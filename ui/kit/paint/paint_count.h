@@ -39,6 +39,8 @@ PaintCounts count_frame_paint(const FrameDrawData& frame);
 // summed until taken. Any thread may add.
 void note_texture_upload(int width, int height);
 std::uint64_t take_texture_uploads();
+// The uploads noted so far: a change means some texture's pixels may have changed.
+std::uint64_t texture_uploads_made();
 
 // Runs after each frame is painted: stores the counts and the texture bytes in the frame record,
 // then, when TAVRIK_PERF is set and the frame took at least that long, prints "tavrik: " and

@@ -74,6 +74,9 @@ void fit_to_largest_monitor(int& width, int& height) {
 // A window up to this size a side is drawn as asked; the window manager keeps it on the screen.
 constexpr int kAskMonitorsAbove = 4096;
 
+// A display's refresh: the least time between frames that a swap with vertical sync allows.
+constexpr double kUnswappedFrameSeconds = 1.0 / 60.0;
+
 double cpu_seconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -174,6 +177,7 @@ Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
     win->gl_ = gl;
     SDL_GL_MakeCurrent(w, gl);
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    win->vsync_ = options.vsync;
     if (options.min_width > 0 || options.min_height > 0)
         SDL_SetWindowMinimumSize(w, std::max(options.min_width, 1), std::max(options.min_height, 1));
     win->pixels_per_point_ = desktop_scale(w);
@@ -213,6 +217,7 @@ Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
     win->cursors_ = make_cursors();
 
     if (!ImGui_ImplOpenGL3_Init("#version 130")) return make_error("Cannot start the OpenGL renderer.");
+    win->repainter_ = Repainter(window_paint_target(w));
     const double window_ms =
         std::chrono::duration<double, std::milli>(PerfClock::now() - opening).count() - fonts_ms;
     push_startup_step("open the window: window and GL context", window_ms);
@@ -400,6 +405,13 @@ void Window::translate(const SDL_Event& event) {
             break;
         }
         case SDL_WINDOWEVENT_CLOSE: close_requested_ = true; break;
+        // The window system may have lost the window's pixels: the next frame paints them whole.
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: exposed_ = true; break;
         default: break;
         }
         return;
@@ -460,9 +472,14 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
     collect_draw_data(draw);
     glViewport(0, 0, fbw, fbh);
     std::array<float, 4> clear = clear_color_ ? clear_color_() : std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f};
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(&draw.data);
+    const std::uint64_t uploads = texture_uploads_made();
+    repainter_.paint(draw.data, {.clear = clear,
+                                 .width = fbw,
+                                 .height = fbh,
+                                 .textures_changed = uploads != texture_uploads_seen_,
+                                 .read_back = capture_,
+                                 .exposed = std::exchange(exposed_, false)});
+    texture_uploads_seen_ = uploads;
     PaintCountPlugin{}.after_paint(draw);
     if (capture_ && fbw > 0 && fbh > 0) {
         last_frame_.width = fbw;
@@ -481,10 +498,15 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
         }
     }
     last_frame_cpu_ = cpu_seconds() - cpu_start;
-    SDL_GL_SwapWindow(window_);
+    const Repainter::Shown shown = repainter_.show();
 
     PlatformOutput out = gui_.end_pass();
     apply(out);
+    // A frame not swapped in waited for no vertical blank: the next one still comes no sooner
+    // than a swap would have let it.
+    if (shown != Repainter::Shown::Swapped && vsync_)
+        next_repaint_ = std::max(next_repaint_, now() + kUnswappedFrameSeconds);
+    if (shown == Repainter::Shown::Refused) next_repaint_ = std::min(next_repaint_, now() + kUnswappedFrameSeconds);
     fonts_.end_frame();
     // Another frame settles what is queued: it is built if asked for again, else dropped.
     if (fonts_.needs_rebuild()) next_repaint_ = 0.0;

@@ -17,6 +17,7 @@
 #include "shared/result.h"
 #include "ui/kit/fonts/font_registry.h"
 #include "ui/kit/gui/gui_context.h"
+#include "ui/kit/window/repainter.h"
 #include "ui/kit/window/window_app.h"
 
 struct SDL_Window;
@@ -143,6 +144,10 @@ private:
     std::function<std::array<float, 4>()> clear_color_;
     std::optional<double> last_frame_cpu_;
     int max_texture_side_ = 0;
+    Repainter repainter_;
+    std::uint64_t texture_uploads_seen_ = 0;
+    bool exposed_ = false;  // the window system may have lost the window's pixels
+    bool vsync_ = true;
 };
 
 // Keeps the OpenGL driver loaded after the window system shuts down, so that leak reports can

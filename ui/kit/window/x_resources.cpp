@@ -8,6 +8,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
+#include <GL/glx.h>
 
 namespace tavrik {
 
@@ -92,6 +93,39 @@ bool window_manager_running(SDL_Window* window) {
     const bool running = status == Success && type == XA_WINDOW && count == 1;
     if (data) XFree(data);
     return running;
+}
+
+SubBufferCopy sub_buffer_copy(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+    Display* display = info.info.x11.display;
+    // The GLX calls come from the driver SDL loaded, as the GL ones do.
+    using CurrentContext = GLXContext (*)();
+    using CurrentDrawable = GLXDrawable (*)();
+    using Extensions = const char* (*)(Display*, int);
+    using Copy = void (*)(Display*, GLXDrawable, int, int, int, int);
+    const auto current_context = reinterpret_cast<CurrentContext>(SDL_GL_GetProcAddress("glXGetCurrentContext"));
+    const auto current_drawable = reinterpret_cast<CurrentDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+    const auto extensions = reinterpret_cast<Extensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    const auto copy = reinterpret_cast<Copy>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+    if (!current_context || !current_drawable || !extensions || !copy || !current_context()) return {};
+    const char* names = extensions(display, DefaultScreen(display));
+    if (!names || std::string_view(names).find("GLX_MESA_copy_sub_buffer") == std::string_view::npos) return {};
+    const GLXDrawable drawable = current_drawable();
+    if (drawable == None) return {};
+    return [display, drawable, copy](int width, int height, std::span<const std::array<int, 4>> rects) {
+        // The driver sizes the back buffer as the window is on the server: at another size it
+        // may have been made again, and holds nothing known.
+        ::Window root = 0;
+        int x = 0, y = 0;
+        unsigned w = 0, h = 0, border = 0, depth = 0;
+        if (!XGetGeometry(display, drawable, &root, &x, &y, &w, &h, &border, &depth)) return false;
+        if (static_cast<int>(w) != width || static_cast<int>(h) != height) return false;
+        for (const std::array<int, 4>& r : rects) copy(display, drawable, r[0], r[1], r[2], r[3]);
+        XFlush(display);
+        return true;
+    };
 }
 
 float desktop_scale(SDL_Window* window) {

@@ -2,8 +2,11 @@
 // What the window reads from the X server's resources (the RESOURCE_MANAGER text that xrdb sets).
 // Its source includes Xlib, whose macros stay out of the other sources' unity batches.
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 struct SDL_Window;
@@ -35,5 +38,13 @@ std::optional<std::uint32_t> take_primary_press_time();
 // Whether a window manager runs on the window's X screen (it names itself on the root window);
 // true when the window is not on X.
 bool window_manager_running(SDL_Window* window);
+
+// Puts rectangles of the window's back buffer (x, y, width, height: pixels from the bottom-left
+// corner) on the screen and leaves the back buffer as it was (GLX_MESA_copy_sub_buffer). False,
+// copying nothing, when the window is not `width` × `height` pixels on the server: its back
+// buffer may have been made again. Empty where the window's GL context, which must be current,
+// is not a GLX one or the driver has no such call.
+using SubBufferCopy = std::function<bool(int width, int height, std::span<const std::array<int, 4>> rects)>;
+SubBufferCopy sub_buffer_copy(SDL_Window* window);
 
 }  // namespace tavrik

@@ -67,9 +67,11 @@ TEST(PaintCount, AHarnessFrameIsCountedAndRecorded) {
     EXPECT_EQ(counts.shapes, commands);
 
     take_texture_uploads();
+    const std::uint64_t made = texture_uploads_made();
     note_texture_upload(16, 8);
     note_texture_upload(0, 100);  // nothing was sent
     note_texture_upload(2, 2);
+    EXPECT_EQ(texture_uploads_made(), made + 2);
 
     FrameStart start = begin_frame();
     (void)end_frame(start, std::nullopt, {}, 0.0);
@@ -82,6 +84,7 @@ TEST(PaintCount, AHarnessFrameIsCountedAndRecorded) {
     EXPECT_EQ(last->shapes, counts.shapes);
     EXPECT_EQ(last->texture_bytes, 16u * 8 * 4 + 2 * 2 * 4);
     EXPECT_EQ(take_texture_uploads(), 0u);  // taken by the frame
+    EXPECT_EQ(texture_uploads_made(), made + 2) << "the count of uploads is not taken";
     if (std::getenv("TAVRIK_PERF") == nullptr) {
         // Without the threshold nothing is ever printed.
         EXPECT_EQ(std::ftell(err), 0);

@@ -1,0 +1,331 @@
+// What a frame changes from the one before: the damage rectangles, and the part of a frame cut
+// to them.
+#include "ui/kit/paint/damage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tavrik {
+namespace {
+
+const auto kFont = reinterpret_cast<ImTextureID>(1);
+const auto kPicture = reinterpret_cast<ImTextureID>(2);
+
+struct Quad {
+    float x0, y0, x1, y1;
+    ImU32 color = 0xFFFFFFFF;
+    ImVec2 uv0{0, 0}, uv1{0, 0};
+};
+
+struct Command {
+    ImVec4 clip{0, 0, 100, 80};
+    std::vector<Quad> quads;
+    ImTextureID texture = kFont;
+};
+
+// A frame of draw lists, each a run of commands, on a display of `size` points.
+class TestFrame {
+public:
+    explicit TestFrame(const std::vector<std::vector<Command>>& lists, ImVec2 size = {100, 80}, float scale = 1.0f) {
+        data_.Valid = true;
+        data_.DisplaySize = size;
+        data_.FramebufferScale = ImVec2(scale, scale);
+        for (const std::vector<Command>& commands : lists) {
+            auto list = std::make_unique<ImDrawList>(nullptr);
+            list->CmdBuffer.resize(0);
+            for (const Command& c : commands) {
+                ImDrawCmd cmd;
+                cmd.ClipRect = c.clip;
+                cmd.TexRef = ImTextureRef(c.texture);
+                cmd.IdxOffset = static_cast<unsigned>(list->IdxBuffer.Size);
+                for (const Quad& q : c.quads) {
+                    const auto base = static_cast<ImDrawIdx>(list->VtxBuffer.Size);
+                    list->VtxBuffer.push_back({{q.x0, q.y0}, q.uv0, q.color});
+                    list->VtxBuffer.push_back({{q.x1, q.y0}, {q.uv1.x, q.uv0.y}, q.color});
+                    list->VtxBuffer.push_back({{q.x1, q.y1}, q.uv1, q.color});
+                    list->VtxBuffer.push_back({{q.x0, q.y1}, {q.uv0.x, q.uv1.y}, q.color});
+                    for (const int k : {0, 1, 2, 0, 2, 3}) list->IdxBuffer.push_back(static_cast<ImDrawIdx>(base + k));
+                }
+                cmd.ElemCount = static_cast<unsigned>(list->IdxBuffer.Size) - cmd.IdxOffset;
+                list->CmdBuffer.push_back(cmd);
+            }
+            data_.CmdLists.push_back(list.get());
+            lists_.push_back(std::move(list));
+        }
+        data_.CmdListsCount = data_.CmdLists.Size;
+        paint_batches(data_, batches_);
+    }
+    TestFrame(const TestFrame&) = delete;
+
+    ImDrawData& data() { return data_; }
+    const PaintBatches& batches() const { return batches_; }
+    ImDrawList& list(int i) { return *lists_[static_cast<std::size_t>(i)]; }
+
+private:
+    std::vector<std::unique_ptr<ImDrawList>> lists_;
+    ImDrawData data_;
+    PaintBatches batches_;
+};
+
+Damage damage_between(const std::vector<std::vector<Command>>& before, const std::vector<std::vector<Command>>& after,
+                      ImVec2 size = {100, 80}) {
+    PaintedLists painted;
+    {
+        // The frame before is gone once kept, as ImGui's lists are rebuilt.
+        TestFrame old(before, size);
+        painted.keep(old.batches());
+    }
+    TestFrame now(after, size);
+    return frame_damage(painted, now.batches(), 0.6);
+}
+
+std::string describe(const Damage& d) {
+    std::string s = d.repaint == Repaint::Nothing ? "nothing" : d.repaint == Repaint::Part ? "part" : "whole";
+    for (const PixelRect& r : d.rects)
+        s += " [" + std::to_string(r.x0) + "," + std::to_string(r.y0) + " " + std::to_string(r.x1) + "," +
+             std::to_string(r.y1) + ")";
+    return s;
+}
+
+Command row(float y, int count, ImU32 color = 0xFFFFFFFF) {
+    Command c;
+    for (int i = 0; i < count; ++i) c.quads.push_back({4.0f + 8.0f * static_cast<float>(i), y, 10.0f + 8.0f * static_cast<float>(i), y + 6, color});
+    return c;
+}
+
+TEST(Damage, AFrameIsComparedWithTheOneBefore) {
+    // Points are pixels here; rows count up from the bottom of the 80-pixel display, and a
+    // footprint reaches a pixel past its triangles.
+    const Command text = row(10, 10), status = row(70, 10);
+    Command recoloured = text;
+    recoloured.quads[3].color = 0xFF0000FF;
+    Command caret = text;
+    caret.quads.insert(caret.quads.begin() + 5, Quad{44, 9, 45, 17});
+    Command shorter = text;
+    shorter.quads.erase(shorter.quads.begin() + 9);
+    Command status_changed = status;
+    status_changed.quads[0].color = 0xFF00FF00;
+    Command other_texture = text;
+    other_texture.texture = kPicture;
+    Command clipped = text;
+    clipped.clip = ImVec4(0, 0, 50, 80);
+    Command most = row(10, 10, 0xFF123456);
+    struct Case {
+        const char* what;
+        std::vector<std::vector<Command>> before, after;
+        std::string damage;
+    };
+    const std::vector<Case> cases = {
+        {"the same frame", {{text, status}}, {{text, status}}, "nothing"},
+        {"a quad recoloured", {{text, status}}, {{recoloured, status}}, "part [27,63 35,71)"},
+        {"a caret among the glyphs", {{text, status}}, {{caret, status}}, "part [43,62 46,72)"},
+        {"a glyph gone", {{text, status}}, {{shorter, status}}, "part [75,63 83,71)"},
+        {"two changes apart", {{text, status}}, {{recoloured, status_changed}}, "part [27,63 35,71) [3,3 11,11)"},
+        {"another texture", {{text, status}}, {{other_texture, status}}, "part [3,63 83,71)"},
+        {"a narrower clip", {{text, status}}, {{clipped, status}}, "part [3,63 83,71)"},
+        {"a list of its own changed", {{text}, {status}}, {{text}, {status_changed}}, "part [3,3 11,11)"},
+        {"most triangles changed", {{text}}, {{most}}, "whole [0,0 100,80)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(describe(damage_between(c.before, c.after)), c.damage) << c.what;
+}
+
+TEST(Damage, WithoutAFrameToCompareTheWholeIsPainted) {
+    const Command text = row(10, 10);
+    PaintedLists painted;
+    TestFrame first({{text}});
+    EXPECT_EQ(frame_damage(painted, first.batches(), 0.6).repaint, Repaint::Whole) << "nothing kept";
+    painted.keep(first.batches());
+    TestFrame wider({{text}}, ImVec2(120, 80));
+    EXPECT_EQ(frame_damage(painted, wider.batches(), 0.6).repaint, Repaint::Whole) << "the window resized";
+    TestFrame sharper({{text}}, ImVec2(100, 80), 2.0f);
+    EXPECT_EQ(frame_damage(painted, sharper.batches(), 0.6).repaint, Repaint::Whole) << "another display scale";
+    TestFrame with_callback({{text}});
+    with_callback.list(0).AddCallback([](const ImDrawList*, const ImDrawCmd*) {}, nullptr);
+    PaintBatches batches;
+    paint_batches(with_callback.data(), batches);
+    EXPECT_EQ(frame_damage(painted, batches, 0.6).repaint, Repaint::Whole) << "a paint callback";
+    painted.forget();
+    TestFrame same({{text}});
+    EXPECT_EQ(frame_damage(painted, same.batches(), 0.6).repaint, Repaint::Whole) << "forgotten";
+}
+
+// Pixels outside the damage must be covered, in both frames, by the same triangles under the
+// same state in the same order: then painting the new frame there changes nothing. A triangle
+// covers at most the pixels whose centres lie in its box under its scissor.
+struct Coverage {
+    std::vector<std::string> triangles;     // each triangle's vertices and state, in paint order
+    std::vector<std::vector<int>> pixels;  // the triangles over each pixel, bottom row first
+};
+
+Coverage coverage_of(const PaintBatches& f) {
+    const PaintGeometry& g = f.geometry;
+    const float kx = static_cast<float>(g.width) / g.display_size.x;
+    const float ky = static_cast<float>(g.height) / g.display_size.y;
+    Coverage c;
+    c.pixels.resize(static_cast<std::size_t>(g.width * g.height));
+    for (const PaintBatch& b : f.batches) {
+        for (std::uint32_t t = 0; t < b.triangles; ++t) {
+            std::string key(reinterpret_cast<const char*>(&b.scissor), sizeof(b.scissor));
+            key.append(reinterpret_cast<const char*>(&b.texture), sizeof(b.texture));
+            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+            for (int k = 0; k < 3; ++k) {
+                const ImDrawVert& v = b.vertices[b.indices[3 * t + k]];
+                x0 = std::min(x0, v.pos.x), x1 = std::max(x1, v.pos.x);
+                y0 = std::min(y0, v.pos.y), y1 = std::max(y1, v.pos.y);
+                key.append(reinterpret_cast<const char*>(&v), sizeof(v));
+            }
+            const int index = static_cast<int>(c.triangles.size());
+            c.triangles.push_back(std::move(key));
+            // Pixel centres inside the box: column px has its centre at (px + 0.5) / kx points,
+            // row py at (height - py - 0.5) / ky.
+            const int px0 = std::max(b.scissor.x0, static_cast<int>(std::ceil(x0 * kx - 0.5f)));
+            const int px1 = std::min(b.scissor.x1 - 1, static_cast<int>(std::floor(x1 * kx - 0.5f)));
+            const int py0 = std::max(b.scissor.y0, static_cast<int>(std::ceil(static_cast<float>(g.height) - y1 * ky - 0.5f)));
+            const int py1 = std::min(b.scissor.y1 - 1, static_cast<int>(std::floor(static_cast<float>(g.height) - y0 * ky - 0.5f)));
+            for (int py = std::max(py0, 0); py <= std::min(py1, g.height - 1); ++py)
+                for (int px = std::max(px0, 0); px <= std::min(px1, g.width - 1); ++px)
+                    c.pixels[static_cast<std::size_t>(py * g.width + px)].push_back(index);
+        }
+    }
+    return c;
+}
+
+bool covered_alike(const Coverage& a, const Coverage& b, std::size_t pixel) {
+    const std::vector<int>& x = a.pixels[pixel];
+    const std::vector<int>& y = b.pixels[pixel];
+    if (x.size() != y.size()) return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (a.triangles[static_cast<std::size_t>(x[i])] != b.triangles[static_cast<std::size_t>(y[i])]) return false;
+    return true;
+}
+
+TEST(Damage, PixelsOutsideTheDamageAreCoveredAlike) {
+    std::mt19937 rng(7);
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const auto random_quad = [&] {
+        const float x = static_cast<float>(pick(60)), y = static_cast<float>(pick(44));
+        return Quad{x, y, x + 1.5f + static_cast<float>(pick(12)), y + 1.5f + static_cast<float>(pick(8)),
+                    static_cast<ImU32>(0xFF000000u | rng())};
+    };
+    int parts = 0;
+    for (int round = 0; round < 300; ++round) {
+        const float scale = round % 3 == 0 ? 1.5f : 1.0f;
+        std::vector<std::vector<Command>> before(1 + pick(3));
+        for (auto& list : before) {
+            list.resize(1 + pick(3));
+            for (Command& c : list) {
+                c.clip = ImVec4(static_cast<float>(pick(10)), static_cast<float>(pick(10)), 40.0f + static_cast<float>(pick(25)), 30.0f + static_cast<float>(pick(19)));
+                c.texture = pick(4) == 0 ? kPicture : kFont;
+                for (int q = pick(40); q > 0; --q) c.quads.push_back(random_quad());
+                // Repeated triangles: a hash found twice anchors nothing.
+                if (!c.quads.empty() && pick(3) == 0) c.quads.push_back(c.quads.front());
+            }
+        }
+        std::vector<std::vector<Command>> after = before;
+        for (int edits = 1 + pick(4); edits > 0; --edits) {
+            std::vector<Command>& list = after[static_cast<std::size_t>(pick(static_cast<int>(after.size())))];
+            Command& c = list[static_cast<std::size_t>(pick(static_cast<int>(list.size())))];
+            const int q = c.quads.empty() ? 0 : pick(static_cast<int>(c.quads.size()));
+            switch (pick(7)) {
+            case 0: c.quads.insert(c.quads.begin() + q, random_quad()); break;
+            case 1: if (!c.quads.empty()) c.quads.erase(c.quads.begin() + q); break;
+            case 2: if (!c.quads.empty()) c.quads[static_cast<std::size_t>(q)].color ^= 0x00FF00u; break;
+            case 3: if (!c.quads.empty()) c.quads[static_cast<std::size_t>(q)].x0 += 3.0f; break;
+            case 4: c.texture = c.texture == kFont ? kPicture : kFont; break;
+            case 5: c.clip.z -= 5.0f; break;
+            case 6:  // two quads trade places: their triangles cross
+                if (c.quads.size() > 1) std::swap(c.quads[static_cast<std::size_t>(q)], c.quads[static_cast<std::size_t>(pick(static_cast<int>(c.quads.size())))]);
+                break;
+            }
+        }
+        PaintedLists painted;
+        {
+            TestFrame old(before, ImVec2(64, 48), scale);
+            painted.keep(old.batches());
+        }
+        TestFrame now(after, ImVec2(64, 48), scale);
+        const Damage d = frame_damage(painted, now.batches(), 0.9);
+        if (d.repaint == Repaint::Whole) continue;
+        parts += d.repaint == Repaint::Part;
+        const PaintGeometry& g = now.batches().geometry;
+        ASSERT_LE(d.rects.size(), 4u);
+        for (std::size_t i = 0; i < d.rects.size(); ++i) {
+            EXPECT_TRUE(PixelRect({0, 0, g.width, g.height}).holds(d.rects[i])) << "round " << round;
+            for (std::size_t j = i + 1; j < d.rects.size(); ++j)
+                EXPECT_TRUE(d.rects[i].cut_to(d.rects[j]).empty()) << "round " << round << ": rectangles overlap";
+        }
+        const Coverage before_cover = coverage_of(painted.frame()), now_cover = coverage_of(now.batches());
+        for (int py = 0; py < g.height; ++py) {
+            for (int px = 0; px < g.width; ++px) {
+                bool damaged = false;
+                for (const PixelRect& r : d.rects) damaged = damaged || (px >= r.x0 && px < r.x1 && py >= r.y0 && py < r.y1);
+                if (damaged) continue;
+                ASSERT_TRUE(covered_alike(before_cover, now_cover, static_cast<std::size_t>(py * g.width + px)))
+                    << "round " << round << ", pixel " << px << "," << py << ": " << describe(d);
+            }
+        }
+    }
+    EXPECT_GT(parts, 150) << "most rounds are painted in part";
+}
+
+TEST(DamagePart, EachCommandIsCutToTheDamage) {
+    Command text = row(10, 10);
+    text.clip = ImVec4(0, 0, 60, 80);
+    const Command status = row(70, 10);
+    TestFrame frame({{text, status}});
+    // Rows 63-71 hold the text's glyphs, 6 wide every 8 from x 4: the rectangle meets the
+    // second's right edge, the third whole and the fourth's left edge.
+    const std::vector<PixelRect> rects = {{18, 60, 29, 75}};
+    DamagePart part;
+    ASSERT_TRUE(part.cut(frame.data(), frame.batches(), rects));
+    ImDrawData& d = part.data();
+    ASSERT_EQ(d.CmdListsCount, 1) << "the status row lies outside";
+    const ImDrawList& list = *d.CmdLists[0];
+    ASSERT_EQ(list.CmdBuffer.Size, 1);
+    EXPECT_EQ(backend_scissor(paint_geometry(d), list.CmdBuffer[0].ClipRect), (PixelRect{18, 60, 29, 75}));
+    // Those three glyphs' triangles, with the vertices between theirs.
+    std::vector<float> lefts;
+    for (const ImDrawVert& v : list.VtxBuffer) lefts.push_back(v.pos.x);
+    EXPECT_EQ(list.IdxBuffer.Size, 3 * 6);
+    EXPECT_EQ(*std::min_element(lefts.begin(), lefts.end()), 12.0f);
+    EXPECT_EQ(*std::max_element(lefts.begin(), lefts.end()), 34.0f);
+    EXPECT_EQ(list.CmdBuffer[0].GetTexID(), kFont);
+}
+
+TEST(DamagePart, ARectangleOutsideEveryScissorCutsNothing) {
+    Command text = row(10, 10);
+    text.clip = ImVec4(0, 0, 60, 80);
+    TestFrame frame({{text}});
+    DamagePart part;
+    ASSERT_TRUE(part.cut(frame.data(), frame.batches(), {{70, 0, 90, 80}}));
+    EXPECT_EQ(part.data().CmdListsCount, 0);
+}
+
+TEST(Scissor, AClipForAScissorGivesTheBackEndThatScissor) {
+    struct Case {
+        float scale;
+        ImVec2 size;
+    };
+    for (const Case& c : std::vector<Case>{{1.0f, {1180, 760}}, {1.1f, {1072.7273f, 690.9091f}}, {1.25f, {944, 608}},
+                                           {1.5f, {786.6667f, 506.6667f}}, {2.0f, {590, 380}}, {3.0f, {400, 300}}}) {
+        ImDrawData data;
+        data.DisplaySize = c.size;
+        data.FramebufferScale = ImVec2(c.scale, c.scale);
+        const PaintGeometry g = paint_geometry(data);
+        for (const PixelRect& r : std::vector<PixelRect>{{0, 0, g.width, g.height}, {1, 1, 2, 2}, {376, 257, 380, 287},
+                                                         {g.width - 3, g.height - 7, g.width, g.height}, {13, 0, 977, 41}}) {
+            const std::optional<ImVec4> clip = clip_for_scissor(g, r);
+            ASSERT_TRUE(clip) << "scale " << c.scale;
+            EXPECT_EQ(backend_scissor(g, *clip), r) << "scale " << c.scale << " at " << r.x0 << "," << r.y0;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavrik
