@@ -62,9 +62,6 @@ public:
     };
     Shown show();
 
-    // How the last frame was painted.
-    const Damage& last_damage() const { return damage_; }
-
 private:
     enum class Show : std::uint8_t { Nothing, Rects, Whole, Swap };
 
