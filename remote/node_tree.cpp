@@ -121,11 +121,13 @@ std::optional<std::string> RemoteState::node_at(std::string_view path) {
     return it->second;
 }
 
-std::optional<MovedSave> RemoteState::moved_save_place(std::string_view path, std::string_view bytes) {
+std::optional<MovedSave> RemoteState::moved_save_place(std::string_view path, std::string_view bytes,
+                                                       std::optional<std::uint64_t> set_out) {
     if (moved_away.empty() || node_at(path) || disk.exists(path)) return std::nullopt;
     std::string at(path);
     bool moved = false, untaken = false;
-    for (const auto& move : moved_away) {
+    for (std::size_t i = 0; i < moved_away.size(); ++i) {
+        const auto& move = moved_away[i];
         const auto& [from, to] = move;
         if (at == from) {
             at = to;
@@ -135,7 +137,8 @@ std::optional<MovedSave> RemoteState::moved_save_place(std::string_view path, st
             continue;
         }
         moved = true;
-        untaken = untaken || std::find(mirror_moves.begin(), mirror_moves.end(), move) != mirror_moves.end();
+        untaken = untaken || (set_out && moved_at[i] >= *set_out) ||
+                  std::find(mirror_moves.begin(), mirror_moves.end(), move) != mirror_moves.end();
     }
     if (!moved) return std::nullopt;
     const std::optional<std::string> id = node_at(at);
@@ -150,7 +153,12 @@ std::optional<MovedSave> RemoteState::moved_save_place(std::string_view path, st
         out.bytes = crdt::page_text(doc->second);
         if (bytes.starts_with(kByteOrderMark) && !out.bytes->starts_with(kByteOrderMark))
             out.bytes->insert(0, kByteOrderMark);
+        return out;
     }
+    // No editor holds it: a write here since the save set out (its tab's last save, as it
+    // closed) is newer than the save's bytes.
+    const auto written = written_at.find(*id);
+    out.overtaken = set_out && written != written_at.end() && written->second >= *set_out;
     return out;
 }
 
@@ -198,6 +206,7 @@ void RemoteState::record_local_change(std::string_view path, std::string_view by
     }
     Local& l = saved.nodes.at(*id);
     l.stuck = false;
+    written_at[*id] = mirror_changes++;
     if (*kind == NodeKind::Page) {
         auto doc = pages.find(*id);
         const bool held = doc != pages.end() && crdt::page_text(doc->second) == bytes;
@@ -329,6 +338,7 @@ void RemoteState::forget_nodes(const std::vector<std::string>& ids) {
     for (const std::string& id : ids) {
         saved.nodes.erase(id);
         pages.erase(id);
+        written_at.erase(id);
         written_versions.erase(id);
         fetched_at.erase(id);
         written_seq.erase(id);

@@ -40,18 +40,22 @@ std::vector<std::uint8_t> bytes_of(const std::string& s);
 std::optional<NodeKind> kept_kind(std::string_view path);
 
 // Where a save set out before the sync moved its file goes, and what it writes there when not
-// its own bytes.
+// its own bytes. `overtaken`: a newer write of the file reached the new place first, and the
+// save writes nothing.
 struct MovedSave {
     std::string path;
     std::optional<std::string> bytes;
+    bool overtaken = false;
 };
 // A picture's width and height from its header; none when it isn't one or either is 0.
 std::optional<std::array<std::uint32_t, 2>> picture_header_size(std::string_view bytes);
 
 // Per sync folder, the number of its newest opening in this process: only the newest opening
-// writes the sync state.
+// writes the sync state. A new number waits for a state being written under the older one.
 std::uint64_t next_generation(const std::filesystem::path& sync);
-bool is_newest_generation(const std::filesystem::path& sync, std::uint64_t generation);
+// Held while the opening writes its state, so no newer opening starts meanwhile; not held
+// (nothing may be written) once a newer one has.
+std::unique_lock<std::mutex> hold_newest_generation(const std::filesystem::path& sync, std::uint64_t generation);
 
 class RemoteState final : public LiveHost {
 public:
@@ -134,6 +138,12 @@ public:
     // after the window took them (under the lock): a save on its way to the old place already
     // lands at the new one.
     std::vector<std::pair<std::string, std::string>> moved_away;
+    // Counts the mirror's moves and the files written here, in one sequence (under the lock): a
+    // save that set out at a count knows of no move numbered from it on. Each move in
+    // `moved_away` has its number in `moved_at`; each node the number of its last local write.
+    std::uint64_t mirror_changes = 0;
+    std::vector<std::uint64_t> moved_at;
+    std::map<std::string, std::uint64_t> written_at;
     // Server nodes this computer can't hold, with the path that tells which (under the lock):
     // what the server lists inside one of them is not held either.
     std::map<std::string, std::string> unheld;
@@ -223,12 +233,16 @@ public:
     std::optional<std::string> node_at(std::string_view path);
     // Where a write of a whole file to the path goes instead (the caller holds the lock): the
     // place the sync moved a file of its kind to from there, while the path is free (no node,
-    // nothing on disk) and the move is the window's news still, or the file a page open in an
-    // editor here. Such a write is a save that set out before its tab followed the move: at the
-    // old place it would make a second page. A page open in an editor has the editor's text in
-    // its document already, with what others typed since the save set out: its file takes the
-    // document's text rather than the save's older bytes (`bytes`).
-    std::optional<MovedSave> moved_save_place(std::string_view path, std::string_view bytes);
+    // nothing on disk) and the move is the window's news still, or one made after the save set
+    // out (`set_out`, the count of mirror_changes then), or the file a page open in an editor
+    // here. Such a write is a save that set out before its tab followed the move (the tab may
+    // be closed since): at the old place it would make a second page. A page open in an editor
+    // has the editor's text in its document already, with what others typed since the save set
+    // out: its file takes the document's text rather than the save's older bytes (`bytes`).
+    // With no editor holding it, a file written here after the save set out (by the tab's last
+    // save, as it closed) overtakes the save, which writes nothing.
+    std::optional<MovedSave> moved_save_place(std::string_view path, std::string_view bytes,
+                                              std::optional<std::uint64_t> set_out = std::nullopt);
     // Folder nodes for the folder and every folder above it, made (unsent) where missing; the
     // folder's id, none for the top level.
     std::optional<std::string> record_folder(const std::optional<std::string>& path);
@@ -265,7 +279,8 @@ public:
     // saved): texts and files that differ from what was last synced, and files new to it.
     void load_outgoing();
     // Page documents first, then the state, so a state never names versions its pages lack.
-    // A state the same vault was opened again over writes nothing: only the newest writes.
+    // A state the same vault was opened again over writes nothing: only the newest writes, and
+    // the vault opens again only once a state being written is.
     // Only documents changed since they were last written are written again. Once the opening
     // is told to stop, only its closing writes (`closing`): a thread still on its way out, the
     // live one, which closing doesn't wait for, would write after the closing's last state.

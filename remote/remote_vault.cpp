@@ -92,7 +92,7 @@ void keep_open(const std::shared_ptr<SyncThreads>& threads) {
     vaults.hooked = std::atexit(close_at_exit) == 0;
 }
 
-class RemoteFs final : public Fs, public RemoteVaultOps {
+class RemoteFs final : public Fs, public RemoteVaultOps, public std::enable_shared_from_this<RemoteFs> {
 public:
     RemoteFs(std::filesystem::path descriptor, std::shared_ptr<RemoteState> state, std::shared_ptr<SyncThreads> threads)
         : root_(std::move(descriptor)), state_(std::move(state)), threads_(std::move(threads)) {}
@@ -110,9 +110,13 @@ public:
     }
     FsResult<std::string> read(std::string_view path) override { return state_->disk.read(path); }
     FsResult<void> write(std::string_view path, std::string_view bytes) override {
+        return write_whole(path, bytes, std::nullopt);
+    }
+    // A whole file written for a save that set out at that count of the mirror's changes.
+    FsResult<void> write_whole(std::string_view path, std::string_view bytes, std::optional<std::uint64_t> set_out) {
         return write_file(
             path, [&](std::string_view at, std::string_view whole) { return state_->disk.write(at, whole); }, bytes,
-            true);
+            Follows{set_out});
     }
     FsResult<void> create_new(std::string_view path, std::string_view bytes) override {
         return write_file(
@@ -185,6 +189,7 @@ public:
         std::lock_guard g(state_->lock);
         return std::exchange(state_->mirror_moves, {});
     }
+    std::shared_ptr<Fs> saving_fs() override;
     bool can_write(std::string_view path) const override { return state_->check_can_write(path).ok(); }
     const std::string& server() const override { return state_->remote.server; }
     bool wait_sent(std::chrono::milliseconds most) override { return state_->wait_sent(most); }
@@ -263,11 +268,14 @@ private:
     // A file written or appended to: hidden paths (the program's own state) are kept here and
     // never sent; elsewhere only kept kinds, and the disk change and its recording happen under
     // one lock, so the mirror and the state agree. `bytes`: what the file now holds, none to
-    // read it back (an append). `follows_moves`: a whole file written to a place the sync has
-    // just moved its file from goes where the file went (RemoteState::moved_save_place).
+    // read it back (an append). `follows`: a whole file written to a place the sync has just
+    // moved its file from goes where the file went (RemoteState::moved_save_place).
+    struct Follows {
+        std::optional<std::uint64_t> set_out;
+    };
     template <typename Disk>
     FsResult<void> write_file(std::string_view path, Disk disk, std::optional<std::string_view> bytes,
-                              bool follows_moves = false) {
+                              std::optional<Follows> follows = std::nullopt) {
         FsResult<bool> synced = state_->check_can_write(path);
         if (!synced) return std::move(synced).take_fs_error();
         if (!*synced) return disk(path, bytes.value_or(""));
@@ -275,8 +283,9 @@ private:
         std::lock_guard g(state_->lock);
         std::string at(path);
         std::optional<std::string> held;
-        if (follows_moves) {
-            if (std::optional<MovedSave> moved = state_->moved_save_place(path, bytes.value_or(""))) {
+        if (follows) {
+            if (std::optional<MovedSave> moved = state_->moved_save_place(path, bytes.value_or(""), follows->set_out)) {
+                if (moved->overtaken) return {};
                 at = std::move(moved->path);
                 held = std::move(moved->bytes);
                 if (held) bytes = *held;
@@ -329,6 +338,58 @@ private:
     std::shared_ptr<RemoteState> state_;
     std::shared_ptr<SyncThreads> threads_;
 };
+
+// The vault as a save that set out at a count of the mirror's changes sees it: the same in
+// all but where its whole files are written.
+class SetOutFs final : public Fs {
+public:
+    SetOutFs(std::shared_ptr<RemoteFs> fs, std::uint64_t set_out) : fs_(std::move(fs)), set_out_(set_out) {}
+
+    const std::filesystem::path& root() const override { return fs_->root(); }
+    bool is_on_disk() const override { return fs_->is_on_disk(); }
+    std::optional<WatchSpec> watch_spec() const override { return fs_->watch_spec(); }
+    FsResult<std::unique_ptr<std::istream>> open_read(std::string_view path) override { return fs_->open_read(path); }
+    FsResult<std::string> read(std::string_view path) override { return fs_->read(path); }
+    FsResult<FsMeta> read_with_meta(std::string_view path, std::string& bytes, std::uint64_t max_bytes,
+                                    bool read_offline) override {
+        return fs_->read_with_meta(path, bytes, max_bytes, read_offline);
+    }
+    FsResult<void> write(std::string_view path, std::string_view bytes) override {
+        return fs_->write_whole(path, bytes, set_out_);
+    }
+    FsResult<void> create_new(std::string_view path, std::string_view bytes) override {
+        return fs_->create_new(path, bytes);
+    }
+    FsResult<void> append(std::string_view path, std::string_view bytes) override { return fs_->append(path, bytes); }
+    FsResult<std::vector<ListEntry>> list(std::optional<std::string_view> folder) override { return fs_->list(folder); }
+    FsResult<FsMeta> metadata(std::string_view path) override { return fs_->metadata(path); }
+    std::vector<FsResult<FsMeta>> metadata_in(std::string_view folder, std::span<const std::string_view> names) override {
+        return fs_->metadata_in(folder, names);
+    }
+    bool exists(std::string_view path) override { return fs_->exists(path); }
+    FsResult<void> create_dir(std::string_view path) override { return fs_->create_dir(path); }
+    FsResult<void> create_dir_all(std::string_view path) override { return fs_->create_dir_all(path); }
+    FsResult<void> rename(std::string_view from, std::string_view to) override { return fs_->rename(from, to); }
+    FsResult<void> rename_new(std::string_view from, std::string_view to) override { return fs_->rename_new(from, to); }
+    FsResult<void> remove(std::string_view path) override { return fs_->remove(path); }
+    std::optional<std::filesystem::path> disk_path(std::string_view path) override { return fs_->disk_path(path); }
+    std::shared_ptr<SealedVault> as_sealed() override { return nullptr; }
+    FsResult<void> flush() override { return fs_->flush(); }
+    RemoteVaultOps* as_remote() override { return fs_.get(); }
+
+private:
+    std::shared_ptr<RemoteFs> fs_;
+    std::uint64_t set_out_;
+};
+
+std::shared_ptr<Fs> RemoteFs::saving_fs() {
+    std::uint64_t set_out = 0;
+    {
+        std::lock_guard g(state_->lock);
+        set_out = state_->mirror_changes;
+    }
+    return std::make_shared<SetOutFs>(shared_from_this(), set_out);
+}
 
 }  // namespace
 

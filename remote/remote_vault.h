@@ -73,6 +73,10 @@ public:
     // the order moved. What a moved folder holds went with it and is not listed; a later move
     // names a path under that folder by its new place.
     virtual std::vector<std::pair<std::string, std::string>> take_moves() = 0;
+    // The vault as a save setting out now sees it, for a write made later (on a writer
+    // thread): its file goes where the sync moves it meanwhile, whether or not a tab still
+    // shows it by then. None where every write goes to the path it names.
+    virtual std::shared_ptr<Fs> saving_fs() { return nullptr; }
     // Whether a note at the path may be changed here.
     virtual bool can_write(std::string_view path) const = 0;
     virtual const std::string& server() const = 0;

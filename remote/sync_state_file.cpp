@@ -8,16 +8,23 @@ namespace tavrik::remote {
 
 namespace {
 
-// The generation registry: per sync folder, the number of its newest opening in this process.
-// Never destroyed: a vault's live thread may still save its state while the process exits.
-struct Generations {
-    std::mutex lock;
-    std::map<std::string, std::uint64_t> newest;
+// The generation registry: per sync folder, the number of its newest opening in this process,
+// and the lock its state is written under. Never destroyed: a vault's live thread may still
+// save its state while the process exits.
+struct SyncFolder {
+    std::mutex writing;
+    std::uint64_t newest = 0;  // under `writing`
 };
 
-Generations& generations() {
+struct Generations {
+    std::mutex lock;
+    std::map<std::string, SyncFolder> folders;
+};
+
+SyncFolder& sync_folder(const std::filesystem::path& sync) {
     static Generations* registry = new Generations;
-    return *registry;
+    std::lock_guard hold(registry->lock);
+    return registry->folders[sync.lexically_normal().string()];
 }
 
 // A page's mirror file as the vault opens. One that still holds what it held when its
@@ -44,15 +51,16 @@ void catch_up_page(DiskFs& disk, const std::map<std::string, crdt::PageDoc>& pag
 }  // namespace
 
 std::uint64_t next_generation(const std::filesystem::path& sync) {
-    Generations& g = generations();
-    std::lock_guard hold(g.lock);
-    return ++g.newest[sync.lexically_normal().string()];
+    SyncFolder& folder = sync_folder(sync);
+    std::lock_guard hold(folder.writing);
+    return ++folder.newest;
 }
 
-bool is_newest_generation(const std::filesystem::path& sync, std::uint64_t generation) {
-    Generations& g = generations();
-    std::lock_guard hold(g.lock);
-    return g.newest[sync.lexically_normal().string()] == generation;
+std::unique_lock<std::mutex> hold_newest_generation(const std::filesystem::path& sync, std::uint64_t generation) {
+    SyncFolder& folder = sync_folder(sync);
+    std::unique_lock hold(folder.writing);
+    if (folder.newest != generation) hold.unlock();
+    return hold;
 }
 
 std::optional<crdt::PageDoc> check_page_bytes(const std::vector<std::uint8_t>& bytes) {
@@ -176,12 +184,22 @@ void RemoteState::load_outgoing() {
 
 
 // Page documents first, then the state, so a state never names versions its pages lack.
-// A state the same vault was opened again over writes nothing: only the newest writes.
+// A state the same vault was opened again over writes nothing: only the newest writes, and
+// the vault opens again only once a state being written is.
 // Only documents changed since they were last written are written again.
 void RemoteState::save_sync_state(bool closing) {
     std::lock_guard s(save_lock);
     // Looked at under the save lock: a save that got here first ends before the closing's.
     if (stop && !closing) return;
+    // Held until the state is written: a newer opening starts after this save ends, and
+    // reads what it wrote.
+    const std::unique_lock newest = hold_newest_generation(sync_dir(), generation);
+    if (!newest.owns_lock()) {
+        // Never written now: nothing is owed, and the send thread rests.
+        std::lock_guard g(lock);
+        unsaved = false;
+        return;
+    }
     struct DocWrite {
         std::string id;
         std::string bytes;
@@ -191,7 +209,6 @@ void RemoteState::save_sync_state(bool closing) {
     std::string state;
     {
         std::lock_guard g(lock);
-        if (!is_newest_generation(sync_dir(), generation)) return;
         unsaved = false;
         for (const auto& [id, doc] : pages) {
             std::vector<std::uint8_t> version = crdt::page_version(doc);

@@ -165,6 +165,7 @@ void RemoteState::drop_deleted(const std::set<std::string>& deleted) {
             continue;
         }
         pages.erase(id);
+        written_at.erase(id);
         written_versions.erase(id);
         fetched_at.erase(id);
         saved.nodes.erase(it);
@@ -206,7 +207,11 @@ bool RemoteState::move_mirror(const std::map<std::string, std::string>& before,
     mirror_moves.insert(mirror_moves.end(), done.begin(), done.end());
     constexpr std::size_t kMovesKept = 64;
     moved_away.insert(moved_away.end(), done.begin(), done.end());
-    if (moved_away.size() > kMovesKept) moved_away.erase(moved_away.begin(), moved_away.end() - kMovesKept);
+    for (std::size_t i = 0; i < done.size(); ++i) moved_at.push_back(mirror_changes++);
+    if (moved_away.size() > kMovesKept) {
+        moved_away.erase(moved_away.begin(), moved_away.end() - kMovesKept);
+        moved_at.erase(moved_at.begin(), moved_at.end() - kMovesKept);
+    }
     return true;
 }
 

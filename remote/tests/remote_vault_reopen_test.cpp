@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -248,6 +250,66 @@ TEST_F(RemoteVault, AClosedOpeningWritesItsStateNoMore) {
     std::filesystem::remove(state);
     ASSERT_TRUE(wait_for_detached_threads(std::chrono::steady_clock::now() + 15s));
     EXPECT_FALSE(std::filesystem::exists(state));
+}
+
+}  // namespace
+}  // namespace tavrik::remote::testing
+
+namespace tavrik::remote {
+// As remote_state.h has it (whose names this build's other tests take).
+std::uint64_t next_generation(const std::filesystem::path& sync);
+}  // namespace tavrik::remote
+
+namespace tavrik::remote::testing {
+namespace {
+
+// The same vault opened again while an older opening is writing its state, with no closing
+// between: the older's state, written once its page documents are, ends before the newer
+// opening starts, and the older writes nothing after it has.
+TEST_F(RemoteVault, AStateBeingWrittenEndsBeforeTheVaultOpensAgain) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    const std::vector<std::string> names = {"A.md", "B.md", "C.md", "D.md"};
+    for (const std::string& name : names)
+        server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", name}, {"kind", "page"}, {"text", "x"}});
+    auto clock = std::make_shared<TestClock>();
+    auto older = open_remote(descriptor(server), client, {.long_poll = 1s, .clock = clock});
+    ASSERT_TRUE(older.ok());
+    RemoteVaultOps& ops = *(*older)->as_remote();
+    ASSERT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::UpToDate; }));
+    ASSERT_TRUE(clock->resting(Pause::Idle));
+    const auto sync = home / "v1" / "sync";
+    const auto documents = [&] {
+        std::map<std::string, std::filesystem::file_time_type> times;
+        for (const auto& e : std::filesystem::directory_iterator(sync / "pages"))
+            if (e.path().extension() == ".ydoc") times[e.path().filename().string()] = e.last_write_time();
+        return times;
+    };
+    const auto before = documents();
+    ASSERT_EQ(before.size(), names.size());
+
+    // Large documents to write: the state is written a while after the first of them.
+    for (const std::string& name : names) ASSERT_TRUE((*older)->write(name, std::string(1 << 20, 'y') + name).ok());
+    // Looked at without a pause: the newer opening starts as the first document is written.
+    const auto writing = [&] {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(sync / "pages", ec))
+            if (e.path().extension() == ".ydoc" && e.last_write_time(ec) != before.at(e.path().filename().string()))
+                return true;
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!writing() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(writing());
+    (void)next_generation(sync);  // a newer opening starts
+    std::filesystem::remove(sync / "state.json");
+    const auto started = documents();
+    EXPECT_TRUE(ops.wait_sent(20s));
+    // Its send thread rests: a state it may no longer write is owed no more.
+    EXPECT_TRUE(clock->resting(Pause::Idle));
+    EXPECT_FALSE(std::filesystem::exists(sync / "state.json")) << "the older opening wrote its state after";
+    EXPECT_EQ(documents(), started) << "the older opening wrote page documents after";
 }
 
 }  // namespace

@@ -250,7 +250,7 @@ TEST_F(RemoteVault, AFolderRenamedElsewhereMovesWithWhatItHolds) {
 // the page's folder) lands after the sync moved the file: it goes to the new place, and the
 // server keeps one page, renamed, with what was saved here and what was typed there. A write
 // to the old name once the window has taken the move and no editor holds the page is a new
-// note of that name.
+// note of that name, unless the save set out before the move (its tab closed since).
 TEST_F(RemoteVault, ASaveOnItsWayAsTheServerRenamesItsPageLandsAtTheNewPlace) {
     struct Case {
         const char* name;
@@ -258,12 +258,15 @@ TEST_F(RemoteVault, ASaveOnItsWayAsTheServerRenamesItsPageLandsAtTheNewPlace) {
         bool open_here;   // an editor holds the page, typing live
         bool moves_taken; // the window took the sync's moves before the save landed
         bool new_page;    // the write makes a page of its own at the old name
+        bool set_out = false;  // the write is a save's that set out before the rename
     };
     const Case cases[] = {
         {"renamed, the window not told yet", false, false, false, false},
         {"renamed, its tab followed", false, true, true, false},
         {"its folder renamed, its tab followed", true, true, true, false},
         {"renamed, and no tab holds it", false, false, true, true},
+        {"renamed, the save set out before, and its tab closed", false, false, true, false, true},
+        {"its folder renamed, the save set out before, and its tab closed", true, false, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,6 +301,8 @@ TEST_F(RemoteVault, ASaveOnItsWayAsTheServerRenamesItsPageLandsAtTheNewPlace) {
             there += " Theirs.";
         }
 
+        const std::shared_ptr<Fs> saving = c.set_out ? ops.saving_fs() : *fs;
+        ASSERT_TRUE(saving);
         const std::uint64_t before = ops.revision();
         nlohmann::json rename = {{"cmd", "put"}, {"vault", "v1"}, {"as", "bob"}};
         if (c.folder) {
@@ -314,7 +319,7 @@ TEST_F(RemoteVault, ASaveOnItsWayAsTheServerRenamesItsPageLandsAtTheNewPlace) {
         }
         ASSERT_TRUE(wait_until([&] { return ops.revision() > before && std::filesystem::exists(mirror / new_at); }));
         if (c.moves_taken) (void)ops.take_moves();
-        ASSERT_TRUE((*fs)->write(old_at, saved).ok());
+        ASSERT_TRUE(saving->write(old_at, saved).ok());
 
         EXPECT_EQ(std::filesystem::exists(mirror / old_at), c.new_page);
         EXPECT_EQ(read(mirror / new_at), c.new_page ? std::optional<std::string>("# Plan\nOne.") : saved);

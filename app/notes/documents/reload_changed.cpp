@@ -233,6 +233,8 @@ bool reload_note(App& app, OpenNote& note, std::optional<FileStamp> stamp) {
     if (shown == *text) return false;
     const CharIdx head = doc.primary_selection().head;
     if (!doc.replace_range(CharIdx(0), doc.len_chars(), *text)) return false;
+    // A remote vault's tab joins its page from the text it read last: this one is no edit of its own.
+    if (note.live_base) note.live_base = *text;
     // Only the head of a note too large is read: it is no version of the note.
     if (!too_large) keep_outside_text(app, note.path, shown, *text);
     const CharIdx at = std::min(head, doc.len_chars());

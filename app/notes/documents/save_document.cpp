@@ -377,6 +377,10 @@ void queue_write(App& app, const SaveRun& run) {
     job.search_entry = run.searched;
     if (run.inside) {
         job.fs = app.fs;
+        // A remote vault's sync may move the file while the write waits: it goes where the
+        // file went, even once no tab shows the note.
+        if (RemoteVaultOps* remote = app.fs->as_remote())
+            if (std::shared_ptr<Fs> saving = remote->saving_fs()) job.fs = std::move(saving);
         job.vault_path = run.inside;
         if (run.store) {
             job.history_device = app.device_id;

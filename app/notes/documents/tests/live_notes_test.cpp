@@ -120,6 +120,32 @@ TEST(LiveNotes, ATabJoinsWithTheTextItsOwnWasMadeFrom) {
     }
 }
 
+// The file changed under a tab that hasn't joined its page yet (the sync, or another program)
+// and the tab read it again: what it read is no edit of its own, and the join's text to merge
+// from is the file's as read again, typed in since or not.
+TEST(LiveNotes, ATabReadAgainBeforeItJoinsJoinsFromWhatItReadAgain) {
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed in after the reload" : "nothing typed");
+        testing_app::TempVault v("tavrik-live-reload");
+        auto remote = std::make_shared<testing_app::FakeRemoteVault>(v.root);
+        v.app.fs = remote;
+        v.note("a.md", "# A\n");
+        open_document(v.app, v.root / "a.md", true, {}, 0);
+        ASSERT_EQ(v.app.notes.size(), 1u);
+        const auto first = std::filesystem::last_write_time(v.root / "a.md");
+        std::ofstream(v.root / "a.md", std::ios::binary | std::ios::trunc) << "# A\nTheirs.\n";
+        std::filesystem::last_write_time(v.root / "a.md", first + 5s);
+        reload_changed_documents(v.app, true, 10);
+        Document& doc = v.app.notes[0].editor.doc;
+        ASSERT_EQ(doc.rope().to_string(), "# A\nTheirs.\n");
+        if (typed) doc.insert_text("x");
+        sync_live_notes(v.app, *remote, 11);
+
+        ASSERT_EQ(remote->synced_bases.size(), 1u);
+        EXPECT_EQ(remote->synced_bases[0], "# A\nTheirs.\n");
+    }
+}
+
 // A remote vault kept by the loopback server, and a window's record whose tab reads a page's
 // mirror file while the server can't be reached, so the tab's text is older than what the sync
 // brings once the server is back.
