@@ -107,6 +107,52 @@ void paint_card_text(const Paint& p, const ImRect& c, std::string_view text) {
     p.dl->PopClipRect();
 }
 
+// A card's face and border colours and its border's width.
+struct CardLook {
+    Color32 face, ink;
+    float stroke;
+    bool opaque() const { return face.a == 255 && ink.a == 255; }
+};
+
+CardLook card_look(const Theme& theme, const BoardNode& card) {
+    const std::optional<Color32> c = resolve_board_color(card.color);
+    Color32 face = theme.raised;
+    if (c) {
+        const Color32 a = theme.raised.scaled(0.9f), b = c->scaled(0.1f);
+        auto add = [](std::uint8_t x, std::uint8_t y) { return static_cast<std::uint8_t>(std::min(255, x + y)); };
+        face = Color32{add(a.r, b.r), add(a.g, b.g), add(a.b, b.b), add(a.a, b.a)};
+    }
+    return {face, c.value_or(theme.border), c ? 1.5f : 1.0f};
+}
+
+// Which dots of the grid (by column, then row) a card painted later covers: an opaque one,
+// by more than its corners' rounding and the dot's size. Those dots are not sent.
+std::vector<char> dots_under_cards(const BoardView& view, const Paint& p, double x0, double y0, double step,
+                                   long columns, long rows) {
+    std::vector<char> under(static_cast<std::size_t>(columns * rows), 0);
+    std::vector<std::uint32_t> near;
+    view_cards_near(view, world_box_under(view, p.rect, p.rect, 0.0f), near);
+    const float margin = p.r + 1.0f;
+    // The dots from lo to hi along one axis; none when they miss the view (or aren't numbers).
+    const auto index_range = [](double lo, double hi, double origin, double step, long count) {
+        const double first = std::max(std::ceil((lo - origin) / step), 0.0);
+        const double last = std::min(std::floor((hi - origin) / step), double(count - 1));
+        if (!(first <= last)) return std::pair<long, long>(0, -1);
+        return std::pair<long, long>(static_cast<long>(first), static_cast<long>(last));
+    };
+    for (const std::uint32_t at : near) {
+        const BoardNode& card = view.board.nodes[at];
+        if (std::holds_alternative<GroupCard>(card.kind) || view.editing_card == card.id) continue;
+        if (!card_look(p.theme, card).opaque()) continue;
+        const ImRect r = card_screen_rect(view, p.rect, card);
+        const auto [i0, i1] = index_range(double(r.Min.x) + margin, double(r.Max.x) - margin, x0, step, columns);
+        const auto [j0, j1] = index_range(double(r.Min.y) + margin, double(r.Max.y) - margin, y0, step, rows);
+        for (long i = i0; i <= i1; ++i)
+            for (long j = j0; j <= j1; ++j) under[static_cast<std::size_t>(i * rows + j)] = 1;
+    }
+    return under;
+}
+
 }  // namespace
 
 // The dots are counted across the view and each placed from its own number, in doubles: far
@@ -126,10 +172,12 @@ void paint_grid(const BoardView& view, const Paint& p) {
     const auto columns = static_cast<long>(std::max(0.0, std::ceil((p.rect.Max.x - x0) / step)));
     const auto rows = static_cast<long>(std::max(0.0, std::ceil((p.rect.Max.y - y0) / step)));
     const Color32 c = p.theme.text_faint.scaled(0.28f);
+    const std::vector<char> under = dots_under_cards(view, p, x0, y0, step, columns, rows);
     TriangleMesh mesh;
     for (long i = 0; i < columns; ++i) {
         const auto x = static_cast<float>(x0 + double(i) * step);
         for (long j = 0; j < rows; ++j) {
+            if (under[static_cast<std::size_t>(i * rows + j)]) continue;
             const auto y = static_cast<float>(y0 + double(j) * step);
             const auto base = static_cast<std::uint32_t>(mesh.positions.size());
             mesh.vertex(ImVec2(x - 0.8f, y - 0.8f), c);
@@ -190,6 +238,25 @@ void thin_polyline(std::vector<ImVec2>& line) {
     line.resize(kept + 1);
 }
 
+// Whether every point of the line, at its width, lies under the arrowhead that draw_arrowhead
+// paints at `tip` (grown half a pixel past its edges): between cards closer than the head is
+// long, the line is all covered by it.
+bool under_arrowhead(const std::vector<ImVec2>& line, float width, ImVec2 tip, ImVec2 direction, float size) {
+    const float len = std::hypot(direction.x, direction.y);
+    if (line.empty() || !(len > 0.0f) || !(size > 0.0f)) return false;
+    const ImVec2 u = direction / len, n(u.y, -u.x);
+    // A side edge's inward distance per unit of (half width - offset from the axis).
+    const float slant = 1.0f / std::sqrt(1.0f + 0.42f * 0.42f);
+    const float inset = (width - 1.0f) / 2;
+    for (const ImVec2 q : line) {
+        const ImVec2 d = tip - q;
+        const float back = d.x * u.x + d.y * u.y;
+        const float off = std::abs(d.x * n.x + d.y * n.y);
+        if (size - back < inset || (0.42f * back - off) * slant < inset) return false;
+    }
+    return true;
+}
+
 void paint_arrows(const BoardView& view, const Paint& p) {
     std::vector<std::uint32_t> near;
     view_arrows_near(view, world_box_under(view, p.rect, p.rect, 21.0f, 180.0f), near);
@@ -235,15 +302,18 @@ void paint_arrows(const BoardView& view, const Paint& p) {
             std::reverse(line.begin(), line.end());
         }
         const ImU32 c = colour.to_imgui();
-        if (style.line == LineStyle::Dotted) {
+        // An opaque line wholly under one of its heads adds nothing to see.
+        const bool hidden = colour.a == 255 &&
+                            ((style.to_arrowhead && under_arrowhead(line, width, pts.back(), to_dir, head)) ||
+                             (style.from_arrowhead && under_arrowhead(line, width, pts.front(), from_dir, head)));
+        if (!hidden && style.line == LineStyle::Dotted) {
             add_dotted_polyline(p.dl, line, std::max(width * 2.6f, 4.0f), width * 0.6f, c);
-        } else if (style.line == LineStyle::Dashed) {
+        } else if (!hidden && style.line == LineStyle::Dashed) {
             const float unit = std::max(view.zoom, 0.5f);
             add_dashed_polyline(p.dl, line, unit * 7, unit * 5, width, c);
-        } else if (line.size() >= 2) {
+        } else if (!hidden && line.size() >= 2) {
             thin_polyline(line);
-            p.dl->AddPolyline(line.data(), static_cast<int>(line.size()), c, ImDrawFlags_None,
-                              colour == Color32{} ? 0.0f : width);
+            add_solid_polyline(p.dl, line, colour == Color32{} ? 0.0f : width, c);
         }
         if (style.to_arrowhead) draw_arrowhead(p.dl, colour, pts.back(), to_dir, head);
         if (style.from_arrowhead) draw_arrowhead(p.dl, colour, pts.front(), from_dir, head);
@@ -265,8 +335,9 @@ void paint_arrows(const BoardView& view, const Paint& p) {
     }
 }
 
-// A card whose shorter side is under this many pixels is painted with square corners: a zoom that
-// shows thousands of cards at that size would otherwise spend most of its triangles on corners.
+// A card whose shorter side is under this many pixels, or whose corners are rounded by under 3
+// pixels, is painted with square corners: a zoom that shows thousands of cards at that size
+// would otherwise spend most of its triangles on corners too small to see.
 constexpr float kSquareCardPixels = 20.0f;
 
 void paint_cards(BoardView& view, const BoardParams& params, const Paint& p) {
@@ -279,21 +350,16 @@ void paint_cards(BoardView& view, const BoardParams& params, const Paint& p) {
         const ImRect r = card_screen_rect(view, p.rect, card);
         if (!r.Overlaps(shown)) continue;
         if (view.editing_card == card.id) continue;
-        const std::optional<Color32> c = resolve_board_color(card.color);
-        const float stroke = c ? 1.5f : 1.0f;
-        const float radius = std::min(r.GetWidth(), r.GetHeight()) < kSquareCardPixels ? 0.0f : p.r;
-        Color32 face = p.theme.raised;
-        if (c) {
-            const Color32 a = p.theme.raised.scaled(0.9f), b = c->scaled(0.1f);
-            auto add = [](std::uint8_t x, std::uint8_t y) { return static_cast<std::uint8_t>(std::min(255, x + y)); };
-            face = Color32{add(a.r, b.r), add(a.g, b.g), add(a.b, b.b), add(a.a, b.a)};
-        }
-        const Color32 ink = c.value_or(p.theme.border);
-        if (radius == 0.0f && face.a == 255 && ink.a == 255) {
-            // Square and opaque: the border's colour under the face, two rectangles in place of
-            // a face and a band.
-            fill(p.dl, r, 0.0f, ink);
-            fill(p.dl, ImRect(r.Min + ImVec2(stroke, stroke), r.Max - ImVec2(stroke, stroke)), 0.0f, face);
+        const CardLook look = card_look(p.theme, card);
+        const float stroke = look.stroke;
+        const float radius = std::min(r.GetWidth(), r.GetHeight()) < kSquareCardPixels || p.r < 3 ? 0.0f : p.r;
+        const Color32 face = look.face, ink = look.ink;
+        if (look.opaque()) {
+            // Opaque: the border's colour under the face, two fills in place of a face and a
+            // band, with about half the vertices and triangles.
+            fill(p.dl, r, radius, ink);
+            fill(p.dl, ImRect(r.Min + ImVec2(stroke, stroke), r.Max - ImVec2(stroke, stroke)),
+                 std::max(radius - stroke, 0.0f), face);
         } else {
             fill(p.dl, r, radius, face);
             outline(p.dl, r, radius, stroke, ink);

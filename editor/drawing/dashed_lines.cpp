@@ -104,4 +104,24 @@ void add_dotted_polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, float s
     }
 }
 
+void add_solid_polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, float width, ImU32 col) {
+    const ImRect clip = grown_clip(dl, width + 2.0f);
+    const auto draw = [&](std::size_t from, std::size_t to) {  // the points from..to, both kept
+        if (to > from) dl->AddPolyline(pts.data() + from, static_cast<int>(to - from + 1), col, ImDrawFlags_None, width);
+    };
+    std::optional<std::size_t> run;  // the first point of the run being gathered
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        const ImVec2 a = pts[i], b = pts[i + 1];
+        // A segment with no length stays with the run it is in.
+        const bool shows = (a.x == b.x && a.y == b.y) ? run.has_value() || clip.Contains(a)
+                                                      : segment_span_inside(a, b, clip).has_value();
+        if (shows && !run) run = i;
+        if (!shows && run) {
+            draw(*run, i);
+            run.reset();
+        }
+    }
+    if (run) draw(*run, pts.size() - 1);
+}
+
 }  // namespace tavrik

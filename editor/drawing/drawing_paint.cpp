@@ -62,8 +62,14 @@ bool inside_triangle(ImVec2 p, ImVec2 a, ImVec2 b, ImVec2 c) {
 // vertices in 16 bits, so no call takes more points than this.
 constexpr std::size_t kPointsPerCall = 2048;
 
-// A polyline of any length, in pieces that share their end points.
+// A polyline of any length, in pieces that share their end points. One that ends where it
+// starts is drawn closed: its first corner joined like the others, with two vertices fewer.
 void add_polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, ImU32 col, float width) {
+    if (pts.size() > 3 && pts.size() <= kPointsPerCall + 1 && pts.front().x == pts.back().x &&
+        pts.front().y == pts.back().y) {
+        dl->AddPolyline(pts.data(), static_cast<int>(pts.size()) - 1, col, ImDrawFlags_Closed, width);
+        return;
+    }
     for (std::size_t start = 0; start + 1 < pts.size(); start += kPointsPerCall - 1) {
         const std::size_t count = std::min(kPointsPerCall, pts.size() - start);
         dl->AddPolyline(pts.data() + start, static_cast<int>(count), col, ImDrawFlags_None, width);

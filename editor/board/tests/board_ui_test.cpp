@@ -8,6 +8,7 @@
 #include "core/board/board_undo.h"
 #include "core/board/canvas_read.h"
 #include "editor/board/board_edits.h"
+#include "editor/board/board_geometry.h"
 #include "editor/board/board_keys.h"
 #include "editor/layout/line_figures.h"
 #include "fs/mem_fs.h"
@@ -317,12 +318,63 @@ TEST(BoardFrame, AZoomedOutBoardPaintsFewVerticesPerCard) {
     EXPECT_GT(per_card, 12);
     EXPECT_LE(per_card, 40);
 
+    // Up close a card keeps its rounded corners: points on the arcs, none at the corners.
     BoardFrame near(kTwoCards);
-    const int one_card_near = [&] {
-        BoardFrame none(R"({"nodes":[],"edges":[]})");
-        return (near.harness.vertex_count() - none.harness.vertex_count()) / 2;
-    }();
-    EXPECT_GT(one_card_near, 24) << "a card up close has its rounded corners";
+    const ImDrawData& data = near.harness.draw_data().data;
+    int at_corner = 0, on_arc = 0;
+    for (int l = 0; l < data.CmdListsCount; ++l) {
+        for (const ImDrawVert& v : data.CmdLists[l]->VtxBuffer) {
+            at_corner += v.pos.x == 100 && v.pos.y == 200;
+            on_arc += v.pos.x > 100.5f && v.pos.x < 109.5f && v.pos.y > 200.5f && v.pos.y < 209.5f;
+        }
+    }
+    EXPECT_EQ(at_corner, 0) << "a card up close has its rounded corners";
+    EXPECT_GT(on_arc, 0) << "a card up close has its rounded corners";
+}
+
+// The grid's dots under an opaque card are not sent, the card covers them; those under a group
+// (see-through) and in the open are.
+TEST(BoardFrame, GridDotsUnderCardsAreNotSent) {
+    BoardFrame f(R"({"nodes":[
+        {"id":"a","type":"text","text":"","x":100,"y":100,"width":200,"height":100},
+        {"id":"g","type":"group","x":400,"y":100,"width":200,"height":200}],"edges":[]})");
+    const ImU32 dot = f.theme.text_faint.scaled(0.28f).to_imgui();
+    const auto dots_in = [&](const ImRect& box) {
+        int n = 0;
+        const ImDrawData& data = f.harness.draw_data().data;
+        for (int l = 0; l < data.CmdListsCount; ++l)
+            for (const ImDrawVert& v : data.CmdLists[l]->VtxBuffer) n += v.col == dot && box.Contains(v.pos);
+        return n;
+    };
+    EXPECT_EQ(dots_in(ImRect(102, 102, 298, 198)), 0);
+    EXPECT_GT(dots_in(ImRect(402, 102, 598, 298)), 0);
+    EXPECT_GT(dots_in(ImRect(100, 320, 300, 420)), 0);
+}
+
+// Between cards closer than an arrowhead is long (8 pixels at a quarter zoom), the arrow's line
+// lies under its head: the arrow paints what its head alone paints. Farther apart, the line shows.
+TEST(BoardFrame, ALineUnderItsArrowheadIsNotPainted) {
+    const auto arrow_vertices = [](int gap) {  // in board units, 4 to the pixel
+        const std::string cards = R"({"nodes":[
+            {"id":"a","type":"text","text":"","x":100,"y":200,"width":100,"height":60},
+            {"id":"b","type":"text","text":"","x":)" + std::to_string(200 + gap) +
+                                  R"(,"y":200,"width":100,"height":60}],"edges":[)";
+        BoardFrame with((cards + R"({"id":"e","fromNode":"a","toNode":"b"}]})").c_str());
+        BoardFrame without((cards + "]}").c_str());
+        for (BoardFrame* f : {&with, &without}) {
+            f->view.zoom = 0.25f;
+            f->frame();
+        }
+        return with.harness.vertex_count() - without.harness.vertex_count();
+    };
+    Harness h;
+    h.frame([] {});
+    const int empty = h.vertex_count();
+    h.frame([&] { draw_arrowhead(ImGui::GetWindowDrawList(), Color32::rgb(0, 0, 0), {300, 230}, {1, 0}, 8.0f); });
+    const int head = h.vertex_count() - empty;
+    ASSERT_GT(head, 0);
+    for (const int gap : {8, 24}) EXPECT_EQ(arrow_vertices(gap), head) << gap;
+    EXPECT_GT(arrow_vertices(160), head);
 }
 
 // Arrows are painted one after another from a shared line buffer: a short arrow painted after a

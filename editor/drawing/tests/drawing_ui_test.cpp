@@ -237,6 +237,42 @@ TEST_F(DrawingUiTest, AConcaveFillCoversOnlyItsOwnArea) {
     EXPECT_FALSE(notch);
 }
 
+// A stroke that ends where it starts is painted as the closed outline of its corners, every
+// corner joined alike (the first one too); an open stroke keeps both its ends.
+TEST_F(DrawingUiTest, AStrokeBackAtItsStartIsPaintedClosed) {
+    struct Case {
+        std::vector<DrawingPoint> points;
+        bool closed;
+    };
+    const Case cases[] = {
+        {{{0, 0}, {60, 0}, {60, 40}, {0, 40}, {0, 0}}, true},
+        {{{0, 0}, {60, 0}, {60, 40}, {0, 40}}, false},
+        {{{0, 0}, {60, 0}, {0, 0}}, false},  // there and back: a line, not an outline
+    };
+    for (const Case& c : cases) {
+        const drawing_shape::Stroke stroke{c.points, "#1e1e1e", std::nullopt, 1.0f, 1.0f};
+        std::vector<ImVec2> pts;
+        for (const DrawingPoint& p : c.points) pts.emplace_back(100 + p.x, 100 + p.y);
+        if (c.closed) pts.pop_back();
+        std::vector<ImDrawVert> painted, expected;
+        h.frame([&] {
+            ImDrawList* dl = ImGui::GetWindowDrawList();
+            const int start = dl->VtxBuffer.Size;
+            paint_drawing_shape(kit, dl, stroke, false, {100, 100}, 1.0f);
+            painted.assign(dl->VtxBuffer.begin() + start, dl->VtxBuffer.end());
+            const int middle = dl->VtxBuffer.Size;
+            dl->AddPolyline(pts.data(), static_cast<int>(pts.size()), display_color("#1e1e1e", false).to_imgui(),
+                            c.closed ? ImDrawFlags_Closed : ImDrawFlags_None, 1.0f);
+            expected.assign(dl->VtxBuffer.begin() + middle, dl->VtxBuffer.end());
+        });
+        ASSERT_EQ(painted.size(), expected.size()) << c.points.size();
+        for (std::size_t i = 0; i < painted.size(); ++i) {
+            EXPECT_EQ(painted[i].pos.x, expected[i].pos.x) << i;
+            EXPECT_EQ(painted[i].pos.y, expected[i].pos.y) << i;
+        }
+    }
+}
+
 TEST(DrawingPaint, DisplayColours) {
     EXPECT_EQ(display_color("transparent", false), Color32::transparent());
     EXPECT_EQ(display_color("#ffffff", true), Color32::rgb(0x12, 0x12, 0x12));
