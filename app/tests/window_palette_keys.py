@@ -80,8 +80,9 @@ def main():
         journey.check(w.wait_for_change(before, 2, palette, 40) is not None, "Ctrl+P showed no palette")
         w.chord("Escape", 0.5)
         # The closing fades out over a few frames, which a loaded machine draws late.
-        journey.check(wd.wait_for(lambda: w.grab().differs(before, *palette) < 40, timeout=3.0),
-                      "Escape left the palette open")
+        if not journey.check(wd.wait_for(lambda: w.grab().differs(before, *palette) < 40, timeout=wd.scaled(3.0)),
+                             "Escape left the palette open"):
+            shot("palette_after_escape")
         journey.check(note_in_front(" four") == first, "after Escape the keys did not go back to the note")
 
         # Ctrl+Shift+P runs a command by its name.
