@@ -2,7 +2,8 @@
 """Characters beyond the text font and the window's zoom, in the real window: a note holding
 "😀 🎉 𝔸 漢字 é" shows each glyph (the emoji in colour, each character its own shape, not one
 replacement box); Ctrl+= three times makes the line 1.3 times as tall and Ctrl+0 brings it back;
-the note file stays byte for byte.
+letters first typed into the palette show as a frame painted whole shows them; the note file
+stays byte for byte.
 
     journey_characters_zoom.py TAVRIK FIXTURE_VAULT OUT_DIR
 
@@ -75,6 +76,39 @@ def ink_blobs(shot, box, background):
     return blobs
 
 
+def painted_whole(w):
+    """Covers the window with a black one and takes that away: the screen has lost the window's
+    pixels, so its next frame is painted whole. Returns the window once it shows itself again
+    and settles, or None."""
+    root = w.disp.screen().root
+    origin = w.win.translate_coords(root, 0, 0)
+    cover = root.create_window(-origin.x, -origin.y, w.width, w.height, 0, w.disp.screen().root_depth,
+                               wd.X.InputOutput, wd.X.CopyFromParent, background_pixel=w.disp.screen().black_pixel,
+                               override_redirect=True)
+    cover.map()
+    w.disp.sync()
+    black = wd.wait_for(lambda: w.pixel(w.width // 2, w.height // 2) == (0, 0, 0), wd.scaled(5.0), 0.05)
+    cover.unmap()
+    cover.destroy()
+    w.disp.sync()
+    if not black:
+        return None
+    if not wd.wait_for(lambda: w.pixel(w.width // 2, w.height // 2) != (0, 0, 0), wd.scaled(5.0), 0.05):
+        return None
+    return w.settled(wd.scaled(3.0))
+
+
+def caret_only(a, b):
+    """Whether two shots differ at most in one caret-wide run of columns."""
+    columns = set()
+    for y in range(a.height):
+        ra, rb = a.rows[y], b.rows[y]
+        if ra == rb:
+            continue
+        columns.update(x for x in range(a.width) if ra[x * 3:x * 3 + 3] != rb[x * 3:x * 3 + 3])
+    return not columns or max(columns) - min(columns) <= 3
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
@@ -136,6 +170,24 @@ def main():
             return back and box and abs((back[3] - back[1]) - (box[3] - box[1])) <= max(1, 0.05 * (box[3] - box[1]))
 
         journey.check(wd.wait_for(reset, timeout=8.0), f"Ctrl+0 did not bring the line back: {box} then {back}")
+
+        # Letters typed into the palette that nothing showed before are rasterized into the
+        # atlas as they first show, on a frame painted in part: the screen must hold what a
+        # frame painted whole shows.
+        palette = (w.width // 2 - 250, 30, w.width // 2 + 250, 240)
+        journey.check(w.shown_after("ctrl+p", palette) is not None, "Ctrl+P showed no palette")
+        w.type_text("QZJX~^|{}qzjx")
+        typed = w.settled(wd.scaled(3.0))
+        whole = painted_whole(w)
+        if whole is None:
+            journey.check(False, "the window did not paint itself again after it was covered")
+        else:
+            same = caret_only(typed, whole)
+            if not same:
+                typed.save(os.path.join(out_dir, "palette_typed.png"))
+                whole.save(os.path.join(out_dir, "palette_painted_whole.png"))
+            journey.check(same, "new letters painted in part differ from the same frame painted whole")
+        w.chord("Escape", 0.3)
         status = w.close()
         journey.check(status in (0, None), f"exit status {status}: {w.stderr_text()}")
         journey.check(filecmp.cmp(os.path.join(fixture, "Welcome.md"), w.path("Welcome.md"), shallow=False),

@@ -13,12 +13,15 @@ namespace {
 // pixels, and its triangles that changed): past it, cutting the lists saves the driver little.
 constexpr double kWholeShare = 0.6;
 
-// The back end is about to make, change or drop a texture of ImGui's: texture pixels are not
-// compared, so the frame is painted whole.
+// The back end is about to make or drop a texture of ImGui's: texture pixels are not compared,
+// so the frame is painted whole. Updates alone don't ask for that: ImGui's atlas only ever sends
+// rectangles newly packed (glyphs rasterized for this frame), never pixels under a rectangle in
+// use, so only the triangles new in this frame sample them, and those are damage already. A
+// repack, a rebuild or a grown atlas comes as a new texture.
 bool textures_pending(const ImDrawData& data) {
     if (!data.Textures) return false;
     for (const ImTextureData* t : *data.Textures)
-        if (t->Status != ImTextureStatus_OK) return true;
+        if (t->Status != ImTextureStatus_OK && t->Status != ImTextureStatus_WantUpdates) return true;
     return false;
 }
 

@@ -7,9 +7,10 @@
 //   screen, which leaves the back buffer as it was (GLX_MESA_copy_sub_buffer);
 // - a frame that changes most of the window is painted whole and swapped in. The back buffer
 //   holds nothing known after a swap, so the next frame painted in part is painted whole first.
-// A frame is painted whole, and copied whole, when a texture changed, the clear colour changed,
-// it is read back, or the screen may have lost the window's pixels; when the framebuffer's size
-// changed it is painted whole and swapped in. Where the window cannot copy part of its back
+// A frame is painted whole, and copied whole, when a texture's pixels changed (ImGui's atlas
+// gaining glyphs aside: only new triangles sample those), the clear colour changed, it is read
+// back, or the screen may have lost the window's pixels; when the framebuffer's size changed it
+// is painted whole and swapped in. Where the window cannot copy part of its back
 // buffer, every changed frame is painted whole and swapped in.
 
 #include <array>
