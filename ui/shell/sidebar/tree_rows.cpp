@@ -22,7 +22,7 @@ bool left_out(const VaultTreeNode& item, const std::filesystem::path* leave_out)
 }
 
 bool is_hidden(const VaultTreeNode& item, const SidebarContext& ctx) {
-    return !ctx.hidden.empty() && ctx.hidden.contains(item.path.string());
+    return !ctx.hidden.empty() && ctx.hidden.contains(item.path.native());
 }
 
 void collect_visible(const std::vector<VaultTreeNode>& items, const std::filesystem::path* leave_out,
@@ -105,7 +105,8 @@ void draw_row(Walk& w, const VaultTreeNode& item, int depth, bool faded, bool hi
     SidebarState& state = w.state;
     const SidebarContext& ctx = w.ctx;
     const Theme& t = w.kit.theme;
-    const std::string path = item.path.string();
+    // Every row of an open folder is walked each frame, seen or not: nothing here may copy.
+    const std::string& path = item.path.native();
     const bool folder = item.is_folder();
     const bool expanded = folder && state.open_folders.contains(path);
     const bool renaming = state.rename_target && *state.rename_target == path;
@@ -126,16 +127,15 @@ void draw_row(Walk& w, const VaultTreeNode& item, int depth, bool faded, bool hi
     if (!renaming && !revealing && (window->SkipItems || !ImGui::IsRectVisible(rect.Min, rect.Max))) {
         allocate_rect(width, tree_row_height);
     } else {
-        const std::string& own = item.path.native();
         bool current = false;
         if (ctx.current_document)
-            current = same_path(*ctx.current_document, own) ||
+            current = same_path(*ctx.current_document, path) ||
                       (folder_note && same_path(*ctx.current_document, folder_note->path.native()));
         std::optional<NoteLooks> looks;
         if (ctx.index) {
             if (folder_note)
                 looks = note_looks(*ctx.index, folder_note->path);
-            else if (!folder && is_note_path(own))
+            else if (!folder && is_note_path(path))
                 looks = note_looks(*ctx.index, item.path);
         }
         RowLook look;
@@ -214,7 +214,7 @@ void draw_row(Walk& w, const VaultTreeNode& item, int depth, bool faded, bool hi
         const float click_x = ImGui::GetIO().MouseClickedPos[0].x;
         const bool expander_zone = click_x < rr.indent_x + 14.0f;
         const Id second_click = id_with(row_id, "second-click");
-        const VaultTreeNode* openable = folder ? folder_note : (is_note_path(own) ? &item : nullptr);
+        const VaultTreeNode* openable = folder ? folder_note : (is_note_path(path) ? &item : nullptr);
         if (r.double_clicked && !renaming && !expander_zone && !on_star) {
             if (openable) w.actions.push_back(sidebar_action::Open{openable->path.string(), true});
             w.actions.push_back(sidebar_action::Reveal{path});
@@ -236,7 +236,7 @@ void draw_row(Walk& w, const VaultTreeNode& item, int depth, bool faded, bool hi
                             state.open_folders.erase(path);
                         else
                             state.open_folders.insert(path);
-                    } else if (is_note_path(own)) {
+                    } else if (is_note_path(path)) {
                         w.actions.push_back(sidebar_action::Open{path, false});
                     } else {
                         w.actions.push_back(sidebar_action::OpenFile{path});
