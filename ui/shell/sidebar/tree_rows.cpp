@@ -260,14 +260,41 @@ void draw_row(Walk& w, const VaultTreeNode& item, int depth, bool faded, bool hi
     record_drop_block(state, path, top, window->DC.CursorPos.y);
 }
 
+// Rows of files outside the view, passed over as one run: an open folder of ten thousand notes
+// would otherwise cost each frame a layout step per row. Each row advances the cursor by its
+// height and the item spacing, as if laid out one by one.
+struct UnseenRows {
+    ImGuiWindow* window;
+    float width;
+    float step;  // a row's height and the spacing after it
+    int count = 0;
+
+    bool passes(const SidebarState& state) {
+        if (state.rename_target || state.reveal_target || window->SkipItems) return false;
+        const float top = window->DC.CursorPos.y + step * static_cast<float>(count);
+        if (top < window->ClipRect.Max.y && top + tree_row_height > window->ClipRect.Min.y) return false;
+        ++count;
+        return true;
+    }
+    void lay_out() {
+        if (count == 0) return;
+        allocate_rect(width, step * static_cast<float>(count) - ImGui::GetStyle().ItemSpacing.y);
+        count = 0;
+    }
+};
+
 void walk(Walk& w, const std::vector<VaultTreeNode>& items, int depth, const std::filesystem::path* leave_out,
           bool parent_faded) {
+    UnseenRows unseen{ImGui::GetCurrentWindow(), available_width(), tree_row_height + ImGui::GetStyle().ItemSpacing.y};
     for (const VaultTreeNode& item : items) {
         if (left_out(item, leave_out)) continue;
         const bool hidden = is_hidden(item, w.ctx);
         if (hidden && !w.ctx.show_hidden) continue;
+        if (!item.is_folder() && unseen.passes(w.state)) continue;
+        unseen.lay_out();
         draw_row(w, item, depth, parent_faded || hidden, hidden);
     }
+    unseen.lay_out();
 }
 
 }  // namespace

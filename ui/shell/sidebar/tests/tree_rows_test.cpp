@@ -405,5 +405,44 @@ TEST_F(BigFolderTest, OnlyRowsInViewAreDrawnAndARevealedRowIsBroughtIntoView) {
     EXPECT_EQ(f.state.multi.size(), 2502u);
 }
 
+// Rows out of view are passed over as one run: the rows in view sit where laying out every row
+// one by one puts them, with the item spacing between rows.
+TEST_F(BigFolderTest, RowsInViewSitWhereRowByRowLayoutPutsThem) {
+    f.state.open_folders.insert(f.path("Big"));
+    auto draw = [&] {
+        f.frame([&] {
+            ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 3));
+            ImGui::BeginChild("tree", ImVec2(260, 300));
+            show_tree_rows(f.ctx.items(), 0, nullptr, false, f.state, f.ctx, f.actions);
+            ImGui::EndChild();
+            ImGui::PopStyleVar();
+        });
+    };
+    auto tops = [&] {
+        std::vector<float> out;
+        for (const char* label : {"note 1199", "note 1200", "note 2499", "top"}) {
+            const std::optional<ImRect> r = f.h.painted_rect(label);
+            out.push_back(r ? r->Min.y : -1.0f);
+        }
+        return out;
+    };
+    for (const char* target : {"Big/note 1200.md", "top.md"}) {
+        f.state.reveal_target = f.path(target);
+        draw();
+        draw();
+        const std::vector<float> passed_over = tops();
+        // A rename under way lays every row out one by one; one of no row changes nothing else.
+        f.state.rename_target = f.path("Big/absent.md");
+        draw();
+        EXPECT_EQ(tops(), passed_over) << target;
+        f.state.rename_target.reset();
+    }
+    draw();
+    const std::vector<float> at_end = tops();
+    ASSERT_GE(at_end[2], 0.0f);
+    ASSERT_GE(at_end[3], 0.0f);
+    EXPECT_EQ(at_end[3] - at_end[2], tree_row_height + 3.0f);
+}
+
 }  // namespace
 }  // namespace tavrik
