@@ -1,6 +1,7 @@
 // The sidebar's frame: CPU time of one sidebar frame over a 10,000-note vault with 500 rows
-// open (target: 2 ms or less, rows outside the view culled), and the Tags section with 2,000
-// tags drawn from its cache versus rebuilt every frame.
+// open (target: 2 ms or less, rows outside the view culled), the same with one folder of 10,000
+// notes open (a million-note vault's folder), and the Tags section with 2,000 tags drawn from
+// its cache versus rebuilt every frame.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -31,18 +32,20 @@ struct Bench {
     SidebarContext ctx;
     std::vector<SidebarAction> actions;
 
-    Bench() {
+    explicit Bench(int notes_per_folder = kNotesPerFolder, int open_folders = kOpenFolders) {
         const std::filesystem::path root = "/vault";
         for (int f = 0; f < kFolders; ++f) {
             VaultTreeNode folder{"folder " + std::to_string(f), root / ("folder " + std::to_string(f)),
                                  std::vector<VaultTreeNode>{}};
-            for (int n = 0; n < kNotesPerFolder; ++n) {
-                const std::string name = "note " + std::to_string(f * kNotesPerFolder + n);
+            for (int n = 0; n < notes_per_folder; ++n) {
+                const std::string name = "note " + std::to_string(f * notes_per_folder + n);
                 folder.children->push_back({name, folder.path / (name + ".md"), std::nullopt});
             }
+            // As a tree read from disk keeps it.
+            index_folder_note(folder);
             tree.push_back(std::move(folder));
         }
-        for (int f = 0; f < kOpenFolders; ++f) state.open_folders.insert(tree[static_cast<std::size_t>(f)].path.string());
+        for (int f = 0; f < open_folders; ++f) state.open_folders.insert(tree[static_cast<std::size_t>(f)].path.string());
         ctx.vault_root = root;
         ctx.tree = &tree;
         ctx.theme = &theme;
@@ -72,6 +75,14 @@ void BM_SidebarFrame(benchmark::State& st) {
     st.counters["rows"] = static_cast<double>(kOpenFolders * (kNotesPerFolder + 1) + kFolders - kOpenFolders);
 }
 BENCHMARK(BM_SidebarFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_SidebarFrameTenThousandNoteFolder(benchmark::State& st) {
+    Bench b(10'000, 1);
+    b.state.collapsed_sections.insert("tags");
+    b.frame();
+    for (auto _ : st) b.frame();
+}
+BENCHMARK(BM_SidebarFrameTenThousandNoteFolder)->Unit(benchmark::kMicrosecond);
 
 // The Tags section open and in view; the notes closed so the chips stand at the top.
 void tags_frame(benchmark::State& st, bool rebuild) {

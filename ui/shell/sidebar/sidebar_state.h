@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -102,6 +103,10 @@ struct SidebarState {
     std::optional<std::string> rename_target;
     std::string rename_text;
     bool rename_focused = false;
+    // Where each listed level's files begin, after its last folder (by the level's first node),
+    // for the tree of the count `files_from_of`.
+    std::unordered_map<const VaultTreeNode*, std::size_t> files_from;
+    std::uint64_t files_from_of = 0;
     // Sections
     std::set<std::string> collapsed_sections;
     std::set<std::string> expanded_groups;  // section id + "/" + item key

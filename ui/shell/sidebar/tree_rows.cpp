@@ -1,6 +1,7 @@
 #include "ui/shell/sidebar/tree_rows.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/vault/note_path.h"
 #include "core/vault/path_compare.h"
@@ -276,17 +277,51 @@ struct UnseenRows {
         ++count;
         return true;
     }
-    void lay_out() {
-        if (count == 0) return;
-        allocate_rect(width, step * static_cast<float>(count) - ImGui::GetStyle().ItemSpacing.y);
-        count = 0;
+    void lay_out() { lay_out(count); count = 0; }
+    void lay_out(std::size_t rows) const {
+        if (rows > 0) allocate_rect(width, step * static_cast<float>(rows) - ImGui::GetStyle().ItemSpacing.y);
     }
 };
 
+// Where the level's files begin: every node from there on is a file. Found once per tree.
+std::size_t files_from(SidebarState& state, const SidebarContext& ctx, const std::vector<VaultTreeNode>& items) {
+    if (items.empty()) return 0;
+    if (state.files_from_of != ctx.tree_changes) {
+        state.files_from.clear();
+        state.files_from_of = ctx.tree_changes;
+    }
+    auto [it, added] = state.files_from.try_emplace(items.data(), 0);
+    if (added) {
+        std::size_t from = items.size();
+        while (from > 0 && !items[from - 1].is_folder()) --from;
+        it->second = from;
+    }
+    // A tree changed in place without a new count: its answer no longer fits.
+    if (it->second > items.size() || (it->second < items.size() && items[it->second].is_folder()) ||
+        (it->second > 0 && !items[it->second - 1].is_folder())) {
+        it->second = items.size();
+    }
+    return it->second;
+}
+
 void walk(Walk& w, const std::vector<VaultTreeNode>& items, int depth, const std::filesystem::path* leave_out,
           bool parent_faded) {
-    UnseenRows unseen{ImGui::GetCurrentWindow(), available_width(), tree_row_height + ImGui::GetStyle().ItemSpacing.y};
-    for (const VaultTreeNode& item : items) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    UnseenRows unseen{window, available_width(), tree_row_height + ImGui::GetStyle().ItemSpacing.y};
+    // The files after the last folder, when no row among them may be hidden and none is sought,
+    // are rows of one height in a row: those in view are found by arithmetic, not by a walk.
+    std::size_t end = items.size();
+    std::optional<std::size_t> left;  // the one of them left out
+    const bool countable = (w.ctx.hidden.empty() || w.ctx.show_hidden) && !w.state.rename_target &&
+                           !w.state.reveal_target && !window->SkipItems;
+    if (countable) {
+        end = files_from(w.state, w.ctx, items);
+        for (std::size_t i = end; leave_out && i < items.size() && !left; ++i)
+            if (&items[i].path == leave_out) left = i;
+        if (leave_out && !left) end = items.size();
+    }
+    for (std::size_t i = 0; i < end; ++i) {
+        const VaultTreeNode& item = items[i];
         if (left_out(item, leave_out)) continue;
         const bool hidden = is_hidden(item, w.ctx);
         if (hidden && !w.ctx.show_hidden) continue;
@@ -295,6 +330,20 @@ void walk(Walk& w, const std::vector<VaultTreeNode>& items, int depth, const std
         draw_row(w, item, depth, parent_faded || hidden, hidden);
     }
     unseen.lay_out();
+    if (end == items.size()) return;
+    const std::size_t rows = items.size() - end - (left ? 1 : 0);
+    const float top = window->DC.CursorPos.y;
+    const float first = std::floor((window->ClipRect.Min.y - top - tree_row_height) / unseen.step) + 1.0f;
+    const float past = std::ceil((window->ClipRect.Max.y - top) / unseen.step);
+    const auto clamp_rows = [&](float r) { return static_cast<std::size_t>(std::clamp(r, 0.0f, static_cast<float>(rows))); };
+    const std::size_t shown_to = clamp_rows(past), shown_from = std::min(clamp_rows(first), shown_to);
+    unseen.lay_out(shown_from);
+    for (std::size_t r = shown_from; r < shown_to; ++r) {
+        const std::size_t i = end + r + (left && end + r >= *left ? 1 : 0);
+        const bool hidden = is_hidden(items[i], w.ctx);
+        draw_row(w, items[i], depth, parent_faded || hidden, hidden);
+    }
+    unseen.lay_out(rows - shown_to);
 }
 
 }  // namespace

@@ -444,5 +444,63 @@ TEST_F(BigFolderTest, RowsInViewSitWhereRowByRowLayoutPutsThem) {
     EXPECT_EQ(at_end[3] - at_end[2], tree_row_height + 3.0f);
 }
 
+// The same with a folder note among the files, left out of them, and a hidden file shown faded.
+TEST(FolderNoteAmongManyFiles, RowsInViewSitWhereRowByRowLayoutPutsThem) {
+    auto dir = private_temp_dir("sidebar-mid");
+    ASSERT_TRUE(dir.ok());
+    const std::filesystem::path root = *dir;
+    std::filesystem::create_directories(root / "Mid");
+    for (const char* prefix : {"a", "z"}) {
+        for (int i = 0; i < 1250; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%s %04d.md", prefix, i);
+            std::ofstream(root / "Mid" / name) << "Note\n";
+        }
+    }
+    std::ofstream(root / "Mid" / "Mid.md") << "# Middle\n";
+    std::ofstream(root / "top.md") << "Top\n";
+    {
+        testing_sidebar::SidebarFixture f{root};
+        f.state.open_folders.insert(f.path("Mid"));
+        f.ctx.hidden.insert(f.path("Mid/z 0001.md"));
+        f.ctx.show_hidden = true;
+        auto draw = [&] {
+            f.frame([&] {
+                ImGui::BeginChild("tree", ImVec2(260, 300));
+                show_tree_rows(f.ctx.items(), 0, nullptr, false, f.state, f.ctx, f.actions);
+                ImGui::EndChild();
+            });
+        };
+        auto tops = [&] {
+            std::vector<float> out;
+            for (const char* label : {"a 1248", "a 1249", "z 0000", "z 0001", "z 0002", "z 1249", "top"}) {
+                const std::optional<ImRect> r = f.h.painted_rect(label);
+                out.push_back(r ? r->Min.y : -1.0f);
+            }
+            return out;
+        };
+        for (const char* target : {"Mid/a 1249.md", "Mid/z 0001.md", "top.md"}) {
+            f.state.reveal_target = f.path(target);
+            draw();
+            draw();
+            const std::vector<float> counted = tops();
+            f.state.rename_target = f.path("Mid/absent.md");
+            draw();
+            EXPECT_EQ(tops(), counted) << target;
+            f.state.rename_target.reset();
+        }
+        f.state.reveal_target = f.path("Mid/a 1249.md");
+        draw();
+        draw();
+        const std::vector<float> around = tops();
+        // a 1249, then z 0000 straight after it: the folder note has no row of its own.
+        ASSERT_GE(around[1], 0.0f);
+        EXPECT_EQ(around[2] - around[1], tree_row_height);
+        EXPECT_EQ(around[3] - around[2], tree_row_height);
+        EXPECT_FALSE(f.h.painted_rect("Middle") && f.h.painted_rect("Middle")->Min.y > around[1]);
+    }
+    std::filesystem::remove_all(root);
+}
+
 }  // namespace
 }  // namespace tavrik
