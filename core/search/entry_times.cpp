@@ -76,6 +76,14 @@ void EntryTimes::erase(const std::string& key) {
     if (find(key)) own(key).erase(key);
 }
 
+void EntryTimes::let_go_shared() {
+    for (Shard*& shard : shards_) {
+        if (!shard || shard->holders.load(std::memory_order_acquire) < 2) continue;
+        let_go(shard);
+        shard = nullptr;
+    }
+}
+
 std::size_t EntryTimes::size() const {
     std::size_t n = 0;
     for (const Shard* shard : shards_) n += shard ? shard->times.size() : 0;

@@ -35,6 +35,10 @@ public:
     void set(const std::string& key, std::optional<EntryTime> time);
     void erase(const std::string& key);
     std::size_t size() const;
+    // Lets go of the shards another copy holds too, so that a change there copies nothing; the
+    // shards only this one holds stay, to be freed wherever it is. Their keys are then missing
+    // here: for a copy nothing reads any more.
+    void let_go_shared();
 
 private:
     // A shard and the number of EntryTimes holding it. A holder that lets go on another

@@ -290,6 +290,10 @@ bool SearchIndex::take_in_scan(ScanIntake& intake, std::size_t budget) {
         if (intake.next < result.entries.size()) return false;
         intake.entries_taken = true;
         intake.sweep_from = std::string();
+        // The times the scan started from are read no more. Those shards the index still
+        // shares with them go, so that the drops below copy no shard of a million notes'
+        // times; those only they hold are freed with the result, off this thread.
+        result.basis.times.let_go_shared();
     }
     if (!intake.swept) {
         auto it = entries_.lower_bound(*intake.sweep_from);

@@ -346,6 +346,29 @@ TEST(EntryTimesTest, ACopyKeepsWhatItSawWhileTheIndexChanges) {
 
 // A scan thread drops its copy whenever it ends; the index then changes the shards it holds
 // alone in place, and what the copy read before it let go is never changed under it.
+// A copy that lets go of what it shares keeps only the shards it alone holds; the original
+// keeps everything.
+TEST(EntryTimesTest, LettingGoOfSharedShardsKeepsOnlyWhatTheCopyAloneHolds) {
+    EntryTimes times;
+    for (int i = 0; i < 2048; ++i) times.set("k" + std::to_string(i), EntryTime{std::uint64_t(i), 1});
+    EntryTimes copy = times;
+    times.set("k7", EntryTime{99, 1});  // that shard is the original's own now
+    copy.let_go_shared();
+    ASSERT_NE(copy.find("k7"), nullptr);
+    EXPECT_EQ(*copy.find("k7"), (EntryTime{7, 1}));
+    EXPECT_LT(copy.size(), 2048u / 8);
+    for (int i = 0; i < 2048; ++i) {
+        const std::string key = "k" + std::to_string(i);
+        ASSERT_NE(times.find(key), nullptr) << key;
+        if (i != 7) {
+            EXPECT_EQ(*times.find(key), (EntryTime{std::uint64_t(i), 1})) << key;
+        }
+    }
+    times.erase("k8");
+    EXPECT_EQ(times.find("k8"), nullptr);
+    EXPECT_EQ(times.size(), 2047u);
+}
+
 TEST(EntryTimesTest, ACopyDroppedOnAnotherThreadWhileTheIndexChanges) {
     EntryTimes times;
     for (int i = 0; i < 512; ++i) times.set("k" + std::to_string(i), EntryTime{std::uint64_t(i), 1});
