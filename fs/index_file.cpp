@@ -42,7 +42,12 @@ EncodedIndex encode_index(IndexInput input) {
     EncodedIndex out;
     std::string table;
     std::string blob;
-    encode_varint(table, input.sections.size());
+    std::erase_if(input.outside_as_before, [&input](const IndexRecord& record) {
+        return !record.kept_outside ||
+               std::any_of(input.sections.begin(), input.sections.end(),
+                           [&record](const IndexSection& section) { return section.id == record.id; });
+    });
+    encode_varint(table, input.sections.size() + input.outside_as_before.size());
     for (auto& section : input.sections) {
         std::string body;
         body.reserve(section.bytes.size() + 64);
@@ -61,9 +66,11 @@ EncodedIndex encode_index(IndexInput input) {
         encode_varint(table, section.id);
         encode_varint(table, section.version);
         if (outside) {
+            const std::uint64_t digest = fnv1a64(body);
             encode_varint(table, 1);
-            encode_varint(table, fnv1a64(body));
+            encode_varint(table, digest);
             encode_varint(table, body.size());
+            out.outside_records.push_back({true, digest, section.id, section.version, 0, body.size()});
             out.outside.push_back({section.id, std::move(body)});
         } else {
             encode_varint(table, 0);
@@ -71,6 +78,15 @@ EncodedIndex encode_index(IndexInput input) {
             encode_varint(table, body.size());
             blob += body;
         }
+    }
+    for (const IndexRecord& record : input.outside_as_before) {
+        encode_varint(table, record.id);
+        encode_varint(table, record.version);
+        encode_varint(table, 1);
+        encode_varint(table, record.fourth);
+        encode_varint(table, record.length);
+        out.outside_records.push_back(record);
+        out.outside.push_back({record.id, {}});
     }
     out.bytes.reserve(kIndexMagic.size() + 10 + input.root.size() + table.size() + blob.size());
     out.bytes += kIndexMagic;

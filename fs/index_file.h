@@ -33,11 +33,23 @@ struct IndexSection {
     bool may_keep_outside = false;
 };
 
+struct IndexRecord {
+    bool kept_outside = false;
+    std::uint64_t fourth = 0;  // the digest, or the offset, as read
+    std::uint64_t id = 0;
+    std::uint64_t version = 0;
+    std::uint64_t offset = 0;  // 0 for a body kept outside
+    std::uint64_t length = 0;
+};
+
 struct IndexInput {
     std::string root;  // the vault root as text, or "this vault" for a vault without files on disk
     std::vector<IndexSection> sections;
     std::vector<std::uint64_t> kept_outside_before;
     std::uint64_t threshold = 131072;
+    // Records of bodies an earlier file kept outside, written again as they are after the
+    // sections (their body files stay valid); one whose id a section has is left out.
+    std::vector<IndexRecord> outside_as_before;
 };
 
 struct OutsideBody {
@@ -47,16 +59,9 @@ struct OutsideBody {
 
 struct EncodedIndex {
     std::string bytes;
-    std::vector<OutsideBody> outside;  // in section order
-};
-
-struct IndexRecord {
-    bool kept_outside = false;
-    std::uint64_t fourth = 0;  // the digest, or the offset, as read
-    std::uint64_t id = 0;
-    std::uint64_t version = 0;
-    std::uint64_t offset = 0;  // 0 for a body kept outside
-    std::uint64_t length = 0;
+    // In section order, then those kept as before, whose body is empty (not written again).
+    std::vector<OutsideBody> outside;
+    std::vector<IndexRecord> outside_records;  // the file's record of each, in the same order
 };
 
 struct DecodedIndex {

@@ -108,6 +108,54 @@ TEST(IndexFile, KeepingOutsideWithHysteresis) {
     }
 }
 
+// A body an earlier file kept outside is named again by the next file with its record as it
+// was, so the body file written then still reads, while the other sections are encoded anew. A
+// section given again takes the record's place; a record of a body kept inside is no record of
+// one outside.
+TEST(IndexFile, ARecordKeptAsBeforeStillNamesTheBodyWrittenThen) {
+    IndexInput first{"/v", {}, {}, 16};
+    first.sections.push_back(section(1, "entries, large enough to go outside", true));
+    first.sections.push_back(section(3, "filters, large enough to go outside", true, {"a"}));
+    EncodedIndex written = encode_index(std::move(first));
+    ASSERT_EQ(written.outside.size(), 2u);
+    ASSERT_EQ(written.outside_records.size(), 2u);
+    const IndexRecord filters = written.outside_records[1];
+    EXPECT_EQ(filters.id, 3u);
+    EXPECT_EQ(filters.fourth, fnv1a64(written.outside[1].body));
+    EXPECT_EQ(filters.length, written.outside[1].body.size());
+
+    IndexInput next{"/v", {}, {3, 1}, 16};
+    next.sections.push_back(section(1, "entries changed since, still outside", true));
+    next.sections.push_back(section(2, "sizes"));
+    next.outside_as_before = {filters, IndexRecord{false, 0, 4, 1, 0, 9}};
+    EncodedIndex again = encode_index(std::move(next));
+    ASSERT_EQ(again.outside.size(), 2u);
+    EXPECT_EQ(again.outside[1].id, 3u);
+    EXPECT_TRUE(again.outside[1].body.empty()) << "not written again";
+    ASSERT_EQ(again.outside_records.size(), 2u);
+    EXPECT_EQ(again.outside_records[1].fourth, filters.fourth);
+
+    std::optional<DecodedIndex> decoded = decode_index(again.bytes, "/v");
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->records.size(), 3u);
+    EXPECT_EQ(decoded->records[2].id, 3u);
+    EXPECT_EQ(decoded->records[2].version, filters.version);
+    const std::string& body = written.outside[1].body;
+    ASSERT_EQ(outside_body_digest(*decoded, 3, body.size()), fnv1a64(body));
+    decoded->outside.push_back({1, again.outside[0].body});
+    decoded->outside.push_back({3, body});
+    EXPECT_EQ(find_section(*decoded, 3), std::string_view(body));
+    EXPECT_EQ(find_section(*decoded, 2)->substr(1), "sizes");
+
+    IndexInput replaced{"/v", {}, {3}, 16};
+    replaced.sections.push_back(section(3, "filters encoded anew this time", true));
+    replaced.outside_as_before = {filters};
+    EncodedIndex anew = encode_index(std::move(replaced));
+    ASSERT_EQ(anew.outside.size(), 1u);
+    EXPECT_FALSE(anew.outside[0].body.empty());
+    EXPECT_EQ(decode_index(anew.bytes, "/v")->records.size(), 1u);
+}
+
 TEST(IndexFile, RefusedFiles) {
     IndexInput input{"/vault", {}, {}, 131072};
     input.sections.push_back(section(1, "a"));

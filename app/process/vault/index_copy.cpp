@@ -167,13 +167,18 @@ IndexFileParts index_parts_from_bytes(std::string_view bytes, std::string_view r
     return parts;
 }
 
-EncodedIndexFile encode_index_snapshot(IndexFileSnapshot snapshot, const std::vector<std::uint64_t>& written_before) {
+EncodedIndexFile encode_index_snapshot(IndexFileSnapshot snapshot, const std::vector<std::uint64_t>& written_before,
+                                       const std::vector<IndexRecord>& records_before) {
     if (snapshot.index) {
         snapshot.entries = encode_index_entries(*snapshot.index);
         snapshot.index.reset();
     }
+    const auto search_before = std::find_if(records_before.begin(), records_before.end(), [](const IndexRecord& r) {
+        return r.kept_outside && r.id == SEARCH_SECTION_ID;
+    });
+    const bool search_kept = snapshot.search_as_before && search_before != records_before.end();
     if (snapshot.search_index) {
-        snapshot.search = encode_search_section(*snapshot.search_index, snapshot.root);
+        if (!search_kept) snapshot.search = encode_search_section(*snapshot.search_index, snapshot.root);
         snapshot.search_index.reset();
     }
     IndexInput input;
@@ -186,7 +191,11 @@ EncodedIndexFile encode_index_snapshot(IndexFileSnapshot snapshot, const std::ve
     section.may_keep_outside = true;
     input.sections.push_back(std::move(section));
     if (!snapshot.pictures.empty()) input.sections.push_back(encode_picture_sizes(input.root, snapshot.pictures));
-    if (snapshot.search) input.sections.push_back(std::move(*snapshot.search));
+    if (search_kept) {
+        input.outside_as_before.push_back(*search_before);
+    } else if (snapshot.search) {
+        input.sections.push_back(std::move(*snapshot.search));
+    }
     input.kept_outside_before = written_before;
     input.threshold = kOutsideBodyThreshold;
     EncodedIndex encoded = encode_index(std::move(input));
@@ -196,6 +205,7 @@ EncodedIndexFile encode_index_snapshot(IndexFileSnapshot snapshot, const std::ve
         out.outside_keys.push_back(outside.id);
         if (!outside.body.empty()) out.new_bodies.emplace_back(outside.id, std::move(outside.body));
     }
+    out.outside_records = std::move(encoded.outside_records);
     return out;
 }
 
@@ -233,9 +243,28 @@ void write_index_target(const std::shared_ptr<Fs>& fs, const IndexTarget& target
     }
 }
 
+// The records of the bodies the index file on disk keeps outside it.
+std::vector<IndexRecord> outside_records_on_disk(const IndexTarget& target, std::string_view root) {
+    const auto* disk = std::get_if<std::filesystem::path>(&target);
+    if (!disk) return {};
+    const std::string bytes = read_or_empty(*disk);
+    std::optional<DecodedIndex> decoded = decode_index(bytes, root);
+    if (!decoded) return {};
+    std::vector<IndexRecord> records;
+    for (const IndexRecord& record : decoded->records)
+        if (record.kept_outside) records.push_back(record);
+    return records;
+}
+
+// Whether the search index holds every note's filter: not while stored ones wait for a scan.
+bool search_holds_stored_filters(const SearchIndex& search) {
+    const std::shared_ptr<const StoredFilters>& stored = search.stored_filters();
+    return (!stored || stored->empty()) && !search.stored_filters_reader();
+}
+
 }  // namespace
 
-void save_index(App& app, IndexSave how) {
+void save_index(App& app, IndexSave how, IndexFrameShare share) {
     // A preview's vault is a throwaway folder: its index stays in memory, and nothing lands in
     // the configuration home.
     std::shared_ptr<PreparedIndexEntries> prepared = std::exchange(app.vault_state.prepared_index_entries, nullptr);
@@ -245,6 +274,14 @@ void save_index(App& app, IndexSave how) {
     const std::uint64_t sizes_now = known_sizes_changes(*app.images);
     const bool sizes_changed = on_disk && sizes_now != app.vault_state.picture_sizes_saved;
     if (!app.index.dirty && !sizes_changed) return;
+    // The entries a scan worker encoded stand for the index while it is still the one it built.
+    const bool entries_prepared =
+        prepared && prepared->generation == app.index.generation && prepared->entries == app.index.entries.size();
+    // A large index is not encoded here: it is saved by a later scan's encoding, or at the end.
+    if (!entries_prepared && how != IndexSave::last && app.index.entries.size() > share.entries) {
+        app.index.dirty = true;
+        return;
+    }
     app.index.dirty = false;
     app.vault_state.index_file_generation = app.index.generation;
     IndexFileSnapshot snapshot;
@@ -255,8 +292,7 @@ void save_index(App& app, IndexSave how) {
                 {known.key, static_cast<std::uint32_t>(known.width), static_cast<std::uint32_t>(known.height)});
         app.vault_state.picture_sizes_saved = sizes_now;
     }
-    // The entries a scan worker encoded stand for the index while it is still the one it built.
-    if (prepared && prepared->generation == app.index.generation && prepared->entries == app.index.entries.size()) {
+    if (entries_prepared) {
         snapshot.entries = std::move(prepared->body);
     } else if (how == IndexSave::last) {
         snapshot.index = std::make_shared<const VaultIndex>(std::exchange(app.index, VaultIndex{}));
@@ -264,8 +300,13 @@ void save_index(App& app, IndexSave how) {
         snapshot.entries = encode_index_entries(app.index);
     }
     // The search filters are kept for folder vaults, whose entries lie under the root.
+    // A search index that lacks the stored filters no scan took in yet keeps the body the file
+    // had, when it kept one outside; so does a large one, or it is left out.
+    if (on_disk) snapshot.search_as_before = !search_holds_stored_filters(app.search);
     if (on_disk && how == IndexSave::last) {
         snapshot.search_index = std::make_shared<const SearchIndex>(std::exchange(app.search, SearchIndex{}));
+    } else if (on_disk && app.search.entries().size() > share.search_entries) {
+        snapshot.search_as_before = true;
     } else if (on_disk) {
         snapshot.search = encode_search_section(app.search, snapshot.root);
     }
@@ -291,14 +332,21 @@ void save_index(App& app, IndexSave how) {
         IndexFileSnapshot taken = std::move(**held);
         held->reset();
         std::vector<std::uint64_t> before;
+        std::optional<std::vector<IndexRecord>> records;
         {
             std::lock_guard<std::mutex> lock(keys->lock);
             before = keys->keys;
+            records = keys->records;
         }
-        EncodedIndexFile file = encode_index_snapshot(std::move(taken), before);
+        if (!records) {
+            records.emplace();
+            if (taken.search_as_before) *records = outside_records_on_disk(target, taken.root);
+        }
+        EncodedIndexFile file = encode_index_snapshot(std::move(taken), before, *records);
         {
             std::lock_guard<std::mutex> lock(keys->lock);
             keys->keys = file.outside_keys;
+            keys->records = std::move(file.outside_records);
         }
         for (auto& [body_key, bytes] : file.new_bodies) {
             for (const auto& [id, body_target] : body_targets) {

@@ -20,6 +20,7 @@
 #include "core/search/search_index.h"
 #include "core/vault/index_body.h"
 #include "core/vault/vault_index.h"
+#include "fs/index_file.h"
 
 namespace tavrik {
 
@@ -54,6 +55,7 @@ struct EncodedIndexFile {
     // Bodies kept outside the file: every key, and the bytes of those not written before.
     std::vector<std::uint64_t> outside_keys;
     std::vector<std::pair<std::uint64_t, std::string>> new_bodies;
+    std::vector<IndexRecord> outside_records;  // the file's record of each kept outside
 };
 // The index, the picture sizes (as full paths) and the search filters (by full path) an index
 // file kept, from one decoding of the bytes; all empty for other roots or damaged bytes.
@@ -68,11 +70,24 @@ struct IndexFileParts {
 IndexFileParts index_parts_from_bytes(std::string_view bytes, std::string_view root_text,
                                       const std::filesystem::path& vault, Fs* fs = nullptr);
 
-// The keys of the bodies the last encoding kept outside the file; read and replaced by the
-// writer thread that encodes the next one.
+// The keys of the bodies the last encoding kept outside the file, and the file's records of
+// them; read and replaced by the writer thread that encodes the next one. No records until a
+// file was written this session: the one on disk then tells.
 struct IndexBodyKeys {
     std::mutex lock;
     std::vector<std::uint64_t> keys;
+    std::optional<std::vector<IndexRecord>> records;
+};
+
+// The most entries, and search entries, whose sections a save encodes on the UI thread (the
+// entries take about 0.36 us each in a release build): a larger index waits for entries a scan
+// worker encoded (or for the last save), and its search section keeps the body the file had,
+// or is left out.
+inline constexpr std::size_t kFrameIndexEntries = 10'000;
+inline constexpr std::size_t kFrameSearchEntries = 10'000;
+struct IndexFrameShare {
+    std::size_t entries = kFrameIndexEntries;
+    std::size_t search_entries = kFrameSearchEntries;
 };
 
 // The entries section of an index as encode_index_entries gives it, encoded off the UI thread
@@ -90,20 +105,27 @@ struct IndexFileSnapshot {
     IndexEntriesBody entries;
     std::vector<KnownPictureSize> pictures;
     std::optional<IndexSection> search;
+    // The search section as the file written before kept it outside, its body file left as it
+    // is; `search` stands in when that file kept none outside.
+    bool search_as_before = false;
     // Handed over whole (the last save before quitting): the entries, and the search filters
     // when search_index is set, are encoded from these by the writer instead.
     std::shared_ptr<const VaultIndex> index;
     std::shared_ptr<const SearchIndex> search_index;
 };
-EncodedIndexFile encode_index_snapshot(IndexFileSnapshot snapshot, const std::vector<std::uint64_t>& written_before);
+// `records_before`: the records of the bodies the file written before kept outside.
+EncodedIndexFile encode_index_snapshot(IndexFileSnapshot snapshot, const std::vector<std::uint64_t>& written_before,
+                                       const std::vector<IndexRecord>& records_before = {});
 
 // Writes the open vault's index file when the index or its picture sizes changed since; never
 // in a preview. The file is encoded and written on the state-file writer's thread. A last save
 // (quitting) hands the index and the search filters to that thread whole, leaving both empty
 // here, so not even the entries are encoded on this one; wait_for_state_writes then waits for
-// the file.
+// the file. Another save encodes on this thread no more than `share` allows: an index of more
+// entries with none encoded for it stays dirty and unsaved, and a larger search index (or one
+// whose stored filters no scan took in yet) keeps the search body the file had.
 enum class IndexSave { keep, last };
-void save_index(App& app, IndexSave how = IndexSave::keep);
+void save_index(App& app, IndexSave how = IndexSave::keep, IndexFrameShare share = {});
 // Queues the bytes on the state-file writer (also from a job running there); a failed write
 // is logged at warn level and not reported otherwise: the index is a cache.
 void queue_index_write(std::shared_ptr<Fs> fs, const IndexTarget& target, std::string bytes);

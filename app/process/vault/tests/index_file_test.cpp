@@ -236,6 +236,52 @@ TEST(IndexFile, TheIndexFileWrittenAtQuitIsCompleteAndLoads) {
     EXPECT_EQ(entry_texts(index_from_bytes(bytes, label, root)), before);
 }
 
+// An index larger than a frame's share is not encoded by a save on this thread: without
+// entries a scan worker encoded for it, the save writes nothing and leaves it dirty for one that
+// has them, or for the last save.
+TEST(IndexFile, ALargeIndexWithNothingEncodedForItWaitsForALaterSave) {
+    struct Case {
+        const char* name;
+        std::size_t notes;
+        bool prepared;
+        IndexSave how;
+        bool written;
+    };
+    const Case cases[] = {
+        {"small", 50, false, IndexSave::keep, true},
+        {"large, nothing encoded for it", 150, false, IndexSave::keep, false},
+        {"large, encoded by a scan", 150, true, IndexSave::keep, true},
+        {"large, the last save", 150, false, IndexSave::last, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHomes homes;
+        const stdfs::path root = homes.root / "Notes";
+        stdfs::create_directories(root);
+        App app;
+        app.persists = true;
+        app.vault_path = root;
+        app.fs = std::make_shared<DiskFs>(root);
+        app.index = large_index(root, c.notes);
+        const std::map<std::string, std::string> texts = entry_texts(app.index);
+        if (c.prepared) {
+            app.vault_state.prepared_index_entries = std::make_shared<PreparedIndexEntries>(
+                PreparedIndexEntries{encode_index_entries(app.index), app.index.generation, app.index.entries.size()});
+        }
+        save_index(app, c.how, IndexFrameShare{.entries = 100, .search_entries = 100});
+        wait_for_state_writes();
+        const stdfs::path file = index_file_path(root).value();
+        EXPECT_EQ(stdfs::exists(file), c.written);
+        if (c.how == IndexSave::keep) {
+            EXPECT_EQ(app.index.dirty, !c.written);
+        }
+        if (c.written) {
+            EXPECT_EQ(entry_texts(index_from_bytes(read_index_bytes(file), vault::lossy_utf8(root.native()), root)),
+                      texts);
+        }
+    }
+}
+
 TEST(IndexFile, WrittenOnlyWhenChangedAndOnlyWhenTheAppWritesItsFiles) {
     TempHomes homes;
     const stdfs::path root = homes.root / "Notes";
@@ -410,6 +456,74 @@ TEST(IndexFile, SearchFiltersKeptApartAreReadWhenTheScanAsks) {
     EXPECT_TRUE(read().empty());
     stdfs::remove(body);
     EXPECT_TRUE(read().empty());
+}
+
+// A save that does not encode the search filters (a large search index, or one whose stored
+// filters no scan took in yet) names the body the file kept them in before, which still reads
+// with every filter: whether this session wrote it, or the file the vault opened with did. One
+// that had none outside leaves the section out.
+TEST(IndexFile, FiltersNotEncodedAgainKeepTheBodyTheFileHad) {
+    TempHomes homes;
+    const stdfs::path root = homes.root / "Kept search vault";
+    stdfs::create_directories(root);
+    constexpr std::size_t kNotes = 3000;
+    for (std::size_t i = 0; i < kNotes; ++i)
+        ASSERT_TRUE(write_file_atomic(root / ("n" + std::to_string(i) + ".md"), "alpha text " + std::to_string(i)).ok());
+    App app;
+    save_with_search(app, root);
+    const stdfs::path file = index_file_path(root).value();
+    const stdfs::path body = std::get<stdfs::path>(index_body_path(root, SEARCH_SECTION_ID, true));
+    const std::string body_bytes = testing_app::read_file(body);
+    const std::string label = vault::lossy_utf8(root.native());
+    const std::string key = path_key((root / "n1234.md").native());
+    const std::vector<std::uint64_t> words = app.search.find(key)->filter.words;
+    auto expect_filters_kept = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(testing_app::read_file(body), body_bytes);
+        const IndexFileParts parts = index_parts_from_bytes(read_index_bytes(file), label, root);
+        ASSERT_TRUE(parts.stored_filters_reader);
+        const StoredFilters stored = parts.stored_filters_reader();
+        ASSERT_EQ(stored.size(), kNotes);
+        EXPECT_EQ(stored.at(key).words, words);
+    };
+
+    // A large search index, saved again in the session that wrote the body.
+    app.search.update_note((root / "n1.md").native(), "changed text", true);
+    app.index.dirty = true;
+    save_index(app, IndexSave::keep, IndexFrameShare{.search_entries = 100});
+    wait_for_state_writes();
+    expect_filters_kept("a large search index");
+
+    // An opening holds the filters for its first scan: saves before that scan keep them, the
+    // last one too.
+    App again;
+    again.persists = true;
+    open_vault(again, root, std::make_shared<DiskFs>(root), 0.0);
+    ASSERT_TRUE(again.search.stored_filters_reader());
+    again.search.update_note((root / "n2.md").native(), "changed too", true);
+    again.index.dirty = true;
+    save_index(again);
+    wait_for_state_writes();
+    expect_filters_kept("before the first search scan");
+    again.index.dirty = true;
+    save_index(again, IndexSave::last);
+    wait_for_state_writes();
+    expect_filters_kept("the last save before the first search scan");
+
+    // Filters kept inside the file are no body to name again.
+    TempHomes small_homes;
+    const stdfs::path small = small_homes.root / "Small";
+    stdfs::create_directories(small);
+    ASSERT_TRUE(write_file_atomic(small / "a.md", "alpha text").ok());
+    App one;
+    save_with_search(one, small);
+    one.index.dirty = true;
+    save_index(one, IndexSave::keep, IndexFrameShare{.search_entries = 0});
+    wait_for_state_writes();
+    const IndexFileParts parts =
+        index_parts_from_bytes(read_index_bytes(index_file_path(small).value()), vault::lossy_utf8(small.native()), small);
+    EXPECT_TRUE(parts.stored_filters.empty());
+    EXPECT_FALSE(parts.stored_filters_reader);
 }
 
 }  // namespace
