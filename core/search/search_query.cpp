@@ -5,6 +5,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <span>
 #include <thread>
@@ -127,15 +131,50 @@ void classify(std::string_view prefix, std::string_view body, SearchQuery& q) {
     if (!trim_space(whole).empty()) q.terms.push_back(mdtext::lower_ascii(whole));
 }
 
+// Whether the line holding `at` starts with "#" and has only "#" and spaces before it. Walks
+// back from `at`, so most places are ruled out at the first byte before them.
 bool heading_hit(std::string_view text, std::size_t at) {
-    std::size_t line = at == 0 ? 0 : text.rfind('\n', at - 1);
-    line = line == std::string_view::npos || at == 0 ? 0 : line + 1;
-    if (line >= text.size() || text[line] != '#') return false;
-    for (std::size_t i = line; i < at; ++i) {
-        if (text[i] != '#' && text[i] != ' ') return false;
+    std::size_t line = at;
+    while (line > 0 && text[line - 1] != '\n') {
+        if (text[line - 1] != '#' && text[line - 1] != ' ') return false;
+        --line;
     }
-    return true;
+    return line < text.size() && text[line] == '#';
 }
+
+#if defined(__x86_64__)
+bool has_avx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+// ForwardFinder's block test on 32 starts at a time, for processors with AVX2: from start i on,
+// while a whole block of starts lies at or before `last`. Returns the first start that
+// `matches` takes; else npos, with i left at the first start not tested.
+template <typename Matches>
+__attribute__((target("avx2"))) std::size_t find_in_wide_blocks(const char* base, std::size_t& i, std::size_t last,
+                                                                std::size_t n, char first_byte, char end_byte,
+                                                                const Matches& matches) {
+    const __m256i fold = _mm256_set1_epi8(0x20);
+    const __m256i first = _mm256_set1_epi8(first_byte);
+    const __m256i end = _mm256_set1_epi8(end_byte);
+    for (; i + 32 <= last + 1; i += 32) {
+        const __m256i a = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i)), fold);
+        const __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i + n - 1)), fold);
+        auto mask = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, end))));
+        while (mask != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+            if (matches(at)) return at;
+            mask &= mask - 1;
+        }
+    }
+    return std::string_view::npos;
+}
+#endif
 
 // Repeated case-insensitive finds of one needle going forward through one text. The next
 // place of each case of the first byte is found with memchr and kept until passed, so a
@@ -160,10 +199,18 @@ public:
             // where the needle ends both equal the needle's with bit 5 set on both sides (a
             // superset of the case-insensitive matches); candidates are then checked in order.
             const std::size_t n = needle_.size();
+            const char* base = text_.data();
+#if defined(__x86_64__)
+            if (has_avx2()) {
+                const auto at = find_in_wide_blocks(base, i, last, n, static_cast<char>(needle_[0] | 0x20),
+                                                    static_cast<char>(needle_[n - 1] | 0x20),
+                                                    [this](std::size_t start) { return matches_at(start); });
+                if (at != std::string_view::npos) return at;
+            }
+#endif
             const __m128i fold = _mm_set1_epi8(0x20);
             const __m128i first = _mm_set1_epi8(static_cast<char>(needle_[0] | 0x20));
             const __m128i end = _mm_set1_epi8(static_cast<char>(needle_[n - 1] | 0x20));
-            const char* base = text_.data();
             for (; i + 16 <= last + 1; i += 16) {
                 const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i)), fold);
                 const __m128i b =
@@ -484,13 +531,47 @@ constexpr std::size_t kRunBatchPerThread = 512;
 // Score order: higher first; equal scores by path order, which sets every slot apart.
 bool ranked_before(const SearchRun::Ranked& x, const SearchRun::Ranked& y) {
     if (x.score != y.score) return x.score > y.score;
-    return path_less(*x.slot->key, *y.slot->key);
+    return path_less(x.path, y.path);
+}
+
+bool path_before(const SearchRun::Ranked& x, const SearchRun::Ranked& y) {
+    return path_less(x.path, y.path);
+}
+
+// Puts the first `limit` of hits listed in candidate order at their front, in ranked order.
+// Candidates come in the entries' map order, which among equal scores is mostly path order
+// already: hits are put in score order keeping that order among equal scores, and a run of
+// equal scores is sorted by path only when it is out of order, so most hits are compared by
+// path once rather than at every step of a sort.
+void order_head(std::vector<SearchRun::Ranked>& hits, std::size_t limit) {
+    const std::size_t head = std::min(limit, hits.size());
+    if (head == 0) return;
+    const auto by_score = [](const SearchRun::Ranked& x, const SearchRun::Ranked& y) { return x.score > y.score; };
+    auto end = hits.end();
+    if (hits.size() > limit) {
+        // Those scoring below the limit-th best score are in no head.
+        std::vector<std::uint64_t> scores;
+        scores.reserve(hits.size());
+        for (const SearchRun::Ranked& h : hits) scores.push_back(h.score);
+        const auto nth = scores.begin() + static_cast<std::ptrdiff_t>(limit - 1);
+        std::nth_element(scores.begin(), nth, scores.end(), std::greater<>());
+        const std::uint64_t least = *nth;
+        end = std::stable_partition(hits.begin(), hits.end(), [least](const SearchRun::Ranked& h) { return h.score >= least; });
+    }
+    if (!std::is_sorted(hits.begin(), end, by_score)) std::stable_sort(hits.begin(), end, by_score);
+    const auto head_end = hits.begin() + static_cast<std::ptrdiff_t>(head);
+    for (auto group = hits.begin(); group < head_end;) {
+        const std::uint64_t score = group->score;
+        const auto next = std::find_if(group + 1, end, [score](const SearchRun::Ranked& h) { return h.score != score; });
+        if (next - group > 1 && !std::is_sorted(group, next, path_before))
+            std::partial_sort(group, std::min(next, head_end), next, path_before);
+        group = next;
+    }
 }
 
 // The first `limit` of runs that are each in ranked order: a pick is one look at the head of
 // each run, where sorting them all together compared each with the kept ones.
-std::vector<SearchRun::Ranked> merge_ranked(std::vector<std::span<const SearchRun::Ranked>>& runs,
-                                            std::size_t limit) {
+std::vector<SearchRun::Ranked> merge_runs(std::vector<std::span<const SearchRun::Ranked>>& runs, std::size_t limit) {
     std::vector<SearchRun::Ranked> merged;
     std::size_t total = 0;
     for (const auto& r : runs) total += r.size();
@@ -514,6 +595,32 @@ std::vector<SearchRun::Ranked> merge_ranked(std::vector<std::span<const SearchRu
     return merged;
 }
 
+// The same for non-empty runs in candidate order, where the best hits tend to lie together:
+// once the first runs hold `limit` hits, a later run whose first hit ranks after the limit-th
+// best of those has none to give, and is passed over with one comparison.
+std::vector<SearchRun::Ranked> merge_ranked(std::vector<std::span<const SearchRun::Ranked>>& runs,
+                                            std::size_t limit) {
+    if (limit == 0) return {};
+    // The runs were put in order on other threads: what their first picks compare is fetched
+    // into this one's cache all at once rather than one miss at a time.
+    for (const auto& r : runs) {
+        __builtin_prefetch(r.data());
+        __builtin_prefetch(r.data() + 1);
+    }
+    for (const auto& r : runs) __builtin_prefetch(r.front().path.data());
+    std::size_t lead = 0;
+    std::size_t held = 0;
+    while (lead < runs.size() && held < limit) held += runs[lead++].size();
+    if (held < limit || lead == runs.size()) return merge_runs(runs, limit);
+    std::vector<std::span<const SearchRun::Ranked>> first(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(lead));
+    const std::vector<SearchRun::Ranked> bound = merge_runs(first, limit);
+    std::vector<std::span<const SearchRun::Ranked>> rest{std::span<const SearchRun::Ranked>(bound)};
+    for (std::size_t r = lead; r < runs.size(); ++r) {
+        if (ranked_before(runs[r].front(), bound.back())) rest.push_back(runs[r]);
+    }
+    return merge_runs(rest, limit);
+}
+
 // The candidates as search_vault picks them: the cached hits when the query only narrows the
 // cached one, else every entry.
 void begin_run(SearchIndex& index, SearchRun& run) {
@@ -524,6 +631,7 @@ void begin_run(SearchIndex& index, SearchRun& run) {
     run.next = 0;
     run.best.clear();
     run.hits.clear();
+    run.passed_probe.reset();
     const SearchQuery& q = run.query;
     const auto& cached = index.cached_result();
     if (cached && q.filters.empty() && !cached->terms.empty()) {
@@ -536,6 +644,7 @@ void begin_run(SearchIndex& index, SearchRun& run) {
         if (narrows && index.cached_slots()) {
             run.narrowed = true;
             run.candidates = *index.cached_slots();
+            run.passed_probe = make_trigram_probe(cached->terms);
         } else if (narrows && index.cached_paths_listed()) {
             run.narrowed = true;
             for (const SharedPath& path : cached->paths) {
@@ -559,6 +668,18 @@ void take_every_slot(SearchIndex& index, SearchRun& run) {
     run.candidates.assign(slots.begin(), slots.end());
 }
 
+// The query's trigram probe. Listed candidates that are the cached hits each passed the cached
+// query's probe: only the trigrams beyond those are tested again.
+TrigramProbe run_probe(const SearchRun& run) {
+    TrigramProbe probe = make_trigram_probe(run.query.terms);
+    if (!run.passed_probe) return probe;
+    std::vector<std::uint32_t> left;
+    std::set_difference(probe.hashes.begin(), probe.hashes.end(), run.passed_probe->hashes.begin(),
+                        run.passed_probe->hashes.end(), std::back_inserter(left));
+    probe.hashes = std::move(left);
+    return probe;
+}
+
 // Checks and scores one batch of candidates into the run's chunks.
 void score_batch(const SearchIndex& index, SearchRun& run, std::span<const SearchIndex::Slot* const> pool,
                  std::size_t processors) {
@@ -567,12 +688,16 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
     // Every chunk is as long as the first; the last may be shorter.
     const std::size_t chunk_length = sizes.empty() ? 1 : sizes.front();
     std::vector<std::vector<SearchRun::Ranked>> chunk_hits(sizes.size());
+    std::vector<std::vector<const SearchIndex::Slot*>> chunk_found(sizes.size());  // in candidate order
     std::vector<std::exception_ptr> faults(sizes.size());
-    const TrigramProbe probe = make_trigram_probe(q.terms);
+    const TrigramProbe probe = run_probe(run);
     const auto score_chunk = [&](std::size_t c) {
         try {
             std::vector<SearchRun::Ranked>& out = chunk_hits[c];
-            for (const SearchIndex::Slot* candidate : pool.subspan(c * chunk_length, sizes[c])) {
+            const auto part = pool.subspan(c * chunk_length, sizes[c]);
+            // Listed candidates are mostly hits, walked entries mostly not.
+            if (run.narrowed) out.reserve(part.size());
+            for (const SearchIndex::Slot* candidate : part) {
                 const SearchIndex::Slot& slot = *candidate;
                 if (!might_contain_terms(probe, slot.entry)) continue;
                 const bool passes = std::all_of(q.filters.begin(), q.filters.end(), [&](const QueryFilter& f) {
@@ -581,11 +706,13 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
                 });
                 if (!passes) continue;
                 if (auto s = score_entry(q.terms, index.link_counts(), slot.entry))
-                    out.push_back({s->score, s->matches, candidate});
+                    out.push_back({s->score, s->matches, candidate, *slot.key});
             }
+            std::vector<const SearchIndex::Slot*>& found = chunk_found[c];
+            found.reserve(out.size());
+            for (const SearchRun::Ranked& h : out) found.push_back(h.slot);
             // Each chunk puts its own first hits in order, so the end only merges their heads.
-            const std::size_t head = std::min(run.limit, out.size());
-            std::partial_sort(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(head), out.end(), ranked_before);
+            order_head(out, run.limit);
         } catch (...) {
             faults[c] = std::current_exception();
         }
@@ -596,11 +723,14 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
     }
     // Every hit for the cache; the run's first `limit` so far and each chunk's head, each in
     // order, are merged into the run's new first `limit`.
+    std::size_t found_count = run.hits.size();
+    for (const auto& found : chunk_found) found_count += found.size();
+    run.hits.reserve(found_count);
+    for (const auto& found : chunk_found) run.hits.insert(run.hits.end(), found.begin(), found.end());
     std::vector<std::span<const SearchRun::Ranked>> heads;
     heads.reserve(chunk_hits.size() + 1);
     if (!run.best.empty()) heads.emplace_back(run.best);
     for (const auto& hits : chunk_hits) {
-        for (const SearchRun::Ranked& h : hits) run.hits.push_back(h.slot);
         if (!hits.empty()) heads.emplace_back(hits.data(), std::min(run.limit, hits.size()));
     }
     run.best = merge_ranked(heads, run.limit);
@@ -610,7 +740,10 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
 std::vector<ScoredNote> run_top(const SearchRun& run) {
     std::vector<ScoredNote> top;
     top.reserve(run.best.size());
-    for (const SearchRun::Ranked& r : run.best) top.push_back(ScoredNote{r.slot->key, r.score, r.matches, &r.slot->entry});
+    // The paths are lent, not shared: the slots outlive the list, and counting a share would
+    // write to each path's count, which the threads that scored it have in their caches.
+    for (const SearchRun::Ranked& r : run.best)
+        top.push_back(ScoredNote{SharedPath(SharedPath(), r.slot->key.get()), r.score, r.matches, &r.slot->entry});
     return top;
 }
 

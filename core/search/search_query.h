@@ -108,6 +108,7 @@ struct SearchRun {
         std::uint64_t score = 0;
         std::uint64_t matches = 0;
         const SearchIndex::Slot* slot = nullptr;
+        std::string_view path;  // the slot's key, for comparing without a look at the slot
     };
     SearchQuery query;
     std::optional<std::string> vault_root;
@@ -119,6 +120,8 @@ struct SearchRun {
     // at once) rather than walked in the entries.
     bool narrowed = false;
     std::vector<const SearchIndex::Slot*> candidates;
+    // When the candidates are the cached hits: the cached query's probe, which each passed.
+    std::optional<TrigramProbe> passed_probe;
     std::size_t next = 0;  // the next of them
     SearchIndex::Entries::const_iterator walk;         // a query over every entry: the next
     std::vector<const SearchIndex::Slot*> batch;       // the entries taken for one step

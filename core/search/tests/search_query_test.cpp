@@ -128,6 +128,36 @@ TEST_F(SearchFixture, ScoresFromNameHeadingsFrequencyAndLinks) {
                             std::make_shared<const std::string>("x"), *index.find("/v/plan.md")));
 }
 
+// The heading bonus goes to a term on a line that starts with "#" and has only "#" and spaces
+// before the term, whichever of its first four occurrences stands there.
+TEST(ScoreNote, HeadingBonusOnlyOnHeadingLines) {
+    const struct {
+        const char* text;
+        const char* term;
+        bool heading;
+    } cases[] = {
+        {"# plan", "plan", true},
+        {"#plan", "plan", true},
+        {"## # plan", "plan", true},
+        {"text\n### plan", "plan", true},
+        {"#plan", "#plan", true},  // the term's own "#" starts the line
+        {"plan", "plan", false},
+        {" # plan", "plan", false},
+        {"# a plan", "plan", false},
+        {"#\tplan", "plan", false},
+        {"#\r\nplan", "plan", false},
+        {"# x\nplan", "plan", false},
+        {"plan plan plan plan\n# plan", "plan", false},  // the fifth occurrence is not looked at
+        {"plan plan plan\n# plan", "plan", true},
+    };
+    for (const auto& c : cases) {
+        const SearchEntry entry = build_search_entry("/v/zzzz.md", c.text, std::nullopt, nullptr);
+        const auto s = score_entry({c.term}, {}, entry);
+        ASSERT_TRUE(s) << c.text;
+        EXPECT_EQ(s->score >= 200, c.heading) << c.text;
+    }
+}
+
 TEST_F(SearchFixture, EqualScoresComeInPathOrderAndLimitCuts) {
     for (int i = 9; i >= 0; --i) add("n" + std::to_string(i) + ".md", "same text");
     add("sub/a.md", "same text");
