@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -268,6 +270,7 @@ void refresh_corpus_stage(App& app, double now) {
         // The notes of a vault closed since: read the open one's.
         state.corpus_intake.reset();
         state.corpus_links.reset();
+        state.corpus_link_table = {};
         state.corpus_stale = true;
         if (GuiContext* g = gui_if_any()) g->request_repaint();
         return;
@@ -290,11 +293,31 @@ void refresh_corpus_stage(App& app, double now) {
         // Notes more linked to score higher.
         SpanGuard counted("refresh_corpus: link counts");
         if (state.corpus_links->buckets == 0 && !app.index.entries.empty()) {
-            // The count's table first, in a frame of its own: room for a million names takes
-            // milliseconds to make.
-            (void)continue_link_counting(app.index, *state.corpus_links, 0);
-            if (GuiContext* g = gui_if_any()) g->request_repaint();
-            return;
+            // The count's table first, made on a thread of its own: room for a million names
+            // takes milliseconds to make, its pages touched for the first time. Where no thread
+            // can start, it is made here, in a frame of its own.
+            if (!state.corpus_link_table.valid()) {
+                const std::size_t room = app.index.entries.size() + app.index.entries.size() / 2;
+                try {
+                    state.corpus_link_table = std::async(std::launch::async, [room] {
+                        std::unordered_map<std::string, std::uint32_t> table;
+                        table.reserve(room);
+                        return table;
+                    });
+                } catch (const std::system_error&) {
+                    (void)continue_link_counting(app.index, *state.corpus_links, 0);
+                    if (GuiContext* g = gui_if_any()) g->request_repaint();
+                    return;
+                }
+            }
+            if (state.corpus_link_table.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                if (GuiContext* g = gui_if_any()) g->request_repaint();
+                return;
+            }
+            // Counted over the entries' buckets as they are now; a table too small for the
+            // entries by then only grows.
+            state.corpus_links->counts = state.corpus_link_table.get();
+            state.corpus_links->buckets = app.index.entries.bucket_count();
         }
         if (!within_frame_share([&](std::size_t part) { return continue_link_counting(app.index, *state.corpus_links, part); }))
             return;

@@ -2,10 +2,12 @@
 // What the window's regions and the autosave stage keep between frames.
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/frame/regions/search_corpus.h"
@@ -79,6 +81,8 @@ struct RegionsState {
     // to each note, while they are counted for the score a part a frame.
     std::optional<ScanIntake> corpus_intake;
     std::optional<LinkCounting> corpus_links;
+    // The count's table, made on a thread of its own before the links are counted.
+    std::future<std::unordered_map<std::string, std::uint32_t>> corpus_link_table;
     bool corpus_stale = true;
     bool corpus_asked = false;
     // The vault index's generation and the time when the last corpus read started: notes
