@@ -15,6 +15,15 @@ namespace {
 
 const std::vector<std::string> kNoTexts;
 
+void note_stored(VaultIndex& index, std::string_view path) {
+    if (!index.stored_since) return;
+    if (index.stored_since->size() >= kStoredSinceMost) {
+        index.stored_since.reset();
+        return;
+    }
+    index.stored_since->emplace_back(path);
+}
+
 template <typename PathText>
 NoteId note_id_for(VaultIndex& index, PathText&& path, SharedPath* shared = nullptr) {
     auto it = index.paths.find(std::string_view(path));
@@ -25,6 +34,7 @@ NoteId note_id_for(VaultIndex& index, PathText&& path, SharedPath* shared = null
     NoteId id = index.next_id++;
     auto key = std::make_shared<const std::string>(std::forward<PathText>(path));
     index.paths.emplace(key, id);
+    note_stored(index, *key);
     if (shared) *shared = std::move(key);
     return id;
 }
@@ -120,6 +130,7 @@ void index_insert(VaultIndex& index, const std::filesystem::path& path, NoteEntr
     remove_from_tags(index, id, old_tags);
     add_to_tags(index, id, entry.tags);
     index.entries.insert_or_assign(id, std::move(entry));
+    note_stored(index, path.native());
     ++index.generation;
 }
 
@@ -133,6 +144,7 @@ NoteId note_id_for_key(VaultIndex& index, SharedPath& key) {
     } else {
         key = it->first;
     }
+    note_stored(index, *key);
     return it->second;
 }
 
@@ -253,6 +265,7 @@ bool positions_fit(const TagPositions& tags, const std::vector<NoteEntry>& entri
 // the other. Ids follow that order unless a path comes twice; then the work is undone and false
 // returned, with the entries as they came.
 bool fill_empty_index(VaultIndex& index, std::vector<NoteEntry>& entries, const TagPositions* positions) {
+    index.stored_since.reset();
     const NoteId base = index.next_id;
     std::vector<SharedPath> keys;
     keys.reserve(entries.size());
@@ -339,6 +352,7 @@ RunFill::RunFill(VaultIndex& index, std::size_t expected)
     : index_(index),
       base_(index.next_id),
       started_empty_(index.paths.empty() && index.entries.empty() && index.tags.empty()) {
+    index.stored_since.reset();
     // Only an empty index is filled in place; into another, every run goes in order at finish.
     failed_ = !started_empty_;
     if (failed_) return;
@@ -493,6 +507,7 @@ void rename_in_index(VaultIndex& index, const std::filesystem::path& from, const
             index.paths.erase(existing);
         }
         index.paths.emplace(shared, id);
+        note_stored(index, *shared);
         if (NoteEntry* entry = find_mutable(index, id)) entry->path = shared;
         moved = true;
     }

@@ -50,7 +50,12 @@ struct VaultIndex {
     NoteId next_id = 0;           // ids are never reused
     std::uint64_t generation = 0;  // readers that cache what they drew compare it
     bool dirty = false;            // the index file is out of date
+    // While set, the paths of every entry stored, made or moved to since it was set: with the
+    // stamps taken then, they tell a scan begun then which entries it did not see. Unset again
+    // past kStoredSinceMost paths, or by a fill of many at once.
+    std::optional<std::vector<std::string>> stored_since;
 };
+inline constexpr std::size_t kStoredSinceMost = 4096;
 
 struct NoteLooks {
     std::optional<std::string> title;

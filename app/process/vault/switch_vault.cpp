@@ -152,6 +152,8 @@ bool spawn_vault_scan(App& app) {
     app.scan_vault = app.vault_serial;
     app.scan_generation = app.index_generation;
     app.scan_index_generation = app.index.generation;
+    // What is stored from now on, the scan did not see.
+    app.index.stored_since.emplace();
     return true;
 }
 
@@ -240,10 +242,21 @@ void take_scan_into(App& app, double now, std::optional<ScanLeftovers>& left) {
     std::optional<IndexEntriesBody> encoded = std::exchange(got.value->built_entries, std::nullopt);
     // With nothing stored since the snapshot, the changes are taken in by the notes they name
     // and leave the index the worker encoded. Otherwise an entry stored meanwhile may be one of
-    // a note the scan did not find: every entry is looked at, and the save encodes the index.
+    // a note the scan did not find: those the index kept the paths of are looked at beside the
+    // notes gone, or, when it kept none, every entry; the save encodes the index.
     const bool unchanged = app.index.generation == app.scan_index_generation;
-    if (!unchanged) got.value->gone.reset();
+    std::optional<std::vector<std::string>> stored = std::exchange(app.index.stored_since, std::nullopt);
+    if (!unchanged && !stored) got.value->gone.reset();
     apply_scan_result(app.index, *got.value);
+    if (!unchanged && stored) {
+        bool dropped = false;
+        for (const std::string& path : *stored)
+            if (!got.value->present.contains(std::string_view(path))) dropped |= remove_note_entry(app.index, path);
+        if (dropped) {
+            ++app.index.generation;
+            app.index.dirty = true;
+        }
+    }
     if ((whole || (unchanged && !got.value->built)) && encoded) {
         app.vault_state.prepared_index_entries = std::make_shared<PreparedIndexEntries>(
             PreparedIndexEntries{std::move(*encoded), app.index.generation, app.index.entries.size()});

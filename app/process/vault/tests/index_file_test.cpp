@@ -195,9 +195,20 @@ TEST(IndexFile, ARescanOnTheWorkerLeavesTheIndexARescanHereGives) {
             testing_app::write_file(note, "# Saved meanwhile\n#mine\n");
             update_note_entry(app.index, note, "# Saved meanwhile\n#mine\n");
             update_note_entry(here, note, "# Saved meanwhile\n#mine\n");
+            // Entries stored meanwhile for notes the disk doesn't hold: one new, one of a note
+            // deleted before the scan, one renamed to a name the disk doesn't hold. The scan
+            // found none of them, and they go as a walk of every entry drops them.
+            update_note_entry(app.index, root / "f2" / "ghost.md", "# Ghost\n");
+            update_note_entry(app.index, root / "f5" / "n5.md", "# Five again\n");
+            rename_in_index(app.index, root / "f0" / "n0.md", root / "f0" / "elsewhere.md");
+            rename_in_index(here, root / "f0" / "n0.md", root / "f0" / "elsewhere.md");
+            (void)remove_note_entry(here, (root / "f0" / "elsewhere.md").native());
         }
         take_in_scan(app);
         EXPECT_EQ(entry_texts(app.index), entry_texts(here));
+        EXPECT_FALSE(app.index.stored_since) << "let go of with the scan";
+        EXPECT_EQ(find_entry(app.index, root / "f2" / "ghost.md"), nullptr);
+        EXPECT_EQ(find_entry(app.index, root / "f5" / "n5.md"), nullptr);
         EXPECT_EQ(find_entry(app.index, root / "f4" / "n4.md"), nullptr);
         ASSERT_NE(find_entry(app.index, root / "f1" / "added.md"), nullptr);
 
