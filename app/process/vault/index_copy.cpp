@@ -301,8 +301,9 @@ void save_index(App& app, IndexSave how, IndexFrameShare share) {
     }
     // The search filters are kept for folder vaults, whose entries lie under the root.
     // A search index that lacks the stored filters no scan took in yet keeps the body the file
-    // had, when it kept one outside; so does a large one, or it is left out.
-    if (on_disk) snapshot.search_as_before = !search_holds_stored_filters(app.search);
+    // had, when it kept one outside; so does an empty one (a vault being closed lets go of its
+    // search first) and a large one, or it is left out.
+    if (on_disk) snapshot.search_as_before = !search_holds_stored_filters(app.search) || app.search.entries().empty();
     if (on_disk && how == IndexSave::last) {
         snapshot.search_index = std::make_shared<const SearchIndex>(std::exchange(app.search, SearchIndex{}));
     } else if (on_disk && app.search.entries().size() > share.search_entries) {

@@ -521,6 +521,16 @@ TEST(IndexFile, FiltersNotEncodedAgainKeepTheBodyTheFileHad) {
     wait_for_state_writes();
     expect_filters_kept("the last save before the first search scan");
 
+    // Another vault opened: the closed one's save comes after its search was let go of.
+    App leaving;
+    save_with_search(leaving, root);
+    const stdfs::path other = homes.root / "Other";
+    stdfs::create_directories(other);
+    leaving.index.dirty = true;
+    open_vault(leaving, other, std::make_shared<DiskFs>(other), 0.0);
+    wait_for_state_writes();
+    expect_filters_kept("a vault switched away from");
+
     // Filters kept inside the file are no body to name again.
     TempHomes small_homes;
     const stdfs::path small = small_homes.root / "Small";
