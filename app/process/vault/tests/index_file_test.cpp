@@ -400,6 +400,13 @@ TEST(IndexFile, KnownPictureSizesAreSavedAndOpenedAgain) {
 }
 
 // Opens the vault in app, builds its search corpus and saves the index file with it.
+// Notes "n0.md" on, each "alpha text" and its number: enough that their filters' body goes in a
+// file of its own.
+void write_numbered_notes(const stdfs::path& root, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        ASSERT_TRUE(write_file_atomic(root / ("n" + std::to_string(i) + ".md"), "alpha text " + std::to_string(i)).ok());
+}
+
 void save_with_search(App& app, const stdfs::path& root) {
     app.persists = true;
     app.vault_path = root;
@@ -441,8 +448,7 @@ TEST(IndexFile, SearchFiltersKeptApartAreReadWhenTheScanAsks) {
     const stdfs::path root = homes.root / "Large search vault";
     stdfs::create_directories(root);
     constexpr std::size_t kNotes = 3000;
-    for (std::size_t i = 0; i < kNotes; ++i)
-        ASSERT_TRUE(write_file_atomic(root / ("n" + std::to_string(i) + ".md"), "alpha text " + std::to_string(i)).ok());
+    write_numbered_notes(root, kNotes);
     App app;
     save_with_search(app, root);
     const stdfs::path body = std::get<stdfs::path>(index_body_path(root, SEARCH_SECTION_ID, true));
@@ -478,8 +484,7 @@ TEST(IndexFile, FiltersNotEncodedAgainKeepTheBodyTheFileHad) {
     const stdfs::path root = homes.root / "Kept search vault";
     stdfs::create_directories(root);
     constexpr std::size_t kNotes = 3000;
-    for (std::size_t i = 0; i < kNotes; ++i)
-        ASSERT_TRUE(write_file_atomic(root / ("n" + std::to_string(i) + ".md"), "alpha text " + std::to_string(i)).ok());
+    write_numbered_notes(root, kNotes);
     App app;
     save_with_search(app, root);
     const stdfs::path file = index_file_path(root).value();
