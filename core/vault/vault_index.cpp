@@ -123,14 +123,15 @@ void update_note_entry_tagged(VaultIndex& index, const std::filesystem::path& pa
 
 void index_insert(VaultIndex& index, const std::filesystem::path& path, NoteEntry entry) {
     SharedPath shared;
-    NoteId id = note_id_for(index, path, &shared);
+    const std::size_t known = index.paths.size();
+    NoteId id = note_id_for(index, path, &shared);  // a new path is noted there
     entry.path = std::move(shared);
     std::vector<std::string> old_tags;
     if (NoteEntry* old = find_mutable(index, id)) old_tags = std::move(old->tags);
     remove_from_tags(index, id, old_tags);
     add_to_tags(index, id, entry.tags);
     index.entries.insert_or_assign(id, std::move(entry));
-    note_stored(index, path.native());
+    if (index.paths.size() == known) note_stored(index, path.native());
     ++index.generation;
 }
 

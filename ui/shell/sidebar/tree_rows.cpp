@@ -270,8 +270,7 @@ struct UnseenRows {
     float step;  // a row's height and the spacing after it
     int count = 0;
 
-    bool passes(const SidebarState& state) {
-        if (state.rename_target || state.reveal_target || window->SkipItems) return false;
+    bool passes() {
         const float top = window->DC.CursorPos.y + step * static_cast<float>(count);
         if (top < window->ClipRect.Max.y && top + tree_row_height > window->ClipRect.Min.y) return false;
         ++count;
@@ -308,12 +307,13 @@ void walk(Walk& w, const std::vector<VaultTreeNode>& items, int depth, const std
           bool parent_faded) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     UnseenRows unseen{window, available_width(), tree_row_height + ImGui::GetStyle().ItemSpacing.y};
-    // The files after the last folder, when no row among them may be hidden and none is sought,
-    // are rows of one height in a row: those in view are found by arithmetic, not by a walk.
+    // Rows out of view are passed over unless one is sought (a rename, a reveal). The files after
+    // the last folder, when none of them may be hidden either, are rows of one height in a row:
+    // those in view are found by arithmetic, not by a walk.
+    const bool may_pass = !w.state.rename_target && !w.state.reveal_target && !window->SkipItems;
     std::size_t end = items.size();
     std::optional<std::size_t> left;  // the one of them left out
-    const bool countable = (w.ctx.hidden.empty() || w.ctx.show_hidden) && !w.state.rename_target &&
-                           !w.state.reveal_target && !window->SkipItems;
+    const bool countable = may_pass && (w.ctx.hidden.empty() || w.ctx.show_hidden);
     if (countable) {
         end = files_from(w.state, w.ctx, items);
         for (std::size_t i = end; leave_out && i < items.size() && !left; ++i)
@@ -325,7 +325,7 @@ void walk(Walk& w, const std::vector<VaultTreeNode>& items, int depth, const std
         if (left_out(item, leave_out)) continue;
         const bool hidden = is_hidden(item, w.ctx);
         if (hidden && !w.ctx.show_hidden) continue;
-        if (!item.is_folder() && unseen.passes(w.state)) continue;
+        if (may_pass && !item.is_folder() && unseen.passes()) continue;
         unseen.lay_out();
         draw_row(w, item, depth, parent_faded || hidden, hidden);
     }
