@@ -231,8 +231,12 @@ void refresh_corpus_stage(App& app, double now) {
         std::vector<std::string> paths;
         if (!listed) {
             SpanGuard listing("refresh_corpus: notes listed");
-            if (!state.corpus_listing || state.corpus_listing->generation != app.index_generation)
+            if (!state.corpus_listing || state.corpus_listing->generation != app.index_generation) {
                 state.corpus_listing = NoteListing{.generation = app.index_generation};
+                // Room for the notes the index holds, as the palette's list has: grown a path at
+                // a time, the list moved half a million paths in the frame it doubled at a million.
+                state.corpus_listing->paths.reserve(app.index.entries.size() + 1024);
+            }
             if (!continue_note_listing(app.tree.nodes, *state.corpus_listing, kCorpusNotesListedPerFrame)) {
                 if (GuiContext* g = gui_if_any()) g->request_repaint();
                 return;
