@@ -22,6 +22,20 @@ namespace {
 
 std::string decoded_lower(std::string_view link) { return lower_text(percent_decode(link)); }
 
+// decoded_lower(link) holds the needle. A link of plain ASCII without "%" reads as it is,
+// lower-cased byte by byte, so it is searched in place: a rename looks at every note's links.
+bool link_mentions(std::string_view link, std::string_view needle) {
+    const bool plain = std::none_of(link.begin(), link.end(), [](char c) {
+        return c == '%' || static_cast<unsigned char>(c) >= 0x80;
+    });
+    if (!plain) return decoded_lower(link).find(needle) != std::string::npos;
+    if (needle.size() > link.size()) return false;
+    for (std::size_t at = 0; at + needle.size() <= link.size(); ++at) {
+        if (mdtext::starts_with_ignore_ascii_case(link.substr(at), needle)) return true;
+    }
+    return false;
+}
+
 std::string_view strip_quotes(std::string_view s) {
     auto quote = [](char c) { return c == '"' || c == '\''; };
     while (!s.empty() && quote(s.front())) s.remove_prefix(1);
@@ -122,9 +136,8 @@ std::vector<std::filesystem::path> backlinks(const VaultIndex& index, const Link
 
 std::vector<std::filesystem::path> link_candidates(const VaultIndex& index, std::string_view needle) {
     return sorted_paths_of(index, [&](const NoteEntry& entry) {
-        return std::any_of(entry.links.begin(), entry.links.end(), [&](const std::string& link) {
-            return decoded_lower(link).find(needle) != std::string::npos;
-        });
+        return std::any_of(entry.links.begin(), entry.links.end(),
+                           [&](const std::string& link) { return link_mentions(link, needle); });
     });
 }
 

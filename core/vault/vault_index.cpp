@@ -485,11 +485,21 @@ bool set_note_tags(VaultIndex& index, const std::filesystem::path& path, std::ve
     return true;
 }
 
-void rename_in_index(VaultIndex& index, const std::filesystem::path& from, const std::filesystem::path& to) {
+std::vector<SharedPath> index_paths_at_or_under(const VaultIndex& index, std::string_view from) {
     std::vector<SharedPath> keys;
-    keys.reserve(index.paths.size());
-    for (const auto& [key, id] : index.paths) keys.push_back(key);
+    // A note's path is no folder: a note renamed alone is found by its key.
+    if (auto alone = index.paths.find(from); alone != index.paths.end()) {
+        keys.push_back(alone->first);
+        return keys;
+    }
+    for (const auto& [key, id] : index.paths) {
+        if (path_remainder(*key, from)) keys.push_back(key);
+    }
+    return keys;
+}
 
+void rename_in_index(VaultIndex& index, const std::filesystem::path& from, const std::filesystem::path& to) {
+    const std::vector<SharedPath> keys = index_paths_at_or_under(index, from.native());
     bool moved = false;
     for (const SharedPath& key : keys) {
         auto rest = path_remainder(*key, from.native());

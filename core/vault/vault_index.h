@@ -124,6 +124,9 @@ void set_note_looks(VaultIndex& index, const std::filesystem::path& path, std::o
                     std::optional<std::string> icon, std::optional<std::string> title);
 // True when the tags changed.
 bool set_note_tags(VaultIndex& index, const std::filesystem::path& path, std::vector<std::string> tags);
+// The paths at or under `from`: the note's alone when a note has that path, else those of the
+// notes under it as a folder (a look at every path).
+std::vector<SharedPath> index_paths_at_or_under(const VaultIndex& index, std::string_view from);
 // After a note or folder was renamed or moved: every path at or under from moves under to.
 void rename_in_index(VaultIndex& index, const std::filesystem::path& from, const std::filesystem::path& to);
 // Removes the entries whose path is not in present.

@@ -397,7 +397,8 @@ std::optional<std::string> repoint_path(const std::filesystem::path& from, const
 }
 
 RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, const Repoint& repoint,
-                               const Repoint& back) {
+                               const std::optional<std::filesystem::path>& moved_to) {
+    const Repoint back = moved_to ? repoint_through(*moved_to, old_path) : Repoint{};
     RewriteCounts counts;
     const std::string key = link_key_of(old_path.string());
     if (key.empty()) return counts;
@@ -412,8 +413,8 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
     };
     for (const std::filesystem::path& path : link_candidates(app.index, key)) candidates.push_back(before_of(path));
     for (const OpenNote& note : app.notes) candidates.push_back(note.path);
-    if (back) {
-        for (const auto& [path, id] : app.index.paths) {
+    if (moved_to) {
+        for (const SharedPath& path : index_paths_at_or_under(app.index, moved_to->native())) {
             std::filesystem::path p(*path);
             if (back(p)) candidates.push_back(before_of(p));
         }
@@ -580,7 +581,7 @@ FsResult<RewriteCounts> rename_entry(App& app, const std::filesystem::path& old_
     const std::optional<std::string> new_inside = path_in_vault(app, new_path);
     // Notes the index knew at or under the old path, for their versions and kept undo.
     std::vector<std::filesystem::path> moved_notes;
-    for (const auto& [path, id] : app.index.paths) {
+    for (const SharedPath& path : index_paths_at_or_under(app.index, old_path.native())) {
         std::filesystem::path p(*path);
         if (repoint(p)) moved_notes.push_back(std::move(p));
     }
@@ -602,7 +603,7 @@ FsResult<RewriteCounts> rename_entry(App& app, const std::filesystem::path& old_
         emit_event(app, app_events::NoteRenamed{old_path.string(), new_path.string()});
     }
 
-    RewriteCounts counts = rewrite_links_to(app, old_path, repoint, repoint_through(new_path, old_path));
+    RewriteCounts counts = rewrite_links_to(app, old_path, repoint, new_path);
     // A scan already running read the vault before this: its result gives way to a new scan.
     app.index_generation += 1;
 

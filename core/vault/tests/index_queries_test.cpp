@@ -110,10 +110,15 @@ TEST(IndexQueries, UnlinkedAttachments) {
 }
 
 TEST(IndexQueries, LinkCandidatesAndWaypoints) {
-    IndexedVault v({{"a.md", "![[My%20Photo.png]]"}, {"b.md", "[[photos]]"}, {"c.md", "no links\n%% Waypoint %%"}});
+    IndexedVault v({{"a.md", "![[My%20Photo.png]]"}, {"b.md", "[[photos]]"}, {"c.md", "no links\n%% Waypoint %%"},
+                    {"d.md", "[[\u00C9PHOTO Day]]"}, {"e.md", "[[Big PHOTOgraph]]"}});
     EXPECT_EQ(link_candidates(v.index, "my photo.png"), (PathList{"/v/a.md"}));
-    EXPECT_EQ(link_candidates(v.index, "photo"), (PathList{"/v/a.md", "/v/b.md"}));
-    EXPECT_EQ(link_candidates(v.index, ""), (PathList{"/v/a.md", "/v/b.md"}));  // every note with a link
+    // Plain links are matched in place, whatever their case; others once decoded and lower-cased.
+    EXPECT_EQ(link_candidates(v.index, "photo"), (PathList{"/v/a.md", "/v/b.md", "/v/d.md", "/v/e.md"}));
+    EXPECT_EQ(link_candidates(v.index, "graph"), (PathList{"/v/e.md"}));
+    EXPECT_EQ(link_candidates(v.index, "\u00E9photo day"), (PathList{"/v/d.md"}));
+    EXPECT_EQ(link_candidates(v.index, "big photograph and more"), PathList{});
+    EXPECT_EQ(link_candidates(v.index, ""), (PathList{"/v/a.md", "/v/b.md", "/v/d.md", "/v/e.md"}));  // every note with a link
     EXPECT_EQ(notes_with_waypoint(v.index), (PathList{"/v/c.md"}));
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <set>
 
 namespace tavrik {
 namespace {
@@ -209,10 +210,20 @@ TEST(VaultIndex, RenameMovesAFolderAndDropsTheNoteInTheWay) {
     EXPECT_TRUE(index.dirty);
     expect_tags_consistent(index);
 
+    // A note alone keeps its id; a folder's notes are found by whole components.
+    rename_in_index(index, "/v/b/x.md", "/v/b/kept.md");
+    EXPECT_EQ(index.paths.find(std::string_view("/v/b/kept.md"))->second, moved_id);
+    EXPECT_EQ(find_entry(index, std::filesystem::path("/v/b/x.md")), nullptr);
+    ASSERT_EQ(index_paths_at_or_under(index, "/v/ab/").size(), 1u);
+    std::set<std::string> under_b;
+    for (const SharedPath& path : index_paths_at_or_under(index, "/v//b")) under_b.insert(*path);
+    EXPECT_EQ(under_b, (std::set<std::string>{"/v/b/kept.md", "/v/b/sub/y.md"}));
+    EXPECT_EQ(index.generation, generation + 2);
+
     index.dirty = false;
     rename_in_index(index, "/v/nothing", "/v/else");
     EXPECT_FALSE(index.dirty);
-    EXPECT_EQ(index.generation, generation + 1);
+    EXPECT_EQ(index.generation, generation + 2);
 }
 
 TEST(VaultIndex, DropMissingNotes) {
