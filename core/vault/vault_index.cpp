@@ -498,10 +498,15 @@ std::vector<SharedPath> index_paths_at_or_under(const VaultIndex& index, std::st
     return keys;
 }
 
-void rename_in_index(VaultIndex& index, const std::filesystem::path& from, const std::filesystem::path& to) {
-    const std::vector<SharedPath> keys = index_paths_at_or_under(index, from.native());
+void rename_in_index(VaultIndex& index, const std::filesystem::path& from, const std::filesystem::path& to,
+                     const std::vector<SharedPath>* keys) {
+    std::vector<SharedPath> found;
+    if (!keys) {
+        found = index_paths_at_or_under(index, from.native());
+        keys = &found;
+    }
     bool moved = false;
-    for (const SharedPath& key : keys) {
+    for (const SharedPath& key : *keys) {
         auto rest = path_remainder(*key, from.native());
         if (!rest) continue;
         auto it = index.paths.find(key);

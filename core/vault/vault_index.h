@@ -128,7 +128,9 @@ bool set_note_tags(VaultIndex& index, const std::filesystem::path& path, std::ve
 // notes under it as a folder (a look at every path).
 std::vector<SharedPath> index_paths_at_or_under(const VaultIndex& index, std::string_view from);
 // After a note or folder was renamed or moved: every path at or under from moves under to.
-void rename_in_index(VaultIndex& index, const std::filesystem::path& from, const std::filesystem::path& to);
+// `keys`, when given, are those paths as the caller found them.
+void rename_in_index(VaultIndex& index, const std::filesystem::path& from, const std::filesystem::path& to,
+                     const std::vector<SharedPath>* keys = nullptr);
 // Removes the entries whose path is not in present.
 void drop_missing_notes(VaultIndex& index, const PathSet& present);
 // Removes the path's entry and its tags; false when it had none.

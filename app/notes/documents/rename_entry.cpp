@@ -293,6 +293,26 @@ void claim(KeyMap& map, const std::filesystem::path& root, const std::string& ke
     if (!added && it->second != file && tree_before(root, *file, *it->second)) it->second = file;
 }
 
+// The index's paths at or under `path`. A folder's are looked up by the files the tree lists
+// under it, as the tree stands until the rescan after the move; a folder the tree lacks takes a
+// look at every path, and what the tree missed the rescan puts right.
+std::vector<SharedPath> indexed_at_or_under(const App& app, const std::filesystem::path& path) {
+    const VaultTreeNode* folder = find_tree_node(app.tree.nodes, path);
+    if (!folder || !folder->is_folder()) return index_paths_at_or_under(app.index, path.native());
+    std::vector<SharedPath> out;
+    std::vector<const VaultTreeNode*> left{folder};
+    while (!left.empty()) {
+        const VaultTreeNode* node = left.back();
+        left.pop_back();
+        if (node->children) {
+            for (const VaultTreeNode& child : *node->children) left.push_back(&child);
+        } else if (auto known = app.index.paths.find(std::string_view(node->path.native())); known != app.index.paths.end()) {
+            out.push_back(known->first);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void move_in_link_lookup(LinkLookup& links, const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -397,8 +417,8 @@ std::optional<std::string> repoint_path(const std::filesystem::path& from, const
 }
 
 RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, const Repoint& repoint,
-                               const std::optional<std::filesystem::path>& moved_to) {
-    const Repoint back = moved_to ? repoint_through(*moved_to, old_path) : Repoint{};
+                               const MovedNotes* moved) {
+    const Repoint back = moved ? repoint_through(moved->to, old_path) : Repoint{};
     RewriteCounts counts;
     const std::string key = link_key_of(old_path.string());
     if (key.empty()) return counts;
@@ -413,12 +433,7 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
     };
     for (const std::filesystem::path& path : link_candidates(app.index, key)) candidates.push_back(before_of(path));
     for (const OpenNote& note : app.notes) candidates.push_back(note.path);
-    if (moved_to) {
-        for (const SharedPath& path : index_paths_at_or_under(app.index, moved_to->native())) {
-            std::filesystem::path p(*path);
-            if (back(p)) candidates.push_back(before_of(p));
-        }
-    }
+    if (moved) candidates.insert(candidates.end(), moved->was.begin(), moved->was.end());
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
 
@@ -580,30 +595,33 @@ FsResult<RewriteCounts> rename_entry(App& app, const std::filesystem::path& old_
     const std::optional<std::string> old_inside = path_in_vault(app, old_path);
     const std::optional<std::string> new_inside = path_in_vault(app, new_path);
     // Notes the index knew at or under the old path, for their versions and kept undo.
-    std::vector<std::filesystem::path> moved_notes;
-    for (const SharedPath& path : index_paths_at_or_under(app.index, old_path.native())) {
+    const std::vector<SharedPath> moved_keys = indexed_at_or_under(app, old_path);
+    MovedNotes moved{.to = new_path, .was = {}};
+    for (const SharedPath& path : moved_keys) {
         std::filesystem::path p(*path);
-        if (repoint(p)) moved_notes.push_back(std::move(p));
+        if (repoint(p)) moved.was.push_back(std::move(p));
     }
     if (old_inside && new_inside) {
         std::optional<HistoryStore> store;
         if (!app.device_id.empty()) store.emplace(HistoryStore::open(app.fs, app.device_id));
-        for (const std::filesystem::path& note : moved_notes) {
+        for (const std::filesystem::path& note : moved.was) {
             std::optional<std::string> from = path_in_vault(app, note);
             std::optional<std::string> to = path_in_vault(app, *repoint(note));
             if (!from || !to) continue;
             if (store) (void)store->record_move(*from, *to, unix_now());
             move_kept_undo(app, *from, *to);
         }
-        rename_in_index(app.index, old_path, new_path);
+        rename_in_index(app.index, old_path, new_path, &moved_keys);
         (void)app.search.rename_notes(old_path.string(), new_path.string());
+    } else {
+        moved.was.clear();  // the index still knows them by their old paths
     }
 
     if (is_note_path(new_path.native())) {
         emit_event(app, app_events::NoteRenamed{old_path.string(), new_path.string()});
     }
 
-    RewriteCounts counts = rewrite_links_to(app, old_path, repoint, new_path);
+    RewriteCounts counts = rewrite_links_to(app, old_path, repoint, &moved);
     // A scan already running read the vault before this: its result gives way to a new scan.
     app.index_generation += 1;
 

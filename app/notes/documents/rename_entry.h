@@ -56,10 +56,14 @@ std::string links_not_updated(const std::vector<std::string>& failed);
 // items that stayed are written afresh where their old text would no longer find them (by path,
 // for a link that found its item by path and names it by one). Open
 // tabs are edited in their documents (one undo step each), except read-only ones, which count
-// as failed; closed notes are written at once. `moved_to` is where old_path is now, when the
-// index already knows the moved notes by their new paths.
+// as failed; closed notes are written at once. `moved`, when the index already knows the moved
+// notes by their new paths: where old_path is now, and their old paths.
+struct MovedNotes {
+    std::filesystem::path to;
+    std::vector<std::filesystem::path> was;
+};
 RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, const Repoint& repoint,
-                               const std::optional<std::filesystem::path>& moved_to = std::nullopt);
+                               const MovedNotes* moved = nullptr);
 
 // The lookup after the file or folder `from` became `to`, without reading the vault: the files
 // there take their new paths, and each path or name key they held or now have goes to the

@@ -144,7 +144,9 @@ void rename_to_title(App& app, OpenNote& note, std::string_view text, bool force
         (void)app.search.rename_notes(old_path.string(), target.string());
         move_kept_undo(app, *old_inside, *new_inside);
         // Links to the note written before it was named follow it.
-        (void)rewrite_links_to(app, old_path, repoint_through(old_path, target), target);
+        MovedNotes moved{.to = target, .was = {}};
+        if (find_entry(app.index, target)) moved.was.push_back(old_path);
+        (void)rewrite_links_to(app, old_path, repoint_through(old_path, target), &moved);
         // A rename before the scan lands resolves links with the note at its new name.
         move_in_link_lookup(app.links, old_path, target);
     }

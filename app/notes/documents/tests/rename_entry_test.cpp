@@ -13,6 +13,7 @@
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/process/record/app.h"
+#include "core/vault/index_queries.h"
 #include "core/vault/link_lookup.h"
 #include "core/vault/vault_scan.h"
 #include "core/vault/vault_tree.h"
@@ -97,6 +98,37 @@ TEST(RenameEntry, FolderMovesRepointLinksInsideAndOpenTabs) {
     EXPECT_EQ(v.text("Notes/Unrelated.md"), "Nothing about [[Archive/Plan]] here, and [[Inside]] by name.\n");
     EXPECT_EQ(v.app.notes[0].path, v.root / "Moved/Inside.md");
     EXPECT_EQ(v.app.notes[0].title, "Inside");
+}
+
+// A folder's notes are found in the index by the tree's files under it, and by a look at every
+// path when the tree doesn't list the folder yet; either way each keeps its entry.
+TEST(RenameEntry, AFoldersNotesKeepTheirEntriesWhetherTheTreeListsItOrNot) {
+    LinkVault v;
+    stdfs::create_directories(v.root / "Folder/Deep");
+    v.note("Folder/Deep/Low.md", "#low down\n");
+    v.rescan();
+    stdfs::create_directories(v.root / "Fresh/Sub");
+    v.note("Fresh/Sub/New.md", "#new note\n");
+    update_note_entry(v.app.index, v.root / "Fresh/Sub/New.md", "#new note\n");  // saved before a rescan
+    ASSERT_EQ(find_tree_node(v.app.tree.nodes, v.root / "Fresh"), nullptr);
+    auto id_of = [&](const stdfs::path& path) {
+        auto it = v.app.index.paths.find(std::string_view(path.native()));
+        return it == v.app.index.paths.end() ? std::optional<NoteId>{} : std::optional<NoteId>{it->second};
+    };
+    const auto inside = id_of(v.root / "Folder/Inside.md"), low = id_of(v.root / "Folder/Deep/Low.md");
+    const auto fresh = id_of(v.root / "Fresh/Sub/New.md");
+    ASSERT_TRUE(inside && low && fresh);
+    const std::size_t notes = v.app.index.entries.size();
+
+    ASSERT_TRUE(rename_entry(v.app, v.root / "Folder", v.root / "Moved", 0));
+    ASSERT_TRUE(rename_entry(v.app, v.root / "Fresh", v.root / "Later", 0));
+    EXPECT_EQ(id_of(v.root / "Moved/Inside.md"), inside);
+    EXPECT_EQ(id_of(v.root / "Moved/Deep/Low.md"), low);
+    EXPECT_EQ(id_of(v.root / "Later/Sub/New.md"), fresh);
+    for (const char* gone : {"Folder/Inside.md", "Folder/Deep/Low.md", "Fresh/Sub/New.md"})
+        EXPECT_FALSE(id_of(v.root / gone)) << gone;
+    EXPECT_EQ(v.app.index.entries.size(), notes);
+    EXPECT_EQ(notes_with_tag(v.app.index, "low"), (std::vector<stdfs::path>{v.root / "Moved/Deep/Low.md"}));
 }
 
 TEST(RenameEntry, ATakenTargetIsRefusedWithBothIntact) {
