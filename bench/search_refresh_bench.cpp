@@ -74,16 +74,18 @@ std::unique_ptr<Corpus> made_corpus(int notes, bool realistic) {
     // Read on a worker, as the window's corpus is, so that its heap is the worker's.
     std::thread([&] {
         c->read.entries.reserve(static_cast<std::size_t>(notes));
+        c->read.paths.reserve(static_cast<std::size_t>(notes));
         for (int i = 0; i < notes; ++i) {
             // Mostly 1 to 4 KB, one in twenty larger.
             const std::size_t bytes = !realistic ? 120 : i % 20 == 0 ? 12'000 : 1000 + static_cast<std::size_t>(i % 31) * 100;
             std::string path = note_path(i);
-            c->read.paths.insert(path_key(path));
+            c->read.paths.push_back(path_key(path));
             std::string text = note_text(i, notes, bytes);
             text.shrink_to_fit();  // as read from a file
             c->read.entries.emplace_back(path, build_search_entry(path, std::move(text),
                                                                   EntryTime{static_cast<std::uint64_t>(i) + 1, bytes}, nullptr));
         }
+        std::sort(c->read.paths.begin(), c->read.paths.end());
     }).join();
     return c;
 }

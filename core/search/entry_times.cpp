@@ -6,7 +6,7 @@
 namespace tavrik {
 namespace {
 
-std::size_t shard_of(const std::string& key, std::size_t shards) { return std::hash<std::string>{}(key) % shards; }
+std::size_t shard_of(std::string_view key, std::size_t shards) { return std::hash<std::string_view>{}(key) % shards; }
 
 }  // namespace
 
@@ -49,14 +49,14 @@ EntryTimes& EntryTimes::operator=(EntryTimes&& other) noexcept {
 
 EntryTimes::~EntryTimes() { let_go_all(); }
 
-const std::optional<EntryTime>* EntryTimes::find(const std::string& key) const {
+const std::optional<EntryTime>* EntryTimes::find(std::string_view key) const {
     const Shard* shard = shards_[shard_of(key, kShards)];
     if (!shard) return nullptr;
     auto it = shard->times.find(key);
     return it == shard->times.end() ? nullptr : &it->second;
 }
 
-std::unordered_map<std::string, std::optional<EntryTime>>& EntryTimes::own(const std::string& key) {
+EntryTimes::Times& EntryTimes::own(std::string_view key) {
     Shard*& shard = shards_[shard_of(key, kShards)];
     if (!shard) {
         shard = new Shard;
@@ -70,10 +70,22 @@ std::unordered_map<std::string, std::optional<EntryTime>>& EntryTimes::own(const
     return shard->times;
 }
 
-void EntryTimes::set(const std::string& key, std::optional<EntryTime> time) { own(key).insert_or_assign(key, time); }
+void EntryTimes::set(const SharedPath& key, std::optional<EntryTime> time) {
+    Times& times = own(*key);
+    if (auto it = times.find(std::string_view(*key)); it != times.end()) it->second = time;
+    else times.emplace(key, time);
+}
 
-void EntryTimes::erase(const std::string& key) {
-    if (find(key)) own(key).erase(key);
+void EntryTimes::set(std::string_view key, std::optional<EntryTime> time) {
+    Times& times = own(key);
+    if (auto it = times.find(key); it != times.end()) it->second = time;
+    else times.emplace(std::make_shared<const std::string>(key), time);
+}
+
+void EntryTimes::erase(std::string_view key) {
+    if (!find(key)) return;
+    Times& times = own(key);
+    times.erase(times.find(key));
 }
 
 void EntryTimes::let_go_shared() {

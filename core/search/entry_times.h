@@ -1,15 +1,19 @@
 #pragma once
 // The search entries' file times by path_key, kept in shards that copies share: a copy costs a
 // pointer per shard, and a change copies only its own shard, and only while a copy holds it.
-// One thread changes it; copies handed to other threads are only read there, and may be
-// dropped there at any time.
+// The keys are the index's own shared key texts, so neither a note nor a shard's copy holds
+// another copy of its path. One thread changes it; copies handed to other threads are only read
+// there, and may be dropped there at any time.
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+
+#include "core/vault/path_compare.h"
 
 namespace tavrik {
 
@@ -31,9 +35,11 @@ public:
 
     // The time kept for the key (itself none when the entry has no file time); null when the
     // key has no entry.
-    const std::optional<EntryTime>* find(const std::string& key) const;
-    void set(const std::string& key, std::optional<EntryTime> time);
-    void erase(const std::string& key);
+    const std::optional<EntryTime>* find(std::string_view key) const;
+    // A key not kept yet is kept as this text itself.
+    void set(const SharedPath& key, std::optional<EntryTime> time);
+    void set(std::string_view key, std::optional<EntryTime> time);
+    void erase(std::string_view key);
     std::size_t size() const;
     // Lets go of the shards another copy holds too, so that a change there copies nothing; the
     // shards only this one holds stay, to be freed wherever it is. Their keys are then missing
@@ -41,18 +47,32 @@ public:
     void let_go_shared();
 
 private:
+    // Keys compared and hashed as their texts, byte for byte.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+        std::size_t operator()(const SharedPath& key) const { return (*this)(std::string_view(*key)); }
+    };
+    struct KeyEqual {
+        using is_transparent = void;
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const {
+            return path_text(a) == path_text(b);
+        }
+    };
+    using Times = std::unordered_map<SharedPath, std::optional<EntryTime>, KeyHash, KeyEqual>;
     // A shard and the number of EntryTimes holding it. A holder that lets go on another
     // thread releases its reads with the count, and the changing thread acquires them before
     // it changes a shard it finds it holds alone.
     struct Shard {
         std::atomic<std::size_t> holders{1};
-        std::unordered_map<std::string, std::optional<EntryTime>> times;
+        Times times;
     };
     static constexpr std::size_t kShards = 256;
     static void hold(Shard* shard);
     static void let_go(Shard* shard);
     void let_go_all();
-    std::unordered_map<std::string, std::optional<EntryTime>>& own(const std::string& key);
+    Times& own(std::string_view key);
 
     std::array<Shard*, kShards> shards_{};
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
+#include <functional>
 #include <limits>
 
 #include "core/markdown/search_filter.h"
@@ -125,33 +127,40 @@ std::uint64_t ChangeStamp::fresh() {
 void SearchIndex::insert(std::string_view path, SearchEntry entry) {
     std::string key = path_key(path);
     auto it = entries_.find(key);
-    times_.set(key, entry.time);
-    stamp_.bump();
     if (it != entries_.end() && *it->second.key == path) {
-        it->second.entry = std::move(entry);
+        put_slot(it, std::move(key), it->second.key, std::move(entry));
         return;
     }
-    Slot slot{std::make_shared<const std::string>(path), std::move(entry)};
-    entries_.insert_or_assign(std::move(key), std::move(slot));
-    slots_stale_ = true;
+    put_slot(it, std::move(key), std::make_shared<const std::string>(path), std::move(entry));
 }
 
-void SearchIndex::insert_path(std::string&& path, SearchEntry entry) {
-    std::string key = path_key(path);
+void SearchIndex::insert_path(std::string key, std::string&& path, SearchEntry entry) {
     auto it = entries_.find(key);
-    times_.set(key, entry.time);
-    stamp_.bump();
     if (it != entries_.end() && *it->second.key == path) {
-        it->second.entry = std::move(entry);
+        put_slot(it, std::move(key), it->second.key, std::move(entry));
         return;
     }
-    Slot slot{std::make_shared<const std::string>(std::move(path)), std::move(entry)};
-    entries_.insert_or_assign(std::move(key), std::move(slot));
-    slots_stale_ = true;
+    put_slot(it, std::move(key), std::make_shared<const std::string>(std::move(path)), std::move(entry));
+}
+
+void SearchIndex::put_slot(Entries::iterator at, std::string key, SharedPath path, SearchEntry entry) {
+    stamp_.bump();
+    if (at != entries_.end() && at->second.key == path) {
+        at->second.entry = std::move(entry);
+    } else if (at != entries_.end()) {
+        // The same key spelled another way: the key text stays, the slot takes the new spelling.
+        at->second = Slot{std::move(path), std::move(entry)};
+        slots_stale_ = true;
+    } else {
+        SharedPath shared = key == *path ? path : std::make_shared<const std::string>(std::move(key));
+        at = entries_.emplace(std::move(shared), Slot{std::move(path), std::move(entry)}).first;
+        slots_stale_ = true;
+    }
+    times_.set(at->first, at->second.entry.time);
 }
 
 void SearchIndex::erase(Entries::iterator it) {
-    times_.erase(it->first);
+    times_.erase(*it->first);
     entries_.erase(it);
     stamp_.bump();
     slots_stale_ = true;
@@ -195,14 +204,20 @@ void SearchIndex::put_entry(std::string_view path, SearchEntry entry) {
 }
 
 std::size_t SearchIndex::rename_notes(std::string_view from, std::string_view to) {
+    // Keys are normal forms, so the note's own key and those under it as a folder (its key and a
+    // "/" before the rest) are one lookup and one run of the map's order.
     std::vector<std::string> keys;
-    keys.reserve(entries_.size());
-    for (const auto& [key, slot] : entries_) keys.push_back(key);
+    const std::string from_key = path_key(from);
+    const std::string below = from_key.empty() || from_key.ends_with('/') ? from_key : from_key + '/';
+    // The root's key ("" or "/") begins the run below it.
+    if (below != from_key && entries_.contains(from_key)) keys.push_back(from_key);
+    for (auto it = entries_.lower_bound(below); it != entries_.end() && it->first->starts_with(below); ++it)
+        keys.push_back(*it->first);
     std::size_t moved = 0;
     for (const std::string& key : keys) {
         auto rest = path_below(key, from);
         if (!rest) continue;
-        auto node = entries_.extract(key);
+        auto node = entries_.extract(entries_.find(key));
         times_.erase(key);
         stamp_.bump();
         slots_stale_ = true;
@@ -231,10 +246,11 @@ SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::
         basis.stored = std::make_shared<const StoredFilters>((*basis.read_stored)());
     basis.read_stored.reset();
     SearchScanResult result;
+    result.paths.reserve(notes.size());
     for (const std::filesystem::path& note : notes) {
         const std::string full = note.native();
         const std::string key = path_key(full);
-        result.paths.insert(key);
+        result.paths.push_back(key);
         const auto vault_path = vault_path_of(fs.root(), note);
         if (!vault_path) continue;
         std::optional<EntryTime> time;
@@ -256,6 +272,8 @@ SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::
         result.entries.emplace_back(full,
                                     build_search_entry(full, std::move(text.value()), time, words));
     }
+    std::sort(result.paths.begin(), result.paths.end());
+    result.paths.erase(std::unique(result.paths.begin(), result.paths.end()), result.paths.end());
     // The stored filters are done with: those the reader read go here, on the scan's thread,
     // instead of with the result on the thread that takes it in.
     basis.stored.reset();
@@ -272,6 +290,8 @@ std::size_t SearchIndex::apply_scan(SearchScanResult result) {
 
 bool SearchIndex::take_in_scan(ScanIntake& intake, std::size_t budget) {
     SearchScanResult& result = intake.result;
+    assert(intake.next > 0 || intake.entries_taken ||
+           std::adjacent_find(result.paths.begin(), result.paths.end(), std::greater_equal<>()) == result.paths.end());
     std::size_t looked = 0;
     if (!intake.entries_taken) {
         // An entry changed since the scan started keeps its newer text: taken only when the
@@ -283,7 +303,7 @@ bool SearchIndex::take_in_scan(ScanIntake& intake, std::size_t budget) {
             const std::optional<EntryTime>* recorded =
                 live == entries_.end() ? nullptr : result.basis.times.find(key);
             if (live != entries_.end() && !(recorded && *recorded == live->second.entry.time)) continue;
-            insert_path(std::move(path), std::move(entry));
+            insert_path(key, std::move(path), std::move(entry));
             ++intake.changed;
         }
         if (looked > 0) cached_.reset();
@@ -299,20 +319,20 @@ bool SearchIndex::take_in_scan(ScanIntake& intake, std::size_t budget) {
         auto it = entries_.lower_bound(*intake.sweep_from);
         for (; it != entries_.end() && looked < budget; ++looked) {
             auto next = std::next(it);
-            if (!result.paths.contains(it->first)) {
+            if (!std::binary_search(result.paths.begin(), result.paths.end(), *it->first)) {
                 erase(it);
                 cached_.reset();
             }
             it = next;
         }
         if (it != entries_.end()) {
-            intake.sweep_from = it->first;
+            intake.sweep_from = *it->first;
             return false;
         }
         intake.swept = true;
         cached_.reset();
     }
-    for (; !result.paths.empty() && looked < budget; ++looked) result.paths.erase(std::prev(result.paths.end()));
+    for (; !result.paths.empty() && looked < budget; ++looked) result.paths.pop_back();
     for (; !result.entries.empty() && looked < budget; ++looked) result.entries.pop_back();
     return result.paths.empty() && result.entries.empty();
 }

@@ -77,7 +77,9 @@ struct ScanBasis {
 
 struct SearchScanResult {
     std::vector<std::pair<std::string, SearchEntry>> entries;
-    std::set<std::string> paths;  // path_key of every note given to the scan
+    // path_key of every note given to the scan, in order, each once: a list, as a million keys
+    // in a tree would cost twice their own heap while the result is taken in.
+    std::vector<std::string> paths;
     ScanBasis basis;
 };
 
@@ -119,7 +121,17 @@ public:
         SharedPath key;
         SearchEntry entry;
     };
-    using Entries = std::map<std::string, Slot>;  // by path_key
+    // Keys ordered as their texts, looked up by any text.
+    struct KeyLess {
+        using is_transparent = void;
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const {
+            return path_text(a) < path_text(b);
+        }
+    };
+    // By path_key; a key that is the slot's path as given is the slot's own text, and the times
+    // hold the same text.
+    using Entries = std::map<SharedPath, Slot, KeyLess>;
 
     void update_note(std::string_view path, std::string_view text, bool read_time);
     // Puts an entry built elsewhere (a writer thread) in the note's place.
@@ -190,8 +202,10 @@ public:
 
 private:
     void insert(std::string_view path, SearchEntry entry);
-    // The same, the slot's key made of `path` itself.
-    void insert_path(std::string&& path, SearchEntry entry);
+    // The same, the slot's key made of `path` itself; `key` is its path_key.
+    void insert_path(std::string key, std::string&& path, SearchEntry entry);
+    // Puts the slot in at `key` (its path_key; `at` where the map has it, if it does).
+    void put_slot(Entries::iterator at, std::string key, SharedPath path, SearchEntry entry);
 
     void erase(Entries::iterator it);
 

@@ -52,15 +52,17 @@ struct PathHash {
     std::size_t operator()(const SharedPath& p) const { return path_hash(*p); }
 };
 
+// The text of a path however it is held, for tables looked up by any of them.
+inline std::string_view path_text(std::string_view p) { return p; }
+inline std::string_view path_text(const std::string& p) { return p; }
+inline std::string_view path_text(const std::filesystem::path& p) { return p.native(); }
+inline std::string_view path_text(const SharedPath& p) { return *p; }
+
 struct PathEqual {
     using is_transparent = void;
-    static std::string_view view(std::string_view p) { return p; }
-    static std::string_view view(const std::string& p) { return p; }
-    static std::string_view view(const std::filesystem::path& p) { return p.native(); }
-    static std::string_view view(const SharedPath& p) { return *p; }
     template <typename A, typename B>
     bool operator()(const A& a, const B& b) const {
-        return same_path(view(a), view(b));
+        return same_path(path_text(a), path_text(b));
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "core/search/picture_sizes.h"
@@ -71,13 +72,22 @@ TEST(SearchIndex, RenamesMoveWholeComponentsOnly) {
     index.update_note("/v/a/x.md", "one", false);
     index.update_note("/v/a/c/y.md", "two", false);
     index.update_note("/v/ab/z.md", "three", false);
+    // Names that continue "a" sort between "/v/a" and "/v/a/", or after them.
+    for (const char* beside : {"/v/a-b/q.md", "/v/a.md", "/v/a0.md"}) index.update_note(beside, "near", false);
     index.store_cached_result(CachedResult{{"x"}, {}});
-    EXPECT_EQ(index.rename_notes("/v/a", "/v/b"), 2u);
+    EXPECT_EQ(index.rename_notes("/v/a/", "/v/b"), 2u);
     EXPECT_FALSE(index.cached_result());
     ASSERT_TRUE(index.find("/v/b/x.md"));
     EXPECT_EQ(index.find("/v/b/c/y.md")->text, "two");
     EXPECT_TRUE(index.find("/v/ab/z.md"));
     EXPECT_FALSE(index.find("/v/a/x.md"));
+    for (const char* beside : {"/v/a-b/q.md", "/v/a.md", "/v/a0.md"}) EXPECT_TRUE(index.find(beside)) << beside;
+    // A note alone, and a folder named loosely.
+    EXPECT_EQ(index.rename_notes("/v/a.md", "/v/e.md"), 1u);
+    EXPECT_TRUE(index.find("/v/e.md"));
+    EXPECT_TRUE(index.find("/v/a-b/q.md"));
+    EXPECT_EQ(index.rename_notes("/v//b/./c", "/v/d"), 1u);
+    EXPECT_EQ(index.find("/v/d/y.md")->text, "two");
     // A renamed note gets the stem of its new name.
     EXPECT_EQ(index.rename_notes("/v/b/x.md", "/v/b/Renamed.md"), 1u);
     EXPECT_EQ(index.find("/v/b/Renamed.md")->stem, "renamed");
@@ -167,6 +177,24 @@ TEST_F(ScanFixture, ScansSkipUnchangedNotesAndKeepNewerLiveEntries) {
     index.apply_scan(scan_search_entries(*fs, notes(), index.take_scan_basis()));
     EXPECT_FALSE(index.find((root / "Notes/b.md").native()));
     EXPECT_TRUE(search_vault(index, root.native(), "beta", 10).empty());
+}
+
+// A scan's list comes in tree order, which is not the keys' order, and may name a note twice.
+TEST_F(ScanFixture, NotesListedInAnyOrderOrTwiceAreAllKept) {
+    write("Notes/a.md", "alpha");
+    write("B.md", "beta");
+    write("c.md", "gamma");
+    SearchIndex index;
+    index.apply_scan(scan_search_entries(*fs, {root / "c.md", root / "Notes/a.md", root / "B.md", root / "c.md"},
+                                         index.take_scan_basis()));
+    EXPECT_EQ(index.entries().size(), 3u);
+    // Read again unchanged, in another order: only the note no longer listed goes.
+    index.apply_scan(scan_search_entries(*fs, {root / "c.md", root / "B.md", root / "c.md"}, index.take_scan_basis()));
+    EXPECT_EQ(index.entries().size(), 2u);
+    EXPECT_FALSE(index.find((root / "Notes/a.md").native()));
+    EXPECT_TRUE(index.find((root / "B.md").native()));
+    EXPECT_TRUE(index.find((root / "c.md").native()));
+    EXPECT_EQ(index.entry_times().size(), 2u);
 }
 
 TEST_F(ScanFixture, SectionRoundTripReusesStoredFilters) {
@@ -303,6 +331,63 @@ TEST(SearchIndex, MentionsUseTheFilterOnlyForAsciiNames) {
     // Too short or not ASCII: every note may mention it.
     EXPECT_EQ(index.mentions("ab").size(), 3u);
     EXPECT_EQ(index.mentions("Äpfel").size(), 3u);
+}
+
+// A key shares its text with the slot and the times only when the path is given in normal
+// form; other spellings of one key, renames and drops keep the three in step.
+TEST(SearchIndex, SpellingsOfOneKeyKeepEntryKeyAndTimeTogether) {
+    SearchIndex index;
+    auto put = [&](const char* path, std::uint64_t time) {
+        index.put_entry(path, build_search_entry(path, "text", EntryTime{time, 1}, nullptr));
+    };
+    auto time_of = [&](const char* path) -> std::optional<std::uint64_t> {
+        const std::optional<EntryTime>* found = index.entry_times().find(path_key(path));
+        if (!found || !*found) return std::nullopt;
+        return (*found)->modified;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        std::vector<std::string> spelled;  // every slot's path, in key order
+        const char* timed;                 // a path whose time is then `time`
+        std::optional<std::uint64_t> time;
+    };
+    const Step steps[] = {
+        {"loose spelling", [&] { put("/v//a/./n.md", 1); }, {"/v//a/./n.md"}, "/v/a/n.md", 1},
+        {"normal spelling replaces it", [&] { put("/v/a/n.md", 2); }, {"/v/a/n.md"}, "/v/a/n.md", 2},
+        {"loose again", [&] { put("/v/a//n.md", 3); }, {"/v/a//n.md"}, "/v/a/n.md", 3},
+        {"same spelling again", [&] { put("/v/a//n.md", 4); }, {"/v/a//n.md"}, "/v/a/n.md", 4},
+        {"another note", [&] { put("/v/a/m.md", 5); }, {"/v/a/m.md", "/v/a//n.md"}, "/v/a/m.md", 5},
+        {"folder renamed", [&] { index.rename_notes("/v/a", "/v/b"); }, {"/v/b/m.md", "/v/b/n.md"}, "/v/b/n.md", 4},
+        {"old keys gone", [] {}, {"/v/b/m.md", "/v/b/n.md"}, "/v/a/n.md", std::nullopt},
+        {"a scan keeps one",
+         [&] {
+             SearchScanResult scan;
+             scan.paths = {path_key("/v/b//m.md")};
+             index.apply_scan(std::move(scan));
+         },
+         {"/v/b/m.md"}, "/v/b/n.md", std::nullopt},
+        {"a scan reads one in loosely",
+         [&] {
+             SearchScanResult scan;
+             scan.paths = {path_key("/v/b/m.md"), path_key("/v/./c.md")};
+             scan.entries.emplace_back("/v/./c.md", build_search_entry("/v/./c.md", "c", EntryTime{6, 1}, nullptr));
+             index.apply_scan(std::move(scan));
+         },
+         {"/v/b/m.md", "/v/./c.md"}, "/v/c.md", 6},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        std::vector<std::string> spelled;
+        for (const auto& [key, slot] : index.entries()) {
+            EXPECT_EQ(*key, path_key(*slot.key)) << step.name;
+            spelled.push_back(*slot.key);
+        }
+        EXPECT_EQ(spelled, step.spelled) << step.name;
+        EXPECT_EQ(index.entry_times().size(), index.entries().size()) << step.name;
+        EXPECT_EQ(time_of(step.timed), step.time) << step.name;
+        for (const std::string& path : spelled) EXPECT_TRUE(index.find(path)) << step.name << ": " << path;
+    }
 }
 
 // The times a scan starts from are a snapshot: the index's later changes never reach it.

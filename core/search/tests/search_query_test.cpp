@@ -360,7 +360,7 @@ TEST(SearchThreads, SameResultsOnOneAndEightThreads) {
             }
         }
         SearchScanResult fewer;
-        fewer.paths = kept;
+        fewer.paths.assign(kept.begin(), kept.end());
         index.apply_scan(std::move(fewer));
         ASSERT_EQ(index.entries().size(), kept.size());
     }
@@ -633,8 +633,9 @@ TEST(SearchTags, ReadFromTheNoteIndexWhenItMatchesTheFile) {
     SearchScanResult scanned;
     for (const char* name : {"/v/same.md", "/v/stale.md", "/v/edited.md"}) {
         scanned.entries.emplace_back(name, build_search_entry(name, "#old text", time, nullptr));
-        scanned.paths.insert(path_key(name));
+        scanned.paths.push_back(path_key(name));
     }
+    std::sort(scanned.paths.begin(), scanned.paths.end());
     search.apply_scan(std::move(scanned));
 
     VaultIndex notes;
