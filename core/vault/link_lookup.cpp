@@ -148,11 +148,18 @@ constexpr std::size_t kMostKeyChunks = 8;
 struct KeyTable {
     std::unordered_map<std::string, const std::string*>& map;
     std::vector<std::pair<const std::string**, std::size_t>> pending;
+    std::vector<std::string> repeated;  // keys a later file had too
 
     // The first file met keeps a key.
     void add(std::string key, std::size_t file) {
         auto [it, added] = map.try_emplace(std::move(key), nullptr);
         if (added) pending.emplace_back(&it->second, file);
+        else repeated.push_back(std::move(key));  // try_emplace leaves a key it did not insert
+    }
+
+    void note_repeated(std::unordered_set<std::string>& shared, char letter) {
+        for (std::string& key : repeated) shared.insert(letter + std::move(key));
+        repeated = {};
     }
 
     void point(const std::vector<const std::string*>& files) {
@@ -301,11 +308,14 @@ void fill_tables(LinkLookup& lookup, KeyBlock& block) {
     note_paths.point(files);
     note_names.point(files);
     file_names.point(files);
+    note_paths.note_repeated(lookup.shared_keys, 'p');
+    note_names.note_repeated(lookup.shared_keys, 'n');
+    file_names.note_repeated(lookup.shared_keys, 'f');
 }
 
 }  // namespace
 
-LinkLookup::LinkLookup(const LinkLookup& other) : root(other.root), files(other.files) {
+LinkLookup::LinkLookup(const LinkLookup& other) : root(other.root), files(other.files), shared_keys(other.shared_keys) {
     auto repoint = [this](const auto& from, auto& to) {
         to.reserve(from.size());
         for (const auto& [key, file] : from) to.emplace(key, &*files.find(*file));

@@ -38,6 +38,10 @@ struct LinkLookup {
     std::unordered_map<std::string, const std::string*> note_names;
     // Lower-cased tree name of every other file (boards and drawings without extension).
     std::unordered_map<std::string, const std::string*> file_names;
+    // The keys above that more than one file had when the tables were filled or a move gave
+    // them, each after its table's letter ('p', 'n' or 'f'): a key a file gives up that is not
+    // here has no other file to go to.
+    std::unordered_set<std::string> shared_keys;
 };
 
 LinkLookup build_link_lookup(const std::filesystem::path& root, const std::vector<VaultTreeNode>& tree);

@@ -287,10 +287,13 @@ bool tree_before(const std::filesystem::path& root, std::string_view a, std::str
 
 using KeyMap = std::unordered_map<std::string, const std::string*>;
 
-// The key goes to `file` when no file has it or `file` comes first in the tree.
-void claim(KeyMap& map, const std::filesystem::path& root, const std::string& key, const std::string* file) {
+// The key goes to `file` when no file has it or `file` comes first in the tree; a key another
+// file has is noted as shared under its table's letter.
+void claim(KeyMap& map, LinkLookup& links, char letter, const std::string& key, const std::string* file) {
     auto [it, added] = map.try_emplace(key, file);
-    if (!added && it->second != file && tree_before(root, *file, *it->second)) it->second = file;
+    if (added || it->second == file) return;
+    links.shared_keys.insert(letter + key);
+    if (tree_before(links.root, *file, *it->second)) it->second = file;
 }
 
 // The index's paths at or under `path`. A folder's are looked up by the files the tree lists
@@ -346,9 +349,10 @@ void move_in_link_lookup(LinkLookup& links, const std::filesystem::path& from, c
     // The keys moved files held are given up; a file that stayed may be next in line for them.
     struct Table {
         KeyMap& map;
+        char letter;
         std::set<std::string> lost;
     };
-    Table paths{links.note_paths, {}}, notes{links.note_names, {}}, others{links.file_names, {}};
+    Table paths{links.note_paths, 'p', {}}, notes{links.note_names, 'n', {}}, others{links.file_names, 'f', {}};
     std::unordered_set<std::string> lost_names;
     auto give_up = [&](Table& table, const std::string& key, const std::string* file) {
         auto it = table.map.find(key);
@@ -371,12 +375,17 @@ void move_in_link_lookup(LinkLookup& links, const std::filesystem::path& from, c
     }
     auto take = [&](const std::string* file, bool lost_only) {
         const FileKeys keys = keys_of(links.root, *file);
-        if (keys.path && (!lost_only || paths.lost.contains(*keys.path))) claim(paths.map, links.root, *keys.path, file);
+        if (keys.path && (!lost_only || paths.lost.contains(*keys.path))) claim(paths.map, links, 'p', *keys.path, file);
         Table& names = keys.note ? notes : others;
-        if (!lost_only || names.lost.contains(keys.name)) claim(names.map, links.root, keys.name, file);
+        if (!lost_only || names.lost.contains(keys.name)) claim(names.map, links, names.letter, keys.name, file);
     };
     if (stays) {
         for (const auto& [old_file, new_file] : moved) take(&*links.files.insert(new_file).first, false);
+    }
+    // A key no other file had goes to nobody: only the shared ones send the look below over
+    // every file.
+    for (Table* table : {&paths, &notes, &others}) {
+        std::erase_if(table->lost, [&](const std::string& key) { return !links.shared_keys.contains(table->letter + key); });
     }
     if (paths.lost.empty() && notes.lost.empty() && others.lost.empty()) return;
     // Only a file of the same name can share a key: the rest are passed over on a cheap look at

@@ -368,6 +368,33 @@ TEST(MoveInLinkLookup, LeavesTheLookupATreeReadAfterTheMoveGives) {
     }
 }
 
+// Moves one after another on one lookup: a key only one file had is given to nobody without a
+// look at the other files, so a name two files come to share by a move must be known as shared.
+TEST(MoveInLinkLookup, StaysTheLookupATreeReadGivesOverManyMoves) {
+    ScannedVault v;
+    for (const char* file : {"A/Plan.md", "B/Plan.md", "C/Plan.md", "A/pic.png", "B/pic.png"})
+        v.note(file, "x\n");
+    v.rescan();
+    const std::pair<const char*, const char*> moves[] = {
+        {"A/Plan.md", "A/Other.md"},   // "plan" to B's
+        {"B/Plan.md", "B/Gone.md"},    // "plan" to C's
+        {"A/Other.md", "A/Plan.md"},   // back, and first in tree order again
+        {"C/Plan.md", "C/Solo.md"},
+        {"A/Plan.md", "A/Unique.md"},  // "plan" to nobody
+        {"B/Gone.md", "B/Plan.md"},
+        {"C/Solo.md", "C/Unique.md"},  // "unique" now shared, by a move alone
+        {"A/Unique.md", "A/Last.md"},  // so C's takes it
+        {"A/pic.png", "A/pic2.png"},   // another file's name to B's
+    };
+    for (const auto& [from, to] : moves) {
+        SCOPED_TRACE(std::string(from) + " -> " + to);
+        ASSERT_TRUE(v.app.fs->rename_new(from, to));
+        move_in_link_lookup(v.app.links, v.root / from, v.root / to);
+        const LinkLookup built = build_link_lookup(v.root, read_vault_tree(*v.app.fs).nodes);
+        EXPECT_EQ(lookup_tables(v.app.links), lookup_tables(built));
+    }
+}
+
 TEST(RepointPath, FollowsARenameComponentByComponent) {
     App app;
     app.vault_path = std::filesystem::path("/v");
