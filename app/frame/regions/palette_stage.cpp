@@ -80,6 +80,9 @@ ListedNotes palette_notes(App& app) {
     if (state.palette_notes && state.palette_notes_of == app.index_generation)
         return {*state.palette_notes, app.index_generation};
     if (!state.palette_listing || state.palette_listing->generation != app.index_generation) {
+        // A list the tree's change cut short (up to a path and a name for every note) is freed
+        // off this thread too.
+        if (state.palette_listing) let_go_off_thread(std::move(*state.palette_listing));
         state.palette_listing = NoteListing{.generation = app.index_generation, .notes = std::vector<PaletteNote>{}};
         // Room for about as many notes as before (or as the index holds): a list grown a note
         // at a time moves half a million notes in the frame it doubles at a million.
@@ -232,6 +235,7 @@ void refresh_corpus_stage(App& app, double now) {
         if (!listed) {
             SpanGuard listing("refresh_corpus: notes listed");
             if (!state.corpus_listing || state.corpus_listing->generation != app.index_generation) {
+                if (state.corpus_listing) let_go_off_thread(std::move(*state.corpus_listing));
                 state.corpus_listing = NoteListing{.generation = app.index_generation};
                 // Room for the notes the index holds, as the palette's list has: grown a path at
                 // a time, the list moved half a million paths in the frame it doubled at a million.
