@@ -393,6 +393,7 @@ void run_palette_stage(App& app, double now) {
         .search_reading = !app.corpus_ready,
         .notes_stamp = listed.stamp,
         .recent_stamp = 0,
+        .notes_listing = !wants_text_search(app) && listed.stamp != app.index_generation,
     };
     const std::string query_before = app.palette->query;
     const PaletteResult outcome = palette_overlay(*app.palette, sources, KitContext{app.theme, app.face});

@@ -100,6 +100,7 @@ void palette_query(const KitContext& kit, PaletteState& state, Icon icon, Color3
     if (state.query != before) {
         state.selected = 0;
         state.keyboard_moved = true;
+        state.enter_waiting = false;
     }
 }
 
@@ -118,11 +119,20 @@ PaletteResult palette_overlay(PaletteState& state, const PaletteSources& sources
 
     const SelectionStep step = step_selection(state.selected, rows.size());
     if (step.arrow) state.keyboard_moved = true;
+    if (step.arrow) state.enter_waiting = false;
     state.selected = step.index;
     if (step.escape) return palette_outcome::Close{};
     state.first_visible = palette_window_first(state.first_visible, state.selected, rows.size());
-    if (step.enter && state.selected < rows.size())
-        return build_palette_choice(picker_id, rows[state.selected]);
+    // A Notes query's rows are complete once the notes are listed and scored; Return before
+    // that is kept for then, so it opens the note named rather than the best scored so far.
+    const bool rows_coming = !state.picker && palette_mode_of(state.query) == PaletteMode::Notes &&
+                             (state.results.scoring || sources.notes_listing);
+    if (step.enter && rows_coming) state.enter_waiting = true;
+    if ((step.enter || state.enter_waiting) && !rows_coming) {
+        state.enter_waiting = false;
+        if (state.selected < rows.size()) return build_palette_choice(picker_id, rows[state.selected]);
+    }
+    if (state.enter_waiting) g.request_repaint();
 
     const auto* titlebar = g.memory().get<TitlebarSearchAt>(titlebar_search_at_id());
     if (titlebar && titlebar->pass != g.pass()) titlebar = nullptr;

@@ -139,11 +139,13 @@ void start_notes_run(PaletteScoringRun& run, std::string_view rest, PaletteState
 }
 
 // The rows of a run so far: its best notes, then for a Notes query naming no note exactly a
-// row that creates it.
+// row that creates it, once every note is listed and scored (Return on a row offered before
+// that made a second note of a name a note not scored yet had).
 std::vector<PaletteItem> run_rows(const PaletteScoringRun& run, const PaletteSources& s) {
     std::vector<PaletteItem> rows = rows_of(run.best, s);
     const std::string_view rest = run.scoring_query;
-    if (run.offers_create && !rest.empty()) {
+    const bool complete = run.next >= run.candidates.size() && !s.notes_listing;
+    if (run.offers_create && complete && !rest.empty()) {
         const bool named = std::any_of(rows.begin(), rows.end(), [&](const PaletteItem& r) {
             return mdtext::equals_ignore_ascii_case(std::get<palette_row::Note>(r).title, rest);
         });

@@ -31,6 +31,9 @@ struct PaletteSources {
     bool search_reading = false;  // the search entries are still being read
     std::uint64_t notes_stamp = 0;
     std::uint64_t recent_stamp = 0;
+    // `notes` is not the tree's list as it stands (a large vault's is still being made): a name
+    // not among them may yet be a note's.
+    bool notes_listing = false;
 };
 
 // A note as the palette shows it: its path, title and folder, its colour property read as a

@@ -258,6 +258,9 @@ struct PaletteState {
     std::size_t first_visible = 0;
     bool caret_placed = false;
     bool keyboard_moved = false;
+    // Return was pressed while the rows were still coming (notes being listed or scored): the
+    // row it picks is picked once they are all in, unless the query or the selection moves.
+    bool enter_waiting = false;
 };
 
 // The first visible row that keeps the selected row inside the ten-row window.

@@ -61,7 +61,9 @@ protected:
     PaletteOverlayTest() : kit{theme, face} { h.gui().log_painted_text = true; }
 
     PaletteSources sources() {
-        return {recent, notes, index, "/v", commands, {}, nullptr, false, stamp, 0};
+        PaletteSources s{recent, notes, index, "/v", commands, {}, nullptr, false, stamp, 0};
+        s.notes_listing = listing;
+        return s;
     }
     PaletteResult frame() {
         PaletteResult out;
@@ -90,6 +92,7 @@ protected:
     std::vector<std::filesystem::path> recent;
     std::vector<PaletteCommandEntry> commands;
     std::uint64_t stamp = 1;
+    bool listing = false;
     PaletteState state;
 };
 
@@ -243,6 +246,55 @@ TEST_F(PaletteOverlayTest, FadesInAndSitsWhereThePlacementSays) {
     EXPECT_FLOAT_EQ(panel->Min.y, 0.14f * 800.0f);
     EXPECT_FLOAT_EQ(panel->GetWidth(), 620.0f);
     EXPECT_TRUE(h.painted_rect("No notes yet"));
+}
+
+}  // namespace
+}  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+// While a large vault's notes are still being listed, a name among none of them offers no
+// "create" row, and Return is kept until the list is in: it opens the note of that name rather
+// than making a second one.
+TEST_F(PaletteOverlayTest, ReturnBeforeTheNotesAreListedOpensTheNoteOnceTheyAre) {
+    listing = true;
+    frame();
+    frame();
+    h.type("beta");
+    frame();
+    frame();
+    EXPECT_EQ(state.query, "beta");
+    EXPECT_FALSE(h.painted_rect("Create \u201cbeta\u201d"));
+    h.key(Key::Enter);
+    EXPECT_EQ(frame(), PaletteResult{});
+    EXPECT_EQ(frame(), PaletteResult{});
+
+    for (const char* n : {"alpha", "beta"}) {
+        const std::filesystem::path p = std::string("/v/") + n + ".md";
+        index_insert(index, p, build_note_entry(""));
+        notes.push_back({p, n});
+    }
+    listing = false;
+    stamp = 2;
+    EXPECT_EQ(frame(), PaletteResult(PaletteChoice(palette_choice::OpenNote{"/v/beta.md"})));
+
+    // A selection moved after Return is the person choosing again: nothing is opened for them.
+    state = PaletteState{};
+    listing = true;
+    stamp = 3;
+    frame();
+    frame();
+    h.type("a");
+    frame();
+    h.key(Key::Enter);
+    frame();
+    h.key(Key::ArrowDown);
+    frame();
+    listing = false;
+    stamp = 4;
+    EXPECT_EQ(frame(), PaletteResult{});
+    EXPECT_EQ(frame(), PaletteResult{});
 }
 
 }  // namespace
