@@ -341,6 +341,26 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
             run.quiet()
             step(run, out, f"autosave_{label}", run.frames_since_mark(), 2.0,
                  "the frames after typing stops: the autosave and what follows it")
+        if count >= 100_000 and wanted("rename"):
+            # A note renamed through its dialog: the links to it rewritten, the index, the
+            # search corpus and the link lookup told, then the rescan that follows.
+            i = count // 3
+            run.open_quickly(f"Note {i}")
+            run.quiet(1.0)
+            renamed = pathlib.Path(run.w.vault) / f"Folder {i % folders}" / f"Renamed {i}.md"
+            run.start_mark()
+            run.w.run_palette_command("Rename note")
+            run.quiet(0.5)  # the name's field, once the sidebar has shown the note
+            run.w.type_text(f"Renamed {i}")
+            run.quiet(0.5)
+            run.w.after_key("Return")
+            if not wd.wait_for(renamed.exists, 60.0, 0.1):
+                made = sorted(str(p) for p in pathlib.Path(run.w.vault).glob("*/*enamed*"))
+                raise RuntimeError(f"the rename never reached the disk: no {renamed} (made: {made})")
+            wd.wait_for(lambda: "rescan: taken in" in run.w.stderr_text()[run.mark:], 120.0, 0.2)
+            run.quiet(0.7)
+            step(run, out, f"rename_{label}", run.frames_since_mark(), 16.0,
+                 "renaming a note through its dialog (two notes link to it), and the rescan that follows")
         if count >= 100_000 and wanted("warm_start"):
             # Quit and start again: the vault opens from its index file, and the scan that
             # follows looks for what changed since.
@@ -559,7 +579,7 @@ def main():
     if any(wanted(s) for s in ("board_200000", "nested_groups")):
         group(out, "boards", lambda: board_steps(args.tavrik, make_boards_vault(keep / "boards"), out, wanted))
     for count in (10_000, 100_000) + ((1_000_000,) if args.million else ()):
-        names = ("autosave",) if count == 10_000 else ("first_start", "palette", "search", "autosave",
+        names = ("autosave",) if count == 10_000 else ("first_start", "palette", "search", "autosave", "rename",
                                                          "warm_start", "settle", "warm_start_changed", "close")
         if any(wanted(s) or wanted(f"{s}_{count // 1000}k") for s in names):
             folders = 6 if count == 1_000_000 else 100

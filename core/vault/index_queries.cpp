@@ -5,6 +5,7 @@
 #include <cmath>
 #include <charconv>
 #include <functional>
+#include <iterator>
 #include <limits>
 
 #include "core/markdown/links.h"
@@ -81,12 +82,22 @@ std::size_t count_words(std::string_view body) {
     return words;
 }
 
+// Entries one part of sorted_paths_of looks at, about: a smaller index is looked at on the
+// calling thread alone.
+constexpr std::size_t kEntriesPerPart = 16384;
+
+// The paths of the entries `keep` takes, sorted. A large index is shared out among the kept
+// threads (a rename at a million notes looks at every note's links), so `keep` must be safe to
+// call on several threads at once.
 std::vector<std::filesystem::path> sorted_paths_of(const VaultIndex& index,
                                                    const std::function<bool(const NoteEntry&)>& keep) {
-    std::vector<std::filesystem::path> out;
-    for (const auto& [id, entry] : index.entries) {
-        if (entry.path && keep(entry)) out.emplace_back(*entry.path);
-    }
+    const std::size_t parts = entry_parts(index, kEntriesPerPart);
+    std::vector<std::vector<std::filesystem::path>> found(parts);
+    look_at_entries(index, parts, [&](std::size_t part, const NoteEntry& entry) {
+        if (entry.path && keep(entry)) found[part].emplace_back(*entry.path);
+    });
+    std::vector<std::filesystem::path> out = std::move(found[0]);
+    for (std::size_t p = 1; p < parts; ++p) std::move(found[p].begin(), found[p].end(), std::back_inserter(out));
     sort_unique_paths(out);
     return out;
 }

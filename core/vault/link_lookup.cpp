@@ -10,6 +10,7 @@
 
 #include "core/markdown/links.h"
 #include "core/vault/vault_scan.h"
+#include "core/vault/vault_tree.h"
 #include "shared/processors.h"
 #include "shared/text_case.h"
 
@@ -268,7 +269,11 @@ void fill_tables(LinkLookup& lookup, KeyBlock& block) {
     auto fill_files = [&] {
         lookup.files.reserve(total);
         files.reserve(total);
-        for (std::string& file : block.files) files.push_back(&*lookup.files.insert(std::move(file)).first);
+        for (std::string& file : block.files) {
+            const std::string* kept = &*lookup.files.insert(std::move(file)).first;
+            files.push_back(kept);
+            if (is_board_file(*kept)) lookup.boards.insert(kept);
+        }
         block.files = {};
     };
     auto fill_note_paths = [&] {
@@ -323,6 +328,8 @@ LinkLookup::LinkLookup(const LinkLookup& other) : root(other.root), files(other.
     repoint(other.note_paths, note_paths);
     repoint(other.note_names, note_names);
     repoint(other.file_names, file_names);
+    boards.reserve(other.boards.size());
+    for (const std::string* board : other.boards) boards.insert(&*files.find(*board));
 }
 
 LinkLookup& LinkLookup::operator=(const LinkLookup& other) {

@@ -42,6 +42,8 @@ struct LinkLookup {
     // them, each after its table's letter ('p', 'n' or 'f'): a key a file gives up that is not
     // here has no other file to go to.
     std::unordered_set<std::string> shared_keys;
+    // The board files among `files`, pointing into it: what a rename re-points cards in.
+    std::unordered_set<const std::string*> boards;
 };
 
 LinkLookup build_link_lookup(const std::filesystem::path& root, const std::vector<VaultTreeNode>& tree);

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/vault/chunk_pool.h"
 #include "core/vault/vault_scan.h"
 #include "shared/text_case.h"
 
@@ -558,6 +559,28 @@ bool remove_note_entry(VaultIndex& index, std::string_view path) {
     const bool had = index.entries.contains(id);
     forget_entry(index, id);
     return had;
+}
+
+std::size_t entry_parts(const VaultIndex& index, std::size_t per_part) {
+    return std::max<std::size_t>(1, index.entries.size() / std::max<std::size_t>(per_part, 1));
+}
+
+void look_at_entries(const VaultIndex& index, std::size_t parts,
+                     const std::function<void(std::size_t, const NoteEntry&)>& look) {
+    const auto& entries = index.entries;
+    if (parts <= 1) {
+        for (const auto& [id, entry] : entries) look(0, entry);
+        return;
+    }
+    const std::size_t buckets = entries.bucket_count();
+    const std::function<void(std::size_t)> part = [&](std::size_t p) {
+        for (std::size_t b = buckets * p / parts, end = buckets * (p + 1) / parts; b < end; ++b) {
+            for (auto it = entries.begin(b); it != entries.end(b); ++it) look(p, it->second);
+        }
+    };
+    if (!run_on_chunk_pool(parts, part)) {
+        for (std::size_t p = 0; p < parts; ++p) part(p);
+    }
 }
 
 const NoteEntry* find_entry(const VaultIndex& index, std::string_view path) {

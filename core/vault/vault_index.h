@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -135,6 +136,15 @@ void rename_in_index(VaultIndex& index, const std::filesystem::path& from, const
 void drop_missing_notes(VaultIndex& index, const PathSet& present);
 // Removes the path's entry and its tags; false when it had none.
 bool remove_note_entry(VaultIndex& index, std::string_view path);
+
+// A look at every entry shared out among the kept threads: `parts` runs of the entry table's
+// buckets, about `per_part` entries each, and one run alone for a smaller index.
+std::size_t entry_parts(const VaultIndex& index, std::size_t per_part);
+// Calls look(part, entry) for every entry, each part on one thread, the parts on the kept
+// threads and the calling one (all on the calling one when the pool is busy). The entries must
+// not change meanwhile; look must be safe to call on several threads at once.
+void look_at_entries(const VaultIndex& index, std::size_t parts,
+                     const std::function<void(std::size_t, const NoteEntry&)>& look);
 
 const NoteEntry* find_entry(const VaultIndex& index, std::string_view path);
 inline const NoteEntry* find_entry(const VaultIndex& index, const std::filesystem::path& path) {

@@ -18,6 +18,7 @@
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app_settings.h"
 #include "app/process/record/app.h"
+#include "app/process/timing_seam.h"
 #include "app/desktop/shell.h"
 #include "core/daily/daily_note.h"
 #include "core/dates/dates.h"
@@ -166,9 +167,8 @@ bool repoint_settings(App& app, const Repoint& repoint) {
 void repoint_board_files_on_disk(App& app, const Repoint& repoint) {
     if (!app.vault_path) return;
     std::vector<std::filesystem::path> boards;
-    for (const std::string& file : app.links.files) {
-        if (!is_board_path(file)) continue;
-        const std::filesystem::path path(file);
+    for (const std::string* file : app.links.boards) {
+        const std::filesystem::path path(*file);
         boards.push_back(repoint(path).value_or(path));
     }
     for (const std::filesystem::path& board : boards) {
@@ -371,6 +371,7 @@ void move_in_link_lookup(LinkLookup& links, const std::filesystem::path& from, c
         std::string name;
         lower_name_into(old_file, name);
         lost_names.insert(std::move(name));
+        links.boards.erase(&*it);
         links.files.erase(it);
     }
     auto take = [&](const std::string* file, bool lost_only) {
@@ -380,7 +381,11 @@ void move_in_link_lookup(LinkLookup& links, const std::filesystem::path& from, c
         if (!lost_only || names.lost.contains(keys.name)) claim(names.map, links, names.letter, keys.name, file);
     };
     if (stays) {
-        for (const auto& [old_file, new_file] : moved) take(&*links.files.insert(new_file).first, false);
+        for (const auto& [old_file, new_file] : moved) {
+            const std::string* file = &*links.files.insert(new_file).first;
+            if (is_board_path(*file)) links.boards.insert(file);
+            take(file, false);
+        }
     }
     // A key no other file had goes to nobody: only the shared ones send the look below over
     // every file.
@@ -440,7 +445,10 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
         }
         return path;
     };
-    for (const std::filesystem::path& path : link_candidates(app.index, key)) candidates.push_back(before_of(path));
+    {
+        SpanGuard span("rename: notes that may link to it");
+        for (const std::filesystem::path& path : link_candidates(app.index, key)) candidates.push_back(before_of(path));
+    }
     for (const OpenNote& note : app.notes) candidates.push_back(note.path);
     if (moved) candidates.insert(candidates.end(), moved->was.begin(), moved->was.end());
     std::sort(candidates.begin(), candidates.end());
@@ -654,7 +662,10 @@ FsResult<RewriteCounts> rename_entry(App& app, const std::filesystem::path& old_
     // Everything above read the lookup as it was before the move; a rename that follows before
     // the rescan lands must find the files where they are now.
     move_in_link_lookup(app.links, old_path, new_path);
-    rescan_vault_and_workspace(app);
+    {
+        SpanGuard span("rename: rescan");
+        rescan_vault_and_workspace(app);
+    }
     if (!counts.failed.empty()) set_status(app, links_not_updated(counts.failed), now);
     return counts;
 }

@@ -50,23 +50,41 @@ std::vector<std::string> tag_names_of(const VaultIndex& index) {
 
 namespace {
 
-// The index's paths and stamps as the scan compares them, taken on the UI thread without
-// copying a path; the worker makes the scan's snapshot of them.
-using StampList = std::vector<std::pair<SharedPath, std::optional<FileStamp>>>;
+// The index's paths and stamps as the scan compares them, in parts, taken on the UI thread
+// without copying a path; the worker makes the scan's snapshot of them.
+using StampPart = std::vector<std::pair<SharedPath, std::optional<FileStamp>>>;
+using StampList = std::vector<StampPart>;
 
+// Entries a part of a large index's stamp list holds, about.
+constexpr std::size_t kStampsPerPart = 65536;
+
+// A large index is listed on the kept threads: one walk of a million entries, taking a share of
+// each path, was 16-57 ms of the frame a rescan starts in.
 StampList stamp_list(const VaultIndex& index) {
-    StampList list;
-    list.reserve(index.entries.size());
-    for (const auto& [id, entry] : index.entries) {
-        if (entry.path) list.emplace_back(entry.path, entry.stamp);
-    }
+    const std::size_t parts = entry_parts(index, kStampsPerPart);
+    StampList list(parts);
+    // A part's share of the buckets holds about as many entries as the others'.
+    const std::size_t each = index.entries.size() / parts;
+    for (StampPart& part : list) part.reserve(parts == 1 ? each : each + each / 4);
+    look_at_entries(index, parts, [&](std::size_t part, const NoteEntry& entry) {
+        if (entry.path) list[part].emplace_back(entry.path, entry.stamp);
+    });
     return list;
+}
+
+std::size_t stamp_count(const StampList& list) {
+    std::size_t count = 0;
+    for (const StampPart& part : list) count += part.size();
+    return count;
 }
 
 StampSnapshot snapshot_of(StampList list) {
     StampSnapshot snapshot;
-    snapshot.reserve(list.size());
-    for (auto& [path, stamp] : list) snapshot.emplace(*path, stamp);
+    snapshot.reserve(stamp_count(list));
+    for (StampPart& part : list) {
+        for (auto& [path, stamp] : part) snapshot.emplace(*path, stamp);
+        part = {};
+    }
     return snapshot;
 }
 
@@ -118,7 +136,12 @@ bool spawn_vault_scan(App& app) {
     const bool saves = app.persists && !app.preview_mode;
     const bool as_saved = !app.index.dirty && app.index.generation == app.vault_state.index_file_generation;
     auto progress = std::make_shared<ScanProgress>();
-    const bool reads_all = stamps.empty();
+    const bool reads_all = stamp_count(stamps) == 0;
+    // The changes the folder's watcher noted so far were made before this scan reads the
+    // vault: it finds them, so they call for no scan of their own (a rename's moves and
+    // rewritten links would bring a second pass over every note). Those noted from now on stay.
+    VaultWatcher* watcher = app.folder_watch.watcher ? &*app.folder_watch.watcher : nullptr;
+    const bool forgot = watcher && forget_noted_changes(*watcher);
     try {
         std::thread([fs = std::move(fs), stamps = std::move(stamps), tx = std::move(tx),
                      waker = std::move(waker), saves, as_saved, vault = *app.vault_path, progress]() mutable {
@@ -143,6 +166,7 @@ bool spawn_vault_scan(App& app) {
             if (waker) waker->wake();
         }).detach();
     } catch (const std::system_error&) {
+        if (forgot) note_anything_changed(*watcher);
         return false;
     }
     app.scan_rx = std::move(rx);

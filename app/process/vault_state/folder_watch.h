@@ -32,6 +32,12 @@ struct VaultWatcher {
     std::shared_ptr<void> handle;  // keeps the watching thread's resources alive
 };
 
+// Forgets what the watcher noted so far, for a scan about to start: each of those changes was
+// made before it reads the vault. True when there was something to forget.
+bool forget_noted_changes(VaultWatcher& watcher);
+// Signals that anything may have changed: what was forgotten for a scan that then didn't start.
+void note_anything_changed(VaultWatcher& watcher);
+
 // What a watcher was started for: the vault path and its file system's watch description.
 struct WatchKey {
     std::filesystem::path vault;

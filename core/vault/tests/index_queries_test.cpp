@@ -122,6 +122,26 @@ TEST(IndexQueries, LinkCandidatesAndWaypoints) {
     EXPECT_EQ(notes_with_waypoint(v.index), (PathList{"/v/c.md"}));
 }
 
+// An index of tens of thousands of notes is looked at by runs of its table on several threads:
+// every note taken, each once, in order.
+TEST(IndexQueries, LinkCandidatesOfALargeIndex) {
+    VaultIndex index;
+    PathList linking, waypoints;
+    for (int i = 0; i < 40'000; ++i) {
+        const std::string path = "/v/n" + std::to_string(i) + ".md";
+        NoteEntry entry;
+        entry.links = {i % 7 == 0 ? "Target" : "Other " + std::to_string(i)};
+        entry.has_waypoint = i % 1000 == 3;
+        index_insert(index, path, std::move(entry));
+        if (i % 7 == 0) linking.emplace_back(path);
+        if (i % 1000 == 3) waypoints.emplace_back(path);
+    }
+    std::sort(linking.begin(), linking.end());
+    std::sort(waypoints.begin(), waypoints.end());
+    EXPECT_EQ(link_candidates(index, "target"), linking);
+    EXPECT_EQ(notes_with_waypoint(index), waypoints);
+}
+
 TEST(IndexQueries, LinkedNoteNames) {
     IndexedVault v({{"a.md", "[[Folder/My Note.md#Part|alias]] [[x\\Y.MD]] [[ Spaced ]] [[Z%C3%A9]]"}});
     EXPECT_EQ(linked_note_names(v.index), (std::unordered_set<std::string>{"my note", "y.md", "spaced", "zé"}));

@@ -330,6 +330,10 @@ std::map<std::string, std::map<std::string, std::string>> lookup_tables(const Li
     add("note_paths", links.note_paths);
     add("note_names", links.note_names);
     add("file_names", links.file_names);
+    for (const std::string* board : links.boards) {
+        EXPECT_EQ(board, &*links.files.find(*board)) << "boards " << *board;
+        out["boards"][*board] = "";
+    }
     return out;
 }
 
@@ -372,7 +376,7 @@ TEST(MoveInLinkLookup, LeavesTheLookupATreeReadAfterTheMoveGives) {
 // look at the other files, so a name two files come to share by a move must be known as shared.
 TEST(MoveInLinkLookup, StaysTheLookupATreeReadGivesOverManyMoves) {
     ScannedVault v;
-    for (const char* file : {"A/Plan.md", "B/Plan.md", "C/Plan.md", "A/pic.png", "B/pic.png"})
+    for (const char* file : {"A/Plan.md", "B/Plan.md", "C/Plan.md", "A/pic.png", "B/pic.png", "A/Map.canvas"})
         v.note(file, "x\n");
     v.rescan();
     const std::pair<const char*, const char*> moves[] = {
@@ -385,6 +389,8 @@ TEST(MoveInLinkLookup, StaysTheLookupATreeReadGivesOverManyMoves) {
         {"C/Solo.md", "C/Unique.md"},  // "unique" now shared, by a move alone
         {"A/Unique.md", "A/Last.md"},  // so C's takes it
         {"A/pic.png", "A/pic2.png"},   // another file's name to B's
+        {"A/Map.canvas", "B/Map.canvas"},
+        {"B", "D"},                    // a folder with a board in it
     };
     for (const auto& [from, to] : moves) {
         SCOPED_TRACE(std::string(from) + " -> " + to);
@@ -392,6 +398,9 @@ TEST(MoveInLinkLookup, StaysTheLookupATreeReadGivesOverManyMoves) {
         move_in_link_lookup(v.app.links, v.root / from, v.root / to);
         const LinkLookup built = build_link_lookup(v.root, read_vault_tree(*v.app.fs).nodes);
         EXPECT_EQ(lookup_tables(v.app.links), lookup_tables(built));
+        // A copy's tables point into its own files.
+        const LinkLookup copy = v.app.links;
+        EXPECT_EQ(lookup_tables(copy), lookup_tables(built));
     }
 }
 

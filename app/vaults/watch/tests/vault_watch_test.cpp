@@ -103,6 +103,37 @@ TEST(VaultWatch, AChangeDuringAScanOrItsRestIsKeptForLater) {
     while (v.app.scan_rx) take_scan_result(v.app, 5.1);
 }
 
+// A scan reads every change noted before it starts (a rename's moves and rewritten links, say):
+// those call for no second scan. A change noted once it started still does, and what was
+// forgotten for a scan that could not start is signalled again.
+TEST(VaultWatch, ChangesNotedBeforeAScanStartsAreItsOwn) {
+    Watched v;
+    const stdfs::path a = v.note("a.md", "# A\n");
+    watch_the_folder(v.app, 1.0);
+    v.changed(a);
+    v.changed(v.root / "b.md");
+    ASSERT_TRUE(spawn_vault_scan(v.app));
+    EXPECT_FALSE(v.flag->load());
+    EXPECT_TRUE(v.seen->paths.empty());
+    v.changed(v.root / "c.md");
+    while (v.app.scan_rx) take_scan_result(v.app, 1.1);
+    v.app.last_scan_at.reset();
+    watch_the_folder(v.app, 1.2);
+    EXPECT_TRUE(v.app.scan_rx) << "the change noted while the scan ran";
+    while (v.app.scan_rx) take_scan_result(v.app, 1.3);
+    v.app.last_scan_at.reset();
+    watch_the_folder(v.app, 1.4);
+    EXPECT_FALSE(v.app.scan_rx) << "nothing noted since";
+
+    v.changed(a);
+    ASSERT_TRUE(v.app.folder_watch.watcher);
+    EXPECT_TRUE(forget_noted_changes(*v.app.folder_watch.watcher));
+    EXPECT_FALSE(forget_noted_changes(*v.app.folder_watch.watcher));
+    note_anything_changed(*v.app.folder_watch.watcher);
+    EXPECT_TRUE(v.flag->load());
+    EXPECT_TRUE(v.seen->all);
+}
+
 // The app's own save of an open note brings its index entry along: the change the watcher
 // then sees is no reason to read the whole vault again. Anything else still is.
 TEST(VaultWatch, TheAppsOwnSaveIsNoRescanAndOtherChangesAre) {
