@@ -41,8 +41,10 @@
 #include "app/commands/vault_choice/vault_pickers.h"
 #include "core/daily/daily_note.h"
 #include "core/markdown/parse.h"
+#include "core/vault/note_path.h"
 #include "core/vault/text_file.h"
 #include "core/vault/trash.h"
+#include "core/vault/vault_tree.h"
 #include "editor/queries/note_queries.h"
 #include "fs/vault_path.h"
 
@@ -224,10 +226,14 @@ void delete_forever(App& app, const CommandGui& gui, double now) {
 void rename_target(App& app, const CommandGui& gui, double now) {
     auto target = file_command_target(app, gui, Command::RenameNote, now);
     if (!target) return;
-    // A folder note stands for its folder, except at the vault's top.
+    // A folder note stands for its folder, except at the vault's top. Only a note named as its
+    // folder may be one: the folder is listed for the first such note only then (a listing of a
+    // folder of 166,000 notes took 90 ms of the frame).
     if (app.fs && app.vault_path) {
         const std::filesystem::path folder = target->parent_path();
-        if (folder != *app.vault_path && vault_path_of(app.fs->root(), folder)) {
+        const std::optional<std::string> name = vault::last_name_of(folder);
+        if (folder != *app.vault_path && vault_path_of(app.fs->root(), folder) && name &&
+            stem_matches(target->native(), *name)) {
             auto folder_note = find_folder_note(*app.fs, folder);
             if (folder_note && *folder_note == *target) target = folder;
         }

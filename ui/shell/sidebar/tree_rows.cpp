@@ -307,10 +307,19 @@ void walk(Walk& w, const std::vector<VaultTreeNode>& items, int depth, const std
           bool parent_faded) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     UnseenRows unseen{window, available_width(), tree_row_height + ImGui::GetStyle().ItemSpacing.y};
-    // Rows out of view are passed over unless one is sought (a rename, a reveal). The files after
-    // the last folder, when none of them may be hidden either, are rows of one height in a row:
-    // those in view are found by arithmetic, not by a walk.
-    const bool may_pass = !w.state.rename_target && !w.state.reveal_target && !window->SkipItems;
+    // Rows out of view are passed over, but for the one a rename or a reveal seeks: it is drawn
+    // where it lies, so that a rename's field keeps its keys and a reveal scrolls to it, and the
+    // rows around it are passed over all the same (laid out one by one, a folder of 166,000
+    // notes took 35 ms a frame while a name was typed). Folders are always drawn: a reveal of a
+    // folder's note is the folder's row. The files after the last folder, when none of them may
+    // be hidden either, are rows of one height in a row: those in view are found by arithmetic,
+    // not by a walk.
+    const std::string* renamed = w.state.rename_target ? &*w.state.rename_target : nullptr;
+    const std::string* revealed = w.state.reveal_target ? &*w.state.reveal_target : nullptr;
+    const auto is_renamed = [&](const VaultTreeNode& item) {
+        return (renamed && item.path.native() == *renamed) || (revealed && item.path.native() == *revealed);
+    };
+    const bool may_pass = !window->SkipItems;
     std::size_t end = items.size();
     std::optional<std::size_t> left;  // the one of them left out
     const bool countable = may_pass && (w.ctx.hidden.empty() || w.ctx.show_hidden);
@@ -325,25 +334,34 @@ void walk(Walk& w, const std::vector<VaultTreeNode>& items, int depth, const std
         if (left_out(item, leave_out)) continue;
         const bool hidden = is_hidden(item, w.ctx);
         if (hidden && !w.ctx.show_hidden) continue;
-        if (may_pass && !item.is_folder() && unseen.passes()) continue;
+        if (may_pass && !item.is_folder() && !is_renamed(item) && unseen.passes()) continue;
         unseen.lay_out();
         draw_row(w, item, depth, parent_faded || hidden, hidden);
     }
     unseen.lay_out();
     if (end == items.size()) return;
     const std::size_t rows = items.size() - end - (left ? 1 : 0);
+    const auto item_of = [&](std::size_t r) -> const VaultTreeNode& { return items[end + r + (left && end + r >= *left ? 1 : 0)]; };
     const float top = window->DC.CursorPos.y;
     const float first = std::floor((window->ClipRect.Min.y - top - tree_row_height) / unseen.step) + 1.0f;
     const float past = std::ceil((window->ClipRect.Max.y - top) / unseen.step);
     const auto clamp_rows = [&](float r) { return static_cast<std::size_t>(std::clamp(r, 0.0f, static_cast<float>(rows))); };
     const std::size_t shown_to = clamp_rows(past), shown_from = std::min(clamp_rows(first), shown_to);
-    unseen.lay_out(shown_from);
-    for (std::size_t r = shown_from; r < shown_to; ++r) {
-        const std::size_t i = end + r + (left && end + r >= *left ? 1 : 0);
-        const bool hidden = is_hidden(items[i], w.ctx);
-        draw_row(w, items[i], depth, parent_faded || hidden, hidden);
-    }
-    unseen.lay_out(rows - shown_to);
+    // The rows drawn, in order: those in view, and the sought one out of view.
+    std::optional<std::size_t> renamed_row;
+    for (std::size_t r = 0; (renamed || revealed) && r < rows && !renamed_row; ++r)
+        if (is_renamed(item_of(r)) && (r < shown_from || r >= shown_to)) renamed_row = r;
+    std::size_t laid = 0;  // rows laid out so far
+    const auto draw_at = [&](std::size_t r) {
+        unseen.lay_out(r - laid);
+        const bool hidden = is_hidden(item_of(r), w.ctx);
+        draw_row(w, item_of(r), depth, parent_faded || hidden, hidden);
+        laid = r + 1;
+    };
+    if (renamed_row && *renamed_row < shown_from) draw_at(*renamed_row);
+    for (std::size_t r = shown_from; r < shown_to; ++r) draw_at(r);
+    if (renamed_row && *renamed_row >= shown_to) draw_at(*renamed_row);
+    unseen.lay_out(rows - laid);
 }
 
 }  // namespace

@@ -431,7 +431,12 @@ TEST_F(BigFolderTest, RowsInViewSitWhereRowByRowLayoutPutsThem) {
         draw();
         draw();
         const std::vector<float> passed_over = tops();
-        // A rename under way lays every row out one by one; one of no row changes nothing else.
+        // With a hidden file left out of them (here one the folder lacks) the rows are looked
+        // at one by one; a rename of no row changes nothing either.
+        f.ctx.hidden.insert(f.path("Big/absent.md"));
+        draw();
+        EXPECT_EQ(tops(), passed_over) << target;
+        f.ctx.hidden.clear();
         f.state.rename_target = f.path("Big/absent.md");
         draw();
         EXPECT_EQ(tops(), passed_over) << target;
@@ -442,6 +447,56 @@ TEST_F(BigFolderTest, RowsInViewSitWhereRowByRowLayoutPutsThem) {
     ASSERT_GE(at_end[2], 0.0f);
     ASSERT_GE(at_end[3], 0.0f);
     EXPECT_EQ(at_end[3] - at_end[2], tree_row_height + 3.0f);
+}
+
+// A rename of a row out of view brings its field into view, with the rows around it in their
+// places, and the field takes its keys: Return renames the note.
+TEST_F(BigFolderTest, ARenamedRowOutOfViewKeepsItsFieldAndTheRowsAroundItTheirPlaces) {
+    f.state.open_folders.insert(f.path("Big"));
+    auto draw = [&] {
+        f.frame([&] {
+            ImGui::BeginChild("tree", ImVec2(260, 300));
+            show_tree_rows(f.ctx.items(), 0, nullptr, false, f.state, f.ctx, f.actions);
+            ImGui::EndChild();
+        });
+    };
+    auto top = [&](const char* label) {
+        const std::optional<ImRect> r = f.h.painted_rect(label);
+        return r ? r->Min.y : -1.0f;
+    };
+    draw();
+    for (const char* target : {"Big/note 2400.md", "Big/note 0003.md"}) {
+        SCOPED_TRACE(target);
+        const std::string n(target + std::string_view("Big/note ").size(), 4);
+        const auto label = [](int i) {
+            char out[16];
+            std::snprintf(out, sizeof out, "note %04d", i);
+            return std::string(out);
+        };
+        f.actions.clear();
+        f.state.rename_target = f.path(target);
+        f.state.rename_text = "renamed";
+        draw();
+        draw();
+        const int at = std::stoi(n);
+        // The field's row lies between its neighbours, a row from each (a row's step measured
+        // on two rows in view on the one side or the other).
+        const float just_before = top(label(at - 1).c_str()), after = top(label(at + 1).c_str());
+        const float step = top(label(at + 2).c_str()) > after ? top(label(at + 2).c_str()) - after
+                                                               : just_before - top(label(at - 2).c_str());
+        EXPECT_GT(step, 0.0f);
+        EXPECT_EQ(after - just_before, 2 * step);
+        f.h.key(Key::End);
+        draw();
+        f.h.type("-x");
+        draw();
+        f.h.key(Key::Enter);
+        draw();
+        draw();
+        ASSERT_EQ(f.actions.size(), 1u);
+        EXPECT_EQ(std::get<sidebar_action::Rename>(f.actions[0]), (sidebar_action::Rename{f.path(target), "renamed-x"}));
+        EXPECT_FALSE(f.state.rename_target);
+    }
 }
 
 // The same with a folder note among the files, left out of them, and a hidden file shown faded.
