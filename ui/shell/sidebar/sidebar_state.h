@@ -107,6 +107,11 @@ struct SidebarState {
     // for the tree of the count `files_from_of`.
     std::unordered_map<const VaultTreeNode*, std::size_t> files_from;
     std::uint64_t files_from_of = 0;
+    // Where each level's files hold the row a rename or a reveal seeks (`sought`), the node's
+    // place among them or none, for the tree of the count `sought_of`.
+    std::unordered_map<const VaultTreeNode*, std::optional<std::size_t>> sought_at;
+    std::string sought;
+    std::uint64_t sought_of = 0;
     // Sections
     std::set<std::string> collapsed_sections;
     std::set<std::string> expanded_groups;  // section id + "/" + item key

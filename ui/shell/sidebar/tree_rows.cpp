@@ -99,6 +99,28 @@ struct Walk {
     KitContext kit;
 };
 
+// The place among the level's files, from `end` on, of the node whose path is `target`: looked
+// for once per level, tree and target, as a rename's name is typed frame after frame.
+std::optional<std::size_t> sought_place(SidebarState& state, const SidebarContext& ctx,
+                                        const std::vector<VaultTreeNode>& items, std::size_t end,
+                                        const std::string& target) {
+    if (items.empty()) return std::nullopt;
+    if (state.sought_of != ctx.tree_changes || state.sought != target) {
+        state.sought_at.clear();
+        state.sought = target;
+        state.sought_of = ctx.tree_changes;
+    }
+    auto [it, added] = state.sought_at.try_emplace(items.data());
+    // A tree changed in place without a new count: the place is looked for again.
+    if (!added && it->second && (*it->second >= items.size() || items[*it->second].path.native() != target)) added = true;
+    if (added) {
+        it->second.reset();
+        for (std::size_t i = end; i < items.size() && !it->second; ++i)
+            if (items[i].path.native() == target) it->second = i;
+    }
+    return it->second;
+}
+
 void walk(Walk& w, const std::vector<VaultTreeNode>& items, int depth, const std::filesystem::path* leave_out,
           bool parent_faded);
 
@@ -314,10 +336,11 @@ void walk(Walk& w, const std::vector<VaultTreeNode>& items, int depth, const std
     // folder's note is the folder's row. The files after the last folder, when none of them may
     // be hidden either, are rows of one height in a row: those in view are found by arithmetic,
     // not by a walk.
-    const std::string* renamed = w.state.rename_target ? &*w.state.rename_target : nullptr;
-    const std::string* revealed = w.state.reveal_target ? &*w.state.reveal_target : nullptr;
+    // Read where they are at each look: drawing the revealed row ends the reveal.
     const auto is_renamed = [&](const VaultTreeNode& item) {
-        return (renamed && item.path.native() == *renamed) || (revealed && item.path.native() == *revealed);
+        const std::string& path = item.path.native();
+        return (w.state.rename_target && path == *w.state.rename_target) ||
+               (w.state.reveal_target && path == *w.state.reveal_target);
     };
     const bool may_pass = !window->SkipItems;
     std::size_t end = items.size();
@@ -349,8 +372,13 @@ void walk(Walk& w, const std::vector<VaultTreeNode>& items, int depth, const std
     const std::size_t shown_to = clamp_rows(past), shown_from = std::min(clamp_rows(first), shown_to);
     // The rows drawn, in order: those in view, and the sought one out of view.
     std::optional<std::size_t> renamed_row;
-    for (std::size_t r = 0; (renamed || revealed) && r < rows && !renamed_row; ++r)
-        if (is_renamed(item_of(r)) && (r < shown_from || r >= shown_to)) renamed_row = r;
+    for (const std::optional<std::string>* target : {&w.state.rename_target, &w.state.reveal_target}) {
+        if (!*target || renamed_row) continue;
+        const std::optional<std::size_t> at = sought_place(w.state, w.ctx, items, end, **target);
+        if (!at || (left && *at == *left)) continue;
+        const std::size_t r = *at - end - (left && *at > *left ? 1 : 0);
+        if (r < shown_from || r >= shown_to) renamed_row = r;
+    }
     std::size_t laid = 0;  // rows laid out so far
     const auto draw_at = [&](std::size_t r) {
         unseen.lay_out(r - laid);

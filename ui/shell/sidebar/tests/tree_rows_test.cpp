@@ -499,6 +499,35 @@ TEST_F(BigFolderTest, ARenamedRowOutOfViewKeepsItsFieldAndTheRowsAroundItTheirPl
     }
 }
 
+// A folder note's reveal is its folder's row; the rows after it, in its folder and beside it,
+// are still looked at once that row has ended the reveal.
+TEST(RevealOfAFolderNote, EndsOnTheFolderRowAndTheRowsAfterItStillShow) {
+    auto dir = private_temp_dir("sidebar-reveal");
+    ASSERT_TRUE(dir.ok());
+    const std::filesystem::path root = *dir;
+    for (const char* folder : {"Alpha", "Beta"}) std::filesystem::create_directories(root / folder);
+    std::ofstream(root / "Alpha" / "Alpha.md") << "# Alpha\n";
+    std::ofstream(root / "Alpha" / "inside.md") << "in\n";
+    std::ofstream(root / "Beta" / "other.md") << "other\n";
+    std::ofstream(root / "loose.md") << "loose\n";
+    {
+        testing_sidebar::SidebarFixture f{root};
+        f.state.open_folders.insert(f.path("Alpha"));
+        f.state.open_folders.insert(f.path("Beta"));
+        f.state.reveal_target = f.path("Alpha/Alpha.md");
+        f.frame([&] {
+            ImGui::BeginChild("tree", ImVec2(260, 300));
+            show_tree_rows(f.ctx.items(), 0, nullptr, false, f.state, f.ctx, f.actions);
+            ImGui::EndChild();
+        });
+        EXPECT_FALSE(f.state.reveal_target);
+        EXPECT_TRUE(f.h.painted_rect("inside"));
+        EXPECT_TRUE(f.h.painted_rect("other"));
+        EXPECT_TRUE(f.h.painted_rect("loose"));
+    }
+    std::filesystem::remove_all(root);
+}
+
 // The same with a folder note among the files, left out of them, and a hidden file shown faded.
 TEST(FolderNoteAmongManyFiles, RowsInViewSitWhereRowByRowLayoutPutsThem) {
     auto dir = private_temp_dir("sidebar-mid");
