@@ -337,7 +337,7 @@ void walk(Walk& w, const std::vector<VaultTreeNode>& items, int depth, const std
     // be hidden either, are rows of one height in a row: those in view are found by arithmetic,
     // not by a walk.
     // Read where they are at each look: drawing the revealed row ends the reveal.
-    const auto is_renamed = [&](const VaultTreeNode& item) {
+    const auto is_sought = [&](const VaultTreeNode& item) {
         const std::string& path = item.path.native();
         return (w.state.rename_target && path == *w.state.rename_target) ||
                (w.state.reveal_target && path == *w.state.reveal_target);
@@ -357,7 +357,7 @@ void walk(Walk& w, const std::vector<VaultTreeNode>& items, int depth, const std
         if (left_out(item, leave_out)) continue;
         const bool hidden = is_hidden(item, w.ctx);
         if (hidden && !w.ctx.show_hidden) continue;
-        if (may_pass && !item.is_folder() && !is_renamed(item) && unseen.passes()) continue;
+        if (may_pass && !item.is_folder() && !is_sought(item) && unseen.passes()) continue;
         unseen.lay_out();
         draw_row(w, item, depth, parent_faded || hidden, hidden);
     }
@@ -371,13 +371,13 @@ void walk(Walk& w, const std::vector<VaultTreeNode>& items, int depth, const std
     const auto clamp_rows = [&](float r) { return static_cast<std::size_t>(std::clamp(r, 0.0f, static_cast<float>(rows))); };
     const std::size_t shown_to = clamp_rows(past), shown_from = std::min(clamp_rows(first), shown_to);
     // The rows drawn, in order: those in view, and the sought one out of view.
-    std::optional<std::size_t> renamed_row;
+    std::optional<std::size_t> sought_row;
     for (const std::optional<std::string>* target : {&w.state.rename_target, &w.state.reveal_target}) {
-        if (!*target || renamed_row) continue;
+        if (!*target || sought_row) continue;
         const std::optional<std::size_t> at = sought_place(w.state, w.ctx, items, end, **target);
         if (!at || (left && *at == *left)) continue;
         const std::size_t r = *at - end - (left && *at > *left ? 1 : 0);
-        if (r < shown_from || r >= shown_to) renamed_row = r;
+        if (r < shown_from || r >= shown_to) sought_row = r;
     }
     std::size_t laid = 0;  // rows laid out so far
     const auto draw_at = [&](std::size_t r) {
@@ -386,9 +386,9 @@ void walk(Walk& w, const std::vector<VaultTreeNode>& items, int depth, const std
         draw_row(w, item_of(r), depth, parent_faded || hidden, hidden);
         laid = r + 1;
     };
-    if (renamed_row && *renamed_row < shown_from) draw_at(*renamed_row);
+    if (sought_row && *sought_row < shown_from) draw_at(*sought_row);
     for (std::size_t r = shown_from; r < shown_to; ++r) draw_at(r);
-    if (renamed_row && *renamed_row >= shown_to) draw_at(*renamed_row);
+    if (sought_row && *sought_row >= shown_to) draw_at(*sought_row);
     unseen.lay_out(rows - laid);
 }
 
