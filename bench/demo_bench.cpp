@@ -53,7 +53,7 @@ void BM_MentionFullScan(benchmark::State& state) {
     const SearchIndex& index = ten_thousand_notes();
     for (auto _ : state) {
         std::size_t found = 0;
-        for (const auto& [key, slot] : index.entries()) found += slot.entry.text.find("kindred7") != std::string::npos;
+        for (const auto& [key, slot] : index.entries()) found += slot.entry.text.view().find("kindred7") != std::string::npos;
         benchmark::DoNotOptimize(found);
     }
 }

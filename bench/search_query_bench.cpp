@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/search/search_index.h"
+#include "core/search/text_store.h"
 #include "core/search/search_query.h"
 #include "core/vault/vault_scan.h"
 #include "core/vault/vault_tree.h"
@@ -57,6 +58,9 @@ struct Vault {
             std::ofstream(folder / ("note " + std::to_string(i) + ".md")) << text;
         }
         DiskFs fs(root);
+        // The texts kept as a folder vault's are in the window.
+        if (auto store = TextStore::create(std::filesystem::temp_directory_path()))
+            index.set_text_store(std::move(store).value());
         index.build(fs, read_vault_tree(fs));
     }
     ~Vault() {

@@ -4,10 +4,10 @@
 // links to each note, while the palette then answers its first query (a word nearly every note
 // holds), and the frame that closes the search and lets go of a hit for every note (goal:
 // 16 ms or less at both sizes). The notes are a realistic vault's, mostly 1 to 4 KB of prose
-// with a few links; at 1,000,000 notes the texts are short, so that the run fits beside others
-// on one machine (the take-in moves each text, it never copies or reads one). Counters: the
-// frames the take-in and the query spread over, and the heap the search index holds once it is
-// in, in MB (at 1,000,000 notes without most of the text).
+// with a few links, read as the window's scan reads a folder vault's: the texts and filters go to
+// the corpus's text store in the configuration home, a batch at a time. Counters: the frames the
+// take-in and the query spread over, the heap the search index holds once it is in and the bytes
+// its store holds, in MB (goal for the heap: 500 MB at 1,000,000 notes).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,7 +21,9 @@
 #include "app/frame/regions/regions_state.h"
 #include "app/process/counting_allocator.h"
 #include "app/process/record/app.h"
+#include "app/process/vault/index_copy.h"
 #include "core/search/search_index.h"
+#include "core/search/text_store.h"
 #include "core/vault/vault_index.h"
 #include "fs/mem_fs.h"
 #include "shared/alloc_counts.h"
@@ -55,13 +57,16 @@ std::string note_text(int i, int notes, std::size_t bytes) {
 std::string note_path(int i) { return "/v/Folder " + std::to_string(i % 2000) + "/Note " + std::to_string(i) + ".md"; }
 
 struct Corpus {
+    std::shared_ptr<TextStore> store;  // none once it failed
     App app;
     SearchScanResult read;
     std::uint64_t heap_without_corpus = 0;  // the heap before the corpus was read
 };
 
-std::unique_ptr<Corpus> made_corpus(int notes, bool realistic) {
+std::unique_ptr<Corpus> made_corpus(int notes) {
     auto c = std::make_unique<Corpus>();
+    if (auto store = TextStore::create(index_file_path("/v")->parent_path())) c->store = std::move(store).value();
+    c->app.search.set_text_store(c->store);
     c->app.fs = std::make_shared<MemFs>("/v");
     c->app.vault_path = "/v";
     for (int i = 0; i < notes; ++i) {
@@ -75,15 +80,23 @@ std::unique_ptr<Corpus> made_corpus(int notes, bool realistic) {
     std::thread([&] {
         c->read.entries.reserve(static_cast<std::size_t>(notes));
         c->read.paths.reserve(static_cast<std::size_t>(notes));
+        c->read.basis.store = c->store;
+        std::size_t batch_from = 0;
         for (int i = 0; i < notes; ++i) {
             // Mostly 1 to 4 KB, one in twenty larger.
-            const std::size_t bytes = !realistic ? 120 : i % 20 == 0 ? 12'000 : 1000 + static_cast<std::size_t>(i % 31) * 100;
+            const std::size_t bytes = i % 20 == 0 ? 12'000 : 1000 + static_cast<std::size_t>(i % 31) * 100;
             std::string path = note_path(i);
             c->read.paths.push_back(path_key(path));
             std::string text = note_text(i, notes, bytes);
             text.shrink_to_fit();  // as read from a file
             c->read.entries.emplace_back(path, build_search_entry(path, std::move(text),
                                                                   EntryTime{static_cast<std::uint64_t>(i) + 1, bytes}, nullptr));
+            if (c->store && (c->read.entries.size() - batch_from == 300 || i + 1 == notes)) {
+                std::vector<SearchEntry*> batch;
+                for (std::size_t e = batch_from; e < c->read.entries.size(); ++e) batch.push_back(&c->read.entries[e].second);
+                if (!c->store->keep(batch)) c->store.reset();
+                batch_from = c->read.entries.size();
+            }
         }
         std::sort(c->read.paths.begin(), c->read.paths.end());
     }).join();
@@ -100,11 +113,10 @@ double thread_ms() {
 void BM_SearchRefreshLongestFrame(benchmark::State& state) {
     install_counting_allocator();
     const int notes = static_cast<int>(state.range(0));
-    const bool realistic = notes <= 100'000;
     Harness h({.screen_size = {1280, 800}});
-    double frames = 0, search_frames = 0, corpus_mb = 0;
+    double frames = 0, search_frames = 0, corpus_mb = 0, stored_mb = 0;
     for (auto _ : state) {
-        std::unique_ptr<Corpus> c = made_corpus(notes, realistic);
+        std::unique_ptr<Corpus> c = made_corpus(notes);
         App& app = c->app;
         app.face = default_ui_face();
         app.theme = Theme::base_dark();
@@ -127,6 +139,8 @@ void BM_SearchRefreshLongestFrame(benchmark::State& state) {
         // What the stage let go of is freed on its own thread: given a moment.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         corpus_mb = (static_cast<double>(live_bytes()) - static_cast<double>(c->heap_without_corpus)) / 1e6;
+        stored_mb = c->store ? static_cast<double>(c->store->bytes()) / 1e6 : 0.0;
+        if (!c->store) state.SkipWithError("the texts could not be stored");
         if (!app.corpus_ready || app.search.entries().size() != static_cast<std::size_t>(notes))
             state.SkipWithError("the corpus was not taken in whole");
         // The palette's first query then, a word nearly every note holds.
@@ -158,8 +172,8 @@ void BM_SearchRefreshLongestFrame(benchmark::State& state) {
     }
     state.counters["frames"] = frames;
     state.counters["search_frames"] = search_frames;
-    // The corpus's heap beside the text it holds counts only for the realistic vault.
     state.counters["corpus_MB"] = corpus_mb;
+    state.counters["stored_MB"] = stored_mb;
 }
 BENCHMARK(BM_SearchRefreshLongestFrame)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)
     ->UseManualTime()->Iterations(1);

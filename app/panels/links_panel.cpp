@@ -203,7 +203,7 @@ std::vector<ByteRange> mention_ranges(std::string_view text, const std::vector<s
 
 std::vector<MentionRow> build_mentions(const App& app, const std::filesystem::path& note,
                                        const std::vector<std::string>& names) {
-    std::map<std::string, const std::string*> candidates;
+    std::map<std::string, std::string_view> candidates;
     for (const std::string& name : names) {
         for (const auto& [path, text] : app.search.mentions(name)) {
             if (path) candidates.emplace(*path, text);
@@ -214,7 +214,7 @@ std::vector<MentionRow> build_mentions(const App& app, const std::filesystem::pa
         const std::filesystem::path path(key);
         if (vault::same_components(path, note)) continue;
         std::string live;
-        std::string_view text = stored ? std::string_view(*stored) : std::string_view();
+        std::string_view text = stored;
         for (const OpenNote& n : app.notes) {
             if (vault::same_components(n.path, path)) {
                 live = n.editor.doc.rope().to_string();

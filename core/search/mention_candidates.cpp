@@ -6,7 +6,7 @@ namespace tavrik {
 
 std::vector<std::pair<std::string, std::string>> mention_candidates(const SearchIndex& index, std::string_view query) {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& [path, text] : index.mentions(query)) out.emplace_back(*path, *text);
+    for (const auto& [path, text] : index.mentions(query)) out.emplace_back(*path, std::string(text));
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/markdown/search_filter.h"
+#include "core/search/text_store.h"
 #include "core/vault/note_path.h"
 #include "core/vault/text_file.h"
 #include "core/vault/vault_tree.h"
@@ -17,6 +18,8 @@
 namespace tavrik {
 
 namespace {
+
+constexpr std::size_t kStoreBatchBytes = std::size_t{1} << 20;
 
 std::vector<std::string_view> components(std::string_view path) {
     std::vector<std::string_view> out;
@@ -104,7 +107,7 @@ std::string search_stem(std::string_view path) {
     return out;
 }
 
-SearchEntry build_search_entry(std::string_view path, std::string text,
+SearchEntry build_search_entry(std::string_view path, EntryText text,
                                std::optional<EntryTime> time,
                                const std::vector<std::uint64_t>* given_words) {
     SearchEntry e;
@@ -223,6 +226,7 @@ std::size_t SearchIndex::rename_notes(std::string_view from, std::string_view to
         slots_stale_ = true;
         const std::string target = rest->empty() ? std::string(to) : path_under(to, *rest);
         SearchEntry& old = node.mapped().entry;
+        // The text stays where it is kept; the filter takes the new stem's runs.
         insert(target, build_search_entry(target, std::move(old.text), old.time, nullptr));
         ++moved;
     }
@@ -237,7 +241,18 @@ ScanBasis SearchIndex::take_scan_basis() {
     stored_.reset();
     basis.read_stored = std::move(read_stored_);
     read_stored_.reset();
+    basis.store = store_;
     return basis;
+}
+
+void SearchIndex::set_text_store(std::shared_ptr<TextStore> store) {
+    std::swap(store_, store);
+    hold_store(store);
+}
+
+void SearchIndex::hold_store(const std::shared_ptr<TextStore>& store) {
+    if (!store || store == store_) return;
+    if (std::find(held_stores_.begin(), held_stores_.end(), store) == held_stores_.end()) held_stores_.push_back(store);
 }
 
 SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes,
@@ -247,6 +262,20 @@ SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::
     basis.read_stored.reset();
     SearchScanResult result;
     result.paths.reserve(notes.size());
+    // Texts go to the store a batch at a time: one write for many notes, and no more than a
+    // batch of them in the heap at once.
+    std::size_t batch_from = 0, batch_bytes = 0;
+    bool storing = basis.store != nullptr;
+    auto keep_batch = [&] {
+        if (storing && batch_from < result.entries.size()) {
+            std::vector<SearchEntry*> batch;
+            batch.reserve(result.entries.size() - batch_from);
+            for (std::size_t i = batch_from; i < result.entries.size(); ++i) batch.push_back(&result.entries[i].second);
+            storing = basis.store->keep(batch);
+        }
+        batch_from = result.entries.size();
+        batch_bytes = 0;
+    };
     for (const std::filesystem::path& note : notes) {
         const std::string full = note.native();
         const std::string key = path_key(full);
@@ -269,9 +298,12 @@ SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::
                 words = &stored->second.words;
             }
         }
+        batch_bytes += text.value().size();
         result.entries.emplace_back(full,
                                     build_search_entry(full, std::move(text.value()), time, words));
+        if (batch_bytes >= kStoreBatchBytes) keep_batch();
     }
+    keep_batch();
     std::sort(result.paths.begin(), result.paths.end());
     result.paths.erase(std::unique(result.paths.begin(), result.paths.end()), result.paths.end());
     // The stored filters are done with: those the reader read go here, on the scan's thread,
@@ -282,6 +314,7 @@ SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::
 }
 
 std::size_t SearchIndex::apply_scan(SearchScanResult result) {
+    hold_store(result.basis.store);
     ScanIntake intake{std::move(result)};
     while (!take_in_scan(intake, std::numeric_limits<std::size_t>::max())) {
     }
@@ -293,6 +326,7 @@ bool SearchIndex::take_in_scan(ScanIntake& intake, std::size_t budget) {
     assert(intake.next > 0 || intake.entries_taken ||
            std::adjacent_find(result.paths.begin(), result.paths.end(), std::greater_equal<>()) == result.paths.end());
     std::size_t looked = 0;
+    hold_store(result.basis.store);
     if (!intake.entries_taken) {
         // An entry changed since the scan started keeps its newer text: taken only when the
         // index has none or still has the time the scan started from.
@@ -346,17 +380,17 @@ std::size_t SearchIndex::build(Fs& fs, const VaultTree& tree) {
     return apply_scan(scan_search_entries(fs, notes, take_scan_basis()));
 }
 
-std::vector<std::pair<SharedPath, const std::string*>> SearchIndex::mentions(
+std::vector<std::pair<SharedPath, std::string_view>> SearchIndex::mentions(
     std::string_view name) const {
     bool ascii = name.size() >= 3;
     for (unsigned char c : name) {
         if (c >= 128) ascii = false;
     }
     const TrigramProbe probe = make_trigram_probe({std::string(name)});
-    std::vector<std::pair<SharedPath, const std::string*>> out;
+    std::vector<std::pair<SharedPath, std::string_view>> out;
     for (const auto& [key, slot] : entries_) {
-        if (ascii && !probe_passes(probe, slot.entry.filter.words)) continue;
-        out.emplace_back(slot.key, &slot.entry.text);
+        if (ascii && !probe_passes(probe, slot.entry.filter.bits())) continue;
+        out.emplace_back(slot.key, slot.entry.text.view());
     }
     return out;
 }

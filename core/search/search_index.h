@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/search/entry_text.h"
 #include "core/search/entry_times.h"
 #include "core/search/trigram_filter.h"
 #include "core/vault/path_compare.h"
@@ -24,13 +25,14 @@
 namespace tavrik {
 
 class Fs;
+class TextStore;
 struct VaultTree;
 
 using SharedPath = std::shared_ptr<const std::string>;
 
 struct SearchEntry {
     std::optional<EntryTime> time;
-    std::string text;
+    EntryText text;
     std::string stem;
     TrigramFilter filter;
 };
@@ -57,7 +59,7 @@ std::string path_under(std::string_view folder, std::string_view rel);
 // The file stem, ASCII-lower-cased; empty when the last component is not a plain name.
 std::string search_stem(std::string_view path);
 
-SearchEntry build_search_entry(std::string_view path, std::string text,
+SearchEntry build_search_entry(std::string_view path, EntryText text,
                                std::optional<EntryTime> time,
                                const std::vector<std::uint64_t>* given_words);
 
@@ -73,6 +75,8 @@ struct ScanBasis {
     std::shared_ptr<const StoredFilters> stored;
     // Read into `stored` by the scan when that is empty.
     std::shared_ptr<const StoredFiltersReader> read_stored;
+    // Where the texts read go; none keeps them in the entries.
+    std::shared_ptr<TextStore> store;
 };
 
 struct SearchScanResult {
@@ -149,7 +153,7 @@ public:
     std::size_t build(Fs& fs, const VaultTree& tree);
 
     // Entries that may mention the name (trigram test for ASCII names of 3 bytes or more).
-    std::vector<std::pair<SharedPath, const std::string*>> mentions(std::string_view name) const;
+    std::vector<std::pair<SharedPath, std::string_view>> mentions(std::string_view name) const;
 
     // Returns the counts it replaced, for the caller to let go of where it likes.
     std::unordered_map<std::string, std::uint32_t> set_link_counts(std::unordered_map<std::string, std::uint32_t> counts);
@@ -168,6 +172,10 @@ public:
         stored_.reset();
         read_stored_.reset();
     }
+    // Where scans started from this index keep the texts they read; none keeps them in the
+    // entries.
+    void set_text_store(std::shared_ptr<TextStore> store);
+    const std::shared_ptr<TextStore>& text_store() const { return store_; }
     // Every entry's file time, shared: a copy costs no more than a pointer per shard.
     const EntryTimes& entry_times() const { return times_; }
 
@@ -218,6 +226,11 @@ private:
     bool slots_stale_ = false;
     std::shared_ptr<const StoredFilters> stored_;
     std::shared_ptr<const StoredFiltersReader> read_stored_;
+    // Holds what stored entries view; the scans it is given to hold it too, as do their results.
+    std::shared_ptr<TextStore> store_;
+    // Other stores some entries may view: one replaced, or a scan's of another.
+    void hold_store(const std::shared_ptr<TextStore>& store);
+    std::vector<std::shared_ptr<TextStore>> held_stores_;
     std::unordered_map<std::string, std::uint32_t> link_counts_;
     std::optional<CachedResult> cached_;
     // Every change to the entries resets `cached_`; a copied or moved index has other entries,

@@ -337,7 +337,7 @@ std::optional<std::size_t> find_ascii_ci(std::string_view haystack, std::string_
 }
 
 bool might_contain_terms(const TrigramProbe& probe, const SearchEntry& entry) {
-    return probe_passes(probe, entry.filter.words);
+    return probe_passes(probe, entry.filter.bits());
 }
 
 bool filter_matches(const QueryFilter& filter, const std::string& key,

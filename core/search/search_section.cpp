@@ -40,8 +40,9 @@ IndexSection encode_search_section(const SearchIndex& index, std::string_view ro
         encode_prefixed(body, vault::lossy_utf8(*rel));
         encode_varint(body, slot.entry.time->modified);
         encode_varint(body, slot.entry.time->size);
-        encode_varint(body, slot.entry.filter.words.size());
-        for (std::uint64_t w : slot.entry.filter.words) encode_varint(body, w);
+        const std::span<const std::uint64_t> words = slot.entry.filter.bits();
+        encode_varint(body, words.size());
+        for (std::uint64_t w : words) encode_varint(body, w);
     }
     encode_varint(section.bytes, count);
     section.bytes += body;

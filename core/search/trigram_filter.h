@@ -3,6 +3,7 @@
 // stem (ASCII letters folded), so a query skips with a few bit tests every note that cannot
 // contain a term.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -13,8 +14,15 @@ namespace tavrik {
 
 struct TrigramFilter {
     std::vector<std::uint64_t> words;  // a power of two, 4 to 1,024 when computed
+    // The words kept in the corpus's text store instead, when `words` is empty.
+    std::span<const std::uint64_t> stored;
 
-    friend bool operator==(const TrigramFilter&, const TrigramFilter&) = default;
+    std::span<const std::uint64_t> bits() const {
+        return words.empty() ? stored : std::span<const std::uint64_t>(words);
+    }
+    friend bool operator==(const TrigramFilter& a, const TrigramFilter& b) {
+        return std::ranges::equal(a.bits(), b.bits());
+    }
 };
 
 // Words for a text of that many bytes: 2 bits per byte, to the next power of two, within

@@ -45,7 +45,7 @@ void read_search_entries(App& app) {
         if (is_note_path(node->path.native())) notes.push_back(node->path);
     }
     // Nothing read yet, so every note is read.
-    app.search.apply_scan(scan_search_entries(*app.fs, notes, ScanBasis{}));
+    app.search.apply_scan(scan_search_entries(*app.fs, notes, ScanBasis{.store = app.search.text_store()}));
     app.search.set_link_counts(inbound_link_counts(app.index));
     for (const OpenNote& note : app.notes) {
         if (note.unsaved() && vault::starts_with_components(note.path, *app.vault_path))

@@ -14,6 +14,7 @@ ScanBasis search_scan_basis(const SearchIndex& index) {
     basis.times = index.entry_times();
     basis.stored = index.stored_filters();
     basis.read_stored = index.stored_filters_reader();
+    basis.store = index.text_store();
     return basis;
 }
 

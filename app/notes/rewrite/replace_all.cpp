@@ -170,10 +170,10 @@ std::vector<std::pair<std::filesystem::path, std::string>> replace_candidates(co
     if (pattern) {
         const std::optional<std::set<std::string>> narrowed = pattern_candidates(app.search, find);
         for (const auto& [key, slot] : app.search.entries()) {
-            if (!narrowed || narrowed->contains(*slot.key)) found[*slot.key] = slot.entry.text;
+            if (!narrowed || narrowed->contains(*slot.key)) found[*slot.key] = std::string(slot.entry.text.view());
         }
     } else {
-        for (const auto& [key, text] : app.search.mentions(find)) found[*key] = *text;
+        for (const auto& [key, text] : app.search.mentions(find)) found[*key] = std::string(text);
     }
     for (const OpenNote& note : app.notes) {
         if (path_in_vault(app, note.path)) found[note.path] = note.editor.doc.rope().to_string();

@@ -22,6 +22,7 @@
 #include "core/dates/dates.h"
 #include "core/history/history_store.h"
 #include "core/history/kept_undo.h"
+#include "core/search/text_store.h"
 #include "core/vault/note_path.h"
 #include "core/vault/state_writer.h"
 #include "core/vault/trash.h"
@@ -166,6 +167,19 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     add_recent_vault(app.recent_vaults, location);
     app.vault_path = location;
     app.fs = std::move(fs);
+    // A folder vault's search texts are paged from a file beside its index copy; those of a
+    // vault whose files are not on disk (an encrypted vault) stay in memory, never written out,
+    // as do a preview's, which leaves the configuration home as it found it.
+    if (app.fs->is_on_disk() && !app.preview_mode) {
+        if (std::optional<std::filesystem::path> index_file = index_file_path(location)) {
+            Result<std::shared_ptr<TextStore>> store = TextStore::create(index_file->parent_path());
+            if (store) {
+                app.search.set_text_store(std::move(store).value());
+            } else {
+                log_at(LogLevel::Warn, kAppLogTarget, "Search keeps the notes' texts in memory: " + store.error());
+            }
+        }
+    }
     start_vault_pictures(app);
     app.vault_state.keep_id.reset();
     if (std::shared_ptr<SealedVault> sealed = app.fs->as_sealed()) {

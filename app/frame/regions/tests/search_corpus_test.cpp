@@ -291,8 +291,12 @@ TEST(SearchCorpus, TheFirstCorpusAfterAnOpeningTakesTheFiltersKeptApart) {
     ASSERT_TRUE(again.corpus_ready);
     EXPECT_EQ(again.search.entries().size(), kNotes);
     ASSERT_TRUE(again.search.find(marked));
-    EXPECT_EQ(again.search.find(marked)->filter.words, every_bit);
-    EXPECT_NE(again.search.find((root / "n8.md").native())->filter.words, every_bit);
+    EXPECT_EQ(again.search.find(marked)->filter, TrigramFilter{.words = every_bit});
+    // A folder vault's texts and filters are kept in the paged store, out of the heap.
+    ASSERT_TRUE(again.search.text_store());
+    EXPECT_TRUE(again.search.find(marked)->text.stored());
+    EXPECT_TRUE(again.search.find(marked)->filter.words.empty());
+    EXPECT_NE(again.search.find((root / "n8.md").native())->filter, TrigramFilter{.words = every_bit});
     EXPECT_EQ(hits(again.search, "\"text 2999\""), (std::vector<std::pair<std::string, std::uint64_t>>{{(root / "n2999.md").native(), 1}}));
     EXPECT_FALSE(again.search.stored_filters_reader());
 }

@@ -93,6 +93,8 @@ TEST_F(OpenVaultTest, AFolderOpensWithItsTreeIndexAndRecentPlace) {
     ASSERT_TRUE(index);
     EXPECT_TRUE(stdfs::exists(*index));
     EXPECT_EQ(index->parent_path(), homes.config_home() / "indexes");
+    // The search's texts will be kept in a paged file there, which has no name.
+    EXPECT_TRUE(app.search.text_store());
 }
 
 TEST_F(OpenVaultTest, AMissingLocationOpensAsAnEmptyFolderVault) {
@@ -136,6 +138,8 @@ TEST_F(OpenVaultTest, AnEncryptedVaultOpensWithTheKeyKeptHereAndOtherwiseAsks) {
             EXPECT_EQ(fresh.vault_state.keep_id, vault_keep_id(id));
             EXPECT_EQ(fresh.index.entries.size(), 1u);
             EXPECT_FALSE(fresh.pending_dialog);
+            // Its texts are never written out of the vault's file in the clear.
+            EXPECT_FALSE(fresh.search.text_store());
         } else {
             ASSERT_TRUE(fresh.pending_dialog) << c.what;
             const auto* unlock = std::get_if<dialog_kind::Unlock>(&*fresh.pending_dialog);
@@ -276,6 +280,7 @@ TEST_F(OpenVaultTest, InAPreviewTheWorkspaceIsWrittenNotRestored) {
     std::optional<Workspace> now = read_workspace_file(*app.fs);
     ASSERT_TRUE(now);
     for (const session::TabGroup& group : now->groups) EXPECT_TRUE(group.entries.empty());
+    EXPECT_FALSE(app.search.text_store());  // the configuration home is left as it was
 }
 
 TEST(RecentVaults, NewestFirstOnceEachAtMostEight) {

@@ -430,7 +430,7 @@ TEST(IndexFile, SearchFiltersAreSavedAndOpenedAgain) {
     const std::string bytes = read_index_bytes(index_file_path(root).value());
     const auto stored = index_parts_from_bytes(bytes, vault::lossy_utf8(root.native()), root).stored_filters;
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored.at(key).words, app.search.find(key)->filter.words);
+    EXPECT_EQ(TrigramFilter{.words = stored.at(key).words}, app.search.find(key)->filter);
     EXPECT_TRUE(index_parts_from_bytes(bytes, "another vault", root).stored_filters.empty());
 
     App again;
@@ -463,7 +463,7 @@ TEST(IndexFile, SearchFiltersKeptApartAreReadWhenTheScanAsks) {
     const StoredFilters stored = read();
     ASSERT_EQ(stored.size(), kNotes);
     const std::string key = path_key((root / "n1234.md").native());
-    EXPECT_EQ(stored.at(key).words, app.search.find(key)->filter.words);
+    EXPECT_EQ(TrigramFilter{.words = stored.at(key).words}, app.search.find(key)->filter);
 
     std::string changed = testing_app::read_file(body);
     changed[changed.size() / 2] ^= 0x01;
@@ -492,7 +492,8 @@ TEST(IndexFile, FiltersNotEncodedAgainKeepTheBodyTheFileHad) {
     const std::string body_bytes = testing_app::read_file(body);
     const std::string label = vault::lossy_utf8(root.native());
     const std::string key = path_key((root / "n1234.md").native());
-    const std::vector<std::uint64_t> words = app.search.find(key)->filter.words;
+    const std::span<const std::uint64_t> bits = app.search.find(key)->filter.bits();
+    const std::vector<std::uint64_t> words(bits.begin(), bits.end());
     auto expect_filters_kept = [&](const char* when) {
         SCOPED_TRACE(when);
         EXPECT_EQ(testing_app::read_file(body), body_bytes);

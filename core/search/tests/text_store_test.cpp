@@ -1,0 +1,118 @@
+#include "core/search/text_store.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "core/search/search_index.h"
+#include "core/search/search_query.h"
+#include "core/vault/vault_tree.h"
+#include "fs/disk_fs.h"
+
+namespace tavrik {
+namespace {
+
+class TextStoreTest : public testing::Test {
+protected:
+    void SetUp() override {
+        root = std::filesystem::path(testing::TempDir()) / ("text_store_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "vault" / "Notes");
+        fs = std::make_unique<DiskFs>(root / "vault");
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+    void write(const std::string& rel, const std::string& text) { std::ofstream(root / "vault" / rel) << text; }
+    std::string path(const std::string& rel) const { return (root / "vault" / rel).native(); }
+    std::shared_ptr<TextStore> store(std::uint64_t capacity = kTextStoreCapacity) {
+        auto made = TextStore::create(root / "store", capacity);
+        EXPECT_TRUE(made) << made.error();
+        return made ? made.value() : nullptr;
+    }
+    std::size_t hits(SearchIndex& index, std::string_view query) {
+        return search_vault(index, (root / "vault").native(), query, 10).size();
+    }
+    std::filesystem::path root;
+    std::unique_ptr<DiskFs> fs;
+};
+
+// A scan given a store keeps every text and filter there, and the index answers from them as
+// from texts in the heap: search, mentions, a rename (whose stem the filter takes in) and the
+// stored filters written to the index file.
+TEST_F(TextStoreTest, ScannedTextsAreKeptInTheStoreAndReadFromIt) {
+    write("Notes/a.md", "alpha lantern harbour");
+    write("Notes/b.md", std::string(5000, 'q') + " lantern");
+    write("c.md", "");
+    SearchIndex heap, stored;
+    stored.set_text_store(store());
+    ASSERT_EQ(heap.build(*fs, read_vault_tree(*fs)), 3u);
+    ASSERT_EQ(stored.build(*fs, read_vault_tree(*fs)), 3u);
+    EXPECT_GT(stored.text_store()->bytes(), 5000u);
+    for (const auto& [key, slot] : stored.entries()) {
+        const SearchEntry* in_heap = heap.find(*slot.key);
+        ASSERT_TRUE(in_heap);
+        EXPECT_TRUE(slot.entry.text.stored()) << *slot.key;
+        EXPECT_TRUE(slot.entry.filter.words.empty());
+        EXPECT_EQ(slot.entry.text.view(), in_heap->text.view());
+        EXPECT_EQ(slot.entry.filter, in_heap->filter);
+    }
+    for (const char* query : {"lantern", "harbour", "qqqq", "nowhere"}) EXPECT_EQ(hits(stored, query), hits(heap, query)) << query;
+    EXPECT_EQ(stored.mentions("harbour").size(), 1u);
+
+    ASSERT_EQ(stored.rename_notes(path("Notes/a.md"), path("Notes/Zebra.md")), 1u);
+    const SearchEntry* renamed = stored.find(path("Notes/Zebra.md"));
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->text, "alpha lantern harbour");
+    EXPECT_TRUE(renamed->text.stored());  // moved, not copied
+    EXPECT_EQ(hits(stored, "zebra"), 1u);
+
+    // A save puts the editor's text in the entry itself.
+    stored.update_note(path("Notes/b.md"), "typed", false);
+    EXPECT_FALSE(stored.find(path("Notes/b.md"))->text.stored());
+    EXPECT_EQ(hits(stored, "typed"), 1u);
+}
+
+// A store that can't take a batch leaves the texts in their entries, and so do the scans after.
+TEST_F(TextStoreTest, AFullStoreLeavesTheTextsInTheEntries) {
+    write("a.md", "alpha");
+    write("b.md", std::string(3000, 'b'));
+    SearchIndex index;
+    index.set_text_store(store(64));
+    ASSERT_EQ(index.build(*fs, read_vault_tree(*fs)), 2u);
+    for (const auto& [key, slot] : index.entries()) EXPECT_FALSE(slot.entry.text.stored()) << *slot.key;
+    EXPECT_EQ(index.text_store()->bytes(), 0u);
+    EXPECT_EQ(index.find(path("a.md"))->text, "alpha");
+    EXPECT_EQ(hits(index, "alpha"), 1u);
+    write("c.md", "c");
+    index.apply_scan(scan_search_entries(*fs, {path("a.md"), path("b.md"), path("c.md")}, index.take_scan_basis()));
+    EXPECT_FALSE(index.find(path("c.md"))->text.stored());
+}
+
+// What stored entries view lives as long as any index or scan that holds them: a copy of the
+// index after the original is gone, and an index whose store was replaced or that took in a
+// scan of another store.
+TEST_F(TextStoreTest, StoredTextsLiveAsLongAsWhatViewsThem) {
+    write("a.md", "alpha");
+    std::optional<SearchIndex> copy;
+    {
+        SearchIndex index;
+        index.set_text_store(store());
+        index.build(*fs, read_vault_tree(*fs));
+        copy = index;
+    }
+    EXPECT_EQ(copy->find(path("a.md"))->text, "alpha");
+
+    write("b.md", "beta");
+    SearchScanResult other = scan_search_entries(*fs, {path("a.md"), path("b.md")}, ScanBasis{.store = store()});
+    copy->set_text_store(store());  // the old store's entries still view it
+    copy->apply_scan(std::move(other));
+    EXPECT_EQ(copy->find(path("a.md"))->text, "alpha");
+    EXPECT_EQ(copy->find(path("b.md"))->text, "beta");
+    EXPECT_TRUE(copy->find(path("b.md"))->text.stored());
+    EXPECT_EQ(hits(*copy, "beta"), 1u);
+}
+
+}  // namespace
+}  // namespace tavrik

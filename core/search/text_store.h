@@ -1,0 +1,43 @@
+#pragma once
+// The search corpus's texts and trigram filters kept in a paged file in the configuration home
+// rather than in the heap: a vault of a million notes holds gigabytes of text, which the system
+// pages in while a query reads it and lets go of when memory is wanted. Only for vaults whose
+// notes are plain files on this disk anyway; append-only, shared by an index, its copies and
+// the scans started from it, and alive while any of them is.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+
+#include "fs/paged_file.h"
+#include "shared/result.h"
+
+namespace tavrik {
+
+struct SearchEntry;
+
+inline constexpr std::uint64_t kTextStoreCapacity = std::uint64_t{64} << 30;
+// What the store leaves free on its disk: the vault's own saves come first.
+inline constexpr std::uint64_t kTextStoreKeepsFree = std::uint64_t{2} << 30;
+
+class TextStore {
+public:
+    static Result<std::shared_ptr<TextStore>> create(const std::filesystem::path& folder,
+                                                     std::uint64_t capacity = kTextStoreCapacity,
+                                                     std::uint64_t keep_free = kTextStoreKeepsFree);
+    explicit TextStore(std::unique_ptr<PagedFile> file) : file_(std::move(file)) {}
+
+    // Copies each entry's text and filter into the store, then points the entry at the copies
+    // and frees its own. False, with every entry left as it was, when the store can't take
+    // them; it takes none after that. Safe from any thread; the entries are the caller's.
+    bool keep(std::span<SearchEntry* const> entries);
+    std::uint64_t bytes() const { return file_->size(); }
+
+private:
+    std::unique_ptr<PagedFile> file_;
+    std::atomic<bool> failed_{false};
+};
+
+}  // namespace tavrik
