@@ -383,7 +383,7 @@ void move_in_link_lookup(LinkLookup& links, const std::filesystem::path& from, c
     if (stays) {
         for (const auto& [old_file, new_file] : moved) {
             const std::string* file = &*links.files.insert(new_file).first;
-            if (is_board_path(*file)) links.boards.insert(file);
+            if (is_board_file(*file)) links.boards.insert(file);
             take(file, false);
         }
     }

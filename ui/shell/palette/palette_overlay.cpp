@@ -118,8 +118,10 @@ PaletteResult palette_overlay(PaletteState& state, const PaletteSources& sources
     const std::string picker_id = state.picker ? state.picker->id : std::string();
 
     const SelectionStep step = step_selection(state.selected, rows.size());
-    if (step.arrow) state.keyboard_moved = true;
-    if (step.arrow) state.enter_waiting = false;
+    if (step.arrow) {
+        state.keyboard_moved = true;
+        state.enter_waiting = false;
+    }
     state.selected = step.index;
     if (step.escape) return palette_outcome::Close{};
     state.first_visible = palette_window_first(state.first_visible, state.selected, rows.size());
