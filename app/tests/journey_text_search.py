@@ -2,8 +2,10 @@
 """Full-text search and the index file in the real window: starts tavrik on a copy of a fixture
 vault with notes of its own under a virtual X server, searches the notes' text from the palette
 (Ctrl+Shift+F) for a word only one note holds and opens that hit with Return, types a new tag
-into it and saves; once the window is closed, the vault's index file in the configuration home
-names the note and the tag typed just before quitting.
+into it and saves. Another program then writes a new word into a second note while the window
+is open: a search for that word opens that note. Once the window is closed, the vault's index
+file in the configuration home names the note and the tag typed just before quitting, and the
+search's texts left nothing else there.
 
     journey_text_search.py TAVRIK FIXTURE_VAULT PNG_OUT
 
@@ -13,12 +15,12 @@ Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, wh
 import glob
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_driver as wd  # noqa: E402
 
 WORD = "quixotically"
+OUTSIDE_WORD = "okapilike"
 TAG = " #typedbeforequit"
 NOTES = {
     "Search/Harbour lights.md": f"# Harbour lights\n\nThe lamps burn {WORD} over the quay.\n",
@@ -40,17 +42,38 @@ def main():
         return 2
     tavrik, fixture, png_out = sys.argv[1:]
     journey = wd.Journey("journey_text_search")
-    w = journey.start(tavrik, fixture, settings={"welcome_seen": "true"}, prepare=prepare)
+    # Every frame is logged with its parts (TAVRIK_PERF=0): the search waits on them.
+    w = journey.start(tavrik, fixture, settings={"welcome_seen": "true"}, prepare=prepare, env={"TAVRIK_PERF": "0"})
     if not w:
         return journey.finish("")
     with w:
         w.settled()
-        w.chord("ctrl+shift+f", 0.5)
-        w.type_text(WORD, 0.05)
-        time.sleep(1.5)  # the corpus is read on a worker; the hits show once it landed
-        w.chord("Return", 0.8)
-        opened = w.note_in_front(TAG, timeout=6.0)
+
+        def search_and_open(word, marker):
+            """Searches the word from the palette and, once the window has read the notes for it
+            (the frame log names the links counted after each reading), opens the first hit with
+            Return; the note opened."""
+            mark = len(w.stderr_text())
+            w.chord("Escape", 0.2)
+            w.chord("ctrl+shift+f", 0.5)
+            w.chord("ctrl+a", 0.1)
+            w.type_text("/" + word, 0.05)
+            read = wd.wait_for(lambda: "refresh_corpus: link counts" in w.stderr_text()[mark:], wd.scaled(20.0))
+            journey.check(bool(read), f"the notes were never read for the search of {word!r}")
+            w.wait_frames(3, timeout=2.0)
+            w.chord("Return", 0.8)
+            return w.note_in_front(marker, timeout=6.0)
+
+        opened = search_and_open(WORD, TAG)
         journey.check(opened == "Search/Harbour lights.md", f"the search's hit opened {opened!r}")
+
+        # Another program writes into a note the search has read: the new word is found there
+        # once the window has seen the change.
+        with open(w.path("Search/Orchard.md"), "a", encoding="utf-8") as f:
+            f.write(f"\nAn {OUTSIDE_WORD} shape under the trees.\n")
+        found = search_and_open(OUTSIDE_WORD, " #outside")
+        journey.check(found == "Search/Orchard.md",
+                      f"a search for the word another program wrote opened {found!r}")
         w.screenshot(png_out)
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()}")
@@ -59,7 +82,10 @@ def main():
         data = b"".join(open(f, "rb").read() for f in files)
         journey.check(b"Harbour lights.md" in data, "the index file does not name the note")
         journey.check(TAG.strip().lstrip("#").encode() in data, "the tag typed before quitting is not in the index file")
-    return journey.finish("a text search opened its one hit, and the index written at quit holds the tag typed last")
+        left = sorted(os.listdir(os.path.join(w.config, "tavrik", "indexes")))
+        journey.check(all(name.endswith(".tdx") for name in left), f"the indexes folder holds {left}")
+    return journey.finish("a text search opened its one hit and then a word another program wrote, and the index "
+                          "written at quit holds the tag typed last")
 
 
 if __name__ == "__main__":

@@ -68,6 +68,14 @@ TEST_F(TextStoreTest, ScannedTextsAreKeptInTheStoreAndReadFromIt) {
     EXPECT_TRUE(renamed->text.stored());  // moved, not copied
     EXPECT_EQ(hits(stored, "zebra"), 1u);
 
+    // Another program's change is read again by the next scan, into the store.
+    write("c.md", "okapi");
+    stored.apply_scan(scan_search_entries(*fs, {path("Notes/Zebra.md"), path("Notes/b.md"), path("c.md")},
+                                          stored.take_scan_basis()));
+    EXPECT_EQ(stored.find(path("c.md"))->text, "okapi");
+    EXPECT_TRUE(stored.find(path("c.md"))->text.stored());
+    EXPECT_EQ(hits(stored, "okapi"), 1u);
+
     // A save puts the editor's text in the entry itself.
     stored.update_note(path("Notes/b.md"), "typed", false);
     EXPECT_FALSE(stored.find(path("Notes/b.md"))->text.stored());
