@@ -26,8 +26,9 @@ protected:
     void TearDown() override { std::filesystem::remove_all(root); }
     void write(const std::string& rel, const std::string& text) { std::ofstream(root / "vault" / rel) << text; }
     std::string path(const std::string& rel) const { return (root / "vault" / rel).native(); }
+    // Keeps no disk space free, so that a test machine's fuller disk changes nothing.
     std::shared_ptr<TextStore> store(std::uint64_t capacity = kTextStoreCapacity) {
-        auto made = TextStore::create(root / "store", capacity);
+        auto made = TextStore::create(root / "store", capacity, 0);
         EXPECT_TRUE(made) << made.error();
         return made ? made.value() : nullptr;
     }

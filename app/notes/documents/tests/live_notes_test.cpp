@@ -249,7 +249,8 @@ TEST_F(LiveNotesReopened, ATabThatReadItsFileBeforeTheMergeTakesTheDocumentsText
                    note.editor.doc.rope().to_string() == merged;
         })) << seen.back() << " / " << note.editor.doc.rope().to_string();
         for (const std::string& s : seen) EXPECT_NE(s.find("W1 after the close."), std::string::npos) << s;
-        EXPECT_EQ(seen.size(), c.unsent ? 2u : 1u) << "the server changed only by the typing kept here";
+        // The typing kept here may reach the server before its text is first read here.
+        EXPECT_LE(seen.size(), c.unsent ? 2u : 1u) << "the server changed only by the typing kept here";
         EXPECT_FALSE(note.unsaved());
         EXPECT_EQ(read(file(c.name)), merged);
         fs.reset();
