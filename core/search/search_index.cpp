@@ -314,7 +314,6 @@ SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::
 }
 
 std::size_t SearchIndex::apply_scan(SearchScanResult result) {
-    hold_store(result.basis.store);
     ScanIntake intake{std::move(result)};
     while (!take_in_scan(intake, std::numeric_limits<std::size_t>::max())) {
     }
