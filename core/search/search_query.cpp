@@ -373,9 +373,18 @@ bool filter_matches(const QueryFilter& filter, const std::string& key,
 }
 
 // The path is not taken, so that the threads scoring a query never touch its count.
-std::optional<EntryScore> score_entry(const std::vector<std::string>& terms,
-                                      const std::unordered_map<std::string, std::uint32_t>& link_counts,
-                                      const SearchEntry& entry) {
+namespace {
+
+// Each term's occurrences counted for a note's matches; its score counts up to 8 of them, the
+// heading bonus looks at the first 4.
+constexpr int kCountedMatches = 50;
+constexpr int kScoredMatches = 8;
+
+// score_entry with each term counted up to `most` times: the score is the same from
+// kScoredMatches on, the matches counted are fewer.
+std::optional<EntryScore> score_counting(const std::vector<std::string>& terms,
+                                         const std::unordered_map<std::string, std::uint32_t>& link_counts,
+                                         const SearchEntry& entry, int most) {
     std::uint64_t score = 0;
     std::uint64_t matches = 0;
     for (const std::string& t : terms) {
@@ -383,7 +392,7 @@ std::optional<EntryScore> score_entry(const std::vector<std::string>& terms,
         bool heading = false;
         std::size_t p = 0;
         ForwardFinder finder(entry.text, t);
-        for (int round = 0; round < 50; ++round) {
+        for (int round = 0; round < most; ++round) {
             const auto at = finder.find(p);
             if (!at) break;
             ++count;
@@ -401,6 +410,14 @@ std::optional<EntryScore> score_entry(const std::vector<std::string>& terms,
     const float root = std::sqrt(static_cast<float>(std::min<std::uint32_t>(links, 64)));
     score += static_cast<std::uint64_t>(root) * 24;
     return EntryScore{score, matches};
+}
+
+}  // namespace
+
+std::optional<EntryScore> score_entry(const std::vector<std::string>& terms,
+                                      const std::unordered_map<std::string, std::uint32_t>& link_counts,
+                                      const SearchEntry& entry) {
+    return score_counting(terms, link_counts, entry, kCountedMatches);
 }
 
 std::vector<Snippet> make_snippets(const SearchEntry& entry,
@@ -705,7 +722,9 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
                                           indexed_tags(run.notes, *slot.key, slot.entry));
                 });
                 if (!passes) continue;
-                if (auto s = score_entry(q.terms, index.link_counts(), slot.entry))
+                // Ranked by the score alone: the matches of those shown are counted in full
+                // once they are known (run_top).
+                if (auto s = score_counting(q.terms, index.link_counts(), slot.entry, kScoredMatches))
                     out.push_back({s->score, s->matches, candidate, *slot.key});
             }
             std::vector<const SearchIndex::Slot*>& found = chunk_found[c];
@@ -742,8 +761,12 @@ std::vector<ScoredNote> run_top(const SearchRun& run) {
     top.reserve(run.best.size());
     // The paths are lent, not shared: the slots outlive the list, and counting a share would
     // write to each path's count, which the threads that scored it have in their caches.
-    for (const SearchRun::Ranked& r : run.best)
-        top.push_back(ScoredNote{SharedPath(SharedPath(), r.slot->key.get()), r.score, r.matches, &r.slot->entry});
+    static const std::unordered_map<std::string, std::uint32_t> kNoLinks;
+    for (const SearchRun::Ranked& r : run.best) {
+        const std::optional<EntryScore> counted = score_counting(run.query.terms, kNoLinks, r.slot->entry, kCountedMatches);
+        top.push_back(ScoredNote{SharedPath(SharedPath(), r.slot->key.get()), r.score,
+                                 counted ? counted->matches : r.matches, &r.slot->entry});
+    }
     return top;
 }
 

@@ -124,6 +124,16 @@ TEST_F(SearchFixture, ScoresFromNameHeadingsFrequencyAndLinks) {
     EXPECT_EQ(many->match_count, 50u);
     EXPECT_EQ(many->score, 32u);
     EXPECT_EQ(score("Äpfel.md", "x"), 4u);  // the ASCII-lower-cased stem "Äpfel" has no count
+    // A search ranks by the score, which counts up to 8 occurrences, yet a hit shown has its
+    // matches counted in full (up to 50), as the note's score gives them.
+    std::string some_text;
+    for (int i = 0; i < 12; ++i) some_text += "word ";
+    add("some.md", some_text);
+    const auto words = search("word");
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(words[0].path, "/v/many.md");  // 32 each; equal scores go by path
+    EXPECT_EQ(words[0].match_count, 50u);
+    EXPECT_EQ(words[1].match_count, 12u);
     EXPECT_FALSE(score_note(parse_query("absent").terms, {},
                             std::make_shared<const std::string>("x"), *index.find("/v/plan.md")));
 }
