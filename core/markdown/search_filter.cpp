@@ -33,4 +33,17 @@ bool probe_passes(const TrigramProbe& probe, std::span<const std::uint64_t> bits
     return true;
 }
 
+bool probe_passes_reordering(std::span<std::uint32_t> order, std::span<const std::uint64_t> bits) {
+    if (order.empty()) return true;
+    if (bits.empty()) return false;
+    const std::size_t mask = bits.size() - 1;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::uint32_t h = order[i];
+        if ((bits[(h >> 14) & mask] >> ((h >> 8) & 63)) & 1) continue;
+        std::rotate(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace tavrik

@@ -23,6 +23,10 @@ TrigramProbe make_trigram_probe(const std::vector<std::string>& terms);
 // Whether every trigram of the probe has its bit set in `bits`, W words (W a power of two; none
 // passes only a probe of no trigrams).
 bool probe_passes(const TrigramProbe& probe, std::span<const std::uint64_t> bits);
+// The same over `order`, a probe's hashes in any order, for one probe tested against many
+// notes: a trigram whose bit is missing moves to the front. The rarest trigrams soon come
+// first, and a note that lacks one is mostly turned away on the first word it reads.
+bool probe_passes_reordering(std::span<std::uint32_t> order, std::span<const std::uint64_t> bits);
 
 template <typename Entry>
 struct SearchHit {

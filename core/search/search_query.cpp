@@ -151,6 +151,44 @@ bool has_avx2() {
     return has;
 }
 
+bool has_avx512bw() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vl") != 0;
+    }();
+    return has;
+}
+
+// The same on 64 starts at a time, for processors with AVX-512BW, checking each candidate at
+// once against the lower-cased needle (at most 64 bytes): the needle's bytes are loaded alone,
+// with the text's capital letters lowered.
+__attribute__((target("avx512bw,avx512vl"))) std::size_t find_in_widest_blocks(const char* base, std::size_t& i,
+                                                                               std::size_t last,
+                                                                               std::string_view lowered) {
+    const std::size_t n = lowered.size();
+    const __m512i fold = _mm512_set1_epi8(0x20);
+    const __m512i first = _mm512_set1_epi8(static_cast<char>(lowered[0] | 0x20));
+    const __m512i end = _mm512_set1_epi8(static_cast<char>(lowered[n - 1] | 0x20));
+    const __mmask64 needle_bytes = n == 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
+    const __m512i needle = _mm512_maskz_loadu_epi8(needle_bytes, lowered.data());
+    const __m512i capital_a = _mm512_set1_epi8('A');
+    const __m512i letters = _mm512_set1_epi8(26);
+    for (; i + 64 <= last + 1; i += 64) {
+        const __m512i a = _mm512_or_si512(_mm512_loadu_si512(base + i), fold);
+        const __m512i b = _mm512_or_si512(_mm512_loadu_si512(base + i + n - 1), fold);
+        __mmask64 mask = _mm512_cmpeq_epi8_mask(a, first) & _mm512_cmpeq_epi8_mask(b, end);
+        while (mask != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(mask));
+            const __m512i text = _mm512_maskz_loadu_epi8(needle_bytes, base + at);
+            const __mmask64 capitals = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(text, capital_a), letters);
+            const __m512i folded = _mm512_mask_add_epi8(text, capitals, text, fold);
+            if (_mm512_cmpneq_epi8_mask(folded, needle) == 0) return at;
+            mask &= mask - 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
 // ForwardFinder's block test on 32 starts at a time, for processors with AVX2: from start i on,
 // while a whole block of starts lies at or before `last`. Returns the first start that
 // `matches` takes; else npos, with i left at the first start not tested.
@@ -183,6 +221,9 @@ class ForwardFinder {
 public:
     ForwardFinder(std::string_view text, std::string_view needle) : text_(text), needle_(needle) {
         if (!needle.empty()) {
+            if (needle.size() <= sizeof(lowered_)) {
+                for (std::size_t k = 0; k < needle.size(); ++k) lowered_[k] = ascii_lower(needle[k]);
+            }
             lower_ = ascii_lower(needle[0]);
             upper_ = lower_ >= 'a' && lower_ <= 'z' ? static_cast<char>(lower_ - 32) : lower_;
         }
@@ -201,6 +242,10 @@ public:
             const std::size_t n = needle_.size();
             const char* base = text_.data();
 #if defined(__x86_64__)
+            if (n <= sizeof(lowered_) && has_avx512bw()) {
+                const auto at = find_in_widest_blocks(base, i, last, std::string_view(lowered_, n));
+                if (at != std::string_view::npos) return at;
+            }
             if (has_avx2()) {
                 const auto at = find_in_wide_blocks(base, i, last, n, static_cast<char>(needle_[0] | 0x20),
                                                     static_cast<char>(needle_[n - 1] | 0x20),
@@ -257,6 +302,7 @@ private:
     static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
     std::string_view text_;
     std::string_view needle_;
+    char lowered_[64];  // the needle lower-cased, when it is no longer
     char lower_ = 0;
     char upper_ = 0;
     std::size_t next_lower_ = NONE;
@@ -336,8 +382,8 @@ std::optional<std::size_t> find_ascii_ci(std::string_view haystack, std::string_
     return ForwardFinder(haystack, needle).find(from);
 }
 
-bool might_contain_terms(const TrigramProbe& probe, const SearchEntry& entry) {
-    return probe_passes(probe, entry.filter.bits());
+bool might_contain_terms(std::span<std::uint32_t> order, const SearchEntry& entry) {
+    return probe_passes_reordering(order, entry.filter.bits());
 }
 
 bool filter_matches(const QueryFilter& filter, const std::string& key,
@@ -697,6 +743,10 @@ TrigramProbe run_probe(const SearchRun& run) {
     return probe;
 }
 
+// How far ahead of the slot being checked its chunk fetches slots, and their filters.
+constexpr std::size_t kSlotsFetchedAhead = 8;
+constexpr std::size_t kFiltersFetchedAhead = 4;
+
 // Checks and scores one batch of candidates into the run's chunks.
 void score_batch(const SearchIndex& index, SearchRun& run, std::span<const SearchIndex::Slot* const> pool,
                  std::size_t processors) {
@@ -714,9 +764,18 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
             const auto part = pool.subspan(c * chunk_length, sizes[c]);
             // Listed candidates are mostly hits, walked entries mostly not.
             if (run.narrowed) out.reserve(part.size());
-            for (const SearchIndex::Slot* candidate : part) {
+            std::vector<std::uint32_t> order = probe.hashes;
+            for (std::size_t i = 0; i < part.size(); ++i) {
+                // Each look is a miss or two into a large corpus: the slots a few ahead, and the
+                // filter word the first trigram reads in the slot nearer still, are fetched meanwhile.
+                if (i + kSlotsFetchedAhead < part.size()) __builtin_prefetch(part[i + kSlotsFetchedAhead]);
+                if (i + kFiltersFetchedAhead < part.size() && !order.empty()) {
+                    const std::span<const std::uint64_t> ahead = part[i + kFiltersFetchedAhead]->entry.filter.bits();
+                    if (!ahead.empty()) __builtin_prefetch(&ahead[(order.front() >> 14) & (ahead.size() - 1)]);
+                }
+                const SearchIndex::Slot* candidate = part[i];
                 const SearchIndex::Slot& slot = *candidate;
-                if (!might_contain_terms(probe, slot.entry)) continue;
+                if (!might_contain_terms(order, slot.entry)) continue;
                 const bool passes = std::all_of(q.filters.begin(), q.filters.end(), [&](const QueryFilter& f) {
                     return filter_matches(f, *slot.key, run.vault_root, slot.entry,
                                           indexed_tags(run.notes, *slot.key, slot.entry));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -64,8 +65,9 @@ SearchQuery parse_query(std::string_view text);
 std::optional<std::size_t> find_ascii_ci(std::string_view haystack, std::string_view needle,
                                          std::size_t from);
 
-// Whether the entry's trigram bits allow every term of the probe (make_trigram_probe).
-bool might_contain_terms(const TrigramProbe& probe, const SearchEntry& entry);
+// Whether the entry's trigram bits allow every trigram of `order`, a probe's hashes
+// (make_trigram_probe) that the check puts in the order that turns notes away soonest.
+bool might_contain_terms(std::span<std::uint32_t> order, const SearchEntry& entry);
 // `tags`, when given, are the note's tags as the note index holds them; otherwise a tag
 // filter extracts them from the text.
 bool filter_matches(const QueryFilter& filter, const std::string& key,

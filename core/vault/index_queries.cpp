@@ -31,7 +31,12 @@ bool link_mentions(std::string_view link, std::string_view needle) {
     });
     if (!plain) return decoded_lower(link).find(needle) != std::string::npos;
     if (needle.size() > link.size()) return false;
+    if (needle.empty()) return true;
+    // Most places are passed over on their first byte.
+    const char first = needle[0] >= 'A' && needle[0] <= 'Z' ? static_cast<char>(needle[0] + 32) : needle[0];
+    const char capital = first >= 'a' && first <= 'z' ? static_cast<char>(first - 32) : first;
     for (std::size_t at = 0; at + needle.size() <= link.size(); ++at) {
+        if (link[at] != first && link[at] != capital) continue;
         if (mdtext::starts_with_ignore_ascii_case(link.substr(at), needle)) return true;
     }
     return false;

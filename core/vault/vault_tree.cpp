@@ -7,6 +7,7 @@
 #include <thread>
 #include <system_error>
 
+#include "core/vault/path_compare.h"
 #include "fs/fs.h"
 #include "fs/vault_path.h"
 #include "shared/text_case.h"
@@ -367,12 +368,35 @@ void collect_attachment_nodes(const std::vector<VaultTreeNode>& nodes,
     });
 }
 
+namespace {
+
+// A path text's last component and how many components it has, as PathComponents walks them.
+std::pair<std::string_view, std::size_t> last_and_count(std::string_view path) {
+    PathComponents parts(path);
+    std::string_view last;
+    std::size_t count = 0;
+    while (std::optional<std::string_view> part = parts.next()) {
+        last = *part;
+        ++count;
+    }
+    return {last, count};
+}
+
+}  // namespace
+
 const VaultTreeNode* find_tree_node(const std::vector<VaultTreeNode>& nodes,
                                     const std::filesystem::path& path) {
+    std::vector<std::string_view> wanted;
+    PathComponents parts(path.native());
+    while (std::optional<std::string_view> part = parts.next()) wanted.push_back(*part);
     const std::vector<VaultTreeNode>* level = &nodes;
     while (true) {
         const VaultTreeNode* found = nullptr;
         for (const VaultTreeNode& node : *level) {
+            // The node's last component is looked at first, in place: the full test copies each
+            // component, and a vault's root may hold tens of thousands of entries.
+            const auto [last, count] = last_and_count(node.path.native());
+            if (count == 0 || count > wanted.size() || wanted[count - 1] != last) continue;
             if (vault::starts_with_components(path, node.path)) {
                 found = &node;
                 break;

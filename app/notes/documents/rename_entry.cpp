@@ -300,6 +300,10 @@ void claim(KeyMap& map, LinkLookup& links, char letter, const std::string& key, 
 // under it, as the tree stands until the rescan after the move; a folder the tree lacks takes a
 // look at every path, and what the tree missed the rescan puts right.
 std::vector<SharedPath> indexed_at_or_under(const App& app, const std::filesystem::path& path) {
+    // A note the index knows is its own key alone: no look through its folder's nodes, which a
+    // folder of a hundred thousand notes makes long.
+    if (auto known = app.index.paths.find(std::string_view(path.native())); known != app.index.paths.end())
+        return {known->first};
     const VaultTreeNode* folder = find_tree_node(app.tree.nodes, path);
     if (!folder || !folder->is_folder()) return index_paths_at_or_under(app.index, path.native());
     std::vector<SharedPath> out;
@@ -607,7 +611,12 @@ FsResult<RewriteCounts> rename_entry(App& app, const std::filesystem::path& old_
     if (!wait_for_note_writes(app, writing, now))
         return fs_other("a save of " + quoted_name(writing.front()) + " is still being written; try again in a moment");
 
-    if (FsResult<void> moved = move_path(app, old_path, new_path); !moved) return std::move(moved).take_fs_error();
+    {
+        SpanGuard span("rename: moved on disk");
+        if (FsResult<void> moved = move_path(app, old_path, new_path); !moved) return std::move(moved).take_fs_error();
+    }
+    std::optional<SpanGuard> index_span;
+    index_span.emplace("rename: index and history");
 
     const std::optional<std::string> old_inside = path_in_vault(app, old_path);
     const std::optional<std::string> new_inside = path_in_vault(app, new_path);
@@ -638,7 +647,12 @@ FsResult<RewriteCounts> rename_entry(App& app, const std::filesystem::path& old_
         emit_event(app, app_events::NoteRenamed{old_path.string(), new_path.string()});
     }
 
-    RewriteCounts counts = rewrite_links_to(app, old_path, repoint, &moved);
+    index_span.reset();
+    RewriteCounts counts;
+    {
+        SpanGuard span("rename: links rewritten");
+        counts = rewrite_links_to(app, old_path, repoint, &moved);
+    }
     // A scan already running read the vault before this: its result gives way to a new scan.
     app.index_generation += 1;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -112,6 +113,33 @@ TEST(SearchFilter, Trigrams) {
     EXPECT_TRUE(passes_trigram_filter({"hello", "WORLD"}, note));
     EXPECT_FALSE(passes_trigram_filter({"hello", "planet"}, note));
     EXPECT_NE(trigram_hash(0xC3, 0x89, 'x'), trigram_hash(0xC3, 0xA9, 'x'));
+}
+
+// One probe over many notes, as a search tests it: each answer is the plain probe's, and a
+// trigram that turned a note away is tested first from then on.
+TEST(SearchFilter, AReorderingProbeAnswersAsThePlainOne) {
+    const std::vector<std::string> terms = {"harbour", "lantern42"};
+    const TrigramProbe probe = make_trigram_probe(terms);
+    const std::uint32_t n42 = trigram_hash('n', '4', '2');
+    std::vector<std::uint32_t> order = probe.hashes;
+    const char* texts[] = {"the harbour and a lantern41", "lantern42 by the harbour", "", "lantern420 at harbours",
+                           "a lantern4 in the harbour", "LANTERN42 HARBOUR", "harbour lantern43", "nothing here"};
+    for (int round = 0; round < 3; ++round) {
+        for (const char* text : texts) {
+            const Entry note = entry_with(text, 16);
+            const bool passes = probe_passes(probe, note.trigram_bits);
+            EXPECT_EQ(probe_passes_reordering(order, note.trigram_bits), passes) << text;
+            if (!passes && !note.trigram_bits.empty() && std::string_view(text).find("harbour") != std::string_view::npos) {
+                EXPECT_EQ(order.front(), n42) << text;  // the only trigram these lack
+            }
+        }
+    }
+    std::vector<std::uint32_t> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, probe.hashes);  // reordered, never lost or repeated
+    std::vector<std::uint32_t> none;
+    EXPECT_TRUE(probe_passes_reordering(none, {}));
+    EXPECT_FALSE(probe_passes_reordering(order, {}));
 }
 
 TEST(SearchFilter, BuildResults) {

@@ -24,6 +24,11 @@ std::size_t set_bits(const TrigramFilter& f) {
     return n;
 }
 
+bool might_contain(const std::vector<std::string>& terms, const SearchEntry& entry) {
+    std::vector<std::uint32_t> order = make_trigram_probe(terms).hashes;
+    return might_contain_terms(order, entry);
+}
+
 TEST(TrigramFilter, SizesAndBits) {
     const struct {
         std::size_t bytes;
@@ -38,13 +43,13 @@ TEST(TrigramFilter, SizesAndBits) {
     EXPECT_EQ(empty.filter.words.size(), 4u);
     EXPECT_EQ(set_bits(empty.filter), set_bits(compute_trigram_filter("", "plan")));
     EXPECT_GT(set_bits(empty.filter), 0u);
-    EXPECT_TRUE(might_contain_terms(make_trigram_probe({"pla", "lan"}), empty));
-    EXPECT_FALSE(might_contain_terms(make_trigram_probe({"xyz"}), empty));
+    EXPECT_TRUE(might_contain({"pla", "lan"}, empty));
+    EXPECT_FALSE(might_contain({"xyz"}, empty));
     // Runs never cross from the text into the stem; terms of two bytes never restrict.
     const SearchEntry e = build_search_entry("/v/ab.md", "Cat", std::nullopt, nullptr);
-    EXPECT_TRUE(might_contain_terms(make_trigram_probe({"cat"}), e));
-    EXPECT_FALSE(might_contain_terms(make_trigram_probe({"tab"}), e));
-    EXPECT_TRUE(might_contain_terms(make_trigram_probe({"zz"}), e));
+    EXPECT_TRUE(might_contain({"cat"}, e));
+    EXPECT_FALSE(might_contain({"tab"}, e));
+    EXPECT_TRUE(might_contain({"zz"}, e));
 }
 
 TEST(SearchStem, Names) {
@@ -91,7 +96,7 @@ TEST(SearchIndex, RenamesMoveWholeComponentsOnly) {
     // A renamed note gets the stem of its new name.
     EXPECT_EQ(index.rename_notes("/v/b/x.md", "/v/b/Renamed.md"), 1u);
     EXPECT_EQ(index.find("/v/b/Renamed.md")->stem, "renamed");
-    EXPECT_TRUE(might_contain_terms(make_trigram_probe({"renamed"}), *index.find("/v/b/Renamed.md")));
+    EXPECT_TRUE(might_contain({"renamed"}, *index.find("/v/b/Renamed.md")));
     index.store_cached_result(CachedResult{{"x"}, {}});
     EXPECT_EQ(index.rename_notes("/v/none", "/v/other"), 0u);
     EXPECT_TRUE(index.cached_result());

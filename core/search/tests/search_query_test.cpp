@@ -437,18 +437,22 @@ TEST(ScoreNote, CountsAgreeWithPlainFinds) {
         const int term_length = 1 + static_cast<int>(next() % 6);
         for (int i = 0; i < term_length; ++i) term += wide[next() % wide_size];
         for (char& c : term) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-        if (next() % 3 == 0 && length > 20) {
-            // A term taken from the text, so that long terms match too.
-            const std::size_t at = next() % static_cast<std::size_t>(length - 12);
-            term = text.substr(at, 2 + next() % 10);
+        if (next() % 3 == 0 && length > 80) {
+            // A term taken from the text, so that long terms match too: some longer than a
+            // 64-byte block.
+            const std::size_t at = next() % static_cast<std::size_t>(length - 72);
+            term = text.substr(at, 2 + next() % (next() % 4 == 0 ? 70 : 10));
             for (char& c : term) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
         }
 
+        std::string capitals = term;  // the needle may be written in capitals too
+        for (char& c : capitals) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
         std::uint64_t expected = 0;
         std::size_t p = 0;
         while (expected < 50) {
             const auto at = plain_find_ci(text, term, p);
             EXPECT_EQ(find_ascii_ci(text, term, p), at) << text << " / " << term << " / " << p;
+            EXPECT_EQ(find_ascii_ci(text, capitals, p), at) << text << " / " << capitals << " / " << p;
             if (!at) break;
             ++expected;
             p = *at + term.size();

@@ -203,6 +203,11 @@ TEST(VaultTree, WalksAndLookups) {
     EXPECT_TRUE(folder->is_folder());
     EXPECT_EQ(find_tree_node(tree.nodes, "/w/A"), nullptr);
     EXPECT_EQ(find_tree_node(tree.nodes, "/v/A/missing.md"), nullptr);
+    // A path written with extra separators names the same node; a name that only begins another
+    // names none.
+    EXPECT_EQ(find_tree_node(tree.nodes, "/v/A//Deep/"), folder);
+    EXPECT_EQ(find_tree_node(tree.nodes, "/v/A/Dee"), nullptr);
+    EXPECT_EQ(find_tree_node(tree.nodes, "/v/A/Deep/pic.png/more"), nullptr);
 
     EXPECT_EQ(tree_folder_children(tree.nodes, "/v", "/v"), &tree.nodes);
     const auto* children = tree_folder_children(tree.nodes, "/v", "/v/A/Deep");
