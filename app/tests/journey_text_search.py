@@ -3,7 +3,9 @@
 vault with notes of its own under a virtual X server, searches the notes' text from the palette
 (Ctrl+Shift+F) for a word only one note holds and opens that hit with Return, types a new tag
 into it and saves. Another program then writes a new word into a second note while the window
-is open: a search for that word opens that note. Once the window is closed, the vault's index
+is open: a search for that word opens that note. The vault's folder moved away, a search still
+answers from the texts it read and makes no folder again; put back, the window takes it back.
+Once the window is closed, the vault's index
 file in the configuration home names the note and the tag typed just before quitting, and the
 search's texts left nothing else there.
 
@@ -74,6 +76,26 @@ def main():
         found = search_and_open(OUTSIDE_WORD, " #outside")
         journey.check(found == "Search/Orchard.md",
                       f"a search for the word another program wrote opened {found!r}")
+        # Another program moves the vault's folder away while the search holds its texts: the
+        # window says the folder is gone, a search there ends nothing and makes no folder again,
+        # and with the folder put back the window goes on to quit as before.
+        away = w.vault + " away"
+        os.rename(w.vault, away)
+        told = wd.wait_for(lambda: "The vault's folder is gone" in w.log_text(), wd.scaled(10.0), 0.2)
+        journey.check(told, "no notice said the vault's folder is gone")
+        w.chord("Escape", 0.2)
+        w.chord("ctrl+shift+f", 0.5)
+        w.chord("ctrl+a", 0.1)
+        w.type_text("/" + WORD, 0.05)
+        w.wait_frames(10, timeout=wd.scaled(5.0))
+        w.screenshot(png_out.replace(".png", "_gone.png"))
+        journey.check(w.running(), "the window ended on a search in a vault whose folder is gone")
+        journey.check(not os.path.exists(w.vault), "the vault's folder was made again by a search")
+        w.chord("Escape", 0.2)
+        os.rename(away, w.vault)
+        back = wd.wait_for(lambda: "The vault's folder is back" in w.log_text(), wd.scaled(15.0), 0.2)
+        journey.check(back, "the window never saw the vault's folder back")
+        w.settled()
         w.screenshot(png_out)
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()}")
