@@ -822,7 +822,7 @@ std::vector<ScoredNote> run_top(const SearchRun& run) {
     // write to each path's count, which the threads that scored it have in their caches.
     static const std::unordered_map<std::string, std::uint32_t> kNoLinks;
     for (const SearchRun::Ranked& r : run.best) {
-        const std::optional<EntryScore> counted = score_counting(run.query.terms, kNoLinks, r.slot->entry, kCountedMatches);
+        const std::optional<EntryScore> counted = score_entry(run.query.terms, kNoLinks, r.slot->entry);
         top.push_back(ScoredNote{SharedPath(SharedPath(), r.slot->key.get()), r.score,
                                  counted ? counted->matches : r.matches, &r.slot->entry});
     }
