@@ -302,7 +302,7 @@ private:
     static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
     std::string_view text_;
     std::string_view needle_;
-    char lowered_[64];  // the needle lower-cased, when it is no longer
+    char lowered_[64];  // the needle lower-cased, for one of 64 bytes or fewer
     char lower_ = 0;
     char upper_ = 0;
     std::size_t next_lower_ = NONE;
