@@ -23,14 +23,21 @@ TrigramProbe make_trigram_probe(const std::vector<std::string>& terms) {
     return probe;
 }
 
+namespace {
+
+// Whether the trigram hashed to h has its bit in `bits` (mask: their count less one).
+bool has_bit(std::span<const std::uint64_t> bits, std::size_t mask, std::uint32_t h) {
+    return (bits[(h >> 14) & mask] >> ((h >> 8) & 63)) & 1;
+}
+
+}  // namespace
+
 bool probe_passes(const TrigramProbe& probe, std::span<const std::uint64_t> bits) {
     if (probe.hashes.empty()) return true;
     if (bits.empty()) return false;
     const std::size_t mask = bits.size() - 1;
-    for (const std::uint32_t h : probe.hashes) {
-        if (!((bits[(h >> 14) & mask] >> ((h >> 8) & 63)) & 1)) return false;
-    }
-    return true;
+    return std::all_of(probe.hashes.begin(), probe.hashes.end(),
+                       [&](std::uint32_t h) { return has_bit(bits, mask, h); });
 }
 
 bool probe_passes_reordering(std::span<std::uint32_t> order, std::span<const std::uint64_t> bits) {
@@ -38,8 +45,7 @@ bool probe_passes_reordering(std::span<std::uint32_t> order, std::span<const std
     if (bits.empty()) return false;
     const std::size_t mask = bits.size() - 1;
     for (std::size_t i = 0; i < order.size(); ++i) {
-        const std::uint32_t h = order[i];
-        if ((bits[(h >> 14) & mask] >> ((h >> 8) & 63)) & 1) continue;
+        if (has_bit(bits, mask, order[i])) continue;
         std::rotate(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(i + 1));
         return false;
     }
