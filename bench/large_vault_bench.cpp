@@ -14,12 +14,14 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +37,7 @@
 #include "app/process/vault/index_copy.h"
 #include "app/process/vault/startup_index.h"
 #include "bench/large_vault.h"
+#include "core/vault/chunk_pool.h"
 #include "core/vault/state_writer.h"
 #include "core/search/search_query.h"
 #include "fs/disk_fs.h"
@@ -394,6 +397,37 @@ void BM_FullTextSearchTenfold(benchmark::State& state) {
     state.counters["search_10000_ms"] = small_seconds * 1e3 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FullTextSearchTenfold)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// One call of the kept threads' pool: 24 tasks of `ns` nanoseconds each on 4 threads, one
+// call after another (the threads still awake) and each alone after a pause (asleep).
+void BM_ChunkPoolCall(benchmark::State& state) {
+    const auto ns = std::chrono::nanoseconds(state.range(0));
+    const bool alone = state.range(1) != 0;
+    std::atomic<std::size_t> sum{0};
+    const std::function<void(std::size_t)> task = [&](std::size_t c) {
+        const auto until = std::chrono::steady_clock::now() + ns;
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        sum.fetch_add(c, std::memory_order_relaxed);
+    };
+    for (auto _ : state) {
+        if (alone) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto began = std::chrono::steady_clock::now();
+        if (!run_on_chunk_pool(24, task, 4)) {
+            state.SkipWithError("the pool keeps no threads");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+    }
+}
+BENCHMARK(BM_ChunkPoolCall)
+    ->ArgNames({"ns", "alone"})
+    ->Args({0, 0})
+    ->Args({12'000, 0})
+    ->Args({0, 1})
+    ->Args({12'000, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 
 // The counting allocator's own cost: a counted new and delete beside the heap's malloc and
 // free of the same size, on one thread and on four at once (no cache line shared between them).

@@ -397,9 +397,18 @@ std::vector<std::pair<SharedPath, std::string_view>> SearchIndex::mentions(
 std::unordered_map<std::string, std::uint32_t> SearchIndex::set_link_counts(
     std::unordered_map<std::string, std::uint32_t> counts) {
     std::swap(link_counts_, counts);
+    if (++link_serial_ == 0) link_serial_ = 1;
     stamp_.bump();
     cached_.reset();
     return counts;
+}
+
+std::uint32_t SearchIndex::link_count_of(const SearchEntry& entry) const {
+    if (const std::optional<std::uint32_t> kept = entry.links.of(link_serial_)) return *kept;
+    std::uint32_t count = 0;
+    if (auto it = link_counts_.find(entry.stem); it != link_counts_.end()) count = it->second;
+    entry.links.keep(link_serial_, count);
+    return count;
 }
 
 void SearchIndex::set_stored_filters(StoredFilters stored) {

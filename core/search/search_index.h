@@ -4,6 +4,7 @@
 // renames, rebuilt by vault scans that run on a worker and merge on the UI thread. Owned and
 // changed by the UI thread only; query threads and the scan worker read borrowed data.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -30,11 +31,37 @@ struct VaultTree;
 
 using SharedPath = std::shared_ptr<const std::string>;
 
+// How many notes link to an entry, as its index's link counts said when a search last asked:
+// one word read beside the entry rather than a look-up by name for every hit. `serial` names
+// the counts; a copy starts unread, as it may belong to another index.
+class KeptLinkCount {
+public:
+    KeptLinkCount() = default;
+    KeptLinkCount(const KeptLinkCount&) {}
+    KeptLinkCount& operator=(const KeptLinkCount&) {
+        word_.store(0, std::memory_order_relaxed);
+        return *this;
+    }
+    // Read and written by the threads that score the entry, one at a time for one entry.
+    std::optional<std::uint32_t> of(std::uint32_t serial) const {
+        const std::uint64_t word = word_.load(std::memory_order_relaxed);
+        if (word >> 32 != serial) return std::nullopt;
+        return static_cast<std::uint32_t>(word);
+    }
+    void keep(std::uint32_t serial, std::uint32_t count) const {
+        word_.store(std::uint64_t{serial} << 32 | count, std::memory_order_relaxed);
+    }
+
+private:
+    mutable std::atomic<std::uint64_t> word_{0};  // serial 0 is never given: unread
+};
+
 struct SearchEntry {
     std::optional<EntryTime> time;
     EntryText text;
     std::string stem;
     TrigramFilter filter;
+    KeptLinkCount links;
 };
 
 struct StoredFilter {
@@ -160,6 +187,8 @@ public:
     const std::unordered_map<std::string, std::uint32_t>& link_counts() const {
         return link_counts_;
     }
+    // The link count of one of this index's entries by its name, kept with the entry.
+    std::uint32_t link_count_of(const SearchEntry& entry) const;
 
     void set_stored_filters(StoredFilters stored);
     // Filters kept from the index file, for a scan to reuse; none once a scan took them.
@@ -232,6 +261,7 @@ private:
     void hold_store(const std::shared_ptr<TextStore>& store);
     std::vector<std::shared_ptr<TextStore>> held_stores_;
     std::unordered_map<std::string, std::uint32_t> link_counts_;
+    std::uint32_t link_serial_ = 1;  // advanced with every change of the counts, never 0
     std::optional<CachedResult> cached_;
     // Every change to the entries resets `cached_`; a copied or moved index has other entries,
     // so slots count only while `cached_owner_` is this index's own.

@@ -427,9 +427,10 @@ constexpr int kCountedMatches = 50;
 constexpr int kScoredMatches = 8;
 
 // score_entry with each term counted up to `most` times: the score is the same from
-// kScoredMatches on, the matches counted are fewer.
-std::optional<EntryScore> score_counting(const std::vector<std::string>& terms,
-                                         const std::unordered_map<std::string, std::uint32_t>& link_counts,
+// kScoredMatches on, the matches counted are fewer. links_of() gives the entry's link count,
+// asked only of a hit.
+template <typename LinksOf>
+std::optional<EntryScore> score_counting(const std::vector<std::string>& terms, const LinksOf& links_of,
                                          const SearchEntry& entry, int most) {
     std::uint64_t score = 0;
     std::uint64_t matches = 0;
@@ -451,8 +452,7 @@ std::optional<EntryScore> score_counting(const std::vector<std::string>& terms,
         score += name_bonus + (heading ? 200 : 0) + 4 * std::min<std::uint64_t>(count, 8);
         matches += count;
     }
-    std::uint32_t links = 0;
-    if (auto it = link_counts.find(entry.stem); it != link_counts.end()) links = it->second;
+    const std::uint32_t links = links_of();
     const float root = std::sqrt(static_cast<float>(std::min<std::uint32_t>(links, 64)));
     score += static_cast<std::uint64_t>(root) * 24;
     return EntryScore{score, matches};
@@ -463,7 +463,11 @@ std::optional<EntryScore> score_counting(const std::vector<std::string>& terms,
 std::optional<EntryScore> score_entry(const std::vector<std::string>& terms,
                                       const std::unordered_map<std::string, std::uint32_t>& link_counts,
                                       const SearchEntry& entry) {
-    return score_counting(terms, link_counts, entry, kCountedMatches);
+    const auto links_of = [&] {
+        const auto it = link_counts.find(entry.stem);
+        return it == link_counts.end() ? std::uint32_t{0} : it->second;
+    };
+    return score_counting(terms, links_of, entry, kCountedMatches);
 }
 
 std::vector<Snippet> make_snippets(const SearchEntry& entry,
@@ -760,7 +764,9 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
     const TrigramProbe probe = run_probe(run);
     const auto score_chunk = [&](std::size_t c) {
         try {
-            std::vector<SearchRun::Ranked>& out = chunk_hits[c];
+            // Filled here and moved in at the end: the chunks' lists lie side by side, and a
+            // push to one would take the cache line from the threads filling its neighbours.
+            std::vector<SearchRun::Ranked> out;
             const auto part = pool.subspan(c * chunk_length, sizes[c]);
             // Listed candidates are mostly hits, walked entries mostly not.
             if (run.narrowed) out.reserve(part.size());
@@ -783,14 +789,17 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
                 if (!passes) continue;
                 // Ranked by the score alone: the matches of those shown are counted in full
                 // once they are known (run_top).
-                if (auto s = score_counting(q.terms, index.link_counts(), slot.entry, kScoredMatches))
+                const auto links_of = [&] { return index.link_count_of(slot.entry); };
+                if (auto s = score_counting(q.terms, links_of, slot.entry, kScoredMatches))
                     out.push_back({s->score, s->matches, candidate, *slot.key});
             }
-            std::vector<const SearchIndex::Slot*>& found = chunk_found[c];
+            std::vector<const SearchIndex::Slot*> found;
             found.reserve(out.size());
             for (const SearchRun::Ranked& h : out) found.push_back(h.slot);
             // Each chunk puts its own first hits in order, so the end only merges their heads.
             order_head(out, run.limit);
+            chunk_found[c] = std::move(found);
+            chunk_hits[c] = std::move(out);
         } catch (...) {
             faults[c] = std::current_exception();
         }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -23,9 +22,13 @@ namespace tavrik {
 namespace {
 
 inline constexpr unsigned kMostPoolThreads = 15;
-// How long the calling thread, its own tasks done, polls for the others' before it sleeps: about
-// as long as a sleep and a wake cost, and far less than a chunk of a search.
-inline constexpr auto kCallerPoll = std::chrono::microseconds(50);
+// How long a thread polls before it sleeps: the calling thread for the others' tasks, a kept
+// thread that ran tasks for the next call. A sleeping thread costs a call a system call to wake
+// it and tens of microseconds before it runs (measured: about 7 and 40 on a virtual machine),
+// work the call's other threads do meanwhile; calls that come in a run (a search's batches, one
+// query after another, an index decoded in parts) find the threads awake. Spent only after a
+// call, by the threads it had.
+inline constexpr auto kPoll = std::chrono::microseconds(200);
 
 void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -33,6 +36,17 @@ void relax() {
 #else
     std::this_thread::yield();
 #endif
+}
+
+// Polls `value` for up to kPoll while `waits(value)`: what it holds at the end.
+template <typename T, typename Waits>
+T poll_while(const std::atomic<T>& value, const Waits& waits) {
+    const auto until = std::chrono::steady_clock::now() + kPoll;
+    for (unsigned spins = 1;; ++spins) {
+        const T now = value.load(std::memory_order_acquire);
+        if (!waits(now) || (spins % 64 == 0 && std::chrono::steady_clock::now() >= until)) return now;
+        relax();
+    }
 }
 
 // One call's tasks. A thread that wakes after the call ended holds it still and finds no index
@@ -49,13 +63,22 @@ struct PoolCall {
     std::exception_ptr failed;
 };
 
+// A kept thread's own place to sleep, on a line of its own: a call wakes only as many sleeping
+// threads as it has seats for, and a thread woken takes its seat without waiting on the others.
+struct alignas(64) Sleeper {
+    std::atomic<bool> asleep{false};
+    std::atomic<std::uint32_t> bell{0};
+};
+
 class ChunkPool {
 public:
     ChunkPool() : pid_(::getpid()) {
         const unsigned wanted = std::min(kMostPoolThreads, std::max(logical_processors(), 1u) - 1);
+        sleepers_ = std::make_unique<Sleeper[]>(wanted);
         for (unsigned i = 0; i < wanted; ++i) {
             try {
-                std::thread([this] { serve(); }).detach();
+                Sleeper* own = &sleepers_[i];
+                std::thread([this, own] { serve(*own); }).detach();
                 ++threads_;
             } catch (const std::system_error&) {
                 break;
@@ -75,23 +98,18 @@ public:
         call->count = count;
         call->left.store(count, std::memory_order_relaxed);
         call->seats.store(static_cast<std::ptrdiff_t>(helpers), std::memory_order_relaxed);
-        std::size_t wakes = 0;
-        {
-            std::lock_guard lock(mutex_);
-            call_ = call;
-            ++generation_;
-            // Only threads asleep need a wake; one still on its way back sees the new call itself.
-            wakes = std::min(helpers, waiting_);
+        call_.store(call, std::memory_order_release);
+        if (helpers > 0) {
+            calls_.fetch_add(1, std::memory_order_seq_cst);
+            wake(helpers);
         }
-        for (std::size_t i = 0; i < wakes; ++i) wake_.notify_one();
         take(*call);
-        const auto until = std::chrono::steady_clock::now() + kCallerPoll;
-        while (call->left.load(std::memory_order_acquire) != 0 && std::chrono::steady_clock::now() < until) relax();
-        {
-            std::unique_lock lock(mutex_);
-            done_.wait(lock, [&] { return call->left.load(std::memory_order_acquire) == 0; });
-            call_.reset();
+        std::size_t left = poll_while(call->left, [](std::size_t n) { return n != 0; });
+        while (left != 0) {
+            call->left.wait(left, std::memory_order_acquire);
+            left = call->left.load(std::memory_order_acquire);
         }
+        call_.store(nullptr, std::memory_order_release);
         busy_.store(false, std::memory_order_release);
         std::exception_ptr failed;
         {
@@ -103,6 +121,22 @@ public:
     }
 
 private:
+    // Threads still polling see the call themselves; sleeping ones are rung for the seats left.
+    // A thread going to sleep says so before it looks at the call count a last time, and the
+    // count was advanced before this reads who sleeps: either it sees the call or it is rung.
+    void wake(std::size_t helpers) {
+        std::size_t awake = 0;
+        for (unsigned i = 0; i < threads_; ++i) awake += sleepers_[i].asleep.load(std::memory_order_seq_cst) ? 0 : 1;
+        std::size_t rings = helpers > awake ? helpers - awake : 0;
+        for (unsigned i = 0; i < threads_ && rings > 0; ++i) {
+            Sleeper& s = sleepers_[i];
+            if (!s.asleep.exchange(false, std::memory_order_seq_cst)) continue;
+            s.bell.fetch_add(1, std::memory_order_release);
+            s.bell.notify_one();
+            --rings;
+        }
+    }
+
     void take(PoolCall& call) {
         std::size_t ran = 0;
         for (std::size_t c = call.next.fetch_add(1, std::memory_order_relaxed); c < call.count;
@@ -117,37 +151,53 @@ private:
             ++ran;
         }
         if (ran == 0) return;
-        if (call.left.fetch_sub(ran, std::memory_order_acq_rel) != ran) return;
-        // The last task ran: the caller, asleep or about to sleep under the mutex, is told.
-        std::lock_guard lock(mutex_);
-        done_.notify_all();
+        // The last task ran: the caller, polling or asleep on the count, is told.
+        if (call.left.fetch_sub(ran, std::memory_order_acq_rel) == ran) call.left.notify_one();
     }
 
-    void serve() {
-        std::uint64_t seen = 0;
+    // Returns the call count once it moved past `seen`: polling first when `poll`, then asleep
+    // until rung.
+    std::uint32_t next_call(Sleeper& own, std::uint32_t seen, bool poll) {
+        if (poll) {
+            const std::uint32_t now = poll_while(calls_, [seen](std::uint32_t n) { return n == seen; });
+            if (now != seen) return now;
+        }
         for (;;) {
-            std::shared_ptr<PoolCall> call;
-            {
-                std::unique_lock lock(mutex_);
-                ++waiting_;
-                wake_.wait(lock, [&] { return generation_ != seen; });
-                --waiting_;
-                seen = generation_;
-                call = call_;
+            const std::uint32_t bell = own.bell.load(std::memory_order_acquire);
+            own.asleep.store(true, std::memory_order_seq_cst);
+            const std::uint32_t now = calls_.load(std::memory_order_seq_cst);
+            if (now != seen) {
+                // Not rung after all, or rung as well: either way it is awake.
+                own.asleep.store(false, std::memory_order_seq_cst);
+                return now;
             }
-            if (call && call->seats.fetch_sub(1, std::memory_order_relaxed) > 0) take(*call);
+            own.bell.wait(bell, std::memory_order_acquire);
+            // A ring clears the flag; a wake without one leaves it to clear here.
+            own.asleep.store(false, std::memory_order_seq_cst);
+            const std::uint32_t after = calls_.load(std::memory_order_seq_cst);
+            if (after != seen) return after;
+        }
+    }
+
+    void serve(Sleeper& own) {
+        std::uint32_t seen = calls_.load(std::memory_order_acquire);
+        bool ran = false;
+        for (;;) {
+            // Only a thread that had a seat polls: one woken for nothing goes back to sleep.
+            seen = next_call(own, seen, ran);
+            const std::shared_ptr<PoolCall> call = call_.load(std::memory_order_acquire);
+            ran = call && call->seats.fetch_sub(1, std::memory_order_relaxed) > 0;
+            if (ran) take(*call);
         }
     }
 
     const pid_t pid_;
     unsigned threads_ = 0;
+    std::unique_ptr<Sleeper[]> sleepers_;
     std::atomic<bool> busy_{false};
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    std::shared_ptr<PoolCall> call_;
-    std::uint64_t generation_ = 0;
-    std::size_t waiting_ = 0;  // threads asleep on wake_, under the mutex
+    // Advanced for every call that wants kept threads; each thread remembers the last it saw.
+    std::atomic<std::uint32_t> calls_{0};
+    std::atomic<std::shared_ptr<PoolCall>> call_;
 };
 
 }  // namespace

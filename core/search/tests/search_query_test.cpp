@@ -181,6 +181,24 @@ TEST_F(SearchFixture, EqualScoresComeInPathOrderAndLimitCuts) {
     EXPECT_TRUE(search("same", 0).empty());
 }
 
+// Each entry keeps the link count a search last read for it: new counts are read again, and a
+// copy of the index ranks by its own counts, not by those its entries kept in the original.
+TEST_F(SearchFixture, RanksByTheLinkCountsOfTheMoment) {
+    add("a.md", "word");
+    add("b.md", "word");
+    index.set_link_counts({{"a", 9}});
+    EXPECT_EQ(paths(search("word")), (std::vector<std::string>{"/v/a.md", "/v/b.md"}));
+    EXPECT_EQ(paths(search("word")), (std::vector<std::string>{"/v/a.md", "/v/b.md"}));  // as kept
+    index.set_link_counts({{"b", 64}});
+    EXPECT_EQ(paths(search("word")), (std::vector<std::string>{"/v/b.md", "/v/a.md"}));
+    SearchIndex copy = index;
+    copy.set_link_counts({{"a", 4}});
+    EXPECT_EQ(paths(search_vault(copy, std::string("/v"), "word", 10)), (std::vector<std::string>{"/v/a.md", "/v/b.md"}));
+    EXPECT_EQ(paths(search("word")), (std::vector<std::string>{"/v/b.md", "/v/a.md"}));
+    index.set_link_counts({});
+    EXPECT_EQ(paths(search("word")), (std::vector<std::string>{"/v/a.md", "/v/b.md"}));  // a tie: path order
+}
+
 TEST_F(SearchFixture, Filters) {
     add("Work/Ä notes.md", "#project/alpha and text");
     add("Work/b.md", "#projects text");

@@ -27,6 +27,28 @@ TEST(ChunkPool, RunsEveryTaskOnceAndReturnsWhenAllRan) {
     }
 }
 
+// A call made once the kept threads have gone to sleep wakes one: two tasks that each wait for
+// the other to have begun both end, which the calling thread alone could not do.
+TEST(ChunkPool, WakesASleepingThreadForACall) {
+    for (int round = 0; round < 20; ++round) {
+        // Far longer than the threads poll after a call: they are asleep when this one comes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::atomic<int> begun{0};
+        std::atomic<int> met{0};
+        const bool pooled = run_on_chunk_pool(
+            2,
+            [&](std::size_t) {
+                begun.fetch_add(1);
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (begun.load() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+                if (begun.load() >= 2) met.fetch_add(1);
+            },
+            2);
+        if (!pooled) return;  // a machine of one processor keeps no threads
+        ASSERT_EQ(met.load(), 2) << "round " << round;
+    }
+}
+
 // A call capped at n threads runs its tasks on at most n, the calling thread among them; a cap
 // of one leaves every task to the calling thread.
 TEST(ChunkPool, RunsOnNoMoreThreadsThanAsked) {
