@@ -180,7 +180,8 @@ private:
     }
 
     void serve(Sleeper& own) {
-        std::uint32_t seen = calls_.load(std::memory_order_acquire);
+        // The count the pool began with: a call made before this thread got here is still seen.
+        std::uint32_t seen = 0;
         bool ran = false;
         for (;;) {
             // Only a thread that had a seat polls: one woken for nothing goes back to sleep.
