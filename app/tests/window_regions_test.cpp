@@ -1025,3 +1025,40 @@ TEST_F(RegionsFixture, ChordsAreShownWithCtrlAsTheKeybindingsPageShowsThem) {
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+// Return on a Notes query while the vault keeps changing, faster than a large vault's list of
+// notes is made again (another program writing to it all the time; here the index changes
+// every frame): it opens the note named from the list in hand, rather than waiting for good.
+TEST_F(RegionsFixture, ReturnOpensTheNoteNamedWhileTheVaultKeepsChanging) {
+    VaultTreeNode many{.name = "Many", .path = vault / "Many", .children = std::vector<VaultTreeNode>{}};
+    for (int i = 0; i < 100'000; ++i) {
+        const std::string name = "Filler " + std::to_string(i);
+        many.children->push_back(VaultTreeNode{.name = name, .path = vault / "Many" / (name + ".md")});
+    }
+    app->tree.nodes.push_back(std::move(many));
+    app->index_generation += 1;
+    open_palette(*app);
+    app->palette->query = "Welcome";
+    const RegionsState& regions = regions_state(*app);
+    const auto listed_and_scored = [&] {
+        return regions.palette_notes_of == app->index_generation && !app->palette->results.scoring;
+    };
+    for (int i = 0; i < 5000 && !listed_and_scored(); ++i) run_frame();
+    ASSERT_TRUE(listed_and_scored()) << "the notes were never listed and scored";
+    ASSERT_GT(regions.palette_notes->size(), 100'000u);
+
+    h.key(Key::Enter);
+    for (int i = 0; i < 500 && palette_open(*app); ++i) {
+        app->index_generation += 1;
+        run_frame();
+    }
+    ASSERT_FALSE(palette_open(*app)) << "Return still waits";
+    ASSERT_TRUE(app->current_note);
+    EXPECT_EQ(app->notes[*app->current_note].path.filename(), "Welcome.md");
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -69,16 +69,22 @@ bool within_frame_share(Step&& step) {
 struct ListedNotes {
     const std::vector<PaletteNote>& notes;
     std::uint64_t stamp;
+    bool held = false;  // a list from before kept while Return waits, not one being made again
 };
 
 // The tree's notes as the palette lists them. A tree that changed is listed again a frame's
 // share at a time (a million notes take some frames), the list from before standing in
 // meanwhile with its own stamp; before the first list there is none, under a stamp of its own.
+// While Return waits for a Notes query's rows, a list from before stays as it is: a vault that
+// changes faster than its list is made again (another program writing to it every second)
+// would restart the listing and the scoring each time, and Return would wait for good.
 ListedNotes palette_notes(App& app) {
     static const std::vector<PaletteNote> kNone;
     RegionsState& state = regions_state(app);
     if (state.palette_notes && state.palette_notes_of == app.index_generation)
         return {*state.palette_notes, app.index_generation};
+    if (state.palette_notes && state.palette_notes_of && app.palette && app.palette->enter_waiting)
+        return {*state.palette_notes, *state.palette_notes_of, true};
     if (!state.palette_listing || state.palette_listing->generation != app.index_generation) {
         // A list the tree's change cut short (up to a path and a name for every note) is freed
         // off this thread too.
@@ -393,7 +399,7 @@ void run_palette_stage(App& app, double now) {
         .search_reading = !app.corpus_ready,
         .notes_stamp = listed.stamp,
         .recent_stamp = 0,
-        .notes_listing = !wants_text_search(app) && listed.stamp != app.index_generation,
+        .notes_listing = !wants_text_search(app) && listed.stamp != app.index_generation && !listed.held,
     };
     const std::string query_before = app.palette->query;
     const PaletteResult outcome = palette_overlay(*app.palette, sources, KitContext{app.theme, app.face});
