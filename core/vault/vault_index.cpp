@@ -7,7 +7,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/vault/chunk_pool.h"
 #include "core/vault/vault_scan.h"
 #include "shared/text_case.h"
 
@@ -578,9 +577,9 @@ void look_at_entries(const VaultIndex& index, std::size_t parts,
             for (auto it = entries.begin(b); it != entries.end(b); ++it) look(p, it->second);
         }
     };
-    if (!run_on_chunk_pool(parts, part)) {
-        for (std::size_t p = 0; p < parts; ++p) part(p);
-    }
+    // The kept threads, or threads of their own while another thread's call holds those (a
+    // rescan reading the vault): the caller alone walked a million entries in one frame.
+    run_chunk_tasks(parts, part, true, spawn_thread);
 }
 
 const NoteEntry* find_entry(const VaultIndex& index, std::string_view path) {

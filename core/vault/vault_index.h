@@ -141,8 +141,9 @@ bool remove_note_entry(VaultIndex& index, std::string_view path);
 // buckets, about `per_part` entries each, and one run alone for a smaller index.
 std::size_t entry_parts(const VaultIndex& index, std::size_t per_part);
 // Calls look(part, entry) for every entry, each part on one thread, the parts on the kept
-// threads and the calling one (all on the calling one when the pool is busy). The entries must
-// not change meanwhile; look must be safe to call on several threads at once.
+// threads and the calling one (on threads started for them when another call holds the kept
+// ones). The entries must not change meanwhile; look must be safe to call on several threads
+// at once.
 void look_at_entries(const VaultIndex& index, std::size_t parts,
                      const std::function<void(std::size_t, const NoteEntry&)>& look);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -9,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/vault/note_entry.h"
+#include "core/vault/vault_index.h"
 #include "core/vault/vault_scan.h"
 
 namespace tavrik {
@@ -47,6 +50,36 @@ TEST(ChunkPool, WakesASleepingThreadForACall) {
         if (!pooled) return;  // a machine of one processor keeps no threads
         ASSERT_EQ(met.load(), 2) << "round " << round;
     }
+}
+
+// An index walked in parts while another thread's call holds the kept threads still has its
+// parts walked side by side: two parts that each wait for the other to have begun both end.
+TEST(ChunkPool, AnIndexWalkedWhileThePoolIsBusyRunsItsPartsSideBySide) {
+    VaultIndex index;
+    for (int i = 0; i < 64; ++i) index_insert(index, "/v/n" + std::to_string(i) + ".md", build_note_entry(""));
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        run_on_chunk_pool(1, [&](std::size_t) {
+            holding = true;
+            while (!release) std::this_thread::yield();
+        });
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!holding && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    std::array<std::atomic<bool>, 2> started{};
+    std::atomic<int> begun{0};
+    std::atomic<int> met{0};
+    look_at_entries(index, 2, [&](std::size_t part, const NoteEntry&) {
+        if (started[part].exchange(true)) return;
+        begun.fetch_add(1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (begun.load() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        if (begun.load() >= 2) met.fetch_add(1);
+    });
+    release = true;
+    holder.join();
+    EXPECT_EQ(met.load(), 2);
 }
 
 // A call capped at n threads runs its tasks on at most n, the calling thread among them; a cap
