@@ -403,10 +403,14 @@ std::unordered_map<std::string, std::uint32_t> SearchIndex::set_link_counts(
     return counts;
 }
 
+std::uint32_t link_count_in(const std::unordered_map<std::string, std::uint32_t>& counts, const std::string& name) {
+    const auto it = counts.find(name);
+    return it == counts.end() ? 0 : it->second;
+}
+
 std::uint32_t SearchIndex::link_count_of(const SearchEntry& entry) const {
     if (const std::optional<std::uint32_t> kept = entry.links.of(link_serial_)) return *kept;
-    std::uint32_t count = 0;
-    if (auto it = link_counts_.find(entry.stem); it != link_counts_.end()) count = it->second;
+    const std::uint32_t count = link_count_in(link_counts_, entry.stem);
     entry.links.keep(link_serial_, count);
     return count;
 }

@@ -56,6 +56,9 @@ private:
     mutable std::atomic<std::uint64_t> word_{0};  // serial 0 is never given: unread
 };
 
+// How many notes link to the name: its count in `counts`, else 0.
+std::uint32_t link_count_in(const std::unordered_map<std::string, std::uint32_t>& counts, const std::string& name);
+
 struct SearchEntry {
     std::optional<EntryTime> time;
     EntryText text;
@@ -187,7 +190,8 @@ public:
     const std::unordered_map<std::string, std::uint32_t>& link_counts() const {
         return link_counts_;
     }
-    // The link count of one of this index's entries by its name, kept with the entry.
+    // The link count of one of this index's entries by its name (link_count_in its counts),
+    // kept with the entry.
     std::uint32_t link_count_of(const SearchEntry& entry) const;
 
     void set_stored_filters(StoredFilters stored);

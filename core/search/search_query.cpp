@@ -463,10 +463,7 @@ std::optional<EntryScore> score_counting(const std::vector<std::string>& terms, 
 std::optional<EntryScore> score_entry(const std::vector<std::string>& terms,
                                       const std::unordered_map<std::string, std::uint32_t>& link_counts,
                                       const SearchEntry& entry) {
-    const auto links_of = [&] {
-        const auto it = link_counts.find(entry.stem);
-        return it == link_counts.end() ? std::uint32_t{0} : it->second;
-    };
+    const auto links_of = [&] { return link_count_in(link_counts, entry.stem); };
     return score_counting(terms, links_of, entry, kCountedMatches);
 }
 

@@ -30,6 +30,15 @@ TEST(ChunkPool, RunsEveryTaskOnceAndReturnsWhenAllRan) {
     }
 }
 
+// Counts the caller in and waits, up to a deadline, until `begun` says two have begun: true
+// when they have, so two tasks that each call it end only if they run at once.
+bool met_the_other(std::atomic<int>& begun) {
+    begun.fetch_add(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (begun.load() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    return begun.load() >= 2;
+}
+
 // A call made once the kept threads have gone to sleep wakes one: two tasks that each wait for
 // the other to have begun both end, which the calling thread alone could not do.
 TEST(ChunkPool, WakesASleepingThreadForACall) {
@@ -41,10 +50,7 @@ TEST(ChunkPool, WakesASleepingThreadForACall) {
         const bool pooled = run_on_chunk_pool(
             2,
             [&](std::size_t) {
-                begun.fetch_add(1);
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                while (begun.load() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-                if (begun.load() >= 2) met.fetch_add(1);
+                if (met_the_other(begun)) met.fetch_add(1);
             },
             2);
         if (!pooled) return;  // a machine of one processor keeps no threads
@@ -72,10 +78,7 @@ TEST(ChunkPool, AnIndexWalkedWhileThePoolIsBusyRunsItsPartsSideBySide) {
     std::atomic<int> met{0};
     look_at_entries(index, 2, [&](std::size_t part, const NoteEntry&) {
         if (started[part].exchange(true)) return;
-        begun.fetch_add(1);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (begun.load() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-        if (begun.load() >= 2) met.fetch_add(1);
+        if (met_the_other(begun)) met.fetch_add(1);
     });
     release = true;
     holder.join();
