@@ -6,6 +6,7 @@
 
 #include "core/vault/index_queries.h"
 #include "core/vault/vault_index.h"
+#include "core/vault/vault_scan.h"
 
 namespace {
 namespace rename_bench {
@@ -37,6 +38,15 @@ void BM_LinkCandidatesOfAMillionNotes(benchmark::State& state) {
     if (found != 10) state.SkipWithError("the candidates are not the notes that link to the target");
 }
 BENCHMARK(BM_LinkCandidatesOfAMillionNotes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The stamps the rescan after the rename starts from, as the UI thread takes them.
+void BM_RescanStampsOfAMillionNotes(benchmark::State& state) {
+    const VaultIndex& index = million_notes();
+    std::size_t count = 0;
+    for (auto _ : state) count = index_stamp_rows(index).count;
+    if (count != index.entries.size()) state.SkipWithError("the stamps are not every note's");
+}
+BENCHMARK(BM_RescanStampsOfAMillionNotes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace rename_bench
 }  // namespace

@@ -12,35 +12,16 @@
 #include "core/markdown/properties.h"
 #include "core/markdown/property_lines.h"
 #include "core/markdown/unicode_text.h"
+#include "core/vault/link_mentions.h"
 #include "core/vault/link_target.h"
 #include "core/vault/note_path.h"
 #include "shared/text_case.h"
 #include "core/vault/text_file.h"
+#include "core/vault/vault_scan.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {
 namespace {
-
-std::string decoded_lower(std::string_view link) { return lower_text(percent_decode(link)); }
-
-// decoded_lower(link) holds the needle. A link of plain ASCII without "%" reads as it is,
-// lower-cased byte by byte, so it is searched in place: a rename looks at every note's links.
-bool link_mentions(std::string_view link, std::string_view needle) {
-    const bool plain = std::none_of(link.begin(), link.end(), [](char c) {
-        return c == '%' || static_cast<unsigned char>(c) >= 0x80;
-    });
-    if (!plain) return decoded_lower(link).find(needle) != std::string::npos;
-    if (needle.size() > link.size()) return false;
-    if (needle.empty()) return true;
-    // Most places are passed over on their first byte.
-    const char first = needle[0] >= 'A' && needle[0] <= 'Z' ? static_cast<char>(needle[0] + 32) : needle[0];
-    const char capital = first >= 'a' && first <= 'z' ? static_cast<char>(first - 32) : first;
-    for (std::size_t at = 0; at + needle.size() <= link.size(); ++at) {
-        if (link[at] != first && link[at] != capital) continue;
-        if (mdtext::starts_with_ignore_ascii_case(link.substr(at), needle)) return true;
-    }
-    return false;
-}
 
 std::string_view strip_quotes(std::string_view s) {
     auto quote = [](char c) { return c == '"' || c == '\''; };
@@ -90,6 +71,8 @@ std::size_t count_words(std::string_view body) {
 // Entries one part of sorted_paths_of looks at, about: a smaller index is looked at on the
 // calling thread alone.
 constexpr std::size_t kEntriesPerPart = 16384;
+// Link digests one part of link_candidates looks at.
+constexpr std::size_t kDigestsPerPart = 131072;
 
 // The paths of the entries `keep` takes, sorted. A large index is shared out among the kept
 // threads (a rename at a million notes looks at every note's links), so `keep` must be safe to
@@ -151,10 +134,32 @@ std::vector<std::filesystem::path> backlinks(const VaultIndex& index, const Link
 }
 
 std::vector<std::filesystem::path> link_candidates(const VaultIndex& index, std::string_view needle) {
-    return sorted_paths_of(index, [&](const NoteEntry& entry) {
+    auto mentions = [&](const NoteEntry& entry) {
         return std::any_of(entry.links.begin(), entry.links.end(),
                            [&](const std::string& link) { return link_mentions(link, needle); });
-    });
+    };
+    const LinkDigest wanted = needle_digest(needle);
+    const std::vector<LinkDigest>& digests = index.rows.digests;
+    // A needle too short for a digest, or rows that are not the entries', looks at every entry.
+    if (wanted == LinkDigest{} || index.rows.count != index.entries.size()) return sorted_paths_of(index, mentions);
+    // The digests lie in one array: most notes are turned away there, unread.
+    const std::size_t parts = std::max<std::size_t>(1, digests.size() / kDigestsPerPart);
+    std::vector<std::vector<std::filesystem::path>> found(parts);
+    run_chunk_tasks(
+        parts,
+        [&](std::size_t part) {
+            for (std::size_t id = digests.size() * part / parts, end = digests.size() * (part + 1) / parts; id < end;
+                 ++id) {
+                if (!digest_may_mention(digests[id], wanted)) continue;
+                const NoteEntry* entry = entry_by_id(index, id);
+                if (entry && entry->path && mentions(*entry)) found[part].emplace_back(*entry->path);
+            }
+        },
+        true, spawn_thread);
+    std::vector<std::filesystem::path> out = std::move(found[0]);
+    for (std::size_t p = 1; p < parts; ++p) std::move(found[p].begin(), found[p].end(), std::back_inserter(out));
+    sort_unique_paths(out);
+    return out;
 }
 
 std::vector<std::filesystem::path> notes_with_waypoint(const VaultIndex& index) {
@@ -166,7 +171,7 @@ std::vector<std::filesystem::path> unlinked_attachments(const VaultIndex& index,
                                                        std::span<const std::string> extra_texts) {
     std::vector<std::string> mentions;
     for (const auto& [id, entry] : index.entries) {
-        for (const std::string& link : entry.links) mentions.push_back(decoded_lower(link));
+        for (const std::string& link : entry.links) mentions.push_back(decoded_lower_link(link));
     }
     for (const std::string& text : extra_texts) mentions.push_back(lower_text(text));
 

@@ -62,6 +62,7 @@ void forget_entry(VaultIndex& index, NoteId id) {
     if (it == index.entries.end()) return;
     remove_from_tags(index, id, it->second.tags);
     index.entries.erase(it);
+    clear_row(index.rows, id);
 }
 
 }  // namespace
@@ -130,6 +131,7 @@ void index_insert(VaultIndex& index, const std::filesystem::path& path, NoteEntr
     if (NoteEntry* old = find_mutable(index, id)) old_tags = std::move(old->tags);
     remove_from_tags(index, id, old_tags);
     add_to_tags(index, id, entry.tags);
+    note_row(index.rows, id, entry);
     index.entries.insert_or_assign(id, std::move(entry));
     if (index.paths.size() == known) note_stored(index, path.native());
     ++index.generation;
@@ -181,6 +183,7 @@ void insert_in_order(VaultIndex& index, std::vector<Item>& items, IdOf id_of, En
         NoteId id = id_of(item);
         NoteEntry& entry = entry_of(item);
         if (NoteEntry* old = find_mutable(index, id)) remove_from_tags(index, id, old->tags);
+        note_row(index.rows, id, entry);
         index.entries.insert_or_assign(id, std::move(entry));
         stored.push_back(id);
     }
@@ -297,7 +300,13 @@ bool fill_empty_index(VaultIndex& index, std::vector<NoteEntry>& entries, const 
                 [&](std::size_t i) -> const std::vector<std::string>& { return entries[i].tags; }, base);
         }
         index.entries.reserve(entries.size());
-        for (std::size_t i = 0; i < entries.size(); ++i) index.entries.emplace(base + i, std::move(entries[i]));
+        index.rows = {};  // rows left from entries gone before may be held by a snapshot
+        reserve_rows(index.rows, base + entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            note_fresh_row(index.rows, base + i, entries[i], link_digest(entries[i].links));
+            index.entries.emplace(base + i, std::move(entries[i]));
+        }
+        index.rows.count = entries.size();
     } catch (...) {
         own_fault = std::current_exception();
     }
@@ -314,6 +323,7 @@ bool fill_empty_index(VaultIndex& index, std::vector<NoteEntry>& entries, const 
     index.paths.clear();
     index.entries.clear();
     index.tags.clear();
+    index.rows = {};
     if (fault) std::rethrow_exception(fault);
     return false;
 }
@@ -359,6 +369,8 @@ RunFill::RunFill(VaultIndex& index, std::size_t expected)
     if (failed_) return;
     index.paths.reserve(expected);
     index.entries.reserve(expected);
+    index.rows = {};  // rows left from entries gone before may be held by a snapshot
+    reserve_rows(index.rows, base_ + expected);
 }
 
 void RunFill::store(std::size_t first, std::vector<NoteEntry> entries) {
@@ -383,8 +395,14 @@ void RunFill::store(std::size_t first, std::vector<NoteEntry> entries) {
             }
         }
         if (keyed) {
+            // Digests are made before the lock, on this run's thread.
+            std::vector<LinkDigest> digests(count);
+            for (std::size_t j = 0; j < count; ++j) digests[j] = link_digest(entries[j].links);
             std::lock_guard guard(entries_lock_);
-            for (std::size_t j = 0; j < count; ++j) index_.entries.emplace(base_ + first + j, std::move(entries[j]));
+            for (std::size_t j = 0; j < count; ++j) {
+                note_row(index_.rows, base_ + first + j, entries[j], digests[j]);
+                index_.entries.emplace(base_ + first + j, std::move(entries[j]));
+            }
             stored_ += count;
             return;
         }
@@ -402,6 +420,7 @@ void RunFill::finish(std::size_t kept, const TagPositions* tags) {
             index_.paths.clear();
             index_.entries.clear();
             index_.tags.clear();
+            index_.rows = {};
         }
         std::rethrow_exception(fault_);
     }
@@ -445,6 +464,7 @@ void RunFill::finish(std::size_t kept, const TagPositions* tags) {
         index_.paths.clear();
         index_.entries.clear();
         index_.tags.clear();
+        index_.rows = {};
     }
     for (auto& [first, run] : aside_) {
         for (std::size_t j = 0; j < run.size(); ++j) take(first + j, run[j]);
@@ -458,7 +478,10 @@ NoteEntry& entry_for_path(VaultIndex& index, const std::filesystem::path& path) 
     SharedPath shared;
     NoteId id = note_id_for(index, path, &shared);
     auto [it, added] = index.entries.try_emplace(id);
-    if (added) it->second.path = std::move(shared);
+    if (added) {
+        it->second.path = std::move(shared);
+        note_row(index.rows, id, it->second);
+    }
     return it->second;
 }
 
@@ -524,7 +547,10 @@ void rename_in_index(VaultIndex& index, const std::filesystem::path& from, const
         }
         index.paths.emplace(shared, id);
         note_stored(index, *shared);
-        if (NoteEntry* entry = find_mutable(index, id)) entry->path = shared;
+        if (NoteEntry* entry = find_mutable(index, id)) {
+            entry->path = shared;
+            note_row(index.rows, id, *entry);
+        }
         moved = true;
     }
     if (moved) {
@@ -546,6 +572,7 @@ void drop_missing_notes(VaultIndex& index, const PathSet& present) {
             if (key != index.paths.end() && key->second == id) index.paths.erase(key);
         }
         remove_from_tags(index, id, entry.tags);
+        clear_row(index.rows, id);
         it = index.entries.erase(it);
     }
 }

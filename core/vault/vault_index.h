@@ -14,12 +14,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/vault/entry_rows.h"
 #include "core/vault/note_entry.h"
 #include "core/vault/path_compare.h"
 
 namespace tavrik {
-
-using NoteId = std::uint64_t;
 
 // Note ids in ascending order, each once.
 class NoteIdList {
@@ -55,6 +54,8 @@ struct VaultIndex {
     // stamps taken then, they tell a scan begun then which entries it did not see. Unset again
     // past kStoredSinceMost paths, or by a fill of many at once.
     std::optional<std::vector<std::string>> stored_since;
+    // Each entry's link digest, path and stamp by its id, kept with the entries.
+    EntryRows rows;
 };
 inline constexpr std::size_t kStoredSinceMost = 4096;
 

@@ -289,11 +289,23 @@ std::size_t scan_vault(VaultIndex& index, Fs& fs, const std::vector<VaultTreeNod
     return count;
 }
 
-StampSnapshot index_stamps(const VaultIndex& index) {
+StampRows index_stamp_rows(const VaultIndex& index) {
+    if (index.rows.count == index.entries.size()) return stamp_rows(index.rows);
+    // Rows that are not the entries' (an index filled some other way) are made again here.
+    EntryRows rows;
+    for (const auto& [id, entry] : index.entries) note_row(rows, id, entry, LinkDigest{});
+    return stamp_rows(rows);
+}
+
+StampSnapshot snapshot_of(StampRows rows) {
     StampSnapshot snapshot;
-    snapshot.reserve(index.entries.size());
-    for (const auto& [id, entry] : index.entries) {
-        if (entry.path) snapshot.emplace(*entry.path, entry.stamp);
+    snapshot.reserve(rows.count);
+    for (std::shared_ptr<const StampChunk>& chunk : rows.chunks) {
+        if (!chunk) continue;
+        for (const StampRow& row : *chunk) {
+            if (row.path) snapshot.emplace(*row.path, row.stamp);
+        }
+        chunk.reset();
     }
     return snapshot;
 }

@@ -88,7 +88,10 @@ inline constexpr std::size_t kScanPieceItems = 8;
 // as read_scan_items does.
 std::size_t scan_vault(VaultIndex& index, Fs& fs, const std::vector<VaultTreeNode>& tree,
                        unsigned processors = logical_processors());
-StampSnapshot index_stamps(const VaultIndex& index);
+// The index's paths and stamps as its rows hold them, taken without a walk of the entries: the
+// snapshot of them is made later, on any thread (snapshot_of).
+StampRows index_stamp_rows(const VaultIndex& index);
+StampSnapshot snapshot_of(StampRows rows);
 // Reads the tree and builds the link lookup itself; touches no index.
 ScanResult scan_vault_detached(Fs& fs, StampSnapshot snapshot, const DetachedScanOptions& options = {});
 // Fills result.gone; on the worker, after the scan.

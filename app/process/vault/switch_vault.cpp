@@ -50,44 +50,6 @@ std::vector<std::string> tag_names_of(const VaultIndex& index) {
 
 namespace {
 
-// The index's paths and stamps as the scan compares them, in parts, taken on the UI thread
-// without copying a path; the worker makes the scan's snapshot of them.
-using StampPart = std::vector<std::pair<SharedPath, std::optional<FileStamp>>>;
-using StampList = std::vector<StampPart>;
-
-// Entries a part of a large index's stamp list holds, about.
-constexpr std::size_t kStampsPerPart = 65536;
-
-// A large index is listed on the kept threads: one walk of a million entries, taking a share of
-// each path, was 16-57 ms of the frame a rescan starts in.
-StampList stamp_list(const VaultIndex& index) {
-    const std::size_t parts = entry_parts(index, kStampsPerPart);
-    StampList list(parts);
-    // A part's share of the buckets holds about as many entries as the others'.
-    const std::size_t each = index.entries.size() / parts;
-    for (StampPart& part : list) part.reserve(parts == 1 ? each : each + each / 4);
-    look_at_entries(index, parts, [&](std::size_t part, const NoteEntry& entry) {
-        if (entry.path) list[part].emplace_back(entry.path, entry.stamp);
-    });
-    return list;
-}
-
-std::size_t stamp_count(const StampList& list) {
-    std::size_t count = 0;
-    for (const StampPart& part : list) count += part.size();
-    return count;
-}
-
-StampSnapshot snapshot_of(StampList list) {
-    StampSnapshot snapshot;
-    snapshot.reserve(stamp_count(list));
-    for (StampPart& part : list) {
-        for (auto& [path, stamp] : part) snapshot.emplace(*path, stamp);
-        part = {};
-    }
-    return snapshot;
-}
-
 // The entries the index file will hold once the scan's changes are taken in, encoded on the
 // worker: the file's index is decoded here and takes the same changes the frame applies. Only
 // for an index the file holds as it is, which is checked: the file has every note of the
@@ -129,14 +91,14 @@ bool spawn_vault_scan(App& app) {
     auto [tx, rx] = make_channel<ScanResult>();
     std::shared_ptr<Fs> fs = app.fs;
     std::shared_ptr<RepaintWaker> waker = app.waker;
-    StampList stamps = stamp_list(app.index);
+    StampRows stamps = index_stamp_rows(app.index);
     // The index file is saved once the result is taken in: a built index's entries are encoded
     // here, and so are those of an index the file holds as it is, once the scan's changes
     // are applied to it.
     const bool saves = app.persists && !app.preview_mode;
     const bool as_saved = !app.index.dirty && app.index.generation == app.vault_state.index_file_generation;
     auto progress = std::make_shared<ScanProgress>();
-    const bool reads_all = stamp_count(stamps) == 0;
+    const bool reads_all = stamps.count == 0;
     // The changes the folder's watcher noted so far were made before this scan reads the
     // vault: it finds them, so they call for no scan of their own (a rename's moves and
     // rewritten links would bring a second pass over every note). Those noted from now on stay.

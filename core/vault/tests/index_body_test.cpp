@@ -5,6 +5,7 @@
 #include <map>
 #include <thread>
 
+#include "core/vault/tests/index_rows_check.h"
 #include "fs/prefix_varint.h"
 
 namespace tavrik {
@@ -337,6 +338,8 @@ TEST(IndexBody, BulkInsertIntoAFilledIndexMatchesOneAtATime) {
     index_insert_all(bulk, std::move(entries));
     for (const Written& w : notes) index_insert(single, w.raw_path, w.entry);
     EXPECT_EQ(dump(bulk), dump(single));
+    EXPECT_EQ(rows_disagreement(bulk), "");
+    EXPECT_EQ(rows_disagreement(single), "");
 }
 
 // Runs stored from several threads in any order come out as the entries inserted in order:
@@ -389,6 +392,7 @@ TEST(IndexBody, RunsStoredInAnyOrderMatchTheInOrderInsert) {
         }
         filled.dirty = expected.dirty = false;
         EXPECT_EQ(dump(filled), dump(expected));
+        EXPECT_EQ(rows_disagreement(filled), "");
     }
 }
 

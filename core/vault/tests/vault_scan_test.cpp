@@ -300,7 +300,7 @@ TEST(VaultScan, BackgroundRescanKeepsChangesMadeMeanwhile) {
     ASSERT_TRUE(fs.mem.remove("gone.md").ok());
     fs.put("cloud.md", "cloud changed");
     MemFsTestAccess::set_offline(fs.mem, "cloud.md", true);
-    StampSnapshot snapshot = index_stamps(index);
+    StampSnapshot snapshot = snapshot_of(index_stamp_rows(index));
     EXPECT_EQ(snapshot.size(), 4u);
 
     ScanResult result = scan_vault_detached(fs, snapshot);
@@ -344,7 +344,7 @@ TEST(VaultScan, TheBackgroundScanLeavesNewPlaceholdersUnread) {
         fs.put("far.md", "#far");
         MemFsTestAccess::set_offline(fs.mem, "far.md", true);
         fs.reads = 0;
-        ScanResult result = scan_vault_detached(fs, index_stamps(index));
+        ScanResult result = scan_vault_detached(fs, snapshot_of(index_stamp_rows(index)));
         EXPECT_EQ(fs.reads.load(), first ? 1 : 0);
         apply_scan_result(index, result);
         EXPECT_FALSE(find_entry(index, std::filesystem::path("/v/far.md")));
@@ -366,7 +366,7 @@ TEST(VaultScan, TakingInByTheGoneListEqualsTheMergeOverEveryEntry) {
     fs.put("n/note3.md", "changed #t9");
     ASSERT_TRUE(fs.mem.remove("n/note4.md").ok());
     ASSERT_TRUE(fs.mem.rename("n/note5.md", "m/moved.md").ok());
-    const StampSnapshot snapshot = index_stamps(index);
+    const StampSnapshot snapshot = snapshot_of(index_stamp_rows(index));
 
     auto taken_in = [&](bool listed) {
         ScanResult result = scan_vault_detached(fs, snapshot);
@@ -420,9 +420,9 @@ TEST(VaultScan, ABackgroundScanOnDiskWithItsOptionsFindsWhatThePlainOneFinds) {
     ASSERT_TRUE(fs.remove("f3/n0.md").ok());
     ASSERT_TRUE(fs.write("top.md", "#top again").ok());
 
-    ScanResult plain = scan_vault_detached(fs, index_stamps(index));
+    ScanResult plain = scan_vault_detached(fs, snapshot_of(index_stamp_rows(index)));
     ScanProgress progress;
-    DetachedScanOptions options{3, &progress, [&] { return index_stamps(index); }};
+    DetachedScanOptions options{3, &progress, [&] { return snapshot_of(index_stamp_rows(index)); }};
     ScanResult quick = scan_vault_detached(fs, {}, options);
     EXPECT_EQ(progress.notes.load(), 121u);
     EXPECT_EQ(progress.looked_at.load(), 121u);

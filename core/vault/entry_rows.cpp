@@ -1,0 +1,74 @@
+#include "core/vault/entry_rows.h"
+
+#include <atomic>
+
+namespace tavrik {
+namespace {
+
+// The chunk of an id, made or copied so that this index alone holds it.
+StampChunk& own_chunk(EntryRows& rows, NoteId id) {
+    const std::size_t at = static_cast<std::size_t>(id / kStampChunkRows);
+    if (rows.stamps.size() <= at) rows.stamps.resize(at + 1);
+    std::shared_ptr<StampChunk>& chunk = rows.stamps[at];
+    if (!chunk) {
+        chunk = std::make_shared<StampChunk>();
+    } else if (chunk.use_count() > 1) {
+        chunk = std::make_shared<StampChunk>(*chunk);
+    } else {
+        // The snapshot that held it last let go on another thread: its reads came first.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return *chunk;
+}
+
+void put_digest(EntryRows& rows, NoteId id, const LinkDigest& digest) {
+    if (rows.digests.size() <= id) rows.digests.resize(static_cast<std::size_t>(id) + 1);
+    rows.digests[static_cast<std::size_t>(id)] = digest;
+}
+
+}  // namespace
+
+void note_row(EntryRows& rows, NoteId id, const NoteEntry& entry) { note_row(rows, id, entry, link_digest(entry.links)); }
+
+void note_row(EntryRows& rows, NoteId id, const NoteEntry& entry, const LinkDigest& digest) {
+    put_digest(rows, id, digest);
+    StampRow& row = own_chunk(rows, id)[id % kStampChunkRows];
+    if (row.path && !entry.path) --rows.count;
+    if (!row.path && entry.path) ++rows.count;
+    row.path = entry.path;
+    row.stamp = entry.stamp;
+}
+
+void clear_row(EntryRows& rows, NoteId id) {
+    if (id < rows.digests.size()) rows.digests[static_cast<std::size_t>(id)] = {};
+    const std::size_t at = static_cast<std::size_t>(id / kStampChunkRows);
+    if (at >= rows.stamps.size() || !rows.stamps[at] || !(*rows.stamps[at])[id % kStampChunkRows].path) return;
+    StampRow& row = own_chunk(rows, id)[id % kStampChunkRows];
+    row = {};
+    --rows.count;
+}
+
+void reserve_rows(EntryRows& rows, NoteId end) {
+    if (rows.digests.size() < end) rows.digests.resize(static_cast<std::size_t>(end));
+    const std::size_t chunks = static_cast<std::size_t>((end + kStampChunkRows - 1) / kStampChunkRows);
+    if (rows.stamps.size() < chunks) rows.stamps.resize(chunks);
+    for (std::shared_ptr<StampChunk>& chunk : rows.stamps) {
+        if (!chunk) chunk = std::make_shared<StampChunk>();
+    }
+}
+
+void note_fresh_row(EntryRows& rows, NoteId id, const NoteEntry& entry, const LinkDigest& digest) {
+    rows.digests[static_cast<std::size_t>(id)] = digest;
+    StampRow& row = (*rows.stamps[static_cast<std::size_t>(id / kStampChunkRows)])[id % kStampChunkRows];
+    row.path = entry.path;
+    row.stamp = entry.stamp;
+}
+
+StampRows stamp_rows(const EntryRows& rows) {
+    StampRows out;
+    out.chunks.assign(rows.stamps.begin(), rows.stamps.end());
+    out.count = rows.count;
+    return out;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,55 @@
+#pragma once
+// Rows by note id beside the note index's entries, for the looks at every note that would
+// otherwise walk the entry table: each note's link digest (the notes whose links may mention a
+// name) and its path and stamp (a rescan's snapshot). The stamps lie in chunks shared with the
+// snapshots taken of them: taking one copies the chunk pointers, and a chunk a snapshot still
+// holds is copied before it is written. Kept by the index's own functions as entries come and go.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/vault/link_mentions.h"
+#include "core/vault/note_entry.h"
+
+namespace tavrik {
+
+using NoteId = std::uint64_t;
+
+struct StampRow {
+    SharedPath path;  // none for an id without an entry
+    std::optional<FileStamp> stamp;
+};
+
+inline constexpr std::size_t kStampChunkRows = 4096;
+using StampChunk = std::array<StampRow, kStampChunkRows>;
+
+// The stamps as they were when taken; safe to read on any thread.
+struct StampRows {
+    std::vector<std::shared_ptr<const StampChunk>> chunks;
+    std::size_t count = 0;  // rows with a path
+};
+
+struct EntryRows {
+    std::vector<LinkDigest> digests;                   // by note id
+    std::vector<std::shared_ptr<StampChunk>> stamps;  // by note id / kStampChunkRows
+    std::size_t count = 0;                             // rows with a path
+};
+
+// The row of an id takes the entry's path, stamp and links.
+void note_row(EntryRows& rows, NoteId id, const NoteEntry& entry);
+// The same with the entry's digest made beforehand (link_digest(entry.links)).
+void note_row(EntryRows& rows, NoteId id, const NoteEntry& entry, const LinkDigest& digest);
+void clear_row(EntryRows& rows, NoteId id);
+// Room for ids below `end`, the chunks made now, for rows written by several threads at once
+// (each its own ids) through note_fresh_row.
+void reserve_rows(EntryRows& rows, NoteId end);
+// note_row for an id below reserve_rows' end whose row is empty and whose chunk no snapshot
+// holds; it leaves the count to the caller.
+void note_fresh_row(EntryRows& rows, NoteId id, const NoteEntry& entry, const LinkDigest& digest);
+StampRows stamp_rows(const EntryRows& rows);
+
+}  // namespace tavrik

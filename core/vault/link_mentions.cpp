@@ -1,0 +1,70 @@
+#include "core/vault/link_mentions.h"
+
+#include <algorithm>
+
+#include "core/markdown/links.h"
+#include "core/markdown/unicode_text.h"
+#include "shared/text_case.h"
+
+namespace tavrik {
+namespace {
+
+bool plain_link(std::string_view link) {
+    return std::none_of(link.begin(), link.end(),
+                        [](char c) { return c == '%' || static_cast<unsigned char>(c) >= 0x80; });
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// Sets the bit of every three-byte piece of text, ASCII lowered (the rest as it is).
+void add_pieces(std::string_view text, LinkDigest& digest) {
+    if (text.size() < 3) return;
+    std::uint32_t piece = (static_cast<std::uint32_t>(static_cast<unsigned char>(ascii_lower(text[0]))) << 8) |
+                          static_cast<unsigned char>(ascii_lower(text[1]));
+    for (std::size_t at = 2; at < text.size(); ++at) {
+        piece = ((piece << 8) | static_cast<unsigned char>(ascii_lower(text[at]))) & 0xFFFFFFu;
+        const std::uint64_t bit = (piece * 0x9E3779B97F4A7C15ull) >> 57;  // 0..127
+        digest.bits[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+    }
+}
+
+}  // namespace
+
+std::string decoded_lower_link(std::string_view link) { return lower_text(percent_decode(link)); }
+
+bool link_mentions(std::string_view link, std::string_view needle) {
+    if (!plain_link(link)) return decoded_lower_link(link).find(needle) != std::string::npos;
+    if (needle.size() > link.size()) return false;
+    if (needle.empty()) return true;
+    // Most places are passed over on their first byte.
+    const char first = ascii_lower(needle[0]);
+    const char capital = first >= 'a' && first <= 'z' ? static_cast<char>(first - 32) : first;
+    for (std::size_t at = 0; at + needle.size() <= link.size(); ++at) {
+        if (link[at] != first && link[at] != capital) continue;
+        if (mdtext::starts_with_ignore_ascii_case(link.substr(at), needle)) return true;
+    }
+    return false;
+}
+
+// A plain link's pieces are its own, ASCII lowered, as link_mentions compares them; another's
+// are those of the text link_mentions searches. Both hold every piece of a needle they mention,
+// ASCII lowered.
+LinkDigest link_digest(const std::vector<std::string>& links) {
+    LinkDigest digest;
+    for (const std::string& link : links) {
+        if (plain_link(link)) {
+            add_pieces(link, digest);
+        } else {
+            add_pieces(decoded_lower_link(link), digest);
+        }
+    }
+    return digest;
+}
+
+LinkDigest needle_digest(std::string_view needle) {
+    LinkDigest digest;
+    add_pieces(needle, digest);
+    return digest;
+}
+
+}  // namespace tavrik

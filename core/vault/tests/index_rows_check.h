@@ -1,0 +1,42 @@
+#pragma once
+// Test helper: where an index's rows and its entries disagree, said in words.
+
+#include <string>
+
+#include "core/vault/vault_index.h"
+#include "core/vault/vault_scan.h"
+
+namespace tavrik {
+
+inline std::string rows_disagreement(const VaultIndex& index) {
+    const EntryRows& rows = index.rows;
+    if (rows.count != index.entries.size())
+        return std::to_string(rows.count) + " rows for " + std::to_string(index.entries.size()) + " entries";
+    for (const auto& [id, entry] : index.entries) {
+        const std::string name = entry.path ? *entry.path : "id " + std::to_string(id);
+        if (id >= rows.digests.size() || !(rows.digests[id] == link_digest(entry.links))) return name + ": digest";
+        const std::size_t chunk = id / kStampChunkRows;
+        if (chunk >= rows.stamps.size() || !rows.stamps[chunk]) return name + ": no chunk";
+        const StampRow& row = (*rows.stamps[chunk])[id % kStampChunkRows];
+        if (row.path != entry.path) return name + ": path";
+        if (row.stamp != entry.stamp) return name + ": stamp";
+    }
+    std::size_t with_path = 0;
+    for (const auto& chunk : rows.stamps) {
+        if (!chunk) continue;
+        for (const StampRow& row : *chunk) with_path += row.path ? 1 : 0;
+    }
+    if (with_path != rows.count) return std::to_string(with_path) + " rows with a path, counted " + std::to_string(rows.count);
+    return "";
+}
+
+// The paths and stamps as a walk of the entries finds them.
+inline StampSnapshot walked_stamps(const VaultIndex& index) {
+    StampSnapshot snapshot;
+    for (const auto& [id, entry] : index.entries) {
+        if (entry.path) snapshot.emplace(*entry.path, entry.stamp);
+    }
+    return snapshot;
+}
+
+}  // namespace tavrik
