@@ -124,6 +124,10 @@ void BM_SearchRefreshLongestFrame(benchmark::State& state) {
         regions.corpus_intake = ScanIntake{.result = std::move(c->read)};
         regions.corpus_vault = app.vault_serial;
         regions.corpus_stale = false;
+        // The corpus is the index's as it stands: no refresh reads the (empty) file system
+        // again while the search runs, which on a busy machine emptied the corpus mid-search.
+        regions.corpus_index_generation = app.index.generation;
+        regions.corpus_started = 0.0;
         // The palette's text search asked for the corpus.
         open_palette(app);
         app.palette->query = "/lantern";
@@ -140,9 +144,16 @@ void BM_SearchRefreshLongestFrame(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         corpus_mb = (static_cast<double>(live_bytes()) - static_cast<double>(c->heap_without_corpus)) / 1e6;
         stored_mb = c->store ? static_cast<double>(c->store->bytes()) / 1e6 : 0.0;
-        if (!c->store) state.SkipWithError("the texts could not be stored");
-        if (!app.corpus_ready || app.search.entries().size() != static_cast<std::size_t>(notes))
+        // A benchmark that reports an error leaves its loop at once: the timing calls below would
+        // stop the whole program.
+        if (!c->store) {
+            state.SkipWithError("the texts could not be stored");
+            break;
+        }
+        if (!app.corpus_ready || app.search.entries().size() != static_cast<std::size_t>(notes)) {
             state.SkipWithError("the corpus was not taken in whole");
+            break;
+        }
         // The palette's first query then, a word nearly every note holds.
         search_frames = 0;
         do {
@@ -155,7 +166,12 @@ void BM_SearchRefreshLongestFrame(benchmark::State& state) {
             longest = std::max(longest, thread_ms() - start);
             ++search_frames;
         } while (!app.palette->text_search.valid && search_frames < 1e6);
-        if (app.palette->text_search.hits.size() != 6) state.SkipWithError("the search found too little");
+        if (app.palette->text_search.hits.size() != 6) {
+            const std::string found = "the search found " + std::to_string(app.palette->text_search.hits.size()) +
+                                      " notes, not 6";
+            state.SkipWithError(found.c_str());
+            break;
+        }
         // The search closes with a hit for every note cached.
         h.advance(1.0 / 60.0);
         const double start = thread_ms();

@@ -21,6 +21,10 @@ StampChunk& own_chunk(EntryRows& rows, NoteId id) {
     return *chunk;
 }
 
+LinkDigest digest_of(const NoteEntry& entry) {
+    return entry.links_digested ? entry.links_digest : link_digest(entry.links);
+}
+
 void put_digest(EntryRows& rows, NoteId id, const LinkDigest& digest) {
     if (rows.digests.size() <= id) rows.digests.resize(static_cast<std::size_t>(id) + 1);
     rows.digests[static_cast<std::size_t>(id)] = digest;
@@ -28,10 +32,8 @@ void put_digest(EntryRows& rows, NoteId id, const LinkDigest& digest) {
 
 }  // namespace
 
-void note_row(EntryRows& rows, NoteId id, const NoteEntry& entry) { note_row(rows, id, entry, link_digest(entry.links)); }
-
-void note_row(EntryRows& rows, NoteId id, const NoteEntry& entry, const LinkDigest& digest) {
-    put_digest(rows, id, digest);
+void note_row(EntryRows& rows, NoteId id, const NoteEntry& entry) {
+    put_digest(rows, id, digest_of(entry));
     StampRow& row = own_chunk(rows, id)[id % kStampChunkRows];
     if (row.path && !entry.path) --rows.count;
     if (!row.path && entry.path) ++rows.count;
@@ -48,17 +50,17 @@ void clear_row(EntryRows& rows, NoteId id) {
     --rows.count;
 }
 
-void reserve_rows(EntryRows& rows, NoteId end) {
+void reserve_rows(EntryRows& rows, NoteId begin, NoteId end) {
     if (rows.digests.size() < end) rows.digests.resize(static_cast<std::size_t>(end));
     const std::size_t chunks = static_cast<std::size_t>((end + kStampChunkRows - 1) / kStampChunkRows);
     if (rows.stamps.size() < chunks) rows.stamps.resize(chunks);
-    for (std::shared_ptr<StampChunk>& chunk : rows.stamps) {
-        if (!chunk) chunk = std::make_shared<StampChunk>();
+    for (std::size_t at = static_cast<std::size_t>(begin / kStampChunkRows); at < chunks; ++at) {
+        if (!rows.stamps[at]) rows.stamps[at] = std::make_shared<StampChunk>();
     }
 }
 
-void note_fresh_row(EntryRows& rows, NoteId id, const NoteEntry& entry, const LinkDigest& digest) {
-    rows.digests[static_cast<std::size_t>(id)] = digest;
+void note_fresh_row(EntryRows& rows, NoteId id, const NoteEntry& entry) {
+    rows.digests[static_cast<std::size_t>(id)] = digest_of(entry);
     StampRow& row = (*rows.stamps[static_cast<std::size_t>(id / kStampChunkRows)])[id % kStampChunkRows];
     row.path = entry.path;
     row.stamp = entry.stamp;

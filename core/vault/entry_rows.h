@@ -39,17 +39,15 @@ struct EntryRows {
     std::size_t count = 0;                             // rows with a path
 };
 
-// The row of an id takes the entry's path, stamp and links.
+// The row of an id takes the entry's path, stamp and link digest.
 void note_row(EntryRows& rows, NoteId id, const NoteEntry& entry);
-// The same with the entry's digest made beforehand (link_digest(entry.links)).
-void note_row(EntryRows& rows, NoteId id, const NoteEntry& entry, const LinkDigest& digest);
 void clear_row(EntryRows& rows, NoteId id);
-// Room for ids below `end`, the chunks made now, for rows written by several threads at once
-// (each its own ids) through note_fresh_row.
-void reserve_rows(EntryRows& rows, NoteId end);
-// note_row for an id below reserve_rows' end whose row is empty and whose chunk no snapshot
-// holds; it leaves the count to the caller.
-void note_fresh_row(EntryRows& rows, NoteId id, const NoteEntry& entry, const LinkDigest& digest);
+// Room for ids below `end`, the chunks of [begin, end) made now, for rows written by several
+// threads at once (each its own ids) through note_fresh_row.
+void reserve_rows(EntryRows& rows, NoteId begin, NoteId end);
+// note_row for an id in reserve_rows' range of rows made empty (no snapshot holds their
+// chunks); it leaves the count to the caller.
+void note_fresh_row(EntryRows& rows, NoteId id, const NoteEntry& entry);
 StampRows stamp_rows(const EntryRows& rows);
 
 }  // namespace tavrik

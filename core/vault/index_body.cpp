@@ -99,6 +99,8 @@ std::optional<NoteEntry> read_entry(BodyReader& in, const std::vector<std::strin
         if (!link) return std::nullopt;
         entry.links.push_back(std::move(*link));
     }
+    entry.links_digest = link_digest(entry.links);
+    entry.links_digested = true;
     if (*flags & kHasColor) {
         if (!(entry.color = table_text())) return std::nullopt;
     }

@@ -28,9 +28,50 @@ void add_pieces(std::string_view text, LinkDigest& digest) {
     }
 }
 
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// lower_text(percent_decode(link)) into out, without either's copies, for a link that is ASCII
+// once decoded (most escaped links: a space written "%20"); false for any other.
+bool ascii_decoded_lower(std::string_view link, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < link.size(); ++i) {
+        char c = link[i];
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+        if (c == '%' && i + 2 < link.size()) {
+            const int high = hex_value(link[i + 1]);
+            const int low = high < 0 ? -1 : hex_value(link[i + 2]);
+            if (low >= 0) {
+                const int byte = high * 16 + low;
+                if (byte >= 0x80) return false;
+                if (byte < 0x20) {
+                    // Decoding stops at a control character: the link stays as written.
+                    if (std::any_of(link.begin(), link.end(), [](char k) { return static_cast<unsigned char>(k) >= 0x80; }))
+                        return false;
+                    out.assign(link);
+                    for (char& k : out) k = ascii_lower(k);
+                    return true;
+                }
+                c = static_cast<char>(byte);
+                i += 2;
+            }
+        }
+        out += ascii_lower(c);
+    }
+    return true;
+}
+
 }  // namespace
 
-std::string decoded_lower_link(std::string_view link) { return lower_text(percent_decode(link)); }
+std::string decoded_lower_link(std::string_view link) {
+    std::string out;
+    if (ascii_decoded_lower(link, out)) return out;
+    return lower_text(percent_decode(link));
+}
 
 bool link_mentions(std::string_view link, std::string_view needle) {
     if (!plain_link(link)) return decoded_lower_link(link).find(needle) != std::string::npos;
@@ -50,10 +91,13 @@ bool link_mentions(std::string_view link, std::string_view needle) {
 // are those of the text link_mentions searches. Both hold every piece of a needle they mention,
 // ASCII lowered.
 LinkDigest link_digest(const std::vector<std::string>& links) {
+    thread_local std::string decoded;
     LinkDigest digest;
     for (const std::string& link : links) {
         if (plain_link(link)) {
             add_pieces(link, digest);
+        } else if (ascii_decoded_lower(link, decoded)) {
+            add_pieces(decoded, digest);
         } else {
             add_pieces(decoded_lower_link(link), digest);
         }

@@ -92,6 +92,8 @@ NoteEntry build_note_entry(std::string_view text, std::optional<std::vector<std:
         links = std::move(found.links);
     }
     sort_link_targets(links, entry.links);
+    entry.links_digest = link_digest(entry.links);
+    entry.links_digested = true;
     if (front_lines) {
         entry.color = property_value(*front_lines, "color");
         entry.icon = property_value(*front_lines, "icon");

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/vault/link_mentions.h"
 #include "core/vault/path_compare.h"
 #include "fs/fs.h"
 
@@ -31,8 +32,12 @@ struct NoteEntry {
     std::optional<std::string> icon;
     std::optional<std::string> title;
     std::optional<std::string> front_matter;  // the whole block, markers included, when at most 4096 bytes
+    // link_digest(links), made by the thread that read them while they are at hand; when not
+    // made (links_digested false) the index makes it. Whoever changes links leaves it unmade.
+    LinkDigest links_digest;
     bool has_waypoint = false;
     bool edited = false;  // looks or tags were set from an open editor, not read from the file
+    bool links_digested = false;
     SharedPath path;
 };
 

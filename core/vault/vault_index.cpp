@@ -301,9 +301,9 @@ bool fill_empty_index(VaultIndex& index, std::vector<NoteEntry>& entries, const 
         }
         index.entries.reserve(entries.size());
         index.rows = {};  // rows left from entries gone before may be held by a snapshot
-        reserve_rows(index.rows, base + entries.size());
+        reserve_rows(index.rows, base, base + entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            note_fresh_row(index.rows, base + i, entries[i], link_digest(entries[i].links));
+            note_fresh_row(index.rows, base + i, entries[i]);
             index.entries.emplace(base + i, std::move(entries[i]));
         }
         index.rows.count = entries.size();
@@ -370,7 +370,7 @@ RunFill::RunFill(VaultIndex& index, std::size_t expected)
     index.paths.reserve(expected);
     index.entries.reserve(expected);
     index.rows = {};  // rows left from entries gone before may be held by a snapshot
-    reserve_rows(index.rows, base_ + expected);
+    reserve_rows(index.rows, base_, base_ + expected);
 }
 
 void RunFill::store(std::size_t first, std::vector<NoteEntry> entries) {
@@ -395,12 +395,16 @@ void RunFill::store(std::size_t first, std::vector<NoteEntry> entries) {
             }
         }
         if (keyed) {
-            // Digests are made before the lock, on this run's thread.
-            std::vector<LinkDigest> digests(count);
-            for (std::size_t j = 0; j < count; ++j) digests[j] = link_digest(entries[j].links);
+            // Digests not made with the links are made before the lock, on this run's thread.
+            for (NoteEntry& entry : entries) {
+                if (!entry.links_digested) {
+                    entry.links_digest = link_digest(entry.links);
+                    entry.links_digested = true;
+                }
+            }
             std::lock_guard guard(entries_lock_);
             for (std::size_t j = 0; j < count; ++j) {
-                note_row(index_.rows, base_ + first + j, entries[j], digests[j]);
+                note_row(index_.rows, base_ + first + j, entries[j]);
                 index_.entries.emplace(base_ + first + j, std::move(entries[j]));
             }
             stored_ += count;

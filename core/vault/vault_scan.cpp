@@ -293,7 +293,7 @@ StampRows index_stamp_rows(const VaultIndex& index) {
     if (index.rows.count == index.entries.size()) return stamp_rows(index.rows);
     // Rows that are not the entries' (an index filled some other way) are made again here.
     EntryRows rows;
-    for (const auto& [id, entry] : index.entries) note_row(rows, id, entry, LinkDigest{});
+    for (const auto& [id, entry] : index.entries) note_row(rows, id, entry);
     return stamp_rows(rows);
 }
 

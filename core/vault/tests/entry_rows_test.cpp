@@ -4,6 +4,9 @@
 
 #include <random>
 
+#include "core/markdown/links.h"
+#include "shared/text_case.h"
+
 #include "core/vault/index_queries.h"
 #include "core/vault/link_mentions.h"
 #include "core/vault/tests/index_rows_check.h"
@@ -20,7 +23,7 @@ using PathList = std::vector<std::filesystem::path>;
 // sign), against needles cut from what each link reads as, in any case.
 TEST(LinkDigest, HoldsEveryPieceOfWhatALinkMentions) {
     const std::vector<std::string> bits{"a", "B", "c", "Note", " ", "%20", "%C3%A9", "\u00C9", "\u212A", "k", "/",
-                                        "7", ".md", "%", "%4", "Z"};
+                                        "7", ".md", "%", "%4", "Z", "%0A", "%4B", "%7e", "%C3", "%FF"};
     std::mt19937 rng(7);
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
     std::size_t mentioned = 0;
@@ -28,6 +31,8 @@ TEST(LinkDigest, HoldsEveryPieceOfWhatALinkMentions) {
     for (int round = 0; round < 4000; ++round) {
         std::string link;
         for (std::size_t i = 0, n = 1 + pick(8); i < n; ++i) link += bits[pick(bits.size())];
+        // The quick decoding of an escaped ASCII link reads as the full one.
+        EXPECT_EQ(decoded_lower_link(link), lower_text(percent_decode(link))) << link;
         const std::vector<std::string> links{link, "other " + std::to_string(round)};
         const LinkDigest digest = link_digest(links);
         // A needle from the link as it reads, or a random one.
@@ -81,6 +86,8 @@ TEST(EntryRows, FollowTheEntriesThroughEveryChange) {
     };
     const Step steps[] = {
         {"a note added", [&] { index_insert(index, "/v/new.md", linking({"My%20Target.md"}, 1)); }},
+        {"a note read from its text",
+         [&] { index_insert(index, "/v/read.md", build_note_entry("See [[Old Target|it]] and [b](B%C3%A9%20target.md)")); }},
         {"a note's links changed", [&] { index_insert(index, "/v/f0/n0.md", linking({"elsewhere"}, 2)); }},
         {"several in order",
          [&] {
@@ -133,6 +140,31 @@ TEST(EntryRows, AStampSnapshotKeepsWhatItWasTakenWith) {
     EXPECT_TRUE(snapshot_of(std::move(taken)) == before);
     EXPECT_EQ(rows_disagreement(index), "");
     EXPECT_TRUE(snapshot_of(index_stamp_rows(index)) == walked_stamps(index));
+}
+
+// An index emptied and filled again at once starts its ids past the old ones; a snapshot taken
+// before keeps the old stamps.
+TEST(EntryRows, AnIndexEmptiedAndFilledAgainKeepsItsRowsAndTheSnapshotsBefore) {
+    VaultIndex index;
+    auto many = [](const std::string& folder, std::uint64_t modified) {
+        std::vector<NoteEntry> out;
+        for (int i = 0; i < 5000; ++i) {
+            NoteEntry entry = linking({"Target " + std::to_string(i)}, modified);
+            entry.path = std::make_shared<const std::string>(folder + "/n" + std::to_string(i) + ".md");
+            out.push_back(std::move(entry));
+        }
+        return out;
+    };
+    index_insert_all(index, many("/v/a", 1));
+    StampRows before = index_stamp_rows(index);
+    const StampSnapshot stamps_before = walked_stamps(index);
+    drop_missing_notes(index, {});
+    ASSERT_TRUE(index.entries.empty());
+    index_insert_all(index, many("/v/b", 2));
+    EXPECT_EQ(rows_disagreement(index), "");
+    EXPECT_EQ(index.entries.begin()->first >= 5000, true);
+    EXPECT_TRUE(snapshot_of(std::move(before)) == stamps_before);
+    EXPECT_EQ(link_candidates(index, "target 4999").size(), 1u);
 }
 
 // An index whose entries came in some other way is looked at entry by entry.
