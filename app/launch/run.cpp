@@ -11,6 +11,7 @@
 #include "app/desktop/window_mark.h"
 #include "app/launch/startup/app_new.h"
 #include "app/launch/hooks/app_window.h"
+#include "app/launch/hooks/quit_signals.h"
 #include "app/process/instance/claim_instance.h"
 #include "app/process/instance/instance_listener.h"
 #include "app/process/logging/init_logging.h"
@@ -122,6 +123,8 @@ std::unique_ptr<WindowApp> create_app(CreationContext& context, const RunOptions
         log_at(LogLevel::Warn, "tavrik_app", "Another tavrik holds the configuration folder and didn't answer");
         set_status_str(*app, kNotPersistingNotice, 0.0);
     }
+    // A log-out from here on wakes this window, which then quits saving everything.
+    set_quit_signal_waker(app->waker);
     if (claim.instance) app->handover_rx = start_instance_listener(std::move(*claim.instance), app->waker);
     claim.instance.reset();
     auto window = std::make_unique<AppWindow>(std::move(app));
@@ -191,6 +194,8 @@ int run(RunOptions options) {
     // The window runs on this thread: the watchdog looks at its frames.
     watch_this_thread();
     start_watchdog(report_stall);
+    // Heard from before the window opens; taken by its first frame.
+    QuitSignals quit_signals;
     window_asked_at = TimingClock::now();
     Result<void> ran = run_window_app(window, [&](CreationContext& context) { return create_app(context, options, claim); });
     // A remote vault whose file system is still held past its record (a write kept to be tried

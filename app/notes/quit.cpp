@@ -15,6 +15,7 @@
 #include "app/process/process_cells.h"
 #include "app/process/timing_seam.h"
 #include "app/process/vault/switch_vault.h"
+#include "app/process/vault/vault_folder.h"
 #include "core/vault/state_writer.h"
 #include "remote/remote_vault.h"
 #include "shared/utf8.h"
@@ -72,7 +73,7 @@ std::vector<std::string> failure_texts(const std::vector<SaveFailure>& failures)
 
 void refuse_quit(App& app, const std::vector<SaveFailure>& failures) {
     log_save_failures(failures);
-    app.pending_dialog = dialog_kind::CouldntSaveBeforeQuit{failure_texts(failures)};
+    app.pending_dialog = dialog_kind::CouldntSaveBeforeQuit{failure_texts(failures), vault_folder_gone(app)};
 }
 
 QuitReport quit_report(const std::vector<QuitStep>& steps) {

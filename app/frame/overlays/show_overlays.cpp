@@ -21,6 +21,7 @@
 #include "app/process/record/app.h"
 #include "app/notes/rewrite/replace_all_dialog.h"
 #include "app/process/timing_seam.h"
+#include "app/vaults/watch/vault_gone.h"
 #include "ui/kit/dialog/dialog_host.h"
 #include "ui/kit/dialog/file_picker.h"
 #include "ui/kit/widgets/overlays.h"
@@ -158,6 +159,7 @@ bool show_pending_dialog(App& app, const KitContext& kit, WindowFrame* frame, do
         answer = dialog_host(kit, dialog_view_of(*spec, items));
     }
     if (!answer) return false;
+    if (answer_quit_with_gone_folder(app, *answer, now)) return true;
     if (!answer_plugin_dialog(app, *answer, now)) answer_dialog(app, *answer, frame, now);
     return true;
 }

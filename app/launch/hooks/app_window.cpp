@@ -5,10 +5,12 @@
 #include <cfloat>
 
 #include "app/frame/stages/update.h"
+#include "app/launch/hooks/quit_signals.h"
 #include "app/launch/hooks/raw_input_hook.h"
 #include "app/process/record/app_settings.h"
 #include "app/notes/quit.h"
 #include "app/process/process_cells.h"
+#include "app/vaults/watch/gone_notes_kept.h"
 
 namespace tavrik {
 
@@ -18,9 +20,14 @@ std::array<float, 4> clear_color(const App& app) {
     return {bg.r / 255.0f, bg.g / 255.0f, bg.b / 255.0f, bg.a / 255.0f};
 }
 
-void AppWindow::update(GuiContext& gui, WindowFrame& frame) { tavrik::update(*app_, gui, frame); }
+void AppWindow::update(GuiContext& gui, WindowFrame& frame) {
+    if (std::optional<int> signal = take_quit_signal()) quit_on_signal(*app_, frame, *signal, gui.time());
+    tavrik::update(*app_, gui, frame);
+}
 
 void AppWindow::on_exit() {
+    // However the quit was decided, the texts of a gone vault are kept as they stand.
+    keep_gone_vault_texts(*app_, 0.0, true);
     tavrik::on_exit(*app_);
     leave_vault_tables_to_the_system(*app_);
 }

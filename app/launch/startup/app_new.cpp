@@ -32,6 +32,7 @@
 #include "app/vaults/remote/remote_servers.h"
 #include "app/vaults/remote/remote_vaults.h"
 #include "fs/disk_fs.h"
+#include "app/vaults/watch/gone_notes_kept.h"
 #include "fs/vault_path.h"
 #include "shared/config_dir.h"
 #include "ui/looks/applied_looks.h"
@@ -202,6 +203,8 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
         if (std::shared_ptr<Updater> updater = use_built_update_source(app->waker)) app->updater = std::move(updater);
         // The look at a pending update happened before the window opened.
         startup_notices(*app, update);
+        // Texts kept last time while a vault's folder was gone.
+        offer_kept_texts(*app);
         if (options.after_update) show_release_notes(*app, gui.time());
     }
     fill_demo(*app, options.preview, preview_vault ? preview_vault->written : WrittenFiles{}, gui.time());

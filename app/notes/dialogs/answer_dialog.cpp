@@ -76,7 +76,7 @@ struct Answer {
         if (answer == 0) {
             std::vector<SaveFailure> failures = save_all(app, now);
             if (!failures.empty()) {
-                app.pending_dialog = dialog_kind::CouldntSaveBeforeQuit{failure_texts(failures)};
+                refuse_quit(app, failures);
                 return;
             }
             quit();

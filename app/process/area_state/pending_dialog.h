@@ -49,6 +49,9 @@ struct CouldntSaveNote {
 
 struct CouldntSaveBeforeQuit {
     std::vector<std::string> errors;
+    // The open vault's folder is gone: the choices are "Find the folder" (0), "Quit anyway" (1),
+    // "Save them elsewhere" (2) and "Cancel" (3) instead of "Try again", "Quit anyway", "Cancel".
+    bool folder_gone = false;
 };
 
 struct CouldntSaveBeforeSwitch {

@@ -109,6 +109,15 @@ bool check_vault_folder(App& app, double now, bool at_once) {
     }
     log_at(LogLevel::Warn, kAppLogTarget, "The vault's folder is gone: " + vault::lossy_utf8(app.vault_path->native()));
     set_status(app, "The folder " + quoted(name) + " is gone", now);
+    post_gone_folder_notice(app);
+    return true;
+}
+
+void post_gone_folder_notice(App& app) {
+    VaultState& state = app.vault_state;
+    if (!state.gone_folder) return;
+    if (state.gone_notice) send_notice_message(app.notices.sender, notice_message::Dismiss{*state.gone_notice});
+    const std::string name = vault_folder_name(*state.gone_folder);
     // A folder never seen in this opening was missing from the start.
     const char* when = state.vault_folder_number ? " is gone: it was renamed, moved or deleted while it was open here."
                                                  : " isn't there: it was renamed, moved or deleted since it was last open.";
@@ -120,7 +129,6 @@ bool check_vault_folder(App& app, double now, bool at_once) {
     notice.actions.push_back({"Find the folder", notice_action::FindGoneVault{}});
     notice.actions.push_back({"Save them elsewhere", notice_action::SaveNotesElsewhere{}});
     state.gone_notice = post_notice(app.notices.sender, std::move(notice));
-    return true;
 }
 
 bool check_remote_copy(App& app, double now) {

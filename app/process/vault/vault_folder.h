@@ -40,6 +40,10 @@ bool check_vault_folder(App& app, double now, bool at_once = false);
 // server (once; a copy that can't be made again stays told). True when it was opened again.
 bool check_remote_copy(App& app, double now);
 
+// The notice that the folder is gone, with its "Find the folder" and "Save them elsewhere"
+// (again, in place of the one shown, after a choice that didn't settle it).
+void post_gone_folder_notice(App& app);
+
 // Whether the open vault's folder is gone.
 bool vault_folder_gone(const App& app);
 

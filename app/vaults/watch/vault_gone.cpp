@@ -67,6 +67,8 @@ void reopen_with(App& app, const std::filesystem::path& folder, const std::vecto
         if (!there.exists(note.inside)) (void)write_vault_file(there, note.inside, note.text);
     }
     open_vault(app, folder, std::make_shared<DiskFs>(folder), now);
+    // The tabs hold the texts again, in a vault that writes: the kept copies go once they're saved.
+    app.vault_state.kept_taken_back = true;
     for (const KeptNote& note : kept) {
         const std::filesystem::path path = disk_path_of(folder, note.inside);
         if (!note_index_of_path(app, path)) open_document(app, path, true, {}, now);
@@ -154,11 +156,16 @@ void locate_gone_vault(App& app, double now) {
         request.title = "Where is the folder " + quoted(name) + " now?";
         request.folder = existing_above(*app.vault_state.gone_folder);
         std::optional<std::filesystem::path> picked = dialogs_of(app).pick_folder(request);
-        if (!picked) return;
+        if (!picked) {
+            post_gone_folder_notice(app);
+            return;
+        }
         if (!is_the_vault(app, *picked)) {
             set_status(app, quoted(vault_folder_name(*picked)) + " isn't the folder " + quoted(name) +
                                 ": its state folder is another's. Pick that folder, or save the open notes elsewhere",
                        now);
+            // Both choices are still there to make.
+            post_gone_folder_notice(app);
             return;
         }
         found = std::move(picked);
@@ -167,13 +174,26 @@ void locate_gone_vault(App& app, double now) {
     set_status(app, "Found " + quoted(name) + " at " + vault::lossy_utf8(found->native()), now);
 }
 
+bool answer_quit_with_gone_folder(App& app, std::size_t answer, double now) {
+    if (!app.pending_dialog) return false;
+    const auto* quit = std::get_if<dialog_kind::CouldntSaveBeforeQuit>(&*app.pending_dialog);
+    if (!quit || !quit->folder_gone || (answer != 0 && answer != 2)) return false;
+    app.pending_dialog.reset();
+    if (answer == 0) locate_gone_vault(app, now);
+    else save_open_notes_elsewhere(app, now);
+    return true;
+}
+
 void save_open_notes_elsewhere(App& app, double now) {
     if (!app.vault_state.gone_folder) return;
     FileDialogRequest request;
     request.title = "Save the open notes into a folder";
     request.folder = existing_above(*app.vault_state.gone_folder);
     std::optional<std::filesystem::path> picked = dialogs_of(app).pick_folder(request);
-    if (!picked) return;
+    if (!picked) {
+        post_gone_folder_notice(app);
+        return;
+    }
     DiskFs folder(*picked);
     std::vector<KeptNote> kept = open_notes_of(app, *app.vault_state.gone_folder);
     std::optional<std::string> current;
@@ -188,6 +208,7 @@ void save_open_notes_elsewhere(App& app, double now) {
             set_status(app, "Couldn't save " + note.inside + " into " + quoted(vault_folder_name(*picked)) + ": " +
                                 written.error(),
                        now);
+            post_gone_folder_notice(app);
             return;
         }
         if (current && *current == note.inside) current = *place;

@@ -27,6 +27,10 @@ void locate_gone_vault(App& app, double now);
 // name), and that folder opened as the vault.
 void save_open_notes_elsewhere(App& app, double now);
 
+// The quit dialog's "Find the folder" and "Save them elsewhere" (shown while the folder is
+// gone): carried out here, the dialog taken away first. False for any other answer or dialog.
+bool answer_quit_with_gone_folder(App& app, std::size_t answer, double now);
+
 // The gone folder back at its own place (moved back, or a drive mounted again): the vault opens
 // there again with the open notes in their tabs. Looked at every half second; true when it came back.
 bool take_back_returned_vault(App& app, double now);

@@ -51,6 +51,11 @@ struct FindGoneVault {
 struct SaveNotesElsewhere {
     friend bool operator==(const SaveNotesElsewhere&, const SaveNotesElsewhere&) = default;
 };
+// Files to open in tabs (texts kept outside a vault whose folder was gone).
+struct OpenKept {
+    std::vector<std::string> paths;
+    friend bool operator==(const OpenKept&, const OpenKept&) = default;
+};
 // A kept version of a note (its time and object) beside the note as it is now.
 struct CompareVersion {
     std::string note;  // disk path
@@ -60,11 +65,11 @@ struct CompareVersion {
 };
 }  // namespace notice_action
 
-// What pressing a notice's button asks for; the alternatives are in code order 0 to 7.
+// What pressing a notice's button asks for; the alternatives are in code order 0 to 8.
 using NoticeWhat =
     std::variant<notice_action::RunCommand, notice_action::Open, notice_action::ShowInFolder,
                  notice_action::PutBack, notice_action::UndoPropertyChange, notice_action::CompareVersion,
-                 notice_action::FindGoneVault, notice_action::SaveNotesElsewhere>;
+                 notice_action::FindGoneVault, notice_action::SaveNotesElsewhere, notice_action::OpenKept>;
 
 struct NoticeAction {
     std::string label;

@@ -10,7 +10,10 @@
 #include <functional>
 
 #include "app/area/workspace.h"
+#include "app/notes/dialogs/dialog_spec.h"
 #include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/save_all.h"
+#include "app/notes/quit.h"
 #include "app/notes/documents/save_document.h"
 #include "app/process/file_dialogs.h"
 #include "app/process/record/app.h"
@@ -215,11 +218,27 @@ TEST(VaultGone, APickedFolderMustBeTheVault) {
     stdfs::rename(v.root, moved);
     v.check();
     ASSERT_FALSE(find_moved_vault(v.app));  // not beside the old place
+    // Pressing a notice's button takes its card off; after a wrong pick both choices are back.
+    const auto press_find = [&] {
+        (void)testing_app::shown_notices(v.app);
+        drop_notice(v.app.notices, *v.app.vault_state.gone_notice);
+        locate_gone_vault(v.app, v.now);
+    };
     v.dialogs->answer({stranger});
-    locate_gone_vault(v.app, v.now);
+    press_find();
     EXPECT_TRUE(vault_folder_gone(v.app));
     ASSERT_TRUE(v.app.status.text);
     EXPECT_NE(v.app.status.text->find("isn't the folder \u201cNotes\u201d"), std::string::npos) << *v.app.status.text;
+    for (const char* step : {"a wrong folder", "cancelled"}) {
+        SCOPED_TRACE(step);
+        const std::vector<Notice> shown = testing_app::shown_notices(v.app);
+        ASSERT_EQ(shown.size(), 1u);
+        ASSERT_EQ(shown[0].actions.size(), 2u);
+        EXPECT_TRUE(std::holds_alternative<notice_action::FindGoneVault>(shown[0].actions[0].what));
+        EXPECT_TRUE(std::holds_alternative<notice_action::SaveNotesElsewhere>(shown[0].actions[1].what));
+        v.dialogs->answer({});
+        press_find();
+    }
     v.dialogs->answer({moved});
     locate_gone_vault(v.app, v.now);
     EXPECT_EQ(v.app.vault_path, std::optional<stdfs::path>(moved));
@@ -245,6 +264,52 @@ TEST(VaultGone, TheOpenNotesAreSavedIntoAPickedFolderBesideWhatItHolds) {
     EXPECT_EQ(testing_app::read_file(picked / "Sub" / "Deep.md"), "deep\n");
     EXPECT_EQ(v.tab_text(picked / "Plans 2.md"), "plans\nevery word");
     EXPECT_FALSE(stdfs::exists(v.root));
+}
+
+// Quitting while the folder is gone: the dialog itself offers both choices, and each works
+// from there; "Quit anyway" and "Cancel" keep their places.
+TEST(VaultGone, TheQuitDialogOffersFindingTheFolderAndSavingElsewhere) {
+    OpenVault v;
+    v.type(0, " typed");
+    const stdfs::path renamed = v.root.parent_path() / "Renamed";
+    stdfs::rename(v.root, renamed);
+    v.check();
+    const auto refused = [&] {
+        std::vector<SaveFailure> failures = save_all(v.app, v.now);
+        EXPECT_FALSE(failures.empty());
+        refuse_quit(v.app, failures);
+        ASSERT_TRUE(v.app.pending_dialog);
+        const auto* quit = std::get_if<dialog_kind::CouldntSaveBeforeQuit>(&*v.app.pending_dialog);
+        ASSERT_TRUE(quit);
+        EXPECT_TRUE(quit->folder_gone);
+        const std::optional<DialogSpec> spec = dialog_spec(*v.app.pending_dialog);
+        ASSERT_TRUE(spec);
+        std::vector<std::string> labels;
+        for (const DialogButton& b : spec->buttons) labels.push_back(b.label);
+        EXPECT_EQ(labels, (std::vector<std::string>{"Find the folder", "Quit anyway", "Save them elsewhere", "Cancel"}));
+    };
+    refused();
+    EXPECT_FALSE(answer_quit_with_gone_folder(v.app, 1, v.now)) << "quit anyway is the dialog's own";
+    EXPECT_FALSE(answer_quit_with_gone_folder(v.app, 3, v.now)) << "cancel";
+    EXPECT_TRUE(answer_quit_with_gone_folder(v.app, 0, v.now));
+    EXPECT_FALSE(v.app.pending_dialog);
+    EXPECT_EQ(v.app.vault_path, std::optional<stdfs::path>(renamed));
+    EXPECT_EQ(v.tab_text(renamed / "Plans.md"), "plans\n typed");
+
+    stdfs::remove_all(renamed);
+    v.check();
+    ASSERT_TRUE(vault_folder_gone(v.app));
+    refused();
+    const stdfs::path picked = v.homes.root / "Rescue";
+    stdfs::create_directories(picked);
+    v.dialogs->answer({picked});
+    EXPECT_TRUE(answer_quit_with_gone_folder(v.app, 2, v.now));
+    EXPECT_EQ(testing_app::read_file(picked / "Plans.md"), "plans\n typed");
+
+    // With the folder there, the dialog is the one it always was.
+    v.app.pending_dialog = dialog_kind::CouldntSaveBeforeQuit{{"x"}};
+    EXPECT_FALSE(answer_quit_with_gone_folder(v.app, 0, v.now));
+    EXPECT_EQ(dialog_spec(*v.app.pending_dialog)->buttons.front().label, "Try again");
 }
 
 }  // namespace

@@ -1,0 +1,176 @@
+// The open notes' texts kept under the configuration home while the vault's folder is gone:
+// every word there within the half second, owner-only, gone once saved in a vault again, and
+// offered once at the next start.
+#include "app/vaults/watch/gone_notes_kept.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/save_all.h"
+#include "app/process/record/app.h"
+#include "app/process/vault/tests/shown_notices.h"
+#include "app/process/vault/vault_folder.h"
+#include "app/tests/app_test_util.h"
+#include "app/vaults/opening/open_vault.h"
+#include "app/vaults/watch/vault_gone.h"
+#include "core/vault/state_writer.h"
+#include "fs/disk_fs.h"
+
+namespace tavrik {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+unsigned mode_of(const stdfs::path& path) {
+    struct stat st{};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+struct GoneVault {
+    testing_app::TempHomes homes;
+    stdfs::path root = homes.root / "Notes";
+    stdfs::path away = homes.root / "Away";
+    App app;
+    double now = 10.0;
+
+    GoneVault() {
+        stdfs::create_directories(root / "Sub");
+        testing_app::write_file(root / "Plans.md", "plans\n");
+        testing_app::write_file(root / "Sub" / "Deep.md", "deep\n");
+        app.persists = true;
+        app.config_home = homes.config / "tavrik";
+        open_vault(app, root, std::make_shared<DiskFs>(root), 0.0);
+        (void)app.fs->write(".tavrik/order", "");
+        wait_for_state_writes();
+        open_document(app, root / "Plans.md", true, {}, 0);
+        open_document(app, root / "Sub" / "Deep.md", true, {}, 0);
+        wait_for_state_writes();
+        (void)check_vault_folder(app, 1.0);
+    }
+    ~GoneVault() { wait_for_state_writes(); }
+    void type(std::size_t tab, const std::string& text) {
+        Document& doc = app.notes[tab].editor.doc;
+        doc.set_selection(Selection::caret(doc.len_chars()));
+        doc.insert_text(text);
+    }
+    void take_away() {
+        stdfs::rename(root, away);
+        now += 1.0;
+        ASSERT_TRUE(check_vault_folder(app, now));
+    }
+    stdfs::path kept() const { return kept_texts_folder(*app.config_home, root); }
+};
+
+TEST(GoneNotesKept, EveryOpenNoteIsKeptOutsideTheVaultOwnerOnly) {
+    GoneVault v;
+    v.type(0, " before");
+    v.take_away();
+    v.type(0, " after");
+    keep_gone_vault_texts(v.app, v.now);
+    EXPECT_EQ(testing_app::read_file(v.kept() / "Plans.md"), "plans\n before after");
+    EXPECT_EQ(testing_app::read_file(v.kept() / "Sub" / "Deep.md"), "deep\n");
+    EXPECT_EQ(v.kept().parent_path(), kept_texts_root(*v.app.config_home));
+    EXPECT_EQ(mode_of(v.kept() / "Plans.md"), 0600u);
+    for (const stdfs::path& folder : {kept_texts_root(*v.app.config_home), v.kept(), v.kept() / "Sub"})
+        EXPECT_EQ(mode_of(folder), 0700u) << folder;
+    EXPECT_FALSE(stdfs::exists(v.root)) << "nothing made the vault's folder again";
+
+    // Typed again: kept at the next look half a second on, not before; an unchanged note is
+    // not written again.
+    v.type(0, " more");
+    keep_gone_vault_texts(v.app, v.now + 0.2);
+    EXPECT_EQ(testing_app::read_file(v.kept() / "Plans.md"), "plans\n before after");
+    stdfs::remove(v.kept() / "Sub" / "Deep.md");
+    keep_gone_vault_texts(v.app, v.now + kKeepGoneTextsEvery);
+    EXPECT_EQ(testing_app::read_file(v.kept() / "Plans.md"), "plans\n before after more");
+    EXPECT_FALSE(stdfs::exists(v.kept() / "Sub" / "Deep.md"));
+    // However the quit goes, at once.
+    v.type(1, "!");
+    keep_gone_vault_texts(v.app, v.now + kKeepGoneTextsEvery + 0.1, true);
+    EXPECT_EQ(testing_app::read_file(v.kept() / "Sub" / "Deep.md"), "deep\n!");
+}
+
+// The kept texts go only once the words are saved in a vault again; a vault left some other
+// way keeps them for the next start.
+TEST(GoneNotesKept, KeptUntilTheWordsAreSavedInAVault) {
+    struct Case {
+        const char* name;
+        std::function<void(GoneVault&)> leave;
+        bool kept_after;
+    };
+    const Case cases[] = {
+        {"the folder back at its place",
+         [](GoneVault& v) {
+             stdfs::rename(v.away, v.root);
+             ASSERT_TRUE(take_back_returned_vault(v.app, v.now + 1.0));
+         },
+         false},
+        {"another vault opened",
+         [](GoneVault& v) {
+             const stdfs::path other = v.homes.root / "Other";
+             stdfs::create_directories(other);
+             open_vault(v.app, other, std::make_shared<DiskFs>(other), v.now);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GoneVault v;
+        v.take_away();
+        v.type(0, " typed");
+        keep_gone_vault_texts(v.app, v.now);
+        ASSERT_TRUE(stdfs::exists(v.kept() / "Plans.md"));
+        c.leave(v);
+        // While the tab is unsaved the kept text stays.
+        keep_gone_vault_texts(v.app, v.now + 2.0);
+        EXPECT_TRUE(stdfs::exists(v.kept() / "Plans.md"));
+        EXPECT_TRUE(save_all(v.app, v.now + 2.0).empty());
+        wait_for_state_writes();
+        keep_gone_vault_texts(v.app, v.now + 3.0);
+        EXPECT_EQ(stdfs::exists(v.kept()), c.kept_after);
+    }
+}
+
+TEST(GoneNotesKept, TheNextStartOffersThemOnceAndOpensOnlyKeptFiles) {
+    GoneVault v;
+    v.take_away();
+    v.type(0, " typed");
+    keep_gone_vault_texts(v.app, v.now, true);
+
+    App next;
+    next.config_home = v.app.config_home;
+    const std::vector<KeptTexts> listed = unoffered_kept_texts(*next.config_home);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].vault_name, "Notes");
+    EXPECT_EQ(listed[0].notes, (std::vector<stdfs::path>{v.kept() / "Plans.md", v.kept() / "Sub" / "Deep.md"}));
+    offer_kept_texts(next);
+    std::vector<Notice> shown = testing_app::shown_notices(next);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].heading, std::optional<std::string>("Notes kept from last time"));
+    EXPECT_NE(shown[0].text.find("2 notes typed while the folder \u201cNotes\u201d was gone"), std::string::npos)
+        << shown[0].text;
+    ASSERT_EQ(shown[0].actions.size(), 2u);
+    const auto* open = std::get_if<notice_action::OpenKept>(&shown[0].actions[0].what);
+    ASSERT_TRUE(open);
+    offer_kept_texts(next);
+    EXPECT_EQ(testing_app::shown_notices(next).size(), 1u) << "offered once";
+    EXPECT_TRUE(unoffered_kept_texts(*next.config_home).empty());
+
+    // A notice's path is opened only when it lies in the kept folder and is a plain file.
+    const stdfs::path outside = v.homes.root / "outside.md";
+    testing_app::write_file(outside, "not kept\n");
+    stdfs::create_symlink(outside, v.kept() / "link.md");
+    std::vector<std::string> asked = open->paths;
+    asked.push_back(outside.string());
+    asked.push_back((v.kept() / "link.md").string());
+    asked.push_back((v.kept() / ".." / ".." / ".." / "outside.md").string());
+    open_kept_texts(next, asked, 1.0);
+    ASSERT_EQ(next.notes.size(), 2u);
+    EXPECT_EQ(next.notes[0].editor.doc.rope().to_string(), "plans\n typed");
+    EXPECT_EQ(next.notes[1].path, v.kept() / "Sub" / "Deep.md");
+}
+
+}  // namespace
+}  // namespace tavrik
