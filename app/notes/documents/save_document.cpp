@@ -33,6 +33,7 @@
 #include "remote/remote_vault.h"
 #include "shared/blake3.h"
 #include "shared/common_ends.h"
+#include "shared/quote.h"
 
 namespace tavrik {
 namespace {
@@ -98,8 +99,9 @@ std::optional<StampEdit> set_automatic_properties(App& app, OpenNote& note) {
     return stamp;
 }
 
-// A new note takes its file name from its leading heading.
-void rename_to_title(App& app, OpenNote& note, std::string_view text, bool force, bool has_history) {
+// A new note takes its file name from its leading heading. A rename that can't happen says
+// why, and is tried again at the next save.
+void rename_to_title(App& app, OpenNote& note, std::string_view text, bool force, bool has_history, double now) {
     const std::optional<FirstHeading> heading = first_heading(text);
     if (!heading) return;
     const std::size_t heading_line = heading->line;
@@ -116,6 +118,7 @@ void rename_to_title(App& app, OpenNote& note, std::string_view text, bool force
         return;
     }
     std::filesystem::path target;
+    FsResult<void> moved = fs_other("every name near it is taken");
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (app.fs) {
             target = free_path_in(*app.fs, old_path.parent_path(), name);
@@ -124,12 +127,16 @@ void rename_to_title(App& app, OpenNote& note, std::string_view text, bool force
             for (std::uint64_t n = 2; std::filesystem::exists(target); ++n)
                 target = old_path.parent_path() / (name + " " + std::to_string(n) + ".md");
         }
-        FsResult<void> moved = move_path(app, old_path, target);
+        moved = move_path(app, old_path, target);
         if (moved) break;
-        if (moved.kind() != FsErrorKind::already_exists) return;
         target.clear();
+        if (moved.kind() != FsErrorKind::already_exists) break;
     }
-    if (target.empty()) return;
+    if (target.empty()) {
+        set_status(app, "Couldn't rename " + curly_quoted(note.title) + " to " + curly_quoted(name) + ": " + moved.error(),
+                   now);
+        return;
+    }
     const std::optional<std::string> old_inside = path_in_vault(app, old_path);
     const std::optional<std::string> new_inside = path_in_vault(app, target);
     if (has_history && old_inside && new_inside) {
@@ -483,7 +490,7 @@ SaveResult save_note_tab(App& app, std::size_t index, bool force, double now) {
 
     const std::string title = note.title;
     const std::filesystem::path written_to = note.path;
-    if (note.name_from_title) rename_to_title(app, note, *run.text, force, run.store.has_value());
+    if (note.name_from_title) rename_to_title(app, note, *run.text, force, run.store.has_value(), now);
     tell_outside_change(app, run, title, now);
     if (indexed_now) waypoints_after_save(app, app.notes[index].path, old_title, now);
     if (!run.background) after_note_saved(app, written_to);

@@ -12,6 +12,7 @@
 #include "app/notes/documents/save_document.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/panels/notice_actions.h"
+#include "app/process/vault/tests/hooked_fs.h"
 #include "app/process/vault/tests/shown_notices.h"
 #include "app/notes/documents/auto_properties.h"
 #include "app/notes/documents/note_writes.h"
@@ -662,6 +663,36 @@ TEST(SaveNote, ANewNoteTakesItsTitleAsItsName) {
     ASSERT_EQ(save_document(w.app, 0, true, 0), std::nullopt);
     EXPECT_EQ(w.app.notes[0].path, w.root / "Untitled.md");
     EXPECT_TRUE(w.app.notes[0].name_from_title);
+}
+
+// The name a heading gives can't be taken when the note's folder was swapped for a link out of
+// the vault between the write and the rename: nothing outside changes, and the status says why.
+TEST(SaveNote, ANewNotesRenameThatCantHappenSaysWhy) {
+    SaveVault v;
+    auto hooked = std::make_shared<testing_app::HookedFs>(v.root);
+    v.app.fs = hooked;
+    const stdfs::path outside = v.root.parent_path() / (v.root.filename().string() + "-outside");
+    stdfs::create_directories(outside);
+    hooked->before_rename = [&](std::string_view, std::string_view) {
+        if (stdfs::is_symlink(v.root / "Sub")) return;
+        stdfs::rename(v.root / "Sub", outside / "Sub aside");
+        stdfs::create_directory_symlink(outside, v.root / "Sub");
+    };
+    OpenNote& note = v.open("Sub/Untitled.md", "");
+    note.name_from_title = true;
+    note.editor.doc.insert_text("# Plans\nbody");
+    v.app.status.text.reset();
+    (void)save_document(v.app, 0, true, 0);
+    EXPECT_EQ(v.app.notes[0].path, v.root / "Sub" / "Untitled.md");
+    EXPECT_TRUE(v.app.notes[0].name_from_title) << "tried again at the next save";
+    ASSERT_TRUE(v.app.status.text);
+    EXPECT_TRUE(v.app.status.text->starts_with("Couldn't rename \u201cUntitled\u201d to \u201cPlans\u201d: "))
+        << *v.app.status.text;
+    EXPECT_NE(v.app.status.text->find("out of the vault"), std::string::npos) << *v.app.status.text;
+    EXPECT_FALSE(stdfs::exists(outside / "Plans.md"));
+    EXPECT_EQ(read_file(outside / "Sub aside" / "Untitled.md"), "# Plans\nbody");
+    stdfs::remove(v.root / "Sub");
+    stdfs::remove_all(outside);
 }
 
 TEST(SaveNote, ReadOnlyAndUnchangedNotesAreNeverWritten) {

@@ -1,5 +1,6 @@
 #pragma once
-// A folder vault on disk whose reads pass a hook first: a test makes them fail or wait there.
+// A folder vault on disk whose reads and renames pass a hook first: a test makes them fail or
+// wait there, or changes the disk under them.
 
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,8 @@ public:
     explicit HookedFs(std::filesystem::path root) : disk_(std::move(root)) {}
     // Called with the vault path before every read; set before the Fs is shared.
     std::function<void(std::string_view)> before_read;
+    // Called with both vault paths before every rename.
+    std::function<void(std::string_view, std::string_view)> before_rename;
 
     const std::filesystem::path& root() const override { return disk_.root(); }
     bool is_on_disk() const override { return true; }
@@ -40,7 +43,14 @@ public:
     bool exists(std::string_view p) override { return disk_.exists(p); }
     FsResult<void> create_dir(std::string_view p) override { return disk_.create_dir(p); }
     FsResult<void> create_dir_all(std::string_view p) override { return disk_.create_dir_all(p); }
-    FsResult<void> rename(std::string_view a, std::string_view b) override { return disk_.rename(a, b); }
+    FsResult<void> rename(std::string_view a, std::string_view b) override {
+        if (before_rename) before_rename(a, b);
+        return disk_.rename(a, b);
+    }
+    FsResult<void> rename_new(std::string_view a, std::string_view b) override {
+        if (before_rename) before_rename(a, b);
+        return disk_.rename_new(a, b);
+    }
     FsResult<void> remove(std::string_view p) override { return disk_.remove(p); }
     // No disk path: every read comes through here.
     std::optional<std::filesystem::path> disk_path(std::string_view) override { return std::nullopt; }
