@@ -91,7 +91,10 @@ std::optional<std::size_t> dialog_host(const KitContext& kit, const DialogView& 
     const ImVec2 screen = g.screen_size();
     const bool any_tag = std::any_of(view.items.begin(), view.items.end(),
                                      [](const DialogItem& i) { return !i.tag.empty(); });
-    const float width = dialog_card_width(screen.x, !view.items.empty(), any_tag);
+    float buttons_width = 0.0f;
+    for (const DialogButton& b : view.buttons)
+        buttons_width += dialog_button_width(width_of(face_text(kit, b.label, 13.0f, 600.0f, t.text, 400.0f))) + 8.0f;
+    const float width = dialog_card_width(screen.x, !view.items.empty(), any_tag, std::max(buttons_width - 8.0f, 0.0f));
     const float inner = width - 2.0f * dialog_margin;
     const float wrap = width - 94.0f;
     GalleyPtr title = dialog_text(kit, view.title, 15.5f, 650.0f, t.heading, wrap);

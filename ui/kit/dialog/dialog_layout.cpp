@@ -4,8 +4,8 @@
 
 namespace tavrik {
 
-float dialog_card_width(float window_width, bool has_items, bool any_tag) {
-    const float natural = !has_items ? 400.0f : any_tag ? 520.0f : 460.0f;
+float dialog_card_width(float window_width, bool has_items, bool any_tag, float buttons_width) {
+    const float natural = std::max(!has_items ? 400.0f : any_tag ? 520.0f : 460.0f, buttons_width + 2.0f * dialog_margin);
     return std::max(std::min(natural, window_width - 48.0f), 280.0f);
 }
 

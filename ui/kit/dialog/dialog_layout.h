@@ -11,9 +11,10 @@ enum class DialogScroll : std::uint8_t { None, ListOnly, WholeBody };
 inline constexpr float dialog_margin = 22.0f;
 inline constexpr float dialog_button_height = 32.0f;
 
-// 400 without items, 520 when an item has a tag, 460 otherwise; at most the window width − 48
-// and at least 280.
-float dialog_card_width(float window_width, bool has_items, bool any_tag);
+// 400 without items, 520 when an item has a tag, 460 otherwise, or wider when the row of
+// buttons (`buttons_width`, their gaps included) needs it; at most the window width − 48 and at
+// least 280.
+float dialog_card_width(float window_width, bool has_items, bool any_tag, float buttons_width = 0.0f);
 
 // The heights of the body's parts as the frame measured them.
 struct DialogBodyParts {

@@ -19,13 +19,16 @@ TEST(DialogLayout, CardWidth) {
         float window;
         bool items;
         bool tag;
+        float buttons;
         float width;
     } cases[] = {
-        {1280, false, false, 400}, {1280, true, false, 460}, {1280, true, true, 520},
-        {500, true, true, 452},    {328, false, false, 280}, {200, false, false, 280},
+        {1280, false, false, 0, 400}, {1280, true, false, 0, 460}, {1280, true, true, 0, 520},
+        {500, true, true, 0, 452},    {328, false, false, 0, 280}, {200, false, false, 0, 280},
+        // Four buttons wider than the card widen it, as far as the window allows.
+        {1280, false, false, 450, 494}, {1280, true, true, 450, 520}, {480, false, false, 450, 432},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(dialog_card_width(c.window, c.items, c.tag), c.width) << c.window;
+        EXPECT_EQ(dialog_card_width(c.window, c.items, c.tag, c.buttons), c.width) << c.window << " " << c.buttons;
 }
 
 TEST(DialogLayout, BodyScrolling) {
