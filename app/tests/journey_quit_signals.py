@@ -4,7 +4,7 @@ vault under a virtual X server, types into the open note and sends the process S
 once in a folder vault and once after the vault's folder was renamed away. The program ends by
 itself, cleanly; in the folder vault every word typed is in the note's file, and with the folder
 gone every word is in the text kept under the configuration home (owner-only), which the next
-start offers back. A SIGKILL after the folder went loses nothing typed more than the keeping's
+start offers back in a notice whose "Open them" opens it. A SIGKILL after the folder went loses nothing typed more than the keeping's
 half second before it.
 
     journey_quit_signals.py TAVRIK FIXTURE_VAULT
@@ -111,6 +111,11 @@ def run_case(journey, tavrik, fixture, sig, folder, end):
         w = again
         offered = wd.wait_for(lambda: "Notes kept from last time" in w.log_text(), 10.0, 0.2)
         journey.check(offered, f"{label}: the next start didn't offer the kept text")
+        # The notice's "Open them", its left-hand button, opens the kept text in a tab.
+        w.settled()
+        w.click(w.width - 261, w.height - 64)
+        opened = wd.wait_for(lambda: "Opened 1 kept note" in w.log_text(), 10.0, 0.2)
+        journey.check(opened, f"{label}: \"Open them\" opened no kept note")
         status = w.close()
         journey.check(status == 0, f"{label}: the second window's exit status {status}")
     finally:

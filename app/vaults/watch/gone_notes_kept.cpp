@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/notes/documents/note_tabs.h"
+#include "app/process/count_text.h"
 #include "app/process/logging/log.h"
 #include "app/process/record/app.h"
 #include "app/process/repaint_waker.h"
@@ -80,7 +81,8 @@ void keep_gone_vault_texts(App& app, double now, bool at_once) {
             drop_kept_folder(app);
         return;
     }
-    if (!app.config_home || !app.persists) return;
+    // Kept even by a window that keeps no session: these are the person's words.
+    if (!app.config_home) return;
     if (!at_once && state.last_keep >= 0.0 && now - state.last_keep < kKeepGoneTextsEvery) {
         if (app.waker) app.waker->wake_after(kKeepGoneTextsEvery - (now - state.last_keep));
         return;
@@ -157,6 +159,7 @@ void offer_kept_texts(App& app) {
 void open_kept_texts(App& app, const std::vector<std::string>& notes, double now) {
     if (!app.config_home) return;
     const stdfs::path root = kept_texts_root(*app.config_home);
+    std::size_t opened = 0;
     for (const std::string& note : notes) {
         const stdfs::path path(note);
         // Only what this file keeps: a notice's path is never followed elsewhere.
@@ -164,7 +167,9 @@ void open_kept_texts(App& app, const std::vector<std::string>& notes, double now
         std::error_code ec;
         if (!stdfs::is_regular_file(stdfs::symlink_status(path, ec))) continue;
         open_document(app, path, true, {}, now);
+        ++opened;
     }
+    log_at(LogLevel::Info, kAppLogTarget, "Opened " + counted(opened, "kept note", "kept notes"));
 }
 
 }  // namespace tavrik
