@@ -88,7 +88,7 @@ QuitReport quit_report(const std::vector<QuitStep>& steps) {
     return {LogLevel::Info, "Quit in " + whole_ms(total) + " ms: " + text};
 }
 
-void on_exit(App& app) {
+void on_exit(App& app, std::chrono::milliseconds send_wait) {
     std::vector<QuitStep> steps;
     timed(steps, "tell plugins", [&] { tell_plugins_unloading(app); });
     timed(steps, "stop plugins", [&] { stop_plugin_scripts(app); });
@@ -109,7 +109,7 @@ void on_exit(App& app) {
     timed(steps, "send to the server", [&] {
         RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr;
         // A stopped sync (signed out, no longer shared) sends nothing: no wait.
-        if (remote && !remote->status().stopped() && !remote->wait_sent(kQuitSendWait))
+        if (remote && !remote->status().stopped() && !remote->wait_sent(send_wait))
             log_at(LogLevel::Warn, "tavrik_app::app",
                    "Some changes weren't sent to the server before quitting; they go when this vault opens again");
     });

@@ -30,13 +30,16 @@ struct QuitReport {
 inline constexpr double kSlowQuitMs = 250.0;
 // How long quitting waits for a remote vault's changes to reach the server.
 inline constexpr std::chrono::milliseconds kQuitSendWait{3000};
+inline constexpr std::chrono::milliseconds kSignalQuitSendWait{1500};
 // How long quitting lets a version clean-up still running finish.
 inline constexpr std::chrono::milliseconds kQuitPruneWait{500};
 
 // "Quit in {total} ms: {name} {ms} ms, ..." at info, or "Quitting took ..." at warn above 250 ms.
 QuitReport quit_report(const std::vector<QuitStep>& steps);
 
-void on_exit(App& app);
+// `send_wait` bounds the wait for a remote vault's changes (shorter for a quit a log-out asked
+// for, which must end within 3 seconds).
+void on_exit(App& app, std::chrono::milliseconds send_wait = kQuitSendWait);
 // After on_exit, once the window is going: the vault's note index, tree, link lookup and search
 // corpus are moved out of the record and left to the system, which takes a process's memory
 // back whole; freeing a million notes' entries one by one took seconds. Reachable until the

@@ -21,14 +21,17 @@ std::array<float, 4> clear_color(const App& app) {
 }
 
 void AppWindow::update(GuiContext& gui, WindowFrame& frame) {
-    if (std::optional<int> signal = take_quit_signal()) quit_on_signal(*app_, frame, *signal, gui.time());
+    if (std::optional<int> signal = take_quit_signal()) {
+        quit_on_signal_ = true;
+        quit_on_signal(*app_, frame, *signal, gui.time());
+    }
     tavrik::update(*app_, gui, frame);
 }
 
 void AppWindow::on_exit() {
     // However the quit was decided, the texts of a gone vault are kept as they stand.
     keep_gone_vault_texts(*app_, 0.0, true);
-    tavrik::on_exit(*app_);
+    tavrik::on_exit(*app_, quit_on_signal_ ? kSignalQuitSendWait : kQuitSendWait);
     leave_vault_tables_to_the_system(*app_);
 }
 

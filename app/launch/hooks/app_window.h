@@ -26,6 +26,7 @@ public:
 
 private:
     std::unique_ptr<App> app_;
+    bool quit_on_signal_ = false;  // a log-out asked for this quit
 };
 
 }  // namespace tavrik
