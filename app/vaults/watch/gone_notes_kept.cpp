@@ -83,17 +83,23 @@ void keep_gone_vault_texts(App& app, double now, bool at_once) {
     }
     // Kept even by a window that keeps no session: these are the person's words.
     if (!app.config_home) return;
+    const auto unkept = [&](const OpenNote& note) {
+        auto kept = state.kept_versions.find(note.tab_id);
+        return (kept == state.kept_versions.end() || kept->second != note.edit_version()) &&
+               vault_path_of(*state.gone_folder, note.path).has_value();
+    };
     if (!at_once && state.last_keep >= 0.0 && now - state.last_keep < kKeepGoneTextsEvery) {
-        if (app.waker) app.waker->wake_after(kKeepGoneTextsEvery - (now - state.last_keep));
+        // A frame when it is due, even if nothing else draws.
+        if (app.waker && std::any_of(app.notes.begin(), app.notes.end(), unkept))
+            app.waker->wake_after(kKeepGoneTextsEvery - (now - state.last_keep));
         return;
     }
     const stdfs::path folder = kept_texts_folder(*app.config_home, *state.gone_folder);
     bool wrote = false;
     for (const OpenNote& note : app.notes) {
+        if (!unkept(note)) continue;
         const std::optional<std::string> inside = vault_path_of(*state.gone_folder, note.path);
         if (!inside) continue;
-        auto kept = state.kept_versions.find(note.tab_id);
-        if (kept != state.kept_versions.end() && kept->second == note.edit_version()) continue;
         const stdfs::path target = disk_path_of(folder, *inside);
         Result<void> written = make_private_folders(kept_texts_root(*app.config_home), target.parent_path())
                                    ? write_private_file(target, note.editor.doc.rope().to_string())
