@@ -69,7 +69,11 @@ stdfs::path kept_texts_root(const stdfs::path& config_home) { return config_home
 
 stdfs::path kept_texts_folder(const stdfs::path& config_home, const stdfs::path& vault_folder) {
     const std::string key = blake3_hex(vault_folder.string()).substr(0, kKeyDigits);
-    return kept_texts_root(config_home) / (vault_folder_name(vault_folder) + " " + key);
+    std::string name = vault_folder_name(vault_folder);
+    // One component whatever the folder was called ("/" names the disk's root).
+    std::replace(name.begin(), name.end(), '/', '_');
+    if (name.empty() || name == "." || name == "..") name = "vault";
+    return kept_texts_root(config_home) / (name + " " + key);
 }
 
 void keep_gone_vault_texts(App& app, double now, bool at_once) {

@@ -72,6 +72,9 @@ TEST(GoneNotesKept, EveryOpenNoteIsKeptOutsideTheVaultOwnerOnly) {
     EXPECT_EQ(testing_app::read_file(v.kept() / "Plans.md"), "plans\n before after");
     EXPECT_EQ(testing_app::read_file(v.kept() / "Sub" / "Deep.md"), "deep\n");
     EXPECT_EQ(v.kept().parent_path(), kept_texts_root(*v.app.config_home));
+    // Whatever the vault's folder was called, its kept folder is one name under the root.
+    for (const char* folder : {"/", "/a/..", "/home/x/Notes"})
+        EXPECT_EQ(kept_texts_folder("/cfg", folder).parent_path(), stdfs::path("/cfg/unsaved")) << folder;
     EXPECT_EQ(mode_of(v.kept() / "Plans.md"), 0600u);
     for (const stdfs::path& folder : {kept_texts_root(*v.app.config_home), v.kept(), v.kept() / "Sub"})
         EXPECT_EQ(mode_of(folder), 0700u) << folder;
