@@ -274,8 +274,16 @@ bool table_key(TableContext& ctx, Key key, Modifiers m) {
                 return true;
             }
             t.insert_row(row + 1);
-            write_table(ctx, located->first_line, located->end_line, t, row + 1, g.column, 0,
-                        StepKind::other);
+            // Behind the row's closing pipe the person is writing rows: the new one starts at
+            // its first cell.
+            const Rope& rope = ctx.doc.rope();
+            const CharIdx caret = ctx.doc.selections()[0].head;
+            const std::string line = line_text(rope, rope.char_to_line(caret));
+            const std::size_t last = line.find_last_not_of(" \t");
+            const bool behind_row = last != std::string::npos && line[last] == '|' &&
+                                    char_to_byte_offset(line, caret - rope.line_to_char(rope.char_to_line(caret))) > last;
+            write_table(ctx, located->first_line, located->end_line, t, row + 1,
+                        behind_row ? 0 : g.column, 0, StepKind::other);
             return true;
         }
         case Key::Backspace:
