@@ -91,5 +91,21 @@ TEST(TypedMarkdown, KeySequencesGiveTheTextTyped) {
     }
 }
 
+// The fence moved into the item goes back with the backticks typed: no undo step leaves the
+// fence behind a marker, and redo brings it back where it was moved to.
+TEST(TypedMarkdown, FenceInAnItemUndoesWithItsTyping) {
+    EditorFixture f("‸");
+    type_keys(f, "- item⏎");
+    const std::string before = f.text();
+    type_keys(f, "```");
+    ASSERT_EQ(f.text(), "- item\n  ```");
+    run_editor_command(f.editor, *f.ctx, Command::Undo);
+    parse_note(f.editor, f.params);
+    EXPECT_EQ(f.text(), before);
+    run_editor_command(f.editor, *f.ctx, Command::Redo);
+    parse_note(f.editor, f.params);
+    EXPECT_EQ(f.marks(), "- item\n  ```‸");
+}
+
 }  // namespace
 }  // namespace tavrik
