@@ -71,7 +71,7 @@ std::optional<LocatedTable> table_at_line(const TableContext& ctx, LineIdx line)
     return LocatedTable{range->first, range->end, std::move(*table)};
 }
 
-std::optional<TableCellPos> table_cell_at(const TableContext& ctx, CharIdx caret) {
+std::optional<TableCellPos> table_cell_at(const TableContext& ctx, CharIdx caret, RowsTaken rows) {
     const Rope& rope = ctx.doc.rope();
     const LineIdx line = rope.char_to_line(caret);
     auto range = table_range_at_line(ctx, line);
@@ -80,7 +80,7 @@ std::optional<TableCellPos> table_cell_at(const TableContext& ctx, CharIdx caret
     if (line == range->first + 1) return std::nullopt;
     if (line != range->first) row = line - range->first - 1;
     const std::string text = line_text(rope, line);
-    if (!row_complete(text, line_text(rope, range->first + 1))) return std::nullopt;
+    if (rows == RowsTaken::done && !row_complete(text, line_text(rope, range->first + 1))) return std::nullopt;
     const std::size_t b = char_to_byte_offset(text, caret - rope.line_to_char(line));
     auto cell = cell_at_column(text, b);
     if (!cell) return std::nullopt;

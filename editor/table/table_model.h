@@ -85,8 +85,14 @@ bool row_complete(std::string_view row, std::string_view model);
 // The table holding the line, once its delimiter row is done.
 std::optional<TableRange> table_range_at_line(const TableContext& ctx, LineIdx line);
 std::optional<LocatedTable> table_at_line(const TableContext& ctx, LineIdx line);
-// The cell under the caret: none on the delimiter row and in a row that is not done.
-std::optional<TableCellPos> table_cell_at(const TableContext& ctx, CharIdx caret);
+// Which rows hold cells for table_cell_at: only rows that are done (for typing), or every row
+// (for the keys by which a person asks for table editing, Tab and Return).
+enum class RowsTaken : std::uint8_t { done, all };
+
+// The cell under the caret: none on the delimiter row, nor in a row that is not done unless
+// every row is taken.
+std::optional<TableCellPos> table_cell_at(const TableContext& ctx, CharIdx caret,
+                                          RowsTaken rows = RowsTaken::done);
 CharIdx table_cell_char(const Rope& rope, LineIdx table_line, std::size_t row,
                         std::size_t column, std::size_t offset);
 // Byte index of the n-th character, or the byte length when the text is shorter.
