@@ -17,7 +17,7 @@ bool open_fence_in_item(Document& doc) {
     if (line.value == 0 || caret != doc.line_content_end(line)) return false;
     const std::string text = line_text(rope, line);
     const LinePrefix p = line_prefix(text);
-    if (!p.list || p.task || p.quote_depth > 0) return false;
+    if (!p.list || p.quote_depth > 0) return false;
     const std::size_t body_byte = utf8_byte_of_char(text, p.body_start());
     const std::string_view body = std::string_view(text).substr(body_byte);
     if (body != "```" && body != "~~~") return false;

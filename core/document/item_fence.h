@@ -7,7 +7,8 @@
 
 namespace tavrik {
 
-// When the single caret ends a line that holds only a list marker and "```" or "~~~", and the
+// When the single caret ends a line that holds only a list marker (with or without an empty
+// task box, which Return carries on from a task item) and "```" or "~~~", and the
 // line above is an item at the same indentation, the marker gives way to the indentation of
 // that item's text, joined to the typing's undo step. True when it did.
 bool open_fence_in_item(Document& doc);

@@ -79,6 +79,7 @@ TEST(TypedMarkdown, KeySequencesGiveTheTextTyped) {
         {"a tilde fence in a numbered item", "‸", "1. item⏎~~~⏎code⏎~~~", "1. item\n   ~~~\n   code\n   ~~~"},
         {"a fence in a nested item", "‸", "- a⏎⇥b⏎```", "- a\n\t- b\n\t  ```"},
         {"a fence as an item's first line stays", "‸", "- ```", "- ```"},
+        {"a fence in a task item", "‸", "- [ ] task⏎```", "- [ ] task\n  ```"},
         {"Return after a rule", "‸", "* * *⏎below rule", "* * *\nbelow rule"},
         {"Return after a dash rule", "‸", "- - -⏎below", "- - -\nbelow"},
         {"nested with a tab", "‸", "- a⏎⇥b⏎⇤c", "- a\n\t- b\n- c"},
