@@ -42,9 +42,7 @@ std::optional<TableRange> table_range_at_line(const TableContext& ctx, LineIdx l
     if (it == ctx.table_ranges.end()) return std::nullopt;
     const TableRange r = *it;
     if (r.end - r.first < 2 || r.end.value > ctx.doc.rope().len_lines()) return std::nullopt;
-    const std::string delimiter = line_text(ctx.doc.rope(), r.first + 1);
-    if (!is_table_delimiter_row(delimiter)) return std::nullopt;
-    if (!row_complete(delimiter, line_text(ctx.doc.rope(), r.first))) return std::nullopt;
+    if (!is_table_delimiter_row(line_text(ctx.doc.rope(), r.first + 1))) return std::nullopt;
     return r;
 }
 

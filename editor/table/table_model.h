@@ -77,12 +77,11 @@ std::optional<Table> read_table(const std::vector<std::string_view>& lines);
 // The line of row `row` of the table starting at `table_line`.
 LineIdx row_line(LineIdx table_line, std::size_t row);
 
-// Whether a row being typed is done: a cell for each of `model`'s and, when `model` closes with a
-// pipe, a closing pipe of its own. Until its delimiter row is done a table is not edited as a
-// table, and a row that is not done takes typing as plain text, its pipes unescaped.
+// Whether a row being typed is done: a cell for each of `model`'s (the delimiter row's) and,
+// when `model` closes with a pipe, a closing pipe of its own. A row that is not done takes
+// typing as plain text, its pipes unescaped.
 bool row_complete(std::string_view row, std::string_view model);
 
-// The table holding the line, once its delimiter row is done.
 std::optional<TableRange> table_range_at_line(const TableContext& ctx, LineIdx line);
 std::optional<LocatedTable> table_at_line(const TableContext& ctx, LineIdx line);
 // Which rows hold cells for table_cell_at: only rows that are done (for typing), or every row
