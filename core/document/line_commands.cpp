@@ -106,16 +106,18 @@ void Document::toggle_line_prefix(std::string_view prefix) {
                                                              [](const PrefixedLine& l) { return l.has_prefix; });
         changes = line_prefix_changes(prefixed, remove, prefix);
     } else {
+        // A task item is a list of its own kind: the command makes it a bulleted item.
         bool all = !lines.empty() && std::all_of(lines.begin(), lines.end(), [](const auto& lp) {
-            return lp.second.list && lp.second.list->is_bullet();
+            return lp.second.list && lp.second.list->is_bullet() && !lp.second.task;
         });
         for (const auto& [line, p] : lines) {
             CharIdx s = line_start(line);
             if (!p.list) {
                 changes.push_back(insert_at(s + p.quote_end, "- "));
             } else if (all) {
-                std::size_t end = p.task ? p.task->task_end : p.list->marker_end;
-                changes.push_back(remove_range(s + p.list->marker_start, s + end));
+                changes.push_back(remove_range(s + p.list->marker_start, s + p.list->marker_end));
+            } else if (p.list->is_bullet() && p.task) {
+                changes.push_back(remove_range(s + p.task->task_start, s + p.task->task_end));
             } else if (p.list->is_ordered()) {
                 changes.push_back(
                     TextChange{"- ", s + p.list->marker_start, s + p.list->marker_end});
@@ -128,7 +130,7 @@ void Document::toggle_line_prefix(std::string_view prefix) {
 void Document::toggle_numbered_list() {
     auto lines = selected_line_prefixes();
     bool all = !lines.empty() && std::all_of(lines.begin(), lines.end(), [](const auto& lp) {
-        return lp.second.list && lp.second.list->is_ordered();
+        return lp.second.list && lp.second.list->is_ordered() && !lp.second.task;
     });
     std::vector<TextChange> changes;
     std::size_t place = 0;
@@ -139,8 +141,9 @@ void Document::toggle_numbered_list() {
         if (!p.list) {
             changes.push_back(insert_at(s + p.quote_end, marker));
         } else if (all) {
-            std::size_t end = p.task ? p.task->task_end : p.list->marker_end;
-            changes.push_back(remove_range(s + p.list->marker_start, s + end));
+            changes.push_back(remove_range(s + p.list->marker_start, s + p.list->marker_end));
+        } else if (p.list->is_ordered() && p.task) {
+            changes.push_back(remove_range(s + p.task->task_start, s + p.task->task_end));
         } else if (p.list->is_bullet()) {
             changes.push_back(TextChange{marker, s + p.list->marker_start, s + p.list->marker_end});
         }

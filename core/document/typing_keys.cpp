@@ -305,7 +305,9 @@ void Document::insert_newline(bool continue_markup) {
             if (!mid_line && rec->role.code == RoleCode::FenceBody && is_blank_text(text))
                 fence = fence_step(*this, *parse, l);
             r = fence ? *fence : plain();
-        } else if (rec->role.code == RoleCode::IndentedCode || rec->role.code == RoleCode::DisplayMath) {
+        } else if (rec->role.code == RoleCode::IndentedCode || rec->role.code == RoleCode::DisplayMath ||
+                   rec->kind == LineKind::Rule) {
+            // A rule ("* * *", "- - -") reads as a list marker but starts no list.
             r = plain();
         } else if (mid_line) {
             r = continuation(true);

@@ -373,6 +373,11 @@ private:
                 add_style(st_, p, q, MARKER);
                 st_.protect(p, q);
                 if (ctx_.quote_depth == 0) mark_lazy_lines(line, st_.last_line_of(s, e), p);
+                {
+                    // The innermost item starting on a line comes last ("- - a").
+                    const auto depth = std::count(ctx_.blocks.begin(), ctx_.blocks.end(), cm::TagKind::Item) + 1;
+                    st_.list_depth[line] = static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(depth, 255));
+                }
                 break;
             }
             case cm::TagKind::FootnoteDefinition: {

@@ -167,6 +167,7 @@ std::vector<ParsedLine> parse_markdown(std::string_view text, const ParseOptions
         pl.quote = state.quote[l];
         pl.align = state.align[l];
         pl.lazy_columns = state.lazy_columns[l];
+        pl.list_depth = state.list_depth[l];
     }
     return out;
 }

@@ -20,6 +20,7 @@ void ParseState::reset(std::string_view t, const ParseOptions& o) {
     quote.assign(n, QuoteInfo{});
     align.assign(n, 0);
     lazy_columns.assign(n, 0);
+    list_depth.assign(n, 0);
     links.clear();
     tags_only = false;
     for (auto& marks : inline_marks) marks.clear();

@@ -33,6 +33,7 @@ struct ParseState {
     std::vector<QuoteInfo> quote;
     std::vector<std::uint8_t> align;
     std::vector<std::uint16_t> lazy_columns;
+    std::vector<std::uint8_t> list_depth;
     std::vector<DocLink> links;
     // Only what body_tag_runs reads is made: no link targets (links stays empty), no styles on
     // front-matter lines.

@@ -183,6 +183,8 @@ struct ParsedLine {
     // A line CommonMark reads as a lazy continuation of a list item's paragraph: how many
     // columns it stands left of the item's text, which the editor indents it by.
     std::uint16_t lazy_columns = 0;
+    // On a list item's own line: how many items hold it, itself included.
+    std::uint8_t list_depth = 0;
 
     friend bool operator==(const ParsedLine&, const ParsedLine&) = default;
 };

@@ -24,7 +24,7 @@ struct Edit {
     std::string replacement;
 };
 
-std::vector<std::string_view> components(std::string_view path) {
+std::vector<std::string_view> path_components(std::string_view path) {
     std::vector<std::string_view> out;
     std::size_t pos = 0;
     while (pos <= path.size()) {
@@ -38,7 +38,7 @@ std::vector<std::string_view> components(std::string_view path) {
 }
 
 bool is_picture_path(std::string_view path) {
-    auto parts = components(path);
+    auto parts = path_components(path);
     if (parts.empty()) return false;
     std::string_view last = parts.back();
     std::size_t dot = last.rfind('.');
@@ -51,7 +51,7 @@ bool is_picture_path(std::string_view path) {
 }
 
 std::string picture_alt(std::string_view path) {
-    auto parts = components(path);
+    auto parts = path_components(path);
     std::string_view last = parts.empty() ? std::string_view() : parts.back();
     if (last.empty() || last == "." || last == "..") return std::string(path);
     std::size_t dot = last.rfind('.');
@@ -167,8 +167,8 @@ std::string markdown_destination(std::string_view path) {
 }
 
 std::string relative_path(std::string_view base, std::string_view target) {
-    auto b = components(base);
-    auto t = components(target);
+    auto b = path_components(base);
+    auto t = path_components(target);
     std::size_t common = 0;
     while (common < b.size() && common < t.size() && b[common] == t[common]) ++common;
     std::string out;

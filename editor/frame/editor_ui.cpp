@@ -214,21 +214,23 @@ void keyboard_stage(EditorFrame& f) {
 }
 
 // Stage 16: a single caret on a table's delimiter line, or in a cell's padding, is put where
-// the cell's text is.
+// the cell's text is; the end of a table line, where typing the line ends, is left alone.
 void normalise_table_caret(EditorFrame& f) {
     NoteEditor& e = f.editor;
     if (e.doc.selections().size() != 1 || !e.doc.primary_selection().is_empty()) return;
     const CharIdx caret = e.doc.primary_selection().head;
     const Rope& rope = e.doc.rope();
     TableContext tc = table_context(e);
-    if (!table_range_at_line(tc, rope.char_to_line(caret))) return;
+    const LineIdx line = rope.char_to_line(caret);
+    const std::optional<TableRange> range = table_range_at_line(tc, line);
+    if (!range || caret == e.doc.line_content_end(line)) return;
     CharIdx target;
     if (auto cell = table_cell_at(tc, caret))
         target = table_cell_char(rope, cell->table_line, cell->row, cell->column, cell->offset);
-    else if (auto range = table_range_at_line(tc, rope.char_to_line(caret)))
+    else if (line == range->first + 1)
         target = table_cell_char(rope, range->first, 0, 0, 0);
     else
-        return;
+        return;  // in a row still being typed
     if (target != caret) e.doc.set_selection(Selection::caret(target));
 }
 

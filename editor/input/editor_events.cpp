@@ -14,6 +14,7 @@
 #include "editor/layout/layout_note.h"
 #include "editor/parse/fold_regions.h"
 #include "editor/input/table_hooks.h"
+#include "core/document/item_fence.h"
 #include "ui/shell/commands/chord_matcher.h"
 
 namespace tavrik {
@@ -201,6 +202,7 @@ void type_text(NoteEditor& e, const std::string& text) {
     if (e.composition_text || text.empty() || text == "\n" || text == "\r") return;
     bool in_cell = table_cell_text(e, text);
     if (!in_cell) e.doc.insert_text(text);
+    if (!in_cell && (text == "`" || text == "~")) open_fence_in_item(e.doc);
     if (!in_cell && text == "/") check_slash_trigger(e);
     else if (text.ends_with("[")) check_link_trigger(e);
 }

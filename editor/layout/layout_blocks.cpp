@@ -291,6 +291,9 @@ struct LineLook {
     bool callout_title = false;
     float depth_indent = 0.0f;
     float wrap = 1.0f;
+    // A nested item's own indentation, hidden: its depth indents it instead, whatever blanks
+    // or tabs it was written with.
+    std::size_t item_indent_end = 0;
 
     std::optional<PdfPageLayout> pdf;
     std::optional<Embed> line_embed;
@@ -342,6 +345,10 @@ LineLook look_of_line(const LayoutContext& ctx, std::string_view text, const Par
     look.callout_title = parsed.quote.callout_start && look.callout_type != NO_CALLOUT;
     look.depth_indent = depth >= 1 ? static_cast<float>(depth - 1) * 20.0f * ctx.zoom : 0.0f;
     if (parsed.lazy_columns > 0) look.depth_indent += lazy_indent(ctx, look, parsed.lazy_columns);
+    if (parsed.kind == LineKind::ListItem && look.hide && parsed.list_depth > 1 && depth == 0) {
+        look.item_indent_end = std::min(text.find_first_not_of(" \t"), text.size());
+        look.depth_indent += static_cast<float>(parsed.list_depth - 1) * 24.0f * ctx.zoom;
+    }
     look.wrap = std::max(ctx.available_width - look.depth_indent, 1.0f);
 
     // A line that is one PDF page, one wiki embed or one sound or video file: its part below
@@ -527,6 +534,11 @@ ShownText shown_text_of(const LayoutContext& ctx, std::string_view text, const P
     for (StyleRun run : covering_runs(parsed.runs, stretch.from, stretch.to, look.hide ? ByteRanges{} : kept)) {
         run.start = std::max(run.start, stretch.from);
         run.end = std::min(run.end, stretch.to);
+        if (run.start < look.item_indent_end) {
+            const std::size_t cut = std::min(run.end, look.item_indent_end);
+            st.mb.skip(run.start, cut);
+            run.start = cut;
+        }
         if (run.start < run.end) show_run(ctx, text, parsed, look, kept, run, st, section_colours);
     }
     if (stretch.to < text.size()) show_hidden(ctx, look, st.mb, stretch.to, text.size(), stretch.to, " \u2026");

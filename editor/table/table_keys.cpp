@@ -36,9 +36,9 @@ std::string cell_of(const Rope& rope, const Grid& g, std::size_t row, std::size_
     return column < cells.size() ? cells[column] : std::string();
 }
 
-std::optional<Grid> grid_at_caret(const TableContext& ctx) {
+std::optional<Grid> grid_at_caret(const TableContext& ctx, RowsTaken rows = RowsTaken::done) {
     if (ctx.doc.selections().size() != 1) return std::nullopt;
-    auto cell = table_cell_at(ctx, ctx.doc.selections()[0].head);
+    auto cell = table_cell_at(ctx, ctx.doc.selections()[0].head, rows);
     if (!cell) return std::nullopt;
     auto range = table_range_at_line(ctx, cell->table_line);
     if (!range) return std::nullopt;
@@ -222,7 +222,8 @@ void delete_in_cell(TableContext& ctx, const Grid& g, bool forward, bool word) {
 }  // namespace
 
 bool table_key(TableContext& ctx, Key key, Modifiers m) {
-    auto grid = grid_at_caret(ctx);
+    // In a row still being typed, Tab and Return ask for table editing; other keys edit text.
+    auto grid = grid_at_caret(ctx, key == Key::Tab || key == Key::Enter ? RowsTaken::all : RowsTaken::done);
     if (!grid) return false;
     const Grid& g = *grid;
     const bool empty = ctx.doc.selections()[0].is_empty();
@@ -247,6 +248,21 @@ bool table_key(TableContext& ctx, Key key, Modifiers m) {
             if (m.shift) {
                 if (g.column > 0) move_to_cell(ctx, g, g.row, g.column - 1, end_of_cell(ctx, g, g.row, g.column - 1), false);
                 else if (g.row > 0) move_to_cell(ctx, g, g.row - 1, g.columns - 1, end_of_cell(ctx, g, g.row - 1, g.columns - 1), false);
+                return true;
+            }
+            const Rope& rope = ctx.doc.rope();
+            const std::string row_text = line_text(rope, row_line(g.range.first, g.row));
+            if (!row_complete(row_text, line_text(rope, g.range.first + 1))) {
+                // A row still being typed is written out whole as the caret steps on.
+                auto located = table_at_line(ctx, g.range.first);
+                if (!located) return true;
+                Table& t = located->table;
+                std::size_t row = g.row, column = g.column + 1;
+                if (column >= t.column_count()) {
+                    column = 0;
+                    if (++row >= t.rows.size()) t.insert_row(t.rows.size());
+                }
+                write_table(ctx, located->first_line, located->end_line, t, row, column, 0, StepKind::other);
                 return true;
             }
             if (g.column + 1 < g.columns) {
@@ -274,8 +290,16 @@ bool table_key(TableContext& ctx, Key key, Modifiers m) {
                 return true;
             }
             t.insert_row(row + 1);
-            write_table(ctx, located->first_line, located->end_line, t, row + 1, g.column, 0,
-                        StepKind::other);
+            // At the end of the row, behind its closing pipe or its last text, the person is
+            // writing rows: the new one starts at its first cell.
+            const Rope& rope = ctx.doc.rope();
+            const CharIdx caret = ctx.doc.selections()[0].head;
+            const std::string line = line_text(rope, rope.char_to_line(caret));
+            const std::size_t last = line.find_last_not_of(" \t");
+            const bool behind_row = last != std::string::npos &&
+                                    char_to_byte_offset(line, caret - rope.line_to_char(rope.char_to_line(caret))) > last;
+            write_table(ctx, located->first_line, located->end_line, t, row + 1,
+                        behind_row ? 0 : g.column, 0, StepKind::other);
             return true;
         }
         case Key::Backspace:

@@ -21,6 +21,20 @@ std::size_t char_to_byte_offset(std::string_view text, std::size_t n) {
     return std::min(b, text.size());
 }
 
+namespace {
+
+bool closes_with_pipe(std::string_view row) {
+    const std::string_view t = mdtext::trim_white_end(row);
+    return !t.empty() && t.back() == '|' && (t.size() < 2 || t[t.size() - 2] != '\\');
+}
+
+}  // namespace
+
+bool row_complete(std::string_view row, std::string_view model) {
+    if (split_table_row(row).size() < split_table_row(model).size()) return false;
+    return !closes_with_pipe(model) || closes_with_pipe(row);
+}
+
 std::optional<TableRange> table_range_at_line(const TableContext& ctx, LineIdx line) {
     if (!ctx.parse_current) return std::nullopt;
     auto it = std::find_if(ctx.table_ranges.begin(), ctx.table_ranges.end(),
@@ -55,7 +69,7 @@ std::optional<LocatedTable> table_at_line(const TableContext& ctx, LineIdx line)
     return LocatedTable{range->first, range->end, std::move(*table)};
 }
 
-std::optional<TableCellPos> table_cell_at(const TableContext& ctx, CharIdx caret) {
+std::optional<TableCellPos> table_cell_at(const TableContext& ctx, CharIdx caret, RowsTaken rows) {
     const Rope& rope = ctx.doc.rope();
     const LineIdx line = rope.char_to_line(caret);
     auto range = table_range_at_line(ctx, line);
@@ -64,6 +78,7 @@ std::optional<TableCellPos> table_cell_at(const TableContext& ctx, CharIdx caret
     if (line == range->first + 1) return std::nullopt;
     if (line != range->first) row = line - range->first - 1;
     const std::string text = line_text(rope, line);
+    if (rows == RowsTaken::done && !row_complete(text, line_text(rope, range->first + 1))) return std::nullopt;
     const std::size_t b = char_to_byte_offset(text, caret - rope.line_to_char(line));
     auto cell = cell_at_column(text, b);
     if (!cell) return std::nullopt;

@@ -77,9 +77,21 @@ std::optional<Table> read_table(const std::vector<std::string_view>& lines);
 // The line of row `row` of the table starting at `table_line`.
 LineIdx row_line(LineIdx table_line, std::size_t row);
 
+// Whether a row being typed is done: a cell for each of `model`'s (the delimiter row's) and,
+// when `model` closes with a pipe, a closing pipe of its own. A row that is not done takes
+// typing as plain text, its pipes unescaped.
+bool row_complete(std::string_view row, std::string_view model);
+
 std::optional<TableRange> table_range_at_line(const TableContext& ctx, LineIdx line);
 std::optional<LocatedTable> table_at_line(const TableContext& ctx, LineIdx line);
-std::optional<TableCellPos> table_cell_at(const TableContext& ctx, CharIdx caret);
+// Which rows hold cells for table_cell_at: only rows that are done (for typing), or every row
+// (for the keys by which a person asks for table editing, Tab and Return).
+enum class RowsTaken : std::uint8_t { done, all };
+
+// The cell under the caret: none on the delimiter row, nor in a row that is not done unless
+// every row is taken.
+std::optional<TableCellPos> table_cell_at(const TableContext& ctx, CharIdx caret,
+                                          RowsTaken rows = RowsTaken::done);
 CharIdx table_cell_char(const Rope& rope, LineIdx table_line, std::size_t row,
                         std::size_t column, std::size_t offset);
 // Byte index of the n-th character, or the byte length when the text is shorter.

@@ -21,6 +21,31 @@ std::string char_suffix(std::string_view text, std::size_t n) {
     return std::string(text.substr(char_to_byte_offset(text, n)));
 }
 
+// A "|" or a blank typed at a cell's edge, as a person writing the row in Markdown types them.
+// At the end of a cell's text a "|" steps to the next cell (behind the row's closing pipe from
+// the last cell); at the start of an empty first cell it is the pipe the row already opens
+// with. A blank at the start of an empty cell is the one the row's format puts there. True
+// when the key was taken so.
+bool typed_at_cell_edge(TableContext& ctx, const TableCellPos& cell, std::string_view text) {
+    if (text != "|" && text != " ") return false;
+    const Rope& rope = ctx.doc.rope();
+    const LineIdx line = row_line(cell.table_line, cell.row);
+    const std::string row = line_text(rope, line);
+    const auto cells = split_table_row(row);
+    if (cell.column >= cells.size()) return false;
+    const CellSpan& c = cells[cell.column];
+    const std::size_t content = count_chars(std::string_view(row).substr(c.content_start, c.content_end - c.content_start));
+    if (text == " ") return content == 0 && cell.offset == 0;
+    if (cell.offset < content) return false;
+    if (content == 0 && cell.column == 0) return true;
+    const CharIdx to = cell.column + 1 < cells.size()
+                           ? table_cell_char(rope, cell.table_line, cell.row, cell.column + 1, 0)
+                           : ctx.doc.line_content_end(line);
+    ctx.doc.set_selection(Selection::caret(to));
+    ctx.reveal_caret = true;
+    return true;
+}
+
 }  // namespace
 
 std::string cell_text_from_input(std::string_view text) {
@@ -129,6 +154,7 @@ bool type_in_table(TableContext& ctx, std::string_view text) {
     auto a = table_cell_at(ctx, sel.start());
     auto b = table_cell_at(ctx, sel.end());
     if (!a || !b) return false;
+    if (sel.is_empty() && typed_at_cell_edge(ctx, *a, text)) return true;
 
     const std::string t = cell_text_from_input(text);
     const StepKind kind = t.empty()         ? StepKind::delete_

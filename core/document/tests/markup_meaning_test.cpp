@@ -1,7 +1,7 @@
 // What the editor's line engine shows each line as must be what CommonMark reads it as. Random
 // runs of the editor's own commands over small notes, then both views of every line compared:
 // front matter, heading, code, table, rule, list item or paragraph with its list depth, quote
-// with its depth.
+// with its depth. An item's own line compares the depth the layout indents it by.
 //
 // Three things are left out of the comparison on purpose, each explained where it is made:
 // - quoted lines compare their quote depth only: the line engine draws everything inside a
@@ -24,6 +24,7 @@
 
 #include "core/commonmark/event.h"
 #include "core/document/document.h"
+#include "core/document/item_fence.h"
 #include "core/document/line_prefix.h"
 #include "core/text/rope.h"
 #include "shared/utf8.h"
@@ -204,6 +205,9 @@ std::vector<LineBlock> editor_view(const Document& doc) {
                 break;
             }
             after_empty_start = !items.empty() && items.back().empty_start;
+            // The layout indents an item's line, outside quotes, by the list depth the parse
+            // gives it: that is the depth drawn.
+            if (rec.quote.depth == 0 && rec.list_depth > 0) b.depth = rec.list_depth;
         }
     }
     return out;
@@ -330,9 +334,21 @@ struct Runner {
 
     std::string run_one(Document& doc) {
         static const char* const words[] = {"alpha", "b", "- ", "1. ", "> ", "# ", "x ", "```", "|", " ", "-", "2) ", "*"};
+        // Typed a key at a time, as a person writes them, with the editor's fence rule after
+        // each backtick or tilde.
+        static const char* const typed[] = {"| a | b |", "|---|---|", "| 1 | 2 |", "* * *", "- - -", "```", "~~~", "\t- ", "  - "};
         static const char* const pastes[] = {"one\ntwo", "- a\n- b", "> q\nr", "```\ncode\n```", "a\n\nb", "| a | b |\n| - | - |\n| 1 | 2 |", "  - in\nout"};
         const std::size_t len = doc.len_chars().value;
-        switch (pick(16)) {
+        switch (pick(18)) {
+            case 16:
+            case 17: {
+                const std::string w = typed[pick(std::size(typed))];
+                for (char c : w) {
+                    doc.insert_text(std::string(1, c));
+                    if (c == '`' || c == '~') open_fence_in_item(doc);
+                }
+                return "type keys \"" + w + "\"";
+            }
             case 0: {
                 const CharIdx at(pick(len + 1));
                 doc.set_selection(Selection::caret(at));
@@ -391,6 +407,11 @@ constexpr const char* kStartNotes[] = {
     "- a\n  - b\n    - c",
     "```\ncode\n```",
     "para\n\n- item\n\nafter",
+    "| a | b |\n|---|---|\n| 1 | 2 |",
+    "- a\n\t- b\n- c",
+    "- a\n    - b\n        - c",
+    "* * *\n- item",
+    "- item\n  ```\n  code\n  ```",
 };
 
 // Cases the random runs found, kept as they were met: each left a line the editor drew

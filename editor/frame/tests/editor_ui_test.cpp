@@ -57,6 +57,28 @@ TEST(EditorUi, CommandQueuedDuringTheQueueWaitsForTheNextFrame) {
     EXPECT_TRUE(f.editor.command_queue.empty());
 }
 
+// One key a frame, so the frame's table caret rule runs between keys: the delimiter row
+// parses as one while it is typed, and the caret typing it must stay where it is.
+TEST(EditorUi, TableTypedRowByRowKeyAFrame) {
+    FrameFixture f("\n");
+    const ImRect first = *f.harness.painted_rect("");
+    f.click(ImVec2(first.Min.x + 5.0f, first.GetCenter().y));
+    ASSERT_TRUE(f.editor.focused);
+    for (const char c : std::string("| a | b |\n|---|---|\n| 1 | 2 |")) {
+        if (c == '\n') f.harness.tap(Key::Enter);
+        else f.harness.type(std::string(1, c));
+        f.frame();
+    }
+    EXPECT_EQ(f.text(), "| a | b |\n|---|---|\n| 1 | 2 |\n");
+}
+
+// Placed by a move rather than by typing, a caret on the delimiter row goes to the header.
+TEST(EditorUi, CaretInsideTheDelimiterRowGoesToTheHeader) {
+    FrameFixture f("| a | b |\n|--\u2038-|---|\n| 1 | 2 |\n");
+    f.frame();
+    EXPECT_EQ(f.marks(), "| \u2038a | b |\n|---|---|\n| 1 | 2 |\n");
+}
+
 TEST(TextColumn, GeometryOfNotesCodeFilesAndCards) {
     struct Case {
         TextColumnInput in;

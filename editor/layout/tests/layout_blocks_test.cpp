@@ -369,3 +369,42 @@ TEST(LayoutBlocks, PictureLinesAskThePictureSource) {
 
 }  // namespace
 }  // namespace tavrik::note_layout
+namespace tavrik::note_layout {
+namespace {
+
+// Each level of a nested list is drawn one step further in with its own bullet, whether it was
+// nested with a tab, two spaces or four, and its written indentation is not drawn as well.
+TEST(LayoutBlocks, NestedListsDrawnByDepth) {
+    test::LayoutFixture fx;
+    struct Case {
+        const char* name;
+        const char* note;
+        std::vector<int> levels;  // per line: 0 the outer list, 1 one step in, ...
+    };
+    const Case cases[] = {
+        {"tab", "- a\n\t- b\n- c", {0, 1, 0}},
+        {"two spaces", "- a\n  - b\n    - c", {0, 1, 2}},
+        {"four spaces", "- a\n    - b\n        - c", {0, 1, 2}},
+        {"task inside an item", "- a\n  - [ ] b", {0, 1}},
+        {"bullet under a numbered item", "1. a\n   - b", {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<float> outer;
+        for (std::size_t l = 0; l < c.levels.size(); ++l) {
+            const LineLayout laid = fx.lay(c.note, l);
+            // Where the marker's room starts: a bullet is drawn 6 points into it, a box at 0.5.
+            float left = 0.0f;
+            if (laid.marker.kind == MarkerKind::Bullet) left = laid.indent + laid.marker.x - 6.0f;
+            else if (laid.marker.kind == MarkerKind::TaskBox) left = laid.indent + laid.marker.left - 0.5f;
+            else continue;  // a numbered item shows its number as text
+            EXPECT_EQ(test::shown_text(laid).find_first_of("\t"), std::string::npos) << "line " << l;
+            EXPECT_FALSE(test::shown_text(laid).starts_with(" ")) << "line " << l;
+            if (!outer) outer = left - 24.0f * static_cast<float>(c.levels[l]);
+            EXPECT_FLOAT_EQ(left, *outer + 24.0f * static_cast<float>(c.levels[l])) << "line " << l;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavrik::note_layout
