@@ -89,10 +89,12 @@ void RemoteState::wake_ui() {
 void RemoteState::set_status(SyncStatus next) {
     static constexpr const char* kNames[] = {"connecting",        "up to date", "sending",
                                              "offline",           "signed out", "no longer shared",
-                                             "deleted on the server", "fetching"};
+                                             "deleted on the server", "fetching", "server lost the vault"};
     {
         std::lock_guard g(lock);
         if (status == next) return;
+        // Only the person's word ends that.
+        if (server_lost) return;
         if (status.kind != next.kind)
             spdlog::info("Sync status: {}{}", kNames[static_cast<std::size_t>(next.kind)],
                          next.message.empty() ? std::string() : " (" + next.message + ")");
@@ -110,7 +112,7 @@ bool RemoteState::note_sync_error(const ServerError& e) {
     if (e.kind == ServerError::Kind::Answered && (e.status == 404 || e.status == 410))
         next = {SyncStatus::Kind::DeletedOnServer, 0, {}};
     set_status(next);
-    return next.stopped();
+    return is_stopped();
 }
 
 

@@ -132,6 +132,11 @@ public:
     std::optional<std::chrono::steady_clock::time_point> last_poll;
     // Messages for the user, taken by the window (under the lock).
     std::vector<std::string> notices;
+    // The server is not the vault this computer synced with: nothing is pulled or sent until
+    // the person says what to do, and the status stays (under the lock). `lost_notice`: the
+    // text telling them, until the window takes it.
+    bool server_lost = false;
+    std::optional<std::string> lost_notice;
     // Local copies the sync moved for the server (from, to), taken by the window (under the lock).
     std::vector<std::pair<std::string, std::string>> mirror_moves;
     // The last few local copies the sync moved for the server (from, to), oldest first, kept
@@ -292,8 +297,17 @@ public:
     // The server's path of a node this computer can't hold (its name, or a folder's above it);
     // none when it can be held (the caller holds the lock).
     std::optional<std::string> unheld_path(const Node& n, const std::map<std::string, const Node*>& in_reply);
-    // One reply of the server applied: the records, then the mirror.
-    void apply(const Changes& changes);
+    // Whether the reply comes from a server that lost what this computer synced with it: its
+    // change counter is below the one asked from, or a whole list leaves out nodes this
+    // computer had from it (the caller holds the lock).
+    bool forgot_this_computer(const Changes& changes, std::uint64_t since) const;
+    // Syncing stops over such a reply, and the person is told (the caller holds the lock).
+    void stop_for_lost_server(const Changes& changes, std::uint64_t since);
+    // The person's word after it: every node here is offered to the server as new.
+    void send_everything_as_new();
+    // One reply of the server applied: the records, then the mirror. False when it was not,
+    // as it came from a server that lost this computer's notes.
+    bool apply(const Changes& changes);
     // Nodes deleted on the server go, but one changed here and not sent survives with the
     // folders above it: they lose `on_server`, stay on disk and are sent again.
     void drop_deleted(const std::set<std::string>& deleted);

@@ -19,10 +19,87 @@ std::string failure_reason(const ServerError& e) {
 
 }  // namespace
 
+bool RemoteState::forgot_this_computer(const Changes& changes, std::uint64_t since) const {
+    if (changes.seq < since) return true;
+    if (!changes.whole) return false;
+    std::set<std::string> listed;
+    for (const Node& n : changes.nodes) listed.insert(n.id);
+    for (const auto& [id, l] : saved.nodes)
+        if (l.on_server && !l.gone && !listed.count(id) && !predates_write(changes, id)) return true;
+    return false;
+}
+
+
+void RemoteState::stop_for_lost_server(const Changes& changes, std::uint64_t since) {
+    std::size_t had = 0;
+    for (const auto& [id, l] : saved.nodes) had += l.on_server && !l.gone ? 1 : 0;
+    spdlog::warn("The server's copy of the vault {} isn't the one this computer synced with: its change counter is {} "
+                 "(this computer had {}), {} listed{} against {} synced here. Syncing stopped; nothing here was deleted.",
+                 remote.vault, changes.seq, since, changes.nodes.size(), changes.whole ? " as the whole vault" : "", had);
+    server_lost = true;
+    lost_notice = "The server no longer has the notes this computer synced with “" + remote.name +
+                  "”. Nothing here was deleted, and syncing has stopped until you choose: send this computer's notes "
+                  "to the server as they are, connect to another vault, or keep working offline.";
+    if (status.kind != SyncStatus::Kind::ServerLost) spdlog::info("Sync status: server lost the vault");
+    status = SyncStatus{SyncStatus::Kind::ServerLost, 0, {}};
+    wake_ui();
+}
+
+
+void RemoteState::send_everything_as_new() {
+    {
+        std::lock_guard g(lock);
+        if (!server_lost) return;
+        for (auto it = saved.nodes.begin(); it != saved.nodes.end();) {
+            Local& l = it->second;
+            // Deleted here: the server has nothing of it to delete.
+            if (l.gone) {
+                pages.erase(it->first);
+                it = saved.nodes.erase(it);
+                continue;
+            }
+            l.on_server = false;
+            l.pushed.clear();
+            l.base.reset();
+            l.theirs.reset();
+            l.seen.clear();
+            l.seen_hash.reset();
+            l.stuck = false;
+            l.moved = false;
+            l.edited = l.kind != NodeKind::Folder;
+            ++it;
+        }
+        saved.seq = 0;
+        seq_all_here = 0;
+        written_seq.clear();
+        fetched_at.clear();
+        wanted.clear();
+        unheld.clear();
+        server_lost = false;
+        lost_notice.reset();
+        // Nothing is sent before the first poll of the server as it is now.
+        take_failed = true;
+        spdlog::info("Sync status: connecting (this computer's notes go to the server as new)");
+        status = SyncStatus{SyncStatus::Kind::Connecting, 0, {}};
+        nodes_changed();
+        mark_unsaved();
+    }
+    wake_ui();
+}
+
+
 // One reply of the server applied: the records, then the mirror.
-void RemoteState::apply(const Changes& changes) {
+bool RemoteState::apply(const Changes& changes) {
     // The take thread and a deletion the server refused may both apply a reply: one at a time.
     std::lock_guard one(apply_lock);
+    {
+        std::lock_guard g(lock);
+        if (server_lost) return false;
+        if (forgot_this_computer(changes, saved.seq)) {
+            stop_for_lost_server(changes, saved.seq);
+            return false;
+        }
+    }
     std::map<std::string, std::string> before, after;
     std::vector<std::pair<std::string, std::uint64_t>> changed_pages;
     std::vector<std::string> changed_files;
@@ -110,6 +187,7 @@ void RemoteState::apply(const Changes& changes) {
         ++revision;
         wake_ui();
     }
+    return true;
 }
 
 
@@ -495,9 +573,12 @@ void RemoteState::take_loop() {
         backoff = timings.first_backoff;
         {
             std::lock_guard g(lock);
+            // Told before the send thread, which waits for this poll, may send anything.
+            if (!server_lost && forgot_this_computer(*changes, saved.seq)) stop_for_lost_server(*changes, saved.seq);
+            if (server_lost) continue;
             take_failed = false;
         }
-        apply(*changes);
+        if (!apply(*changes)) continue;  // a server that lost this computer's notes: stopped
         if (first) fetch_missing();
         first = false;
         first_pass_done = true;

@@ -6,6 +6,7 @@
 #include "app/panels/notice_actions.h"
 #include "app/process/record/app.h"
 #include "app/frame/regions/window_regions.h"
+#include "app/vaults/remote/remote_vaults.h"
 #include "app/vaults/watch/vault_gone.h"
 
 namespace tavrik {
@@ -15,6 +16,8 @@ void run_notice_button(App& app, const NoticeWhat& what, double now) {
         locate_gone_vault(app, now);
     } else if (std::holds_alternative<notice_action::SaveNotesElsewhere>(what)) {
         save_open_notes_elsewhere(app, now);
+    } else if (const auto* lost = std::get_if<notice_action::RemoteVaultChoice>(&what)) {
+        answer_lost_server(app, *lost, now);
     } else {
         run_notice_action(app, what, now);
     }

@@ -51,6 +51,12 @@ struct FindGoneVault {
 struct SaveNotesElsewhere {
     friend bool operator==(const SaveNotesElsewhere&, const SaveNotesElsewhere&) = default;
 };
+// The open remote vault's server came back without its notes: the person's answer.
+struct RemoteVaultChoice {
+    enum class Choice : std::uint8_t { SendThisComputers, KeepOffline };
+    Choice choice = Choice::KeepOffline;
+    friend bool operator==(const RemoteVaultChoice&, const RemoteVaultChoice&) = default;
+};
 // A kept version of a note (its time and object) beside the note as it is now.
 struct CompareVersion {
     std::string note;  // disk path
@@ -60,11 +66,11 @@ struct CompareVersion {
 };
 }  // namespace notice_action
 
-// What pressing a notice's button asks for; the alternatives are in code order 0 to 7.
+// What pressing a notice's button asks for; the alternatives are in code order 0 to 8.
 using NoticeWhat =
     std::variant<notice_action::RunCommand, notice_action::Open, notice_action::ShowInFolder,
                  notice_action::PutBack, notice_action::UndoPropertyChange, notice_action::CompareVersion,
-                 notice_action::FindGoneVault, notice_action::SaveNotesElsewhere>;
+                 notice_action::FindGoneVault, notice_action::SaveNotesElsewhere, notice_action::RemoteVaultChoice>;
 
 struct NoticeAction {
     std::string label;
