@@ -194,6 +194,12 @@ public:
 
     bool holds_text(const std::string& page) override { return pages_.count(page) > 0; }
 
+    std::vector<std::string> open_paths() override {
+        std::vector<std::string> out;
+        for (const auto& [path, count] : open_) out.push_back(path);
+        return out;
+    }
+
     std::optional<LiveSync> sync_page(std::string_view path, std::optional<std::string> text,
                                       std::optional<std::string> base) override {
         std::shared_ptr<LiveHost> host = host_.lock();

@@ -65,8 +65,9 @@ void RemoteState::note_written(const std::string& id, std::uint64_t seq) {
 
 
 // The caller holds the lock.
-void RemoteState::tell_unheld(const std::string& server_path) {
-    std::string text = "“" + server_path + "” on the server has a name this computer can't hold, so it isn't here.";
+void RemoteState::tell_unheld(const std::string& server_path, bool looped) {
+    std::string text = looped ? "“" + server_path + "” on the server is in a folder that lies inside itself, so it isn't here."
+                              : "“" + server_path + "” on the server has a name this computer can't hold, so it isn't here.";
     if (std::find(notices.begin(), notices.end(), text) == notices.end()) queue_notice(std::move(text));
 }
 
@@ -167,7 +168,7 @@ SyncStatus RemoteState::pending_status() {
     std::uint64_t n = 0;
     for (const auto& [id, l] : saved.nodes) n += is_pending(l) ? 1 : 0;
     if (n) return SyncStatus{SyncStatus::Kind::Sending, n, {}};
-    if (!wanted.empty()) return SyncStatus{SyncStatus::Kind::Fetching, wanted.size(), {}};
+    if (!wanted.empty() || backlog) return SyncStatus{SyncStatus::Kind::Fetching, wanted.size() + backlog, {}};
     return SyncStatus{SyncStatus::Kind::UpToDate, 0, {}};
 }
 

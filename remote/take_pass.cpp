@@ -75,6 +75,7 @@ void RemoteState::send_everything_as_new() {
         fetched_at.clear();
         wanted.clear();
         unheld.clear();
+        unheld_loops.clear();
         server_lost = false;
         lost_notice.reset();
         // Nothing is sent before the first poll of the server as it is now.
@@ -113,22 +114,28 @@ bool RemoteState::apply(const Changes& changes) {
         std::set<std::string> deleted;
         std::map<std::string, const Node*> in_reply;
         for (const Node& n : changes.nodes) in_reply.emplace(n.id, &n);
-        if (changes.whole) unheld.clear();
+        if (changes.whole) {
+            unheld.clear();
+            unheld_loops.clear();
+        }
         for (const Node& n : changes.nodes) {
             listed.insert(n.id);
             if (predates_write(changes, n.id)) continue;
             if (n.deleted) {
                 unheld.erase(n.id);
+                unheld_loops.erase(n.id);
                 deleted.insert(n.id);
                 continue;
             }
             if (auto c = clashes.find(n.id); c != clashes.end() && !saved.nodes.count(n.id)) {
                 if (settle_clash(n, c->second)) continue;
             }
-            if (std::optional<std::string> told = unheld_path(n, in_reply)) {
+            bool looped = false;
+            if (std::optional<std::string> told = unheld_path(n, in_reply, looped)) {
                 // Not made, not recorded and never asked for: only told.
                 unheld[n.id] = *told;
-                tell_unheld(*told);
+                if (looped) unheld_loops.insert(n.id);
+                tell_unheld(*told, looped);
                 continue;
             }
             Local& l = saved.nodes[n.id];
@@ -174,11 +181,11 @@ bool RemoteState::apply(const Changes& changes) {
     // Open tabs follow before anything is saved under the old names, downloads or not.
     if (moved) wake_ui();
     arrange_mirror(before, after);
-    for (const auto& [id, seq] : changed_pages) download_page(id, after, seq);
-    for (const std::string& id : changed_files) download_file(id, after);
+    download_in_order(changed_pages, changed_files, before, after);
     {
         std::lock_guard g(lock);
         applying = false;
+        backlog = 0;
         if (wanted.empty()) seq_all_here = saved.seq;
     }
     save_sync_state();
@@ -191,15 +198,82 @@ bool RemoteState::apply(const Changes& changes) {
 }
 
 
+void RemoteState::download_in_order(std::vector<std::pair<std::string, std::uint64_t>> pages_due,
+                                    const std::vector<std::string>& files_due,
+                                    const std::map<std::string, std::string>& before,
+                                    const std::map<std::string, std::string>& after) {
+    // A long list shows its progress; a change or two doesn't flash "Fetching".
+    constexpr std::size_t kShownFrom = 64;
+    constexpr std::size_t kShownEvery = 64;
+    std::map<std::string, std::uint64_t> waiting;
+    {
+        std::lock_guard g(lock);
+        // Pages open in an editor, then pages already here, then the new ones.
+        auto rank = [&](const std::string& id) {
+            if (live->holds_text(id)) return 0;
+            return before.count(id) ? 1 : 2;
+        };
+        std::stable_sort(pages_due.begin(), pages_due.end(),
+                         [&](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
+        for (const auto& [id, seq] : pages_due) waiting.emplace(id, seq);
+        backlog = pages_due.size() + files_due.size();
+    }
+    const bool shown = backlog >= kShownFrom;
+    if (shown) set_status_unless_failing();
+    std::size_t next = 0, done = 0;
+    // A page opened meanwhile goes before the rest.
+    auto take_next = [&]() -> std::optional<std::pair<std::string, std::uint64_t>> {
+        std::lock_guard g(lock);
+        if (waiting.empty()) return std::nullopt;
+        for (const std::string& path : live->open_paths()) {
+            if (std::optional<std::string> id = node_at(path); id && waiting.count(*id)) return std::pair{*id, waiting.at(*id)};
+        }
+        while (next < pages_due.size() && !waiting.count(pages_due[next].first)) ++next;
+        if (next == pages_due.size()) return std::nullopt;
+        return pages_due[next++];
+    };
+    auto one_done = [&] {
+        std::lock_guard g(lock);
+        if (backlog) --backlog;
+        return ++done % kShownEvery == 0;
+    };
+    while (!stop) {
+        std::optional<std::pair<std::string, std::uint64_t>> page = take_next();
+        if (!page) break;
+        {
+            std::lock_guard g(lock);
+            waiting.erase(page->first);
+        }
+        download_page(page->first, after, page->second);
+        if (one_done() && shown) set_status_unless_failing();
+    }
+    for (const std::string& id : files_due) {
+        if (stop) return;
+        download_file(id, after);
+        if (one_done() && shown) set_status_unless_failing();
+    }
+}
+
+
 // The server's path of a node this computer can't hold: its own name can't be a file name
 // here, or a folder above it (in the reply, or told before) can't, or that folder is nowhere
-// to be found; none when it can be held (the caller holds the lock).
-std::optional<std::string> RemoteState::unheld_path(const Node& n, const std::map<std::string, const Node*>& in_reply) {
+// to be found, or its folders lead back to themselves (`looped`); none when it can be held (the
+// caller holds the lock).
+std::optional<std::string> RemoteState::unheld_path(const Node& n, const std::map<std::string, const Node*>& in_reply,
+                                                    bool& looped) {
     std::string path = n.name;
     bool refused = !usable_name(n.name);
+    looped = false;
     std::set<std::string> seen{n.id};
-    for (std::optional<std::string> at = n.parent; at && seen.insert(*at).second && seen.size() <= 513;) {
-        if (auto u = unheld.find(*at); u != unheld.end()) return u->second + "/" + path;
+    for (std::optional<std::string> at = n.parent; at;) {
+        if (!seen.insert(*at).second || seen.size() > 513) {
+            looped = true;
+            return path;
+        }
+        if (auto u = unheld.find(*at); u != unheld.end()) {
+            looped = unheld_loops.count(*at) > 0;
+            return u->second + "/" + path;
+        }
         if (saved.nodes.count(*at)) break;
         auto r = in_reply.find(*at);
         // A folder neither listed nor known: one not held, told at an earlier opening.
@@ -332,7 +406,7 @@ bool RemoteState::download_page(const std::string& id, const std::map<std::strin
         std::lock_guard g(lock);
         if (!stop && saved.nodes.count(id)) {
             wanted[id].seq = std::max(wanted[id].seq, seq);
-            note_download(id, false);
+            note_download(id, false, failure_reason(update.error()));
         }
         return false;
     }
@@ -361,7 +435,6 @@ bool RemoteState::download_page(const std::string& id, const std::map<std::strin
         note_download(id, false);
         return false;
     }
-    came();
     // Stamps written here and elsewhere at once merge into one; the cut goes back to the server.
     if (drop_merged_stamps(it->second, stamps())) {
         docs_dirty = true;
@@ -370,9 +443,21 @@ bool RemoteState::download_page(const std::string& id, const std::map<std::strin
     const std::string text = crdt::page_text(it->second);
     // An empty document never replaces a page file that holds something.
     if (text.empty() && at != paths.end()) {
-        if (auto on_disk = disk.read(at->second); on_disk && !on_disk->empty()) return true;
+        if (auto on_disk = disk.read(at->second); on_disk && !on_disk->empty()) {
+            came();
+            return true;
+        }
     }
-    write_mirror_file(id, paths, text);
+    // A page its file couldn't take stays wanted: the document has the text, which the next
+    // try writes.
+    std::string refused;
+    if (!write_mirror_file(id, paths, text, &refused) && !refused.empty()) {
+        spdlog::warn("A page couldn't be written to the mirror: {} ({})", id, refused);
+        wanted[id].seq = std::max(wanted[id].seq, seq);
+        note_download(id, false, "it couldn't be written on this computer (" + refused + ")", true);
+        return false;
+    }
+    came();
     return true;
 }
 
@@ -410,33 +495,46 @@ bool RemoteState::download_file(const std::string& id, const std::map<std::strin
         note_download(id, false, bytes ? "its bytes don't match" : failure_reason(bytes.error()));
         return false;
     }
-    note_download(id, true);
-    if (write_mirror_file(id, paths, *bytes)) {
+    std::string refused;
+    if (write_mirror_file(id, paths, *bytes, &refused)) {
         Local& l = it->second;
         l.hash = want;
         l.base = want;
         l.theirs = want;
+    } else if (!refused.empty()) {
+        // Stays wanted like a failed download, and is written when the disk takes it.
+        spdlog::warn("A file couldn't be written to the mirror: {} ({})", id, refused);
+        note_download(id, false, "it couldn't be written on this computer (" + refused + ")", true);
+        return false;
     }
+    note_download(id, true);
     return true;
 }
 
 
 // The download came or failed: a failed one is wanted again after the back-off (the caller
 // holds the lock).
-void RemoteState::note_download(const std::string& id, bool came, std::string why) {
+void RemoteState::note_download(const std::string& id, bool came, std::string why, bool tell_now) {
     counts_stale = true;
     if (came) {
         wanted.erase(id);
         return;
     }
     Wanted& w = wanted[id];
+    const auto now = clock->now();
+    if (w.backoff.count() == 0) w.first_failed = now;
     w.backoff = w.backoff.count() == 0 ? timings.first_backoff : std::min(w.backoff * 2, timings.longest_backoff);
-    w.due = clock->now() + w.backoff;
+    w.due = now + w.backoff;
     if (why.empty()) return;
-    if (w.failure.empty()) {
+    auto node = saved.nodes.find(id);
+    const bool page = node != saved.nodes.end() && node->second.kind == NodeKind::Page;
+    // A page's download that fails now and then comes the next time; one that fails for a
+    // minute is told.
+    if (!w.told && (tell_now || !page || now - w.first_failed >= std::chrono::minutes(1))) {
+        w.told = true;
         std::string name = id;
         if (auto at = paths().find(id); at != paths().end()) name = at->second;
-        else if (auto node = saved.nodes.find(id); node != saved.nodes.end()) name = node->second.name;
+        else if (node != saved.nodes.end()) name = node->second.name;
         const bool ended = why.ends_with('.') || why.ends_with('!') || why.ends_with('?');
         queue_notice("“" + name + "” couldn't be fetched: " + why + (ended ? "" : ".") + " It will be tried again.");
     }
@@ -501,7 +599,7 @@ void RemoteState::heard_from_server() {
 
 // The caller holds the lock.
 bool RemoteState::write_mirror_file(const std::string& id, const std::map<std::string, std::string>& paths,
-                       std::string_view bytes) {
+                                    std::string_view bytes, std::string* refused) {
     auto at = paths.find(id);
     if (at == paths.end()) return false;
     // Never over a file the index gives to another node.
@@ -509,7 +607,12 @@ bool RemoteState::write_mirror_file(const std::string& id, const std::map<std::s
     if (const auto slash = at->second.rfind('/'); slash != std::string::npos)
         (void)disk.create_dir_all(at->second.substr(0, slash));
     auto now = disk.read(at->second);
-    if (!(now && *now == bytes) && !disk.write(at->second, bytes).ok()) return false;
+    if (!(now && *now == bytes)) {
+        if (FsResult<void> wrote = disk.write(at->second, bytes); !wrote) {
+            if (refused) *refused = wrote.error();
+            return false;
+        }
+    }
     if (auto n = saved.nodes.find(id); n != saved.nodes.end() && n->second.kind == NodeKind::Page)
         n->second.text_hash = blake3_hex(bytes);
     return true;

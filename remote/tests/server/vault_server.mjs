@@ -405,7 +405,8 @@ async function route(req, body) {
     const pick = () => {
       if (instantPolls) return { seq: v.seq, nodes: [...v.nodes.values()].map(wire), role };
       if (since === 0 || v.alwaysWhole) return { seq: v.seq, nodes: [...v.nodes.values()].filter((n) => !n.deleted).map(wire), whole: true, role };
-      return { seq: v.seq, nodes: [...v.nodes.values()].filter((n) => n.seq > since).map(wire), role };
+      // In the order the changes were made.
+      return { seq: v.seq, nodes: [...v.nodes.values()].filter((n) => n.seq > since).sort((a, b) => a.seq - b.seq).map(wire), role };
     };
     if (since !== 0 && since === v.seq && wait > 0 && !instantPolls && !v.alwaysWhole) {
       await new Promise((done) => { const t = setTimeout(done, wait * 1000); v.waiters.push(() => { clearTimeout(t); done(); }); });
