@@ -85,6 +85,10 @@ public:
     // The last change poll failed: only a poll that succeeds says the vault is in step again
     // (under the lock).
     bool take_failed = false;
+    // It failed other than by running out of time: the server went away or refused, and may
+    // come back as one that lost the vault, so nothing is sent before a poll gets through
+    // (under the lock).
+    bool take_refused = false;
     // Another thread reached the server while the change poll was failing: the next poll
     // goes at once, without its back-off (under the lock).
     bool pull_now = false;

@@ -131,8 +131,9 @@ public:
 namespace tavrik::remote {
 
 // Why a vault thread pauses.
-// PullFailing: the send thread waits for a change poll to succeed again, so that nothing is sent
-// to a server before it is known to be the vault this computer synced with.
+// PullFailing: the send thread waits for a change poll to succeed again after one that failed
+// other than by stalling, so that nothing is sent to a server before it is known to be the vault
+// this computer synced with.
 enum class Pause : std::uint8_t { TakeBackOff, SendBackOff, Stopped, Idle, Waiting, Live, PollFloor, PullFailing };
 
 // What the vault's threads read the time from and pause on. A nap waits on the condition, whose

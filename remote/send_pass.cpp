@@ -267,11 +267,12 @@ void RemoteState::send_loop() {
             continue;
         }
         // A server back after an outage may have lost the vault: the change poll that follows
-        // tells, before anything goes to it. The poll's success wakes this thread.
+        // tells, before anything goes to it. The poll's success wakes this thread. A poll that
+        // only stalled holds nothing back.
         bool pull_failing = false;
         {
             std::lock_guard g(lock);
-            pull_failing = take_failed;
+            pull_failing = take_refused;
         }
         if (pull_failing) {
             nap(std::chrono::seconds(60), Pause::PullFailing);

@@ -79,7 +79,7 @@ void RemoteState::send_everything_as_new() {
         server_lost = false;
         lost_notice.reset();
         // Nothing is sent before the first poll of the server as it is now.
-        take_failed = true;
+        take_failed = take_refused = true;
         spdlog::info("Sync status: connecting (this computer's notes go to the server as new)");
         status = SyncStatus{SyncStatus::Kind::Connecting, 0, {}};
         nodes_changed();
@@ -663,6 +663,7 @@ void RemoteState::take_loop() {
             {
                 std::lock_guard g(lock);
                 take_failed = true;
+                take_refused = !changes.error().timed_out;
                 hurry = std::exchange(pull_now, false);  // heard of while this poll failed
             }
             if (!note_sync_error(changes.error())) {
@@ -679,7 +680,7 @@ void RemoteState::take_loop() {
             // Told before the send thread, which waits for this poll, may send anything.
             if (!server_lost && forgot_this_computer(*changes, saved.seq)) stop_for_lost_server(*changes, saved.seq);
             if (server_lost) continue;
-            take_failed = false;
+            take_failed = take_refused = false;
         }
         if (!apply(*changes)) continue;  // a server that lost this computer's notes: stopped
         if (first) fetch_missing();

@@ -40,32 +40,21 @@ struct ThreadsAtStaticEnd {
     }
 };
 
-// A change poll that fails says "Offline" until one succeeds, and nothing is sent meanwhile: a
-// server that answers again may be one that lost the vault, which only a poll can tell. The
-// edit waits, counted, and goes once a poll came through.
-TEST_F(RemoteVault, AStalledPullStaysOfflineAndHoldsTheSendsBack) {
+// A change poll that fails says "Offline" until one succeeds, whatever the send passes do.
+TEST_F(RemoteVault, AStalledPullStaysOfflineThroughASendPass) {
     VaultServer server;
     TAVRIK_START_VAULT_SERVER(server);
     auto client = signed_in(server);
-    auto clock = std::make_shared<TestClock>();
-    clock->watch(waiter);
-    auto fs = open_remote(descriptor(server), client,
-                          {.long_poll = 1s, .first_backoff = 200ms, .longest_backoff = 200ms, .clock = clock});
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s, .first_backoff = 200ms, .longest_backoff = 200ms});
     ASSERT_TRUE(fs.ok()) << fs.error();
     RemoteVaultOps& ops = *(*fs)->as_remote();
     ASSERT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::UpToDate; }));
     server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "stall"}, {"count", 1000}});
     ASSERT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::Offline; }));
-    ASSERT_TRUE((*fs)->write("Typed.md", "sent once a poll came through").ok());
-    EXPECT_TRUE(clock->resting(Pause::PullFailing));
-    EXPECT_EQ(ops.unsent_count(), 1u);
-    EXPECT_TRUE(server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"].empty());
+    ASSERT_TRUE((*fs)->write("Typed.md", "sent all the same").ok());
+    EXPECT_TRUE(ops.wait_sent(5s));
+    EXPECT_EQ(ops.unsent_count(), 0u);
     EXPECT_EQ(ops.status().kind, SyncStatus::Kind::Offline) << ops.status().message;
-
-    server.must({{"cmd", "faults_clear"}});
-    EXPECT_TRUE(ops.wait_sent(20s));
-    EXPECT_EQ(server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"].size(), 1u);
-    EXPECT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::UpToDate; }));
 }
 
 // Closing ends both sync threads before it returns: nothing of this opening acts on the mirror
