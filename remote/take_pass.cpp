@@ -96,7 +96,8 @@ bool RemoteState::apply(const Changes& changes) {
     {
         std::lock_guard g(lock);
         if (server_lost) return false;
-        if (forgot_this_computer(changes, saved.seq)) {
+        // The counter was checked by whoever asked; a whole list is checked against the records.
+        if (forgot_this_computer(changes, 0)) {
             stop_for_lost_server(changes, saved.seq);
             return false;
         }
@@ -678,7 +679,9 @@ void RemoteState::take_loop() {
         {
             std::lock_guard g(lock);
             // Told before the send thread, which waits for this poll, may send anything.
-            if (!server_lost && forgot_this_computer(*changes, saved.seq)) stop_for_lost_server(*changes, saved.seq);
+            // Against the counter this poll asked from: another thread may have applied a newer
+            // reply meanwhile.
+            if (!server_lost && forgot_this_computer(*changes, since)) stop_for_lost_server(*changes, since);
             if (server_lost) continue;
             take_failed = take_refused = false;
         }
