@@ -359,8 +359,11 @@ ServerResult<Reply> Client::send_request(std::string_view method, std::string_vi
 
     if (done != CURLE_OK && calls_stop && calls_stop->load()) return unreachable("the vault is closing");
     if (download.over_cap) return unreachable("its reply is larger than " + std::to_string(cap) + " bytes");
-    if (done != CURLE_OK)
-        return unreachable(error_text[0] ? std::string(error_text) : std::string(curl_easy_strerror(done)));
+    if (done != CURLE_OK) {
+        ServerError e = unreachable(error_text[0] ? std::string(error_text) : std::string(curl_easy_strerror(done)));
+        e.timed_out = done == CURLE_OPERATION_TIMEDOUT;
+        return e;
+    }
     return Reply{static_cast<std::uint16_t>(status), std::move(download.body)};
 }
 

@@ -46,6 +46,9 @@ struct LivePage {
     std::map<std::string, RemoteCaret> carets;
     bool join_sent = false;
     bool joined = false;
+    // Typing went out on this connection, which nothing confirms: should the connection break,
+    // the send thread sends the page, so no frame lost with it loses the typing.
+    bool sent_live = false;
 };
 
 // A text message (an Up) or a binary one (an update frame).
@@ -191,6 +194,12 @@ public:
 
     bool holds_text(const std::string& page) override { return pages_.count(page) > 0; }
 
+    std::vector<std::string> open_paths() override {
+        std::vector<std::string> out;
+        for (const auto& [path, count] : open_) out.push_back(path);
+        return out;
+    }
+
     std::optional<LiveSync> sync_page(std::string_view path, std::optional<std::string> text,
                                       std::optional<std::string> base) override {
         std::shared_ptr<LiveHost> host = host_.lock();
@@ -215,6 +224,7 @@ public:
             } else {
                 outbox_.emplace_back(encode_update_frame(*page, crdt::export_since(doc, live.version)));
                 live.version = crdt::page_version(doc);
+                live.sent_live = true;
             }
         };
         if (text || !live.incoming.empty()) {
@@ -291,7 +301,10 @@ void Live::handle_down(LiveHost& host, Down message, bool& close_now) {
                 if (auto it = pages_.find(m.page); it != pages_.end()) {
                     const Bytes theirs = live_hex_bytes(m.version);
                     crdt::PageDoc& doc = host.page_doc(m.page);
-                    if (!crdt::covers(theirs, doc)) outbox_.emplace_back(encode_update_frame(m.page, crdt::export_since(doc, theirs)));
+                    if (!crdt::covers(theirs, doc)) {
+                        outbox_.emplace_back(encode_update_frame(m.page, crdt::export_since(doc, theirs)));
+                        it->second.sent_live = true;
+                    }
                     it->second.joined = true;
                     it->second.version = crdt::page_version(doc);
                 }
@@ -315,7 +328,11 @@ void Live::handle_down(LiveHost& host, Down message, bool& close_now) {
             } else if constexpr (std::is_same_v<M, DownRefused>) {
                 spdlog::warn("tavrik::live: The live connection refused something page={} error={}", m.page, m.error);
                 if (!m.page.empty()) {
-                    if (auto it = pages_.find(m.page); it != pages_.end()) it->second.joined = false;
+                    // What went out live for it may be what was refused: the send thread sends it.
+                    if (auto it = pages_.find(m.page); it != pages_.end()) {
+                        if (it->second.sent_live) host.page_edited(m.page);
+                        it->second.joined = it->second.sent_live = false;
+                    }
                 } else {
                     host.notice(m.error);
                     close_now = true;
@@ -346,6 +363,16 @@ void Live::live_loop(std::shared_ptr<LiveHost> host) {
     };
     auto drop = [&] {
         socket.reset();
+        {
+            // Out of every room: typing from now on goes to the send thread, and so does typing
+            // that went out on the broken connection and may have been lost with it.
+            std::lock_guard g(host->state_lock());
+            for (auto& [id, page] : pages_) {
+                if (page.sent_live) host->page_edited(id);
+                page.sent_live = page.joined = page.join_sent = false;
+            }
+            outbox_.clear();
+        }
         if (unheard) {
             unheard = false;
             back_off("the server closed the connection before saying anything");

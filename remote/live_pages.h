@@ -117,6 +117,8 @@ public:
     // Locked: an editor has the page open, and each frame puts its text into the page's
     // document: the document is newer than the mirror file, which holds only the last save.
     virtual bool holds_text(const std::string& page) = 0;
+    // Locked: the paths open in an editor.
+    virtual std::vector<std::string> open_paths() = 0;
 };
 
 std::shared_ptr<LivePages> make_live_pages(std::weak_ptr<LiveHost> host, LiveTimings timings = {});

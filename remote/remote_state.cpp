@@ -65,8 +65,9 @@ void RemoteState::note_written(const std::string& id, std::uint64_t seq) {
 
 
 // The caller holds the lock.
-void RemoteState::tell_unheld(const std::string& server_path) {
-    std::string text = "“" + server_path + "” on the server has a name this computer can't hold, so it isn't here.";
+void RemoteState::tell_unheld(const std::string& server_path, bool looped) {
+    std::string text = looped ? "“" + server_path + "” on the server is in a folder that lies inside itself, so it isn't here."
+                              : "“" + server_path + "” on the server has a name this computer can't hold, so it isn't here.";
     if (std::find(notices.begin(), notices.end(), text) == notices.end()) queue_notice(std::move(text));
 }
 
@@ -89,10 +90,12 @@ void RemoteState::wake_ui() {
 void RemoteState::set_status(SyncStatus next) {
     static constexpr const char* kNames[] = {"connecting",        "up to date", "sending",
                                              "offline",           "signed out", "no longer shared",
-                                             "deleted on the server", "fetching"};
+                                             "deleted on the server", "fetching", "server lost the vault"};
     {
         std::lock_guard g(lock);
         if (status == next) return;
+        // Only the person's word ends that.
+        if (server_lost) return;
         if (status.kind != next.kind)
             spdlog::info("Sync status: {}{}", kNames[static_cast<std::size_t>(next.kind)],
                          next.message.empty() ? std::string() : " (" + next.message + ")");
@@ -110,7 +113,7 @@ bool RemoteState::note_sync_error(const ServerError& e) {
     if (e.kind == ServerError::Kind::Answered && (e.status == 404 || e.status == 410))
         next = {SyncStatus::Kind::DeletedOnServer, 0, {}};
     set_status(next);
-    return next.stopped();
+    return is_stopped();
 }
 
 
@@ -165,7 +168,7 @@ SyncStatus RemoteState::pending_status() {
     std::uint64_t n = 0;
     for (const auto& [id, l] : saved.nodes) n += is_pending(l) ? 1 : 0;
     if (n) return SyncStatus{SyncStatus::Kind::Sending, n, {}};
-    if (!wanted.empty()) return SyncStatus{SyncStatus::Kind::Fetching, wanted.size(), {}};
+    if (!wanted.empty() || backlog) return SyncStatus{SyncStatus::Kind::Fetching, wanted.size() + backlog, {}};
     return SyncStatus{SyncStatus::Kind::UpToDate, 0, {}};
 }
 

@@ -85,6 +85,10 @@ public:
     // The last change poll failed: only a poll that succeeds says the vault is in step again
     // (under the lock).
     bool take_failed = false;
+    // It failed other than by running out of time: the server went away or refused, and may
+    // come back as one that lost the vault, so nothing is sent before a poll gets through
+    // (under the lock).
+    bool take_refused = false;
     // Another thread reached the server while the change poll was failing: the next poll
     // goes at once, without its back-off (under the lock).
     bool pull_now = false;
@@ -116,8 +120,12 @@ public:
         std::uint64_t seq = 0;  // a page's change counter in the reply that listed it
         std::chrono::milliseconds backoff{0};
         std::chrono::steady_clock::time_point due;
-        // Why a file's latest try failed, as the window shows it; empty until a try failed.
+        // Why the latest try failed, as the window shows it; empty until a try failed.
         std::string failure;
+        // The first failure of this run of them, and whether the person was told: of a file at
+        // once, of a page once it has failed for a minute.
+        std::chrono::steady_clock::time_point first_failed;
+        bool told = false;
     };
     std::map<std::string, Wanted> wanted;
     // Per page, the node's change counter on the server when it last came down whole: a reply
@@ -128,10 +136,17 @@ public:
     // asks for those changes again when it opens (under the lock).
     std::uint64_t seq_all_here = 0;
     bool applying = false;
+    // Downloads of the reply being applied still to come, which the status counts (under the lock).
+    std::uint64_t backlog = 0;
     // When the last change poll started (take thread only).
     std::optional<std::chrono::steady_clock::time_point> last_poll;
     // Messages for the user, taken by the window (under the lock).
     std::vector<std::string> notices;
+    // The server is not the vault this computer synced with: nothing is pulled or sent until
+    // the person says what to do, and the status stays (under the lock). `lost_notice`: the
+    // text telling them, until the window takes it.
+    bool server_lost = false;
+    std::optional<std::string> lost_notice;
     // Local copies the sync moved for the server (from, to), taken by the window (under the lock).
     std::vector<std::pair<std::string, std::string>> mirror_moves;
     // The last few local copies the sync moved for the server (from, to), oldest first, kept
@@ -147,6 +162,7 @@ public:
     // Server nodes this computer can't hold, with the path that tells which (under the lock):
     // what the server lists inside one of them is not held either.
     std::map<std::string, std::string> unheld;
+    std::set<std::string> unheld_loops;  // those of them whose folders lead back to themselves
     // The front matter keys the application stamps on every save (under the lock).
     std::vector<std::string> stamp_keys;
 
@@ -184,7 +200,8 @@ public:
     void queue_notice(std::string text);
     // A server node this computer can't hold (its name, or a folder's above it), told once while
     // the same notice waits (the caller holds the lock).
-    void tell_unheld(const std::string& server_path);
+    // `looped`: its folders lead back to themselves.
+    void tell_unheld(const std::string& server_path, bool looped = false);
     void wake_ui() override;
     void set_status(SyncStatus next);
     // Whether syncing stopped.
@@ -291,9 +308,25 @@ public:
     // ---- the take pass ----
     // The server's path of a node this computer can't hold (its name, or a folder's above it);
     // none when it can be held (the caller holds the lock).
-    std::optional<std::string> unheld_path(const Node& n, const std::map<std::string, const Node*>& in_reply);
-    // One reply of the server applied: the records, then the mirror.
-    void apply(const Changes& changes);
+    std::optional<std::string> unheld_path(const Node& n, const std::map<std::string, const Node*>& in_reply,
+                                           bool& looped);
+    // Whether the reply comes from a server that lost what this computer synced with it: its
+    // change counter is below the one asked from, or a whole list leaves out nodes this
+    // computer had from it (the caller holds the lock).
+    bool forgot_this_computer(const Changes& changes, std::uint64_t since) const;
+    // Syncing stops over such a reply, and the person is told (the caller holds the lock).
+    void stop_for_lost_server(const Changes& changes, std::uint64_t since);
+    // The person's word after it: every node here is offered to the server as new.
+    void send_everything_as_new();
+    // A reply's downloads, pages open in an editor first (also one opened meanwhile), then pages
+    // already here, then new ones, then files; counted in the status while a long list comes
+    // down, and left for the next opening once the vault closes.
+    void download_in_order(std::vector<std::pair<std::string, std::uint64_t>> pages_due,
+                           const std::vector<std::string>& files_due, const std::map<std::string, std::string>& before,
+                           const std::map<std::string, std::string>& after);
+    // One reply of the server applied: the records, then the mirror. False when it was not,
+    // as it came from a server that lost this computer's notes.
+    bool apply(const Changes& changes);
     // Nodes deleted on the server go, but one changed here and not sent survives with the
     // folders above it: they lose `on_server`, stay on disk and are sent again.
     void drop_deleted(const std::set<std::string>& deleted);
@@ -309,15 +342,16 @@ public:
     // False when it has to be fetched again.
     bool download_file(const std::string& id, const std::map<std::string, std::string>& paths);
     // The download came or failed: a failed one is wanted again after the back-off (the
-    // caller holds the lock). A file's failure says why; its first is told in a notice.
-    void note_download(const std::string& id, bool came, std::string why = {});
+    // caller holds the lock). A failure says why, told once in a notice: a file's and one
+    // `tell_now` at once, a page's once it has failed for a minute.
+    void note_download(const std::string& id, bool came, std::string why = {}, bool tell_now = false);
     // The wanted downloads that are due, tried again; the time until the next one is due.
     std::optional<std::chrono::milliseconds> retry_wanted();
     // Another thread had a good exchange with the server: a pull that failed is tried at once.
     void heard_from_server() override;
-    // The caller holds the lock.
+    // The caller holds the lock. `refused`: why the disk refused the write, when it did.
     bool write_mirror_file(const std::string& id, const std::map<std::string, std::string>& paths,
-                           std::string_view bytes);
+                           std::string_view bytes, std::string* refused = nullptr);
     void take_loop();
     // After the first reply: what the server has, nothing here changed, and the mirror lacks
     // (removed while the vault was closed, or a download that failed) comes down again.

@@ -185,6 +185,11 @@ public:
         std::lock_guard g(state_->lock);
         return std::exchange(state_->notices, {});
     }
+    std::optional<std::string> take_server_lost() override {
+        std::lock_guard g(state_->lock);
+        return std::exchange(state_->lost_notice, std::nullopt);
+    }
+    void send_this_computers_notes() override { state_->send_everything_as_new(); }
     std::vector<std::pair<std::string, std::string>> take_moves() override {
         std::lock_guard g(state_->lock);
         return std::exchange(state_->mirror_moves, {});

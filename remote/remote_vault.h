@@ -33,13 +33,19 @@ namespace tavrik::remote {
 
 struct SyncStatus {
     // Fetching: nothing waits to be sent, but `count` pages or files the server has failed to
-    // come down and are fetched again.
-    enum class Kind : std::uint8_t { Connecting, UpToDate, Sending, Offline, SignedOut, NoLongerShared, DeletedOnServer, Fetching };
+    // come down and are fetched again. ServerLost: the server came back without what this
+    // computer synced with it; syncing waits for the person's word.
+    enum class Kind : std::uint8_t {
+        Connecting, UpToDate, Sending, Offline, SignedOut, NoLongerShared, DeletedOnServer, Fetching, ServerLost
+    };
     Kind kind = Kind::Connecting;
     std::uint64_t count = 0;
     std::string message;
     bool operator==(const SyncStatus&) const = default;
-    bool stopped() const { return kind == Kind::SignedOut || kind == Kind::NoLongerShared || kind == Kind::DeletedOnServer; }
+    bool stopped() const {
+        return kind == Kind::SignedOut || kind == Kind::NoLongerShared || kind == Kind::DeletedOnServer ||
+               kind == Kind::ServerLost;
+    }
 };
 
 // One kept version of a page as the history view gets it.
@@ -68,6 +74,13 @@ public:
     virtual std::uint64_t page_count() const = 0;
     // The messages for the user queued since the last call (clashes, refusals, role changes).
     virtual std::vector<std::string> take_notices() = 0;
+    // The server came back without what this computer synced with it (its change counter went
+    // back, or a whole list left out notes it had): syncing stopped and nothing here was
+    // deleted. The text that tells the person, naming the vault, once each time it happens.
+    virtual std::optional<std::string> take_server_lost() { return std::nullopt; }
+    // The person's answer to that: every note, folder and file here goes to the server as it
+    // stands, as new, and syncing starts again.
+    virtual void send_this_computers_notes() {}
     // The local copies the sync moved since the last call, for a rename or move made on the
     // server, a name the server chose or a copy set beside a clash: (from, to) vault paths, in
     // the order moved. What a moved folder holds went with it and is not listed; a later move
@@ -118,7 +131,10 @@ public:
 namespace tavrik::remote {
 
 // Why a vault thread pauses.
-enum class Pause : std::uint8_t { TakeBackOff, SendBackOff, Stopped, Idle, Waiting, Live, PollFloor };
+// PullFailing: the send thread waits for a change poll to succeed again after one that failed
+// other than by stalling, so that nothing is sent to a server before it is known to be the vault
+// this computer synced with.
+enum class Pause : std::uint8_t { TakeBackOff, SendBackOff, Stopped, Idle, Waiting, Live, PollFloor, PullFailing };
 
 // What the vault's threads read the time from and pause on. A nap waits on the condition, whose
 // lock the caller holds, for at most the time given; any notification ends it early. Tests pass

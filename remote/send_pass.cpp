@@ -149,7 +149,9 @@ bool RemoteState::send_outgoing(const std::string& id) {
         }
         auto posted = client->post_page_update(remote.vault, id, since);
         if (!posted && posted.error().code == "behind") posted = client->post_page_update(remote.vault, id, whole);
-        if (!posted && posted.error().kind == ServerError::Kind::Answered && posted.error().status == 410) {
+        // A page the server no longer has (410, or 404 "No such page."): the edit is never dropped.
+        if (!posted && posted.error().kind == ServerError::Kind::Answered &&
+            (posted.error().status == 410 || posted.error().status == 404)) {
             // Deleted on the server while it was being changed here: sent again as new.
             std::lock_guard g(lock);
             if (auto it = saved.nodes.find(id); it != saved.nodes.end()) {
@@ -262,6 +264,18 @@ void RemoteState::send_loop() {
         }
         if (!first_pass_done) {
             nap(std::chrono::milliseconds(250), Pause::Idle);
+            continue;
+        }
+        // A server back after an outage may have lost the vault: the change poll that follows
+        // tells, before anything goes to it. The poll's success wakes this thread. A poll that
+        // only stalled holds nothing back.
+        bool pull_failing = false;
+        {
+            std::lock_guard g(lock);
+            pull_failing = take_refused;
+        }
+        if (pull_failing) {
+            nap(std::chrono::seconds(60), Pause::PullFailing);
             continue;
         }
         bool sent_any = false;

@@ -21,6 +21,9 @@ struct ServerError {
     std::string message;
     std::optional<std::string> code;
     std::uint16_t status = 0;
+    // Unreachable: the call ran out of time (a stalled answer), rather than failing to connect
+    // or losing the connection.
+    bool timed_out = false;
 
     std::string text() const;
 };

@@ -19,10 +19,89 @@ std::string failure_reason(const ServerError& e) {
 
 }  // namespace
 
+bool RemoteState::forgot_this_computer(const Changes& changes, std::uint64_t since) const {
+    if (changes.seq < since) return true;
+    if (!changes.whole) return false;
+    std::set<std::string> listed;
+    for (const Node& n : changes.nodes) listed.insert(n.id);
+    for (const auto& [id, l] : saved.nodes)
+        if (l.on_server && !l.gone && !listed.count(id) && !predates_write(changes, id)) return true;
+    return false;
+}
+
+
+void RemoteState::stop_for_lost_server(const Changes& changes, std::uint64_t since) {
+    std::size_t had = 0;
+    for (const auto& [id, l] : saved.nodes) had += l.on_server && !l.gone ? 1 : 0;
+    spdlog::warn("The server's copy of the vault {} isn't the one this computer synced with: its change counter is {} "
+                 "(this computer had {}), {} listed{} against {} synced here. Syncing stopped; nothing here was deleted.",
+                 remote.vault, changes.seq, since, changes.nodes.size(), changes.whole ? " as the whole vault" : "", had);
+    server_lost = true;
+    lost_notice = "The server no longer has the notes this computer synced with “" + remote.name +
+                  "”. Nothing here was deleted, and syncing has stopped until you choose: send this computer's notes "
+                  "to the server as they are, connect to another vault, or keep working offline.";
+    if (status.kind != SyncStatus::Kind::ServerLost) spdlog::info("Sync status: server lost the vault");
+    status = SyncStatus{SyncStatus::Kind::ServerLost, 0, {}};
+    wake_ui();
+}
+
+
+void RemoteState::send_everything_as_new() {
+    {
+        std::lock_guard g(lock);
+        if (!server_lost) return;
+        for (auto it = saved.nodes.begin(); it != saved.nodes.end();) {
+            Local& l = it->second;
+            // Deleted here: the server has nothing of it to delete.
+            if (l.gone) {
+                pages.erase(it->first);
+                it = saved.nodes.erase(it);
+                continue;
+            }
+            l.on_server = false;
+            l.pushed.clear();
+            l.base.reset();
+            l.theirs.reset();
+            l.seen.clear();
+            l.seen_hash.reset();
+            l.stuck = false;
+            l.moved = false;
+            l.edited = l.kind != NodeKind::Folder;
+            ++it;
+        }
+        saved.seq = 0;
+        seq_all_here = 0;
+        written_seq.clear();
+        fetched_at.clear();
+        wanted.clear();
+        unheld.clear();
+        unheld_loops.clear();
+        server_lost = false;
+        lost_notice.reset();
+        // Nothing is sent before the first poll of the server as it is now.
+        take_failed = take_refused = true;
+        spdlog::info("Sync status: connecting (this computer's notes go to the server as new)");
+        status = SyncStatus{SyncStatus::Kind::Connecting, 0, {}};
+        nodes_changed();
+        mark_unsaved();
+    }
+    wake_ui();
+}
+
+
 // One reply of the server applied: the records, then the mirror.
-void RemoteState::apply(const Changes& changes) {
+bool RemoteState::apply(const Changes& changes) {
     // The take thread and a deletion the server refused may both apply a reply: one at a time.
     std::lock_guard one(apply_lock);
+    {
+        std::lock_guard g(lock);
+        if (server_lost) return false;
+        // The counter was checked by whoever asked; a whole list is checked against the records.
+        if (forgot_this_computer(changes, 0)) {
+            stop_for_lost_server(changes, saved.seq);
+            return false;
+        }
+    }
     std::map<std::string, std::string> before, after;
     std::vector<std::pair<std::string, std::uint64_t>> changed_pages;
     std::vector<std::string> changed_files;
@@ -36,22 +115,28 @@ void RemoteState::apply(const Changes& changes) {
         std::set<std::string> deleted;
         std::map<std::string, const Node*> in_reply;
         for (const Node& n : changes.nodes) in_reply.emplace(n.id, &n);
-        if (changes.whole) unheld.clear();
+        if (changes.whole) {
+            unheld.clear();
+            unheld_loops.clear();
+        }
         for (const Node& n : changes.nodes) {
             listed.insert(n.id);
             if (predates_write(changes, n.id)) continue;
             if (n.deleted) {
                 unheld.erase(n.id);
+                unheld_loops.erase(n.id);
                 deleted.insert(n.id);
                 continue;
             }
             if (auto c = clashes.find(n.id); c != clashes.end() && !saved.nodes.count(n.id)) {
                 if (settle_clash(n, c->second)) continue;
             }
-            if (std::optional<std::string> told = unheld_path(n, in_reply)) {
+            bool looped = false;
+            if (std::optional<std::string> told = unheld_path(n, in_reply, looped)) {
                 // Not made, not recorded and never asked for: only told.
                 unheld[n.id] = *told;
-                tell_unheld(*told);
+                if (looped) unheld_loops.insert(n.id);
+                tell_unheld(*told, looped);
                 continue;
             }
             Local& l = saved.nodes[n.id];
@@ -97,11 +182,11 @@ void RemoteState::apply(const Changes& changes) {
     // Open tabs follow before anything is saved under the old names, downloads or not.
     if (moved) wake_ui();
     arrange_mirror(before, after);
-    for (const auto& [id, seq] : changed_pages) download_page(id, after, seq);
-    for (const std::string& id : changed_files) download_file(id, after);
+    download_in_order(changed_pages, changed_files, before, after);
     {
         std::lock_guard g(lock);
         applying = false;
+        backlog = 0;
         if (wanted.empty()) seq_all_here = saved.seq;
     }
     save_sync_state();
@@ -110,18 +195,86 @@ void RemoteState::apply(const Changes& changes) {
         ++revision;
         wake_ui();
     }
+    return true;
+}
+
+
+void RemoteState::download_in_order(std::vector<std::pair<std::string, std::uint64_t>> pages_due,
+                                    const std::vector<std::string>& files_due,
+                                    const std::map<std::string, std::string>& before,
+                                    const std::map<std::string, std::string>& after) {
+    // A long list shows its progress; a change or two doesn't flash "Fetching".
+    constexpr std::size_t kShownFrom = 64;
+    constexpr std::size_t kShownEvery = 64;
+    std::map<std::string, std::uint64_t> waiting;
+    {
+        std::lock_guard g(lock);
+        // Pages open in an editor, then pages already here, then the new ones.
+        auto rank = [&](const std::string& id) {
+            if (live->holds_text(id)) return 0;
+            return before.count(id) ? 1 : 2;
+        };
+        std::stable_sort(pages_due.begin(), pages_due.end(),
+                         [&](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
+        for (const auto& [id, seq] : pages_due) waiting.emplace(id, seq);
+        backlog = pages_due.size() + files_due.size();
+    }
+    const bool shown = backlog >= kShownFrom;
+    if (shown) set_status_unless_failing();
+    std::size_t next = 0, done = 0;
+    // A page opened meanwhile goes before the rest.
+    auto take_next = [&]() -> std::optional<std::pair<std::string, std::uint64_t>> {
+        std::lock_guard g(lock);
+        if (waiting.empty()) return std::nullopt;
+        for (const std::string& path : live->open_paths()) {
+            if (std::optional<std::string> id = node_at(path); id && waiting.count(*id)) return std::pair{*id, waiting.at(*id)};
+        }
+        while (next < pages_due.size() && !waiting.count(pages_due[next].first)) ++next;
+        if (next == pages_due.size()) return std::nullopt;
+        return pages_due[next++];
+    };
+    auto one_done = [&] {
+        std::lock_guard g(lock);
+        if (backlog) --backlog;
+        return ++done % kShownEvery == 0;
+    };
+    while (!stop) {
+        std::optional<std::pair<std::string, std::uint64_t>> page = take_next();
+        if (!page) break;
+        {
+            std::lock_guard g(lock);
+            waiting.erase(page->first);
+        }
+        download_page(page->first, after, page->second);
+        if (one_done() && shown) set_status_unless_failing();
+    }
+    for (const std::string& id : files_due) {
+        if (stop) return;
+        download_file(id, after);
+        if (one_done() && shown) set_status_unless_failing();
+    }
 }
 
 
 // The server's path of a node this computer can't hold: its own name can't be a file name
 // here, or a folder above it (in the reply, or told before) can't, or that folder is nowhere
-// to be found; none when it can be held (the caller holds the lock).
-std::optional<std::string> RemoteState::unheld_path(const Node& n, const std::map<std::string, const Node*>& in_reply) {
+// to be found, or its folders lead back to themselves (`looped`); none when it can be held (the
+// caller holds the lock).
+std::optional<std::string> RemoteState::unheld_path(const Node& n, const std::map<std::string, const Node*>& in_reply,
+                                                    bool& looped) {
     std::string path = n.name;
     bool refused = !usable_name(n.name);
+    looped = false;
     std::set<std::string> seen{n.id};
-    for (std::optional<std::string> at = n.parent; at && seen.insert(*at).second && seen.size() <= 513;) {
-        if (auto u = unheld.find(*at); u != unheld.end()) return u->second + "/" + path;
+    for (std::optional<std::string> at = n.parent; at;) {
+        if (!seen.insert(*at).second || seen.size() > 513) {
+            looped = true;
+            return path;
+        }
+        if (auto u = unheld.find(*at); u != unheld.end()) {
+            looped = unheld_loops.count(*at) > 0;
+            return u->second + "/" + path;
+        }
         if (saved.nodes.count(*at)) break;
         auto r = in_reply.find(*at);
         // A folder neither listed nor known: one not held, told at an earlier opening.
@@ -254,7 +407,7 @@ bool RemoteState::download_page(const std::string& id, const std::map<std::strin
         std::lock_guard g(lock);
         if (!stop && saved.nodes.count(id)) {
             wanted[id].seq = std::max(wanted[id].seq, seq);
-            note_download(id, false);
+            note_download(id, false, failure_reason(update.error()));
         }
         return false;
     }
@@ -283,7 +436,6 @@ bool RemoteState::download_page(const std::string& id, const std::map<std::strin
         note_download(id, false);
         return false;
     }
-    came();
     // Stamps written here and elsewhere at once merge into one; the cut goes back to the server.
     if (drop_merged_stamps(it->second, stamps())) {
         docs_dirty = true;
@@ -292,9 +444,21 @@ bool RemoteState::download_page(const std::string& id, const std::map<std::strin
     const std::string text = crdt::page_text(it->second);
     // An empty document never replaces a page file that holds something.
     if (text.empty() && at != paths.end()) {
-        if (auto on_disk = disk.read(at->second); on_disk && !on_disk->empty()) return true;
+        if (auto on_disk = disk.read(at->second); on_disk && !on_disk->empty()) {
+            came();
+            return true;
+        }
     }
-    write_mirror_file(id, paths, text);
+    // A page its file couldn't take stays wanted: the document has the text, which the next
+    // try writes.
+    std::string refused;
+    if (!write_mirror_file(id, paths, text, &refused) && !refused.empty()) {
+        spdlog::warn("A page couldn't be written to the mirror: {} ({})", id, refused);
+        wanted[id].seq = std::max(wanted[id].seq, seq);
+        note_download(id, false, "it couldn't be written on this computer (" + refused + ")", true);
+        return false;
+    }
+    came();
     return true;
 }
 
@@ -332,33 +496,46 @@ bool RemoteState::download_file(const std::string& id, const std::map<std::strin
         note_download(id, false, bytes ? "its bytes don't match" : failure_reason(bytes.error()));
         return false;
     }
-    note_download(id, true);
-    if (write_mirror_file(id, paths, *bytes)) {
+    std::string refused;
+    if (write_mirror_file(id, paths, *bytes, &refused)) {
         Local& l = it->second;
         l.hash = want;
         l.base = want;
         l.theirs = want;
+    } else if (!refused.empty()) {
+        // Stays wanted like a failed download, and is written when the disk takes it.
+        spdlog::warn("A file couldn't be written to the mirror: {} ({})", id, refused);
+        note_download(id, false, "it couldn't be written on this computer (" + refused + ")", true);
+        return false;
     }
+    note_download(id, true);
     return true;
 }
 
 
 // The download came or failed: a failed one is wanted again after the back-off (the caller
 // holds the lock).
-void RemoteState::note_download(const std::string& id, bool came, std::string why) {
+void RemoteState::note_download(const std::string& id, bool came, std::string why, bool tell_now) {
     counts_stale = true;
     if (came) {
         wanted.erase(id);
         return;
     }
     Wanted& w = wanted[id];
+    const auto now = clock->now();
+    if (w.backoff.count() == 0) w.first_failed = now;
     w.backoff = w.backoff.count() == 0 ? timings.first_backoff : std::min(w.backoff * 2, timings.longest_backoff);
-    w.due = clock->now() + w.backoff;
+    w.due = now + w.backoff;
     if (why.empty()) return;
-    if (w.failure.empty()) {
+    auto node = saved.nodes.find(id);
+    const bool page = node != saved.nodes.end() && node->second.kind == NodeKind::Page;
+    // A page's download that fails now and then comes the next time; one that fails for a
+    // minute is told.
+    if (!w.told && (tell_now || !page || now - w.first_failed >= std::chrono::minutes(1))) {
+        w.told = true;
         std::string name = id;
         if (auto at = paths().find(id); at != paths().end()) name = at->second;
-        else if (auto node = saved.nodes.find(id); node != saved.nodes.end()) name = node->second.name;
+        else if (node != saved.nodes.end()) name = node->second.name;
         const bool ended = why.ends_with('.') || why.ends_with('!') || why.ends_with('?');
         queue_notice("“" + name + "” couldn't be fetched: " + why + (ended ? "" : ".") + " It will be tried again.");
     }
@@ -423,7 +600,7 @@ void RemoteState::heard_from_server() {
 
 // The caller holds the lock.
 bool RemoteState::write_mirror_file(const std::string& id, const std::map<std::string, std::string>& paths,
-                       std::string_view bytes) {
+                                    std::string_view bytes, std::string* refused) {
     auto at = paths.find(id);
     if (at == paths.end()) return false;
     // Never over a file the index gives to another node.
@@ -431,7 +608,12 @@ bool RemoteState::write_mirror_file(const std::string& id, const std::map<std::s
     if (const auto slash = at->second.rfind('/'); slash != std::string::npos)
         (void)disk.create_dir_all(at->second.substr(0, slash));
     auto now = disk.read(at->second);
-    if (!(now && *now == bytes) && !disk.write(at->second, bytes).ok()) return false;
+    if (!(now && *now == bytes)) {
+        if (FsResult<void> wrote = disk.write(at->second, bytes); !wrote) {
+            if (refused) *refused = wrote.error();
+            return false;
+        }
+    }
     if (auto n = saved.nodes.find(id); n != saved.nodes.end() && n->second.kind == NodeKind::Page)
         n->second.text_hash = blake3_hex(bytes);
     return true;
@@ -482,6 +664,7 @@ void RemoteState::take_loop() {
             {
                 std::lock_guard g(lock);
                 take_failed = true;
+                take_refused = !changes.error().timed_out;
                 hurry = std::exchange(pull_now, false);  // heard of while this poll failed
             }
             if (!note_sync_error(changes.error())) {
@@ -495,9 +678,14 @@ void RemoteState::take_loop() {
         backoff = timings.first_backoff;
         {
             std::lock_guard g(lock);
-            take_failed = false;
+            // Told before the send thread, which waits for this poll, may send anything.
+            // Against the counter this poll asked from: another thread may have applied a newer
+            // reply meanwhile.
+            if (!server_lost && forgot_this_computer(*changes, since)) stop_for_lost_server(*changes, since);
+            if (server_lost) continue;
+            take_failed = take_refused = false;
         }
-        apply(*changes);
+        if (!apply(*changes)) continue;  // a server that lost this computer's notes: stopped
         if (first) fetch_missing();
         first = false;
         first_pass_done = true;

@@ -13,6 +13,7 @@
 #include "app/process/logging/log.h"
 #include "app/notes/note_ops/template_jobs.h"
 #include "app/vaults/remote/remote_servers.h"
+#include "app/vaults/remote/remote_vaults.h"
 #include "remote/remote_vault.h"
 #include "app/process/record/app.h"
 #include "app/vaults/opening/vault_workers.h"
@@ -160,6 +161,11 @@ void follow_remote_vault(App& app, RemoteVaultOps& remote, double now) {
     for (std::string& text : remote.take_notices()) {
         set_status(app, text, now);
         post_notice(app.notices.sender, Notice::warning(std::move(text)));
+    }
+    // The server came back without the vault's notes: syncing waits for the person's word.
+    if (std::optional<std::string> lost = remote.take_server_lost()) {
+        set_status(app, "The server lost this vault: nothing here was deleted", now);
+        post_notice(app.notices.sender, lost_server_notice(std::move(*lost)));
     }
     follow_remote_role(app, remote);
     // The server's changes reached the mirror: the tree, the pictures and the open notes

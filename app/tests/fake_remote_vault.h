@@ -61,6 +61,14 @@ public:
     std::uint64_t pages = 0;
     std::uint64_t page_count() const override { return pages; }
     std::vector<std::string> take_notices() override { return std::exchange(notices, {}); }
+    // The server came back without the vault: its notice, taken once; how often the person sent.
+    std::optional<std::string> lost;
+    int sent_as_new = 0;
+    std::optional<std::string> take_server_lost() override { return std::exchange(lost, std::nullopt); }
+    void send_this_computers_notes() override {
+        ++sent_as_new;
+        sync = {remote::SyncStatus::Kind::Connecting, 0, {}};
+    }
     // What the sync moved in the mirror: (from, to) vault paths, taken once.
     std::vector<std::pair<std::string, std::string>> moves;
     std::vector<std::pair<std::string, std::string>> take_moves() override { return std::exchange(moves, {}); }

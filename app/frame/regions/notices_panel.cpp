@@ -7,6 +7,7 @@
 #include "app/process/record/app.h"
 #include "app/frame/regions/window_regions.h"
 #include "app/vaults/watch/gone_notes_kept.h"
+#include "app/vaults/remote/remote_vaults.h"
 #include "app/vaults/watch/vault_gone.h"
 
 namespace tavrik {
@@ -18,6 +19,8 @@ void run_notice_button(App& app, const NoticeWhat& what, double now) {
         save_open_notes_elsewhere(app, now);
     } else if (const auto* kept = std::get_if<notice_action::OpenKept>(&what)) {
         open_kept_texts(app, kept->paths, now);
+    } else if (const auto* lost = std::get_if<notice_action::RemoteVaultChoice>(&what)) {
+        answer_lost_server(app, *lost, now);
     } else {
         run_notice_action(app, what, now);
     }

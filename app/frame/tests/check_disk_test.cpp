@@ -2,6 +2,7 @@
 // written by something else, state files that couldn't be written, unlock results brought
 // back to the user, and a remote vault's notices.
 #include "app/frame/check_disk.h"
+#include "app/frame/regions/notices_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -298,6 +299,31 @@ TEST(CheckDisk, ARemoteVaultsNoticesBecomeCardsOnce) {
     // Taken once: the next frame adds none.
     check_disk(v.app, gui, 4.0);
     EXPECT_EQ(testing_app::shown_notices(v.app).size(), 2u);
+}
+
+// A server back without the vault: one card, which stays, naming the vault, with its three
+// choices; only "Send this computer's notes" sends, and only while syncing waits for it.
+TEST(CheckDisk, AServerThatLostTheVaultIsToldWithItsChoices) {
+    testing_app::TempVault v{"tavrik-remote-lost"};
+    auto remote = std::make_shared<testing_app::FakeRemoteVault>(v.root);
+    v.app.fs = remote;
+    remote->sync = {remote::SyncStatus::Kind::ServerLost, 0, {}};
+    remote->lost = "The server no longer has the notes this computer synced with “Team”.";
+    GuiContext gui;
+    check_disk(v.app, gui, 2.0);
+    check_disk(v.app, gui, 3.0);
+    const std::vector<Notice> shown = testing_app::shown_notices(v.app);
+    ASSERT_EQ(shown.size(), 1u) << "told once";
+    EXPECT_EQ(shown[0].text, "The server no longer has the notes this computer synced with “Team”.");
+    EXPECT_EQ(shown[0].on_screen, std::nullopt) << "stays until the person answers";
+    ASSERT_EQ(shown[0].actions.size(), 3u);
+    EXPECT_EQ(shown[0].actions[1].what, NoticeWhat(notice_action::RunCommand{"vault.connect"}));
+    run_notice_button(v.app, shown[0].actions[2].what, 4.0);  // keep working offline
+    EXPECT_EQ(remote->sent_as_new, 0);
+    run_notice_button(v.app, shown[0].actions[0].what, 5.0);
+    EXPECT_EQ(remote->sent_as_new, 1);
+    run_notice_button(v.app, shown[0].actions[0].what, 6.0);
+    EXPECT_EQ(remote->sent_as_new, 1) << "syncing no longer waits: nothing more to send";
 }
 
 // A role the server changes while notes are open: they become read-only, and writable again

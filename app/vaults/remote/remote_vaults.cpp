@@ -1,6 +1,7 @@
 #include "app/vaults/remote/remote_vaults.h"
 
 #include "app/notes/documents/auto_properties.h"
+#include "app/process/logging/log.h"
 #include "app/process/record/app.h"
 #include "app/vaults/remote/remote_servers.h"
 #include "fs/disk_fs.h"
@@ -63,6 +64,29 @@ std::shared_ptr<RemoteHost> remote_vaults(App& app) { return std::make_shared<Re
 // The window's status kinds are the vault's, number for number.
 static_assert(static_cast<int>(RemoteSyncState::Fetching) == static_cast<int>(remote::SyncStatus::Kind::Fetching));
 static_assert(static_cast<int>(RemoteSyncState::Deleted) == static_cast<int>(remote::SyncStatus::Kind::DeletedOnServer));
+static_assert(static_cast<int>(RemoteSyncState::ServerLost) == static_cast<int>(remote::SyncStatus::Kind::ServerLost));
+
+Notice lost_server_notice(std::string text) {
+    Notice notice = Notice::warning(std::move(text)).with_heading("The server lost this vault").sticky();
+    using Choice = notice_action::RemoteVaultChoice::Choice;
+    notice.actions.push_back({"Send this computer's notes", notice_action::RemoteVaultChoice{Choice::SendThisComputers}});
+    notice.actions.push_back({"Connect to another vault", notice_action::RunCommand{"vault.connect"}});
+    notice.actions.push_back({"Keep working offline", notice_action::RemoteVaultChoice{Choice::KeepOffline}});
+    return notice;
+}
+
+void answer_lost_server(App& app, notice_action::RemoteVaultChoice answer, double now) {
+    RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr;
+    if (!remote || remote->status().kind != remote::SyncStatus::Kind::ServerLost) return;
+    if (answer.choice == notice_action::RemoteVaultChoice::Choice::SendThisComputers) {
+        log_at(LogLevel::Info, kAppLogTarget, "Sending this computer's notes to the server as they are");
+        remote->send_this_computers_notes();
+        set_status(app, "Sending this computer's notes to the server", now);
+        return;
+    }
+    log_at(LogLevel::Info, kAppLogTarget, "Working offline: the server lost this vault");
+    set_status(app, "Working offline: nothing is sent, nothing here is deleted", now);
+}
 
 RemoteVaultStatus remote_vault_status(const RemoteVaultOps& remote) {
     const remote::SyncStatus status = remote.status();

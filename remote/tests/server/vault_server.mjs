@@ -35,6 +35,9 @@
 //   {"cmd":"down"} / {"cmd":"up"}                          the server stops listening and drops
 //       every connection (its vaults kept), then listens again on the same port
 //   {"cmd":"log"}                                          requests seen: method, path, authorization
+//   {"cmd":"wipe","vault":"v1","whole":bool}               the vault loses every node, page and file
+//       and its change counter starts again from 0 (its people and roles kept); with "whole",
+//       every change poll is answered with a whole list from then on, whatever its since
 //
 // The live socket at /tavrik/v1/vaults/<id>/live (npm ws): rooms of pages, each caret and
 // update frame relayed to the room's other sockets; a device is one access token.
@@ -263,6 +266,12 @@ function control(msg) {
       return { released: waiting.length };
     }
     case 'instant': instantPolls = !!msg.on; return {};
+    case 'wipe': {
+      const v = vault(msg.vault);
+      v.seq = 0; v.nodes = new Map(); v.docs = new Map(); v.versions = new Map(); v.files = new Map();
+      v.alwaysWhole = !!msg.whole;
+      return {};
+    }
     case 'down': {
       server.close();
       server.closeAllConnections();
@@ -395,10 +404,11 @@ async function route(req, body) {
     const wait = Number(url.searchParams.get('wait') ?? 0);
     const pick = () => {
       if (instantPolls) return { seq: v.seq, nodes: [...v.nodes.values()].map(wire), role };
-      if (since === 0) return { seq: v.seq, nodes: [...v.nodes.values()].filter((n) => !n.deleted).map(wire), whole: true, role };
-      return { seq: v.seq, nodes: [...v.nodes.values()].filter((n) => n.seq > since).map(wire), role };
+      if (since === 0 || v.alwaysWhole) return { seq: v.seq, nodes: [...v.nodes.values()].filter((n) => !n.deleted).map(wire), whole: true, role };
+      // In the order the changes were made.
+      return { seq: v.seq, nodes: [...v.nodes.values()].filter((n) => n.seq > since).sort((a, b) => a.seq - b.seq).map(wire), role };
     };
-    if (since !== 0 && since >= v.seq && wait > 0 && !instantPolls) {
+    if (since !== 0 && since === v.seq && wait > 0 && !instantPolls && !v.alwaysWhole) {
       await new Promise((done) => { const t = setTimeout(done, wait * 1000); v.waiters.push(() => { clearTimeout(t); done(); }); });
     }
     if (stallingChanges) await new Promise((done) => stalledPolls.push(done));

@@ -56,6 +56,12 @@ struct OpenKept {
     std::vector<std::string> paths;
     friend bool operator==(const OpenKept&, const OpenKept&) = default;
 };
+// The open remote vault's server came back without its notes: the person's answer.
+struct RemoteVaultChoice {
+    enum class Choice : std::uint8_t { SendThisComputers, KeepOffline };
+    Choice choice = Choice::KeepOffline;
+    friend bool operator==(const RemoteVaultChoice&, const RemoteVaultChoice&) = default;
+};
 // A kept version of a note (its time and object) beside the note as it is now.
 struct CompareVersion {
     std::string note;  // disk path
@@ -65,11 +71,12 @@ struct CompareVersion {
 };
 }  // namespace notice_action
 
-// What pressing a notice's button asks for; the alternatives are in code order 0 to 8.
+// What pressing a notice's button asks for; the alternatives are in code order 0 to 9.
 using NoticeWhat =
     std::variant<notice_action::RunCommand, notice_action::Open, notice_action::ShowInFolder,
                  notice_action::PutBack, notice_action::UndoPropertyChange, notice_action::CompareVersion,
-                 notice_action::FindGoneVault, notice_action::SaveNotesElsewhere, notice_action::OpenKept>;
+                 notice_action::FindGoneVault, notice_action::SaveNotesElsewhere, notice_action::OpenKept,
+                 notice_action::RemoteVaultChoice>;
 
 struct NoticeAction {
     std::string label;

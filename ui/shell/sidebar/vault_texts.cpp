@@ -53,6 +53,8 @@ std::string sync_status_line(RemoteSync sync, std::uint64_t kept) {
             return "Deleted on the server";
         case RemoteSyncState::Fetching:
             return "Fetching " + count_of(sync.sending, "change", "changes");
+        case RemoteSyncState::ServerLost:
+            return "Not syncing: the server lost this vault";
     }
     return "";
 }

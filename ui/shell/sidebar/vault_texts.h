@@ -18,6 +18,7 @@ enum class RemoteSyncState : std::uint8_t {
     Unshared = 5,
     Deleted = 6,
     Fetching = 7,  // with the number of downloads that failed and wait to be tried again
+    ServerLost = 8,  // the server came back without this vault's notes: syncing waits for the person
 };
 
 struct RemoteSync {

@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""A remote vault never throws away what a person wrote, in the real window. The loopback vault
+server holds two notes, which the window mirrors. The server goes away; the person types into
+one note and closes it, then types into the other, which stays open; meanwhile another device
+deletes both. Back online, both come back to the server as new pages with this computer's text,
+told. The server goes away once more, the open note is typed into again, and the server comes
+back with no data at all (its change counter from 0): the window deletes nothing, sends nothing,
+and shows a notice naming the vault (screenshot); pressing "Send this computer's notes" puts
+both notes on the server as they are on disk.
+
+    journey_remote_keeps.py TAVRIK PNG_OUT
+
+Exit 77 (skipped) when Xvfb, python3-xlib, node or the npm packages are missing, except under
+CI=true, where that fails.
+"""
+
+import os
+import pathlib
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_driver as wd  # noqa: E402
+from journey_remote_connect import VaultServer, connect, need_server_tools, open_note, team_vault  # noqa: E402
+
+OPEN = "# Open\nSynced."
+CLOSED = "# Closed\nSynced."
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    tavrik, png_out = sys.argv[1:]
+    need_server_tools()
+    journey = wd.Journey("journey_remote_keeps")
+    server = VaultServer()
+    try:
+        team_vault(server)
+        ids = {
+            "Open.md": server.call(cmd="put", vault="v1", name="Open.md", kind="page", text=OPEN, **{"as": "bob"})["id"],
+            "Closed.md": server.call(cmd="put", vault="v1", name="Closed.md", kind="page", text=CLOSED,
+                                     **{"as": "bob"})["id"],
+        }
+        w = journey.start(tavrik, None, settings={"welcome_seen": "true", "autosave_delay": "1", "caret_blink": "false"})
+        if not w:
+            return journey.finish("")
+        with w:
+            connect(w, server)
+            kept = pathlib.Path(w.config) / "tavrik" / "remote" / f"127.0.0.1_{server.port}" / "v1" / "Team notes.tremote"
+            mirror = kept.parent / "vault"
+
+            def on_disk(name):
+                return wd.read_text(str(mirror / name)) or ""
+
+            journey.check(wd.wait_for(lambda: on_disk("Open.md") == OPEN and on_disk("Closed.md") == CLOSED, wd.scaled(10)),
+                          "the server's notes never reached the mirror")
+
+            def statuses_since(mark):
+                return [l.split("Sync status: ", 1)[1] for l in w.log_text()[mark:].splitlines() if "Sync status: " in l]
+
+            def told_since(mark, text):
+                return any("notices" in line and text in line for line in w.log_text()[mark:].splitlines())
+
+            def on_server():
+                out = {}
+                for n in server.call(cmd="nodes", vault="v1")["nodes"]:
+                    out[n["name"]] = (n["id"], server.call(cmd="text", vault="v1", page=n["id"])["text"])
+                return out
+
+            def go_offline():
+                mark = len(w.log_text())
+                server.call(cmd="down")
+                journey.check(wd.wait_for(lambda: "offline" in [s.split(" ")[0] for s in statuses_since(mark)],
+                                          wd.scaled(15)),
+                              f"the window never said offline: {statuses_since(mark)}")
+
+            journey.check(wd.wait_for(lambda: (statuses_since(0) or [""])[-1] == "up to date", wd.scaled(10)),
+                          f"the vault isn't up to date: {statuses_since(0)}")
+            # The corner where notice cards stand, with none shown.
+            x0 = w.width - 12 - 340
+            corner = (x0, w.height // 3, w.width - 12, w.height - 44)
+            no_cards = w.settled(wd.scaled(3.0))
+
+            # Offline: typed into one note, which is closed again, then into the other, left open.
+            go_offline()
+            open_note(w, "Closed")
+            w.after_key("ctrl+End")
+            w.type_text(" Typed offline.")
+            journey.check(wd.wait_for(lambda: on_disk("Closed.md").endswith("Typed offline."), wd.scaled(8)),
+                          f"the closed note's typing never reached its file: {on_disk('Closed.md')!r}")
+            w.after_key("ctrl+w")
+            open_note(w, "Open")
+            w.after_key("ctrl+End")
+            w.type_text(" Typed offline.")
+            journey.check(wd.wait_for(lambda: on_disk("Open.md").endswith("Typed offline."), wd.scaled(8)),
+                          f"the open note's typing never reached its file: {on_disk('Open.md')!r}")
+            # Another device deletes both meanwhile.
+            for page in ids.values():
+                server.call(cmd="delete", vault="v1", id=page, **{"as": "bob"})
+            mark = len(w.log_text())
+            server.call(cmd="up")
+
+            def both_back():
+                now = on_server()
+                return all(name in now and now[name][1].endswith("Typed offline.") for name in ids)
+            journey.check(wd.wait_for(both_back, wd.scaled(20)), f"the notes never came back as new pages: {on_server()}")
+            for name in ids:
+                journey.check(on_disk(name).endswith("Typed offline."), f"{name} on disk reads {on_disk(name)!r}")
+                told = f"“{name}” was deleted on the server while you were changing it. It's been kept."
+                journey.check(wd.wait_for(lambda: told_since(mark, told), wd.scaled(5)), f"never told: {told}")
+            journey.check(wd.wait_for(lambda: (statuses_since(mark) or [""])[-1] == "up to date", wd.scaled(10)),
+                          f"the vault isn't up to date again: {statuses_since(mark)}")
+
+            # The server goes away again and comes back with no data at all.
+            go_offline()
+            w.type_text(" Second time offline.")
+            journey.check(wd.wait_for(lambda: on_disk("Open.md").endswith("Second time offline."), wd.scaled(8)),
+                          f"the second typing never reached the file: {on_disk('Open.md')!r}")
+            open_text, closed_text = on_disk("Open.md"), on_disk("Closed.md")
+            # The earlier cards have run out before the new one comes.
+            wd.wait_for(lambda: not w.grab().differs(no_cards, *corner), wd.scaled(15))
+            before = w.settled(wd.scaled(3.0))
+            mark = len(w.log_text())
+            server.call(cmd="wipe", vault="v1")
+            server.call(cmd="up")
+            lost = "The server no longer has the notes this computer synced with “Team notes”."
+            journey.check(wd.wait_for(lambda: told_since(mark, lost), wd.scaled(15)),
+                          f"the lost server was never told: {statuses_since(mark)}")
+            shot = w.settled(wd.scaled(3.0))
+            shot.save(png_out)
+            journey.check(on_disk("Open.md") == open_text and on_disk("Closed.md") == closed_text,
+                          f"the notes changed on disk: {on_disk('Open.md')!r} / {on_disk('Closed.md')!r}")
+            journey.check(on_server() == {}, f"something was sent before the person chose: {on_server()}")
+            journey.check("up to date" not in statuses_since(mark), f"said up to date: {statuses_since(mark)}")
+
+            # The card's buttons stand in rows at its bottom; the first, "Send this computer's
+            # notes", three rows up from its bottom edge.
+            changed = [y for y in range(corner[3], corner[1], -1)
+                       if shot.differs(before, x0, y, w.width - 12, y + 1, step=3)]
+            journey.check(bool(changed), "the notice card never showed")
+            if changed:
+                bottom = changed[0]
+                w.click(x0 + 48 + 60, bottom - 102)
+                journey.check(wd.wait_for(lambda: "Sending this computer's notes" in w.log_text()[mark:], wd.scaled(5)),
+                              "pressing the card's first button never sent this computer's notes")
+
+                def sent_as_on_disk():
+                    now = on_server()
+                    return now.get("Open.md", (0, ""))[1] == open_text and now.get("Closed.md", (0, ""))[1] == closed_text
+                journey.check(wd.wait_for(sent_as_on_disk, wd.scaled(20)), f"the server holds {on_server()}")
+                journey.check(wd.wait_for(lambda: (statuses_since(mark) or [""])[-1] == "up to date", wd.scaled(10)),
+                              f"not up to date after sending: {statuses_since(mark)}")
+            journey.check(w.close() in (0, None), f"tavrik did not quit cleanly: {w.stderr_text()[-2000:]}")
+    finally:
+        server.stop()
+    return journey.finish("kept two notes a peer deleted while they were edited offline, sent them back as new pages, "
+                          "told a server that lost the vault, deleted nothing, and sent the notes only when asked")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
