@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/notes/documents/replaced_note.h"
 #include "app/process/record/note_targets.h"
 #include "app/panels/notice_actions.h"
 #include "app/process/record/app.h"
@@ -15,6 +16,8 @@ void run_notice_button(App& app, const NoticeWhat& what, double now) {
         locate_gone_vault(app, now);
     } else if (std::holds_alternative<notice_action::SaveNotesElsewhere>(what)) {
         save_open_notes_elsewhere(app, now);
+    } else if (const auto* save_as = std::get_if<notice_action::SaveNoteAs>(&what)) {
+        save_note_as(app, save_as->note, now);
     } else {
         run_notice_action(app, what, now);
     }
