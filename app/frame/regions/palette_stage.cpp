@@ -128,7 +128,7 @@ void release_closed_search(App& app, RegionsState& state) {
             malloc_trim(0);
 #endif
         }).detach();
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {  // no thread, or no memory to start one: freed here
     }
 }
 
