@@ -11,6 +11,8 @@
 #include "app/notes/documents/note_names.h"
 #include "app/process/record/app.h"
 #include "app/process/record/note_targets.h"
+#include "app/process/vault/rescan.h"
+#include "app/process/vault/switch_vault.h"
 #include "core/vault/text_file.h"
 #include "fs/disk_fs.h"
 #include "fs/vault_path.h"
@@ -93,7 +95,7 @@ FsResult<std::filesystem::path> write_own_copy(const App& app, const std::filesy
 }
 
 // The tab now stands for the file its text was written to.
-void follow_to(App& app, OpenNote& note, const std::filesystem::path& to, std::string_view bytes) {
+void follow_to(App& app, OpenNote& note, const std::filesystem::path& to, std::string_view bytes, double now) {
     note.path = to;
     note.title = file_stem_text(to);
     note.file_stamp = modified_time(app, to);
@@ -101,7 +103,11 @@ void follow_to(App& app, OpenNote& note, const std::filesystem::path& to, std::s
     note.saved_version = note.edit_version();
     note.replaced_told = false;
     note.gone_told = false;
-    if (path_in_vault(app, to)) rescan_vault_and_workspace(app);
+    // Read again at once, so the sidebar lists the copy the tab now shows.
+    if (path_in_vault(app, to)) {
+        rescan_vault(app, std::nullopt, std::nullopt, now);
+        save_workspace(app);
+    }
     after_note_saved(app, to);
 }
 
@@ -166,7 +172,7 @@ std::optional<SaveResult> save_beside_replacement(App& app, OpenNote& note, doub
         return failed;
     }
     const std::string copy_name = curly_quoted(path_component_text(copy->filename()));
-    follow_to(app, note, *copy, bytes);
+    follow_to(app, note, *copy, bytes, now);
     set_status(app, name + " was replaced by another program: yours is saved beside it, as " + copy_name, now);
     post_notice(app.notices.sender,
                 Notice::warning(name + " was replaced by " + *what + " while you were writing in it. That is left "
@@ -201,7 +207,7 @@ void save_note_as(App& app, const std::filesystem::path& path, double now) {
                          set_status(app, "Couldn't save " + note->title + ": " + written.error(), now);
                          return;
                      }
-                     follow_to(app, *note, picked, bytes);
+                     follow_to(app, *note, picked, bytes, now);
                      set_status(app, "Saved as " + curly_quoted(note->title), now);
                  },
                  now);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "app/notes/documents/document_files.h"
@@ -16,6 +17,7 @@
 #include "app/process/record/app.h"
 #include "app/process/vault/tests/shown_notices.h"
 #include "core/vault/text_file.h"
+#include "core/vault/vault_tree.h"
 
 namespace tavrik {
 namespace {
@@ -108,7 +110,19 @@ TEST(ReplacedNote, WhateverReplacesANoteStaysAndTheTypingIsSavedBesideIt) {
             EXPECT_EQ(v.app.notes[0].path, copy);
             EXPECT_EQ(v.app.notes[0].title, "Plans (this computer's copy)");
             EXPECT_FALSE(v.app.notes[0].unsaved());
-            std::vector<Notice> told = testing_app::shown_notices(v.app);
+            // The sidebar's tree lists the copy.
+            const auto listed = [&](const std::vector<VaultTreeNode>& nodes) {
+                return std::any_of(nodes.begin(), nodes.end(), [&](const VaultTreeNode& n) { return n.path == copy; });
+            };
+            EXPECT_TRUE(listed(v.app.tree.nodes));
+            // Told once (the scan may say too that a link or a pipe isn't read as a note).
+            const auto replaced_told = [&] {
+                std::vector<Notice> out;
+                for (Notice& n : testing_app::shown_notices(v.app))
+                    if (n.heading == "Replaced by another program") out.push_back(std::move(n));
+                return out;
+            };
+            std::vector<Notice> told = replaced_told();
             ASSERT_EQ(told.size(), 1u);
             EXPECT_EQ(told[0].heading, "Replaced by another program");
             EXPECT_NE(told[0].text.find(kind.what), std::string::npos) << told[0].text;
@@ -119,7 +133,7 @@ TEST(ReplacedNote, WhateverReplacesANoteStaysAndTheTypingIsSavedBesideIt) {
             ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
             EXPECT_EQ(read_file(copy), "one\ntyped\nmore\n");
             EXPECT_TRUE(kind.untouched(note, v.outside));
-            EXPECT_EQ(testing_app::shown_notices(v.app).size(), 1u);
+            EXPECT_EQ(replaced_told().size(), 1u);
         }
     }
 }
