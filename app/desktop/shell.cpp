@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "core/markdown/unicode_text.h"
@@ -79,11 +81,16 @@ Result<void> spawn_detached(const std::vector<std::string>& args) {
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
     if (rc != 0) return make_error(args[0] + " couldn't be started");
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    // Waited for off the UI thread; with no thread to wait, the child is only reaped at exit.
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
     return {};
 }
 

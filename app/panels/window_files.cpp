@@ -1,4 +1,5 @@
 #include "app/panels/window_files.h"
+#include "app/process/jobs/named_thread.h"
 
 #include <ctime>
 #include <thread>
@@ -59,11 +60,12 @@ void spawn_attachment_job(App& app, const std::filesystem::path& folder, std::op
     app.paste.job_target = std::move(target);
     app.paste.job_pasted_text = std::move(pasted_text);
     PastePictureFn fn = app.paste_picture_fn ? app.paste_picture_fn : PastePictureFn(paste_clipboard_picture);
-    std::thread([fn = std::move(fn), fs = app.fs, folder, webp = app.settings.webp_images, tx = std::move(tx),
-                 waker = app.waker]() mutable {
+    // No thread, or no memory for the picture: the channel closes empty and the paste says so.
+    (void)start_named_thread("tavrik paste", [fn = std::move(fn), fs = app.fs, folder, webp = app.settings.webp_images,
+                                              tx = std::move(tx), waker = app.waker]() mutable {
         (void)tx.send(fn(*fs, folder, webp));
         if (waker) waker->wake();
-    }).detach();
+    });
 }
 
 void take_dropped_files(App& app, GuiContext& gui, bool sidebar_renaming, double now) {

@@ -2,7 +2,9 @@
 // A drawing in memory: the elements of an Excalidraw file and every member of the file the
 // records do not own, kept as JSON and written back. Coordinates are drawing units.
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +27,21 @@ struct DrawingPoint {
     float x = 0.0f;
     float y = 0.0f;
     friend bool operator==(const DrawingPoint&, const DrawingPoint&) = default;
+};
+
+// How an element stood in the file it was read from: the members it had (a bit for each key a
+// drawing writes, in the order of those keys) and its numbers as written there (x, y, width,
+// height, angle, strokeWidth, roughness, opacity, fontSize). A save adds no default the file
+// lacked, and writes a number as it was while it still stands for the element's value.
+struct ElementForm {
+    std::uint64_t had = 0;
+    std::array<JsonValue, 9> numbers;
+};
+// The form is how the element was written, not what it is: elements of the same values are
+// equal whatever their files said.
+struct KeptForm {
+    std::shared_ptr<const ElementForm> form;
+    friend bool operator==(const KeptForm&, const KeptForm&) { return true; }
 };
 
 struct DrawingElement {
@@ -54,6 +71,7 @@ struct DrawingElement {
     bool locked = false;
     bool rounded = false;
     JsonObject extra;
+    KeptForm read_form;  // none for an element made here
 
     // The element's "type" word.
     std::string_view type_word() const;

@@ -25,6 +25,59 @@ constexpr std::string_view kOwnedKeys[] = {
     "seed",        "points",      "startArrowhead", "endArrowhead", "text",      "fontSize",     "fontFamily",
     "textAlign",   "containerId", "groupIds",    "isDeleted", "locked"};
 
+// Every key a drawing or an element writes of its own, in byte order: the members set are
+// written in this order, merged with the kept ones, with no sorting.
+constexpr std::string_view kWrittenKeys[] = {
+    "angle",       "appState",    "autoResize",     "backgroundColor",  "boundElements", "containerId",
+    "elements",    "endArrowhead", "endBinding",    "files",            "fillStyle",     "fontFamily",
+    "fontSize",    "frameId",     "groupIds",       "height",           "id",            "isDeleted",
+    "lastCommittedPoint", "lineHeight", "link",     "locked",           "opacity",       "originalText",
+    "points",      "pressures",   "roughness",      "roundness",        "seed",          "simulatePressure",
+    "source",      "startArrowhead", "startBinding", "strokeColor",     "strokeStyle",   "strokeWidth",
+    "text",        "textAlign",   "type",           "updated",          "version",       "versionNonce",
+    "verticalAlign", "width",     "x",              "y"};
+constexpr std::size_t kWrittenKeyCount = std::size(kWrittenKeys);
+static_assert(std::is_sorted(std::begin(kWrittenKeys), std::end(kWrittenKeys)));
+
+// The place of a written key, found while compiling.
+consteval std::size_t key(std::string_view name) {
+    for (std::size_t i = 0; i < kWrittenKeyCount; ++i)
+        if (kWrittenKeys[i] == name) return i;
+    throw "not a written key";
+}
+
+// The place of a written key at run time.
+std::optional<std::size_t> written_key_at(std::string_view name) {
+    const auto* it = std::lower_bound(std::begin(kWrittenKeys), std::end(kWrittenKeys), name);
+    if (it == std::end(kWrittenKeys) || *it != name) return std::nullopt;
+    return static_cast<std::size_t>(it - std::begin(kWrittenKeys));
+}
+
+// The numbers an element keeps as written, in the order of ElementForm::numbers.
+constexpr std::size_t kFormNumbers[] = {key("x"),         key("y"),         key("width"),
+                                        key("height"),    key("angle"),     key("strokeWidth"),
+                                        key("roughness"), key("opacity"),   key("fontSize")};
+
+ElementForm form_of(const JsonObject& o) {
+    ElementForm form;
+    for (const auto& [name, item] : o)
+        if (std::optional<std::size_t> at = written_key_at(name)) form.had |= std::uint64_t{1} << *at;
+    for (std::size_t n = 0; n < std::size(kFormNumbers); ++n)
+        if (const auto it = o.find(kWrittenKeys[kFormNumbers[n]]); it != o.end() && it->second.is_number())
+            form.numbers[n] = it->second;
+    return form;
+}
+
+bool had_member(const DrawingElement& e, std::size_t at) {
+    return e.read_form.form && ((e.read_form.form->had >> at) & 1u);
+}
+
+// An owned member of an element read from a file that lacked it, holding the default: not
+// written, so a save adds nothing the file didn't have.
+bool left_out(const DrawingElement& e, std::size_t at, bool is_default) {
+    return e.read_form.form && is_default && !had_member(e, at);
+}
+
 bool owned_key(std::string_view key) {
     for (std::string_view k : kOwnedKeys)
         if (k == key) return true;
@@ -88,6 +141,16 @@ JsonValue rounded(float value) {
 
 JsonValue widened(float value) {
     return std::isfinite(value) ? JsonValue(static_cast<double>(value)) : JsonValue(nullptr);
+}
+
+// The element's number n of ElementForm::numbers: as its file wrote it while it still reads
+// as the value, else rounded (or widened, for an angle).
+JsonValue number_of(const DrawingElement& e, std::size_t n, float value) {
+    if (e.read_form.form) {
+        const JsonValue& read = e.read_form.form->numbers[n];
+        if (read.is_number() && static_cast<float>(read.get<double>()) == value) return read;
+    }
+    return kFormNumbers[n] == key("angle") ? widened(value) : rounded(value);
 }
 
 JsonValue optional_json(const std::optional<std::string>& text) {
@@ -168,69 +231,89 @@ std::optional<DrawingElement> read_element(const JsonValue& value) {
     if (const JsonValue* v = member(o, "isDeleted"); v && v->is_boolean()) e.isDeleted = v->get<bool>();
     if (const JsonValue* v = member(o, "locked"); v && v->is_boolean()) e.locked = v->get<bool>();
     if (const JsonValue* v = member(o, "roundness"); v && !v->is_null()) e.rounded = true;
+    e.read_form.form = std::make_shared<const ElementForm>(form_of(o));
     return e;
 }
 
 JsonObject write_element(const DrawingElement& e) {
     JsonObject o = e.extra;
-    o["id"] = e.id;
-    o["type"] = std::string(e.type_word());
-    o["x"] = rounded(e.x);
-    o["y"] = rounded(e.y);
-    o["width"] = rounded(e.width);
-    o["height"] = rounded(e.height);
-    o["angle"] = widened(e.angle);
-    o["strokeColor"] = e.strokeColor;
-    o["backgroundColor"] = e.backgroundColor;
-    o["fillStyle"] = e.fillStyle;
-    o["strokeWidth"] = rounded(e.strokeWidth);
-    o["strokeStyle"] = e.strokeStyle;
-    o["roughness"] = rounded(e.roughness);
-    o["opacity"] = rounded(e.opacity);
-    o["seed"] = static_cast<std::uint64_t>(e.seed);
+    static const DrawingElement fresh;
+    const bool made_here = !e.read_form.form;
+    const auto own = [&](std::size_t at, JsonValue value, bool is_default) {
+        if (!left_out(e, at, is_default)) o[std::string(kWrittenKeys[at])] = std::move(value);
+    };
+    // A kept member's default, for an element made here, or one whose file had the member and
+    // lost it since (a new text has its originalText made again).
+    const auto absent = [&](std::string_view k, JsonValue value) {
+        if (made_here || had_member(e, *written_key_at(k))) add_absent(o, k, std::move(value));
+    };
+    own(key("id"), e.id, false);
+    own(key("type"), std::string(e.type_word()), false);
+    own(key("x"), number_of(e, 0, e.x), e.x == fresh.x);
+    own(key("y"), number_of(e, 1, e.y), e.y == fresh.y);
+    own(key("width"), number_of(e, 2, e.width), e.width == fresh.width);
+    own(key("height"), number_of(e, 3, e.height), e.height == fresh.height);
+    own(key("angle"), number_of(e, 4, e.angle), e.angle == fresh.angle);
+    own(key("strokeColor"), e.strokeColor, e.strokeColor == fresh.strokeColor);
+    own(key("backgroundColor"), e.backgroundColor, e.backgroundColor == fresh.backgroundColor);
+    own(key("fillStyle"), e.fillStyle, e.fillStyle == fresh.fillStyle);
+    own(key("strokeWidth"), number_of(e, 5, e.strokeWidth), e.strokeWidth == fresh.strokeWidth);
+    own(key("strokeStyle"), e.strokeStyle, e.strokeStyle == fresh.strokeStyle);
+    own(key("roughness"), number_of(e, 6, e.roughness), e.roughness == fresh.roughness);
+    own(key("opacity"), number_of(e, 7, e.opacity), e.opacity == fresh.opacity);
+    own(key("seed"), static_cast<std::uint64_t>(e.seed), e.seed == fresh.seed);
     JsonValue groups = JsonValue::array();
     for (const std::string& g : e.groupIds) groups.push_back(g);
-    o["groupIds"] = std::move(groups);
-    o["isDeleted"] = e.isDeleted;
-    o["locked"] = e.locked;
+    own(key("groupIds"), std::move(groups), e.groupIds.empty());
+    own(key("isDeleted"), e.isDeleted, !e.isDeleted);
+    own(key("locked"), e.locked, !e.locked);
     const bool linear = is_linear_kind(e.kind);
+    const bool known = e.kind != ElementKind::other;
     if (!e.rounded) {
-        o["roundness"] = nullptr;
+        own(key("roundness"), nullptr, true);
     } else if (auto it = o.find("roundness"); it == o.end() || it->second.is_null()) {
         o["roundness"] = JsonObject{{"type", JsonValue(std::uint64_t{linear ? 2u : 3u})}};
     }
-    add_absent(o, "version", std::uint64_t{1});
-    add_absent(o, "versionNonce", (static_cast<std::uint64_t>(e.seed) * 2654435761ull) % 4294967296ull);
-    add_absent(o, "boundElements", nullptr);
-    add_absent(o, "updated", std::uint64_t{0});
-    add_absent(o, "link", nullptr);
-    add_absent(o, "frameId", nullptr);
-    if (linear) {
+    absent("version", std::uint64_t{1});
+    absent("versionNonce", (static_cast<std::uint64_t>(e.seed) * 2654435761ull) % 4294967296ull);
+    absent("boundElements", nullptr);
+    absent("updated", std::uint64_t{0});
+    absent("link", nullptr);
+    absent("frameId", nullptr);
+    if (linear || (known && had_member(e, key("points")))) {
         JsonValue points = JsonValue::array();
         for (const DrawingPoint& p : e.points) points.push_back(JsonValue::array({rounded(p.x), rounded(p.y)}));
-        o["points"] = std::move(points);
+        own(key("points"), std::move(points), e.points.empty());
     }
-    if (e.kind == ElementKind::arrow || e.kind == ElementKind::line) {
-        o["startArrowhead"] = optional_json(e.startArrowhead);
-        o["endArrowhead"] = optional_json(e.endArrowhead);
-        add_absent(o, "startBinding", nullptr);
-        add_absent(o, "endBinding", nullptr);
-        add_absent(o, "lastCommittedPoint", nullptr);
+    const bool arrow = e.kind == ElementKind::arrow || e.kind == ElementKind::line;
+    if (arrow || (known && had_member(e, key("startArrowhead"))))
+        own(key("startArrowhead"), optional_json(e.startArrowhead), !e.startArrowhead);
+    if (arrow || (known && had_member(e, key("endArrowhead"))))
+        own(key("endArrowhead"), optional_json(e.endArrowhead), !e.endArrowhead);
+    if (arrow) {
+        absent("startBinding", nullptr);
+        absent("endBinding", nullptr);
+        absent("lastCommittedPoint", nullptr);
     }
     if (e.kind == ElementKind::freedraw) {
-        add_absent(o, "pressures", JsonValue::array());
-        add_absent(o, "simulatePressure", true);
+        absent("pressures", JsonValue::array());
+        absent("simulatePressure", true);
     }
-    if (e.kind == ElementKind::text) {
-        o["text"] = e.text;
-        add_absent(o, "originalText", e.text);
-        o["fontSize"] = rounded(e.fontSize);
-        o["fontFamily"] = static_cast<std::uint64_t>(e.fontFamily);
-        o["textAlign"] = e.textAlign;
-        add_absent(o, "verticalAlign", "top");
-        o["containerId"] = optional_json(e.containerId);
-        add_absent(o, "lineHeight", 1.25);
-        add_absent(o, "autoResize", true);
+    const bool text = e.kind == ElementKind::text;
+    if (text || (known && had_member(e, key("text")))) own(key("text"), e.text, e.text.empty());
+    if (text) absent("originalText", e.text);
+    if (text || (known && had_member(e, key("fontSize"))))
+        own(key("fontSize"), number_of(e, 8, e.fontSize), e.fontSize == fresh.fontSize);
+    if (text || (known && had_member(e, key("fontFamily"))))
+        own(key("fontFamily"), static_cast<std::uint64_t>(e.fontFamily), e.fontFamily == fresh.fontFamily);
+    if (text || (known && had_member(e, key("textAlign")))) own(key("textAlign"), e.textAlign, e.textAlign == fresh.textAlign);
+    if (text) absent("verticalAlign", "top");
+    // Any kind may sit in a container (the file says so); a text always says whether it does.
+    if (text || (known && (e.containerId || had_member(e, key("containerId")))))
+        own(key("containerId"), optional_json(e.containerId), !e.containerId);
+    if (text) {
+        absent("lineHeight", 1.25);
+        absent("autoResize", true);
     }
     return o;
 }
@@ -601,27 +684,6 @@ using MemberValue = std::variant<JsonValue, std::string_view, const JsonValue*, 
 // The drawing's elements as an array whose line starts at `level`.
 void append_elements(std::string& out, const std::vector<DrawingElement>& elements, std::size_t level);
 
-// Every key a drawing or an element writes of its own, in byte order: the members set are
-// written in this order, merged with the kept ones, with no sorting.
-constexpr std::string_view kWrittenKeys[] = {
-    "angle",       "appState",    "autoResize",     "backgroundColor",  "boundElements", "containerId",
-    "elements",    "endArrowhead", "endBinding",    "files",            "fillStyle",     "fontFamily",
-    "fontSize",    "frameId",     "groupIds",       "height",           "id",            "isDeleted",
-    "lastCommittedPoint", "lineHeight", "link",     "locked",           "opacity",       "originalText",
-    "points",      "pressures",   "roughness",      "roundness",        "seed",          "simulatePressure",
-    "source",      "startArrowhead", "startBinding", "strokeColor",     "strokeStyle",   "strokeWidth",
-    "text",        "textAlign",   "type",           "updated",          "version",       "versionNonce",
-    "verticalAlign", "width",     "x",              "y"};
-constexpr std::size_t kWrittenKeyCount = std::size(kWrittenKeys);
-static_assert(std::is_sorted(std::begin(kWrittenKeys), std::end(kWrittenKeys)));
-
-// The place of a written key, found while compiling.
-consteval std::size_t key(std::string_view name) {
-    for (std::size_t i = 0; i < kWrittenKeyCount; ++i)
-        if (kWrittenKeys[i] == name) return i;
-    throw "not a written key";
-}
-
 class Members {
 public:
     explicit Members(const JsonObject& extra) : extra_(&extra) {}
@@ -739,62 +801,80 @@ private:
 // write_element's object, written at `level` without being built.
 void append_element(std::string& out, const DrawingElement& e, std::size_t level, Members& m) {
     m.restart(e.extra);
+    static const DrawingElement fresh;
+    const bool made_here = !e.read_form.form;
     const auto text_or_null = [](const std::optional<std::string>& text) -> MemberValue {
         if (text) return std::string_view(*text);
         return JsonValue(nullptr);
     };
-    m.set(key("id"), std::string_view(e.id));
-    m.set(key("type"), e.type_word());
-    m.set(key("x"), rounded(e.x));
-    m.set(key("y"), rounded(e.y));
-    m.set(key("width"), rounded(e.width));
-    m.set(key("height"), rounded(e.height));
-    m.set(key("angle"), widened(e.angle));
-    m.set(key("strokeColor"), std::string_view(e.strokeColor));
-    m.set(key("backgroundColor"), std::string_view(e.backgroundColor));
-    m.set(key("fillStyle"), std::string_view(e.fillStyle));
-    m.set(key("strokeWidth"), rounded(e.strokeWidth));
-    m.set(key("strokeStyle"), std::string_view(e.strokeStyle));
-    m.set(key("roughness"), rounded(e.roughness));
-    m.set(key("opacity"), rounded(e.opacity));
-    m.set(key("seed"), JsonValue(static_cast<std::uint64_t>(e.seed)));
-    m.set(key("groupIds"), Texts{&e.groupIds});
-    m.set(key("isDeleted"), JsonValue(e.isDeleted));
-    m.set(key("locked"), JsonValue(e.locked));
+    const auto own = [&](std::size_t at, MemberValue value, bool is_default) {
+        if (!left_out(e, at, is_default)) m.set(at, std::move(value));
+    };
+    const auto absent = [&](std::size_t at, MemberValue value) {
+        if (made_here || had_member(e, at)) m.set_absent(at, std::move(value));
+    };
+    own(key("id"), std::string_view(e.id), false);
+    own(key("type"), e.type_word(), false);
+    own(key("x"), number_of(e, 0, e.x), e.x == fresh.x);
+    own(key("y"), number_of(e, 1, e.y), e.y == fresh.y);
+    own(key("width"), number_of(e, 2, e.width), e.width == fresh.width);
+    own(key("height"), number_of(e, 3, e.height), e.height == fresh.height);
+    own(key("angle"), number_of(e, 4, e.angle), e.angle == fresh.angle);
+    own(key("strokeColor"), std::string_view(e.strokeColor), e.strokeColor == fresh.strokeColor);
+    own(key("backgroundColor"), std::string_view(e.backgroundColor), e.backgroundColor == fresh.backgroundColor);
+    own(key("fillStyle"), std::string_view(e.fillStyle), e.fillStyle == fresh.fillStyle);
+    own(key("strokeWidth"), number_of(e, 5, e.strokeWidth), e.strokeWidth == fresh.strokeWidth);
+    own(key("strokeStyle"), std::string_view(e.strokeStyle), e.strokeStyle == fresh.strokeStyle);
+    own(key("roughness"), number_of(e, 6, e.roughness), e.roughness == fresh.roughness);
+    own(key("opacity"), number_of(e, 7, e.opacity), e.opacity == fresh.opacity);
+    own(key("seed"), JsonValue(static_cast<std::uint64_t>(e.seed)), e.seed == fresh.seed);
+    own(key("groupIds"), Texts{&e.groupIds}, e.groupIds.empty());
+    own(key("isDeleted"), JsonValue(e.isDeleted), !e.isDeleted);
+    own(key("locked"), JsonValue(e.locked), !e.locked);
     const bool linear = is_linear_kind(e.kind);
+    const bool known = e.kind != ElementKind::other;
     if (!e.rounded) {
-        m.set(key("roundness"), JsonValue(nullptr));
+        own(key("roundness"), JsonValue(nullptr), true);
     } else if (auto it = e.extra.find("roundness"); it == e.extra.end() || it->second.is_null()) {
         m.set(key("roundness"), JsonValue(JsonObject{{"type", JsonValue(std::uint64_t{linear ? 2u : 3u})}}));
     }
-    m.set_absent(key("version"), JsonValue(std::uint64_t{1}));
-    m.set_absent(key("versionNonce"), JsonValue((static_cast<std::uint64_t>(e.seed) * 2654435761ull) % 4294967296ull));
-    m.set_absent(key("boundElements"), JsonValue(nullptr));
-    m.set_absent(key("updated"), JsonValue(std::uint64_t{0}));
-    m.set_absent(key("link"), JsonValue(nullptr));
-    m.set_absent(key("frameId"), JsonValue(nullptr));
-    if (linear) m.set(key("points"), Points{&e.points});
-    if (e.kind == ElementKind::arrow || e.kind == ElementKind::line) {
-        m.set(key("startArrowhead"), text_or_null(e.startArrowhead));
-        m.set(key("endArrowhead"), text_or_null(e.endArrowhead));
-        m.set_absent(key("startBinding"), JsonValue(nullptr));
-        m.set_absent(key("endBinding"), JsonValue(nullptr));
-        m.set_absent(key("lastCommittedPoint"), JsonValue(nullptr));
+    absent(key("version"), JsonValue(std::uint64_t{1}));
+    absent(key("versionNonce"), JsonValue((static_cast<std::uint64_t>(e.seed) * 2654435761ull) % 4294967296ull));
+    absent(key("boundElements"), JsonValue(nullptr));
+    absent(key("updated"), JsonValue(std::uint64_t{0}));
+    absent(key("link"), JsonValue(nullptr));
+    absent(key("frameId"), JsonValue(nullptr));
+    if (linear || (known && had_member(e, key("points")))) own(key("points"), Points{&e.points}, e.points.empty());
+    const bool arrow = e.kind == ElementKind::arrow || e.kind == ElementKind::line;
+    if (arrow || (known && had_member(e, key("startArrowhead"))))
+        own(key("startArrowhead"), text_or_null(e.startArrowhead), !e.startArrowhead);
+    if (arrow || (known && had_member(e, key("endArrowhead"))))
+        own(key("endArrowhead"), text_or_null(e.endArrowhead), !e.endArrowhead);
+    if (arrow) {
+        absent(key("startBinding"), JsonValue(nullptr));
+        absent(key("endBinding"), JsonValue(nullptr));
+        absent(key("lastCommittedPoint"), JsonValue(nullptr));
     }
     if (e.kind == ElementKind::freedraw) {
-        m.set_absent(key("pressures"), JsonValue::array());
-        m.set_absent(key("simulatePressure"), JsonValue(true));
+        absent(key("pressures"), JsonValue::array());
+        absent(key("simulatePressure"), JsonValue(true));
     }
-    if (e.kind == ElementKind::text) {
-        m.set(key("text"), std::string_view(e.text));
-        m.set_absent(key("originalText"), std::string_view(e.text));
-        m.set(key("fontSize"), rounded(e.fontSize));
-        m.set(key("fontFamily"), JsonValue(static_cast<std::uint64_t>(e.fontFamily)));
-        m.set(key("textAlign"), std::string_view(e.textAlign));
-        m.set_absent(key("verticalAlign"), std::string_view("top"));
-        m.set(key("containerId"), text_or_null(e.containerId));
-        m.set_absent(key("lineHeight"), JsonValue(1.25));
-        m.set_absent(key("autoResize"), JsonValue(true));
+    const bool text = e.kind == ElementKind::text;
+    if (text || (known && had_member(e, key("text")))) own(key("text"), std::string_view(e.text), e.text.empty());
+    if (text) absent(key("originalText"), std::string_view(e.text));
+    if (text || (known && had_member(e, key("fontSize"))))
+        own(key("fontSize"), number_of(e, 8, e.fontSize), e.fontSize == fresh.fontSize);
+    if (text || (known && had_member(e, key("fontFamily"))))
+        own(key("fontFamily"), JsonValue(static_cast<std::uint64_t>(e.fontFamily)), e.fontFamily == fresh.fontFamily);
+    if (text || (known && had_member(e, key("textAlign"))))
+        own(key("textAlign"), std::string_view(e.textAlign), e.textAlign == fresh.textAlign);
+    if (text) absent(key("verticalAlign"), std::string_view("top"));
+    // Any kind may sit in a container (the file says so); a text always says whether it does.
+    if (text || (known && (e.containerId || had_member(e, key("containerId")))))
+        own(key("containerId"), text_or_null(e.containerId), !e.containerId);
+    if (text) {
+        absent(key("lineHeight"), JsonValue(1.25));
+        absent(key("autoResize"), JsonValue(true));
     }
     m.append(out, level);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The Excalidraw file: a lenient reader that keeps every member it does not own, and a writer
 // that always writes one layout (two-space indentation, keys in byte order, one line feed at
-// the end). Owned numbers are rounded to two decimals on the way out.
+// the end). Owned numbers an edit set are rounded to two decimals on the way out; an element
+// read from a file keeps the numbers it had there while they hold, and gets no default member
+// its file lacked.
 
 #include <cstddef>
 #include <optional>

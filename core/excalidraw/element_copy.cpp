@@ -77,6 +77,7 @@ std::vector<DrawingElement> copy_elements(const std::vector<DrawingElement>& ele
             if (added) it->second = new_element_id();
             group = it->second;
         }
+        copy.read_form = {};  // a new element, written whole
         copy.extra.erase("version");
         copy.extra.erase("versionNonce");
         copy.extra.erase("updated");

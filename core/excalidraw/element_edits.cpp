@@ -113,6 +113,7 @@ Result<DrawingElement> apply_element_changes(const DrawingElement& element, cons
     std::optional<DrawingElement> read = read_element(JsonValue(std::move(json)));
     if (!read) return make_error("an element keeps a type, a word");
     give_default_points(*read);
+    if (!element.read_form.form) read->read_form = {};  // still an element made here
     return std::move(*read);
 }
 

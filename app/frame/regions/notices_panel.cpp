@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/notes/documents/replaced_note.h"
 #include "app/process/record/note_targets.h"
 #include "app/panels/notice_actions.h"
 #include "app/process/record/app.h"
@@ -21,6 +22,8 @@ void run_notice_button(App& app, const NoticeWhat& what, double now) {
         open_kept_texts(app, kept->paths, now);
     } else if (const auto* lost = std::get_if<notice_action::RemoteVaultChoice>(&what)) {
         answer_lost_server(app, *lost, now);
+    } else if (const auto* save_as = std::get_if<notice_action::SaveNoteAs>(&what)) {
+        save_note_as(app, save_as->note, now);
     } else {
         run_notice_action(app, what, now);
     }

@@ -14,6 +14,7 @@
 #include "app/notes/documents/note_tabs.h"
 #include "app/commands/item_lists/palette_rows.h"
 #include "app/commands/looks/window_look.h"
+#include "app/process/jobs/named_thread.h"
 #include "app/process/logging/not_in_build.h"
 #include "app/notes/note_ops/new_files.h"
 #include "app/process/record/app.h"
@@ -127,7 +128,7 @@ void release_closed_search(App& app, RegionsState& state) {
             malloc_trim(0);
 #endif
         }).detach();
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {  // no thread, or no memory to start one: freed here
     }
 }
 
@@ -258,15 +259,17 @@ void refresh_corpus_stage(App& app, double now) {
         auto [sender, receiver] = make_channel<SearchScanResult>();
         SearchJobStart start{app.fs, listed ? state.palette_notes : nullptr, search_scan_basis(app.search),
                              std::move(paths)};
-        try {
-            std::thread(search_job, std::move(start), std::move(sender), app.waker).detach();
+        if (start_named_thread("tavrik search", [start = std::move(start), sender = std::move(sender),
+                                                 waker = app.waker]() mutable {
+                search_job(std::move(start), std::move(sender), std::move(waker));
+            })) {
             state.corpus_rx = std::move(receiver);
             state.corpus_vault = app.vault_serial;
             state.corpus_asked = true;
             state.corpus_stale = false;
             state.corpus_index_generation = app.index.generation;
             state.corpus_started = now;
-        } catch (const std::system_error&) {
+        } else {
             set_status(app, "Couldn't read your notes for searching", now);
         }
     }

@@ -1,11 +1,13 @@
 #include "app/frame/regions/search_corpus.h"
 
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include "app/process/repaint_waker.h"
 #include "core/vault/note_path.h"
 #include "fs/fs.h"
+#include "shared/fault_seam.h"
 
 namespace tavrik {
 
@@ -66,21 +68,25 @@ bool continue_note_listing(const std::vector<VaultTreeNode>& nodes, NoteListing&
 }
 
 void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shared_ptr<RepaintWaker> waker) {
-    std::vector<std::filesystem::path> notes;
-    notes.reserve(start.paths.size());
-    for (std::string& path : start.paths) notes.emplace_back(std::move(path));
-    start.paths = {};
-    if (start.notes) {
-        notes.reserve(start.notes->size());
-        for (const PaletteNote& note : *start.notes) notes.emplace_back(note.path);
-        start.notes.reset();
-    }
+    // Every allocation, the list of paths included, is inside: a job that runs out of memory
+    // ends with nothing sent, the stage sees the channel close empty and says so.
     try {
+        fault_point(FaultSite::search_job);
+        std::vector<std::filesystem::path> notes;
+        notes.reserve(start.paths.size() + (start.notes ? start.notes->size() : 0));
+        for (std::string& path : start.paths) notes.emplace_back(std::move(path));
+        start.paths = {};
+        if (start.notes) {
+            for (const PaletteNote& note : *start.notes) notes.emplace_back(note.path);
+            start.notes.reset();
+        }
         SearchScanResult corpus = build_search_corpus(*start.fs, notes, std::move(start.entries));
         start.fs.reset();
         (void)sender.send(std::move(corpus));
     } catch (const std::bad_alloc&) {
-        // Ends with nothing sent: the stage sees the channel close empty and says so.
+        sender = {};
+    } catch (const std::system_error&) {
+        // A reading thread that could not start ends the job the same way.
         sender = {};
     }
     if (waker) waker->wake();

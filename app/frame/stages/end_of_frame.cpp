@@ -110,7 +110,7 @@ void end_frame_stage(App& app, const FrameStart& started, std::optional<double> 
                          format_heap_size(live_bytes()).c_str(), format_heap_size(peak_bytes()).c_str());
             try {
                 std::thread(memory_report_job).detach();
-            } catch (const std::system_error&) {
+            } catch (const std::exception&) {
                 // No thread, no report: the figures are a convenience.
             }
         }

@@ -43,6 +43,13 @@ std::optional<std::string> save_record(App& app, OpenBoard& record, bool drawing
     (void)board_file_gone(app, record, drawing, now);
     const std::uint64_t revision = record.editor->revision();
     const std::string text = record.editor->write_text();
+    // Undone back to the file as it was last read or written, and the file is still that:
+    // nothing to write.
+    if (record.file_digest && blake3(text) == *record.file_digest && record.file_stamp &&
+        modified_time(app, record.path) == record.file_stamp) {
+        record.saved_revision = revision;
+        return std::nullopt;
+    }
     const bool kept = keep_outside_text(app, record, text);
     FsResult<void> written = write_file(app, record.path, text);
     if (!written) {

@@ -12,6 +12,7 @@
 #include "app/notes/documents/note_writes.h"
 #include "app/notes/documents/reload_changed.h"
 #include "app/notes/documents/rename_entry.h"
+#include "app/notes/documents/replaced_note.h"
 #include "app/process/record/app.h"
 #include "core/dates/dates.h"
 #include "app/process/vault/switch_vault.h"
@@ -461,6 +462,8 @@ SaveResult save_note_tab(App& app, std::size_t index, bool force, double now) {
         set_status(app, failed.error(), now);
         return failed;
     }
+    // Something another program put in its place that can't be kept as a version stays.
+    if (std::optional<SaveResult> beside = save_beside_replacement(app, note, now)) return std::move(*beside);
     // Its file gone from under the tab: the tab follows a file another program moved; else an
     // autosave leaves the place empty, and a save asked for writes the file there again, told.
     if (note_file_gone(app, note, now) && !force) return {};

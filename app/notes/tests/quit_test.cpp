@@ -1,5 +1,6 @@
 // Quitting after saving everything: a note that can't be written stops the quit and the dialog
 // lists it; the failures read as the dialogs show them.
+#include "app/process/vault/tests/hooked_fs.h"
 #include "app/notes/quit.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +21,10 @@ TEST(Quit, AFailedSaveStopsTheQuitAndListsTheNote) {
     v.note("Plan.md", "plan\n");
     open_document(v.app, v.root / "Plan.md", true, {}, 0);
     v.app.notes.at(0).editor.doc.insert_text("more ");
-    // The note's place is taken by a folder, so its write can't land.
-    std::filesystem::remove(v.root / "Plan.md");
-    testing_app::write_file(v.root / "Plan.md" / "inside.md", "x");
+    // The disk refuses the note's writes.
+    auto refusing = std::make_shared<testing_app::HookedFs>(v.root);
+    refusing->refused_write = "Plan.md";
+    v.app.fs = refusing;
 
     WindowFrame frame;
     EXPECT_FALSE(quit_after_clean_save(v.app, frame));
@@ -32,11 +34,11 @@ TEST(Quit, AFailedSaveStopsTheQuitAndListsTheNote) {
     const auto* dialog = std::get_if<dialog_kind::CouldntSaveBeforeQuit>(&*v.app.pending_dialog);
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(dialog->errors.size(), 1u);
-    EXPECT_EQ(dialog->errors[0], "\u201cPlan.md\u201d: is a directory");
+    EXPECT_EQ(dialog->errors[0], "\u201cPlan.md\u201d: permission denied");
     EXPECT_TRUE(v.app.notes.at(0).unsaved());
 
     // Once the note can be written the quit goes through.
-    std::filesystem::remove_all(v.root / "Plan.md");
+    refusing->refused_write.reset();
     v.app.pending_dialog.reset();
     EXPECT_TRUE(quit_after_clean_save(v.app, frame));
     EXPECT_TRUE(frame.requested(WindowRequest::Kind::Close));

@@ -1,4 +1,5 @@
 // Looking for and installing updates through the updater seam.
+#include "app/process/vault/tests/hooked_fs.h"
 #include "app/notes/update_actions.h"
 
 #include <gtest/gtest.h>
@@ -91,8 +92,9 @@ TEST(UpdateActions, RestartToUpdateSavesEverythingThenSwapsAndQuits) {
     v.note("F/a.md", "old");
     open_document(v.app, v.root / "F/a.md", true, {}, 0);
     v.app.notes[0].editor.doc.insert_text("new ");
-    stdfs::remove(v.root / "F/a.md");
-    v.note("F/a.md/inside", "x");  // a folder where the note was: its save fails
+    auto refusing = std::make_shared<testing_app::HookedFs>(v.root);
+    refusing->refused_write = "F/a.md";
+    v.app.fs = refusing;  // its save fails
 
     install_update_now(v.app, 0);  // the command only asks; the frame carries it out
     EXPECT_TRUE(v.app.restart_to_update);
@@ -105,7 +107,7 @@ TEST(UpdateActions, RestartToUpdateSavesEverythingThenSwapsAndQuits) {
     EXPECT_TRUE(std::holds_alternative<dialog_kind::CouldntSaveBeforeQuit>(*v.app.pending_dialog));
     EXPECT_FALSE(frame.requested(WindowRequest::Kind::Close));
 
-    stdfs::remove_all(v.root / "F/a.md");
+    refusing->refused_write.reset();
     v.app.pending_dialog.reset();
     updater->swap_fails = "the program folder can't be written";
     restart_to_update(v.app, frame, 0);

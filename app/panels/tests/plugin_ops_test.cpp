@@ -1,4 +1,5 @@
 // A plugin's part of a context menu, closing the tabs a plugin owns, and the spelling nudge.
+#include "app/process/vault/tests/hooked_fs.h"
 #include "app/panels/plugin_ops.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +51,9 @@ TEST(PluginNotes, ClosingAPluginsNotesKeepsOneThatCantBeSaved) {
     v.app.notes[0].owner_plugin = "p";
     v.app.notes[1].owner_plugin = "p";
     v.app.notes[1].editor.doc.insert_text("unsaved ");
-    stdfs::remove(v.root / "F/b.md");
-    v.note("F/b.md/inside", "x");  // a folder where the note was: its save fails
+    auto refusing = std::make_shared<testing_app::HookedFs>(v.root);
+    refusing->refused_write = "F/b.md";  // its save fails
+    v.app.fs = refusing;
     close_notes_under(v.app, "p", 0);
     ASSERT_EQ(v.app.notes.size(), 2u);
     EXPECT_EQ(v.app.notes[0].path, v.root / "F/b.md");

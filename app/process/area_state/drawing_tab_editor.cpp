@@ -1,6 +1,8 @@
 #include "app/process/area_state/drawing_tab_editor.h"
 
+#include "core/document/edit_text.h"
 #include "core/excalidraw/drawing_file.h"
+#include "shared/blake3.h"
 #include "editor/drawing/drawing_gestures.h"
 #include "editor/drawing/drawing_ui.h"
 #include "ui/kit/basics/kit_context.h"
@@ -9,17 +11,30 @@
 namespace tavrik {
 namespace {
 
+// A blank file is an empty drawing, written whole once it is saved.
+std::string blank_or(std::string_view text) { return is_blank_text(text) ? std::string() : std::string(text); }
+
 std::string elements_word(std::size_t n) { return n == 1 ? "1 element" : std::to_string(n) + " elements"; }
 
 class DrawingEditor final : public BoardEditor {
 public:
-    DrawingEditor(DrawingView view, std::size_t dropped, const Theme& theme, const FontFace& face)
-        : view_(std::move(view)), theme_(theme), face_(face) {
+    DrawingEditor(DrawingView view, std::size_t dropped, std::string read, const Theme& theme, const FontFace& face)
+        : view_(std::move(view)), read_(std::move(read)), theme_(theme), face_(face) {
         if (dropped) mark_damaged(dropped);
     }
 
     std::uint64_t revision() const override { return view_.edits; }
-    std::string write_text() const override { return write_drawing(view_.drawing); }
+    // A drawing undone back to what was read is those bytes again, whatever their layout.
+    std::string write_text() const override {
+        std::string text = write_drawing(view_.drawing);
+        if (read_.empty()) return text;
+        if (!read_written_) {
+            Result<DrawingRead> read = read_drawing_or_empty(read_);
+            read_written_ = read ? blake3(write_drawing(read->drawing)) : Blake3Digest{};
+        }
+        if (blake3(text) == *read_written_) return read_;
+        return text;
+    }
     bool read_only() const override { return view_.read_only; }
 
     Reload reload(std::string_view text) override {
@@ -41,10 +56,13 @@ public:
         // The same records are the same file; only records that differ are compared as written
         // (two whole drawings written, which for a big one is a long wait).
         if (!read->dropped && !view_.read_only &&
-            (read->drawing == view_.drawing || write_drawing(read->drawing) == write_drawing(view_.drawing)))
+            (read->drawing == view_.drawing || write_drawing(read->drawing) == write_drawing(view_.drawing))) {
+            remember_read(text);
             return Reload::Same;
+        }
         // A drawing that was read-only leaves no undo step back to what was shown of it.
         reload_drawing(view_, std::move(read->drawing));
+        remember_read(text);
         // A change like any other: a caller that put it here (not the disk) has it saved.
         ++view_.edits;
         view_.read_only = false;
@@ -84,6 +102,11 @@ public:
     void duplicate_selection() override { tavrik::duplicate_selection(view_); }
 
 private:
+    void remember_read(std::string_view text) {
+        read_ = blank_or(text);
+        read_written_.reset();
+    }
+
     void mark_damaged(std::size_t dropped) {
         view_.read_only = true;
         const std::string them = dropped == 1 ? "it" : "them";
@@ -92,6 +115,8 @@ private:
     }
 
     DrawingView view_;
+    std::string read_;  // the file's bytes as last read
+    mutable std::optional<Blake3Digest> read_written_;  // of those bytes' drawing as it is written
     const Theme& theme_;
     const FontFace& face_;
     DrawingToolbarExtras extras_;  // the plugins' tray buttons of this frame, and their stamps
@@ -108,7 +133,8 @@ Result<std::unique_ptr<BoardEditor>> open_drawing_editor(std::string_view text, 
     if (!read) return std::move(read).take_error();
     DrawingView view = new_drawing_view(std::move(read->drawing), gui_id);
     view.clock = clock;
-    return std::unique_ptr<BoardEditor>(std::make_unique<DrawingEditor>(std::move(view), read->dropped, theme, face));
+    return std::unique_ptr<BoardEditor>(
+        std::make_unique<DrawingEditor>(std::move(view), read->dropped, blank_or(text), theme, face));
 }
 
 }  // namespace tavrik

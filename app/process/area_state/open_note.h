@@ -55,6 +55,9 @@ struct OpenNote {
     bool mirror_owed = false;
     // Its file was found gone from the disk and the person was told; cleared once it is back.
     bool gone_told = false;
+    // Another program put in its file's place something a save can't write over, nothing could
+    // be written beside it, and the person was offered "Save as…".
+    bool replaced_told = false;
     // The index generation last looked through for where its gone file went.
     std::optional<std::uint64_t> gone_looked_up;
     std::optional<std::pair<CharIdx, CharIdx>> live_caret;

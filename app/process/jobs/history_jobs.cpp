@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <new>
 #include <thread>
 
 #include "app/process/logging/log.h"
@@ -47,14 +48,19 @@ bool start_history_prune(std::shared_ptr<HistoryStore> store) {
     }
     try {
         std::thread([store = std::move(store)]() mutable {
-            prune_history_job(std::move(store));
+            try {
+                prune_history_job(std::move(store));
+            } catch (const std::bad_alloc&) {
+                // Pruning ends; the versions stay until the next prune.
+                store.reset();
+            }
             RunningPrunes& r = running_prunes();
             std::lock_guard lock(r.mutex);
             --r.count;
             r.ended.notify_all();
         }).detach();
         return true;
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {  // no thread, or no memory for its start
         std::lock_guard lock(running.mutex);
         --running.count;
         running.ended.notify_all();

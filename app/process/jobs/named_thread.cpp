@@ -2,21 +2,47 @@
 
 #include <pthread.h>
 
+#include <new>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "app/process/logging/log.h"
+#include "shared/fault_seam.h"
+
 namespace tavrik {
+namespace {
+
+// Said when it can be: the message itself may find no memory.
+void say_job_ended(const char* name, std::string_view why) noexcept {
+    try {
+        log_at(LogLevel::Warn, kAppLogTarget, std::string("The ") + name + " job stopped: " + std::string(why));
+    } catch (...) {
+    }
+}
+
+}  // namespace
 
 bool start_named_thread(const char* name, std::function<void()> body) {
     try {
+        fault_point(FaultSite::named_thread);
         std::thread([name, body = std::move(body)]() mutable {
             pthread_setname_np(pthread_self(), name);
-            body();
+            // A job that runs out of memory, or of threads for its helpers, ends alone.
+            try {
+                body();
+            } catch (const std::bad_alloc&) {
+                say_job_ended(name, "it ran out of memory");
+            } catch (const std::system_error& e) {
+                say_job_ended(name, e.what());
+            }
             body = nullptr;
         }).detach();
         return true;
     } catch (const std::system_error&) {
+        return false;
+    } catch (const std::bad_alloc&) {
         return false;
     }
 }

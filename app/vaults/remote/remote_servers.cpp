@@ -1,4 +1,5 @@
 #include "app/vaults/remote/remote_servers.h"
+#include "app/process/jobs/named_thread.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -39,10 +40,10 @@ void start_connect_worker(App& app, RemoteServers& host, Work work) {
     auto [tx, rx] = make_channel<ConnectAnswer>();
     host.answers = std::move(rx);
     auto job = std::make_shared<Work>(std::move(work));
-    std::thread([tx = std::move(tx), waker = app.waker, job]() mutable {
+    (void)start_named_thread("tavrik connect", [tx = std::move(tx), waker = app.waker, job]() mutable {
         tx.send((*job)());
         if (waker) waker->wake();
-    }).detach();
+    });
 }
 
 // Lists the vaults after a sign-in, or says why not.
@@ -210,7 +211,7 @@ std::string RemoteServers::device_name() { return device_names("").send; }
 
 void RemoteServers::sign_out(App& app, std::string_view address) {
     std::shared_ptr<remote::Client> client = client_for_server(app, address);
-    std::thread([client] { client->sign_out(); }).detach();
+    (void)start_named_thread("tavrik sign-out", [client] { client->sign_out(); });
 }
 
 // "Signed out of HOST" at once; the request runs on a worker and its outcome is dropped.

@@ -83,9 +83,12 @@ TEST(DrawingFile, MembersTakeDefaultsWhenMalformed) {
 }
 
 TEST(DrawingFile, NumbersAreRoundedToTwoDecimals) {
-    const std::optional<DrawingElement> e =
-        read_element(element_json(R"("x":0.125,"y":-0.125,"width":12.345,"opacity":50,"angle":0)"));
-    const JsonObject o = write_element(*e);
+    DrawingElement e;
+    e.x = 0.125f;
+    e.y = -0.125f;
+    e.width = 12.345f;
+    e.opacity = 50.0f;
+    const JsonObject o = write_element(e);
     EXPECT_EQ(o.at("x").get<double>(), 0.13);
     EXPECT_EQ(o.at("y").get<double>(), -0.13);
     EXPECT_EQ(o.at("width").get<double>(), 12.35);
@@ -95,6 +98,27 @@ TEST(DrawingFile, NumbersAreRoundedToTwoDecimals) {
     EXPECT_EQ(o.at("versionNonce"), 2654435761u);
     EXPECT_FALSE(o.count("startArrowhead"));
     EXPECT_FALSE(o.count("text"));
+}
+
+// An element read from a file is written as the file had it: its numbers exactly, no default
+// it lacked, a container on any kind; a number an edit moved is rounded.
+TEST(DrawingFile, AnElementReadIsWrittenAsItsFileHadIt) {
+    const JsonValue read = JsonValue::parse(
+        R"({"type":"rectangle","id":"r","x":0.125,"y":-7,"width":12.345,"opacity":50,"containerId":"t",)"
+        R"("points":[],"unknown":{"kept":[1,2.5]}})");
+    std::optional<DrawingElement> e = read_element(read);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(JsonValue(write_element(*e)), read);
+    e->x = 3.14159f;
+    JsonValue moved = read;
+    moved["x"] = 3.14;
+    EXPECT_EQ(JsonValue(write_element(*e)), moved);
+    const JsonValue text = JsonValue::parse(R"({"type":"text","id":"t","text":"hi","originalText":"hi"})");
+    std::optional<DrawingElement> t = read_element(text);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(JsonValue(write_element(*t)), text);
+    set_element_text(*t, "new");
+    EXPECT_EQ(write_element(*t).at("originalText"), "new");
 }
 
 TEST(DrawingFile, RoundnessRule) {
@@ -108,7 +132,8 @@ TEST(DrawingFile, RoundnessRule) {
     };
     EXPECT_EQ(roundness(R"("roundness":{"type":3,"value":8})"), JsonValue::parse(R"({"type":3,"value":8})"));
     EXPECT_TRUE(roundness(R"("roundness":null)").is_null());
-    EXPECT_TRUE(roundness(R"("x":1)").is_null());
+    EXPECT_TRUE(roundness("").is_null());
+    EXPECT_FALSE(write_element(*read_element(element_json(R"("x":1)"))).count("roundness"));  // none added
     EXPECT_EQ(roundness("", ElementKind::arrow, true), JsonValue::parse(R"({"type":2})"));
     EXPECT_EQ(roundness("", ElementKind::ellipse, true), JsonValue::parse(R"({"type":3})"));
 }

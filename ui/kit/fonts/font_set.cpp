@@ -4,11 +4,13 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
 #include <pthread.h>
 
+#include "shared/fault_seam.h"
 #include "shared/text_case.h"
 #include "ui/kit/fonts/font_cache.h"
 
@@ -293,11 +295,16 @@ FamilyList& family_list() {
 void font_loader_thread(const std::shared_ptr<const SystemFonts>& system, const std::function<void()>& repaint) {
     FamilyList& list = family_list();
     pthread_setname_np(pthread_self(), "tavrik fonts");
-    std::call_once(list.built, [&] {
-        std::vector<FontFamilyEntry> entries = build_font_family_list(*system);
-        std::lock_guard lock(list.mutex);
-        list.entries = std::move(entries);
-    });
+    try {
+        std::call_once(list.built, [&] {
+            fault_point(FaultSite::font_listing);
+            std::vector<FontFamilyEntry> entries = build_font_family_list(*system);
+            std::lock_guard lock(list.mutex);
+            list.entries = std::move(entries);
+        });
+    } catch (const std::bad_alloc&) {
+        // No list: the choices offer the embedded face alone.
+    }
     list.ready.store(true, std::memory_order_release);
     if (repaint) repaint();
 }
@@ -306,7 +313,17 @@ void font_loader_thread(const std::shared_ptr<const SystemFonts>& system, const 
 
 void start_font_loader(std::shared_ptr<const SystemFonts> system, std::function<void()> repaint) {
     std::call_once(family_list().started, [&] {
-        std::thread([system = std::move(system), repaint = std::move(repaint)] { font_loader_thread(system, repaint); }).detach();
+        try {
+            fault_point(FaultSite::font_loader);
+            std::thread([system = std::move(system), repaint = std::move(repaint)] {
+                font_loader_thread(system, repaint);
+            }).detach();
+        } catch (const std::system_error&) {
+            // No thread: the choices offer the embedded face alone, and text keeps it.
+            family_list().ready.store(true, std::memory_order_release);
+        } catch (const std::bad_alloc&) {
+            family_list().ready.store(true, std::memory_order_release);
+        }
     });
 }
 

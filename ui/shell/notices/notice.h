@@ -62,6 +62,12 @@ struct RemoteVaultChoice {
     Choice choice = Choice::KeepOffline;
     friend bool operator==(const RemoteVaultChoice&, const RemoteVaultChoice&) = default;
 };
+// The note at this disk path can be written neither at its place nor beside it: the person
+// picks where its text goes.
+struct SaveNoteAs {
+    std::string note;
+    friend bool operator==(const SaveNoteAs&, const SaveNoteAs&) = default;
+};
 // A kept version of a note (its time and object) beside the note as it is now.
 struct CompareVersion {
     std::string note;  // disk path
@@ -71,12 +77,12 @@ struct CompareVersion {
 };
 }  // namespace notice_action
 
-// What pressing a notice's button asks for; the alternatives are in code order 0 to 9.
+// What pressing a notice's button asks for; the alternatives are in code order 0 to 10.
 using NoticeWhat =
     std::variant<notice_action::RunCommand, notice_action::Open, notice_action::ShowInFolder,
                  notice_action::PutBack, notice_action::UndoPropertyChange, notice_action::CompareVersion,
                  notice_action::FindGoneVault, notice_action::SaveNotesElsewhere, notice_action::OpenKept,
-                 notice_action::RemoteVaultChoice>;
+                 notice_action::RemoteVaultChoice, notice_action::SaveNoteAs>;
 
 struct NoticeAction {
     std::string label;

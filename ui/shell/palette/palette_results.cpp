@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <new>
 #include <numeric>
 #include <optional>
 
@@ -427,8 +428,17 @@ const std::vector<PaletteItem>& palette_results(PaletteState& state, const Palet
         if (mode == PaletteMode::Tags) start_tags_run(run, state.query, s);
         else start_notes_run(run, rest, state, s);
     }
-    ready_prepared(state, s);
-    const bool done = step_run(run, state, s);
+    bool done = false;
+    try {
+        ready_prepared(state, s);
+        done = step_run(run, state, s);
+    } catch (const std::bad_alloc&) {
+        // The run ends with the rows it has; the next frame starts the query again.
+        cache.rows = rows_of(run.best, s);
+        run = PaletteScoringRun{};
+        cache.scoring = false;
+        return cache.rows;
+    }
     cache.rows = run_rows(run, s);
     cache.scoring = !done;
     if (!done) return cache.rows;

@@ -5,6 +5,7 @@
 #include "core/vault/path_compare.h"
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_tree.h"
+#include "shared/fault_seam.h"
 #include "shared/text_case.h"
 #include "shared/utf8.h"
 
@@ -189,6 +190,7 @@ NoteScoring::NoteScoring(std::string_view query,
 
 void prepare_note(PreparedNote& out, const PaletteNote& note,
                   const std::filesystem::path& vault_folder, const VaultIndex& index) {
+    fault_point(FaultSite::palette_scoring);
     const LabelView label = label_view(note.path, vault_folder, index);
     out.candidate.clear();
     if (label.folder) {

@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "app/process/vault/tests/hooked_fs.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/save_document.h"
@@ -611,9 +612,10 @@ TEST(SaveNote, AFailedWriteTakesBackTheAutomaticProperties) {
             doc.set_selection(Selection::caret(doc.len_chars()));
             doc.insert_text("x");
             const std::string typed = doc.rope().to_string();
-            // A folder with a file in it stands where the note's file was: no write replaces it.
-            stdfs::remove(v.root / "n.md");
-            testing_app::write_file(v.root / "n.md" / "in the way", "");
+            // The disk refuses the note's writes.
+            auto refusing = std::make_shared<testing_app::HookedFs>(v.root);
+            refusing->refused_write = "n.md";
+            v.app.fs = refusing;
             (void)save_note_tab(v.app, 0, c.force, 0);
             v.settle();
             ASSERT_TRUE(v.app.status.text);
@@ -623,7 +625,7 @@ TEST(SaveNote, AFailedWriteTakesBackTheAutomaticProperties) {
             ASSERT_TRUE(wait_for_state_writes());
             EXPECT_TRUE(stdfs::exists(v.root / *undo_file_path("n.md")));
 
-            stdfs::remove_all(v.root / "n.md");
+            refusing->refused_write.reset();
             v.app.settings.timestamp_format = "stamp2";
             ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
             const std::string written = read_file(v.root / "n.md");

@@ -1,4 +1,5 @@
 // Deleting to the vault trash, deleting for good, putting back, and the recycle bin outside.
+#include "app/process/vault/tests/hooked_fs.h"
 #include "app/notes/documents/trash_ops.h"
 
 #include <cstdio>
@@ -121,9 +122,10 @@ TEST(Trash, AFailedSaveDeletesNothingAndNamesTheNote) {
     v.note("F/other.md", "other");
     open_document(v.app, v.root / "F/a.md", true, {}, 0);
     v.app.notes[0].editor.doc.insert_text("new ");
-    // A folder now stands where the note's file was, so its save fails.
-    stdfs::remove(v.root / "F/a.md");
-    v.note("F/a.md/inside", "x");
+    // The disk refuses the note's writes, so its save fails.
+    auto refusing = std::make_shared<testing_app::HookedFs>(v.root);
+    refusing->refused_write = "F/a.md";
+    v.app.fs = refusing;
     TrashOutcome out = delete_to_trash(v.app, v.root / "F", false, 0);
     EXPECT_EQ(out.kind, TrashOutcome::Kind::Failed);
     ASSERT_TRUE(v.app.status.text);

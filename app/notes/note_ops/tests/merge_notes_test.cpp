@@ -1,5 +1,6 @@
 // Merging notes (body appended, links re-pointed, the source to Recently deleted and back) and
 // moving a selection to a new note.
+#include "app/process/vault/tests/hooked_fs.h"
 #include "app/notes/note_ops/merge_notes.h"
 
 #include <gtest/gtest.h>
@@ -83,8 +84,9 @@ TEST(MergeNotes, NothingIsLostWhenTheTargetCannotTakeIt) {
     // An open target whose save fails keeps the source and its links.
     OpsVault w(Files{{"S.md", "s\n"}, {"T.md", "t\n"}, {"L.md", "[[S]]\n"}});
     open_document(w.app, w.root / "T.md", true, {}, 0);
-    std::filesystem::remove(w.root / "T.md");
-    std::filesystem::create_directory(w.root / "T.md");  // the save cannot replace a folder
+    auto refusing = std::make_shared<testing_app::HookedFs>(w.root);
+    refusing->refused_write = "T.md";
+    w.app.fs = refusing;  // the save fails
     merge_notes(w.app, w.root / "S.md", w.root / "T.md", 0);
     EXPECT_EQ(w.text("S.md"), "s\n");
     EXPECT_EQ(w.text("L.md"), "[[S]]\n");

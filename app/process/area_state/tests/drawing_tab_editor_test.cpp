@@ -2,6 +2,8 @@
 
 #include <csignal>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <sys/wait.h>
@@ -15,6 +17,8 @@
 #include "app/process/record/app.h"
 #include "app/tests/app_test_util.h"
 #include "core/excalidraw/drawing_file.h"
+#include "core/json/json_read.h"
+#include "ui/kit/harness/harness.h"
 #include "fs/disk_fs.h"
 
 namespace tavrik {
@@ -132,6 +136,91 @@ TEST(DrawingEditor, BlankFilesOpenAsEmptyDrawingsAndOthersAreRefused) {
     open_document(v.app, v.root / "bad.excalidraw", true, {}, 0);
     EXPECT_EQ(v.app.drawings.size(), 1u);
     EXPECT_EQ(v.app.status.text.value_or(""), "Couldn't open bad: this isn't an Excalidraw drawing");
+}
+
+
+// A drawing another editor wrote, its elements' containers in a cycle, driven by keys in a
+// frame: undone back to how it opened, its file is the bytes it was; an edit keeps what it
+// didn't touch as the file had it.
+struct DrawingRoundTrip : DrawingVault {
+    std::string read;
+    Harness h;
+    OpenDrawing& drawing() { return app.drawings.front(); }
+    void frame() {
+        h.frame([&] { (void)drawing().editor->show(ImRect(20, 20, 1180, 780), BoardParams{}); });
+    }
+    void start() {
+        std::ifstream in(std::filesystem::path(TAVRIK_TEST_DATA) / "contained_cycle.excalidraw", std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        read = bytes.str();
+        ASSERT_FALSE(read.empty());
+        open(read);
+        // The app's editor, with a canvas id of its own for the harness's focus.
+        Result<std::unique_ptr<BoardEditor>> editor = open_drawing_editor(read, 4242, app.theme, app.face);
+        ASSERT_TRUE(editor.ok());
+        drawing().editor = std::move(*editor);
+        drawing().saved_revision = drawing().editor->revision();
+        frame();
+        // The canvas takes the keyboard, as when its tab is shown.
+        h.frame([&] {
+            drawing().editor->focus_canvas();
+            (void)drawing().editor->show(ImRect(20, 20, 1180, 780), BoardParams{});
+        });
+        frame();
+    }
+    void press(Key key, Modifiers mods = {}) {
+        h.key(key, mods);
+        frame();
+        frame();
+    }
+};
+
+TEST(DrawingEditor, UndoneBackToHowItOpenedTheFileIsTheBytesItWas) {
+    DrawingRoundTrip v;
+    v.start();
+    const auto written = std::filesystem::last_write_time(v.root / "d.excalidraw");
+    v.press(Key::A, Modifiers::ctrl_only());
+    v.press(Key::Delete);
+    ASSERT_TRUE(v.drawing().changed());  // an edit
+    v.press(Key::Z, Modifiers::ctrl_only());
+    EXPECT_FALSE(save_drawing(v.app, 0, 1));
+    EXPECT_EQ(read_file(v.root / "d.excalidraw"), v.read);
+    EXPECT_EQ(std::filesystem::last_write_time(v.root / "d.excalidraw"), written);  // nothing written
+    EXPECT_FALSE(v.drawing().changed());
+
+    // Saved after an edit, then undone: the bytes it was again.
+    v.press(Key::A, Modifiers::ctrl_only());
+    v.press(Key::Delete);
+    EXPECT_FALSE(save_drawing(v.app, 0, 1));
+    EXPECT_NE(read_file(v.root / "d.excalidraw"), v.read);
+    v.press(Key::Z, Modifiers::ctrl_only());
+    EXPECT_FALSE(save_drawing(v.app, 0, 1));
+    EXPECT_EQ(read_file(v.root / "d.excalidraw"), v.read);
+}
+
+// Deleting keeps every member the edit didn't set as the file had it: the rectangles'
+// containers, another tool's member, numbers to the last digit, and no default added.
+TEST(DrawingEditor, AnEditKeepsWhatItDidntTouch) {
+    DrawingRoundTrip v;
+    v.start();
+    v.press(Key::A, Modifiers::ctrl_only());
+    v.press(Key::Delete);
+    EXPECT_FALSE(save_drawing(v.app, 0, 1));
+    Result<JsonValue> saved = read_json(read_file(v.root / "d.excalidraw"));
+    Result<JsonValue> before = read_json(v.read);
+    ASSERT_TRUE(saved && before);
+    const JsonValue& elements = (*saved)["elements"];
+    ASSERT_EQ(elements.size(), 4u);
+    // Only the one element in no container is selectable, so only it goes.
+    EXPECT_EQ(elements[3]["isDeleted"], true);
+    for (std::size_t i = 0; i < 4; ++i) {
+        JsonValue element = elements[i];
+        if (i == 3)
+            for (const char* touched : {"isDeleted", "version", "versionNonce", "updated"}) element.erase(touched);
+        EXPECT_EQ(element, (*before)["elements"][i]) << i;
+    }
+    EXPECT_EQ((*saved)["source"], "another editor");
 }
 
 }  // namespace

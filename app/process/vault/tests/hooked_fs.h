@@ -1,10 +1,12 @@
 #pragma once
-// A folder vault on disk whose reads and renames pass a hook first: a test makes them fail or
-// wait there, or changes the disk under them.
+// A folder vault on disk whose reads and renames pass a hook first (a test makes them fail or
+// wait there, or changes the disk under them), and that can refuse the writes of one file.
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "fs/disk_fs.h"
@@ -18,6 +20,9 @@ public:
     std::function<void(std::string_view)> before_read;
     // Called with both vault paths before every rename.
     std::function<void(std::string_view, std::string_view)> before_rename;
+    // Writes of this vault path are refused, as a disk that won't take them would; cleared
+    // only while no write is under way.
+    std::optional<std::string> refused_write;
 
     const std::filesystem::path& root() const override { return disk_.root(); }
     bool is_on_disk() const override { return true; }
@@ -35,8 +40,14 @@ public:
         hook(path);
         return disk_.read_with_meta(path, bytes, max_bytes, read_offline);
     }
-    FsResult<void> write(std::string_view p, std::string_view b) override { return disk_.write(p, b); }
-    FsResult<void> create_new(std::string_view p, std::string_view b) override { return disk_.create_new(p, b); }
+    FsResult<void> write(std::string_view p, std::string_view b) override {
+        if (refused_write == p) return fs_error(FsErrorKind::permission_denied, "permission denied");
+        return disk_.write(p, b);
+    }
+    FsResult<void> create_new(std::string_view p, std::string_view b) override {
+        if (refused_write == p) return fs_error(FsErrorKind::permission_denied, "permission denied");
+        return disk_.create_new(p, b);
+    }
     FsResult<void> append(std::string_view p, std::string_view b) override { return disk_.append(p, b); }
     FsResult<std::vector<ListEntry>> list(std::optional<std::string_view> f) override { return disk_.list(f); }
     FsResult<FsMeta> metadata(std::string_view p) override { return disk_.metadata(p); }

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <functional>
 #include <new>
+#include <optional>
+#include <utility>
 #include <thread>
 
 #include "app/frame/regions/palette_stage.h"
@@ -19,6 +21,7 @@
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_tree.h"
 #include "fs/disk_fs.h"
+#include "shared/fault_seam.h"
 
 namespace tavrik {
 namespace {
@@ -30,6 +33,18 @@ TEST(JobMemory, AJobThatCantAllocateEndsWithItsErrorShown) {
         const char* job;
         std::function<void(App&)> run;  // starts the job and takes in how it ended
         const char* status;
+        // Where the job fails: at the seam when given, else in every note's reading.
+        std::optional<std::pair<FaultSite, Fault>> seam = std::nullopt;
+    };
+    const auto search_corpus = [](App& app) {
+        app.corpus_wanted = true;
+        RegionsState& state = regions_state(app);
+        refresh_corpus_stage(app, 0.0);
+        for (int i = 0; i < 4000 && state.corpus_rx; ++i) {
+            refresh_corpus_stage(app, 0.0);
+            if (state.corpus_rx) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_FALSE(app.corpus_ready);
     };
     const Case cases[] = {
         {"vault scan",
@@ -42,18 +57,12 @@ TEST(JobMemory, AJobThatCantAllocateEndsWithItsErrorShown) {
              }
          },
          "Couldn't read the vault's notes: there wasn't enough memory"},
-        {"search corpus",
-         [](App& app) {
-             app.corpus_wanted = true;
-             RegionsState& state = regions_state(app);
-             refresh_corpus_stage(app, 0.0);
-             for (int i = 0; i < 4000 && state.corpus_rx; ++i) {
-                 refresh_corpus_stage(app, 0.0);
-                 if (state.corpus_rx) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-             }
-             EXPECT_FALSE(app.corpus_ready);
-         },
-         "Couldn't read your notes for searching: there wasn't enough memory"},
+        {"search corpus", search_corpus, "Couldn't read your notes for searching: there wasn't enough memory"},
+        {"search corpus, listing its paths", search_corpus,
+         "Couldn't read your notes for searching: there wasn't enough memory",
+         std::pair{FaultSite::search_job, Fault::out_of_memory}},
+        {"search corpus, its thread", search_corpus, "Couldn't read your notes for searching",
+         std::pair{FaultSite::named_thread, Fault::no_thread}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.job);
@@ -74,8 +83,10 @@ TEST(JobMemory, AJobThatCantAllocateEndsWithItsErrorShown) {
         const std::size_t notes = app.index.entries.size();
         ASSERT_EQ(notes, 600u);
         for (int i = 0; i < 600; ++i) testing_app::write_file(root / ("n" + std::to_string(i) + ".md"), "changed\n");
-        *failing = true;
+        if (c.seam) arm_fault(c.seam->first, c.seam->second);
+        else *failing = true;
         c.run(app);
+        disarm_faults();
         ASSERT_TRUE(app.status.text);
         EXPECT_NE(app.status.text->find(c.status), std::string::npos) << *app.status.text;
         EXPECT_EQ(app.index.entries.size(), notes);

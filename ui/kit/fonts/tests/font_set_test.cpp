@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "shared/fault_seam.h"
 #include "shared/private_temp_dir.h"
 #include "shared/tests/outside_tools.h"
 #include "ui/kit/fonts/font_cache.h"
@@ -224,6 +225,28 @@ TEST(FontSets, FamilyListAndLoader) {
     EXPECT_EQ(font_family_list(), list);
     for (int i = 0; i < 100 && !repainted; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(repainted);
+}
+
+// The loader is started once a process, so each failure runs in a child of its own: the list
+// is ready, empty (the embedded face alone), and the program goes on.
+TEST(FontSetsDeathTest, ALoaderWithNoThreadOrNoMemoryLeavesTheEmbeddedFace) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const FixedSystemFonts system({{"/a", 0, {"Arial"}, 400, false, false}});
+    for (const FaultSite site : {FaultSite::font_loader, FaultSite::font_listing}) {
+        for (const Fault fault : {Fault::no_thread, Fault::out_of_memory}) {
+            if (site == FaultSite::font_listing && fault == Fault::no_thread) continue;
+            EXPECT_EXIT(
+                {
+                    arm_fault(site, fault);
+                    start_font_loader(std::make_shared<FixedSystemFonts>(system), nullptr);
+                    for (int i = 0; i < 500 && !font_list_ready(); ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    std::_Exit(font_list_ready() && font_family_list().empty() ? 0 : 1);
+                },
+                ::testing::ExitedWithCode(0), "")
+                << static_cast<int>(site) << " " << static_cast<int>(fault);
+        }
+    }
 }
 
 TEST(FontSets, TypesetterFilesAndTheBodyFile) {

@@ -6,6 +6,7 @@
 #include "core/search/search_query.h"
 #include "core/vault/vault_index.h"
 #include "perf/clock.h"
+#include "shared/fault_seam.h"
 #include "shared/utf8.h"
 #include "ui/shell/palette/palette_results.h"
 #include "ui/shell/palette/tag_prefix.h"
@@ -264,6 +265,22 @@ TEST_F(PaletteResultsTest, ResultCacheHoldsUntilQueryOrStampChanges) {
     EXPECT_EQ(titles(""), (Titles{"one"}));  // same query and stamps: cached rows
     ++notes_stamp;
     EXPECT_EQ(titles(""), (Titles{"one", "two"}));
+}
+
+// Memory running out while a note is prepared for scoring ends that frame's scoring, not the
+// program; a later frame, with memory back, lists every note.
+TEST_F(PaletteResultsTest, ScoringThatRunsOutOfMemoryEndsAndStartsAgain) {
+    for (int i = 0; i < 30; ++i) add("n" + std::to_string(i) + ".md");
+    arm_fault(FaultSite::palette_scoring, Fault::out_of_memory, 5);
+    const Titles during = titles("n1");
+    EXPECT_FALSE(state.results.valid);
+    disarm_faults();
+    const Titles after = titles("n1");
+    EXPECT_TRUE(state.results.valid);
+    state = PaletteState{};
+    EXPECT_EQ(after, titles("n1"));
+    EXPECT_EQ(after.size(), 10u);
+    EXPECT_LT(during.size(), after.size());
 }
 
 // One palette kept open through a sequence of queries (so each query may reuse what the
