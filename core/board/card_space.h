@@ -28,7 +28,9 @@ struct BoxTree {
     std::vector<std::vector<WorldBox>> levels;  // [0]: one box per item in tree order; each next: one per 16 below
     std::vector<std::uint32_t> items;           // the item at each place of levels[0]
     std::vector<std::uint32_t> loose;           // items whose box has a coordinate that isn't finite
+    std::vector<std::uint32_t> place;           // each item's place in levels[0], or kLoose
 };
+inline constexpr std::uint32_t kLoose = static_cast<std::uint32_t>(-1);
 
 BoxTree make_box_tree(const std::vector<WorldBox>& boxes);
 // Appends the items whose box meets the box, and the loose ones, ascending.
@@ -47,6 +49,13 @@ WorldBox card_box(const BoardNode& card);
 void cards_near(CardSpace& space, CardIndex& index, const Board& board, WorldBox box, std::vector<std::uint32_t>& out);
 // The positions of the arrows whose two cards' joint box may meet the box, ascending.
 void arrows_near(CardSpace& space, CardIndex& index, const Board& board, WorldBox box, std::vector<std::uint32_t>& out);
+// Cards moved in place (only their x and y changed; no card, arrow or id was added, removed or
+// changed) since `before`, what seen_now gave just before the move. Tables made for the board
+// as it was then are brought up to date without being made again: the index as it is, the
+// moved cards' boxes and the arrows' in the trees, whose upper levels are joined again. Tables
+// made for another board are left to be made again.
+void cards_moved(CardSpace& space, CardIndex& index, const Board& board, const BoardSeen& before,
+                 const std::vector<std::uint32_t>& moved);
 // The bounding box of all cards (min and max over every card's x, y, x + width, y + height),
 // none without cards.
 std::optional<WorldBox> space_bounds(CardSpace& space, CardIndex& index, const Board& board);

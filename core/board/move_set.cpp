@@ -165,24 +165,14 @@ private:
 
 }  // namespace
 
-std::vector<std::string> grow_selection_by_groups(const std::vector<BoardNode>& nodes,
-                                  const std::vector<std::string>& selection) {
-    // Ids by number: each card's is the position of the first card with its id, so what follows
-    // compares and marks numbers, not texts.
-    FirstCardOfId first(nodes);
-    std::vector<std::uint32_t> id_of(nodes.size());
-    for (std::uint32_t i = 0; i < nodes.size(); ++i) id_of[i] = first.enter(i);
-    std::vector<std::uint32_t> chosen;  // the selection's ids that name a card, as numbers
-    chosen.reserve(selection.size());
-    for (const std::string& id : selection)
-        if (const std::optional<std::uint32_t> at = first.find(id)) chosen.push_back(*at);
-
-    std::vector<std::string> ids;
+std::vector<std::uint32_t> grow_selection_at(const std::vector<BoardNode>& nodes, const std::vector<std::uint32_t>& id_of,
+                                             const std::vector<std::uint32_t>& chosen) {
+    std::vector<std::uint32_t> ids;
     std::vector<std::uint8_t> listed(nodes.size(), 0);
     for (const std::uint32_t id : chosen)
         if (!listed[id]) {
             listed[id] = 1;
-            ids.push_back(nodes[id].id);
+            ids.push_back(id);
         }
 
     // Each other card is listed under the first selected group, in selection order, that holds
@@ -220,10 +210,26 @@ std::vector<std::string> grow_selection_by_groups(const std::vector<BoardNode>& 
             const std::uint32_t card_id = id_of[card];
             if (listed[card_id]) continue;
             listed[card_id] = 1;
-            ids.push_back(nodes[card].id);
+            ids.push_back(card_id);
             for (std::size_t place = first_place[card_id]; place != none; place = next_place[place]) tree.remove(place);
         }
     }
+    return ids;
+}
+
+std::vector<std::string> grow_selection_by_groups(const std::vector<BoardNode>& nodes,
+                                  const std::vector<std::string>& selection) {
+    // Ids by number: each card's is the position of the first card with its id, so what follows
+    // compares and marks numbers, not texts.
+    FirstCardOfId first(nodes);
+    std::vector<std::uint32_t> id_of(nodes.size());
+    for (std::uint32_t i = 0; i < nodes.size(); ++i) id_of[i] = first.enter(i);
+    std::vector<std::uint32_t> chosen;  // the selection's ids that name a card, as numbers
+    chosen.reserve(selection.size());
+    for (const std::string& id : selection)
+        if (const std::optional<std::uint32_t> at = first.find(id)) chosen.push_back(*at);
+    std::vector<std::string> ids;
+    for (const std::uint32_t at : grow_selection_at(nodes, id_of, chosen)) ids.push_back(nodes[at].id);
     return ids;
 }
 

@@ -199,28 +199,27 @@ BoardHit board_hit_test(const BoardView& view, const ImRect& screen, ImVec2 p) {
     return {};
 }
 
-std::vector<GroupPaint> groups_to_paint(const std::vector<std::pair<std::uint32_t, ImRect>>& shown) {
+PixelRect pixel_rect(const ImRect& r) {
     // Whole pixels, held within a range an integer takes (a far card's screen place is huge).
     const auto pixel = [](float v) -> std::int64_t {
         if (!std::isfinite(v)) return v > 0 ? INT32_MAX : INT32_MIN;
         return std::llround(std::clamp(v, -1e9f, 1e9f));
     };
-    struct Key {
-        std::int64_t a, b, c, d;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const {
-            std::uint64_t h = 1469598103934665603ull;
-            for (std::int64_t v : {k.a, k.b, k.c, k.d}) h = (h ^ static_cast<std::uint64_t>(v)) * 1099511628211ull;
-            return static_cast<std::size_t>(h);
-        }
-    };
-    std::unordered_set<Key, KeyHash> seen;
+    return {pixel(r.Min.x), pixel(r.Min.y), pixel(r.Max.x), pixel(r.Max.y)};
+}
+
+std::size_t PixelRectHash::operator()(const PixelRect& k) const {
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::int64_t v : {k.a, k.b, k.c, k.d}) h = (h ^ static_cast<std::uint64_t>(v)) * 1099511628211ull;
+    return static_cast<std::size_t>(h);
+}
+
+std::vector<GroupPaint> groups_to_paint(const std::vector<std::pair<std::uint32_t, ImRect>>& shown) {
+    std::unordered_set<PixelRect, PixelRectHash> seen;
     std::vector<GroupPaint> top_down;
     for (auto it = shown.rbegin(); it != shown.rend() && top_down.size() < kMostGroupOutlines; ++it) {
         const ImRect& r = it->second;
-        if (!seen.insert(Key{pixel(r.Min.x), pixel(r.Min.y), pixel(r.Max.x), pixel(r.Max.y)}).second) continue;
+        if (!seen.insert(pixel_rect(r)).second) continue;
         top_down.push_back({it->first, top_down.size() < kMostGroupFills, top_down.size() < kMostGroupLabels});
     }
     return {top_down.rbegin(), top_down.rend()};

@@ -16,6 +16,10 @@ const BoardNode* view_card(const BoardView& view, std::string_view id) {
     return find_indexed_card(view.card_index, view.board, id);
 }
 
+const std::vector<std::uint32_t>& view_first_cards_like(const BoardView& view) {
+    return first_cards_like(view.card_index, view.board);
+}
+
 EdgeCards view_edge_cards(const BoardView& view, std::size_t edge) {
     return indexed_edge_cards(view.card_index, view.board, edge);
 }
@@ -26,6 +30,10 @@ void view_cards_near(const BoardView& view, WorldBox box, std::vector<std::uint3
 
 void view_arrows_near(const BoardView& view, WorldBox box, std::vector<std::uint32_t>& out) {
     arrows_near(view.card_space, view.card_index, view.board, box, out);
+}
+
+void view_cards_moved(BoardView& view, const BoardSeen& before, const std::vector<std::uint32_t>& moved) {
+    cards_moved(view.card_space, view.card_index, view.board, before, moved);
 }
 
 BoardNode* view_card(BoardView& view, std::string_view id) {

@@ -46,8 +46,13 @@ struct BoardRect {
     friend bool operator==(const BoardRect&, const BoardRect&) = default;
 };
 
-// A card of a move drag and where it stood when the drag began.
-using MovingCard = CardStart;
+// A card of a move drag: its id, its place in the cards list and where it stood when the drag
+// began.
+struct MovingCard {
+    std::string id;
+    std::uint32_t at = 0;
+    float x = 0, y = 0;
+};
 struct BoardMoveDrag {
     std::vector<MovingCard> items;
     Point start;  // world point where the drag began
@@ -118,11 +123,16 @@ BoardView new_board_view(Board board, std::uint64_t ui_id = 1);
 // The first card with the id, as find_canvas_node finds it, through the view's table.
 const BoardNode* view_card(const BoardView& view, std::string_view id);
 BoardNode* view_card(BoardView& view, std::string_view id);
+// For each card, the position of the first card with its id.
+const std::vector<std::uint32_t>& view_first_cards_like(const BoardView& view);
 // The cards at the ends of the arrow at that position in the board's list.
 EdgeCards view_edge_cards(const BoardView& view, std::size_t edge);
 // The positions of the cards, or of the arrows, that may meet the world box, in list order:
 // what a frame tests instead of every card or arrow.
 void view_cards_near(const BoardView& view, WorldBox box, std::vector<std::uint32_t>& out);
 void view_arrows_near(const BoardView& view, WorldBox box, std::vector<std::uint32_t>& out);
+// After a move or resize of only the cards at those positions since `before` (seen_now just
+// before it): the view's tables follow without being made again (cards_moved).
+void view_cards_moved(BoardView& view, const BoardSeen& before, const std::vector<std::uint32_t>& moved);
 
 }  // namespace tavrik
