@@ -22,6 +22,7 @@ void make_again(CardIndex& index, const Board& board) {
     for (const BoardEdge& edge : board.edges)
         index.ends.emplace_back(position_of(index, edge.from_node), position_of(index, edge.to_node));
     index.seen = seen_now(board);
+    ++index.made;
 }
 
 // The card at the position when it still has the id; else the list is searched as without a

@@ -44,6 +44,7 @@ struct CardIndex {
     std::vector<std::pair<std::size_t, std::size_t>> ends;  // each arrow's two cards, or kNoCard
     std::vector<std::uint32_t> first_like;  // each card's first card with its id
     BoardSeen seen;
+    std::uint64_t made = 0;  // how many times the table was made: positions taken from it hold while this does
 };
 
 const BoardNode* find_indexed_card(CardIndex& index, const Board& board, std::string_view id);

@@ -80,8 +80,8 @@ std::uint32_t card_place(const BoardView& view, const BoardNode& card) {
 // The first cards of the move set's ids, in its order.
 std::vector<std::uint32_t> move_set_at(const BoardView& view) {
     std::vector<std::uint32_t> chosen;
-    for (const std::string& id : view.selection)
-        if (const BoardNode* card = view_card(view, id)) chosen.push_back(card_place(view, *card));
+    for (const std::size_t at : view_selected_cards(view))
+        if (at != kNoCard) chosen.push_back(static_cast<std::uint32_t>(at));
     if (chosen.empty()) return chosen;
     return grow_selection_at(view.board.nodes, view_first_cards_like(view), chosen);
 }
@@ -106,9 +106,10 @@ void select_all(BoardView& view) {
 
 void prune_selection(BoardView& view) {
     // Runs every frame: a few selected arrows are looked for along the list, many through a set.
-    const auto no_card = [&](const std::string& id) { return !view_card(view, id); };
-    const auto others = static_cast<std::size_t>(std::count_if(view.selection.begin(), view.selection.end(), no_card));
+    const std::vector<std::size_t>& at = view_selected_cards(view);
+    const auto others = static_cast<std::size_t>(std::count(at.begin(), at.end(), kNoCard));
     if (others == 0) return;
+    const auto no_card = [&](const std::string& id) { return !view_card(view, id); };
     std::unordered_set<std::string_view, CardIdHash, std::equal_to<>> arrows;
     if (others > 8)
         for (const BoardEdge& edge : view.board.edges) arrows.insert(edge.id);

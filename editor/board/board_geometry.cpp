@@ -126,11 +126,10 @@ ImVec2 side_normal(BoardSide side) {
 BoardHit board_hit_test(const BoardView& view, const ImRect& screen, ImVec2 p) {
     const std::vector<BoardNode>& cards = view.board.nodes;
     // 1: connection handles of the hovered card, then of the selected ones.
-    std::vector<const std::string*> candidates;
-    if (view.hovered_card) candidates.push_back(&*view.hovered_card);
-    for (const std::string& id : view.selection) candidates.push_back(&id);
-    for (const std::string* id : candidates) {
-        const BoardNode* card = view_card(view, *id);
+    std::vector<const BoardNode*> candidates;
+    if (view.hovered_card) candidates.push_back(view_card(view, *view.hovered_card));
+    for (const std::size_t at : view_selected_cards(view)) candidates.push_back(at == kNoCard ? nullptr : &cards[at]);
+    for (const BoardNode* card : candidates) {
         if (!card) continue;
         const ImRect r = card_screen_rect(view, screen, *card);
         for (std::uint8_t s = 0; s < 4; ++s) {

@@ -423,9 +423,10 @@ void paint_marks(const BoardView& view, const Paint& p, ImVec2 pointer) {
     if (!view.selection.empty() || !boxed.empty()) {
         // Marks by card: a selected id marks its first card, and so every card with that id.
         std::vector<std::uint8_t> marked(view.board.nodes.size(), 0);
-        for (const std::vector<std::string>* ids : {&view.selection, static_cast<const std::vector<std::string>*>(&boxed)})
-            for (const std::string& id : *ids)
-                if (const BoardNode* card = view_card(view, id)) marked[static_cast<std::size_t>(card - view.board.nodes.data())] = 1;
+        for (const std::size_t at : view_selected_cards(view))
+            if (at != kNoCard) marked[at] = 1;
+        for (const std::string& id : boxed)
+            if (const BoardNode* card = view_card(view, id)) marked[static_cast<std::size_t>(card - view.board.nodes.data())] = 1;
         // Outlines past the board's rectangle are clipped away: only the cards near it are asked.
         // One outline a pixel rectangle: a selected stack is outlined once.
         view_cards_near(view, world_box_under(view, p.rect, p.rect, 4.0f), near);

@@ -20,6 +20,21 @@ const std::vector<std::uint32_t>& view_first_cards_like(const BoardView& view) {
     return first_cards_like(view.card_index, view.board);
 }
 
+const std::vector<std::size_t>& view_selected_cards(const BoardView& view) {
+    SelectedCards& cache = view.selected_cards;
+    first_cards_like(view.card_index, view.board);  // the table as the board is now
+    if (cache.index_made != view.card_index.made || cache.ids != view.selection) {
+        cache.ids = view.selection;
+        cache.at.clear();
+        for (const std::string& id : view.selection) {
+            const BoardNode* card = view_card(view, id);
+            cache.at.push_back(card ? static_cast<std::size_t>(card - view.board.nodes.data()) : kNoCard);
+        }
+        cache.index_made = view.card_index.made;
+    }
+    return cache.at;
+}
+
 EdgeCards view_edge_cards(const BoardView& view, std::size_t edge) {
     return indexed_edge_cards(view.card_index, view.board, edge);
 }

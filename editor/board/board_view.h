@@ -93,6 +93,14 @@ struct CardEditor {
 };
 
 
+// The selection's cards: for each selected id the position of its first card, or kNoCard; found
+// again when the selection or the card table changed.
+struct SelectedCards {
+    std::vector<std::string> ids;
+    std::vector<std::size_t> at;
+    std::uint64_t index_made = 0;
+};
+
 struct BoardView {
     Board board;
     std::vector<std::string> selection;     // card and arrow ids, in the order selected
@@ -107,6 +115,7 @@ struct BoardView {
     BoardNoteTexts note_texts;
     mutable CardIndex card_index;  // made again when the cards change
     mutable CardSpace card_space;  // likewise
+    mutable SelectedCards selected_cards;
     ImRect view_rect{0, 0, 800, 600};
     std::optional<Point> pointer_world;
     Point centre;  // world point at the middle of the view
@@ -125,6 +134,8 @@ const BoardNode* view_card(const BoardView& view, std::string_view id);
 BoardNode* view_card(BoardView& view, std::string_view id);
 // For each card, the position of the first card with its id.
 const std::vector<std::uint32_t>& view_first_cards_like(const BoardView& view);
+// For each selected id the position of its first card, or kNoCard (view.selected_cards).
+const std::vector<std::size_t>& view_selected_cards(const BoardView& view);
 // The cards at the ends of the arrow at that position in the board's list.
 EdgeCards view_edge_cards(const BoardView& view, std::size_t edge);
 // The positions of the cards, or of the arrows, that may meet the world box, in list order:
