@@ -238,7 +238,8 @@ std::size_t history_bytes(const Board& board) {
 }
 
 // On the 100,000 stacked groups: everything selected, dragged over five frames and let go, the
-// move undone, and the board closed; the bytes the history holds then.
+// move undone, and the board closed: nine frames and the close, held to ten frames' 16 ms; the
+// bytes the history holds then.
 void BM_BoardStackedGroups100000SelectAllDragUndo(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();

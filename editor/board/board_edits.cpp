@@ -86,18 +86,29 @@ std::vector<std::uint32_t> move_set_at(const BoardView& view) {
     return grow_selection_at(view.board.nodes, view_first_cards_like(view), chosen);
 }
 
+// An undone or redone move only moved cards: the view's tables follow it in place.
+void tables_after_step(BoardView& view, const BoardSeen& before, const BoardSnapshot& step) {
+    if (!step.move) return;
+    std::vector<std::uint32_t> moved;
+    moved.reserve(step.moved.size());
+    for (const CardPlace& place : step.moved) moved.push_back(place.at);
+    view_cards_moved(view, before, moved);
+}
+
 }  // namespace
 
 void board_undo(BoardView& view) {
     view.editing_card.reset();
     commit_label_edit(view);
-    undo_board_change(view.board);
+    const BoardSeen before = seen_now(view.board);
+    if (undo_board_change(view.board)) tables_after_step(view, before, view.board.redo.back());
 }
 
 void board_redo(BoardView& view) {
     view.editing_card.reset();
     commit_label_edit(view);
-    redo_board_change(view.board);
+    const BoardSeen before = seen_now(view.board);
+    if (redo_board_change(view.board)) tables_after_step(view, before, view.board.undo.back());
 }
 
 void select_all(BoardView& view) {
