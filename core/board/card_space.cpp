@@ -99,10 +99,11 @@ std::optional<WorldBox> bounds_of(const std::vector<BoardNode>& nodes) {
 bool reboxed(BoxTree& tree, const std::vector<std::uint32_t>& items, const std::vector<WorldBox>& boxes) {
     for (std::size_t k = 0; k < items.size(); ++k) {
         const std::uint32_t item = items[k];
-        if (item >= tree.place.size() || (tree.place[item] == kLoose) == finite(boxes[k])) return false;
+        if (item >= tree.place.size()) return false;
+        if (tree.place[item] != kAbsent && (tree.place[item] == kLoose) == finite(boxes[k])) return false;
     }
     for (std::size_t k = 0; k < items.size(); ++k)
-        if (tree.place[items[k]] != kLoose) tree.levels[0][tree.place[items[k]]] = boxes[k];
+        if (tree.place[items[k]] != kLoose && tree.place[items[k]] != kAbsent) tree.levels[0][tree.place[items[k]]] = boxes[k];
     join_levels(tree);
     return true;
 }
@@ -111,7 +112,13 @@ void make_again(CardSpace& space, CardIndex& index, const Board& board) {
     std::vector<WorldBox> boxes;
     boxes.reserve(board.nodes.size());
     for (const BoardNode& card : board.nodes) boxes.push_back(card_box(card));
-    space.cards = make_box_tree(boxes);
+    std::vector<std::uint8_t> group(board.nodes.size()), plain(board.nodes.size());
+    for (std::size_t i = 0; i < board.nodes.size(); ++i) {
+        group[i] = std::holds_alternative<GroupCard>(board.nodes[i].kind);
+        plain[i] = !group[i];
+    }
+    space.cards = make_box_tree(boxes, &plain);
+    space.groups = make_box_tree(boxes, &group);
     std::vector<std::uint32_t> missing;
     space.arrows = make_box_tree(arrow_reaches(index, board, missing));
     std::erase_if(space.arrows.loose, [&](std::uint32_t i) { return std::binary_search(missing.begin(), missing.end(), i); });
@@ -126,11 +133,12 @@ WorldBox card_box(const BoardNode& card) {
     return {std::min(card.x, x2), std::min(card.y, y2), std::max(card.x, x2), std::max(card.y, y2)};
 }
 
-BoxTree make_box_tree(const std::vector<WorldBox>& boxes) {
+BoxTree make_box_tree(const std::vector<WorldBox>& boxes, const std::vector<std::uint8_t>* members) {
     BoxTree tree;
     std::vector<std::uint32_t> order;
     order.reserve(boxes.size());
     for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (members && !(*members)[i]) continue;
         if (finite(boxes[i])) order.push_back(static_cast<std::uint32_t>(i));
         else tree.loose.push_back(static_cast<std::uint32_t>(i));
     }
@@ -150,7 +158,8 @@ BoxTree make_box_tree(const std::vector<WorldBox>& boxes) {
         std::sort(first, last);
     }
     for (std::size_t k = 0; k < keyed.size(); ++k) order[k] = keyed[k].second;
-    tree.place.assign(boxes.size(), kLoose);
+    tree.place.assign(boxes.size(), members ? kAbsent : kLoose);
+    for (const std::uint32_t i : tree.loose) tree.place[i] = kLoose;
     for (std::size_t k = 0; k < order.size(); ++k) tree.place[order[k]] = static_cast<std::uint32_t>(k);
     std::vector<WorldBox> level;
     level.reserve(order.size());
@@ -190,6 +199,22 @@ void cards_near(CardSpace& space, CardIndex& index, const Board& board, WorldBox
     if (stale(space, board)) make_again(space, index, board);
     out.clear();
     items_meeting(space.cards, box, out);
+    const std::size_t plain = out.size();
+    items_meeting(space.groups, box, out);
+    std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(plain), out.end());
+}
+
+void plain_cards_near(CardSpace& space, CardIndex& index, const Board& board, WorldBox box,
+                      std::vector<std::uint32_t>& out) {
+    if (stale(space, board)) make_again(space, index, board);
+    out.clear();
+    items_meeting(space.cards, box, out);
+}
+
+void groups_near(CardSpace& space, CardIndex& index, const Board& board, WorldBox box, std::vector<std::uint32_t>& out) {
+    if (stale(space, board)) make_again(space, index, board);
+    out.clear();
+    items_meeting(space.groups, box, out);
 }
 
 void arrows_near(CardSpace& space, CardIndex& index, const Board& board, WorldBox box, std::vector<std::uint32_t>& out) {
@@ -208,7 +233,7 @@ void cards_moved(CardSpace& space, CardIndex& index, const Board& board, const B
     std::vector<WorldBox> boxes;
     boxes.reserve(moved.size());
     for (const std::uint32_t at : moved) boxes.push_back(card_box(board.nodes[at]));
-    if (!reboxed(space.cards, moved, boxes)) return;
+    if (!reboxed(space.cards, moved, boxes) || !reboxed(space.groups, moved, boxes)) return;
     // Every arrow's box again, in place; an arrow missing an end still misses it, as no id changed.
     std::vector<std::uint32_t> missing;
     const std::vector<WorldBox> reach = arrow_reaches(index, board, missing);

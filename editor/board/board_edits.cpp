@@ -65,11 +65,11 @@ std::string insert_group(BoardView& view, float x, float y, float width, float h
     return id;
 }
 
-// The card a move drag carries: the one at its place while that still has its id, else the
-// first with the id.
-const BoardNode* moving_card(const BoardView& view, const MovingCard& item) {
+// The card a move drag carries: the one at its place while the card table the places came
+// from stands, or that place still has its id; else the first with the id.
+const BoardNode* moving_card(const BoardView& view, const MovingCard& item, bool places_hold) {
     const std::vector<BoardNode>& cards = view.board.nodes;
-    if (item.at < cards.size() && cards[item.at].id == item.id) return &cards[item.at];
+    if (item.at < cards.size() && (places_hold || cards[item.at].id == item.id)) return &cards[item.at];
     return view_card(view, item.id);
 }
 
@@ -333,6 +333,7 @@ void begin_move_drag(BoardView& view, Point start) {
         const BoardNode& card = view.board.nodes[at];
         drag.items.push_back({card.id, at, card.x, card.y});
     }
+    drag.index_made = view.card_index.made;
     view.drag = std::move(drag);
 }
 
@@ -344,8 +345,10 @@ void drag_move_to(BoardView& view, Point point) {
     if (dx == 0 && dy == 0) return;
     // The cards are found before the undo point, while the view's tables are made for the board.
     std::vector<std::uint32_t> places, items;
+    view_first_cards_like(view);  // the card table as the board is now
+    const bool places_hold = view.card_index.made == drag->index_made;
     for (std::uint32_t i = 0; i < drag->items.size(); ++i)
-        if (const BoardNode* card = moving_card(view, drag->items[i])) {
+        if (const BoardNode* card = moving_card(view, drag->items[i], places_hold)) {
             places.push_back(card_place(view, *card));
             items.push_back(i);
         }

@@ -161,7 +161,7 @@ BoardHit board_hit_test(const BoardView& view, const ImRect& screen, ImVec2 p) {
     // 3: cards, topmost first.
     const ImRect at_pointer(p, p);
     std::vector<std::uint32_t> near;
-    view_cards_near(view, world_box_under(view, screen, at_pointer, 0.0f), near);
+    view_plain_cards_near(view, world_box_under(view, screen, at_pointer, 0.0f), near);
     for (auto i = near.rbegin(); i != near.rend(); ++i) {
         const BoardNode& card = cards[*i];
         if (!is_group(card) && inside(card_screen_rect(view, screen, card), p)) return {BoardHitKind::Card, 0, card.id};
@@ -186,7 +186,7 @@ BoardHit board_hit_test(const BoardView& view, const ImRect& screen, ImVec2 p) {
     }
     // 5: groups and their label tabs.
     const float band = 28.0f * std::clamp(view.zoom, 0.6f, 1.6f);
-    view_cards_near(view, world_box_under(view, screen, at_pointer, band), near);
+    view_groups_near(view, world_box_under(view, screen, at_pointer, band), near);
     for (auto i = near.rbegin(); i != near.rend(); ++i) {
         const BoardNode& card = cards[*i];
         if (!is_group(card)) continue;

@@ -468,7 +468,7 @@ void paint_marks(const BoardView& view, const Paint& p, ImVec2 pointer) {
     }
     if (connect) {
         const ImVec2 e = board_to_screen(view, p.rect, connect->end);
-        view_cards_near(view, world_box_under(view, p.rect, p.rect, 0.0f), near);
+        view_plain_cards_near(view, world_box_under(view, p.rect, p.rect, 0.0f), near);
         for (const std::uint32_t at : near) {
             const BoardNode& card = view.board.nodes[at];
             if (card.id == connect->from || is_group_card(card)) continue;

@@ -43,6 +43,14 @@ void view_cards_near(const BoardView& view, WorldBox box, std::vector<std::uint3
     cards_near(view.card_space, view.card_index, view.board, box, out);
 }
 
+void view_plain_cards_near(const BoardView& view, WorldBox box, std::vector<std::uint32_t>& out) {
+    plain_cards_near(view.card_space, view.card_index, view.board, box, out);
+}
+
+void view_groups_near(const BoardView& view, WorldBox box, std::vector<std::uint32_t>& out) {
+    groups_near(view.card_space, view.card_index, view.board, box, out);
+}
+
 void view_arrows_near(const BoardView& view, WorldBox box, std::vector<std::uint32_t>& out) {
     arrows_near(view.card_space, view.card_index, view.board, box, out);
 }

@@ -55,6 +55,7 @@ struct MovingCard {
 };
 struct BoardMoveDrag {
     std::vector<MovingCard> items;
+    std::uint64_t index_made = 0;  // the card table the places were taken from (CardIndex::made)
     Point start;  // world point where the drag began
     bool undo_taken = false;
 };
@@ -142,6 +143,9 @@ EdgeCards view_edge_cards(const BoardView& view, std::size_t edge);
 // what a frame tests instead of every card or arrow.
 void view_cards_near(const BoardView& view, WorldBox box, std::vector<std::uint32_t>& out);
 void view_arrows_near(const BoardView& view, WorldBox box, std::vector<std::uint32_t>& out);
+// The same of the cards that are no groups, and of the groups.
+void view_plain_cards_near(const BoardView& view, WorldBox box, std::vector<std::uint32_t>& out);
+void view_groups_near(const BoardView& view, WorldBox box, std::vector<std::uint32_t>& out);
 // After a move or resize of only the cards at those positions since `before` (seen_now just
 // before it): the view's tables follow without being made again (cards_moved).
 void view_cards_moved(BoardView& view, const BoardSeen& before, const std::vector<std::uint32_t>& moved);

@@ -107,8 +107,10 @@ TEST(CardSpace, CardsMovedInPlaceAnswerAsTablesMadeAgain) {
     std::mt19937_64 rng(11);
     std::uniform_real_distribution<float> coordinate(-3000.0f, 3000.0f);
     Board board;
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 400; ++i) {
         board.nodes.push_back(placed_card(i % 7 == 0 ? "same" : "c" + std::to_string(i), coordinate(rng), coordinate(rng)));
+        if (i % 5 == 0) board.nodes.back().kind = GroupCard{};
+    }
     for (int i = 0; i + 1 < 400; i += 3)
         board.edges.push_back(new_board_edge(board.nodes[i].id, {}, board.nodes[i + 1].id, {}));
     board.edges.push_back(new_board_edge("c1", {}, "nowhere", {}));
@@ -140,6 +142,15 @@ TEST(CardSpace, CardsMovedInPlaceAnswerAsTablesMadeAgain) {
             arrows_near(space, index, board, q, out);
             arrows_near(fresh, fresh_index, board, q, fresh_out);
             EXPECT_EQ(out, fresh_out) << "arrows, step " << step;
+            // The groups and the other cards are each what the whole query holds of them.
+            cards_near(fresh, fresh_index, board, q, fresh_out);
+            std::vector<std::uint32_t> groups, plain;
+            for (const std::uint32_t at : fresh_out)
+                (std::holds_alternative<GroupCard>(board.nodes[at].kind) ? groups : plain).push_back(at);
+            groups_near(space, index, board, q, out);
+            EXPECT_EQ(out, groups) << "groups, step " << step;
+            plain_cards_near(space, index, board, q, out);
+            EXPECT_EQ(out, plain) << "plain cards, step " << step;
         }
         EXPECT_EQ(space_bounds(space, index, board), space_bounds(fresh, fresh_index, board)) << step;
         EXPECT_EQ(find_indexed_card(index, board, "same"), &board.nodes[0]);
