@@ -197,11 +197,24 @@ void paint_groups(const BoardView& view, const Paint& p) {
     std::vector<std::uint32_t> near;
     view_groups_near(view, world_box_under(view, p.rect, p.rect, band), near);
     std::vector<std::pair<std::uint32_t, ImRect>> shown;
+    const BoardNode* below = nullptr;  // the group shown last, when it lies just beneath
     for (const std::uint32_t at : near) {
         const BoardNode& card = view.board.nodes[at];
         if (!std::holds_alternative<GroupCard>(card.kind)) continue;
+        // A group of the same place and size as the one just beneath it covers that one on
+        // screen, as groups_to_paint would find: it takes its place without being measured.
+        if (below && below == &card - 1 && card.x == below->x && card.y == below->y && card.width == below->width &&
+            card.height == below->height) {
+            shown.back().first = at;
+            below = &card;
+            continue;
+        }
+        below = nullptr;
         const ImRect r = card_screen_rect(view, p.rect, card);
-        if (ImRect(r.Min - ImVec2(0, band), r.Max).Overlaps(p.rect)) shown.emplace_back(at, r);
+        if (ImRect(r.Min - ImVec2(0, band), r.Max).Overlaps(p.rect)) {
+            shown.emplace_back(at, r);
+            below = &card;
+        }
     }
     // Deep nests and stacks of groups paint a bounded amount (groups_to_paint).
     for (const GroupPaint& paint : groups_to_paint(shown)) {
