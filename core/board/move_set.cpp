@@ -118,6 +118,9 @@ private:
     std::vector<std::uint32_t> count_;  // unlisted cards in the subtree centred at each place
 };
 
+// Up to this many selected groups each pass over every card; past it they share a tree.
+constexpr std::size_t kGroupsPassedOver = 4;
+
 // Cards by id in one flat table of (hash, position) slots, probed in turn: made and searched
 // without a heap block per card, as a move of 100,000 cards needs.
 class FirstCardOfId {
@@ -177,6 +180,26 @@ std::vector<std::uint32_t> grow_selection_at(const std::vector<BoardNode>& nodes
 
     // Each other card is listed under the first selected group, in selection order, that holds
     // it; within a group, in board order. A card can lie inside nothing when a coordinate is NaN.
+    // A few groups pass over the cards each; more share a tree of the cards not listed yet.
+    std::vector<std::uint32_t> groups;
+    for (const std::uint32_t id : chosen)
+        if (std::holds_alternative<GroupCard>(nodes[id].kind) && std::find(groups.begin(), groups.end(), id) == groups.end()) {
+            groups.push_back(id);
+            if (groups.size() > kGroupsPassedOver) break;
+        }
+    if (groups.size() <= kGroupsPassedOver) {
+        for (const std::uint32_t id : groups) {
+            const Corner floor = corner_of(nodes[id]);
+            if (has_nan(floor)) continue;
+            for (std::uint32_t i = 0; i < nodes.size(); ++i) {
+                const Corner point = corner_of(nodes[i]);
+                if (listed[id_of[i]] || has_nan(point) || !at_or_above(point, floor)) continue;
+                listed[id_of[i]] = 1;
+                ids.push_back(id_of[i]);
+            }
+        }
+        return ids;
+    }
     std::vector<std::uint32_t> unlisted;
     for (std::uint32_t i = 0; i < nodes.size(); ++i)
         if (!listed[id_of[i]] && !has_nan(corner_of(nodes[i]))) unlisted.push_back(i);

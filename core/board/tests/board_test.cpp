@@ -225,6 +225,10 @@ TEST(GrowSelectionByGroups, NestsAndStacksGiveWhatTheWholeWalkGives) {
         orders.push_back(some);
         for (std::size_t i = orders.back().size(); i > 1; --i)
             std::swap(orders.back()[i - 1], orders.back()[next(static_cast<std::uint32_t>(i))]);
+        // A few picked: each group passes over the cards itself.
+        const std::vector<std::string> shuffled = orders.back();
+        for (const std::size_t few : {std::size_t{1}, std::size_t{3}, std::size_t{6}})
+            orders.emplace_back(shuffled.begin(), shuffled.begin() + static_cast<std::ptrdiff_t>(std::min(few, shuffled.size())));
         for (std::size_t o = 0; o < orders.size(); ++o)
             EXPECT_EQ(grow_selection_by_groups(nodes, orders[o]), plain(nodes, orders[o])) << "round " << round << ", order " << o;
     }
