@@ -432,9 +432,13 @@ void paint_marks(const BoardView& view, const Paint& p, ImVec2 pointer) {
         view_cards_near(view, world_box_under(view, p.rect, p.rect, 4.0f), near);
         std::unordered_set<PixelRect, PixelRectHash> outlined;
         const std::vector<std::uint32_t>& first_like = view_first_cards_like(view);
+        const BoardNode* last = nullptr;  // the card outlined last: one of its place and size is outlined already
         for (const std::uint32_t at : near) {
             const BoardNode& card = view.board.nodes[at];
             if (!marked[first_like[at]] || view.editing_card == card.id) continue;
+            if (last && card.x == last->x && card.y == last->y && card.width == last->width && card.height == last->height)
+                continue;
+            last = &card;
             ImRect r = card_screen_rect(view, p.rect, card);
             r.Expand(1.0f);
             if (outlined.insert(pixel_rect(r)).second) outline(p.dl, r, p.r, 2.0f, p.theme.accent);
