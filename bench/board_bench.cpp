@@ -11,6 +11,7 @@
 
 #include "core/board/board_undo.h"
 #include "core/board/canvas_read.h"
+#include "core/board/card_index.h"
 #include "core/board/canvas_write.h"
 #include "core/board/move_set.h"
 #include "editor/board/board_geometry.h"
@@ -274,7 +275,12 @@ void BM_MoveSetOfAllGroups(benchmark::State& state) {
     for (std::size_t i = 0; i < board.nodes.size(); i += state.range(2) == 2 ? 2 : 1)
         selection.push_back(board.nodes[i].id);
     if (state.range(2) != 0) std::reverse(selection.begin(), selection.end());
-    for (auto _ : state) benchmark::DoNotOptimize(grow_selection_by_groups(board.nodes, selection));
+    CardIndex index;
+    std::vector<std::uint32_t> chosen;
+    for (const std::string& id : selection)
+        chosen.push_back(static_cast<std::uint32_t>(find_indexed_card(index, board, id) - board.nodes.data()));
+    const std::vector<std::uint32_t>& id_of = first_cards_like(index, board);
+    for (auto _ : state) benchmark::DoNotOptimize(grow_selection_at(board.nodes, id_of, chosen));
 }
 BENCHMARK(BM_MoveSetOfAllGroups)
     ->ArgsProduct({{10000}, {0}, {0, 1, 2}})

@@ -309,12 +309,6 @@ void set_arrow_ends(BoardView& view, const std::string& arrow_id, bool from_arro
     }
 }
 
-std::vector<std::string> move_set(const BoardView& view) {
-    std::vector<std::string> ids;
-    for (const std::uint32_t at : move_set_at(view)) ids.push_back(view.board.nodes[at].id);
-    return ids;
-}
-
 void move_selection(BoardView& view, float dx, float dy) {
     const std::vector<std::uint32_t> places = move_set_at(view);
     const BoardSeen before = seen_now(view.board);
