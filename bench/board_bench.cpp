@@ -5,13 +5,17 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/board/board_undo.h"
 #include "core/board/canvas_read.h"
+#include "core/board/card_index.h"
 #include "core/board/canvas_write.h"
 #include "core/board/move_set.h"
+#include "editor/board/board_geometry.h"
+#include "editor/board/board_keys.h"
 #include "editor/board/board_svg.h"
 #include "editor/board/board_ui.h"
 #include "editor/layout/line_figures.h"
@@ -179,6 +183,89 @@ void BM_BoardFrameManyGroups(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardFrameManyGroups)->Args({10000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
 
+// 100,000 groups of one place and size, fitted into view: a frame (range 0: 0), a frame of a
+// running drag of the top group, which carries every other (1), the frame that starts that
+// drag (2).
+void BM_BoardStackedGroups100000(benchmark::State& state) {
+    BoardFrameRig rig(groups_board(100000, true));
+    const ImVec2 outer = board_to_screen(rig.view, rig.rect, Point{200, 200});
+    const auto press = [&] {
+        rig.harness.pointer_move(outer);
+        rig.frame();
+        rig.harness.pointer_press(outer);
+        rig.frame();
+    };
+    const auto release = [&](ImVec2 at) {
+        rig.harness.pointer_release(at);
+        rig.frame();
+    };
+    ImVec2 at = outer;
+    if (state.range(0) == 1) {
+        press();
+        for (int i = 0; i < 3; ++i) {
+            at.x += 6;
+            rig.harness.pointer_move(at);
+            rig.frame();
+        }
+    }
+    for (auto _ : state) {
+        if (state.range(0) == 2) {
+            state.PauseTiming();
+            at = outer;
+            press();
+            at.x += 6;
+            rig.harness.pointer_move(at);
+            state.ResumeTiming();
+            rig.frame();
+            state.PauseTiming();
+            release(at);
+            state.ResumeTiming();
+        } else {
+            if (state.range(0) == 1) {
+                at.x += at.x > outer.x + 400 ? -400 : 2;
+                rig.harness.pointer_move(at);
+            }
+            rig.frame();
+        }
+    }
+}
+BENCHMARK(BM_BoardStackedGroups100000)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+std::size_t history_bytes(const Board& board) {
+    std::size_t bytes = 0;
+    for (const BoardSnapshot& s : board.undo) bytes += s.bytes;
+    for (const BoardSnapshot& s : board.redo) bytes += s.bytes;
+    return bytes;
+}
+
+// On the 100,000 stacked groups: everything selected, dragged over five frames and let go, the
+// move undone, and the board closed: nine frames and the close, held to ten frames' 16 ms; the
+// bytes the history holds then.
+void BM_BoardStackedGroups100000SelectAllDragUndo(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rig = std::make_unique<BoardFrameRig>(groups_board(100000, true));
+        const ImVec2 outer = board_to_screen(rig->view, rig->rect, Point{200, 200});
+        state.ResumeTiming();
+        run_board_key(rig->view, BoardKey::SelectAll);
+        rig->harness.pointer_move(outer);
+        rig->frame();
+        rig->harness.pointer_press(outer);
+        rig->frame();
+        for (int i = 1; i <= 5; ++i) {
+            rig->harness.pointer_move(outer + ImVec2(8.0f * static_cast<float>(i), 0));
+            rig->frame();
+        }
+        rig->harness.pointer_release(outer + ImVec2(40, 0));
+        rig->frame();
+        run_board_key(rig->view, BoardKey::Undo);
+        rig->frame();
+        state.counters["history_mb"] = static_cast<double>(history_bytes(rig->view.board)) / 1e6;
+        rig.reset();
+    }
+}
+BENCHMARK(BM_BoardStackedGroups100000SelectAllDragUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The cards a move of the groups takes along (range 1 as for groups_board): every group in board
 // order (range 2: 0) or innermost first (1), or every other group innermost first (2), so the
 // ones between are carried along.
@@ -188,7 +275,12 @@ void BM_MoveSetOfAllGroups(benchmark::State& state) {
     for (std::size_t i = 0; i < board.nodes.size(); i += state.range(2) == 2 ? 2 : 1)
         selection.push_back(board.nodes[i].id);
     if (state.range(2) != 0) std::reverse(selection.begin(), selection.end());
-    for (auto _ : state) benchmark::DoNotOptimize(grow_selection_by_groups(board.nodes, selection));
+    CardIndex index;
+    std::vector<std::uint32_t> chosen;
+    for (const std::string& id : selection)
+        chosen.push_back(static_cast<std::uint32_t>(find_indexed_card(index, board, id) - board.nodes.data()));
+    const std::vector<std::uint32_t>& id_of = first_cards_like(index, board);
+    for (auto _ : state) benchmark::DoNotOptimize(grow_selection_at(board.nodes, id_of, chosen));
 }
 BENCHMARK(BM_MoveSetOfAllGroups)
     ->ArgsProduct({{10000}, {0}, {0, 1, 2}})

@@ -130,6 +130,23 @@ def make_boards_vault(folder):
     return folder
 
 
+def stacked_groups_text(groups):
+    nodes = [{"id": f"g{i}", "type": "group", "label": f"Group {i}", "x": 0, "y": 0, "width": 400, "height": 400}
+             for i in range(groups)]
+    return json.dumps({"nodes": nodes, "edges": []})
+
+
+def make_stack_vault(folder):
+    """A board of 100,000 groups of one place and size: each lies inside every other."""
+    if (folder / ".complete").exists():
+        return folder
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    (folder / "Stacked groups.canvas").write_text(stacked_groups_text(100_000), encoding="utf-8")
+    (folder / ".complete").write_text("")
+    return folder
+
+
 def make_documents_vault(folder):
     if (folder / ".complete").exists():
         return folder
@@ -514,6 +531,61 @@ def board_steps(tavrik, vault, out, wanted):
             out["board_1000_nested_groups"].update(closed)
 
 
+def pointer_drag(run, start, by, steps=8):
+    """Presses at `start`, moves `by` in `steps` moves and lets go (window coordinates)."""
+    run.w.move_to(*start)
+    wd.xtest.fake_input(run.w.disp, wd.X.ButtonPress, 1)
+    run.w.disp.sync()
+    time.sleep(0.1)
+    for i in range(1, steps + 1):
+        run.w.move_to(start[0] + by[0] * i / steps, start[1] + by[1] * i / steps)
+    time.sleep(0.1)
+    wd.xtest.fake_input(run.w.disp, wd.X.ButtonRelease, 1)
+    run.w.disp.sync()
+
+
+def stack_steps(tavrik, vault, out, wanted):
+    """The 100,000 stacked groups: opened, the pointer over them, a drag of the top group (which
+    carries every other), everything selected, dragged and the drag undone, and the close."""
+    run = Run(tavrik, vault)
+    try:
+        run.quiet()
+        before = run.rss_mb()
+        run.start_mark()
+        run.open_from_sidebar(0)
+        opened = run.frames_since_mark()
+        step(run, out, "stack_100000_open", opened, 16.0, "opening a board of 100,000 stacked groups",
+             rss_mb=[before, run.rss_mb()])
+        # The stack is fitted into the middle of the board's area: the window's middle is on it.
+        mid = (run.w.width // 2 + 120, run.w.height // 2)
+        run.start_mark()
+        for k in range(20):
+            run.w.move_to(mid[0] + 2 * k, mid[1] + k)
+            time.sleep(0.05)
+        run.quiet(0.5)
+        step(run, out, "stack_100000_frame", run.frames_since_mark(), 16.0,
+             "the pointer moving over 100,000 stacked groups")
+        run.start_mark()
+        pointer_drag(run, mid, (60, 30))
+        run.quiet(0.7)
+        step(run, out, "stack_100000_drag", run.frames_since_mark(), 16.0,
+             "dragging the top one of 100,000 stacked groups, which carries all the others")
+        run.start_mark()
+        run.w.chord("ctrl+a", 0.3)
+        pointer_drag(run, (mid[0] + 60, mid[1] + 30), (-60, -30))
+        run.quiet(0.5)
+        run.w.chord("ctrl+z", 0.3)
+        run.quiet(0.7)
+        step(run, out, "stack_100000_select_all_drag_undo", run.frames_since_mark(), 16.0,
+             "100,000 stacked groups selected, dragged, and the drag undone", rss_mb=[run.rss_mb()])
+    finally:
+        closed = run.close()
+        if "stack_100000_select_all_drag_undo" in out:
+            out["stack_100000_close"] = dict(frames=[], goal_ms=3000.0, ended_goal_s=3.0,
+                                             what="closing the window after the select-all, drag and undo",
+                                             **closed)
+
+
 def settle_after_start(run, at_content, limit=60.0, window=2.0):
     """From the first frame with content: the seconds until the process is idle (its CPU under
     IDLE_CPU_GOAL over `window` seconds, the first of them counted), the heap of the first frame
@@ -578,6 +650,8 @@ def main():
         group(out, "documents", lambda: document_steps(args.tavrik, make_documents_vault(keep / "documents"), out, wanted))
     if any(wanted(s) for s in ("board_200000", "nested_groups")):
         group(out, "boards", lambda: board_steps(args.tavrik, make_boards_vault(keep / "boards"), out, wanted))
+    if wanted("stack_100000"):
+        group(out, "stack", lambda: stack_steps(args.tavrik, make_stack_vault(keep / "stack"), out, wanted))
     for count in (10_000, 100_000) + ((1_000_000,) if args.million else ()):
         names = ("autosave",) if count == 10_000 else ("first_start", "palette", "search", "autosave", "rename",
                                                          "warm_start", "settle", "warm_start_changed", "close")

@@ -72,14 +72,27 @@ struct BoardEdge {
     friend bool operator==(const BoardEdge&, const BoardEdge&) = default;
 };
 
+// A card's position in the cards list, and a place and size it had.
+struct CardPlace {
+    std::uint32_t at = 0;
+    float x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const CardPlace&, const CardPlace&) = default;
+};
+
+// An undo or redo entry: the cards, arrows and extra keys as they were; or, for a move or resize
+// of cards (`move`), only the places and sizes the cards had, everything else being as the board
+// has it.
 struct BoardSnapshot {
     std::vector<BoardNode> nodes;
     std::vector<BoardEdge> edges;
     JsonObject extra;
+    std::vector<CardPlace> moved;
+    bool move = false;
     std::size_t bytes = 0;  // about how much memory it holds, counted when it is taken
     // Equal contents; the byte count is not compared.
     friend bool operator==(const BoardSnapshot& a, const BoardSnapshot& b) {
-        return a.nodes == b.nodes && a.edges == b.edges && a.extra == b.extra;
+        return a.nodes == b.nodes && a.edges == b.edges && a.extra == b.extra && a.moved == b.moved &&
+               a.move == b.move;
     }
 };
 

@@ -1,5 +1,8 @@
 #include "core/board/board_undo.h"
 
+#include <cstdint>
+#include <utility>
+
 namespace tavrik {
 namespace {
 
@@ -35,21 +38,56 @@ std::size_t kind_bytes(const NodeKind& kind) {
     return std::get<OtherCard>(kind).type.size();
 }
 
-void restore(Board& board, BoardSnapshot snapshot) {
-    board.nodes = std::move(snapshot.nodes);
-    board.edges = std::move(snapshot.edges);
-    board.extra = std::move(snapshot.extra);
+// The board's contents moved into a snapshot: what it held goes onto the other list.
+BoardSnapshot taken_out(Board& board) {
+    BoardSnapshot snapshot{std::move(board.nodes), std::move(board.edges), std::move(board.extra)};
+    snapshot.bytes = snapshot_bytes(snapshot);
+    return snapshot;
+}
+
+// A move's entry swapped with the places and sizes its cards have now: it then undoes what it
+// did.
+void swap_places(Board& board, BoardSnapshot& entry) {
+    for (CardPlace& place : entry.moved) {
+        if (place.at >= board.nodes.size()) continue;
+        BoardNode& card = board.nodes[place.at];
+        std::swap(card.x, place.x);
+        std::swap(card.y, place.y);
+        std::swap(card.width, place.width);
+        std::swap(card.height, place.height);
+    }
 }
 
 bool swap_with(Board& board, std::deque<BoardSnapshot>& from, std::deque<BoardSnapshot>& to) {
     if (from.empty()) return false;
     BoardSnapshot back = std::move(from.back());
     from.pop_back();
-    to.push_back(board_snapshot(board));
-    restore(board, std::move(back));
+    if (back.move) {
+        swap_places(board, back);
+        to.push_back(std::move(back));
+    } else {
+        to.push_back(taken_out(board));
+        board.nodes = std::move(back.nodes);
+        board.edges = std::move(back.edges);
+        board.extra = std::move(back.extra);
+    }
     ++board.revision;
     return true;
 }
+
+// The entry goes onto undo, the oldest dropped past the count and the bytes; redo empties.
+void push_undo(Board& board, BoardSnapshot entry) {
+    board.undo.push_back(std::move(entry));
+    while (board.undo.size() > kMaxBoardUndo) board.undo.pop_front();
+    std::size_t bytes = 0;
+    for (const BoardSnapshot& s : board.undo) bytes += s.bytes;
+    while (board.undo.size() > 1 && bytes > kMaxBoardUndoBytes) {
+        bytes -= board.undo.front().bytes;
+        board.undo.pop_front();
+    }
+}
+
+bool may_change(const Board& board) { return !board.read_only && board.losses.total() == 0; }
 
 }  // namespace
 
@@ -60,7 +98,7 @@ BoardSnapshot board_snapshot(const Board& board) {
 }
 
 std::size_t snapshot_bytes(const BoardSnapshot& snapshot) {
-    std::size_t bytes = sizeof(BoardSnapshot) + object_bytes(snapshot.extra);
+    std::size_t bytes = sizeof(BoardSnapshot) + object_bytes(snapshot.extra) + snapshot.moved.size() * sizeof(CardPlace);
     for (const BoardNode& n : snapshot.nodes)
         bytes += sizeof(BoardNode) + n.id.size() + optional_bytes(n.color) + kind_bytes(n.kind) +
                  object_bytes(n.extra);
@@ -71,16 +109,27 @@ std::size_t snapshot_bytes(const BoardSnapshot& snapshot) {
 }
 
 bool board_undo_point(Board& board, bool merge) {
-    if (board.read_only || board.losses.total() > 0) return false;
+    if (!may_change(board)) return false;
+    if (!merge || board.undo.empty() || board.undo.back().move) push_undo(board, board_snapshot(board));
+    board.redo.clear();
+    ++board.revision;
+    return true;
+}
+
+bool board_move_point(Board& board, const std::vector<std::uint32_t>& cards, bool merge) {
+    if (!may_change(board)) return false;
     if (!merge || board.undo.empty()) {
-        board.undo.push_back(board_snapshot(board));
-        while (board.undo.size() > kMaxBoardUndo) board.undo.pop_front();
-        std::size_t bytes = 0;
-        for (const BoardSnapshot& s : board.undo) bytes += s.bytes;
-        while (board.undo.size() > 1 && bytes > kMaxBoardUndoBytes) {
-            bytes -= board.undo.front().bytes;
-            board.undo.pop_front();
+        BoardSnapshot entry;
+        entry.move = true;
+        entry.moved.reserve(cards.size());
+        std::vector<std::uint8_t> taken(board.nodes.size(), 0);
+        for (const std::uint32_t at : cards) {
+            if (at >= board.nodes.size() || std::exchange(taken[at], 1)) continue;
+            const BoardNode& card = board.nodes[at];
+            entry.moved.push_back({at, card.x, card.y, card.width, card.height});
         }
+        entry.bytes = sizeof(BoardSnapshot) + entry.moved.size() * sizeof(CardPlace);
+        push_undo(board, std::move(entry));
     }
     board.redo.clear();
     ++board.revision;

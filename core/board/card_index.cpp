@@ -13,12 +13,16 @@ std::size_t position_of(const CardIndex& index, std::string_view id) {
 void make_again(CardIndex& index, const Board& board) {
     index.first.clear();
     index.first.reserve(board.nodes.size());
-    for (std::size_t i = 0; i < board.nodes.size(); ++i) index.first.try_emplace(board.nodes[i].id, i);
+    index.first_like.clear();
+    index.first_like.reserve(board.nodes.size());
+    for (std::size_t i = 0; i < board.nodes.size(); ++i)
+        index.first_like.push_back(static_cast<std::uint32_t>(index.first.try_emplace(board.nodes[i].id, i).first->second));
     index.ends.clear();
     index.ends.reserve(board.edges.size());
     for (const BoardEdge& edge : board.edges)
         index.ends.emplace_back(position_of(index, edge.from_node), position_of(index, edge.to_node));
     index.seen = seen_now(board);
+    ++index.made;
 }
 
 // The card at the position when it still has the id; else the list is searched as without a
@@ -43,6 +47,11 @@ BoardSeen seen_now(const Board& board) {
 const BoardNode* find_indexed_card(CardIndex& index, const Board& board, std::string_view id) {
     if (stale(index, board)) make_again(index, board);
     return checked(board, position_of(index, id), id);
+}
+
+const std::vector<std::uint32_t>& first_cards_like(CardIndex& index, const Board& board) {
+    if (stale(index, board)) make_again(index, board);
+    return index.first_like;
 }
 
 EdgeCards indexed_edge_cards(CardIndex& index, const Board& board, std::size_t edge) {

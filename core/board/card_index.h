@@ -34,6 +34,7 @@ struct BoardSeen {
     std::size_t edge_count = 0;
     std::uint64_t revision = 0;
     bool made = false;
+    friend bool operator==(const BoardSeen&, const BoardSeen&) = default;
 };
 bool seen_as_is(const BoardSeen& seen, const Board& board);
 BoardSeen seen_now(const Board& board);
@@ -41,10 +42,15 @@ BoardSeen seen_now(const Board& board);
 struct CardIndex {
     std::unordered_map<std::string, std::size_t, CardIdHash, std::equal_to<>> first;  // id → its first card
     std::vector<std::pair<std::size_t, std::size_t>> ends;  // each arrow's two cards, or kNoCard
+    std::vector<std::uint32_t> first_like;  // each card's first card with its id
     BoardSeen seen;
+    std::uint64_t made = 0;  // how many times the table was made: positions taken from it hold while this does
 };
 
 const BoardNode* find_indexed_card(CardIndex& index, const Board& board, std::string_view id);
+
+// For each card, the position of the first card with its id.
+const std::vector<std::uint32_t>& first_cards_like(CardIndex& index, const Board& board);
 
 struct EdgeCards {
     const BoardNode* from = nullptr;

@@ -38,35 +38,91 @@ void collect(const BoxTree& tree, std::size_t level, std::size_t node, const Wor
 
 bool stale(const CardSpace& space, const Board& board) { return !seen_as_is(space.seen, board); }
 
-void make_again(CardSpace& space, CardIndex& index, const Board& board) {
-    std::vector<WorldBox> boxes;
-    boxes.reserve(board.nodes.size());
-    for (const BoardNode& card : board.nodes) boxes.push_back(card_box(card));
-    space.cards = make_box_tree(boxes);
-    // An arrow missing an end is never drawn nor hit: it gets a box no query meets.
+// The items of `out` from `start` on (each once, below `items`) put in ascending order: sorted,
+// or, past a sixteenth of all items (a view over a stack), marked and read off in one pass.
+void ascending(std::vector<std::uint32_t>& out, std::size_t start, std::size_t items) {
+    const auto first = out.begin() + static_cast<std::ptrdiff_t>(start);
+    if ((out.size() - start) * 16 < items) {
+        std::sort(first, out.end());
+        return;
+    }
+    std::vector<std::uint8_t> found(items, 0);
+    for (auto it = first; it != out.end(); ++it) found[*it] = 1;
+    std::size_t k = start;
+    for (std::uint32_t i = 0; i < items; ++i)
+        if (found[i]) out[k++] = i;
+    out.resize(k);
+}
+
+// Each level above the first joined again from the one below.
+void join_levels(BoxTree& tree) {
+    for (std::size_t level = 1; level < tree.levels.size(); ++level) {
+        const std::vector<WorldBox>& below = tree.levels[level - 1];
+        std::vector<WorldBox>& up = tree.levels[level];
+        for (std::size_t i = 0; i < up.size(); ++i) {
+            const std::size_t first = i * kFanout;
+            WorldBox b = below[first];
+            for (std::size_t k = first + 1; k < std::min(below.size(), first + kFanout); ++k) b = joined(b, below[k]);
+            up[i] = b;
+        }
+    }
+}
+
+// The arrows' joint boxes of their two cards; an arrow missing an end gets a box no query meets.
+std::vector<WorldBox> arrow_reaches(CardIndex& index, const Board& board, std::vector<std::uint32_t>& missing) {
     const float nan = std::nanf("");
     std::vector<WorldBox> reach;
     reach.reserve(board.edges.size());
-    std::vector<std::uint32_t> missing;
     for (std::size_t i = 0; i < board.edges.size(); ++i) {
         const EdgeCards ends = indexed_edge_cards(index, board, i);
         if (ends.from && ends.to) reach.push_back(joined(card_box(*ends.from), card_box(*ends.to)));
         else reach.push_back({nan, nan, nan, nan}), missing.push_back(static_cast<std::uint32_t>(i));
     }
-    space.arrows = make_box_tree(reach);
-    std::erase_if(space.arrows.loose, [&](std::uint32_t i) { return std::binary_search(missing.begin(), missing.end(), i); });
-    space.bounds.reset();
-    if (!board.nodes.empty()) {
-        const BoardNode& first = board.nodes.front();
-        float l = first.x, t = first.y, r = l + first.width, b = t + first.height;
-        for (const BoardNode& c : board.nodes) {
-            l = std::min(l, c.x);
-            t = std::min(t, c.y);
-            r = std::max(r, c.x + c.width);
-            b = std::max(b, c.y + c.height);
-        }
-        space.bounds = WorldBox{l, t, r, b};
+    return reach;
+}
+
+std::optional<WorldBox> bounds_of(const std::vector<BoardNode>& nodes) {
+    if (nodes.empty()) return std::nullopt;
+    const BoardNode& first = nodes.front();
+    float l = first.x, t = first.y, r = l + first.width, b = t + first.height;
+    for (const BoardNode& c : nodes) {
+        l = std::min(l, c.x);
+        t = std::min(t, c.y);
+        r = std::max(r, c.x + c.width);
+        b = std::max(b, c.y + c.height);
     }
+    return WorldBox{l, t, r, b};
+}
+
+// The boxes at the places of a tree, put in again in place; false (the tree unchanged) when a
+// box went from finite to not or back, which moves it between the tree and the loose items.
+bool reboxed(BoxTree& tree, const std::vector<std::uint32_t>& items, const std::vector<WorldBox>& boxes) {
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const std::uint32_t item = items[k];
+        if (item >= tree.place.size()) return false;
+        if (tree.place[item] != kAbsent && (tree.place[item] == kLoose) == finite(boxes[k])) return false;
+    }
+    for (std::size_t k = 0; k < items.size(); ++k)
+        if (tree.place[items[k]] != kLoose && tree.place[items[k]] != kAbsent) tree.levels[0][tree.place[items[k]]] = boxes[k];
+    join_levels(tree);
+    return true;
+}
+
+void make_again(CardSpace& space, CardIndex& index, const Board& board) {
+    std::vector<WorldBox> boxes;
+    boxes.reserve(board.nodes.size());
+    for (const BoardNode& card : board.nodes) boxes.push_back(card_box(card));
+    std::vector<std::uint8_t> group(board.nodes.size()), plain(board.nodes.size());
+    for (std::size_t i = 0; i < board.nodes.size(); ++i) {
+        group[i] = std::holds_alternative<GroupCard>(board.nodes[i].kind);
+        plain[i] = !group[i];
+    }
+    space.cards = make_box_tree(boxes, &plain);
+    space.groups = make_box_tree(boxes, &group);
+    std::vector<std::uint32_t> missing;
+    space.arrows = make_box_tree(arrow_reaches(index, board, missing));
+    std::erase_if(space.arrows.loose, [&](std::uint32_t i) { return std::binary_search(missing.begin(), missing.end(), i); });
+    space.bounds = bounds_of(board.nodes);
     space.seen = seen_now(board);
 }
 
@@ -77,11 +133,12 @@ WorldBox card_box(const BoardNode& card) {
     return {std::min(card.x, x2), std::min(card.y, y2), std::max(card.x, x2), std::max(card.y, y2)};
 }
 
-BoxTree make_box_tree(const std::vector<WorldBox>& boxes) {
+BoxTree make_box_tree(const std::vector<WorldBox>& boxes, const std::vector<std::uint8_t>* members) {
     BoxTree tree;
     std::vector<std::uint32_t> order;
     order.reserve(boxes.size());
     for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (members && !(*members)[i]) continue;
         if (finite(boxes[i])) order.push_back(static_cast<std::uint32_t>(i));
         else tree.loose.push_back(static_cast<std::uint32_t>(i));
     }
@@ -101,6 +158,9 @@ BoxTree make_box_tree(const std::vector<WorldBox>& boxes) {
         std::sort(first, last);
     }
     for (std::size_t k = 0; k < keyed.size(); ++k) order[k] = keyed[k].second;
+    tree.place.assign(boxes.size(), members ? kAbsent : kLoose);
+    for (const std::uint32_t i : tree.loose) tree.place[i] = kLoose;
+    for (std::size_t k = 0; k < order.size(); ++k) tree.place[order[k]] = static_cast<std::uint32_t>(k);
     std::vector<WorldBox> level;
     level.reserve(order.size());
     for (std::uint32_t i : order) level.push_back(boxes[i]);
@@ -132,19 +192,60 @@ void items_meeting(const BoxTree& tree, WorldBox box, std::vector<std::uint32_t>
             else collect(tree, depth, i, box, out);
         }
     }
-    std::sort(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
+    ascending(out, start, tree.place.size());
 }
 
 void cards_near(CardSpace& space, CardIndex& index, const Board& board, WorldBox box, std::vector<std::uint32_t>& out) {
     if (stale(space, board)) make_again(space, index, board);
     out.clear();
     items_meeting(space.cards, box, out);
+    const std::size_t plain = out.size();
+    items_meeting(space.groups, box, out);
+    std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(plain), out.end());
+}
+
+void plain_cards_near(CardSpace& space, CardIndex& index, const Board& board, WorldBox box,
+                      std::vector<std::uint32_t>& out) {
+    if (stale(space, board)) make_again(space, index, board);
+    out.clear();
+    items_meeting(space.cards, box, out);
+}
+
+void groups_near(CardSpace& space, CardIndex& index, const Board& board, WorldBox box, std::vector<std::uint32_t>& out) {
+    if (stale(space, board)) make_again(space, index, board);
+    out.clear();
+    items_meeting(space.groups, box, out);
 }
 
 void arrows_near(CardSpace& space, CardIndex& index, const Board& board, WorldBox box, std::vector<std::uint32_t>& out) {
     if (stale(space, board)) make_again(space, index, board);
     out.clear();
     items_meeting(space.arrows, box, out);
+}
+
+void cards_moved(CardSpace& space, CardIndex& index, const Board& board, const BoardSeen& before,
+                 const std::vector<std::uint32_t>& moved) {
+    if (!before.made || seen_now(board) == before) return;
+    const bool index_kept = index.seen == before;
+    if (index_kept) index.seen = seen_now(board);
+    if (!index_kept || space.seen != before) return;
+    if (std::any_of(moved.begin(), moved.end(), [&](std::uint32_t at) { return at >= board.nodes.size(); })) return;
+    std::vector<WorldBox> boxes;
+    boxes.reserve(moved.size());
+    for (const std::uint32_t at : moved) boxes.push_back(card_box(board.nodes[at]));
+    if (!reboxed(space.cards, moved, boxes) || !reboxed(space.groups, moved, boxes)) return;
+    // Every arrow's box again, in place; an arrow missing an end still misses it, as no id changed.
+    std::vector<std::uint32_t> missing;
+    const std::vector<WorldBox> reach = arrow_reaches(index, board, missing);
+    std::vector<std::uint32_t> arrows(reach.size());
+    std::iota(arrows.begin(), arrows.end(), 0u);
+    if (!reboxed(space.arrows, arrows, reach)) {
+        space.arrows = make_box_tree(reach);
+        std::erase_if(space.arrows.loose,
+                      [&](std::uint32_t i) { return std::binary_search(missing.begin(), missing.end(), i); });
+    }
+    space.bounds = bounds_of(board.nodes);
+    space.seen = seen_now(board);
 }
 
 std::optional<WorldBox> space_bounds(CardSpace& space, CardIndex& index, const Board& board) {

@@ -28,14 +28,19 @@ struct BoxTree {
     std::vector<std::vector<WorldBox>> levels;  // [0]: one box per item in tree order; each next: one per 16 below
     std::vector<std::uint32_t> items;           // the item at each place of levels[0]
     std::vector<std::uint32_t> loose;           // items whose box has a coordinate that isn't finite
+    std::vector<std::uint32_t> place;           // each item's place in levels[0], kLoose, or kAbsent
 };
+inline constexpr std::uint32_t kLoose = static_cast<std::uint32_t>(-1);
+inline constexpr std::uint32_t kAbsent = static_cast<std::uint32_t>(-2);
 
-BoxTree make_box_tree(const std::vector<WorldBox>& boxes);
+// A tree of the boxes; with `members`, only of the items it marks (the others are absent).
+BoxTree make_box_tree(const std::vector<WorldBox>& boxes, const std::vector<std::uint8_t>* members = nullptr);
 // Appends the items whose box meets the box, and the loose ones, ascending.
 void items_meeting(const BoxTree& tree, WorldBox box, std::vector<std::uint32_t>& out);
 
 struct CardSpace {
-    BoxTree cards;   // each card's rectangle
+    BoxTree cards;   // each card's rectangle but the groups'
+    BoxTree groups;  // each group card's rectangle
     BoxTree arrows;  // each arrow's two cards together; an arrow missing an end is in no box
     std::optional<WorldBox> bounds;  // of all cards
     BoardSeen seen;
@@ -45,8 +50,20 @@ struct CardSpace {
 WorldBox card_box(const BoardNode& card);
 // The positions of the cards that may meet the box, ascending (list order); `out` is replaced.
 void cards_near(CardSpace& space, CardIndex& index, const Board& board, WorldBox box, std::vector<std::uint32_t>& out);
+// The same of the cards that are no groups, or of the group cards only: what a pass that skips
+// the others asks, without passing over a stack of them.
+void plain_cards_near(CardSpace& space, CardIndex& index, const Board& board, WorldBox box,
+                      std::vector<std::uint32_t>& out);
+void groups_near(CardSpace& space, CardIndex& index, const Board& board, WorldBox box, std::vector<std::uint32_t>& out);
 // The positions of the arrows whose two cards' joint box may meet the box, ascending.
 void arrows_near(CardSpace& space, CardIndex& index, const Board& board, WorldBox box, std::vector<std::uint32_t>& out);
+// Cards moved in place (only their x and y changed; no card, arrow or id was added, removed or
+// changed) since `before`, what seen_now gave just before the move. Tables made for the board
+// as it was then are brought up to date without being made again: the index as it is, the
+// moved cards' boxes and the arrows' in the trees, whose upper levels are joined again. Tables
+// made for another board are left to be made again.
+void cards_moved(CardSpace& space, CardIndex& index, const Board& board, const BoardSeen& before,
+                 const std::vector<std::uint32_t>& moved);
 // The bounding box of all cards (min and max over every card's x, y, x + width, y + height),
 // none without cards.
 std::optional<WorldBox> space_bounds(CardSpace& space, CardIndex& index, const Board& board);

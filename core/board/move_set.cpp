@@ -4,9 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <functional>
-#include <optional>
-#include <string_view>
 #include <utility>
 
 namespace tavrik {
@@ -118,75 +115,43 @@ private:
     std::vector<std::uint32_t> count_;  // unlisted cards in the subtree centred at each place
 };
 
-// Cards by id in one flat table of (hash, position) slots, probed in turn: made and searched
-// without a heap block per card, as a move of 100,000 cards needs.
-class FirstCardOfId {
-public:
-    explicit FirstCardOfId(const std::vector<BoardNode>& nodes) : nodes_(nodes) {
-        std::size_t size = 16;
-        while (size < nodes.size() * 2) size *= 2;
-        slots_.assign(size, 0);
-        mask_ = size - 1;
-    }
-
-    // The position of the first card with the card at `at`'s id, that card entered if it is first.
-    std::uint32_t enter(std::uint32_t at) {
-        const std::string_view id = nodes_[at].id;
-        const std::uint64_t hash = std::hash<std::string_view>{}(id);
-        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
-            if (slots_[i] == 0) {
-                slots_[i] = (hash & kTag) | (std::uint64_t{at} + 1);
-                return at;
-            }
-            if (const std::uint32_t other = holds(slots_[i], hash, id)) return other - 1;
-        }
-    }
-
-    // The position of the first card entered with the id, none when no card has it.
-    std::optional<std::uint32_t> find(std::string_view id) const {
-        const std::uint64_t hash = std::hash<std::string_view>{}(id);
-        for (std::size_t i = hash & mask_; slots_[i] != 0; i = (i + 1) & mask_)
-            if (const std::uint32_t other = holds(slots_[i], hash, id)) return other - 1;
-        return std::nullopt;
-    }
-
-private:
-    static constexpr std::uint64_t kTag = 0xffffffff00000000u;
-    // The slot's position + 1 when it holds the id, else 0.
-    std::uint32_t holds(std::uint64_t slot, std::uint64_t hash, std::string_view id) const {
-        const auto other = static_cast<std::uint32_t>(slot);
-        return (slot & kTag) == (hash & kTag) && nodes_[other - 1].id == id ? other : 0;
-    }
-
-    const std::vector<BoardNode>& nodes_;
-    std::vector<std::uint64_t> slots_;
-    std::size_t mask_ = 0;
-};
+// Up to this many selected groups each pass over every card; past it they share a tree.
+constexpr std::size_t kGroupsPassedOver = 4;
 
 }  // namespace
 
-std::vector<std::string> grow_selection_by_groups(const std::vector<BoardNode>& nodes,
-                                  const std::vector<std::string>& selection) {
-    // Ids by number: each card's is the position of the first card with its id, so what follows
-    // compares and marks numbers, not texts.
-    FirstCardOfId first(nodes);
-    std::vector<std::uint32_t> id_of(nodes.size());
-    for (std::uint32_t i = 0; i < nodes.size(); ++i) id_of[i] = first.enter(i);
-    std::vector<std::uint32_t> chosen;  // the selection's ids that name a card, as numbers
-    chosen.reserve(selection.size());
-    for (const std::string& id : selection)
-        if (const std::optional<std::uint32_t> at = first.find(id)) chosen.push_back(*at);
-
-    std::vector<std::string> ids;
+std::vector<std::uint32_t> grow_selection_at(const std::vector<BoardNode>& nodes, const std::vector<std::uint32_t>& id_of,
+                                             const std::vector<std::uint32_t>& chosen) {
+    std::vector<std::uint32_t> ids;
     std::vector<std::uint8_t> listed(nodes.size(), 0);
     for (const std::uint32_t id : chosen)
         if (!listed[id]) {
             listed[id] = 1;
-            ids.push_back(nodes[id].id);
+            ids.push_back(id);
         }
 
     // Each other card is listed under the first selected group, in selection order, that holds
     // it; within a group, in board order. A card can lie inside nothing when a coordinate is NaN.
+    // A few groups pass over the cards each; more share a tree of the cards not listed yet.
+    std::vector<std::uint32_t> groups;
+    for (const std::uint32_t id : chosen)
+        if (std::holds_alternative<GroupCard>(nodes[id].kind) && std::find(groups.begin(), groups.end(), id) == groups.end()) {
+            groups.push_back(id);
+            if (groups.size() > kGroupsPassedOver) break;
+        }
+    if (groups.size() <= kGroupsPassedOver) {
+        for (const std::uint32_t id : groups) {
+            const Corner floor = corner_of(nodes[id]);
+            if (has_nan(floor)) continue;
+            for (std::uint32_t i = 0; i < nodes.size(); ++i) {
+                const Corner point = corner_of(nodes[i]);
+                if (listed[id_of[i]] || has_nan(point) || !at_or_above(point, floor)) continue;
+                listed[id_of[i]] = 1;
+                ids.push_back(id_of[i]);
+            }
+        }
+        return ids;
+    }
     std::vector<std::uint32_t> unlisted;
     for (std::uint32_t i = 0; i < nodes.size(); ++i)
         if (!listed[id_of[i]] && !has_nan(corner_of(nodes[i]))) unlisted.push_back(i);
@@ -220,7 +185,7 @@ std::vector<std::string> grow_selection_by_groups(const std::vector<BoardNode>& 
             const std::uint32_t card_id = id_of[card];
             if (listed[card_id]) continue;
             listed[card_id] = 1;
-            ids.push_back(nodes[card].id);
+            ids.push_back(card_id);
             for (std::size_t place = first_place[card_id]; place != none; place = next_place[place]) tree.remove(place);
         }
     }

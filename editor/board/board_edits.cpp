@@ -65,18 +65,50 @@ std::string insert_group(BoardView& view, float x, float y, float width, float h
     return id;
 }
 
+// The card a move drag carries: the one at its place while the card table the places came
+// from stands, or that place still has its id; else the first with the id.
+const BoardNode* moving_card(const BoardView& view, const MovingCard& item, bool places_hold) {
+    const std::vector<BoardNode>& cards = view.board.nodes;
+    if (item.at < cards.size() && (places_hold || cards[item.at].id == item.id)) return &cards[item.at];
+    return view_card(view, item.id);
+}
+
+std::uint32_t card_place(const BoardView& view, const BoardNode& card) {
+    return static_cast<std::uint32_t>(&card - view.board.nodes.data());
+}
+
+// The first cards of the move set's ids, in its order.
+std::vector<std::uint32_t> move_set_at(const BoardView& view) {
+    std::vector<std::uint32_t> chosen;
+    for (const std::size_t at : view_selected_cards(view))
+        if (at != kNoCard) chosen.push_back(static_cast<std::uint32_t>(at));
+    if (chosen.empty()) return chosen;
+    return grow_selection_at(view.board.nodes, view_first_cards_like(view), chosen);
+}
+
+// An undone or redone move only moved cards: the view's tables follow it in place.
+void tables_after_step(BoardView& view, const BoardSeen& before, const BoardSnapshot& step) {
+    if (!step.move) return;
+    std::vector<std::uint32_t> moved;
+    moved.reserve(step.moved.size());
+    for (const CardPlace& place : step.moved) moved.push_back(place.at);
+    view_cards_moved(view, before, moved);
+}
+
 }  // namespace
 
 void board_undo(BoardView& view) {
     view.editing_card.reset();
     commit_label_edit(view);
-    undo_board_change(view.board);
+    const BoardSeen before = seen_now(view.board);
+    if (undo_board_change(view.board)) tables_after_step(view, before, view.board.redo.back());
 }
 
 void board_redo(BoardView& view) {
     view.editing_card.reset();
     commit_label_edit(view);
-    redo_board_change(view.board);
+    const BoardSeen before = seen_now(view.board);
+    if (redo_board_change(view.board)) tables_after_step(view, before, view.board.undo.back());
 }
 
 void select_all(BoardView& view) {
@@ -85,9 +117,10 @@ void select_all(BoardView& view) {
 
 void prune_selection(BoardView& view) {
     // Runs every frame: a few selected arrows are looked for along the list, many through a set.
-    const auto no_card = [&](const std::string& id) { return !view_card(view, id); };
-    const auto others = static_cast<std::size_t>(std::count_if(view.selection.begin(), view.selection.end(), no_card));
+    const std::vector<std::size_t>& at = view_selected_cards(view);
+    const auto others = static_cast<std::size_t>(std::count(at.begin(), at.end(), kNoCard));
     if (others == 0) return;
+    const auto no_card = [&](const std::string& id) { return !view_card(view, id); };
     std::unordered_set<std::string_view, CardIdHash, std::equal_to<>> arrows;
     if (others > 8)
         for (const BoardEdge& edge : view.board.edges) arrows.insert(edge.id);
@@ -276,25 +309,25 @@ void set_arrow_ends(BoardView& view, const std::string& arrow_id, bool from_arro
     }
 }
 
-std::vector<std::string> move_set(const BoardView& view) {
-    return grow_selection_by_groups(view.board.nodes, existing_card_ids(view.selection, view.board.nodes));
-}
-
 void move_selection(BoardView& view, float dx, float dy) {
-    const std::vector<std::string> ids = move_set(view);
-    if (ids.empty() || !board_undo_point(view.board, false)) return;
-    for (const std::string& id : ids) {
-        if (BoardNode* card = find_canvas_node(view.board.nodes, id)) {
-            card->x += dx;
-            card->y += dy;
-        }
+    const std::vector<std::uint32_t> places = move_set_at(view);
+    const BoardSeen before = seen_now(view.board);
+    if (places.empty() || !board_move_point(view.board, places, false)) return;
+    for (const std::uint32_t at : places) {
+        view.board.nodes[at].x += dx;
+        view.board.nodes[at].y += dy;
     }
+    view_cards_moved(view, before, places);
 }
 
 void begin_move_drag(BoardView& view, Point start) {
     BoardMoveDrag drag;
     drag.start = start;
-    drag.items = card_start_positions(move_set(view), view.board.nodes);
+    for (const std::uint32_t at : move_set_at(view)) {
+        const BoardNode& card = view.board.nodes[at];
+        drag.items.push_back({card.id, at, card.x, card.y});
+    }
+    drag.index_made = view.card_index.made;
     view.drag = std::move(drag);
 }
 
@@ -304,13 +337,24 @@ void drag_move_to(BoardView& view, Point point) {
     if (!drag) return;
     const float dx = point.x - drag->start.x, dy = point.y - drag->start.y;
     if (dx == 0 && dy == 0) return;
-    if (!board_undo_point(view.board, drag->undo_taken)) return;
-    for (const MovingCard& item : drag->items) {
-        if (BoardNode* card = find_canvas_node(view.board.nodes, item.id)) {
-            card->x = std::round(item.x + dx);
-            card->y = std::round(item.y + dy);
+    // The cards are found before the undo point, while the view's tables are made for the board.
+    std::vector<std::uint32_t> places, items;
+    view_first_cards_like(view);  // the card table as the board is now
+    const bool places_hold = view.card_index.made == drag->index_made;
+    for (std::uint32_t i = 0; i < drag->items.size(); ++i)
+        if (const BoardNode* card = moving_card(view, drag->items[i], places_hold)) {
+            places.push_back(card_place(view, *card));
+            items.push_back(i);
         }
+    const BoardSeen before = seen_now(view.board);
+    if (!board_move_point(view.board, places, drag->undo_taken)) return;
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        const MovingCard& item = drag->items[items[k]];
+        BoardNode& card = view.board.nodes[places[k]];
+        card.x = std::round(item.x + dx);
+        card.y = std::round(item.y + dy);
     }
+    view_cards_moved(view, before, places);
     drag->undo_taken = true;
 }
 

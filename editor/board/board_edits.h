@@ -52,8 +52,6 @@ void set_arrow_style(BoardView& view, const std::string& arrow_id, std::string_v
 void set_arrow_ends(BoardView& view, const std::string& arrow_id, bool from_arrowhead,
                     bool to_arrowhead);
 
-// The selected cards and the cards inside selected groups.
-std::vector<std::string> move_set(const BoardView& view);
 // The arrow-key nudge of the move set (not rounded).
 void move_selection(BoardView& view, float dx, float dy);
 // Starts a move drag of the move set at a world point.

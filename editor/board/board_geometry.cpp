@@ -126,11 +126,10 @@ ImVec2 side_normal(BoardSide side) {
 BoardHit board_hit_test(const BoardView& view, const ImRect& screen, ImVec2 p) {
     const std::vector<BoardNode>& cards = view.board.nodes;
     // 1: connection handles of the hovered card, then of the selected ones.
-    std::vector<const std::string*> candidates;
-    if (view.hovered_card) candidates.push_back(&*view.hovered_card);
-    for (const std::string& id : view.selection) candidates.push_back(&id);
-    for (const std::string* id : candidates) {
-        const BoardNode* card = view_card(view, *id);
+    std::vector<const BoardNode*> candidates;
+    if (view.hovered_card) candidates.push_back(view_card(view, *view.hovered_card));
+    for (const std::size_t at : view_selected_cards(view)) candidates.push_back(at == kNoCard ? nullptr : &cards[at]);
+    for (const BoardNode* card : candidates) {
         if (!card) continue;
         const ImRect r = card_screen_rect(view, screen, *card);
         for (std::uint8_t s = 0; s < 4; ++s) {
@@ -162,7 +161,7 @@ BoardHit board_hit_test(const BoardView& view, const ImRect& screen, ImVec2 p) {
     // 3: cards, topmost first.
     const ImRect at_pointer(p, p);
     std::vector<std::uint32_t> near;
-    view_cards_near(view, world_box_under(view, screen, at_pointer, 0.0f), near);
+    view_plain_cards_near(view, world_box_under(view, screen, at_pointer, 0.0f), near);
     for (auto i = near.rbegin(); i != near.rend(); ++i) {
         const BoardNode& card = cards[*i];
         if (!is_group(card) && inside(card_screen_rect(view, screen, card), p)) return {BoardHitKind::Card, 0, card.id};
@@ -187,7 +186,7 @@ BoardHit board_hit_test(const BoardView& view, const ImRect& screen, ImVec2 p) {
     }
     // 5: groups and their label tabs.
     const float band = 28.0f * std::clamp(view.zoom, 0.6f, 1.6f);
-    view_cards_near(view, world_box_under(view, screen, at_pointer, band), near);
+    view_groups_near(view, world_box_under(view, screen, at_pointer, band), near);
     for (auto i = near.rbegin(); i != near.rend(); ++i) {
         const BoardNode& card = cards[*i];
         if (!is_group(card)) continue;
@@ -199,28 +198,27 @@ BoardHit board_hit_test(const BoardView& view, const ImRect& screen, ImVec2 p) {
     return {};
 }
 
-std::vector<GroupPaint> groups_to_paint(const std::vector<std::pair<std::uint32_t, ImRect>>& shown) {
+PixelRect pixel_rect(const ImRect& r) {
     // Whole pixels, held within a range an integer takes (a far card's screen place is huge).
     const auto pixel = [](float v) -> std::int64_t {
         if (!std::isfinite(v)) return v > 0 ? INT32_MAX : INT32_MIN;
         return std::llround(std::clamp(v, -1e9f, 1e9f));
     };
-    struct Key {
-        std::int64_t a, b, c, d;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const {
-            std::uint64_t h = 1469598103934665603ull;
-            for (std::int64_t v : {k.a, k.b, k.c, k.d}) h = (h ^ static_cast<std::uint64_t>(v)) * 1099511628211ull;
-            return static_cast<std::size_t>(h);
-        }
-    };
-    std::unordered_set<Key, KeyHash> seen;
+    return {pixel(r.Min.x), pixel(r.Min.y), pixel(r.Max.x), pixel(r.Max.y)};
+}
+
+std::size_t PixelRectHash::operator()(const PixelRect& k) const {
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::int64_t v : {k.a, k.b, k.c, k.d}) h = (h ^ static_cast<std::uint64_t>(v)) * 1099511628211ull;
+    return static_cast<std::size_t>(h);
+}
+
+std::vector<GroupPaint> groups_to_paint(const std::vector<std::pair<std::uint32_t, ImRect>>& shown) {
+    std::unordered_set<PixelRect, PixelRectHash> seen;
     std::vector<GroupPaint> top_down;
     for (auto it = shown.rbegin(); it != shown.rend() && top_down.size() < kMostGroupOutlines; ++it) {
         const ImRect& r = it->second;
-        if (!seen.insert(Key{pixel(r.Min.x), pixel(r.Min.y), pixel(r.Max.x), pixel(r.Max.y)}).second) continue;
+        if (!seen.insert(pixel_rect(r)).second) continue;
         top_down.push_back({it->first, top_down.size() < kMostGroupFills, top_down.size() < kMostGroupLabels});
     }
     return {top_down.rbegin(), top_down.rend()};

@@ -3,6 +3,7 @@
 // a handle, the three arrow routes and the arrowhead, fitting a box into the view and the
 // cards a selection box touches. Screen points are the window's; world points the board's.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -66,6 +67,16 @@ WorldBox world_box_under(const BoardView& view, const ImRect& screen, const ImRe
 
 BoardHit board_hit_test(const BoardView& view, const ImRect& screen, ImVec2 pointer);
 // A card is never narrowed below 60 nor lowered below 40; the opposite edge stays put.
+// A screen rectangle to the whole pixel: what tells two rectangles apart on screen.
+struct PixelRect {
+    std::int64_t a = 0, b = 0, c = 0, d = 0;
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+struct PixelRectHash {
+    std::size_t operator()(const PixelRect& rect) const;
+};
+PixelRect pixel_rect(const ImRect& rect);
+
 // What a frame paints of the groups in view, given bottom to top with their screen rectangles:
 // one group per rectangle on screen (to the pixel; the top one, the others lie beneath it),
 // each outlined up to the top kMostGroupOutlines, the top kMostGroupFills of those filled and

@@ -131,7 +131,7 @@ std::vector<char> dots_under_cards(const BoardView& view, const Paint& p, double
                                    long columns, long rows) {
     std::vector<char> under(static_cast<std::size_t>(columns * rows), 0);
     std::vector<std::uint32_t> near;
-    view_cards_near(view, world_box_under(view, p.rect, p.rect, 0.0f), near);
+    view_plain_cards_near(view, world_box_under(view, p.rect, p.rect, 0.0f), near);
     const float margin = p.r + 1.0f;
     // The dots from lo to hi along one axis; none when they miss the view (or aren't numbers).
     const auto index_range = [](double lo, double hi, double origin, double step, long count) {
@@ -195,13 +195,26 @@ void paint_groups(const BoardView& view, const Paint& p) {
     const float band = std::clamp(view.zoom, 0.6f, 1.6f) * 28.0f;
     const float radius = std::round(std::clamp(view.zoom * 12.0f, 2.0f, 14.0f));
     std::vector<std::uint32_t> near;
-    view_cards_near(view, world_box_under(view, p.rect, p.rect, band), near);
+    view_groups_near(view, world_box_under(view, p.rect, p.rect, band), near);
     std::vector<std::pair<std::uint32_t, ImRect>> shown;
+    const BoardNode* below = nullptr;  // the group shown last, when it lies just beneath
     for (const std::uint32_t at : near) {
         const BoardNode& card = view.board.nodes[at];
         if (!std::holds_alternative<GroupCard>(card.kind)) continue;
+        // A group of the same place and size as the one just beneath it covers that one on
+        // screen, as groups_to_paint would find: it takes its place without being measured.
+        if (below && below == &card - 1 && card.x == below->x && card.y == below->y && card.width == below->width &&
+            card.height == below->height) {
+            shown.back().first = at;
+            below = &card;
+            continue;
+        }
+        below = nullptr;
         const ImRect r = card_screen_rect(view, p.rect, card);
-        if (ImRect(r.Min - ImVec2(0, band), r.Max).Overlaps(p.rect)) shown.emplace_back(at, r);
+        if (ImRect(r.Min - ImVec2(0, band), r.Max).Overlaps(p.rect)) {
+            shown.emplace_back(at, r);
+            below = &card;
+        }
     }
     // Deep nests and stacks of groups paint a bounded amount (groups_to_paint).
     for (const GroupPaint& paint : groups_to_paint(shown)) {
@@ -343,7 +356,7 @@ constexpr float kSquareCardPixels = 20.0f;
 void paint_cards(BoardView& view, const BoardParams& params, const Paint& p) {
     const ImRect shown(p.rect.Min, p.rect.Max + ImVec2(24, 24));
     std::vector<std::uint32_t> near;
-    view_cards_near(view, world_box_under(view, p.rect, shown, 0.0f), near);
+    view_plain_cards_near(view, world_box_under(view, p.rect, shown, 0.0f), near);
     for (const std::uint32_t at : near) {
         const BoardNode& card = view.board.nodes[at];
         if (std::holds_alternative<GroupCard>(card.kind)) continue;

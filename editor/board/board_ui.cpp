@@ -137,12 +137,16 @@ void continue_drag(BoardView& view, const ImRect& rect, const BoardInput& in) {
                 if (dx == 0 && dy == 0) return;
                 const BoardRect r = resize_rect(d.start_rect, static_cast<ResizeHandle>(d.handle), dx, dy);
                 BoardNode* card = view_card(view, d.card);
-                if (!card || !board_undo_point(view.board, d.undo_taken)) return;
+                if (!card) return;
+                const std::vector<std::uint32_t> place{static_cast<std::uint32_t>(card - view.board.nodes.data())};
+                const BoardSeen before = seen_now(view.board);
+                if (!board_move_point(view.board, place, d.undo_taken)) return;
                 d.undo_taken = true;
                 card->x = round_half_away(r.x);
                 card->y = round_half_away(r.y);
                 card->width = round_half_away(r.width);
                 card->height = round_half_away(r.height);
+                view_cards_moved(view, before, place);
             } else if constexpr (std::is_same_v<D, BoardConnectDrag>) {
                 d.end = p;
             } else if constexpr (std::is_same_v<D, BoardNewCardDrag>) {
@@ -417,16 +421,27 @@ void paint_marks(const BoardView& view, const Paint& p, ImVec2 pointer) {
         }
     }
     if (!view.selection.empty() || !boxed.empty()) {
-        std::unordered_set<std::string_view, CardIdHash, std::equal_to<>> marked(view.selection.begin(), view.selection.end());
-        marked.insert(boxed.begin(), boxed.end());
+        // Marks by card: a selected id marks its first card, and so every card with that id.
+        std::vector<std::uint8_t> marked(view.board.nodes.size(), 0);
+        for (const std::size_t at : view_selected_cards(view))
+            if (at != kNoCard) marked[at] = 1;
+        for (const std::string& id : boxed)
+            if (const BoardNode* card = view_card(view, id)) marked[static_cast<std::size_t>(card - view.board.nodes.data())] = 1;
         // Outlines past the board's rectangle are clipped away: only the cards near it are asked.
+        // One outline a pixel rectangle: a selected stack is outlined once.
         view_cards_near(view, world_box_under(view, p.rect, p.rect, 4.0f), near);
+        std::unordered_set<PixelRect, PixelRectHash> outlined;
+        const std::vector<std::uint32_t>& first_like = view_first_cards_like(view);
+        const BoardNode* last = nullptr;  // the card outlined last: one of its place and size is outlined already
         for (const std::uint32_t at : near) {
             const BoardNode& card = view.board.nodes[at];
-            if (view.editing_card == card.id || !marked.contains(card.id)) continue;
+            if (!marked[first_like[at]] || view.editing_card == card.id) continue;
+            if (last && card.x == last->x && card.y == last->y && card.width == last->width && card.height == last->height)
+                continue;
+            last = &card;
             ImRect r = card_screen_rect(view, p.rect, card);
             r.Expand(1.0f);
-            outline(p.dl, r, p.r, 2.0f, p.theme.accent);
+            if (outlined.insert(pixel_rect(r)).second) outline(p.dl, r, p.r, 2.0f, p.theme.accent);
         }
     }
     if (view.selection.size() == 1 && !view.editing_card) {
@@ -457,7 +472,7 @@ void paint_marks(const BoardView& view, const Paint& p, ImVec2 pointer) {
     }
     if (connect) {
         const ImVec2 e = board_to_screen(view, p.rect, connect->end);
-        view_cards_near(view, world_box_under(view, p.rect, p.rect, 0.0f), near);
+        view_plain_cards_near(view, world_box_under(view, p.rect, p.rect, 0.0f), near);
         for (const std::uint32_t at : near) {
             const BoardNode& card = view.board.nodes[at];
             if (card.id == connect->from || is_group_card(card)) continue;

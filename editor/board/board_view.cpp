@@ -16,6 +16,25 @@ const BoardNode* view_card(const BoardView& view, std::string_view id) {
     return find_indexed_card(view.card_index, view.board, id);
 }
 
+const std::vector<std::uint32_t>& view_first_cards_like(const BoardView& view) {
+    return first_cards_like(view.card_index, view.board);
+}
+
+const std::vector<std::size_t>& view_selected_cards(const BoardView& view) {
+    SelectedCards& cache = view.selected_cards;
+    first_cards_like(view.card_index, view.board);  // the table as the board is now
+    if (cache.index_made != view.card_index.made || cache.ids != view.selection) {
+        cache.ids = view.selection;
+        cache.at.clear();
+        for (const std::string& id : view.selection) {
+            const BoardNode* card = view_card(view, id);
+            cache.at.push_back(card ? static_cast<std::size_t>(card - view.board.nodes.data()) : kNoCard);
+        }
+        cache.index_made = view.card_index.made;
+    }
+    return cache.at;
+}
+
 EdgeCards view_edge_cards(const BoardView& view, std::size_t edge) {
     return indexed_edge_cards(view.card_index, view.board, edge);
 }
@@ -24,8 +43,20 @@ void view_cards_near(const BoardView& view, WorldBox box, std::vector<std::uint3
     cards_near(view.card_space, view.card_index, view.board, box, out);
 }
 
+void view_plain_cards_near(const BoardView& view, WorldBox box, std::vector<std::uint32_t>& out) {
+    plain_cards_near(view.card_space, view.card_index, view.board, box, out);
+}
+
+void view_groups_near(const BoardView& view, WorldBox box, std::vector<std::uint32_t>& out) {
+    groups_near(view.card_space, view.card_index, view.board, box, out);
+}
+
 void view_arrows_near(const BoardView& view, WorldBox box, std::vector<std::uint32_t>& out) {
     arrows_near(view.card_space, view.card_index, view.board, box, out);
+}
+
+void view_cards_moved(BoardView& view, const BoardSeen& before, const std::vector<std::uint32_t>& moved) {
+    cards_moved(view.card_space, view.card_index, view.board, before, moved);
 }
 
 BoardNode* view_card(BoardView& view, std::string_view id) {

@@ -46,10 +46,16 @@ struct BoardRect {
     friend bool operator==(const BoardRect&, const BoardRect&) = default;
 };
 
-// A card of a move drag and where it stood when the drag began.
-using MovingCard = CardStart;
+// A card of a move drag: its id, its place in the cards list and where it stood when the drag
+// began.
+struct MovingCard {
+    std::string id;
+    std::uint32_t at = 0;
+    float x = 0, y = 0;
+};
 struct BoardMoveDrag {
     std::vector<MovingCard> items;
+    std::uint64_t index_made = 0;  // the card table the places were taken from (CardIndex::made)
     Point start;  // world point where the drag began
     bool undo_taken = false;
 };
@@ -88,6 +94,14 @@ struct CardEditor {
 };
 
 
+// The selection's cards: for each selected id the position of its first card, or kNoCard; found
+// again when the selection or the card table changed.
+struct SelectedCards {
+    std::vector<std::string> ids;
+    std::vector<std::size_t> at;
+    std::uint64_t index_made = 0;
+};
+
 struct BoardView {
     Board board;
     std::vector<std::string> selection;     // card and arrow ids, in the order selected
@@ -102,6 +116,7 @@ struct BoardView {
     BoardNoteTexts note_texts;
     mutable CardIndex card_index;  // made again when the cards change
     mutable CardSpace card_space;  // likewise
+    mutable SelectedCards selected_cards;
     ImRect view_rect{0, 0, 800, 600};
     std::optional<Point> pointer_world;
     Point centre;  // world point at the middle of the view
@@ -118,11 +133,21 @@ BoardView new_board_view(Board board, std::uint64_t ui_id = 1);
 // The first card with the id, as find_canvas_node finds it, through the view's table.
 const BoardNode* view_card(const BoardView& view, std::string_view id);
 BoardNode* view_card(BoardView& view, std::string_view id);
+// For each card, the position of the first card with its id.
+const std::vector<std::uint32_t>& view_first_cards_like(const BoardView& view);
+// For each selected id the position of its first card, or kNoCard (view.selected_cards).
+const std::vector<std::size_t>& view_selected_cards(const BoardView& view);
 // The cards at the ends of the arrow at that position in the board's list.
 EdgeCards view_edge_cards(const BoardView& view, std::size_t edge);
 // The positions of the cards, or of the arrows, that may meet the world box, in list order:
 // what a frame tests instead of every card or arrow.
 void view_cards_near(const BoardView& view, WorldBox box, std::vector<std::uint32_t>& out);
 void view_arrows_near(const BoardView& view, WorldBox box, std::vector<std::uint32_t>& out);
+// The same of the cards that are no groups, and of the groups.
+void view_plain_cards_near(const BoardView& view, WorldBox box, std::vector<std::uint32_t>& out);
+void view_groups_near(const BoardView& view, WorldBox box, std::vector<std::uint32_t>& out);
+// After a move or resize of only the cards at those positions since `before` (seen_now just
+// before it): the view's tables follow without being made again (cards_moved).
+void view_cards_moved(BoardView& view, const BoardSeen& before, const std::vector<std::uint32_t>& moved);
 
 }  // namespace tavrik

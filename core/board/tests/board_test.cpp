@@ -8,10 +8,28 @@
 #include <set>
 
 #include "core/board/board_id.h"
+#include "core/board/card_index.h"
 #include "core/board/move_set.h"
 
 namespace tavrik {
 namespace {
+
+// The ids a move of the selection takes along, found as the board editor finds them: through
+// the board's card table.
+std::vector<std::string> carried_ids(const std::vector<BoardNode>& nodes,
+                                                  const std::vector<std::string>& selection) {
+    Board board;
+    board.nodes = nodes;
+    CardIndex index;
+    std::vector<std::uint32_t> chosen;
+    for (const std::string& id : selection)
+        if (const BoardNode* card = find_indexed_card(index, board, id))
+            chosen.push_back(static_cast<std::uint32_t>(card - board.nodes.data()));
+    std::vector<std::string> ids;
+    for (const std::uint32_t at : grow_selection_at(board.nodes, first_cards_like(index, board), chosen))
+        ids.push_back(board.nodes[at].id);
+    return ids;
+}
 
 BoardNode card(std::string id, float x, float y, float w, float h, bool group = false) {
     BoardNode n;
@@ -132,7 +150,7 @@ TEST(GrowSelectionByGroups, GroupsCarryTheCardsWhollyInside) {
          {"in", "g", "same", "both", "neg", "n1"},
          "a selected card is not listed again"},
     };
-    for (const Case& c : cases) EXPECT_EQ(grow_selection_by_groups(nodes, c.selection), c.moved) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(carried_ids(nodes, c.selection), c.moved) << c.name;
 }
 
 // The grown selection is the one the plain rule gives (each selected group, in selection order,
@@ -225,8 +243,12 @@ TEST(GrowSelectionByGroups, NestsAndStacksGiveWhatTheWholeWalkGives) {
         orders.push_back(some);
         for (std::size_t i = orders.back().size(); i > 1; --i)
             std::swap(orders.back()[i - 1], orders.back()[next(static_cast<std::uint32_t>(i))]);
+        // A few picked: each group passes over the cards itself.
+        const std::vector<std::string> shuffled = orders.back();
+        for (const std::size_t few : {std::size_t{1}, std::size_t{3}, std::size_t{6}})
+            orders.emplace_back(shuffled.begin(), shuffled.begin() + static_cast<std::ptrdiff_t>(std::min(few, shuffled.size())));
         for (std::size_t o = 0; o < orders.size(); ++o)
-            EXPECT_EQ(grow_selection_by_groups(nodes, orders[o]), plain(nodes, orders[o])) << "round " << round << ", order " << o;
+            EXPECT_EQ(carried_ids(nodes, orders[o]), plain(nodes, orders[o])) << "round " << round << ", order " << o;
     }
 }
 

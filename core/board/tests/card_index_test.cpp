@@ -21,6 +21,9 @@ TEST(CardIndex, AnswersAsTheListSearchDoes) {
     const auto same_as_search = [&](const char* step) {
         for (std::string_view id : {"a", "b", "", "gone", "A"})
             EXPECT_EQ(find_indexed_card(index, board, id), find_canvas_node(board.nodes, id)) << step << " " << id;
+        for (std::size_t i = 0; i < board.nodes.size(); ++i)
+            EXPECT_EQ(&board.nodes[first_cards_like(index, board)[i]], find_canvas_node(board.nodes, board.nodes[i].id))
+                << step << " card " << i;
         for (std::size_t i = 0; i < board.edges.size(); ++i) {
             const EdgeCards ends = indexed_edge_cards(index, board, i);
             EXPECT_EQ(ends.from, find_canvas_node(board.nodes, board.edges[i].from_node)) << step << " " << i;

@@ -100,5 +100,62 @@ TEST(CardSpace, FollowsTheBoardAndItsArrows) {
     EXPECT_EQ(space_bounds(space, index, board), std::nullopt);
 }
 
+// Cards moved in place, and the tables told: every query answers as tables made afresh do,
+// through moves of some cards and of all (step 10 brings back the card step 7 sent to
+// infinity), onto one another, and with tables made for the board after the move.
+TEST(CardSpace, CardsMovedInPlaceAnswerAsTablesMadeAgain) {
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<float> coordinate(-3000.0f, 3000.0f);
+    Board board;
+    for (int i = 0; i < 400; ++i) {
+        board.nodes.push_back(placed_card(i % 7 == 0 ? "same" : "c" + std::to_string(i), coordinate(rng), coordinate(rng)));
+        if (i % 5 == 0) board.nodes.back().kind = GroupCard{};
+    }
+    for (int i = 0; i + 1 < 400; i += 3)
+        board.edges.push_back(new_board_edge(board.nodes[i].id, {}, board.nodes[i + 1].id, {}));
+    board.edges.push_back(new_board_edge("c1", {}, "nowhere", {}));
+    CardIndex index;
+    CardSpace space;
+    std::vector<std::uint32_t> out, fresh_out;
+    cards_near(space, index, board, {0, 0, 1, 1}, out);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int step = 0; step < 40; ++step) {
+        std::vector<std::uint32_t> moved;
+        for (std::uint32_t i = 0; i < board.nodes.size(); ++i)
+            if (rng() % (step % 5 == 0 ? 1 : 9) == 0) moved.push_back(i);
+        const BoardSeen before = seen_now(board);
+        for (const std::uint32_t at : moved) {
+            BoardNode& card = board.nodes[at];
+            card.x = step == 7 && at == moved.front() ? inf : step % 4 == 0 ? 100.0f : coordinate(rng);
+            card.y = coordinate(rng);
+        }
+        ++board.revision;
+        if (step == 20) cards_near(space, index, board, {0, 0, 1, 1}, out);  // tables of the new board
+        cards_moved(space, index, board, before, moved);
+        CardIndex fresh_index;
+        CardSpace fresh;
+        for (const WorldBox& q : {WorldBox{-500, -500, 500, 500}, WorldBox{100, -3000, 100, 3000},
+                                  WorldBox{-3e38f, -3e38f, 3e38f, 3e38f}, WorldBox{2000, 2000, 2100, 2100}}) {
+            cards_near(space, index, board, q, out);
+            cards_near(fresh, fresh_index, board, q, fresh_out);
+            EXPECT_EQ(out, fresh_out) << "cards, step " << step;
+            arrows_near(space, index, board, q, out);
+            arrows_near(fresh, fresh_index, board, q, fresh_out);
+            EXPECT_EQ(out, fresh_out) << "arrows, step " << step;
+            // The groups and the other cards are each what the whole query holds of them.
+            cards_near(fresh, fresh_index, board, q, fresh_out);
+            std::vector<std::uint32_t> groups, plain;
+            for (const std::uint32_t at : fresh_out)
+                (std::holds_alternative<GroupCard>(board.nodes[at].kind) ? groups : plain).push_back(at);
+            groups_near(space, index, board, q, out);
+            EXPECT_EQ(out, groups) << "groups, step " << step;
+            plain_cards_near(space, index, board, q, out);
+            EXPECT_EQ(out, plain) << "plain cards, step " << step;
+        }
+        EXPECT_EQ(space_bounds(space, index, board), space_bounds(fresh, fresh_index, board)) << step;
+        EXPECT_EQ(find_indexed_card(index, board, "same"), &board.nodes[0]);
+    }
+}
+
 }  // namespace
 }  // namespace tavrik

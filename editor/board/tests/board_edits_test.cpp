@@ -335,6 +335,28 @@ TEST(BoardEdits, EveryEditUndoesAndRedoes) {
     }
 }
 
+// A drag carries its cards by their place in the list; cards put in before them while the drag
+// runs (another program's change) move the places, and the drag still moves the same cards.
+TEST(BoardEdits, ADragFollowsItsCardsWhenTheListChangesUnderIt) {
+    BoardView v = view_of(kBoard, {"g"});
+    begin_move_drag(v, {0, 0});
+    drag_move_to(v, {10, 0});
+    ASSERT_TRUE(board_undo_point(v.board, false));
+    BoardNode added;
+    added.id = "new";
+    v.board.nodes.insert(v.board.nodes.begin(), added);
+    drag_move_to(v, {20, 5});
+    EXPECT_EQ(node(v, "g").x, 10);
+    EXPECT_EQ(node(v, "a").x, 20);
+    EXPECT_EQ(node(v, "a").y, 5);
+    EXPECT_EQ(node(v, "b").x, 400);
+    EXPECT_EQ(node(v, "new").x, 0);
+    board_undo(v);
+    board_undo(v);
+    EXPECT_EQ(node_ids(v), "g,a,b,c");
+    EXPECT_EQ(node(v, "a").x, 0);
+}
+
 TEST(BoardEdits, CopyTakesSelectedCardsAndTheArrowsBetweenThem) {
     EXPECT_FALSE(copy_selection(view_of(kBoard, {"ab", "bc"})));
     std::optional<std::string> text = copy_selection(view_of(kBoard, {"b", "a"}));

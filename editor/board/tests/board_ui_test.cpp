@@ -507,5 +507,24 @@ TEST(BoardFrame, APluginCardDrawnInItsOwnRegionStillMoves) {
     EXPECT_EQ(f.card("b").x, 500);
 }
 
+// Groups of one place and size show as one: the top one's label, a selected stack's single
+// outline; a group elsewhere and one of another size still show their own.
+TEST(BoardFrame, AStackOfGroupsShowsItsTopOne) {
+    BoardFrame f(R"({"nodes":[
+        {"id":"g1","type":"group","label":"Low","x":100,"y":100,"width":300,"height":200},
+        {"id":"g2","type":"group","label":"Mid","x":100,"y":100,"width":300,"height":200},
+        {"id":"g3","type":"group","label":"Top","x":100,"y":100,"width":300,"height":200},
+        {"id":"g4","type":"group","label":"Wider","x":100,"y":100,"width":320,"height":200},
+        {"id":"g5","type":"group","label":"Apart","x":500,"y":100,"width":200,"height":200}],"edges":[]})");
+    for (const char* shown : {"Top", "Wider", "Apart"}) EXPECT_TRUE(f.harness.painted_rect(shown)) << shown;
+    for (const char* hidden : {"Low", "Mid"}) EXPECT_FALSE(f.harness.painted_rect(hidden)) << hidden;
+    f.view.selection = {"g1", "g2"};
+    f.frame();
+    const int one = f.harness.vertex_count();
+    f.view.selection = {"g1", "g2", "g3"};
+    f.frame();
+    EXPECT_EQ(f.harness.vertex_count(), one);  // the third of the stack draws no outline of its own
+}
+
 }  // namespace
 }  // namespace tavrik
