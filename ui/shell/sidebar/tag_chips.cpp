@@ -1,6 +1,7 @@
 #include "ui/shell/sidebar/tag_chips.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "core/vault/index_queries.h"
 #include "shared/text_case.h"
@@ -18,11 +19,17 @@ std::string_view group_part(std::string_view name) {
 
 }  // namespace
 
-bool tag_cache_fresh(const TagCache& cache, std::span<const TagCount> tags, std::uint64_t generation) {
-    if (!cache.built || cache.generation != generation || cache.tags.size() != tags.size()) return false;
+bool tag_cache_holds(const TagCache& cache, std::span<const TagCount> tags, std::uint64_t version) {
+    if (!cache.built || cache.tags.size() != tags.size()) return false;
+    if (version != 0 && version == cache.source_version) return true;
     for (std::size_t i = 0; i < tags.size(); ++i)
         if (cache.tags[i].name != tags[i].name || cache.tags[i].notes != tags[i].notes) return false;
     return true;
+}
+
+bool tag_cache_fresh(const TagCache& cache, std::span<const TagCount> tags, std::uint64_t generation,
+                     std::uint64_t version) {
+    return cache.built && cache.generation == generation && tag_cache_holds(cache, tags, version);
 }
 
 std::vector<TagDisplay> tag_chip_texts(std::span<const TagCount> tags) {
@@ -39,29 +46,25 @@ std::vector<std::string> count_texts(std::span<const std::pair<std::string, std:
 }
 
 void rebuild_tag_cache(TagCache& cache, std::span<const TagCount> tags, std::uint64_t generation,
-                       const VaultIndex* index) {
+                       const VaultIndex* index, std::uint64_t version) {
     cache = TagCache{};
     cache.built = true;
     cache.generation = generation;
+    cache.source_version = version;
     cache.tags.assign(tags.begin(), tags.end());
     std::vector<std::string> names;
     names.reserve(tags.size());
     cache.displays = tag_chip_texts(tags);
     for (const TagCount& t : tags) names.push_back(t.name);
     // Groups by the lower-cased part before the first "/", in order of first appearance.
-    std::vector<std::string> keys;
+    std::unordered_map<std::string, std::size_t> group_of;
+    group_of.reserve(tags.size());
     std::vector<std::vector<std::size_t>> members;
     for (std::size_t i = 0; i < tags.size(); ++i) {
-        const std::string key = lower_text(group_part(tags[i].name));
-        std::size_t g = 0;
-        while (g < keys.size() && keys[g] != key) ++g;
-        if (g == keys.size()) {
-            keys.push_back(key);
-            members.emplace_back();
-        }
-        members[g].push_back(i);
+        auto [slot, fresh] = group_of.try_emplace(lower_text(group_part(tags[i].name)), members.size());
+        if (fresh) members.emplace_back();
+        members[slot->second].push_back(i);
     }
-    std::vector<std::pair<std::string, std::size_t>> group_counts;
     for (std::vector<std::size_t>& group : members) {
         const bool nested = std::any_of(group.begin(), group.end(), [&](std::size_t i) {
             return tags[i].name.find('/') != std::string::npos;
@@ -73,28 +76,43 @@ void rebuild_tag_cache(TagCache& cache, std::span<const TagCount> tags, std::uin
         sort_tag_positions(names, group);
         TagGroupCard card;
         card.name = std::string(group_part(tags[group.front()].name));
-        std::size_t count = index ? notes_with_tag(*index, card.name).size() : 0;
-        if (count == 0)
-            for (std::size_t i : group) count += tags[i].notes;
         card.label = "#" + card.name;
-        group_counts.emplace_back(card.name, count);
         card.members = std::move(group);
         cache.groups.push_back(std::move(card));
     }
-    const std::vector<std::string> counts = count_texts(group_counts);
-    for (std::size_t g = 0; g < cache.groups.size(); ++g) cache.groups[g].count = counts[g];
-    std::vector<std::size_t> all(tags.size());
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-    cache.all_chips = chips_at(all, cache.displays);
+    recount_tag_groups(cache, generation, index);
+    // Only the flows drawn: every tag in one without groups, else the loose ones and each group's.
+    if (cache.groups.empty()) {
+        std::vector<std::size_t> all(tags.size());
+        for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+        cache.all_chips = chips_at(all, cache.displays);
+        return;
+    }
     cache.loose_chips = chips_at(cache.loose, cache.displays);
     for (const TagGroupCard& g : cache.groups) cache.member_chips.push_back(chips_at(g.members, cache.displays));
+    cache.member_layouts.resize(cache.groups.size());
+}
+
+void recount_tag_groups(TagCache& cache, std::uint64_t generation, const VaultIndex* index) {
+    cache.generation = generation;
+    std::vector<std::pair<std::string, std::size_t>> group_counts;
+    group_counts.reserve(cache.groups.size());
+    for (const TagGroupCard& card : cache.groups) {
+        std::size_t count = index ? notes_with_tag(*index, card.name).size() : 0;
+        if (count == 0)
+            for (std::size_t i : card.members) count += cache.tags[i].notes;
+        group_counts.emplace_back(card.name, count);
+    }
+    const std::vector<std::string> counts = count_texts(group_counts);
+    for (std::size_t g = 0; g < cache.groups.size(); ++g) cache.groups[g].count = counts[g];
 }
 
 void show_tag_flow(const KitContext& kit, const TagCache& cache, std::vector<SidebarAction>& actions, Id id,
-                   std::span<const std::size_t> positions, std::span<const Chip> chips, float indent) {
+                   std::span<const std::size_t> positions, std::span<const Chip> chips, ChipsLayout& layout,
+                   float indent) {
     if (indent > 0.0f) allocate_rect(available_width(), 2.0f);
     const float inset = std::round(indent * 32.0f) / 32.0f;
-    const ChipsResponse r = chips_field(kit, id, chips, inset);
+    const ChipsResponse r = chips_field(kit, id, chips, inset, layout);
     auto name_at = [&](std::size_t i) -> const std::string& {
         return cache.tags[positions.empty() ? i : positions[i]].name;
     };
@@ -105,29 +123,43 @@ void show_tag_flow(const KitContext& kit, const TagCache& cache, std::vector<Sid
 void show_tag_chips(SidebarState& state, const SidebarContext& ctx, std::vector<SidebarAction>& actions) {
     const std::uint64_t generation = ctx.index ? ctx.index->generation : 0;
     TagCache& cache = state.tag_cache;
-    if (!tag_cache_fresh(cache, ctx.tags, generation)) rebuild_tag_cache(cache, ctx.tags, generation, ctx.index);
+    if (!tag_cache_holds(cache, ctx.tags, ctx.tags_version)) {
+        rebuild_tag_cache(cache, ctx.tags, generation, ctx.index, ctx.tags_version);
+    } else {
+        // The same tags: only the groups' counts can have moved with the index.
+        if (cache.generation != generation) recount_tag_groups(cache, generation, ctx.index);
+        cache.source_version = ctx.tags_version;
+    }
     const KitContext kit = ctx.kit();
     if (cache.groups.empty()) {
-        show_tag_flow(kit, cache, actions, make_id("tag-chips"), {}, cache.all_chips, 0.0f);
+        show_tag_flow(kit, cache, actions, make_id("tag-chips"), {}, cache.all_chips, cache.all_layout, 0.0f);
         return;
     }
     if (!cache.loose.empty())
-        show_tag_flow(kit, cache, actions, make_id("tag-chips"), cache.loose, cache.loose_chips, 0.0f);
+        show_tag_flow(kit, cache, actions, make_id("tag-chips"), cache.loose, cache.loose_chips, cache.loose_layout,
+                      0.0f);
     for (std::size_t g = 0; g < cache.groups.size(); ++g) {
         const TagGroupCard& card = cache.groups[g];
         const bool open = state.expanded_tag_groups.contains(card.name);
-        const Chip header{Icon{open ? icon_chevron_down : icon_chevron_right, 0}, card.label, card.count};
-        const ChipsResponse r = chips_field(kit, sidebar_id("tag-group", card.name), {&header, 1}, 14.0f);
-        if (r.clicked) {
-            if (open)
-                state.expanded_tag_groups.erase(card.name);
-            else
-                state.expanded_tag_groups.insert(card.name);
+        // A header out of view takes its place and nothing more.
+        ImGuiWindow* window = ImGui::GetCurrentWindow();
+        const float top = window->DC.CursorPos.y;
+        if (window->SkipItems || top > window->ClipRect.Max.y || top + 28.0f < window->ClipRect.Min.y) {
+            allocate_rect(available_width(), 28.0f);
+        } else {
+            const Chip header{Icon{open ? icon_chevron_down : icon_chevron_right, 0}, card.label, card.count};
+            const ChipsResponse r = chips_field(kit, sidebar_id("tag-group", card.name), {&header, 1}, 14.0f);
+            if (r.clicked) {
+                if (open)
+                    state.expanded_tag_groups.erase(card.name);
+                else
+                    state.expanded_tag_groups.insert(card.name);
+            }
+            if (r.menu) actions.push_back(sidebar_action::TagMenu{card.name, {r.menu->pos.x, r.menu->pos.y}});
         }
-        if (r.menu) actions.push_back(sidebar_action::TagMenu{card.name, {r.menu->pos.x, r.menu->pos.y}});
         if (open)
             show_tag_flow(kit, cache, actions, sidebar_id("tag-group-members", card.name), card.members,
-                          cache.member_chips[g], 14.0f);
+                          cache.member_chips[g], cache.member_layouts[g], 14.0f);
     }
 }
 
