@@ -123,13 +123,14 @@ void show_tag_flow(const KitContext& kit, const TagCache& cache, std::vector<Sid
 void show_tag_chips(SidebarState& state, const SidebarContext& ctx, std::vector<SidebarAction>& actions) {
     const std::uint64_t generation = ctx.index ? ctx.index->generation : 0;
     TagCache& cache = state.tag_cache;
-    if (!tag_cache_holds(cache, ctx.tags, ctx.tags_version)) {
-        rebuild_tag_cache(cache, ctx.tags, generation, ctx.index, ctx.tags_version);
-    } else {
+    if (!tag_cache_fresh(cache, ctx.tags, generation, ctx.tags_version)) {
         // The same tags: only the groups' counts can have moved with the index.
-        if (cache.generation != generation) recount_tag_groups(cache, generation, ctx.index);
-        cache.source_version = ctx.tags_version;
+        if (tag_cache_holds(cache, ctx.tags, ctx.tags_version))
+            recount_tag_groups(cache, generation, ctx.index);
+        else
+            rebuild_tag_cache(cache, ctx.tags, generation, ctx.index, ctx.tags_version);
     }
+    cache.source_version = ctx.tags_version;
     const KitContext kit = ctx.kit();
     if (cache.groups.empty()) {
         show_tag_flow(kit, cache, actions, make_id("tag-chips"), {}, cache.all_chips, cache.all_layout, 0.0f);
