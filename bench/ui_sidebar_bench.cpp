@@ -6,6 +6,8 @@
 // scrolls past, and its first frame, each 16 ms or less.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,8 @@ struct TagScale {
                                                  : "tag " + std::to_string(i);
             tags.push_back({name, static_cast<std::size_t>(1 + i % 17)});
         }
+        // In the order the index lists them.
+        std::sort(tags.begin(), tags.end(), [](const TagCount& a, const TagCount& b) { return a.name < b.name; });
         b.ctx.index = &index;
         hand_over();
     }
@@ -185,18 +189,32 @@ void BM_SidebarFiftyThousandTagsScroll(benchmark::State& st) {
 }
 BENCHMARK(BM_SidebarFiftyThousandTagsScroll)->Unit(benchmark::kMicrosecond);
 
-// The first frame with the Tags section in view: its cache is built from nothing.
+// The first frame with the Tags section in view, in a window that has measured no text yet:
+// the tag cache is built from nothing.
 void BM_SidebarFiftyThousandTagsFirstFrame(benchmark::State& st) {
-    TagScale t(false);
-    t.b.state.collapsed_sections.insert("notes");
     for (auto _ : st) {
         st.PauseTiming();
-        t.b.state.tag_cache = TagCache{};
-        t.b.state.tag_area = TagAreaCache{};
+        auto t = std::make_unique<TagScale>(false);
+        t->b.state.collapsed_sections.insert("notes");
         st.ResumeTiming();
-        t.frame();
+        t->frame();
+        st.PauseTiming();
+        t.reset();
+        st.ResumeTiming();
     }
 }
+// The 50,000 tags' cache rebuilt alone, without drawing.
+void BM_TagCacheRebuildFiftyThousand(benchmark::State& st) {
+    TagScale t(false);
+    TagCache cache;
+    std::uint64_t generation = 0;
+    for (auto _ : st) {
+        rebuild_tag_cache(cache, t.tags, ++generation, nullptr);
+        benchmark::DoNotOptimize(cache.groups.size());
+    }
+}
+BENCHMARK(BM_TagCacheRebuildFiftyThousand)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_SidebarFiftyThousandTagsFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace ui_sidebar_bench

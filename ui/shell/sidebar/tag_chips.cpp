@@ -1,7 +1,7 @@
 #include "ui/shell/sidebar/tag_chips.h"
 
+#include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "core/vault/index_queries.h"
 #include "shared/text_case.h"
@@ -52,32 +52,48 @@ void rebuild_tag_cache(TagCache& cache, std::span<const TagCount> tags, std::uin
     cache.generation = generation;
     cache.source_version = version;
     cache.tags.assign(tags.begin(), tags.end());
-    std::vector<std::string> names;
-    names.reserve(tags.size());
     cache.displays = tag_chip_texts(tags);
-    for (const TagCount& t : tags) names.push_back(t.name);
     // Groups by the lower-cased part before the first "/", in order of first appearance.
-    std::unordered_map<std::string, std::size_t> group_of;
-    group_of.reserve(tags.size());
-    std::vector<std::vector<std::size_t>> members;
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-        auto [slot, fresh] = group_of.try_emplace(lower_text(group_part(tags[i].name)), members.size());
-        if (fresh) members.emplace_back();
-        members[slot->second].push_back(i);
+    // Sorted by key, the list's order kept among equal keys: each run of one key is a group,
+    // and the groups go in the order of their first tags.
+    struct Keyed {
+        std::string key;
+        std::size_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(tags.size());
+    for (std::size_t i = 0; i < tags.size(); ++i) keyed.push_back({lower_text(group_part(tags[i].name)), i});
+    // The index lists its tags in about this order already.
+    const auto key_less = [](const Keyed& a, const Keyed& b) { return a.key < b.key; };
+    if (!std::is_sorted(keyed.begin(), keyed.end(), key_less)) std::stable_sort(keyed.begin(), keyed.end(), key_less);
+    std::vector<std::pair<std::size_t, std::size_t>> runs;  // [from, to) in keyed
+    for (std::size_t from = 0; from < keyed.size();) {
+        std::size_t to = from + 1;
+        while (to < keyed.size() && keyed[to].key == keyed[from].key) ++to;
+        runs.emplace_back(from, to);
+        from = to;
     }
-    for (std::vector<std::size_t>& group : members) {
-        const bool nested = std::any_of(group.begin(), group.end(), [&](std::size_t i) {
-            return tags[i].name.find('/') != std::string::npos;
-        });
+    const auto first_less = [&](const auto& a, const auto& b) { return keyed[a.first].index < keyed[b.first].index; };
+    if (!std::is_sorted(runs.begin(), runs.end(), first_less)) std::sort(runs.begin(), runs.end(), first_less);
+    for (const auto& [from, to] : runs) {
+        const bool nested = std::any_of(keyed.begin() + static_cast<std::ptrdiff_t>(from),
+                                        keyed.begin() + static_cast<std::ptrdiff_t>(to),
+                                        [&](const Keyed& k) { return tags[k.index].name.find('/') != std::string::npos; });
         if (!nested) {
-            cache.loose.insert(cache.loose.end(), group.begin(), group.end());
+            for (std::size_t k = from; k < to; ++k) cache.loose.push_back(keyed[k].index);
             continue;
         }
-        sort_tag_positions(names, group);
+        std::vector<std::string> names;
+        std::vector<std::size_t> order;
+        for (std::size_t k = from; k < to; ++k) {
+            order.push_back(names.size());
+            names.push_back(tags[keyed[k].index].name);
+        }
+        sort_tag_positions(names, order);
         TagGroupCard card;
-        card.name = std::string(group_part(tags[group.front()].name));
+        for (std::size_t p : order) card.members.push_back(keyed[from + p].index);
+        card.name = std::string(group_part(tags[card.members.front()].name));
         card.label = "#" + card.name;
-        card.members = std::move(group);
         cache.groups.push_back(std::move(card));
     }
     recount_tag_groups(cache, generation, index);
