@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/vault/vault_index.h"
 #include "core/vault/vault_tree.h"
 #include "ui/kit/fonts/font_face.h"
 #include "ui/kit/harness/harness.h"
@@ -146,12 +147,17 @@ struct TagScale {
         b.tree.push_back(std::move(folder));
         if (folder_open) b.state.open_folders.insert((root / "inbox").string());
         for (int i = 0; i < 50'000; ++i) {
-            const std::string name = i % 10 == 0 ? "area " + std::to_string(i % 500) + "/topic " + std::to_string(i)
-                                                 : "tag " + std::to_string(i);
+            const std::string name = i % 10 == 0 ? "area" + std::to_string(i % 500) + "/topic" + std::to_string(i)
+                                                 : "tag" + std::to_string(i);
             tags.push_back({name, static_cast<std::size_t>(1 + i % 17)});
         }
-        // In the order the index lists them.
-        std::sort(tags.begin(), tags.end(), [](const TagCount& a, const TagCount& b) { return a.name < b.name; });
+        // The index holds them, about three a note, and hands them over in its order.
+        for (int n = 0; n < 20'000; ++n) {
+            std::string text = "# note\n";
+            for (int k = n; k < 50'000; k += 20'000) text += " #" + tags[static_cast<std::size_t>(k)].name;
+            update_note_entry(index, b.tree[0].children->at(static_cast<std::size_t>(n)).path, text);
+        }
+        tags = sorted_tags(index);
         b.ctx.index = &index;
         hand_over();
     }
@@ -170,7 +176,7 @@ struct TagScale {
 void BM_SidebarFiftyThousandTagsInView(benchmark::State& st) {
     TagScale t(false);
     t.b.state.collapsed_sections.insert("notes");
-    for (int g = 0; g < 500; ++g) t.b.state.expanded_tag_groups.insert("area " + std::to_string(g));
+    for (int g = 0; g < 500; ++g) t.b.state.expanded_tag_groups.insert("area" + std::to_string(g));
     t.frame();
     for (auto _ : st) t.frame();
 }
@@ -203,13 +209,13 @@ void BM_SidebarFiftyThousandTagsFirstFrame(benchmark::State& st) {
         st.ResumeTiming();
     }
 }
-// The 50,000 tags' cache rebuilt alone, without drawing.
+// The 50,000 tags' cache rebuilt alone, its groups counted in the index, without drawing.
 void BM_TagCacheRebuildFiftyThousand(benchmark::State& st) {
     TagScale t(false);
     TagCache cache;
     std::uint64_t generation = 0;
     for (auto _ : st) {
-        rebuild_tag_cache(cache, t.tags, ++generation, nullptr);
+        rebuild_tag_cache(cache, t.tags, ++generation, &t.index);
         benchmark::DoNotOptimize(cache.groups.size());
     }
 }

@@ -44,7 +44,7 @@ struct ChipsLayout {
 
 // Chips a frame measures at most: a longer flow is measured over the next frames, its height
 // meanwhile reckoned from the chips measured.
-inline constexpr std::size_t kChipsMeasuredPerFrame = 1500;
+inline constexpr std::size_t kChipsMeasuredPerFrame = 1000;
 
 // As chips_field, measuring through `layout`, and drawing only the rows in view: the flow's
 // whole height is taken at once.

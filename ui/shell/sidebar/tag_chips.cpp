@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/vault/index_queries.h"
+#include "core/vault/note_entry.h"
 #include "shared/text_case.h"
 #include "ui/kit/paint/icon.h"
 #include "ui/kit/widgets/chips_field.h"
@@ -15,6 +16,25 @@ namespace {
 std::string_view group_part(std::string_view name) {
     const std::size_t slash = name.find('/');
     return slash == std::string_view::npos ? name : name.substr(0, slash);
+}
+
+// The notes carrying each group's tags, read from the index by the groups' own members (not
+// by walking all its tags for each group: 500 groups over 50,000 tags took half a second).
+std::vector<std::size_t> group_note_counts(const VaultIndex& index, const TagCache& cache) {
+    std::vector<std::size_t> counts;
+    counts.reserve(cache.groups.size());
+    std::vector<NoteId> ids;
+    for (const TagGroupCard& card : cache.groups) {
+        ids.clear();
+        for (std::size_t i : card.members) {
+            const auto found = index.tags.find(tag_key(cache.tags[i].name));
+            // The index files a note under its tags as it stores it and takes it out as it drops it.
+            if (found != index.tags.end()) ids.insert(ids.end(), found->second.notes.begin(), found->second.notes.end());
+        }
+        std::sort(ids.begin(), ids.end());
+        counts.push_back(static_cast<std::size_t>(std::unique(ids.begin(), ids.end()) - ids.begin()));
+    }
+    return counts;
 }
 
 }  // namespace
@@ -113,8 +133,11 @@ void recount_tag_groups(TagCache& cache, std::uint64_t generation, const VaultIn
     cache.generation = generation;
     std::vector<std::pair<std::string, std::size_t>> group_counts;
     group_counts.reserve(cache.groups.size());
-    for (const TagGroupCard& card : cache.groups) {
-        std::size_t count = index ? notes_with_tag(*index, card.name).size() : 0;
+    const std::vector<std::size_t> known =
+        index ? group_note_counts(*index, cache) : std::vector<std::size_t>(cache.groups.size(), 0);
+    for (std::size_t g = 0; g < cache.groups.size(); ++g) {
+        const TagGroupCard& card = cache.groups[g];
+        std::size_t count = known[g];
         if (count == 0)
             for (std::size_t i : card.members) count += cache.tags[i].notes;
         group_counts.emplace_back(card.name, count);

@@ -26,7 +26,8 @@ bool tag_cache_fresh(const TagCache& cache, std::span<const TagCount> tags, std:
                      std::uint64_t version = 0);
 void rebuild_tag_cache(TagCache& cache, std::span<const TagCount> tags, std::uint64_t generation,
                        const VaultIndex* index, std::uint64_t version = 0);
-// The groups' note counts asked of the index again, for a list that stayed as it was.
+// The groups' note counts asked of the index again, for a list that stayed as it was: the notes
+// carrying any of a group's tags.
 void recount_tag_groups(TagCache& cache, std::uint64_t generation, const VaultIndex* index);
 
 void show_tag_chips(SidebarState& state, const SidebarContext& ctx, std::vector<SidebarAction>& actions);

@@ -173,6 +173,9 @@ TEST_F(SectionsTest, TagAreaIsSkippedOutOfViewAndRedrawnOnChange) {
 // chips; another list builds them again.
 TEST_F(SectionsTest, TheSameTagsAfterAnIndexChangeKeepTheirChips) {
     ctx.index = &index;
+    tags = sorted_tags(index);  // as the window hands them over
+    ctx.tags = tags;
+    ctx.tag_count = tags.size();
     ctx.tags_version = 1;
     draw();
     const Chip* chips = state.tag_cache.loose_chips.data();
@@ -187,7 +190,7 @@ TEST_F(SectionsTest, TheSameTagsAfterAnIndexChangeKeepTheirChips) {
     ctx.tags_version = 2;
     ctx.tag_count = tags.size();
     draw();
-    EXPECT_EQ(state.tag_cache.tags.size(), 5u);
+    EXPECT_EQ(state.tag_cache.tags.size(), tags.size());
     EXPECT_TRUE(h.painted_rect("#zeta"));
 }
 
