@@ -1,12 +1,17 @@
 // The sidebar's frame: CPU time of one sidebar frame over a 10,000-note vault with 500 rows
 // open (target: 2 ms or less, rows outside the view culled), the same with one folder of 10,000
 // notes open (a million-note vault's folder), and the Tags section with 2,000 tags drawn from
-// its cache versus rebuilt every frame.
+// its cache versus rebuilt every frame. A vault with a folder of 20,000 notes and 50,000 tags
+// (one in ten nested, under 500 groups): the Tags section's frames in view and while the tree
+// scrolls past, and its first frame, each 16 ms or less.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/vault/vault_index.h"
 #include "core/vault/vault_tree.h"
 #include "ui/kit/fonts/font_face.h"
 #include "ui/kit/harness/harness.h"
@@ -31,6 +36,7 @@ struct Bench {
     SidebarState state;
     SidebarContext ctx;
     std::vector<SidebarAction> actions;
+    std::vector<TagCount> tags;
 
     explicit Bench(int notes_per_folder = kNotesPerFolder, int open_folders = kOpenFolders) {
         const std::filesystem::path root = "/vault";
@@ -53,8 +59,9 @@ struct Bench {
         for (int i = 0; i < 2000; ++i) {
             const std::string name = i % 4 == 0 ? "area " + std::to_string(i % 200) + "/topic " + std::to_string(i)
                                                 : "tag " + std::to_string(i);
-            ctx.tags.push_back({name, static_cast<std::size_t>(1 + i % 17)});
+            tags.push_back({name, static_cast<std::size_t>(1 + i % 17)});
         }
+        ctx.tags = tags;
         ctx.tag_count = ctx.tags.size();
     }
 
@@ -120,6 +127,101 @@ void BM_TagCacheCheck(benchmark::State& st) {
 }
 BENCHMARK(BM_TagCacheRebuild)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TagCacheCheck)->Unit(benchmark::kMicrosecond);
+
+// The 20,000-note folder and 50,000 tags, the list handed to the sidebar each frame as the
+// window hands it: the same list, at the same version.
+struct TagScale {
+    Bench b{0, 0};
+    std::vector<TagCount> tags;
+    VaultIndex index;
+
+    explicit TagScale(bool folder_open) {
+        b.tree.clear();
+        const std::filesystem::path root = "/vault";
+        VaultTreeNode folder{"inbox", root / "inbox", std::vector<VaultTreeNode>{}};
+        for (int n = 0; n < 20'000; ++n) {
+            const std::string name = "note " + std::to_string(n);
+            folder.children->push_back({name, folder.path / (name + ".md"), std::nullopt});
+        }
+        index_folder_note(folder);
+        b.tree.push_back(std::move(folder));
+        if (folder_open) b.state.open_folders.insert((root / "inbox").string());
+        for (int i = 0; i < 50'000; ++i) {
+            const std::string name = i % 10 == 0 ? "area" + std::to_string(i % 500) + "/topic" + std::to_string(i)
+                                                 : "tag" + std::to_string(i);
+            tags.push_back({name, static_cast<std::size_t>(1 + i % 17)});
+        }
+        // The index holds them, about three a note, and hands them over in its order.
+        for (int n = 0; n < 20'000; ++n) {
+            std::string text = "# note\n";
+            for (int k = n; k < 50'000; k += 20'000) text += " #" + tags[static_cast<std::size_t>(k)].name;
+            update_note_entry(index, b.tree[0].children->at(static_cast<std::size_t>(n)).path, text);
+        }
+        tags = sorted_tags(index);
+        b.ctx.index = &index;
+        hand_over();
+    }
+    void hand_over() {
+        b.ctx.tags = tags;
+        b.ctx.tags_version = 1;
+        b.ctx.tag_count = tags.size();
+    }
+    void frame() {
+        hand_over();
+        b.frame();
+    }
+};
+
+// The Tags section in view with the notes' section closed; every group open.
+void BM_SidebarFiftyThousandTagsInView(benchmark::State& st) {
+    TagScale t(false);
+    t.b.state.collapsed_sections.insert("notes");
+    for (int g = 0; g < 500; ++g) t.b.state.expanded_tag_groups.insert("area" + std::to_string(g));
+    t.frame();
+    for (auto _ : st) t.frame();
+}
+BENCHMARK(BM_SidebarFiftyThousandTagsInView)->Unit(benchmark::kMicrosecond);
+
+// The 20,000-note folder open and the sidebar scrolled by the wheel, down and back.
+void BM_SidebarFiftyThousandTagsScroll(benchmark::State& st) {
+    TagScale t(true);
+    t.b.h.pointer_move({100, 400});
+    t.frame();
+    int step = 0;
+    for (auto _ : st) {
+        t.b.h.push(InputEvent::scroll({0.0f, (step++ / 20) % 2 == 0 ? -120.0f : 120.0f}));
+        t.frame();
+    }
+}
+BENCHMARK(BM_SidebarFiftyThousandTagsScroll)->Unit(benchmark::kMicrosecond);
+
+// The first frame with the Tags section in view, in a window that has measured no text yet:
+// the tag cache is built from nothing.
+void BM_SidebarFiftyThousandTagsFirstFrame(benchmark::State& st) {
+    for (auto _ : st) {
+        st.PauseTiming();
+        auto t = std::make_unique<TagScale>(false);
+        t->b.state.collapsed_sections.insert("notes");
+        st.ResumeTiming();
+        t->frame();
+        st.PauseTiming();
+        t.reset();
+        st.ResumeTiming();
+    }
+}
+// The 50,000 tags' cache rebuilt alone, its groups counted in the index, without drawing.
+void BM_TagCacheRebuildFiftyThousand(benchmark::State& st) {
+    TagScale t(false);
+    TagCache cache;
+    std::uint64_t generation = 0;
+    for (auto _ : st) {
+        rebuild_tag_cache(cache, t.tags, ++generation, &t.index);
+        benchmark::DoNotOptimize(cache.groups.size());
+    }
+}
+BENCHMARK(BM_TagCacheRebuildFiftyThousand)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_SidebarFiftyThousandTagsFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace ui_sidebar_bench
 }  // namespace

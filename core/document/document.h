@@ -42,10 +42,10 @@ enum class DeleteUnit : std::uint8_t {
 // overlaps it, or an insertion at the text's start where the change begins too.
 enum class StepOverlap : std::uint8_t {
     // A peer's typing: an insertion at the start stays in front of the step and undoing keeps
-    // it; an overlap drops that step and every older one.
+    // it; an overlap drops that step and every older one. The redo stack is emptied.
     outside,
     // The application's own stamp: the edit joins the step, and undoing takes it away with the
-    // step's own change.
+    // step's own change. Redo steps it doesn't touch are kept, moved past it.
     inside,
 };
 

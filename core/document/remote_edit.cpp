@@ -17,6 +17,43 @@ bool collides(const TextChange& x, const TextChange& v) {
     return v.from < x.to && x.from < v.to;
 }
 
+// Whether edit `x` lies in front of change `c` (same text): an insertion where `c` begins
+// goes in front of it.
+bool in_front(const TextChange& x, const TextChange& c) { return x.to <= c.from; }
+
+// Moves each change past the ones in `list` that lie in front of it.
+void shift_past(std::vector<TextChange>& changes, const std::vector<TextChange>& list, bool list_first) {
+    for (auto& c : changes) {
+        std::ptrdiff_t shift = 0;
+        for (const auto& other : list)
+            if (list_first ? in_front(other, c) : (other.to <= c.from && !in_front(c, other)))
+                shift += change_shift(other);
+        c.from = CharIdx(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c.from.value) + shift));
+        c.to = CharIdx(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c.to.value) + shift));
+    }
+}
+
+// Moves the redo steps past edits `x` (positions in the current text), next redo first; an
+// insertion where a step's change begins goes in front of it. False when an edit overlaps a
+// step's change: that step could no longer be redone as it was made.
+bool rebase_redo(std::vector<UndoStep>& redo, std::vector<TextChange> x) {
+    for (auto step = redo.rbegin(); step != redo.rend(); ++step) {
+        step->before = carry_selections(step->before, x);
+        for (auto& txn : step->txns) {
+            for (const auto& c : txn.changes)
+                for (const auto& e : x)
+                    if (!in_front(e, c) && !in_front(c, e)) return false;
+            std::vector<TextChange> after = x;  // the edits in the text the transaction leaves
+            shift_past(after, txn.changes, false);
+            shift_past(txn.changes, x, true);
+            shift_past(txn.inverse, after, true);
+            x = std::move(after);
+        }
+        step->after = carry_selections(step->after, x);
+    }
+    return true;
+}
+
 }  // namespace
 
 Result<void> Document::apply_remote_edits(const std::vector<RemoteEdit>& edits,
@@ -47,10 +84,12 @@ Result<void> Document::apply_remote_edits(const std::vector<RemoteEdit>& edits,
     if (overlap == StepOverlap::inside)
         for (const auto& c : changes) replaced.push_back(rope_.slice(c.from, c.to));
 
+    // A peer's edit empties the redo stack; the application's own stamp keeps the steps it
+    // leaves alone.
+    if (overlap == StepOverlap::outside || !rebase_redo(redo_stack_, changes)) redo_stack_.clear();
     selections_ = carry_selections(selections_, changes);
     apply_changes(changes);
     merge_selections();
-    redo_stack_.clear();
     join_next_edit_ = false;
 
     // Rebase the user's own steps onto the new text, newest first. `x` holds the remote changes

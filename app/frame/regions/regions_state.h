@@ -57,9 +57,12 @@ struct RegionsState {
     std::optional<std::uint64_t> open_of;
     // The plugins' heading buttons and chosen openers, built again only when stale.
     SidebarPluginRows plugin_rows;
-    // The sidebar's tag list, rebuilt when the application's tags change.
+    // The sidebar's tag list, rebuilt when the application's tags change; its version moves
+    // with each rebuild. The tags are compared only after the index changed.
     std::vector<TagCount> tags;
     std::optional<std::vector<std::string>> tags_of;
+    std::uint64_t tags_version = 0;
+    std::optional<std::uint64_t> tags_generation;
     // The status bar's word count and the tab it counts: another tab is counted afresh.
     WordCountCache words;
     TabId words_of = 0;

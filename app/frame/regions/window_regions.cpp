@@ -132,9 +132,16 @@ void title_stage(App& app, const WindowRegions& r, WindowChrome& chrome, double 
 
 const std::vector<TagCount>& sidebar_tags(App& app) {
     RegionsState& state = regions_state(app);
+    // The application's tags change only with the index: 50,000 of them are not read every frame.
+    const std::vector<std::string>* seen = state.tags_of ? &*state.tags_of : nullptr;
+    const bool same_ends = seen && seen->size() == app.tags.size() &&
+                           (app.tags.empty() || (seen->front() == app.tags.front() && seen->back() == app.tags.back()));
+    if (same_ends && state.tags_generation == app.index.generation) return state.tags;
+    state.tags_generation = app.index.generation;
     if (state.tags_of != app.tags) {
         state.tags = sorted_tags(app.index);
         state.tags_of = app.tags;
+        ++state.tags_version;
     }
     return state.tags;
 }
@@ -261,6 +268,7 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     ctx.tree_changes = app.tree.changes;
     ctx.index = &app.index;
     ctx.tags = sidebar_tags(app);
+    ctx.tags_version = regions_state(app).tags_version;
     ctx.tag_count = ctx.tags.size();
     if (app.current_note && *app.current_note < app.notes.size()) ctx.current_document = app.notes[*app.current_note].path.string();
     ctx.recent_vaults = app.recent_vaults;

@@ -8,6 +8,7 @@
 
 #include "core/document/document.h"
 #include "core/document/tests/doc_test_util.h"
+#include "core/document/undo_json.h"
 
 namespace tavrik {
 namespace {
@@ -294,6 +295,65 @@ TEST_F(RemoteEdits, ClearsRedoAndTheJoinFlag) {
     ASSERT_TRUE(doc.apply_remote_edits({edit(20, 20, "far away")}).ok());
     EXPECT_TRUE(doc.redo_stack().empty());
     EXPECT_FALSE(DocumentTestAccess::joins_next_edit(doc));
+}
+
+// The application's own stamp (a save's properties) keeps the steps Redo would bring back,
+// moved past it; one that meets a step's change empties the stack, as a peer's edit always does.
+TEST_F(RemoteEdits, TheStampKeepsRedoStepsItLeavesAlone) {
+    struct Case {
+        const char* name;
+        std::vector<RemoteEdit> stamp;
+        StepOverlap overlap;
+        const char* redone;  // after redoing everything; empty when nothing is left to redo
+    };
+    const Case cases[] = {
+        {"a block made at the start", {edit(0, 0, "---\nu: 1\n---\n")}, StepOverlap::inside,
+         "---\nu: 1\n---\nHEADhello W\nsecond line!"},
+        {"behind the steps' changes", {edit(17, 23, "LINE")}, StepOverlap::inside, "HEADhello W\nseconLINE!"},
+        {"two edits between the steps", {edit(2, 3, "L"), edit(20, 20, "-")}, StepOverlap::inside,
+         "HEADheLlo W\nsecond l-ine!"},
+        {"inside a step's change", {edit(7, 9, "")}, StepOverlap::inside, ""},
+        {"a peer's edit far away", {edit(14, 14, "far")}, StepOverlap::outside, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        Document d("hello world\nsecond line");
+        d.set_clock(clock.clock());
+        d.set_selection(caret(0));
+        type(d, "HEAD");
+        clock.advance(2s);
+        d.set_selection(sel(10, 15));
+        type(d, "W", StepKind::other);
+        clock.advance(2s);
+        d.set_selection(caret(23));
+        type(d, "!");
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(d.undo());
+        ASSERT_EQ(d.rope().to_string(), "hello world\nsecond line");
+        ASSERT_TRUE(d.apply_remote_edits(c.stamp, c.overlap).ok());
+        if (std::string(c.redone).empty()) {
+            EXPECT_TRUE(d.redo_stack().empty());
+            continue;
+        }
+        ASSERT_EQ(d.redo_stack().size(), 3u);
+        // The kept history still reads back against the text.
+        Document kept(d.rope().to_string());
+        restore_undo(kept, d.undo_to_json());
+        ASSERT_EQ(kept.redo_stack().size(), 3u);
+        for (Document* doc : {&d, &kept}) {
+            while (doc->redo()) {
+            }
+            EXPECT_EQ(doc->rope().to_string(), c.redone);
+            EXPECT_EQ(doc->primary_selection().head, doc->len_chars());
+        }
+        // And back down to the stamped text.
+        while (d.undo()) {
+        }
+        std::string stamped = "hello world\nsecond line";
+        Document plain(stamped);
+        ASSERT_TRUE(plain.apply_remote_edits(c.stamp).ok());
+        EXPECT_EQ(d.rope().to_string(), plain.rope().to_string());
+    }
 }
 
 TEST_F(RemoteEdits, RefusesBadBatchesWhole) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <imgui_internal.h>
+
 namespace tavrik {
 namespace {
 
@@ -94,6 +96,11 @@ void count_clicks_as_told(ImGuiIO& io, int button, std::uint8_t clicks) {
 
 void ImGuiInputFeeder::install(ImGuiIO& io) {
     io.ConfigInputTrickleEventQueue = false;
+    // Ctrl+Tab and Ctrl+Shift+Tab are the application's tab commands: ImGui's own window
+    // switcher (its overlay and window list) stays off.
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    g.ConfigNavWindowingKeyNext = 0;
+    g.ConfigNavWindowingKeyPrev = 0;
     ImGuiPlatformIO& platform = ImGui::GetPlatformIO();
     platform.Platform_ClipboardUserData = this;
     platform.Platform_GetClipboardTextFn = get_clipboard;

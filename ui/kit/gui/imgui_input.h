@@ -23,7 +23,7 @@ std::optional<ImGuiKey> imgui_key(Key key);
 
 class ImGuiInputFeeder {
 public:
-    // Sets the clipboard hooks of the current context.
+    // Sets the clipboard hooks of the current context and turns off its Ctrl+Tab window switcher.
     void install(ImGuiIO& io);
     void feed(ImGuiIO& io, const InputEvents& events, float delta_time, ImVec2 screen_size);
 

@@ -203,7 +203,9 @@ EditResponse text_input(const TextInputParams& p) {
     else if (clear_at)
         text_right = clear_at->x - 10.0f - 2.0f;
 
-    if (!p.placeholder.empty() && p.buffer.empty()) {
+    // A composition shows where the placeholder would: the placeholder gives way to it.
+    const bool composing = g.composition() && g.has_focus(p.id);
+    if (!p.placeholder.empty() && p.buffer.empty() && !composing) {
         GalleyPtr ph = face_text(p.kit, p.placeholder, 13.5f, 400.0f, t.text_faint,
                                  text_right - text_left);
         draw_text(dl, ph, {text_left, cy - height_of(ph) / 2}, t.text_faint);

@@ -1,5 +1,6 @@
 #include "ui/kit/window/key_translation.h"
 
+#include <SDL2/SDL_keycode.h>
 #include <SDL2/SDL_scancode.h>
 
 namespace tavrik {
@@ -107,6 +108,41 @@ std::vector<InputEvent> typed_key_events(char32_t c, Modifiers held) {
     if (!key) return {};
     held.shift = false;
     return {InputEvent::key_event(*key, true, held), InputEvent::key_event(*key, false, held)};
+}
+
+namespace {
+
+struct ModifierSide {
+    std::uint16_t bit;
+    Key key;
+};
+
+constexpr ModifierSide kModifierSides[] = {
+    {KMOD_LCTRL, Key::ControlLeft}, {KMOD_RCTRL, Key::ControlRight}, {KMOD_LSHIFT, Key::ShiftLeft},
+    {KMOD_RSHIFT, Key::ShiftRight}, {KMOD_LALT, Key::AltLeft},       {KMOD_RALT, Key::AltRight},
+    {KMOD_LGUI, Key::SuperLeft},    {KMOD_RGUI, Key::SuperRight},
+};
+
+}  // namespace
+
+std::uint16_t settled_modifiers(std::uint16_t sdl, std::uint16_t down) {
+    std::uint16_t out = sdl;
+    for (const ModifierSide& side : kModifierSides)
+        if (!(down & side.bit)) out = static_cast<std::uint16_t>(out & ~side.bit);
+    return out;
+}
+
+std::uint16_t modifier_bit(Key key) {
+    for (const ModifierSide& side : kModifierSides)
+        if (side.key == key) return side.bit;
+    return 0;
+}
+
+std::vector<Key> released_modifier_keys(std::uint16_t before, std::uint16_t after) {
+    std::vector<Key> keys;
+    for (const ModifierSide& side : kModifierSides)
+        if ((before & side.bit) && !(after & side.bit)) keys.push_back(side.key);
+    return keys;
 }
 
 }  // namespace tavrik

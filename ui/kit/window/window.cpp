@@ -286,6 +286,31 @@ void Window::take_events() {
     if (std::exchange(close_asked_, false)) close_requested_ = true;
 }
 
+void Window::settle_modifiers() {
+    const std::optional<std::uint16_t> down = x_modifier_keys_down(window_);
+    if (!down) {
+        modifiers_unsure_ = false;
+        return;
+    }
+    const auto sdl = static_cast<std::uint16_t>(SDL_GetModState());
+    const std::uint16_t settled = settled_modifiers(sdl, *down);
+    // Sure again once they agree and no composition shows.
+    modifiers_unsure_ = composing_ || settled != sdl;
+    if (settled == sdl) return;
+    SDL_SetModState(static_cast<SDL_Keymod>(settled));
+    settled_away_ = static_cast<std::uint16_t>(settled_away_ | (sdl & ~settled));
+    key_mods_ = static_cast<std::uint16_t>(key_mods_ & settled);
+    const Modifiers m = modifiers_from_sdl(settled);
+    for (Key key : released_modifier_keys(sdl, settled))
+        push_event(translate_key(key, false, false, m, [] { return std::string(); }));
+}
+
+void Window::composition_taken_down() {
+    settle_modifiers();
+    // A key the input method held may be let go of just after: the next key event looks again.
+    modifiers_unsure_ = true;
+}
+
 void Window::translate(const SDL_Event& event) {
     const float ppp = gui_.pixels_per_point();
     const auto at = [&](int x, int y) { return Point{static_cast<float>(x) / ppp, static_cast<float>(y) / ppp}; };
@@ -302,12 +327,28 @@ void Window::translate(const SDL_Event& event) {
                 composing_ = false;
                 SDL_ClearComposition();
                 push_event(InputEvent::preedit(""));
+                composition_taken_down();
             }
             return;
         }
-        key_mods_ = event.key.keysym.mod;
-        const Modifiers m = modifiers_from_sdl(event.key.keysym.mod);
-        push_event(translate_key(*key, pressed, event.key.repeat != 0, m, [this] { return clipboard_text(); }));
+        bool repeat = event.key.repeat != 0;
+        std::uint16_t mods = event.key.keysym.mod;
+        if (modifiers_unsure_) settle_modifiers();
+        // A modifier let go of by hand and pressed again: SDL, which never saw it go up, calls
+        // the press a repeat and leaves it out of its modifiers.
+        const std::uint16_t own = modifier_bit(*key);
+        if (settled_away_ & own) {
+            settled_away_ = static_cast<std::uint16_t>(settled_away_ & ~own);
+            if (pressed) {
+                repeat = false;
+                SDL_SetModState(static_cast<SDL_Keymod>(SDL_GetModState() | own));
+                mods = static_cast<std::uint16_t>(mods | own);
+            }
+        }
+        mods = static_cast<std::uint16_t>(mods & ~settled_away_);
+        key_mods_ = mods;
+        const Modifiers m = modifiers_from_sdl(mods);
+        push_event(translate_key(*key, pressed, repeat, m, [this] { return clipboard_text(); }));
         // A chord naming a punctuation mark typed with Shift (Ctrl+":") types no text, so the
         // mark comes from the layout: the key's shifted character, without the Shift.
         if (pressed && m.shift && (m.ctrl || m.alt)) {
@@ -322,6 +363,7 @@ void Window::translate(const SDL_Event& event) {
             composing_ = false;
             composition_ended_ = false;
             push_event(InputEvent::commit(std::string(text)));
+            composition_taken_down();
             return;
         }
         // A chord types nothing: with Ctrl or the left Alt held the key is the chord's alone (the
@@ -349,9 +391,11 @@ void Window::translate(const SDL_Event& event) {
             composing_ = false;
             composition_ended_ = true;
             push_event(InputEvent::preedit(""));
+            composition_taken_down();
             return;
         }
         composing_ = true;
+        modifiers_unsure_ = true;
         composition_ended_ = false;
         push_event(InputEvent::preedit(std::move(text), CharIdx(static_cast<std::size_t>(std::max(start, 0)))));
         return;

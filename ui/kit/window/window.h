@@ -107,6 +107,11 @@ private:
     // Takes the events SDL has queued; true when one asks for a repaint.
     void take_events();
     void translate(const SDL_Event& event);
+    // Lets go of the modifiers SDL still holds whose keys the window system has up (an input
+    // method kept their releases), with a release event for each.
+    void settle_modifiers();
+    // A composition ended (committed, taken back or cancelled): its modifiers are settled.
+    void composition_taken_down();
     double now() const;
     void set_text_input_rect(ImVec2 at, float height);
 
@@ -119,6 +124,11 @@ private:
     bool composing_ = false;
     // A composition was just taken down; the text that follows at once is its commit.
     bool composition_ended_ = false;
+    // A composition showed since SDL's modifiers last agreed with the window system's keys.
+    bool modifiers_unsure_ = false;
+    // Modifier sides (KMOD_*) let go of by settle_modifiers: SDL still has their keys down and
+    // takes the next press for a repeat.
+    std::uint16_t settled_away_ = 0;
     std::vector<std::string> drop_;  // the files of the drop under way
     std::optional<CursorIcon> shown_cursor_;
     std::optional<std::array<int, 4>> text_input_rect_;

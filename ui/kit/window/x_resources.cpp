@@ -8,6 +8,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
+#include <X11/keysym.h>
 #include <GL/glx.h>
 
 namespace tavrik {
@@ -75,6 +76,30 @@ std::optional<char32_t> shifted_character(SDL_Window* window, int base) {
     const KeySym shifted = XkbKeycodeToKeysym(display, code, 0, 1);
     if (shifted < 0x21 || shifted > 0x7E) return std::nullopt;
     return static_cast<char32_t>(shifted);
+}
+
+std::optional<std::uint16_t> x_modifier_keys_down(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+    Display* display = info.info.x11.display;
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    struct Side {
+        KeySym sym;
+        std::uint16_t bit;
+    };
+    static constexpr Side sides[] = {
+        {XK_Control_L, KMOD_LCTRL}, {XK_Control_R, KMOD_RCTRL}, {XK_Shift_L, KMOD_LSHIFT}, {XK_Shift_R, KMOD_RSHIFT},
+        {XK_Alt_L, KMOD_LALT},      {XK_Alt_R, KMOD_RALT},      {XK_ISO_Level3_Shift, KMOD_RALT},
+        {XK_Super_L, KMOD_LGUI},    {XK_Super_R, KMOD_RGUI},
+    };
+    std::uint16_t down = 0;
+    for (const Side& side : sides) {
+        const KeyCode code = XKeysymToKeycode(display, side.sym);
+        if (code != 0 && (keys[code / 8] & (1 << (code % 8)))) down = static_cast<std::uint16_t>(down | side.bit);
+    }
+    return down;
 }
 
 bool window_manager_running(SDL_Window* window) {

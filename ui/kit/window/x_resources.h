@@ -35,6 +35,10 @@ void keep_primary_press_times();
 // late, and sometimes two at once: the server's times are when they were made.
 std::optional<std::uint32_t> take_primary_press_time();
 
+// The modifier keys the X server holds down for the window's display, as SDL's KMOD_* side bits
+// (Ctrl, Shift, Alt, Super); none when the window is not on X.
+std::optional<std::uint16_t> x_modifier_keys_down(SDL_Window* window);
+
 // Whether a window manager runs on the window's X screen (it names itself on the root window);
 // true when the window is not on X.
 bool window_manager_running(SDL_Window* window);

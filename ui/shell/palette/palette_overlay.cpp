@@ -80,7 +80,8 @@ void palette_query(const KitContext& kit, PaletteState& state, Icon icon, Color3
     }
     const std::string before = state.query;
     const ImRect field(row.Min.x + 30.0f, row.Min.y, row.Max.x - 8.0f, row.Max.y);
-    if (state.query.empty() && !placeholder.empty()) {
+    // A composition shows where the placeholder would: the placeholder gives way to it.
+    if (state.query.empty() && !placeholder.empty() && !(g.composition() && g.has_focus(id))) {
         GalleyPtr hint = face_text(kit, placeholder, 13.5f, 450.0f, t.text_faint, field.GetWidth());
         draw_text(dl, hint, {field.Min.x, field.GetCenter().y - height_of(hint) / 2.0f},
                   t.text_faint);

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +26,7 @@
 #include "ui/shell/sidebar/sidebar_action.h"
 #include "ui/shell/sidebar/vault_switcher.h"
 #include "ui/kit/theme/theme.h"
+#include "ui/kit/widgets/chips_field.h"
 #include "ui/kit/widgets/hover_card.h"
 
 namespace tavrik {
@@ -71,10 +73,15 @@ struct TagCache {
     std::vector<TagDisplay> displays;
     std::vector<TagGroupCard> groups;
     std::vector<std::size_t> loose;
-    // The chips of each flow, made once per rebuild.
+    // The chips of each flow, made once per rebuild, and their rows.
     std::vector<Chip> all_chips;
     std::vector<Chip> loose_chips;
     std::vector<std::vector<Chip>> member_chips;
+    ChipsLayout all_layout;
+    ChipsLayout loose_layout;
+    std::vector<ChipsLayout> member_layouts;
+    // The version of the list it holds (see SidebarContext).
+    std::uint64_t source_version = 0;
 };
 
 struct TagAreaCache {
@@ -171,7 +178,10 @@ struct SidebarContext {
     const std::vector<VaultTreeNode>* tree = nullptr;  // the top level; none or empty: no items
     std::uint64_t tree_changes = 0;                    // the tree's VaultTree::changes
     const VaultIndex* index = nullptr;
-    std::vector<TagCount> tags;  // in the index's order
+    std::span<const TagCount> tags;  // in the index's order; the owner keeps it
+    // Moves whenever the list's contents do, so a list seen before is known without reading
+    // it; 0: unknown, the list is compared with the one drawn.
+    std::uint64_t tags_version = 0;
     std::uint64_t tag_count = 0;
     std::optional<std::string> current_document;
     // Compared with the tree's paths by exact text.

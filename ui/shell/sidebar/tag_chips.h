@@ -18,15 +18,23 @@ std::vector<TagDisplay> tag_chip_texts(std::span<const TagCount> tags);
 // Each summary entry's number in decimal.
 std::vector<std::string> count_texts(std::span<const std::pair<std::string, std::size_t>> entries);
 
-// Same length, names byte for byte, counts, and generation.
-bool tag_cache_fresh(const TagCache& cache, std::span<const TagCount> tags, std::uint64_t generation);
+// The cache was built from this list: the same version (when not 0), or the same length,
+// names byte for byte and counts.
+bool tag_cache_holds(const TagCache& cache, std::span<const TagCount> tags, std::uint64_t version = 0);
+// Holds the list, and was built at this generation.
+bool tag_cache_fresh(const TagCache& cache, std::span<const TagCount> tags, std::uint64_t generation,
+                     std::uint64_t version = 0);
 void rebuild_tag_cache(TagCache& cache, std::span<const TagCount> tags, std::uint64_t generation,
-                       const VaultIndex* index);
+                       const VaultIndex* index, std::uint64_t version = 0);
+// The groups' note counts asked of the index again, for a list that stayed as it was: the notes
+// carrying any of a group's tags.
+void recount_tag_groups(TagCache& cache, std::uint64_t generation, const VaultIndex* index);
 
 void show_tag_chips(SidebarState& state, const SidebarContext& ctx, std::vector<SidebarAction>& actions);
 
 // A wrapping row of the chips of a flow; clicks become SearchTag, right clicks TagMenu.
 void show_tag_flow(const KitContext& kit, const TagCache& cache, std::vector<SidebarAction>& actions, Id id,
-                   std::span<const std::size_t> positions, std::span<const Chip> chips, float indent);
+                   std::span<const std::size_t> positions, std::span<const Chip> chips, ChipsLayout& layout,
+                   float indent);
 
 }  // namespace tavrik

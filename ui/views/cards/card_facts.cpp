@@ -39,6 +39,21 @@ VaultTreeNode capped_copy(const VaultTreeNode& node, std::size_t& budget) {
     return copy;
 }
 
+// Every entry below the node, by kind.
+void count_entries(const VaultTreeNode& node, CardFactsRequest& out) {
+    if (!node.children) return;
+    for (const VaultTreeNode& child : *node.children) {
+        if (child.children) {
+            ++out.folders;
+            count_entries(child, out);
+        } else if (is_note_path(child.path.native())) {
+            ++out.notes;
+        } else {
+            ++out.files;
+        }
+    }
+}
+
 void collect_tags(const VaultTreeNode& node, const VaultIndex& index, CardTagTable& out) {
     if (node.children) {
         for (const VaultTreeNode& child : *node.children) collect_tags(child, index, out);
@@ -116,6 +131,7 @@ CardFactsRequest card_facts_request(const VaultTreeNode& item, const VaultIndex&
     CardFactsRequest request;
     std::size_t budget = card_walk_limit;
     request.item = capped_copy(item, budget);
+    count_entries(item, request);
     collect_tags(request.item, index, request.tags);
     if (const VaultTreeNode* note = folder_note_of(item)) request.folder_note = note->path;
     return request;
@@ -144,6 +160,10 @@ CardFacts build_card_facts_from(const CardFactsRequest& request, Fs& fs, double 
     std::unordered_map<std::string, TagCount> tag_table;
     std::size_t visited = 0;
     summarize_folder(*item.children, fs, request.tags, summary, tag_table, visited);
+    // The walk stops early in a large folder; the counts are the whole tree's.
+    summary.notes = std::max(summary.notes, request.notes);
+    summary.folders = std::max(summary.folders, request.folders);
+    summary.files = std::max(summary.files, request.files);
     std::stable_sort(summary.recent.begin(), summary.recent.end(),
                      [](const RecentNote& a, const RecentNote& b) { return a.modified > b.modified; });
     if (summary.recent.size() > card_recent_limit) summary.recent.resize(card_recent_limit);

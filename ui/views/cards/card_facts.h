@@ -1,7 +1,8 @@
 #pragma once
 // What a sidebar hover card knows about its item: size and times, a note's dates and word
 // count, a picture's pixel size read from its header, and for a folder a summary of what it
-// holds (walked up to 2000 entries) with its folder note's description.
+// holds with its folder note's description: every entry counted, the first 2000 walked for
+// their times and tags.
 //
 // The walk and the reads touch the file system, so the cards build facts on a worker
 // (CardFactsCache).
@@ -59,6 +60,10 @@ using CardTagTable = std::unordered_map<std::string, std::vector<std::string>>;
 // The item with at most card_walk_limit entries below it, and the tags of its notes.
 struct CardFactsRequest {
     VaultTreeNode item;
+    // A folder's notes, folders and other files, all of them counted from the whole tree.
+    std::uint64_t notes = 0;
+    std::uint64_t folders = 0;
+    std::uint64_t files = 0;
     CardTagTable tags;
     // The folder's folder note, looked for among all its children.
     std::optional<std::filesystem::path> folder_note;

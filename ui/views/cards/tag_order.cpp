@@ -30,12 +30,19 @@ bool tag_name_less(std::span<const std::string> names, std::size_t a, std::size_
 
 void sort_tag_positions(std::span<const std::string> names, std::vector<std::size_t>& order) {
     if (order.size() < 2) return;
-    // Lower-cased once up front: the comparison's lower-casing of a lower-case name is a copy
-    // for ASCII, and the order is the same.
-    std::vector<std::string> lower(names.size());
-    for (std::size_t p : order) lower[p] = lower_text(names[p]);
-    std::stable_sort(order.begin(), order.end(),
+    // Lower-cased once up front, only the names in `order`: the comparison's lower-casing of a
+    // lower-case name is a copy for ASCII, and the order is the same.
+    std::vector<std::string> lower;
+    lower.reserve(order.size());
+    for (std::size_t p : order) lower.push_back(lower_text(names[p]));
+    std::vector<std::size_t> local(order.size());
+    for (std::size_t k = 0; k < local.size(); ++k) local[k] = k;
+    std::stable_sort(local.begin(), local.end(),
                      [&](std::size_t a, std::size_t b) { return tag_name_less(lower, a, b); });
+    std::vector<std::size_t> sorted;
+    sorted.reserve(order.size());
+    for (std::size_t k : local) sorted.push_back(order[k]);
+    order = std::move(sorted);
 }
 
 std::vector<Chip> chips_at(std::span<const std::size_t> positions,

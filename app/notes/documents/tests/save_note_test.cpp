@@ -192,6 +192,38 @@ TEST(SaveNote, AutomaticPropertiesAtSave) {
     EXPECT_EQ(read_file(code.root / "s.py"), "#print()\n");
 }
 
+// Undo, then a save (the autosave's or an immediate one) that stamps the properties: Redo still
+// brings the typing back, and the next save writes it.
+TEST(SaveNote, RedoSurvivesTheSaveAndItsProperties) {
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* redone;  // the file after Redo and another save
+    };
+    const Case cases[] = {
+        {"a block made by the save", "body\n", "---\nupdated: stamp\n---\nbody\ntyped"},
+        {"a value changed by the save", "---\nupdated: old\n---\nbody\n", "---\nupdated: stamp\n---\nbody\ntyped"},
+    };
+    for (const Case& c : cases) {
+        for (const bool background : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (background ? ", autosave" : ", save"));
+            SaveVault w;
+            w.app.settings.suggested_properties = parse_property_specs(kDefaultPropertySpecs);
+            w.app.settings.timestamp_format = "stamp";
+            Document& doc = w.open("n.md", c.before).editor.doc;
+            doc.set_selection(Selection::caret(doc.len_chars()));
+            doc.insert_text("typed");
+            ASSERT_TRUE(doc.undo());
+            ASSERT_EQ(save_document(w.app, 0, !background, 0), std::nullopt);
+            if (background) w.settle();
+            ASSERT_EQ(doc.redo_stack().size(), 1u);
+            ASSERT_TRUE(doc.redo());
+            ASSERT_EQ(save_document(w.app, 0, true, 0), std::nullopt);
+            EXPECT_EQ(read_file(w.root / "n.md"), c.redone);
+        }
+    }
+}
+
 // A file that begins with a UTF-8 byte order mark keeps it first, before the front matter a save
 // stamps, by the immediate and the background write alike; the tab's text never holds it, the
 // index counts the front matter behind it, and a note without one is written as before.

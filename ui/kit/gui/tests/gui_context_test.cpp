@@ -13,6 +13,7 @@
 #include <utility>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 namespace tavrik {
@@ -360,6 +361,32 @@ TEST(PassCut, KeysTypedAsAFieldTakesTheFocusReachIt) {
     }
     for (int i = 0; i < 10; ++i) h.frame(draw);
     EXPECT_EQ(text, "kwy");
+}
+
+// Ctrl+Tab is the application's: ImGui's own window switcher never opens over two windows,
+// and no overlay is left waiting for Ctrl to come up.
+TEST(ImGuiConfig, CtrlTabOpensNoWindowSwitcher) {
+    Harness h;
+    const auto draw = [] {
+        for (const char* name : {"one", "two"}) {
+            ImGui::Begin(name);
+            ImGui::TextUnformatted(name);
+            ImGui::End();
+        }
+    };
+    h.frame(draw);
+    Modifiers ctrl = Modifiers::ctrl_only();
+    Modifiers ctrl_shift = ctrl;
+    ctrl_shift.shift = true;
+    h.push(InputEvent::key_event(Key::ControlLeft, true, ctrl));
+    for (const Modifiers& mods : {ctrl, ctrl_shift}) {
+        h.push(InputEvent::key_event(Key::Tab, true, mods));
+        h.frame(draw);
+        EXPECT_EQ(ImGui::GetCurrentContext()->NavWindowingTarget, nullptr);
+        h.push(InputEvent::key_event(Key::Tab, false, mods));
+        h.frame(draw);
+        EXPECT_EQ(ImGui::GetCurrentContext()->NavWindowingTarget, nullptr);
+    }
 }
 
 }  // namespace

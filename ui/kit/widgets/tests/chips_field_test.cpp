@@ -76,6 +76,40 @@ TEST_F(ChipsTest, RowsWrapAtTheWidth) {
     EXPECT_EQ(y, 28.0f * static_cast<float>(rows));
 }
 
+// A flow of thousands of chips kept in a layout: each frame measures a share of them, the
+// height meanwhile reckoned, and only the rows in view are drawn; once all are measured the
+// flow stands as a flow measured at once does, and its last rows draw when scrolled to.
+TEST_F(ChipsTest, ALongFlowIsMeasuredOverFramesAndDrawsOnlyTheRowsInView) {
+    std::vector<Chip> chips;
+    for (int i = 0; i < 5000; ++i) chips.push_back({.label = "#tag " + std::to_string(i), .detail = std::to_string(i % 17)});
+    const Id id = make_id("flow");
+    ChipsLayout layout;
+    float top = 0.0f, y = 0.0f;
+    auto draw = [&] {
+        ImGui::SetCursorScreenPos(ImVec2(0.0f, top));
+        chips_field(kit, id, chips, 0.0f, layout);
+        y = ImGui::GetCursorScreenPos().y - top;
+    };
+    frame(draw);
+    EXPECT_EQ(layout.widths.size(), kChipsMeasuredPerFrame);
+    EXPECT_GT(y, 28.0f * static_cast<float>(layout.row_starts.size()));  // the rest reckoned
+    EXPECT_TRUE(node(id_with(id, std::uint64_t{0})));
+    EXPECT_FALSE(node(id_with(id, std::uint64_t{1400})));  // measured, out of view
+    for (int i = 0; i < 4; ++i) frame(draw);
+    ASSERT_EQ(layout.widths.size(), chips.size());
+    float whole = 0.0f;
+    frame([&] {
+        chips_field(kit, make_id("at once"), chips, 0.0f);
+        whole = ImGui::GetCursorScreenPos().y;
+    });
+    EXPECT_EQ(y, whole);
+    EXPECT_EQ(y, 28.0f * static_cast<float>(layout.row_starts.size()));
+    top = 300.0f - y;
+    frame(draw);
+    EXPECT_TRUE(node(id_with(id, std::uint64_t{4999})));
+    EXPECT_FALSE(node(id_with(id, std::uint64_t{0})));
+}
+
 TEST_F(ChipsTest, KeyCapsWidthsAndTarget) {
     Response r;
     frame([&] { r = keycap_chord(kit, make_id("chord"), "Ctrl+PageDown", false, false, 500, 50); });

@@ -77,6 +77,29 @@ TEST_F(TextFieldsTest, TheCompositionShowsAtTheCaretUntilItIsCommitted) {
     EXPECT_EQ(buffer, "ab\u4f60\u597d");
 }
 
+// The placeholder gives way to a composition in its empty field, and comes back once it is
+// taken down; a field without the keyboard keeps its own.
+TEST_F(TextFieldsTest, ThePlaceholderHidesWhileACompositionShows) {
+    std::string buffer, other;
+    const Id id = make_id("filter");
+    auto draw = [&] {
+        text_input({.kit = kit, .id = id, .buffer = buffer, .placeholder = "Filter"});
+        ImGui::SetCursorScreenPos(ImVec2(0.0f, 200.0f));
+        text_input({.kit = kit, .id = make_id("other"), .buffer = other, .placeholder = "Elsewhere"});
+    };
+    frame(draw);
+    click(in_field, draw);
+    ASSERT_TRUE(h.painted_rect("Filter"));
+    h.push(InputEvent::preedit("ni"));
+    frame(draw);
+    EXPECT_TRUE(h.painted_rect("ni"));
+    EXPECT_FALSE(h.painted_rect("Filter"));
+    EXPECT_TRUE(h.painted_rect("Elsewhere"));
+    h.push(InputEvent::preedit(""));
+    frame(draw);
+    EXPECT_TRUE(h.painted_rect("Filter"));
+}
+
 TEST_F(TextFieldsTest, SecretFieldMasksRevealsAndHidesWhenGone) {
     std::string buffer = "hunter2";
     const Id id = make_id("passphrase");

@@ -2,6 +2,7 @@
 
 #include "ui/kit/gui/tests/shift_held.h"
 
+#include <SDL2/SDL_keycode.h>
 #include <SDL2/SDL_scancode.h>
 
 #include "ui/kit/window/key_translation.h"
@@ -126,6 +127,33 @@ TEST(XResources, TheDesktopsDotsPerInch) {
         {"", std::nullopt},
     };
     for (const auto& [text, want] : cases) EXPECT_EQ(xft_dpi(text), want) << text;
+}
+
+// An input method kept a modifier's release: the side the window system has up is let go of,
+// with its key's release; the other side, the locks and keys SDL never saw stay as they were.
+TEST(KeyTranslation, ModifiersSettleToTheKeysTheWindowSystemHolds) {
+    struct Case {
+        const char* name;
+        std::uint16_t sdl, down, want;
+        std::vector<Key> released;
+    };
+    const Case cases[] = {
+        {"agree", KMOD_LCTRL, KMOD_LCTRL, KMOD_LCTRL, {}},
+        {"lost Ctrl release", KMOD_LCTRL, 0, 0, {Key::ControlLeft}},
+        {"one side of two", KMOD_LCTRL | KMOD_RCTRL, KMOD_RCTRL, KMOD_RCTRL, {Key::ControlLeft}},
+        {"Ctrl and Shift lost, Num Lock stays", KMOD_LCTRL | KMOD_RSHIFT | KMOD_NUM, 0, KMOD_NUM,
+         {Key::ControlLeft, Key::ShiftRight}},
+        {"Alt and Super", KMOD_LALT | KMOD_RGUI | KMOD_CAPS, KMOD_LALT, KMOD_LALT | KMOD_CAPS, {Key::SuperRight}},
+        {"a key SDL never saw down is not added", 0, KMOD_LSHIFT, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint16_t got = settled_modifiers(c.sdl, c.down);
+        EXPECT_EQ(got, c.want);
+        EXPECT_EQ(released_modifier_keys(c.sdl, got), c.released);
+        for (Key key : c.released) EXPECT_NE(modifier_bit(key) & c.sdl, 0);
+    }
+    EXPECT_EQ(modifier_bit(Key::W), 0);
 }
 
 }  // namespace

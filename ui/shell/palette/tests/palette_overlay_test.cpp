@@ -195,6 +195,18 @@ TEST_F(PaletteOverlayTest, ClickingARowChoosesIt) {
     EXPECT_EQ(frame(), PaletteResult(PaletteChoice(palette_choice::Picked{"theme", "k2"})));
 }
 
+TEST_F(PaletteOverlayTest, ThePlaceholderHidesWhileACompositionShows) {
+    frame();
+    frame();
+    ASSERT_TRUE(h.painted_rect("Search notes and commands"));
+    h.push(InputEvent::preedit("ni"));
+    frame();
+    EXPECT_FALSE(h.painted_rect("Search notes and commands"));
+    h.push(InputEvent::preedit(""));
+    frame();
+    EXPECT_TRUE(h.painted_rect("Search notes and commands"));
+}
+
 TEST_F(PaletteOverlayTest, TypingResetsTheSelectionAndEnterOnCreate) {
     for (const char* n : {"alpha", "beta", "gamma"}) {
         const std::filesystem::path p = std::string("/v/") + n + ".md";

@@ -59,6 +59,20 @@ TEST(TagCache, ReusedUntilTheListOrTheGenerationChanges) {
     EXPECT_FALSE(tag_cache_fresh(TagCache{}, {}, 0));
 }
 
+// A list at the version the cache holds is not read again; at another version (or none) it is
+// compared, and a list of the same tags keeps the chips.
+TEST(TagCache, AListAtTheSameVersionIsNotReadAgain) {
+    TagCache cache;
+    const auto tags = tag_list({{"a", 1}, {"b/c", 2}});
+    rebuild_tag_cache(cache, tags, 3, nullptr, 7);
+    const auto other = tag_list({{"a", 1}, {"b/d", 2}});
+    EXPECT_TRUE(tag_cache_holds(cache, other, 7));  // the version vouches for it
+    EXPECT_FALSE(tag_cache_holds(cache, other, 8));
+    EXPECT_FALSE(tag_cache_holds(cache, other));
+    EXPECT_TRUE(tag_cache_holds(cache, tag_list({{"a", 1}, {"b/c", 2}}), 8));
+    EXPECT_FALSE(tag_cache_fresh(cache, tags, 4, 7));  // the index moved on
+}
+
 TEST(TagCache, GroupCountAsksTheIndex) {
     SidebarFixture f;
     TagCache cache;
@@ -73,9 +87,11 @@ class SectionsTest : public ::testing::Test, public SidebarFixture {
 protected:
     SectionsTest() {
         ctx.hidden.insert(path("Hidden"));
-        ctx.tags = tag_list({{"idea", 2}, {"Idea", 1}, {"project", 1}, {"project/alpha", 1}});
+        tags = tag_list({{"idea", 2}, {"Idea", 1}, {"project", 1}, {"project/alpha", 1}});
+        ctx.tags = tags;
         ctx.tag_count = ctx.tags.size();
     }
+    std::vector<TagCount> tags;
     void draw(ImVec2 size = {260, 560}) {
         frame([&] { sidebar_sections(ImRect(0, 0, size.x, size.y), state, ctx, actions); }, size);
     }
@@ -100,7 +116,7 @@ TEST_F(SectionsTest, ColumnOrderAndCounts) {
                                                         .target = {ItemTarget::Kind::Path, path("readme.md")}});
     ctx.plugin_sections.push_back({"one", "One", {}, {}});
     ctx.plugin_sections.push_back({"two", "Two", {}, {}});
-    ctx.tags.clear();
+    ctx.tags = {};
     ctx.tag_count = 0;
     draw();
     EXPECT_EQ(h.painted_rect("FAVOURITES")->GetCenter().y, 13.0f);
@@ -146,10 +162,36 @@ TEST_F(SectionsTest, TagAreaIsSkippedOutOfViewAndRedrawnOnChange) {
     EXPECT_FALSE(h.painted_rect("#idea"));
     EXPECT_EQ(state.tag_area.height, height);
     // Another tag count redraws them even out of view (and updates the cache).
-    ctx.tags.push_back({"new", 1});
+    tags.push_back({"new", 1});
+    ctx.tags = tags;
     ctx.tag_count = ctx.tags.size();
     draw({260, 200});
     EXPECT_EQ(state.tag_area.tag_count, 5u);
+}
+
+// The index moving on with the same tags asks it for the groups' counts again and keeps the
+// chips; another list builds them again.
+TEST_F(SectionsTest, TheSameTagsAfterAnIndexChangeKeepTheirChips) {
+    ctx.index = &index;
+    tags = sorted_tags(index);  // as the window hands them over
+    ctx.tags = tags;
+    ctx.tag_count = tags.size();
+    ctx.tags_version = 1;
+    draw();
+    const Chip* chips = state.tag_cache.loose_chips.data();
+    ASSERT_NE(chips, nullptr);
+    ++index.generation;
+    draw();
+    EXPECT_EQ(state.tag_cache.generation, index.generation);
+    EXPECT_EQ(state.tag_cache.loose_chips.data(), chips);
+    EXPECT_EQ(state.tag_cache.groups.at(0).count, std::to_string(notes_with_tag(index, "project").size()));
+    tags.push_back({"zeta", 1});
+    ctx.tags = tags;
+    ctx.tags_version = 2;
+    ctx.tag_count = tags.size();
+    draw();
+    EXPECT_EQ(state.tag_cache.tags.size(), tags.size());
+    EXPECT_TRUE(h.painted_rect("#zeta"));
 }
 
 TEST(ItemDrop, PositionByPointerFraction) {
@@ -202,7 +244,7 @@ TEST(ItemDrag, WhoMayBeDragged) {
 class ItemSectionTest : public SectionsTest {
 protected:
     ItemSectionTest() {
-        ctx.tags.clear();
+        ctx.tags = {};
         ctx.tag_count = 0;
         PluginSection s{"favourites", "Favourites", {}, {SectionRule{SectionRule::Kind::Notes, ""}}};
         s.items.push_back(SectionItem{.key = "r", .label = "Readme", .favourite_path = path("readme.md"),

@@ -95,10 +95,13 @@ TEST_F(CardFactsTest, FolderNoteWithoutClosingMarkerGivesNoDescription) {
     EXPECT_EQ(facts.description, std::nullopt);
 }
 
-TEST_F(CardFactsTest, WalkStopsAt2000Entries) {
+// The card counts every note of a large folder; only the walk for times and tags stops early.
+TEST_F(CardFactsTest, ALargeFolderCountsAllItsNotesAndWalksTheFirst2000) {
     CardFacts facts = build_card_facts(node("Big"), *fs, index, 0.0);
     ASSERT_TRUE(facts.folder);
-    EXPECT_EQ(facts.folder->notes, 2000u);
+    EXPECT_EQ(facts.folder->notes, 2500u);
+    EXPECT_EQ(facts.folder->files, 0u);
+    EXPECT_EQ(facts.folder->recent.size(), card_recent_limit);
     // The worker's copy of the item holds no more than the walk visits.
     CardFactsRequest request = card_facts_request(node("Big"), index);
     EXPECT_EQ(request.item.children->size(), 2000u);
