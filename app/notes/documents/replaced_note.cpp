@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -78,20 +79,7 @@ FsResult<std::filesystem::path> write_own_copy(const App& app, const std::filesy
         }
         return failed;
     }
-    const std::filesystem::path temporary = note.parent_path() / write_temporary_name();
-    if (FsResult<void> written = atomic_write(temporary, bytes); !written) return std::move(written).take_fs_error();
-    for (int n = 1; n <= 999; ++n) {
-        const std::filesystem::path copy = own_copy_path(note, n);
-        FsResult<void> moved = rename_no_replace(temporary, copy);
-        if (moved) return copy;
-        if (moved.kind() != FsErrorKind::already_exists) {
-            failed = std::move(moved).take_fs_error();
-            break;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::remove(temporary, ec);
-    return failed;
+    return write_under_free_name(note, bytes, [&](int n) { return own_copy_path(note, n); });
 }
 
 // The tab now stands for the file its text was written to.
@@ -135,6 +123,25 @@ AtPath what_is_at(const App& app, const std::filesystem::path& path) {
         return {meta->is_dir ? PathHolds::folder : PathHolds::file, meta->len};
     }
     return at_disk_path(path, true);
+}
+
+FsResult<std::filesystem::path> write_under_free_name(const std::filesystem::path& note, std::string_view bytes,
+                                                      const std::function<std::filesystem::path(int)>& name_of) {
+    const std::filesystem::path temporary = note.parent_path() / write_temporary_name();
+    if (FsResult<void> written = atomic_write(temporary, bytes); !written) return std::move(written).take_fs_error();
+    FsError failed = fs_other("there is no free name beside it");
+    for (int n = 1; n <= 999; ++n) {
+        const std::filesystem::path copy = name_of(n);
+        FsResult<void> moved = rename_no_replace(temporary, copy);
+        if (moved) return copy;
+        if (moved.kind() != FsErrorKind::already_exists) {
+            failed = std::move(moved).take_fs_error();
+            break;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove(temporary, ec);
+    return failed;
 }
 
 std::filesystem::path own_copy_path(const std::filesystem::path& note, int n) {

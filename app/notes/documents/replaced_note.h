@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string_view>
 
 #include "app/notes/documents/save_document.h"
 
@@ -29,6 +31,10 @@ AtPath what_is_at(const App& app, const std::filesystem::path& path);
 
 // "{stem} (this computer's copy).md", then "… copy 2)" and on: where the tab's text goes.
 std::filesystem::path own_copy_path(const std::filesystem::path& note, int n);
+// Writes the bytes whole under the first free name beside the note that name_of(1), name_of(2),
+// … gives; a file already there is never written over. The name written.
+FsResult<std::filesystem::path> write_under_free_name(const std::filesystem::path& note, std::string_view bytes,
+                                                      const std::function<std::filesystem::path(int)>& name_of);
 
 // Run by a save before it writes: none when the note's place holds its own file, or a text
 // the save keeps as a version; else the save's outcome, the tab's text saved beside or not.

@@ -283,21 +283,7 @@ std::filesystem::path other_text_path(const std::filesystem::path& note, int n) 
 // Writes the bytes whole into the first free name beside the note; a file already there is
 // never written over.
 FsResult<std::filesystem::path> write_beside(const std::filesystem::path& note, std::string_view bytes) {
-    const std::filesystem::path temporary = note.parent_path() / write_temporary_name();
-    if (FsResult<void> written = atomic_write(temporary, bytes); !written) return std::move(written).take_fs_error();
-    FsError failed = fs_other("there is no free name beside it");
-    for (int n = 1; n <= 999; ++n) {
-        const std::filesystem::path copy = other_text_path(note, n);
-        FsResult<void> moved = rename_no_replace(temporary, copy);
-        if (moved) return copy;
-        if (moved.kind() != FsErrorKind::already_exists) {
-            failed = std::move(moved).take_fs_error();
-            break;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::remove(temporary, ec);
-    return failed;
+    return write_under_free_name(note, bytes, [&](int n) { return other_text_path(note, n); });
 }
 
 // A note outside the vault has no History and no Recently deleted: a text another program
