@@ -33,14 +33,17 @@ std::optional<TabId> tab_of_path(const App& app, const std::filesystem::path& pa
     return std::nullopt;
 }
 
-// The saved scroll position goes back into the note's editor; the editor's own clamp holds it
-// within the text as it is now.
+// The saved caret and scroll position go back into the note's editor, both held within the
+// text as it is now (the editor's own clamp holds the scroll).
 void restore_scroll(App& app, const std::vector<NoteScroll>& scrolls, const std::filesystem::path& path) {
     auto saved = std::find_if(scrolls.begin(), scrolls.end(),
                               [&](const NoteScroll& s) { return vault::same_components(s.path, path); });
     if (saved == scrolls.end()) return;
     for (OpenNote& note : app.notes) {
         if (!vault::same_components(note.path, path)) continue;
+        const std::uint64_t end = note.editor.doc.len_chars().value;
+        note.editor.doc.set_selection(Selection{CharIdx(std::min(saved->caret.anchor, end)),
+                                                CharIdx(std::min(saved->caret.head, end)), std::nullopt});
         note.editor.scroll_line = LineIdx(saved->line);
         note.editor.scroll_offset = saved->offset;
         clamp_scroll_line(note.editor);
@@ -102,7 +105,9 @@ Workspace workspace_of(const App& app) {
     // Each saved note tab's scroll position, so the note opens where it was read.
     for (const OpenNote& note : app.notes) {
         if (!workspace_tab(app, note.tab_id) || !group_of_tab(app.groups, note.tab_id)) continue;
-        out.scrolls.push_back(NoteScroll{note.path, note.editor.scroll_line.value, note.editor.scroll_offset});
+        const Selection& at = note.editor.doc.primary_selection();
+        out.scrolls.push_back(NoteScroll{note.path, note.editor.scroll_line.value, note.editor.scroll_offset,
+                                         NoteCaret{at.anchor.value, at.head.value}});
     }
     auto focus = std::find(ids.begin(), ids.end(), app.groups.focused);
     if (focus != ids.end()) out.focus = static_cast<std::size_t>(focus - ids.begin());
@@ -123,6 +128,7 @@ void restore_workspace(App& app, const Workspace& workspace, double now) {
     app.vault_state.restoring = true;
     std::vector<std::vector<TabId>> tabs(workspace.groups.size());
     std::vector<std::optional<TabId>> current(workspace.groups.size());
+    std::vector<std::size_t> lost_at(workspace.groups.size(), 0);  // tabs back before the current one
     for (std::size_t g = 0; g < workspace.groups.size(); ++g) {
         const session::TabGroup& saved = workspace.groups[g];
         const std::optional<std::size_t> active = session::chosen_tab(saved);
@@ -143,9 +149,17 @@ void restore_workspace(App& app, const Workspace& workspace, double now) {
                 }
             }
             if (!tab || tab_in_use(tabs, *tab)) continue;
+            if (active && p < *active) lost_at[g] = tabs[g].size() + 1;
             tabs[g].push_back(*tab);
             if (active == p) current[g] = tab;
         }
+    }
+    // A group whose current tab didn't come back shows the tab that stood before it, or its
+    // first: a group with tabs never shows a blank pane.
+    for (std::size_t g = 0; g < tabs.size(); ++g) {
+        if (current[g] || tabs[g].empty()) continue;
+        const std::size_t before = std::min(lost_at[g], tabs[g].size());
+        current[g] = tabs[g][before == 0 ? 0 : before - 1];
     }
     std::optional<std::string_view> layout;
     if (workspace.layout) layout = *workspace.layout;

@@ -122,4 +122,22 @@ std::string restored_text(std::string_view version, std::string_view current, co
     return out;
 }
 
+namespace {
+
+// The lines holding more than blanks, without their endings.
+std::vector<std::string_view> lines_with_text(std::string_view text) {
+    std::vector<std::string_view> out;
+    for (std::string_view line : split_lines(text))
+        if (!vault::trim_blanks(without_ending(line)).empty()) out.push_back(without_ending(line));
+    return out;
+}
+
+}  // namespace
+
+QuietChange quiet_change(std::optional<std::string_view> before, std::string_view version) {
+    const std::vector<std::string_view> now = lines_with_text(version);
+    if (!before) return now.empty() ? QuietChange::BeganEmpty : QuietChange::Properties;
+    return lines_with_text(*before) == now ? QuietChange::BlankLines : QuietChange::Properties;
+}
+
 }  // namespace tavrik

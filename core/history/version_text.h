@@ -2,6 +2,8 @@
 // The text two versions of a note are compared by: the front matter less the properties the
 // saves fill themselves.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,5 +22,12 @@ std::string split_front_matter(std::string_view text, const std::vector<std::str
 // the note's as they stand; the version's own such lines go. Without such lines in the note,
 // the version as it is compared.
 std::string restored_text(std::string_view version, std::string_view current, const std::vector<std::string>& keys);
+
+// Why a version's own change shows no line added or taken away (its texts compared less the
+// saves' own properties): the first version kept, of a note without text yet; texts that differ
+// in blank lines alone; or in the properties the saves fill in, and perhaps blank lines too.
+enum class QuietChange : std::uint8_t { BlankLines = 0, BeganEmpty = 1, Properties = 2 };
+// `before` is the version before it whole, none for the first version; `version` whole.
+QuietChange quiet_change(std::optional<std::string_view> before, std::string_view version);
 
 }  // namespace tavrik

@@ -46,7 +46,9 @@ TEST(Workspace, RestoreSkipsGoneRepeatedAndOutsideFiles) {
     const EditorGroup& first = v.app.groups.groups[0];
     const EditorGroup& second = v.app.groups.groups[1];
     EXPECT_EQ(tab_paths(v.app, first), (std::vector<stdfs::path>{"a.md", "b.md"}));
-    EXPECT_FALSE(first.current);  // its saved current tab did not come back
+    // Its saved current tab did not come back: it shows the tab that stood before it.
+    ASSERT_TRUE(first.current);
+    EXPECT_EQ(first.current, first.tabs[0]);
     EXPECT_EQ(tab_paths(v.app, second), std::vector<stdfs::path>{"c.md"});
     ASSERT_TRUE(v.app.current_note);
     EXPECT_EQ(v.app.notes[*v.app.current_note].path, c);
@@ -128,6 +130,37 @@ TEST(Workspace, EachPaneShowsItsTabAndEachNoteItsScroll) {
     EXPECT_EQ(back.editor.scroll_offset, 6.5f);
     ASSERT_TRUE(fresh.current_note);
     EXPECT_EQ(fresh.notes[*fresh.current_note].path, c);
+}
+
+// Each note's caret or selection comes back where it was, held within the text as it is now;
+// a group whose current tab is gone shows one of the tabs it has.
+TEST(Workspace, CaretsComeBackAndAGroupAlwaysShowsATab) {
+    TempVault v("tavrik-workspace");
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "Line " + std::to_string(i) + "\n";
+    const stdfs::path a = v.note("a.md", text), b = v.note("b.md", "short");
+    Workspace saved;
+    saved.groups.push_back({0, {v.root / "gone.md", a, b}});  // the current tab is gone
+    saved.scrolls = {{a, 0, 0.0f, {180, 160}}, {b, 0, 0.0f, {900, 900}}};
+    restore_workspace(v.app, saved, 0);
+    ASSERT_EQ(v.app.groups.groups.size(), 1u);
+    const EditorGroup& group = v.app.groups.groups[0];
+    ASSERT_TRUE(group.current);
+    EXPECT_EQ(group.current, group.tabs[0]);  // nothing stood before it: the first
+    ASSERT_TRUE(v.app.current_note);
+    const Selection& sa = v.app.notes[*note_index_of_path(v.app, a)].editor.doc.primary_selection();
+    EXPECT_EQ(sa.anchor.value, 180u);
+    EXPECT_EQ(sa.head.value, 160u);
+    const Selection& sb = v.app.notes[*note_index_of_path(v.app, b)].editor.doc.primary_selection();
+    EXPECT_EQ(sb.anchor.value, 5u);  // its end
+    EXPECT_EQ(sb.head.value, 5u);
+
+    // The live caret is what the workspace keeps.
+    v.app.notes[*note_index_of_path(v.app, a)].editor.doc.set_selection(Selection::caret(CharIdx(170)));
+    const Workspace again = workspace_of(v.app);
+    auto kept = std::find_if(again.scrolls.begin(), again.scrolls.end(), [&](const NoteScroll& s) { return s.path == a; });
+    ASSERT_NE(kept, again.scrolls.end());
+    EXPECT_EQ(kept->caret, (NoteCaret{170, 170}));
 }
 
 TEST(Workspace, ANoteOpenedReadOnlyOrOutsideTheVaultIsNotSaved) {

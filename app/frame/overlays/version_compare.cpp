@@ -143,6 +143,7 @@ CompareWindow compare_window_view(const KitContext& kit) {
         data.can_restore = inputs.differs;
         data.has_before = inputs.older;
         data.has_after = inputs.newer;
+        data.quiet = request.quiet;
         // The diff and the text are lent to the window for the frame rather than copied.
         const bool lent =
             inputs.diff == &request.diff && inputs.version_text.data() == request.version_text.data();
@@ -258,6 +259,7 @@ std::optional<VersionCompare> server_compare_frame(App& app, VersionCompare requ
             request.differs = body != now_text;
             if (request.mode == CompareMode::AgainstBefore) {
                 request.diff = diff_versions(split_front_matter(*before, keys), body);
+                request.quiet = quiet_change(*index == 0 ? std::nullopt : std::optional<std::string_view>(*before), *whole);
             } else if (request.mode == CompareMode::AgainstNow) {
                 request.diff = diff_versions(body, now_text);
             }
@@ -309,6 +311,11 @@ std::optional<VersionCompare> version_compare_frame(App& app, VersionCompare req
             const std::string before =
                 *index == 0 ? std::string() : read_version_body(versions, store, *index - 1, keys).value_or("");
             request.diff = diff_versions(before, *body);
+            std::optional<std::string> before_whole;
+            if (*index > 0) before_whole = store.read_version_text(versions.versions[*index - 1], texts);
+            request.quiet = quiet_change(before_whole ? std::optional<std::string_view>(*before_whole)
+                                                      : std::optional<std::string_view>(),
+                                         request.version_text);
         } else if (body && request.mode == CompareMode::AgainstNow) {
             request.diff = diff_versions(*body, now_text);
         }

@@ -32,13 +32,16 @@ void run_note_write(NoteWriteJob& job) {
             return;
         }
     }
+    // The text on disk becomes the first version of a note that has none; the text written
+    // over it is kept too, not held back for minutes by the spacing that version started.
+    bool first_written = false;
     if (job.fs && job.vault_path && job.history_device) {
-        // The text on disk becomes the first version of a note that has none.
         HistoryStore store = HistoryStore::open(job.fs, *job.history_device);
         if (store.list_versions(*job.vault_path).empty()) {
             if (FsResult<std::string> on_disk = job.fs->read(*job.vault_path)) {
                 (void)take_byte_order_mark(*on_disk);
-                (void)store.save_version(*job.vault_path, *on_disk, unix_now(), true);
+                Result<bool> kept = store.save_version(*job.vault_path, *on_disk, unix_now(), true);
+                first_written = kept && *kept;
             }
         }
     }
@@ -72,7 +75,7 @@ void run_note_write(NoteWriteJob& job) {
         }
         if (job.fs && job.vault_path && job.history_device) {
             HistoryStore store = HistoryStore::open(job.fs, *job.history_device);
-            (void)keep_version(store, *job.vault_path, *job.text, unix_now(), false, job.automatic_keys);
+            (void)keep_version(store, *job.vault_path, *job.text, unix_now(), first_written, job.automatic_keys);
         }
     }
     (void)job.results.send(std::move(result));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/history/history_object.h"
+#include "core/history/version_text.h"
 #include "ui/shell/panels/compare_mode.h"
 
 namespace tavrik {
@@ -35,6 +36,7 @@ struct VersionCompare {
     // Worked out with the diff, for the same key.
     std::string version_text;  // the shown version whole
     bool differs = false;      // its body differs from the note now
+    QuietChange quiet = QuietChange::BlankLines;  // why its own change has no line, when it has none
 };
 
 }  // namespace tavrik

@@ -66,5 +66,25 @@ TEST(VersionText, ARestoredVersionKeepsTheNotesStampLines) {
               "---\nupdated: old\n---\nold\n");
 }
 
+// What a version changed when no line of its compared text was added or taken away.
+TEST(VersionText, QuietChangeSaysWhyNoLineChanged) {
+    const struct {
+        const char* name;
+        std::optional<std::string_view> before;
+        std::string_view version;
+        QuietChange said;
+    } cases[] = {
+        {"the first version of a new note", std::nullopt, "", QuietChange::BeganEmpty},
+        {"a first version of blank lines", std::nullopt, "\n \r\n\t\n", QuietChange::BeganEmpty},
+        {"a first version with only the saves' properties", std::nullopt, "---\ncreated: now\n---\n",
+         QuietChange::Properties},
+        {"blank lines added", "a\nb\n", "a\n\n\nb\n", QuietChange::BlankLines},
+        {"blank lines taken away, line ends changed", "a\r\n\r\nb", "a\nb\n", QuietChange::BlankLines},
+        {"a front matter added by the save", "", "---\ncreated: now\n---\n", QuietChange::Properties},
+        {"a stamp changed", "---\nupdated: 1\n---\na\n", "---\nupdated: 2\n---\n\na\n", QuietChange::Properties},
+    };
+    for (const auto& c : cases) EXPECT_EQ(quiet_change(c.before, c.version), c.said) << c.name;
+}
+
 }  // namespace
 }  // namespace tavrik

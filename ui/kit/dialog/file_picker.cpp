@@ -44,7 +44,7 @@ std::vector<PickerEntry> list_folder(const FilePickerState& state, const fs::pat
         std::error_code kind_ec;
         if (it->is_directory(kind_ec)) {
             folders.push_back({name, true});
-        } else if (state.mode != PickerMode::Folder && offered(state, it->path())) {
+        } else if (offered(state, it->path())) {
             files.push_back({name, false});
         }
     }
@@ -61,19 +61,30 @@ std::string with_slash(const fs::path& folder) {
     return text;
 }
 
+// The rows that may be picked come first: every row, or a folder picker's folders.
+std::size_t pickable(const FilePickerState& state) {
+    if (state.mode != PickerMode::Folder) return state.entries.size();
+    return static_cast<std::size_t>(std::count_if(state.entries.begin(), state.entries.end(),
+                                                  [](const PickerEntry& e) { return e.folder; }));
+}
+
+bool begins_nocase(std::string_view text, std::string_view start) {
+    return text.size() >= start.size() && vault::equals_ascii_nocase(text.substr(0, start.size()), start);
+}
+
 fs::path home_folder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
     return "/";
 }
 
-// The field's path: "~" is the home folder, a relative path is under the listed folder.
+// The field's path: "~" is the home folder, a relative path is under the folder entered.
 fs::path field_path(const FilePickerState& state) {
     std::string text = state.field;
     while (text.size() > 1 && text.back() == '/') text.pop_back();
-    if (text.empty()) return state.folder;
+    if (text.empty()) return state.base;
     if (text == "~" || text.starts_with("~/")) return home_folder() / text.substr(text == "~" ? 1 : 2);
     fs::path path(text);
-    if (path.is_relative()) path = state.folder / path;
+    if (path.is_relative()) path = state.base / path;
     return path.lexically_normal();
 }
 
@@ -155,6 +166,7 @@ void picker_enter(FilePickerState& state, const fs::path& folder) {
     // A save's file name goes along to the new folder.
     const std::string name = state.mode == PickerMode::Save ? state.save_name : std::string();
     state.folder = absolute;
+    state.base = absolute;
     state.entries = list_folder(state, absolute);
     state.selected.reset();
     state.first_row = 0;
@@ -163,14 +175,40 @@ void picker_enter(FilePickerState& state, const fs::path& folder) {
     state.field = name.empty() ? with_slash(absolute) : (absolute / name).string();
 }
 
+void picker_follow_field(FilePickerState& state) {
+    const bool inside = state.field.empty() || state.field.back() == '/' || state.field == "~";
+    const fs::path path = field_path(state);
+    const fs::path folder = inside ? path : path.parent_path();
+    if (folder.empty() || !is_folder_at(folder)) return;
+    const std::string start = inside ? std::string() : path.filename().string();
+    std::vector<PickerEntry> rows = list_folder(state, folder);
+    std::erase_if(rows, [&](const PickerEntry& e) { return !begins_nocase(e.name, start); });
+    state.folder = folder;
+    state.entries = std::move(rows);
+    state.selected.reset();
+    state.first_row = 0;
+}
+
+void picker_tab(FilePickerState& state) {
+    std::optional<fs::path> into;
+    if (state.selected && *state.selected < state.entries.size()) {
+        if (state.entries[*state.selected].folder) into = state.folder / state.entries[*state.selected].name;
+    } else if (const fs::path path = field_path(state); is_folder_at(path) && path != state.base) {
+        into = path;
+    } else if (pickable(state) == 1 && state.entries.front().folder) {
+        into = state.folder / state.entries.front().name;  // the only folder the typed name begins
+    }
+    if (into && !refused_unreadable(state, *into)) picker_enter(state, *into);
+}
+
 void picker_up(FilePickerState& state) {
     if (state.folder.has_parent_path() && state.folder.parent_path() != state.folder)
         picker_enter(state, state.folder.parent_path());
 }
 
 void picker_step(FilePickerState& state, int step) {
-    if (state.entries.empty()) return;
-    const long count = static_cast<long>(state.entries.size());
+    if (pickable(state) == 0) return;
+    const long count = static_cast<long>(pickable(state));
     long at = state.selected ? static_cast<long>(*state.selected) : -1;
     at = std::clamp(at + step, -1L, count - 1);
     state.message.clear();
@@ -203,7 +241,7 @@ bool picker_make_folder(FilePickerState& state, std::string_view name) {
 }
 
 std::optional<std::vector<fs::path>> picker_activate(FilePickerState& state) {
-    if (state.selected && *state.selected < state.entries.size()) {
+    if (state.selected && *state.selected < pickable(state)) {
         const PickerEntry entry = state.entries[*state.selected];
         if (entry.folder) {
             if (!refused_unreadable(state, state.folder / entry.name)) picker_enter(state, state.folder / entry.name);
@@ -213,12 +251,13 @@ std::optional<std::vector<fs::path>> picker_activate(FilePickerState& state) {
     }
     const fs::path path = field_path(state);
     if (is_folder_at(path)) {
-        if (path != state.folder) {
+        // A typed folder is the answer of a folder picker; the way into it is Tab or a click.
+        if (state.mode == PickerMode::Folder)
+            return refused_unreadable(state, path) ? std::nullopt : std::optional(std::vector<fs::path>{path});
+        if (path != state.base) {
             if (!refused_unreadable(state, path)) picker_enter(state, path);
             return std::nullopt;
         }
-        if (state.mode == PickerMode::Folder)
-            return refused_unreadable(state, path) ? std::nullopt : std::optional(std::vector<fs::path>{path});
         state.message = state.mode == PickerMode::Save ? "Type a name for the file." : "Pick a file.";
         return std::nullopt;
     }
@@ -242,7 +281,7 @@ std::optional<std::vector<fs::path>> picker_activate(FilePickerState& state) {
 
 std::optional<std::vector<fs::path>> picker_choose(FilePickerState& state) {
     if (state.mode != PickerMode::Folder) return picker_activate(state);
-    const fs::path path = state.selected && *state.selected < state.entries.size()
+    const fs::path path = state.selected && *state.selected < pickable(state)
                               ? state.folder / state.entries[*state.selected].name
                               : field_path(state);
     if (is_folder_at(path)) {
@@ -299,7 +338,10 @@ FilePickerAnswer file_picker(const KitContext& kit, FilePickerState& state, cons
         state.selected.reset();
         state.message.clear();
         state.replace.reset();
+        picker_follow_field(state);
     }
+    // Tab goes into a folder rather than to the next field.
+    g.lock_focus(field_id, FocusLock{.tab = true});
     y += 40.0f;
 
     // The new folder's name, while one is being made.
@@ -328,26 +370,29 @@ FilePickerAnswer file_picker(const KitContext& kit, FilePickerState& state, cons
         }
     }
     if (state.entries.empty()) {
-        GalleyPtr empty = face_text(kit, state.mode == PickerMode::Folder ? "No folders in here." : "Nothing to pick in here.",
+        GalleyPtr empty = face_text(kit, state.mode == PickerMode::Folder ? "Nothing in here." : "Nothing to pick in here.",
                                     13.0f, 400.0f, kit.theme.text_faint, x1 - x0);
         draw_text(dl, empty, {x0 + 8.0f, y + 6.0f}, kit.theme.text_faint);
     }
     const Icon folder_icon = *builtin_icon("folder");
     const Icon file_icon = *builtin_icon("file");
+    const std::size_t pick_count = pickable(state);
     for (std::size_t i = state.first_row; i < state.entries.size() && i < state.first_row + visible; ++i) {
         const PickerEntry& entry = state.entries[i];
         const ImRect rect(x0, y, x1, y + kRowHeight);
         const Id row_id = id_with(make_id("file-picker-row"), i);
-        const Response response = interact(rect, row_id, Sense::clicks());
+        // A folder picker's files are shown to tell the folder by, not to be picked.
+        const bool can_pick = i < pick_count;
+        const Response response = interact(rect, row_id, can_pick ? Sense::clicks() : Sense::hover());
         const bool lit = state.selected == i;
         const std::string label = lossy_utf8(entry.name);
         list_row(ListRow{.leading = Leading::of_icon(entry.folder ? folder_icon : file_icon), .kit = kit, .label = label,
-                         .selected = lit},
-                 rect, response, row_id, lit || response.hovered);
-        if (response.double_clicked) {
+                         .selected = lit, .muted = !can_pick},
+                 rect, response, row_id, can_pick && (lit || response.hovered));
+        if (can_pick && response.double_clicked) {
             state.selected = i;
             chosen(picker_activate(state));
-        } else if (response.clicked) {
+        } else if (can_pick && response.clicked) {
             state.selected = i;
             show_row(state, entry);
             state.message.clear();
@@ -401,6 +446,8 @@ FilePickerAnswer file_picker(const KitContext& kit, FilePickerState& state, cons
     else if (g.consume_key(Key::N, ctrl_shift)) {
         state.new_folder = std::string();
         g.request_focus(name_id);
+    } else if (g.has_focus(field_id) && g.consume_key(Key::Tab)) {
+        picker_tab(state);
     } else if (g.consume_key(Key::Enter, Modifiers::ctrl_only())) {
         chosen(picker_choose(state));
     } else if (g.consume_key(Key::Enter)) {

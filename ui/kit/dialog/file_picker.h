@@ -1,8 +1,9 @@
 #pragma once
 // The app's own file and folder picker, for a desktop that answers no file dialog: a path
 // field, the listed folder's folders and files, Up and New folder, all of it by keyboard
-// (Up/Down pick a row, Return opens a folder or chooses, Alt+Up goes up, Ctrl+Shift+N makes a
-// folder, Escape cancels) or by pointer.
+// (Up/Down pick a row, Return opens a picked folder or chooses, Tab goes into the picked or
+// typed folder, Alt+Up goes up, Ctrl+Shift+N makes a folder, Escape cancels) or by pointer.
+// The list follows the typed path: its folder, the rows that begin with its last name.
 
 #include <cstdint>
 #include <filesystem>
@@ -30,7 +31,9 @@ struct FilePickerState {
     std::string title;
     std::vector<std::string> extensions;  // the files offered, without the dot; empty: all
     std::filesystem::path folder;         // the folder listed
-    std::vector<PickerEntry> entries;     // folders, then files, each by name; no hidden ones
+    std::filesystem::path base;           // what a typed relative path is under: the folder entered
+    std::vector<PickerEntry> entries;     // folders, then files, each by name; no hidden ones; a
+                                          // folder picker shows its files too, not to be picked
     std::optional<std::size_t> selected;  // none: the field counts
     std::string field;                    // a path, typed or that of the row picked
     std::string save_name;                // the file name a save keeps from folder to folder
@@ -47,6 +50,12 @@ FilePickerState open_file_picker(PickerMode mode, std::string title, std::option
 
 // Lists `folder` (made absolute), clears the row and fills the field with its path.
 void picker_enter(FilePickerState& state, const std::filesystem::path& folder);
+// After the field was typed in: lists the folder the typed path is in (the path itself when it
+// ends in "/"), only the rows whose names begin with its last name; the field stays as typed.
+// A path whose folder isn't there leaves the list as it was.
+void picker_follow_field(FilePickerState& state);
+// Tab: into the picked folder row, else the typed folder, else the one folder row listed.
+void picker_tab(FilePickerState& state);
 void picker_up(FilePickerState& state);
 // Moves the picked row by `step` (negative: up); above the first row the field counts again.
 void picker_step(FilePickerState& state, int step);
@@ -54,9 +63,9 @@ void picker_step(FilePickerState& state, int step);
 // says why) when it can't.
 bool picker_make_folder(FilePickerState& state, std::string_view name);
 
-// Return: a picked folder row is entered, a picked file row chosen; else the field's path is
-// entered when it is another folder and chosen when it answers the mode; a folder that can't
-// be read is neither. The chosen paths, or none while the picker stays (the message says why
+// Return: a picked folder row is entered, a picked file row chosen; else a folder picker
+// chooses the typed folder, the other pickers enter it when it is another folder, and a path
+// that answers the mode is chosen; a folder that can't be read is neither. The chosen paths, or none while the picker stays (the message says why
 // when nothing moved).
 std::optional<std::vector<std::filesystem::path>> picker_activate(FilePickerState& state);
 // The Choose button: in a folder picker the picked folder row or the listed folder; else as

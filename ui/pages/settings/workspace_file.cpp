@@ -66,6 +66,27 @@ std::optional<NoteScroll> read_scroll(std::string_view value, const std::filesys
     return NoteScroll{root / path, static_cast<std::uint64_t>(*line), *offset};
 }
 
+// The value of a "caret" line: the anchor, the head and the path, as for a scroll.
+std::optional<std::pair<std::filesystem::path, NoteCaret>> read_caret(std::string_view value,
+                                                                      const std::filesystem::path& root) {
+    const std::size_t first = value.find('\t');
+    if (first == std::string_view::npos) return std::nullopt;
+    const std::size_t second = value.find('\t', first + 1);
+    if (second == std::string_view::npos) return std::nullopt;
+    const std::optional<std::size_t> anchor = read_setting_index(value.substr(0, first));
+    const std::optional<std::size_t> head = read_setting_index(value.substr(first + 1, second - first - 1));
+    const std::filesystem::path path(std::string(value.substr(second + 1)));
+    if (!anchor || !head || !is_plain_relative_path(path)) return std::nullopt;
+    return std::pair{root / path, NoteCaret{*anchor, *head}};
+}
+
+// The note's one entry, whichever of its lines came first.
+NoteScroll& note_entry(Workspace& w, const std::filesystem::path& path) {
+    auto it = std::find_if(w.scrolls.begin(), w.scrolls.end(), [&](const NoteScroll& s) { return s.path == path; });
+    if (it == w.scrolls.end()) it = w.scrolls.insert(w.scrolls.end(), NoteScroll{path});
+    return *it;
+}
+
 }  // namespace
 
 TabGroup workspace_tab_entries(const TabGroup& group, const std::filesystem::path& root) {
@@ -95,12 +116,16 @@ std::string workspace_text(const Workspace& workspace, const std::filesystem::pa
     if (workspace.focus) out += "focus\t" + std::to_string(*workspace.focus) + "\n";
     // "scroll", the top line, the offset, then the path (last, so nothing in it can shift the
     // numbers); a note at the very top needs no line.
+    // "caret", the anchor, the head, then the path; a caret at the very start needs none.
     for (const NoteScroll& scroll : workspace.scrolls) {
-        if (scroll.line == 0 && !(scroll.offset > 0.0f)) continue;
         std::optional<std::filesystem::path> rest = under_root(scroll.path, root);
         if (!rest || !is_plain_relative_path(*rest)) continue;
-        out += "scroll\t" + std::to_string(scroll.line) + "\t" + setting_number_text(scroll.offset) + "\t" +
-               rest->string() + "\n";
+        if (scroll.line != 0 || scroll.offset > 0.0f)
+            out += "scroll\t" + std::to_string(scroll.line) + "\t" + setting_number_text(scroll.offset) + "\t" +
+                   rest->string() + "\n";
+        if (scroll.caret != NoteCaret{})
+            out += "caret\t" + std::to_string(scroll.caret.anchor) + "\t" + std::to_string(scroll.caret.head) + "\t" +
+                   rest->string() + "\n";
     }
     return out;
 }
@@ -135,7 +160,13 @@ Workspace parse_workspace(std::string_view text, const std::filesystem::path& ro
         } else if (key == "focus") {
             w.focus = read_setting_index(value);
         } else if (key == "scroll") {
-            if (std::optional<NoteScroll> scroll = read_scroll(value, root)) w.scrolls.push_back(std::move(*scroll));
+            if (std::optional<NoteScroll> scroll = read_scroll(value, root)) {
+                NoteScroll& kept = note_entry(w, scroll->path);
+                kept.line = scroll->line;
+                kept.offset = scroll->offset;
+            }
+        } else if (key == "caret") {
+            if (auto caret = read_caret(value, root)) note_entry(w, caret->first).caret = caret->second;
         }
     }
     return w;

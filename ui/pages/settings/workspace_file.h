@@ -2,8 +2,8 @@
 // A vault's own tabs and their layout, in `.tavrik/workspace` inside the vault, so the vault
 // comes back as it was left on any computer; beside it a `.tavrik/.gitignore` that keeps the
 // file out of git. Tab paths are stored relative to the vault; tabs outside it are left out
-// when written and dropped when read. Each note tab's scroll position rides along on a line of
-// its own, which builds that don't know it pass over.
+// when written and dropped when read. Each note tab's scroll position and caret ride along on
+// lines of their own, which builds that don't know them pass over.
 
 #include <cstdint>
 #include <filesystem>
@@ -18,12 +18,20 @@
 
 namespace tavrik {
 
+// A note's caret, or its selection: both ends in characters, the caret at `head`.
+struct NoteCaret {
+    std::uint64_t anchor = 0;
+    std::uint64_t head = 0;
+    friend bool operator==(const NoteCaret&, const NoteCaret&) = default;
+};
+
 // Where a note's view was scrolled to: the line at the top of the view and how far, in points,
-// the view's top lies below that line's top.
+// the view's top lies below that line's top; and where its caret was.
 struct NoteScroll {
     std::filesystem::path path;
     std::uint64_t line = 0;
     float offset = 0.0f;
+    NoteCaret caret;
     friend bool operator==(const NoteScroll&, const NoteScroll&) = default;
 };
 

@@ -83,6 +83,24 @@ void compare_heading(const KitContext& kit, float x, float cy, float width, cons
     draw_text(dl, subtitle, {x, top + height_of(title) + 2.0f}, kit.theme.text_faint);
 }
 
+struct QuietText {
+    IconKind icon;
+    std::string_view title;
+    std::string_view description;
+};
+
+QuietText quiet_text(QuietChange quiet) {
+    switch (quiet) {
+    case QuietChange::BeganEmpty:
+        return {IconKind::File, "The note began empty", "This is the first version kept: the note had no text yet."};
+    case QuietChange::Properties:
+        return {IconKind::Text, "Only its properties changed",
+                "This version changed the properties the note fills in itself, such as its dates; its text stayed."};
+    case QuietChange::BlankLines: break;
+    }
+    return {IconKind::Text, "Only blank lines changed", "This version added or took away empty lines, nothing else."};
+}
+
 void switch_mode(CompareMode& mode, OpenedRuns& opened, CompareMode to) {
     mode = to;
     opened.clear();
@@ -94,11 +112,13 @@ void diff_body(const KitContext& kit, const ImRect& body, Id id, const CompareDa
                                         [](const DiffLine& l) { return l.kind != DiffLineKind::Unchanged; });
     if (!any_change) {
         const bool before = shown == CompareMode::AgainstBefore;
-        const EmptyState state{.icon = Icon(before ? IconKind::Text : IconKind::Clock),
+        const QuietText said = before ? quiet_text(data.quiet)
+                                      : QuietText{IconKind::Clock, "Nothing's changed since then",
+                                                  "This version is what the note says now."};
+        const EmptyState state{.icon = Icon(said.icon),
                                .kit = kit,
-                               .title = before ? "Only blank lines changed" : "Nothing's changed since then",
-                               .description = before ? "This version added or took away empty lines, nothing else."
-                                                     : "This version is what the note says now.",
+                               .title = said.title,
+                               .description = said.description,
                                .button_label = before ? "Compare with now" : "See what it changed"};
         if (empty_state_in(state, body))
             switch_mode(mode, opened, before ? CompareMode::AgainstNow : CompareMode::AgainstBefore);

@@ -16,6 +16,7 @@
 #include <imgui_internal.h>
 
 #include "core/history/history_object.h"
+#include "core/history/version_text.h"
 #include "ui/kit/gui/id.h"
 #include "ui/kit/basics/kit_context.h"
 #include "ui/kit/paint/icon_kind.h"
@@ -31,6 +32,7 @@ struct CompareData {
     bool can_restore = false;     // the version differs from the note now
     bool has_before = false;
     bool has_after = false;
+    QuietChange quiet = QuietChange::BlankLines;  // what the empty "What it changed" says
 };
 
 enum class CompareAnswer : std::uint8_t { Close = 0, Restore = 1, Copy = 2, Before = 3, After = 4, Nothing = 255 };

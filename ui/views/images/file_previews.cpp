@@ -64,6 +64,20 @@ void set_drawing_svg_hook(DrawingSvgRenderer renderer) {
 void set_previews_dark(bool dark) { dark_look.store(dark, std::memory_order_relaxed); }
 bool previews_dark() { return dark_look.load(std::memory_order_relaxed); }
 
+namespace {
+
+DecodedPicture rasterize_tree(const SvgTree& tree) {
+    if (!(tree.size.width > 0) || !(tree.size.height > 0)) return DecodedPicture::failed("");
+    const SvgSize& size = tree.size;
+    const double s = std::min(picture_shown_side / std::max(size.width, size.height), 2.0);
+    const auto side = [s](double v) { return std::max<std::uint32_t>(static_cast<std::uint32_t>(std::ceil(v * s)), 1); };
+    std::optional<RgbaPixels> pixels = rasterize_svg_tree(side(size.width), side(size.height), s, tree);
+    if (!pixels) return DecodedPicture::failed("");
+    return DecodedPicture::still(std::move(*pixels));
+}
+
+}  // namespace
+
 DecodedPicture decode_drawing_preview(Fs& fs, std::string_view path) {
     if (too_long(fs, path)) return DecodedPicture::failed(drawing_too_large);
     FsResult<std::string> text = fs.read(path);
@@ -94,20 +108,17 @@ DecodedPicture decode_svg_picture(Fs& fs, std::string_view path) {
     if (too_long(fs, path)) return DecodedPicture::failed(image_too_large);
     FsResult<std::string> text = fs.read(path);
     if (!text) return DecodedPicture::failed(couldnt_read_image);
-    DecodedPicture out = rasterize_svg(*text);
+    const std::optional<SvgTree> tree = parse_svg_tree(*text, preview_svg_limit);
+    DecodedPicture out = tree ? rasterize_tree(*tree) : DecodedPicture::failed("");
     if (out.kind == DecodedPicture::Kind::Failed) return DecodedPicture::failed(unsupported_image);
+    out.shown = ShownSize{static_cast<float>(tree->size.width), static_cast<float>(tree->size.height)};
     return out;
 }
 
 DecodedPicture rasterize_svg(std::string_view svg) {
     const std::optional<SvgTree> tree = parse_svg_tree(svg, preview_svg_limit);
-    if (!tree || !(tree->size.width > 0) || !(tree->size.height > 0)) return DecodedPicture::failed("");
-    const SvgSize* size = &tree->size;
-    const double s = std::min(picture_shown_side / std::max(size->width, size->height), 2.0);
-    const auto side = [s](double v) { return std::max<std::uint32_t>(static_cast<std::uint32_t>(std::ceil(v * s)), 1); };
-    std::optional<RgbaPixels> pixels = rasterize_svg_tree(side(size->width), side(size->height), s, *tree);
-    if (!pixels) return DecodedPicture::failed("");
-    return DecodedPicture::still(std::move(*pixels));
+    if (!tree) return DecodedPicture::failed("");
+    return rasterize_tree(*tree);
 }
 
 std::optional<std::string> svg_to_png(std::string_view svg, float scale) {

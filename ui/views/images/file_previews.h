@@ -52,8 +52,9 @@ bool previews_dark();
 // The two preview branches of the decode dispatcher.
 DecodedPicture decode_drawing_preview(Fs& fs, std::string_view path);
 DecodedPicture decode_board_preview(Fs& fs, std::string_view path);
-// An SVG picture file drawn as `rasterize_svg` draws it, from its own text only: "Image too
-// large" past the preview size limit, "Unsupported image format" when it can't be drawn.
+// An SVG picture file drawn as `rasterize_svg` draws it, from its own text only, and shown at
+// its own size: "Image too large" past the preview size limit, "Unsupported image format"
+// when it can't be drawn.
 DecodedPicture decode_svg_picture(Fs& fs, std::string_view path);
 
 // SVG text as one frame: scaled by min(1600 / its longest side, 2), premultiplied; a failure

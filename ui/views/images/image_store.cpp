@@ -220,7 +220,10 @@ void take_result(ImageStore& store, ResultMessage result, double now, std::size_
             const PictureFrame& f = result.outcome.frames[i];
             entry.cost += std::uint64_t{f.image.width} * f.image.height * 4;
             entry.textures.push_back(make_icon_texture(result.key + "#" + std::to_string(i), f.image));
-            entry.sizes.push_back({static_cast<float>(f.image.width), static_cast<float>(f.image.height)});
+            if (result.outcome.shown)
+                entry.sizes.push_back({result.outcome.shown->width, result.outcome.shown->height});
+            else
+                entry.sizes.push_back({static_cast<float>(f.image.width), static_cast<float>(f.image.height)});
             entry.delays.push_back(f.delay);
         }
         entry.swatches = std::move(result.swatches);

@@ -30,6 +30,13 @@ struct PictureFrame {
     double delay = 0.0;  // seconds on screen; 0 for a still
 };
 
+// The size a picture is shown at, in points, where it isn't that of its pixels.
+struct ShownSize {
+    float width = 0.0f;
+    float height = 0.0f;
+    friend bool operator==(const ShownSize&, const ShownSize&) = default;
+};
+
 // The formats whose long animations are streamed rather than held.
 enum class AnimationFormat : std::uint8_t { Gif, WebP };
 
@@ -43,6 +50,9 @@ struct DecodedPicture {
     std::string message;  // of a failure
     // The first frame's swatches, taken from its straight-alpha pixels when the decoder had them.
     std::optional<Swatches> first_swatches;
+    // An SVG picture's own width and height (or view box): it is shown at that size as a PNG is
+    // at its pixels, its pixels drawn finer; none: shown at its pixels' size.
+    std::optional<ShownSize> shown;
 
     static DecodedPicture still(RgbaPixels image) {
         DecodedPicture d;

@@ -322,6 +322,25 @@ TEST(SaveNote, ForcedSavesEachKeepAVersion) {
     EXPECT_EQ(bodies(), kept);
 }
 
+// A new note's first autosave keeps the empty text it found and the text it wrote: the first
+// version does not hold the next one back for five minutes.
+TEST(SaveNote, TheFirstAutosaveKeepsTheTextItWrote) {
+    SaveVault v;
+    OpenNote& note = v.open("new.md", "");
+    note.editor.doc.insert_text("# Plans\n");
+    ASSERT_EQ(save_document(v.app, 0, false, 0), std::nullopt);
+    v.settle();
+    note.editor.doc.insert_text("more ");
+    ASSERT_EQ(save_document(v.app, 0, false, 0), std::nullopt);
+    v.settle();
+    HistoryStore store = HistoryStore::open(v.app.fs, v.app.device_id);
+    std::map<std::string, std::string> cache;
+    std::vector<std::string> kept;
+    for (const VersionEntry& entry : store.list_versions("new.md"))
+        kept.push_back(store.read_version_text(entry, cache).value_or("?"));
+    EXPECT_EQ(kept, (std::vector<std::string>{"", "# Plans\n"}));
+}
+
 TEST(SaveNote, AFileChangedOutsideIsKeptAsAVersion) {
     SaveVault v;
     OpenNote& note = v.open("a.md", "one");

@@ -42,7 +42,7 @@ TEST(FilePicker, ListsFoldersThenOfferedFilesWithoutHiddenOnes) {
         std::vector<std::string> extensions;
         std::vector<std::string> rows;
     } cases[] = {
-        {PickerMode::Folder, {}, {"Alpha/", "beta/"}},
+        {PickerMode::Folder, {}, {"Alpha/", "beta/", "Picture.PNG", "notes.md", "todo.txt"}},
         {PickerMode::OpenFile, {}, {"Alpha/", "beta/", "Picture.PNG", "notes.md", "todo.txt"}},
         {PickerMode::OpenFiles, {"png", "md"}, {"Alpha/", "beta/", "Picture.PNG", "notes.md"}},
     };
@@ -64,9 +64,13 @@ TEST(FilePicker, ReturnEntersFoldersAndChoosesWhereTheFieldPoints) {
 
     picker_up(state);
     EXPECT_EQ(state.folder, t.root);
-    state.field = "beta";  // relative to the listed folder
-    EXPECT_FALSE(picker_activate(state));
-    EXPECT_EQ(state.folder, t.root / "beta");
+    // A typed folder is chosen by the first Return, relative to the folder entered.
+    for (const std::string& typed : {std::string("beta"), std::string("beta/"), (t.root / "beta").string()}) {
+        state.field = typed;
+        picker_follow_field(state);
+        EXPECT_EQ(picker_activate(state), (std::vector<fs::path>{t.root / "beta"})) << typed;
+    }
+    picker_enter(state, t.root / "beta");
 
     state.field = (t.root / "nowhere").string();
     EXPECT_FALSE(picker_activate(state));
@@ -79,6 +83,53 @@ TEST(FilePicker, ReturnEntersFoldersAndChoosesWhereTheFieldPoints) {
     // Above the first row the field counts again.
     picker_step(state, -5);
     EXPECT_FALSE(state.selected);
+}
+
+// The list follows the typed path; Tab goes in, and a file picker's Return still goes in too.
+TEST(FilePicker, TheListFollowsTheTypedPath) {
+    Tree t;
+    fs::create_directories(t.root / "Alpha" / "Inner");
+    std::ofstream(t.root / "Alpha" / "a.md") << "x";
+    const struct {
+        std::string typed;
+        fs::path listed;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"Alpha/", t.root / "Alpha", {"Inner/", "a.md"}},
+        {(t.root / "Alpha").string() + "/", t.root / "Alpha", {"Inner/", "a.md"}},
+        {"al", t.root, {"Alpha/"}},  // the names it begins, whatever their case
+        {"n", t.root, {"notes.md"}},
+        {"", t.root, {"Alpha/", "beta/", "Picture.PNG", "notes.md", "todo.txt"}},
+        {"nowhere/de", t.root, {"Alpha/", "beta/", "Picture.PNG", "notes.md", "todo.txt"}},  // as it was
+    };
+    for (const auto& c : cases) {
+        FilePickerState state = open_file_picker(PickerMode::Folder, "t", t.root, "", {});
+        state.field = c.typed;
+        picker_follow_field(state);
+        EXPECT_EQ(state.folder, c.listed) << c.typed;
+        EXPECT_EQ(names(state), c.rows) << c.typed;
+        EXPECT_EQ(state.field, c.typed);
+    }
+
+    FilePickerState state = open_file_picker(PickerMode::Folder, "t", t.root, "", {});
+    state.field = "al";
+    picker_follow_field(state);
+    picker_tab(state);  // the one folder it begins
+    EXPECT_EQ(state.folder, t.root / "Alpha");
+    EXPECT_EQ(state.field, (t.root / "Alpha").string() + "/");
+    state.field = "Inner";
+    picker_tab(state);
+    EXPECT_EQ(state.folder, t.root / "Alpha" / "Inner");
+    // A folder picker's files are shown, never picked.
+    picker_enter(state, t.root);
+    picker_step(state, 10);
+    EXPECT_EQ(state.selected, std::optional<std::size_t>(1));  // beta, the last folder
+    EXPECT_EQ(picker_choose(state), (std::vector<fs::path>{t.root / "beta"}));
+
+    FilePickerState open = open_file_picker(PickerMode::OpenFile, "t", t.root, "", {});
+    open.field = "Alpha";
+    EXPECT_FALSE(picker_activate(open));
+    EXPECT_EQ(open.folder, t.root / "Alpha");
 }
 
 TEST(FilePicker, OpeningAndSaving) {

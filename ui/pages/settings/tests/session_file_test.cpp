@@ -239,13 +239,16 @@ TEST(WorkspaceText, RelativePathsAndDroppedTabs) {
 TEST(WorkspaceText, ScrollPositions) {
     Workspace w;
     w.groups = {TabGroup{0, {Path("/v/a.md"), Path("/v/d/e f.md")}}};
-    w.scrolls = {{Path("/v/a.md"), 42, 17.5f}, {Path("/v/d/e f.md"), 0, 3.0f}, {Path("/v/top.md"), 0, 0.0f},
-                 {Path("/elsewhere/b.md"), 5, 1.0f}};
+    w.scrolls = {{Path("/v/a.md"), 42, 17.5f, {400, 410}}, {Path("/v/d/e f.md"), 0, 3.0f}, {Path("/v/top.md"), 0, 0.0f},
+                 {Path("/v/c.md"), 0, 0.0f, {9, 9}}, {Path("/elsewhere/b.md"), 5, 1.0f, {1, 1}}};
     const std::string text = workspace_text(w, "/v");
     EXPECT_EQ(text, std::string(kWorkspaceFirstLine) +
-                        "\ngroup\t0\ta.md\td/e f.md\nscroll\t42\t17.5\ta.md\nscroll\t0\t3\td/e f.md\n");
+                        "\ngroup\t0\ta.md\td/e f.md\nscroll\t42\t17.5\ta.md\ncaret\t400\t410\ta.md\n"
+                        "scroll\t0\t3\td/e f.md\ncaret\t9\t9\tc.md\n");
     Workspace back = parse_workspace(text, "/v");
-    EXPECT_EQ(back.scrolls, (std::vector<NoteScroll>{{Path("/v/a.md"), 42, 17.5f}, {Path("/v/d/e f.md"), 0, 3.0f}}));
+    EXPECT_EQ(back.scrolls, (std::vector<NoteScroll>{{Path("/v/a.md"), 42, 17.5f, {400, 410}},
+                                                     {Path("/v/d/e f.md"), 0, 3.0f},
+                                                     {Path("/v/c.md"), 0, 0.0f, {9, 9}}}));
 
     struct Case {
         std::string_view line;
@@ -262,6 +265,12 @@ TEST(WorkspaceText, ScrollPositions) {
         {"scroll\t7\t0\t/abs/n.md", std::nullopt},
         {"scroll\t7\t0\t", std::nullopt},
         {"scroll\t7\tn.md", std::nullopt},
+        {"caret\t12\t30\tn.md", NoteScroll{Path("/v/n.md"), 0, 0.0f, {12, 30}}},
+        {"caret\t-1\t3\tn.md", std::nullopt},
+        {"caret\t1\t3\t../n.md", std::nullopt},
+        {"caret\t1\tn.md", std::nullopt},
+        // A note's scroll and caret lines meet in one entry, whichever comes first.
+        {"caret\t5\t5\tn.md\nscroll\t7\t0.25\tn.md", NoteScroll{Path("/v/n.md"), 7, 0.25f, {5, 5}}},
     };
     for (const Case& c : cases) {
         Workspace read = parse_workspace(std::string(c.line) + "\n", "/v");

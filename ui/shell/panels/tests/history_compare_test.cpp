@@ -174,6 +174,15 @@ TEST_F(CompareWindowTest, EmptyBodiesSayWhyAndSwitchModes) {
     EXPECT_TRUE(h.painted_rect("Nothing's changed since then"));
     click(painted("See what it changed").GetCenter());
     EXPECT_EQ(mode, CompareMode::AgainstBefore);
+    // The first version of a new note, and a save that only filled in properties, say so.
+    for (const auto& [quiet, said] : {std::pair{QuietChange::BeganEmpty, "The note began empty"},
+                                      std::pair{QuietChange::Properties, "Only its properties changed"}}) {
+        data.quiet = quiet;
+        frame();
+        EXPECT_TRUE(h.painted_rect(said)) << said;
+        EXPECT_FALSE(h.painted_rect("Only blank lines changed")) << said;
+    }
+    data.quiet = QuietChange::BlankLines;
 
     mode = CompareMode::Alone;
     data.lines.clear();

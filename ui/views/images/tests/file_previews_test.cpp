@@ -101,6 +101,33 @@ TEST(FilePreviews, SvgPictureFilesAreDrawnFromTheirOwnTextOnly) {
     std::filesystem::remove(outside);
 }
 
+// An SVG picture is shown at its own size, as a PNG is at its pixels; its pixels are drawn finer.
+TEST(FilePreviews, SvgPicturesAreShownAtTheirOwnSize) {
+    const std::string ns = "<svg xmlns='http://www.w3.org/2000/svg' ";
+    const struct {
+        const char* name;
+        std::string text;
+        ShownSize shown;
+        std::uint32_t pixels_wide;
+    } cases[] = {
+        {"width and height", ns + "width='200' height='120'><rect width='10' height='10'/></svg>", {200, 120}, 400},
+        {"a view box alone", ns + "viewBox='0 0 90 30'><rect width='10' height='10'/></svg>", {90, 30}, 180},
+        {"width and height over the view box", ns + "width='50' height='50' viewBox='0 0 500 500'/>", {50, 50}, 100},
+        {"larger than the pixels drawn", ns + "width='3200' height='800'/>", {3200, 800}, 1600},
+    };
+    std::unique_ptr<MemFs> fs = MemFs::empty();
+    for (const auto& c : cases) {
+        ASSERT_TRUE(fs->write("p.svg", c.text));
+        const DecodedPicture d = decode_picture_file(*fs, "p.svg");
+        ASSERT_EQ(d.kind, DecodedPicture::Kind::Frames) << c.name << ": " << d.message;
+        EXPECT_EQ(d.shown, std::optional(c.shown)) << c.name;
+        EXPECT_EQ(d.frames[0].image.width, c.pixels_wide) << c.name;
+    }
+    const std::vector<std::uint8_t> red(240 * 140 * 4, 255);
+    ASSERT_TRUE(fs->write("p.png", encode_png(240, 140, red).value()));
+    EXPECT_EQ(decode_picture_file(*fs, "p.png").shown, std::nullopt);  // a PNG is shown at its pixels
+}
+
 // Until the board and drawing renderers are installed their files say so; the size and blank
 // checks come first.
 TEST(FilePreviews, BoardsAndDrawingsBeforeTheirRenderers) {

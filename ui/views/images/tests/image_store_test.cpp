@@ -237,6 +237,13 @@ TEST_F(ImageStoreTest, KnownSizesAndRevisionFollowTheDecode) {
     ASSERT_TRUE(hint->colour);
     EXPECT_EQ(hint->colour->r, 255);
 
+    // An SVG is laid out at its own size, not at that of the finer pixels it is drawn with.
+    write("shape.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='120'/>");
+    const PictureLook svg = settle("shape.svg");
+    ASSERT_EQ(svg.kind, PictureLook::Kind::Ready);
+    EXPECT_EQ(std::pair(svg.width, svg.height), std::pair(200.0f, 120.0f));
+    EXPECT_EQ(picture_size_hint(store, "shape.svg", std::nullopt, root)->size, (PictureDims{200, 120}));
+
     reset_picture_store(store);
     EXPECT_TRUE(known_image_sizes(store).empty());
     load_known_image_sizes(store, {{"/elsewhere/x.png", 7, 9}});
