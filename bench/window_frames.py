@@ -6,7 +6,8 @@ below. Each step gives the median, the 95th percentile and the slowest of its UI
 
     window_frames.py TAVRIK [--keep DIR] [--steps REGEX] [--million]
 
-The generated vaults are kept in DIR (made once; --keep, default build/bench/window-vaults).
+The generated vaults are kept in DIR (made once; --keep, default build/bench/window-vaults); the
+large ones hold notes of 1-4 KB of mixed Markdown, their make-up in bench/realistic_vault.py.
 The 1,000,000-note start runs only with --million (the vault is 3.4 GB). The warm start quits
 the 100,000-note window and starts it again on the same vault; its step carries the time from
 the launch until the first frame, which shows the vault's notes, is drawn (to_content_s). A
@@ -33,6 +34,7 @@ import time
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "app" / "tests"))
 import window_driver as wd  # noqa: E402
+import realistic_vault  # noqa: E402
 
 FRAME = re.compile(r"^tavrik: frame ([0-9.]+) ms.*$", re.M)
 DRAWN = re.compile(r"\(the frame before, drawn: ([0-9.]+) ms\)")
@@ -53,23 +55,9 @@ WORDS = ("river stone garden lamp paper window orbit maple quiet signal harbor a
 
 # Generated inputs.
 
-def note_text(rng, i, count):
-    words = " ".join(rng.choice(WORDS) for _ in range(40))
-    return (f"# Note {i}\n\n{words} [[Note {(i + 1) % count}]] #topic{i % 50}\n\n"
-            f"## Details\n\n- {rng.choice(WORDS)} {rng.choice(WORDS)}\n- see [[Note {(i * 7) % count}]]\n")
-
-
 def make_vault(folder, count, folders=100):
-    if (folder / ".complete").exists():
-        return folder
-    shutil.rmtree(folder, ignore_errors=True)
-    rng = random.Random(count)
-    for f in range(folders):
-        (folder / f"Folder {f}").mkdir(parents=True)
-    for i in range(count):
-        (folder / f"Folder {i % folders}" / f"Note {i}.md").write_text(note_text(rng, i, count), encoding="utf-8")
-    (folder / ".complete").write_text("")
-    return folder
+    """The large vaults: notes of 1-4 KB of mixed Markdown (their make-up: bench/realistic_vault.py)."""
+    return realistic_vault.make_vault(folder, count, folders)
 
 
 def megabyte_note(rng):
@@ -658,7 +646,7 @@ def main():
         if any(wanted(s) or wanted(f"{s}_{count // 1000}k") for s in names):
             folders = 6 if count == 1_000_000 else 100
             group(out, f"vault_{count // 1000}k", lambda: large_vault_steps(
-                args.tavrik, make_vault(keep / f"vault-{count}", count, folders), count, folders, out, wanted))
+                args.tavrik, make_vault(keep / f"notes-{count}", count, folders), count, folders, out, wanted))
     json.dump(out, sys.stdout)
     return 0
 

@@ -32,6 +32,12 @@ std::string hyphens_as_spaces(std::string_view s) {
 SpellService::SpellService(MainSpeller main_speller, DictionaryLoaderStart loader_start)
     : main(std::move(main_speller)), start_loader(std::move(loader_start)) {
     if (!start_loader) start_loader = start_dictionary_loader;
+    main_ready_changed();
+}
+
+void SpellService::main_ready_changed() {
+    auto* ready = std::get_if<MainSpellerReady>(&main);
+    main_script = ready && ready->speller ? language_script(ready->speller->language()) : Script::Other;
 }
 
 SpellService new_spell_service(MainSpeller main, DictionaryLoaderStart start_loader) {
@@ -83,18 +89,20 @@ Script language_script(std::string_view language) {
 
 WordVerdict SpellService::check_word(std::string_view word) {
     // A word in a script the dictionary isn't written in is no misspelling of its language.
-    if (auto* ready = std::get_if<MainSpellerReady>(&main); ready && ready->speller) {
+    if (main_script != Script::Other) {
         const Script script = word_script(word);
-        if (script != Script::Other && script != language_script(ready->speller->language())) return WordVerdict::Right;
+        if (script != Script::Other && script != main_script) return WordVerdict::Right;
     }
-    if (personal_words.find(word) != personal_words.end()) return WordVerdict::Right;
-    if (ignored_words.find(word) != ignored_words.end()) return WordVerdict::Right;
+    // Every other way a word is right is a set holding it, so a word the speller found right
+    // needs only its verdict; one it found wrong may still be personal, ignored or a plugin's.
+    const auto verdict = verdicts.find(word);
+    if (verdict != verdicts.end() && verdict->second) return WordVerdict::Right;
+    if (!personal_words.empty() && personal_words.find(word) != personal_words.end()) return WordVerdict::Right;
+    if (!ignored_words.empty() && ignored_words.find(word) != ignored_words.end()) return WordVerdict::Right;
     for (const auto& [id, entry] : plugin_spelling) {
         if (entry.words.find(word) != entry.words.end()) return WordVerdict::Right;
     }
-    if (auto it = verdicts.find(word); it != verdicts.end()) {
-        return it->second ? WordVerdict::Right : WordVerdict::Wrong;
-    }
+    if (verdict != verdicts.end()) return WordVerdict::Wrong;
     if (std::holds_alternative<MainSpellerFailed>(main)) return WordVerdict::Right;
     if (pending.find(word) == pending.end()) pending.emplace(word);
     return WordVerdict::NotYetKnown;
@@ -124,10 +132,12 @@ void SpellService::poll_main_speller(bool& changed) {
     if (got.status == RecvStatus::Empty) return;
     if (got.has_value() && got.value->ok()) {
         main = MainSpellerReady{std::move(got.value->value())};
+        main_ready_changed();
     } else {
         std::string message = got.has_value() ? got.value->error()
                                               : "the spelling dictionary couldn't be read";
         main = MainSpellerFailed{std::move(message)};
+        main_ready_changed();
         // With no main speller nothing is marked wrong: waiting words are answered right.
         pending.clear();
     }

@@ -89,9 +89,11 @@ inline constexpr std::size_t kSpellBatchWords = 400;
 inline constexpr std::size_t kMaxVerdicts = 200'000;
 inline constexpr std::size_t kMaxSuggestions = 7;
 
+// Not noexcept on purpose: libstdc++ then keeps each key's hash in its node, so a lookup walks
+// its bucket comparing hashes, not hashing every node it passes and comparing its bytes.
 struct WordHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 using WordSet = std::unordered_set<std::string, WordHash, std::equal_to<>>;
 using VerdictMap = std::unordered_map<std::string, bool, WordHash, std::equal_to<>>;
@@ -124,9 +126,12 @@ private:
     void poll_main_speller(bool& changed);
     void poll_plugin_loaders(bool& changed);
     void check_batch();
+    void main_ready_changed();
 
     std::vector<SpellProblem> problems;
     MainSpeller main;
+    // The script of the ready main speller's language: Other while none is ready.
+    Script main_script = Script::Other;
     VerdictMap verdicts;
     WordSet pending;
     WordSet personal_words;

@@ -295,6 +295,9 @@ TEST(SpellService, LoadingMainSpellerKeepsWordsWaitingUntilItArrives) {
     tx.send(std::unique_ptr<Speller>(std::make_unique<FakeSpeller>(std::set<std::string>{"Haus"})));
     EXPECT_TRUE(service.install_dictionaries());
     EXPECT_EQ(service.check_word("Haus"), WordVerdict::Right);
+    // Once it has arrived, words of another script than its language's are left alone.
+    EXPECT_EQ(service.check_word("слово"), WordVerdict::Right);
+    EXPECT_EQ(service.pending_count(), 0u);
 }
 
 TEST(SpellService, LoadingMainSpellerThatFailsMarksNothing) {
