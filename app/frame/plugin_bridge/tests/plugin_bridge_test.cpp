@@ -378,3 +378,68 @@ TEST_F(PluginBridgeTest, OneWayRequestsNeedTheirPermissionAndTheRightKindOfAddre
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+TEST_F(PluginBridgeTest, ANoteAScriptCreatesIsListedAtOnceAndHeardAsCreated) {
+    install(test_plugin_manifest("a.writer", {Permission::NotesRead, Permission::NotesWrite}));
+    FakeScript writer = run_fake("a.writer");
+    ASSERT_TRUE(handle_host_request(*app, "a.writer", req::Hear{"note.*"}, 1.0));
+    const auto listed = [&](const std::string& folder) {
+        const script::AskAnswer answer = ask_once("a.writer", writer, ask::ListNotes{folder});
+        std::vector<std::string> out;
+        if (const auto* data = std::get_if<script::answer::Data>(&answer))
+            if (const ValueList* items = data->value.as_list())
+                for (const Value& item : *items)
+                    if (const std::string* text = item.as_text()) out.push_back(*text);
+        return out;
+    };
+    struct Row {
+        std::string create, folder, listed;
+    };
+    // Into a folder that has notes, into folders the create makes, and at the top.
+    for (const Row& row : std::vector<Row>{{"Projects/New", "Projects", "Projects/New.md"},
+                                           {"Fresh/Deep/Note", "Fresh", "Fresh/Deep/Note.md"},
+                                           {"Top", "", "Top.md"}}) {
+        ASSERT_TRUE(std::holds_alternative<script::answer::Done>(
+            ask_once("a.writer", writer, ask::CreateNote{row.create, "# x\n"})));
+        const std::vector<std::string> notes = listed(row.folder);
+        EXPECT_NE(std::find(notes.begin(), notes.end(), row.listed), notes.end()) << row.create;
+    }
+    EXPECT_EQ(listed("Fresh"), (std::vector<std::string>{"Fresh/Deep/Note.md"}));
+    settle();
+    EXPECT_EQ(listed("Fresh"), (std::vector<std::string>{"Fresh/Deep/Note.md"})) << "the scan after it agrees";
+    run_frame();
+    std::vector<std::string> created;
+    for (const script::ScriptMessage& message : writer.take_messages())
+        if (const auto* e = std::get_if<script::msg::Event>(&message))
+            if (e->event.kind == static_cast<std::uint8_t>(PluginEventKind::NoteCreated))
+                created.push_back(e->event.path.lexically_relative(vault).generic_string());
+    EXPECT_EQ(created, (std::vector<std::string>{"Projects/New.md", "Fresh/Deep/Note.md", "Top.md"}));
+}
+
+TEST_F(PluginBridgeTest, APasteGivesTheClipboardsTextNothingWhenItHoldsNoneAndWhyItCantBeRead) {
+    install(test_plugin_manifest("a.paster", {Permission::ClipboardRead}));
+    FakeScript paster = run_fake("a.paster");
+    auto clipboard = std::make_shared<MemoryClipboard>();
+    app->clipboard = clipboard;
+    EXPECT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.paster", paster, ask::Paste{})))
+        << "a clipboard that never held text";
+    clipboard->set_text("");
+    EXPECT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.paster", paster, ask::Paste{})))
+        << "an empty text is no text";
+    clipboard->set_text("héllo");
+    const script::AskAnswer answer = ask_once("a.paster", paster, ask::Paste{});
+    const auto* text = std::get_if<script::answer::Data>(&answer);
+    ASSERT_NE(text, nullptr) << failure_of(answer);
+    EXPECT_EQ(text->value, PlainData(std::string("héllo")));
+    clipboard->fail_reads("another program holds it");
+    EXPECT_EQ(failure_of(ask_once("a.paster", paster, ask::Paste{})),
+              "the clipboard can't be read: another program holds it");
+    app->clipboard.reset();
+    EXPECT_EQ(failure_of(ask_once("a.paster", paster, ask::Paste{})), "the clipboard can't be read: there's no clipboard");
+}
+
+}  // namespace
+}  // namespace tavrik
