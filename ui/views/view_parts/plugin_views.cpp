@@ -86,6 +86,15 @@ void ViewFieldTexts::wipe() {
     fields.clear();
 }
 
+void give_pending_fields(ViewRenderState& state) {
+    if (state.actions.empty()) return;
+    for (PendingField& field : state.pending_fields) {
+        gui().memory().insert<std::string>(id_with(field.id, "given"), field.text);
+        state.values.push_back({std::move(field.target), PlainData(std::move(field.text))});
+    }
+    state.pending_fields.clear();
+}
+
 std::uint64_t code_highlight_key(std::string_view language, std::string_view text) {
     SipHasher13 hasher(0, 0);
     hasher.bytes(language);
@@ -183,6 +192,7 @@ void show_plugin_view(PluginViews& store, const KitContext& kit, const PluginVie
         state.pressed = true;
     ImGui::PopID();
 
+    give_pending_fields(state);
     std::string text = view_text(key);
     if (state.focused) store.focus = ViewMark{store.frame, text};
     if (state.pressed) store.pressed = ViewMark{store.frame, text};

@@ -227,7 +227,16 @@ void show_input(const KitContext& kit, std::string_view plugin, const view_part:
         std::optional<std::string> text;
         if (input.secret) text = secret_input(kit, id, input.hint, state);
         else text = add_item_field(kit, id, input.hint);
-        if (text && input.target) state.values.push_back({*input.target, PlainData(std::move(*text))});
+        if (text && input.target) {
+            gui().memory().insert<std::string>(id_with(id, "given"), *text);
+            state.values.push_back({*input.target, PlainData(std::move(*text))});
+        } else if (input.target && !input.secret) {
+            // What is typed but not yet given goes to the script before a click.
+            const std::string* typed = gui().memory().get<std::string>(id);
+            const std::string now = typed ? std::string(trim_ascii_space(*typed)) : std::string();
+            const std::string* given = gui().memory().get<std::string>(id_with(id, "given"));
+            if (!now.empty() && (!given || *given != now)) state.pending_fields.push_back({id, *input.target, now});
+        }
         if (ImGui::GetFocusID() == id || had_focus_last_pass(id) || field_is_editing(id)) state.focused = true;
     }
     vertical_gap(4.0f);

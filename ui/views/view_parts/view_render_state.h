@@ -62,8 +62,18 @@ struct ViewFieldTexts {
     void wipe();
 };
 
+// A text field's text the script hasn't been given (typed, not yet ended with Enter).
+struct PendingField {
+    Id id = 0;
+    std::string target;
+    std::string text;
+};
+
 struct ViewRenderState {
     std::vector<ValueChange> values;
+    // Given to the script before a click of this drawing, so that the button that took the
+    // focus from a field reads what was typed there.
+    std::vector<PendingField> pending_fields;
     std::vector<std::string> actions;
     std::vector<std::string> commands;
     std::vector<std::pair<std::string, std::string>> queries;  // target, text
@@ -86,6 +96,10 @@ struct ViewRenderState {
     // Seconds on the GUI clock, for typing pauses.
     double now = 0.0;
 };
+
+// The fields' pending texts as changes, ahead of this drawing's clicks; each field then
+// counts its text as given. Nothing when no button was clicked.
+void give_pending_fields(ViewRenderState& state);
 
 // The cache key of a code text: SipHash-1-3 with a zero key over the language, 0xFF, the text,
 // 0xFF.

@@ -366,6 +366,58 @@ TEST_F(PluginViewFrames, ALanesClickIsAValueUnderItsTarget) {
     }
 }
 
+// What is typed into a field reaches the script before the click of the button that took the
+// focus from it, whether the button is below the field or above it, and once.
+TEST_F(PluginViewFrames, AFieldsTypedTextIsGivenBeforeTheClickThatEndsItsEditing) {
+    for (bool button_first : {false, true}) {
+        SCOPED_TRACE(button_first ? "button above" : "button below");
+        PluginViews fresh;
+        std::swap(store, fresh);
+        std::vector<ViewPart> items;
+        items.push_back(ViewPart{view_part::Input{.hint = "New habit", .target = "habit"}});
+        items.push_back(ViewPart{view_part::Button{.label = "Add habit", .target = "add"}});
+        if (button_first) std::swap(items[0], items[1]);
+        const PluginViewKey key = view_key(button_first ? "above" : "below");
+        put_plugin_view(store, key, std::nullopt, ViewPart{view_part::Column{std::move(items)}});
+        auto show = [&] { frame([&] { show_plugin_view(store, kit, key, std::nullopt); }); };
+        show();
+        const ImVec2 field = h.painted_rect("New habit").value_or(ImRect()).GetCenter();
+        const ImVec2 button = h.painted_rect("Add habit").value_or(ImRect()).GetCenter();
+        h.pointer_move(field);
+        show();
+        h.pointer_press(field);
+        show();
+        h.pointer_release(field);
+        show();
+        h.type("Run");
+        show();
+        ASSERT_TRUE(store.values.empty()) << "typing alone gives nothing";
+        // Each click's pump hands the values to the script before the clicks.
+        std::vector<std::string> seen;
+        auto pump = [&] {
+            for (const PluginViewValue& v : store.values)
+                if (const std::string* text = v.change.value.as_text()) seen.push_back(v.change.target + "=" + *text);
+            for (const PluginViewAction& a : store.actions) seen.push_back("click " + a.target);
+            store.values.clear();
+            store.actions.clear();
+        };
+        for (int click = 0; click < 2; ++click) {
+            h.pointer_move(button);
+            show();
+            pump();
+            h.pointer_press(button);
+            show();
+            pump();
+            h.pointer_release(button);
+            show();
+            pump();
+            show();
+            pump();
+        }
+        EXPECT_EQ(seen, (std::vector<std::string>{"habit=Run", "click add", "click add"}));
+    }
+}
+
 // A typed secret leaves the field's memory when it is sent, and a forgotten view leaves none.
 TEST_F(PluginViewFrames, SecretsAreTakenOutOfTheFieldAndForgotten) {
     put_plugin_view(store, view_key("login"), std::nullopt,
