@@ -176,6 +176,7 @@ void show_plugin_view(PluginViews& store, const KitContext& kit, const PluginVie
     ViewRenderState state;
     prepare_state(store, state, scope, true);
     state.fields = field_texts_for(store, key);
+    if (entry) state.layouts = entry->layouts.get();
     for (const auto& [names, answer] : store.suggestions)
         if (std::get<0>(names) == key.plugin && std::get<1>(names) == key.id)
             state.suggestions.emplace(std::get<2>(names), answer);

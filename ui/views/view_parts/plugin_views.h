@@ -48,6 +48,8 @@ struct PluginViewEntry {
     std::shared_ptr<const ViewPart> part;
     std::uint64_t shown = 0;
     bool stale = false;
+    // How its lists were laid out, for passing over what is out of sight; goes with the part.
+    std::shared_ptr<ViewLayouts> layouts = std::make_shared<ViewLayouts>();
 };
 
 struct PluginViewRequest {

@@ -69,6 +69,18 @@ struct PendingField {
     std::string text;
 };
 
+// What a list of parts took when it was last laid out, by place in the list: its height (below
+// zero until known) and the automatic ids it used, so that a part out of sight is passed over
+// by its height alone and the ids after it stay the same.
+struct ItemsLayout {
+    std::vector<float> heights;
+    std::vector<std::uint32_t> ids;
+    double known_height = 0.0;  // the sum of the known heights
+    std::size_t known = 0;
+};
+// A view's lists of parts by their address in the view's parts, which live as long as it.
+using ViewLayouts = std::unordered_map<const void*, ItemsLayout>;
+
 struct ViewRenderState {
     std::vector<ValueChange> values;
     // Given to the script before a click of this drawing, so that the button that took the
@@ -91,6 +103,8 @@ struct ViewRenderState {
     bool highlight = false;
     std::uint64_t frame = 0;
 
+    // The view's layouts; a state without them lays out every part each time.
+    ViewLayouts* layouts = nullptr;
     // Field texts; a state without them draws its fields with throwaway texts.
     ViewFieldTexts* fields = nullptr;
     // Seconds on the GUI clock, for typing pauses.

@@ -279,13 +279,54 @@ TEST_F(PluginViewFrames, ALongViewPaintsWhatItsVisibleStartPaints) {
     const int start = vertices("start", 60);
     EXPECT_GT(start, 0);
     EXPECT_EQ(vertices("long", 1999), start);
-    EXPECT_TRUE(h.painted_rect("Task 1997")) << "parts below still lay out and report their text";
+    EXPECT_FALSE(h.painted_rect("Task 1997")) << "parts below aren't laid out";
     // The window's last few points show part of a part: it is painted, not taken back.
     bool bottom_painted = false;
     for (const ImDrawList* list : h.draw_data().lists)
         for (const ImDrawVert& v : list->VtxBuffer)
             bottom_painted = bottom_painted || (v.pos.x < 500.0f && v.pos.y > 485.0f && v.pos.y < 500.0f);
     EXPECT_TRUE(bottom_painted);
+}
+
+// A hundred thousand parts: only those in sight are laid out, the rest move the scroll extent by
+// their heights, and scrolling halfway lays out the parts there and no longer the first.
+TEST_F(PluginViewFrames, AViewOfAHundredThousandPartsLaysOutOnlyWhatShows) {
+    constexpr int kParts = 100'000;
+    ValueList items;
+    for (int i = 0; i < kParts; ++i) items.push_back("Note " + std::to_string(i));
+    const PluginViewKey key = view_key("many");
+    put_plugin_view(store, key, std::nullopt, parse_view(ValueMap{{"kind", "column"}, {"items", std::move(items)}}));
+    float extent = 0.0f;
+    auto show = [&](std::optional<float> scroll) {
+        frame([&] {
+            ImGui::BeginChild("scroller", ImVec2(500.0f, 400.0f));
+            if (scroll) ImGui::SetScrollY(*scroll);
+            show_plugin_view(store, kit, key, std::nullopt);
+            extent = ImGui::GetScrollMaxY();
+            ImGui::EndChild();
+        });
+    };
+    show(std::nullopt);
+    show(std::nullopt);
+    ASSERT_EQ(store.views.at(key).layouts->size(), 1u);
+    const ItemsLayout& layout = store.views.at(key).layouts->begin()->second;
+    EXPECT_TRUE(h.painted_rect("Note 0"));
+    EXPECT_FALSE(h.painted_rect("Note 500"));
+    EXPECT_GT(layout.known, 0u);
+    EXPECT_LT(layout.known, 100u) << "only the parts in sight were laid out";
+    const float height = layout.heights[0];
+    ASSERT_GT(height, 0.0f);
+    EXPECT_NEAR(extent + 400.0f, height * kParts, height * 2.0f) << "the parts out of sight keep their room";
+    show(height * (kParts / 2));
+    show(std::nullopt);
+    // The parts laid out now are those halfway down, met at the heights the first ones had.
+    std::size_t first_after_top = 0;
+    for (std::size_t i = 100; i < layout.heights.size() && first_after_top == 0; ++i)
+        if (layout.heights[i] >= 0.0f) first_after_top = i;
+    EXPECT_NEAR(static_cast<double>(first_after_top), kParts / 2, 2.0);
+    EXPECT_GT(h.vertex_count(), 0);
+    EXPECT_FALSE(h.painted_rect("Note 0"));
+    EXPECT_LT(layout.known, 200u);
 }
 
 // A suggesting field asks once the typing has paused for a quarter second, and each new text once.
