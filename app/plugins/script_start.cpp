@@ -97,8 +97,8 @@ std::vector<PluginManifest> allowed_plugin_manifests(App& app) {
 
 void queue_plugin_event(App& app, std::string_view plugin, PluginEvent event) {
     post_plugin_event(plugin_table(app).events, std::string(plugin), std::move(event));
-    // The pump hands it over in a frame: an idle window draws one.
-    if (app.waker) app.waker->wake();
+    // The pump hands it over in a frame: an idle window draws one, at the plugins' rate.
+    if (app.waker) app.waker->wake_after(kPluginFrameGap);
 }
 
 void announce_held_back(App& app, const PluginManifest& manifest) {
@@ -193,8 +193,10 @@ void start_plugin_script(App& app, const PluginManifest& manifest) {
     start.services.modules = script::api::api_installers();
     std::shared_ptr<RepaintWaker> waker = app.waker;
     RunningScript running;
+    // A frame no sooner than the gap after the last one: what the script asked meanwhile is
+    // handled and drawn in that one frame.
     running.handle = script::spawn_script_host(std::move(start), [waker] {
-        if (waker) waker->wake();
+        if (waker) waker->wake_after(kPluginFrameGap);
     });
     running.events_key = manifest.id;
     table.running_scripts.insert_or_assign(manifest.id, std::move(running));
