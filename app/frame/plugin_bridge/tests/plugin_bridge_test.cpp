@@ -6,6 +6,8 @@
 #include "app/desktop/clipboard.h"
 #include "app/desktop/shell.h"
 #include "app/frame/plugin_bridge/tests/plugin_bridge_fixture.h"
+#include "app/frame/regions/window_regions.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/notes/documents/note_names.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/plugins/script_start.h"
@@ -439,6 +441,51 @@ TEST_F(PluginBridgeTest, APasteGivesTheClipboardsTextNothingWhenItHoldsNoneAndWh
               "the clipboard can't be read: another program holds it");
     app->clipboard.reset();
     EXPECT_EQ(failure_of(ask_once("a.paster", paster, ask::Paste{})), "the clipboard can't be read: there's no clipboard");
+}
+
+}  // namespace
+}  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+// A plugin that waits for approval (installed from the command line, or updated to ask for
+// more) is named in a notice at start, whose Review puts its approval prompt up.
+TEST_F(PluginBridgeTest, APluginWaitingForApprovalIsNamedInANoticeWithReview) {
+    PluginTable& table = plugin_table(*app);
+    install(test_plugin_manifest("a.granted", {Permission::NotesRead}));
+    PluginManifest fresh = test_plugin_manifest("a.fresh", {Permission::NotesRead});
+    install(fresh);
+    table.grants.plugins.erase("a.fresh");
+    PluginManifest more = test_plugin_manifest("a.more", {Permission::NotesRead});
+    install(more);
+    more.permissions.insert(Permission::NotesWrite);
+    more.version = *parse_version("2.0.0");
+    std::get<PluginManifest>(table.installed_plugins.back().loaded) = more;
+    const std::size_t before = app->notices.listed.size();
+    tell_waiting_plugins(*app);
+    run_frame();
+    struct Row {
+        std::string text, command;
+    };
+    std::vector<Row> seen;
+    for (std::size_t i = before; i < app->notices.listed.size(); ++i) {
+        const Notice& notice = app->notices.listed[i].notice;
+        ASSERT_EQ(notice.actions.size(), 1u) << notice.text;
+        EXPECT_EQ(notice.actions[0].label, "Review");
+        const auto* run = std::get_if<notice_action::RunCommand>(&notice.actions[0].what);
+        ASSERT_NE(run, nullptr);
+        seen.push_back({notice.text, run->command_id});
+    }
+    ASSERT_EQ(seen.size(), 2u) << "the granted plugin waits for nothing";
+    EXPECT_EQ(seen[0].text, "Plugin a.fresh is installed and waits for you to allow it");
+    EXPECT_EQ(seen[1].text, "Plugin a.more 2.0.0 asks for more than you allowed: it waits for you to allow it");
+    app->pending_dialog.reset();
+    run_window_command(*app, seen[0].command, 1.0);
+    ASSERT_TRUE(app->pending_dialog);
+    const auto* prompt = std::get_if<dialog_kind::PluginAsks>(&*app->pending_dialog);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->plugin, "a.fresh");
 }
 
 }  // namespace
