@@ -329,6 +329,30 @@ TEST_F(PluginViewFrames, AViewOfAHundredThousandPartsLaysOutOnlyWhatShows) {
     EXPECT_LT(layout.known, 200u);
 }
 
+// A large view not drawn for two frames is let go, and asked for anew when drawn again; a small
+// one is kept for coming back to.
+TEST(PluginViewStore, ALargeViewNotDrawnIsLetGoAndASmallOneKept) {
+    PluginViews store;
+    ValueList many;
+    for (std::size_t i = 0; i < kLetGoViewParts; ++i) many.push_back(ValueMap{{"kind", "divider"}});
+    const PluginViewKey large = view_key("large"), small = view_key("small");
+    store.frame = 10;
+    put_plugin_view(store, large, std::nullopt, parse_view(ValueMap{{"kind", "column"}, {"items", std::move(many)}}));
+    put_plugin_view(store, small, std::nullopt, note_part("small"));
+    EXPECT_EQ(store.views.at(large).parts, kLetGoViewParts + 1);
+    EXPECT_EQ(store.views.at(small).parts, 1u);
+    store.frame = 11;
+    let_go_of_hidden_views(store);
+    EXPECT_TRUE(store.views.contains(large)) << "put in the last frame, it waits to be drawn";
+    store.frame = 13;
+    let_go_of_hidden_views(store);
+    EXPECT_FALSE(store.views.contains(large));
+    EXPECT_TRUE(store.views.contains(small));
+    store.requests.clear();
+    request_plugin_view(store, large, std::nullopt);
+    EXPECT_EQ(store.requests.size(), 1u) << "drawn again, it is asked for";
+}
+
 // A suggesting field asks once the typing has paused for a quarter second, and each new text once.
 TEST_F(PluginViewFrames, SuggestionQueriesWaitForAPause) {
     put_plugin_view(store, view_key("find"), std::nullopt,
