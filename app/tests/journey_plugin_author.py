@@ -7,7 +7,8 @@ Welcome.md: Asker's status item shows the note's word count and follows the typi
 Spinner, which loops forever on each change, is stopped with a notice naming it and the typing
 still reaches the file. The palette (Ctrl+P, ">") opens Asker's side panel, whose view gets the
 note in front and whose lilac button opens Ideas.md (the title bar's panels button then lists
-the panels over it), and runs its command, which asks tavrik ten questions (a search, tagged notes, a
+the panels over it), whose red Add habit button reads in one click what was typed into the field
+above it, and runs its command, which asks tavrik ten questions (a search, tagged notes, a
 folder note, hiding a path, the hidden paths, the board in front, showing a board, the drawing in
 front, showing a drawing, a note's properties) and writes the answers to answers.json in its
 files folder, read back here. Then `tavrik plugin uninstall ada.asker` with the window open: it is
@@ -50,6 +51,15 @@ def lilac_box(shot, box):
     """The box of the lilac (a primary button's colour) inside `box`, if any."""
     points = [(x, y) for y in range(box[1], min(shot.height, box[3]), 2)
               for x in range(box[0], min(shot.width, box[2]), 2) if wd.accent(shot.pixel(x, y))]
+    if len(points) < 20:
+        return None
+    return (min(x for x, _ in points), min(y for _, y in points), max(x for x, _ in points), max(y for _, y in points))
+
+
+def red_box(shot, box):
+    """The box of the red (a danger button's colour) inside `box`, if any."""
+    points = [(x, y) for y in range(box[1], min(shot.height, box[3]), 2)
+              for x in range(box[0], min(shot.width, box[2]), 2) if wd.danger(shot.pixel(x, y))]
     if len(points) < 20:
         return None
     return (min(x for x, _ in points), min(y for _, y in points), max(x for x, _ in points), max(y for _, y in points))
@@ -210,6 +220,18 @@ def main():
         journey.check(wd.wait_for(lambda: wd.read_text(asker_file("panel.txt")) == "Ideas.md", 10.0),
                       f"the panel does not show the note the button opened: {wd.read_text(asker_file('panel.txt'))!r}")
         w.screenshot(png_out.replace(".png", "_opened.png"))
+        # The red "Add habit" button under the "New habit" field: typed into the field, one click
+        # on the button gives its on_click the text, which its on_change was handed first.
+        add = wd.wait_for(lambda: red_box(w.settled(), (side[0], side[1], side[2], w.height - 120)), 5.0, 0.2)
+        journey.check(add, "Asker's panel shows no red Add habit button")
+        if add:
+            x, _ = wd.middle(add)
+            w.click(x, add[1] - 20, pause=0.3)
+            w.type_text("Run daily")
+            w.click(*wd.middle(add), pause=0.5)
+            habit = wd.wait_for(lambda: wd.read_text(asker_file("habit.txt")), 10.0)
+            journey.check(habit == "Run daily", f"one click on Add habit found {habit!r} in the field, not 'Run daily'")
+            w.screenshot(png_out.replace(".png", "_habit.png"))
         # The title bar's panels button over the open panel: the picker lists the panels (its
         # lilac pins at the right), not a strip drawn over the side panel.
         pins = (w.width - 50, 80, w.width - 15, 190)

@@ -229,7 +229,7 @@ const std::vector<FunctionDoc>& function_docs() {
         {"view::check", "text: text, done: bool", "object",
          "A check box line."},
         {"view::input", "hint: text", "object",
-         "A text field."},
+         "A text field. With a `target`, its text reaches `on_change` when Enter is pressed in it, and before the click of a button that ends its typing, so the button's `on_click` finds it there."},
         {"view::dropdown", "options: list, selected: any", "object",
          "A drop-down list."},
         {"view::segmented", "options: list, selected: any", "object",
