@@ -138,10 +138,12 @@ void tell_waiting_plugins(App& app) {
         if (!pending) continue;
         // Installed from the command line, it would otherwise wait unseen in Settings › Plugins.
         const bool first = !table.grants.plugins.contains(manifest->id);
-        Notice notice = Notice::info(first ? manifest->name + " is installed and waits for you to allow it"
-                                           : manifest->name + " " + format_version(manifest->version) +
-                                                 " asks for more than you allowed: it waits for you to allow it");
-        notice.actions.push_back({"Review", notice_action::RunCommand{std::string(kReviewPluginCommand) + manifest->id}});
+        // It stays until closed: the plugin doesn't run until the person answers.
+        Notice notice = Notice::warning(first ? manifest->name + " is installed and waits for you to allow it"
+                                              : manifest->name + " " + format_version(manifest->version) +
+                                                    " asks for more than you allowed: it waits for you to allow it")
+                            .with_action("Review", std::string(kReviewPluginCommand) + manifest->id)
+                            .sticky();
         post_notice(app.notices.sender, std::move(notice));
     }
 }

@@ -473,6 +473,7 @@ TEST_F(PluginBridgeTest, APluginWaitingForApprovalIsNamedInANoticeWithReview) {
         const Notice& notice = app->notices.listed[i].notice;
         ASSERT_EQ(notice.actions.size(), 1u) << notice.text;
         EXPECT_EQ(notice.actions[0].label, "Review");
+        EXPECT_FALSE(notice.on_screen) << "it stays until closed: the plugin waits";
         const auto* run = std::get_if<notice_action::RunCommand>(&notice.actions[0].what);
         ASSERT_NE(run, nullptr);
         seen.push_back({notice.text, run->command_id});
