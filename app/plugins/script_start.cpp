@@ -11,6 +11,7 @@
 #include "app/plugins/plugin_queries.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/table_changes.h"
+#include "app/plugins/wake_pacer.h"
 #include "app/plugins/plugin_ui.h"
 #include "app/process/record/app.h"
 #include "app/process/vault/secret_store_choice.h"
@@ -191,12 +192,14 @@ void start_plugin_script(App& app, const PluginManifest& manifest) {
     if (app.vault_path && app.fs && app.fs->is_on_disk()) start.vault_folder = *app.vault_path;
     start.secrets = secret_store(app, 0.0);
     start.services.modules = script::api::api_installers();
-    std::shared_ptr<RepaintWaker> waker = app.waker;
+    // The scripts' wakes are paced: what a script asks within a gap is handled and drawn in
+    // one frame.
+    if (!table.wake_pacer && app.waker)
+        table.wake_pacer = std::make_shared<WakePacer>([waker = app.waker] { waker->wake(); }, kPluginFrameGap);
+    std::function<void()> wake = table.wake_pacer ? table.wake_pacer->poker() : std::function<void()>{};
     RunningScript running;
-    // A frame no sooner than the gap after the last one: what the script asked meanwhile is
-    // handled and drawn in that one frame.
-    running.handle = script::spawn_script_host(std::move(start), [waker] {
-        if (waker) waker->wake_after(kPluginFrameGap);
+    running.handle = script::spawn_script_host(std::move(start), [wake] {
+        if (wake) wake();
     });
     running.events_key = manifest.id;
     table.running_scripts.insert_or_assign(manifest.id, std::move(running));
