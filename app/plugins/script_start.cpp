@@ -96,10 +96,21 @@ std::vector<PluginManifest> allowed_plugin_manifests(App& app) {
     return out;
 }
 
+std::function<void()> plugin_wake_poker(App& app) {
+    PluginTable& table = plugin_table(app);
+    if (!table.wake_pacer && app.waker)
+        table.wake_pacer = std::make_shared<WakePacer>([waker = app.waker] { waker->wake(); }, kPluginFrameGap);
+    return table.wake_pacer ? table.wake_pacer->poker() : std::function<void()>{};
+}
+
+void wake_for_plugins(App& app) {
+    if (std::function<void()> poke = plugin_wake_poker(app)) poke();
+}
+
 void queue_plugin_event(App& app, std::string_view plugin, PluginEvent event) {
     post_plugin_event(plugin_table(app).events, std::string(plugin), std::move(event));
     // The pump hands it over in a frame: an idle window draws one, at the plugins' rate.
-    if (app.waker) app.waker->wake_after(kPluginFrameGap);
+    wake_for_plugins(app);
 }
 
 void announce_held_back(App& app, const PluginManifest& manifest) {
@@ -194,9 +205,7 @@ void start_plugin_script(App& app, const PluginManifest& manifest) {
     start.services.modules = script::api::api_installers();
     // The scripts' wakes are paced: what a script asks within a gap is handled and drawn in
     // one frame.
-    if (!table.wake_pacer && app.waker)
-        table.wake_pacer = std::make_shared<WakePacer>([waker = app.waker] { waker->wake(); }, kPluginFrameGap);
-    std::function<void()> wake = table.wake_pacer ? table.wake_pacer->poker() : std::function<void()>{};
+    std::function<void()> wake = plugin_wake_poker(app);
     RunningScript running;
     running.handle = script::spawn_script_host(std::move(start), [wake] {
         if (wake) wake();
