@@ -1,4 +1,5 @@
-// Plugin views: reading a description of 2,000 parts, drawing it every frame, the same with 200
+// Plugin views: reading a description of 2,000 parts, drawing it every frame, one of 100,000
+// parts, the same with 200
 // Markdown parts (the kit's parse cache holds them), and a view of 70 code parts once their
 // colours are in.
 #include <benchmark/benchmark.h>
@@ -66,6 +67,15 @@ void draw_plugin_view_frames(benchmark::State& state, const PlainData& descripti
 
 void BM_DrawTwoThousandParts(benchmark::State& state) { draw_plugin_view_frames(state, plugin_view_description(1999, false), false); }
 BENCHMARK(BM_DrawTwoThousandParts)->Unit(benchmark::kMicrosecond);
+
+// A side panel of 100,000 dividers, as a plugin may send: only what is in sight is laid out,
+// so a frame stays within the display's 16 ms.
+void BM_DrawHundredThousandParts(benchmark::State& state) {
+    ValueList items;
+    for (int i = 0; i < 100'000; ++i) items.push_back(ValueMap{{"kind", "divider"}});
+    draw_plugin_view_frames(state, ValueMap{{"kind", "column"}, {"items", std::move(items)}}, false);
+}
+BENCHMARK(BM_DrawHundredThousandParts)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_DrawTwoHundredMarkdownParts(benchmark::State& state) { draw_plugin_view_frames(state, plugin_view_description(200, true), false); }
 BENCHMARK(BM_DrawTwoHundredMarkdownParts)->Unit(benchmark::kMicrosecond);

@@ -88,7 +88,11 @@ std::string permission_words(const std::vector<Permission>& permissions) {
         if (i > 0) out += i + 1 == permissions.size() ? " or " : ", ";
         out += permission_name(permissions[i]);
     }
-    return out + " permission";
+    out += " permission";
+    // A permission that can't be listed says what asks for it instead.
+    if (permissions.size() == 1)
+        if (std::optional<std::string_view> how = implied_permission_how(permissions[0])) out += ": " + std::string(*how);
+    return out;
 }
 
 bool ident_byte(char c) {

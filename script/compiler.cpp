@@ -2,6 +2,8 @@
 
 #include "script/compiler.h"
 
+#include <algorithm>
+
 #include "script/compiler_state.h"
 #include "script/prelude.h"
 
@@ -22,10 +24,22 @@ CompileOutput Compiler::run(Source main) {
         unit_->prelude_source = static_cast<std::uint32_t>(sources_.size() - 1);
         parse_into(prelude_, unit_->prelude_source, Span{});
         check_uses();
-        for (std::size_t i = 0; i < jobs_.size(); ++i) compile_fn(jobs_[i]);
+        // Each function's first error is reported, so that one compile lists them all.
+        for (std::size_t i = 0; i < jobs_.size(); ++i) {
+            FnState* outer = fs_;
+            try {
+                compile_fn(jobs_[i]);
+            } catch (const CompileError&) {
+                fs_ = outer;
+            }
+        }
         register_prelude_methods();
     } catch (const CompileError&) {
     }
+    // In the order of the sources, whatever order the items were met in.
+    std::stable_sort(diags_.begin(), diags_.end(), [](const Diagnostic& a, const Diagnostic& b) {
+        return a.span.source != b.span.source ? a.span.source < b.span.source : a.span.start < b.span.start;
+    });
     bool failed = false;
     for (const Diagnostic& d : diags_) failed |= d.severity == Severity::Error;
     unit_->sources = sources_;
@@ -117,11 +131,19 @@ void Compiler::collect(ScriptModule* m, const std::vector<Item>& items, std::uin
 }
 
 void Compiler::check_uses() {
+    bool failed = false;
     for (ScriptModule& m : modules_) {
         for (const auto& [name, ref] : m.items) {
-            if (ref.kind == ItemRef::Alias) resolve_path(ref.use->path, ref.use->span, &m, true);
+            if (ref.kind != ItemRef::Alias) continue;
+            try {
+                resolve_path(ref.use->path, ref.use->span, &m, true);
+            } catch (const CompileError&) {
+                failed = true;
+            }
         }
     }
+    // Functions aren't compiled over uses that name nothing.
+    if (failed) throw CompileError{};
 }
 
 void Compiler::register_prelude_methods() {

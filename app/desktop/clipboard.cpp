@@ -16,6 +16,10 @@ public:
         if (!got) return std::nullopt;
         return std::string(got);
     }
+    Result<std::optional<std::string>> read() override {
+        if (!ImGui::GetCurrentContext()) return make_error("there's no window to read it from");
+        return Clipboard::read();
+    }
 };
 
 }  // namespace

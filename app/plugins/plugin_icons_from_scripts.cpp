@@ -17,7 +17,8 @@ std::optional<IconSpec> script_icon(App& app, std::string_view plugin, std::stri
 }
 
 Result<void> not_left(std::string_view name) {
-    return make_error("Icon " + std::string(name) + ": its manifest doesn't leave it to its script");
+    return make_error("Icon " + std::string(name) + ": its manifest doesn't leave it to its script: give plugin.toml an [[icons]] entry with name = \"" +
+                      std::string(name) + "\" and no file");
 }
 
 void note_script_icon(App& app, std::string_view plugin, const std::string& id) {

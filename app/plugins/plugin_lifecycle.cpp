@@ -11,6 +11,9 @@
 #include "app/plugins/table_changes.h"
 #include "app/process/logging/not_in_build.h"
 #include "app/process/record/app.h"
+#include "plugin/grants.h"
+#include "shared/semver.h"
+#include "ui/shell/notices/notice_center.h"
 #include "plugin/plugin_folders.h"
 
 namespace tavrik {
@@ -122,6 +125,27 @@ std::vector<InstalledPlugin> read_preview_plugins(const std::vector<std::filesys
 
 void start_plugin_scripts(App& app) {
     for (const PluginManifest& manifest : allowed_plugin_manifests(app)) start_plugin_script(app, manifest);
+    tell_waiting_plugins(app);
+}
+
+void tell_waiting_plugins(App& app) {
+    if (!app.plugins || app.preview_mode) return;
+    PluginTable& table = plugin_table(app);
+    for (const InstalledPlugin& installed : table.installed_plugins) {
+        const auto* manifest = std::get_if<PluginManifest>(&installed.loaded);
+        if (!manifest) continue;
+        const std::optional<PendingApproval> pending = pending_approval(table.grants, *manifest);
+        if (!pending) continue;
+        // Installed from the command line, it would otherwise wait unseen in Settings › Plugins.
+        const bool first = !table.grants.plugins.contains(manifest->id);
+        // It stays until closed: the plugin doesn't run until the person answers.
+        Notice notice = Notice::warning(first ? manifest->name + " is installed and waits for you to allow it"
+                                              : manifest->name + " " + format_version(manifest->version) +
+                                                    " asks for more than you allowed: it waits for you to allow it")
+                            .with_action("Review", std::string(kReviewPluginCommand) + manifest->id)
+                            .sticky();
+        post_notice(app.notices.sender, std::move(notice));
+    }
 }
 
 void emit_app_ready(App& app) { emit_event(app, app_events::AppReady{}); }

@@ -29,6 +29,11 @@ std::vector<InstalledPlugin> read_preview_plugins(const std::vector<std::filesys
 void apply_plugin_looks(App& app);
 // Starts each allowed plugin's script.
 void start_plugin_scripts(App& app);
+// The command a notice's Review runs, followed by the plugin's id: its approval prompt.
+inline constexpr std::string_view kReviewPluginCommand = "plugin.review.";
+// A notice with Review for each installed plugin that waits for the person to allow it (one
+// installed from the command line, or an update that asks for more); at start.
+void tell_waiting_plugins(App& app);
 // Sends "app.ready".
 void emit_app_ready(App& app);
 // Shows the event to the App's `event_observer` when one is set (what plugins would hear, in

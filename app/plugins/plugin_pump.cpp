@@ -395,7 +395,7 @@ void pump_scripts(App& app, double now) {
         waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(std::min(taken[i], waiting.size())));
         if (!waiting.empty()) left = true;
     }
-    if ((left || handled) && app.waker) app.waker->wake();
+    if (left || handled) wake_for_plugins(app);
     pump_plugin_views(app, now);
 }
 

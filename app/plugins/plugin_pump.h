@@ -20,6 +20,10 @@ struct RunningScript;
 inline constexpr std::int64_t kPumpBudgetMicroseconds = 4000;
 // A plugin with more than this waiting is stopped.
 inline constexpr std::uint64_t kMaxWaitingRequests = 65'536;
+// The least time between two frames a plugin's requests wake: the display's rate isn't known
+// here, so 60 a second. A plugin refreshing every millisecond has its redraws merged into
+// frames at that rate.
+inline constexpr double kPluginFrameGap = 1.0 / 60.0;
 inline constexpr std::uint64_t kMaxWaitingBytes = 64ull << 20;
 inline constexpr const char* kFloodReason = "it asked for more than tavrik can keep up with";
 

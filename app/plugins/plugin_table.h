@@ -32,6 +32,8 @@
 
 namespace tavrik {
 
+class WakePacer;
+
 struct App;
 
 // The application's side of one running plugin script. Dropping it sends the script its stop
@@ -91,6 +93,8 @@ struct PluginTable {
     VaultsList vaults;
     EventHub events;
     std::map<std::string, RunningScript, std::less<>> running_scripts;
+    // Paces the window's wakes for the scripts' requests; made with the first script.
+    std::shared_ptr<WakePacer> wake_pacer;
     // The newest write time seen of each plugin's watched files; none when none exists.
     std::map<std::string, std::optional<std::int64_t>, std::less<>> plugin_change_stamps;
     double last_plugin_poll = 0;

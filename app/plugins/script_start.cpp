@@ -11,6 +11,7 @@
 #include "app/plugins/plugin_queries.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/table_changes.h"
+#include "app/plugins/wake_pacer.h"
 #include "app/plugins/plugin_ui.h"
 #include "app/process/record/app.h"
 #include "app/process/vault/secret_store_choice.h"
@@ -95,10 +96,21 @@ std::vector<PluginManifest> allowed_plugin_manifests(App& app) {
     return out;
 }
 
+std::function<void()> plugin_wake_poker(App& app) {
+    PluginTable& table = plugin_table(app);
+    if (!table.wake_pacer && app.waker)
+        table.wake_pacer = std::make_shared<WakePacer>([waker = app.waker] { waker->wake(); }, kPluginFrameGap);
+    return table.wake_pacer ? table.wake_pacer->poker() : std::function<void()>{};
+}
+
+void wake_for_plugins(App& app) {
+    if (std::function<void()> poke = plugin_wake_poker(app)) poke();
+}
+
 void queue_plugin_event(App& app, std::string_view plugin, PluginEvent event) {
     post_plugin_event(plugin_table(app).events, std::string(plugin), std::move(event));
-    // The pump hands it over in a frame: an idle window draws one.
-    if (app.waker) app.waker->wake();
+    // The pump hands it over in a frame: an idle window draws one, at the plugins' rate.
+    wake_for_plugins(app);
 }
 
 void announce_held_back(App& app, const PluginManifest& manifest) {
@@ -191,10 +203,12 @@ void start_plugin_script(App& app, const PluginManifest& manifest) {
     if (app.vault_path && app.fs && app.fs->is_on_disk()) start.vault_folder = *app.vault_path;
     start.secrets = secret_store(app, 0.0);
     start.services.modules = script::api::api_installers();
-    std::shared_ptr<RepaintWaker> waker = app.waker;
+    // The scripts' wakes are paced: what a script asks within a gap is handled and drawn in
+    // one frame.
+    std::function<void()> wake = plugin_wake_poker(app);
     RunningScript running;
-    running.handle = script::spawn_script_host(std::move(start), [waker] {
-        if (waker) waker->wake();
+    running.handle = script::spawn_script_host(std::move(start), [wake] {
+        if (wake) wake();
     });
     running.events_key = manifest.id;
     table.running_scripts.insert_or_assign(manifest.id, std::move(running));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,10 @@ struct App;
 // lets plugins in or vaults.toml lets this plugin into it. None when the plugin has no grant or
 // it is turned off.
 std::optional<EffectiveGrant> effective_grant(App& app, const PluginManifest& manifest);
+// What wakes the window for the plugins, at most once per kPluginFrameGap (the table's pacer,
+// made with the first call); nothing without a window to wake.
+std::function<void()> plugin_wake_poker(App& app);
+void wake_for_plugins(App& app);
 // The manifests of the installed plugins that loaded and have an effective grant, in order.
 std::vector<PluginManifest> allowed_plugin_manifests(App& app);
 // Queues "plugin.held_back" with the permissions the vault keeps from the plugin, and names

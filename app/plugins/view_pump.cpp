@@ -101,6 +101,8 @@ void pump_plugin_views(App& app, double now) {
     if (!app.view_store) return;
     SpanGuard span("pump_scripts: plugins' views");
     PluginViews& store = *app.view_store;
+    // What a closed panel's large view held goes with it.
+    let_go_of_hidden_views(store);
     std::vector<ViewDrawRequest> draws = std::move(store.requests);
     std::vector<PluginViewAction> actions = std::move(store.actions);
     std::vector<PluginViewValue> values = std::move(store.values);

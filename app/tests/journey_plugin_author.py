@@ -4,10 +4,12 @@
 are packed by `tavrik plugin pack --unsigned` and installed by `tavrik plugin install` into a
 temporary XDG_CONFIG_HOME, their permissions approved in its grants.toml. The person types into
 Welcome.md: Asker's status item shows the note's word count and follows the typing, while
+Waiter, left to be allowed, is named in a notice whose Review puts up its approval prompt, and
 Spinner, which loops forever on each change, is stopped with a notice naming it and the typing
 still reaches the file. The palette (Ctrl+P, ">") opens Asker's side panel, whose view gets the
 note in front and whose lilac button opens Ideas.md (the title bar's panels button then lists
-the panels over it), and runs its command, which asks tavrik ten questions (a search, tagged notes, a
+the panels over it), whose red Add habit button reads in one click what was typed into the field
+above it, and runs its command, which asks tavrik ten questions (a search, tagged notes, a
 folder note, hiding a path, the hidden paths, the board in front, showing a board, the drawing in
 front, showing a drawing, a note's properties) and writes the answers to answers.json in its
 files folder, read back here. Then `tavrik plugin uninstall ada.asker` with the window open: it is
@@ -28,7 +30,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_driver as wd  # noqa: E402
 
-ASKER, SPINNER = "ada.asker", "ada.spinner"
+ASKER, SPINNER, WAITER = "ada.asker", "ada.spinner", "ada.waiter"
 PERMISSIONS = {ASKER: ["commands", "ui", "notes.read"], SPINNER: ["notes.read"]}
 
 
@@ -50,6 +52,15 @@ def lilac_box(shot, box):
     """The box of the lilac (a primary button's colour) inside `box`, if any."""
     points = [(x, y) for y in range(box[1], min(shot.height, box[3]), 2)
               for x in range(box[0], min(shot.width, box[2]), 2) if wd.accent(shot.pixel(x, y))]
+    if len(points) < 20:
+        return None
+    return (min(x for x, _ in points), min(y for _, y in points), max(x for x, _ in points), max(y for _, y in points))
+
+
+def red_box(shot, box):
+    """The box of the red (a danger button's colour) inside `box`, if any."""
+    points = [(x, y) for y in range(box[1], min(shot.height, box[3]), 2)
+              for x in range(box[0], min(shot.width, box[2]), 2) if wd.danger(shot.pixel(x, y))]
     if len(points) < 20:
         return None
     return (min(x for x, _ in points), min(y for _, y in points), max(x for x, _ in points), max(y for _, y in points))
@@ -77,10 +88,11 @@ def cli(w, tavrik, *args):
 
 def install(w, tavrik, data):
     out = os.path.join(w.work, "packages")
-    for plugin_id in (ASKER, SPINNER):
+    for plugin_id in (ASKER, SPINNER, WAITER):
         cli(w, tavrik, "plugin", "pack", os.path.join(data, plugin_id), "--unsigned", "--out", out)
         cli(w, tavrik, "plugin", "install", os.path.join(out, f"{plugin_id}-1.0.0.tavrik-plugin"))
-    # The approval the prompt would keep, as the other plugin journeys give it.
+    # The approval the prompt would keep, as the other plugin journeys give it; Waiter is left
+    # to be allowed in the window.
     grants = "".join(f'[plugins."{plugin_id}"]\nversion = "1.0.0"\nenabled = true\npermissions = {json.dumps(p)}\n\n'
                      for plugin_id, p in PERMISSIONS.items())
     with open(os.path.join(w.config, "tavrik", "plugins", "grants.toml"), "w", encoding="utf-8") as f:
@@ -149,6 +161,16 @@ def main():
         status_bar = (0, w.height - 30, w.width, w.height)
         corner = (w.width - 360, w.height - 110, w.width, w.height - 30)
         journey.check(not red_in(w.grab(), corner), "something red is in the notices' corner before any notice")
+        # Waiter, installed from the command line and not yet allowed, is named in a notice; its
+        # Review puts up the approval prompt, which Escape leaves for later.
+        journey.check(wd.wait_for(lambda: "Waiter is installed and waits for you to allow it" in w.log_text(), 10.0),
+                      "no notice named Waiter as waiting to be allowed")
+        w.screenshot(png_out.replace(".png", "_waiting.png"))
+        w.click(w.width - 268, w.height - 64, pause=0.5)
+        journey.check(wd.wait_for(lambda: any("Asking: " in line for line in plugin_lines(w, WAITER)), 10.0),
+                      f"the notice's Review put up no approval prompt: {plugin_lines(w, WAITER)[-3:]}")
+        w.screenshot(png_out.replace(".png", "_review.png"))
+        w.chord("Escape", 0.5)
         journey.check(wd.wait_for(lambda: os.path.exists(os.path.join(data_folder, "store.toml")), 15.0),
                       f"Asker's ready() kept nothing in its store: {plugin_lines(w, ASKER)[-5:]}")
         # Typing: Asker's magenta item shows the word count once the note changed; Spinner,
@@ -210,6 +232,18 @@ def main():
         journey.check(wd.wait_for(lambda: wd.read_text(asker_file("panel.txt")) == "Ideas.md", 10.0),
                       f"the panel does not show the note the button opened: {wd.read_text(asker_file('panel.txt'))!r}")
         w.screenshot(png_out.replace(".png", "_opened.png"))
+        # The red "Add habit" button under the "New habit" field: typed into the field, one click
+        # on the button gives its on_click the text, which its on_change was handed first.
+        add = wd.wait_for(lambda: red_box(w.settled(), (side[0], side[1], side[2], w.height - 120)), 5.0, 0.2)
+        journey.check(add, "Asker's panel shows no red Add habit button")
+        if add:
+            x, _ = wd.middle(add)
+            w.click(x, add[1] - 20, pause=0.3)
+            w.type_text("Run daily")
+            w.click(*wd.middle(add), pause=0.5)
+            habit = wd.wait_for(lambda: wd.read_text(asker_file("habit.txt")), 10.0)
+            journey.check(habit == "Run daily", f"one click on Add habit found {habit!r} in the field, not 'Run daily'")
+            w.screenshot(png_out.replace(".png", "_habit.png"))
         # The title bar's panels button over the open panel: the picker lists the panels (its
         # lilac pins at the right), not a strip drawn over the side panel.
         pins = (w.width - 50, 80, w.width - 15, 190)
@@ -260,7 +294,8 @@ def main():
     return journey.finish("two plugins written from the reference were packed and installed; one's status item followed "
                           "the typing, its panel showed the note in front and its palette command's ten questions were "
                           "answered; the other, looping, was stopped with a notice while the typing went on; uninstalled "
-                          "with the window open, the first stopped and left no data folder")
+                          "with the window open, the first stopped and left no data folder; a third, waiting to be allowed, was named in a "
+                          "notice whose Review raised its approval prompt")
 
 
 if __name__ == "__main__":

@@ -58,7 +58,7 @@ pub fn load() {
 }
 
 pub fn setting_changed(key) {
-    let value = settings::get(key).unwrap_or(false);
+    let value = settings::get(key);
     notes::write("Setting seen.md", `${key} = ${value}\\n`);
 }
 """

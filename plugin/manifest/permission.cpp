@@ -49,6 +49,16 @@ std::string_view permission_description(Permission p) { return kPermissions[perm
 bool reads_whats_yours(Permission p) { return kPermissions[permission_number(p)].reads_yours; }
 bool is_implied_only(Permission p) { return kPermissions[permission_number(p)].implied_only; }
 
+std::optional<std::string_view> implied_permission_how(Permission p) {
+    switch (p) {
+    case Permission::Net: return "name the hosts it reaches in plugin.toml's [net] hosts";
+    case Permission::Ipc: return "name the sockets it opens in plugin.toml's [ipc] sockets";
+    case Permission::PluginsHear: return "name the plugins it hears in plugin.toml's [plugins] hears";
+    case Permission::Markdown: return "name the languages it draws in plugin.toml's [contributes] blocks";
+    default: return std::nullopt;
+    }
+}
+
 std::optional<Permission> permission_by_name(std::string_view name) {
     for (std::size_t i = 0; i < kPermissionCount; ++i)
         if (kPermissions[i].name == name) return static_cast<Permission>(i);

@@ -27,6 +27,9 @@ std::optional<Permission> permission_by_name(std::string_view name);
 bool reads_whats_yours(Permission p);
 // Never listed in a manifest; other sections ask for them.
 bool is_implied_only(Permission p);
+// For a permission the manifest's other sections ask for, what to write there ("name the hosts
+// it reaches in plugin.toml's [net] hosts"); nothing for one that is listed.
+std::optional<std::string_view> implied_permission_how(Permission p);
 
 // A set ordered by permission number.
 class PermissionSet {

@@ -51,7 +51,16 @@ Result<void> install_store_module(Module& module) {
 
 Result<void> install_settings_module(Module& module) {
     std::vector<NativeFunction> fns;
-    fns.push_back(lookup(setting_value));
+    // The setting's value itself (its default until the person sets it), as the reference has
+    // always said: `store::set("max", settings::get("max"))` keeps the number. A key the
+    // manifest doesn't declare gives nothing.
+    fns.push_back(module_fn("get", 1, [](Vm& vm, std::span<Value> args, Value& out) {
+        std::string_view key;
+        if (!vm.arg_string(args, 0, key)) return false;
+        std::optional<PlainData> value = with_host([&](ScriptHost& h) { return setting_value(h, key); });
+        if (!value) return nothing(out);
+        return data_out(vm, *value, out);
+    }));
     fns.push_back(setter(set_setting));
     fns.push_back(module_fn("on_suggest", 1, [](Vm& vm, std::span<Value> args, Value& out) {
         if (!arg_function(vm, args, 0)) return false;

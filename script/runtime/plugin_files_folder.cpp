@@ -428,15 +428,17 @@ Result<void> files_move(PluginFiles& folder, std::string_view from, std::string_
     struct stat st {};
     if (source_parent.walk == Walk::Missing || !stat_at(source_parent.fd.get(), source->parts.back(), st))
         return make_error("there's no " + q(from));
+    const bool inside = target->parts.size() > source->parts.size() &&
+                        std::equal(source->parts.begin(), source->parts.end(), target->parts.begin());
     {
+        // Inside a file ("a" to "a/b") the walk to the target fails on "a": nothing is there,
+        // and the answer is that it can't go inside itself, not the walk's "Not a directory".
         Opened target_parent = open_parent(folder, *target, false);
-        if (target_parent.walk == Walk::Failed) return make_error(target_parent.error);
+        if (target_parent.walk == Walk::Failed && !inside) return make_error(target_parent.error);
         if (target_parent.walk == Walk::Open && stat_at(target_parent.fd.get(), target->parts.back(), st))
             return make_error("there's a " + q(to) + " already");
     }
-    if (target->parts.size() > source->parts.size() &&
-        std::equal(source->parts.begin(), source->parts.end(), target->parts.begin()))
-        return make_error(q(from) + " can't go inside itself");
+    if (inside) return make_error(q(from) + " can't go inside itself");
     Opened target_parent = open_parent(folder, *target, true);
     if (target_parent.walk != Walk::Open) return make_error(target_parent.error);
     folder.usage.reset();

@@ -100,6 +100,35 @@ TEST_F(PluginFolder, ModulesThePermissionsLeaveOutDontExist) {
     EXPECT_TRUE(with.script->lint.findings.empty());
 }
 
+// Each function's first error is listed, in the order of the lines, and so is each use that
+// names nothing.
+TEST_F(PluginFolder, EveryFunctionsErrorIsListedWithItsLine) {
+    struct Row {
+        const char* script;
+        std::vector<std::string> lines;  // the start of each error's first line
+    };
+    const Row rows[] = {
+        {"fn two() { also_missing }\npub fn main() { missing }\nfn three() { 1 }\n", {"main.rn:1:12: error:", "main.rn:2:17: error:"}},
+        {"pub fn main() { 1 }\nfn two() { missing }\n", {"main.rn:2:12: error:"}},
+        {"use tavrik::nowhere;\nuse tavrik::neither;\npub fn main() { 1 }\n", {"main.rn:1:5: error:", "main.rn:2:5: error:"}},
+    };
+    for (const Row& row : rows) {
+        write("main.rn", row.script);
+        CompileScriptResult r = compile("main.rn", views_api);
+        ASSERT_EQ(r.errors.size(), 1u) << row.script;
+        std::vector<std::string> found;
+        std::size_t at = 0;
+        for (std::size_t line = r.errors[0].find("main.rn:"); line != std::string::npos; line = r.errors[0].find("\nmain.rn:", at)) {
+            if (r.errors[0][line] == '\n') ++line;
+            const std::size_t error = r.errors[0].find(" error:", line);
+            if (error == std::string::npos) break;
+            found.push_back(r.errors[0].substr(line, error + 7 - line));
+            at = error;
+        }
+        EXPECT_EQ(found, row.lines) << r.errors[0];
+    }
+}
+
 TEST_F(PluginFolder, WarningsAndLintFindingsAreReported) {
     write("main.rn", "pub fn main() { let unused = 1; 2 }\n");
     PluginManifest manifest;

@@ -29,6 +29,7 @@
 #include "app/commands/looks/look_picker.h"
 #include "app/panels/rename_and_toggle.h"
 #include "app/plugins/plugin_commands.h"
+#include "app/plugins/package_review.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
 #include "app/panels/panel_toggle.h"
@@ -454,6 +455,10 @@ void run_command_by_id(App& app, CommandGui& gui, std::string_view id, double no
     }
     if (id.starts_with("panel.toggle.")) {
         toggle_plugin_panel(app, id.substr(13));
+        return;
+    }
+    if (id.starts_with(kReviewPluginCommand)) {
+        plugin_review_texts(app, id.substr(kReviewPluginCommand.size()));
         return;
     }
     if (id == kFrameTimingsCommand && app.dev_mode) {

@@ -1,5 +1,6 @@
 #include "app/frame/plugin_bridge/plugin_asks.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/commands/item_lists/host_asks.h"
@@ -29,6 +30,7 @@
 #include "editor/model/note_editor.h"
 #include "core/board/canvas_read.h"
 #include "core/vault/note_path.h"
+#include "core/vault/vault_tree.h"
 #include "editor/drawing/drawing_view.h"
 #include "fs/fs_error.h"
 #include "shared/utf8.h"
@@ -116,6 +118,34 @@ AskAnswer write_note(App& app, std::string_view plugin, std::string_view as_writ
     return answer::Done{};
 }
 
+// A note just written, put into the tree at once (with the folders made on the way) so that the
+// asks after it see it; the background scan that follows finds the tree as it now is.
+void place_new_note(VaultTree& tree, const std::filesystem::path& root, const std::filesystem::path& note) {
+    const std::optional<std::filesystem::path> relative = vault::strip_root(note, root);
+    if (!relative || relative->empty()) return;
+    std::vector<VaultTreeNode>* level = &tree.nodes;
+    VaultTreeNode* folder = nullptr;
+    std::filesystem::path at = root;
+    for (auto part = relative->begin(); part != relative->end(); ++part) {
+        at /= *part;
+        const bool last = std::next(part) == relative->end();
+        auto found = std::find_if(level->begin(), level->end(), [&](const VaultTreeNode& n) { return n.path == at; });
+        if (found == level->end()) {
+            VaultTreeNode node{.name = last ? at.stem().string() : part->string(), .path = at};
+            if (!last) node.children.emplace();
+            level->push_back(std::move(node));
+            sort_tree_level(*level);
+            if (folder) index_folder_note(*folder);
+            found = std::find_if(level->begin(), level->end(), [&](const VaultTreeNode& n) { return n.path == at; });
+        }
+        if (last) break;
+        if (!found->children) return;
+        folder = &*found;
+        level = &*found->children;
+    }
+    note_tree_changed(tree);
+}
+
 AskAnswer create_note(App& app, std::string_view plugin, std::string_view as_written, const std::string& text) {
     Result<std::filesystem::path> path = plugin_note_path(app, as_written);
     if (!path) return answer::Failed{path.error()};
@@ -127,6 +157,7 @@ AskAnswer create_note(App& app, std::string_view plugin, std::string_view as_wri
     // The note's folders are made on the way.
     if (FsResult<void> written = write_file_for_script(app, *path, text); !written)
         return answer::Failed{"couldn't make it: " + written.error()};
+    if (app.vault_path) place_new_note(app.tree, *app.vault_path, *path);
     rescan_vault(app);
     emit_event(app, app_events::NoteCreated{*inside});
     plugin_log(app, plugin, 2, "Created " + std::string(as_written));
@@ -404,10 +435,12 @@ AskAnswer answer_plugin_ask(App& app, std::string_view plugin, const script::App
             } else if constexpr (std::is_same_v<Q, ask::EditorSnippet>) {
                 return change_front_note(app, plugin, [&](OpenNote& note) { insert_snippet_ask(note.editor, q.snippet); });
             } else if constexpr (std::is_same_v<Q, ask::Paste>) {
-                std::optional<std::string> text = app.clipboard ? app.clipboard->text() : std::nullopt;
-                if (!text) return answer::Failed{"the clipboard holds no text"};
+                if (!app.clipboard) return answer::Failed{"the clipboard can't be read: there's no clipboard"};
+                Result<std::optional<std::string>> text = app.clipboard->read();
+                if (!text) return answer::Failed{"the clipboard can't be read: " + text.error()};
                 plugin_log(app, plugin, 2, "Read the clipboard");
-                return answer::Data{PlainData(std::move(*text))};
+                if (!*text) return answer::Done{};
+                return answer::Data{PlainData(std::move(**text))};
             } else {
                 return board_ask(app, plugin, question, now);
             }

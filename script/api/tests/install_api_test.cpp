@@ -159,6 +159,10 @@ TEST(ApiGates, ACallLeftOutNamesThePermissionThatOpensIt) {
          "main.rn:1:5: error: `tavrik::notes` needs the notes.read or notes.write permission"},
         {"use tavrik::views;\npub fn main() { views::panel(\"p\") }\n", {},
          "main.rn:1:5: error: `tavrik::views::panel` needs the ui permission"},
+        // A permission plugin.toml can't list says what to write there instead.
+        {"pub fn main() { tavrik::net::fetch(\"https://a.example/\", #{}) }\n", {},
+         "main.rn:1:17: error: `tavrik::net::fetch` needs the net permission: name the hosts it reaches in "
+         "plugin.toml's [net] hosts"},
         // What no permission opens keeps saying so.
         {"use tavrik::notes;\npub fn main() { notes::nothing() }\n", {P::NotesRead},
          "main.rn:2:17: error: `notes::nothing` doesn't exist for this script (is its module installed?)"},

@@ -195,6 +195,8 @@ TEST_F(FilesFolderOnDisk, ReadListMoveRemoveAndOpen) {
     EXPECT_TRUE(files_list(files, "a.txt").error().starts_with("couldn't list “a.txt”: "));
 
     EXPECT_EQ(files_move(files, "b", "b/c").error(), "“b” can't go inside itself");
+    EXPECT_EQ(files_move(files, "a.txt", "a.txt/b").error(), "“a.txt” can't go inside itself");
+    EXPECT_EQ(files_move(files, "a.txt", "a.txt/b/c").error(), "“a.txt” can't go inside itself");
     EXPECT_EQ(files_move(files, "a.txt", "b/one.md").error(), "there's a “b/one.md” already");
     EXPECT_EQ(files_move(files, "zz", "y").error(), "there's no “zz”");
     EXPECT_EQ(files_move(files, "", "y").error(), "its files folder itself can't be moved");

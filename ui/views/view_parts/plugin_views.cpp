@@ -37,6 +37,7 @@ PluginViewEntry* count_shown(PluginViews& store, const PluginViewKey& key) {
     auto it = store.views.find(key);
     if (it == store.views.end()) return nullptr;
     it->second.shown = store.counter;
+    it->second.shown_frame = store.frame;
     return &it->second;
 }
 
@@ -86,6 +87,40 @@ void ViewFieldTexts::wipe() {
     fields.clear();
 }
 
+std::size_t count_view_parts(const ViewPart& part) {
+    return std::visit(
+        [](const auto& p) -> std::size_t {
+            using P = std::decay_t<decltype(p)>;
+            std::size_t n = 1;
+            if constexpr (std::is_same_v<P, view_part::Column> || std::is_same_v<P, view_part::Columns> ||
+                          std::is_same_v<P, view_part::Fold>) {
+                for (const ViewPart& item : p.items) n += count_view_parts(item);
+            } else if constexpr (std::is_same_v<P, view_part::Page>) {
+                if (p.view) n += count_view_parts(*p.view);
+            } else if constexpr (std::is_same_v<P, view_part::Entering>) {
+                if (p.inner) n += count_view_parts(*p.inner);
+            }
+            return n;
+        },
+        part.data);
+}
+
+void let_go_of_hidden_views(PluginViews& store) {
+    std::erase_if(store.views, [&](const auto& kv) {
+        const PluginViewEntry& entry = kv.second;
+        return entry.parts >= kLetGoViewParts && entry.shown_frame + 1 < store.frame;
+    });
+}
+
+void give_pending_fields(ViewRenderState& state) {
+    if (state.actions.empty()) return;
+    for (PendingField& field : state.pending_fields) {
+        gui().memory().insert<std::string>(id_with(field.id, "given"), field.text);
+        state.values.push_back({std::move(field.target), PlainData(std::move(field.text))});
+    }
+    state.pending_fields.clear();
+}
+
 std::uint64_t code_highlight_key(std::string_view language, std::string_view text) {
     SipHasher13 hasher(0, 0);
     hasher.bytes(language);
@@ -124,7 +159,10 @@ void put_plugin_view(PluginViews& store, const PluginViewKey& key, std::optional
         for (const auto& [k, entry] : store.views) cards += is_card(k.id) ? 1 : 0;
         if (cards >= kMaxCardViews) std::erase_if(store.views, [](const auto& kv) { return is_card(kv.first.id); });
     }
-    store.views[key] = PluginViewEntry{stamp, std::make_shared<const ViewPart>(std::move(part)), store.counter, false};
+    PluginViewEntry entry{stamp, std::make_shared<const ViewPart>(std::move(part)), store.counter, false};
+    entry.parts = count_view_parts(*entry.part);
+    entry.shown_frame = store.frame;
+    store.views[key] = std::move(entry);
     if (key.path && !is_card(key.id)) trim_files(store, key);
 }
 
@@ -167,6 +205,7 @@ void show_plugin_view(PluginViews& store, const KitContext& kit, const PluginVie
     ViewRenderState state;
     prepare_state(store, state, scope, true);
     state.fields = field_texts_for(store, key);
+    if (entry) state.layouts = entry->layouts.get();
     for (const auto& [names, answer] : store.suggestions)
         if (std::get<0>(names) == key.plugin && std::get<1>(names) == key.id)
             state.suggestions.emplace(std::get<2>(names), answer);
@@ -183,6 +222,7 @@ void show_plugin_view(PluginViews& store, const KitContext& kit, const PluginVie
         state.pressed = true;
     ImGui::PopID();
 
+    give_pending_fields(state);
     std::string text = view_text(key);
     if (state.focused) store.focus = ViewMark{store.frame, text};
     if (state.pressed) store.pressed = ViewMark{store.frame, text};

@@ -48,7 +48,18 @@ struct PluginViewEntry {
     std::shared_ptr<const ViewPart> part;
     std::uint64_t shown = 0;
     bool stale = false;
+    // How its lists were laid out, for passing over what is out of sight; goes with the part.
+    std::shared_ptr<ViewLayouts> layouts = std::make_shared<ViewLayouts>();
+    std::size_t parts = 0;             // the parts the view holds, nested ones counted
+    std::uint64_t shown_frame = 0;     // the store's frame it was last drawn in (or put in)
 };
+
+// From this many parts, a view that isn't drawn for two frames is let go (its panel closed,
+// its tab put behind another): drawn again, it is asked for anew. Smaller ones are kept, so
+// coming back to them shows them at once.
+inline constexpr std::size_t kLetGoViewParts = 2000;
+// The parts of a view, nested ones counted.
+std::size_t count_view_parts(const ViewPart& part);
 
 struct PluginViewRequest {
     std::optional<std::uint64_t> stamp;
@@ -118,6 +129,8 @@ struct PluginViews {
 // Asks for the view when it is missing, stale or drawn for another stamp; one request at a time.
 void request_plugin_view(PluginViews& store, const PluginViewKey& key, std::optional<std::uint64_t> stamp);
 // Stores a script's answer, keeping at most 64 card views and 4 files per view.
+// Lets go of the large views not drawn in this frame or the last.
+void let_go_of_hidden_views(PluginViews& store);
 void put_plugin_view(PluginViews& store, const PluginViewKey& key, std::optional<std::uint64_t> stamp, ViewPart part);
 // Every entry of the plugin with exactly that view id (any file) is asked for again when next shown.
 void mark_view_stale(PluginViews& store, std::string_view plugin, std::string_view id);

@@ -102,11 +102,43 @@ void take_back_paint(const PaintMark& mark) {
     dl->_IdxWritePtr = dl->IdxBuffer.Data + dl->IdxBuffer.Size;
 }
 
+// Moves the cursor down past parts not laid out, as they would have moved it.
+void pass_over(float height) {
+    if (height <= 0.0f) return;
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    ImGui::Dummy(ImVec2(0.0f, std::max(0.0f, height - spacing)));
+}
+
 void show_items(const KitContext& kit, std::string_view plugin, const std::vector<ViewPart>& items,
                 ViewRenderState& state) {
-    for (const ViewPart& item : items) {
+    ItemsLayout* layout = state.layouts ? &(*state.layouts)[&items] : nullptr;
+    if (layout && layout->heights.size() != items.size()) {
+        *layout = ItemsLayout{};
+        layout->heights.assign(items.size(), -1.0f);
+        layout->ids.assign(items.size(), 0);
+    }
+    float passed = 0.0f;  // the height of the parts passed over since the last one laid out
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const ViewPart& item = items[i];
+        const float top = ImGui::GetCursorScreenPos().y + passed;
+        if (layout) {
+            // A part wholly out of sight is not laid out: its height moves the cursor (a part
+            // never laid out is taken at the known parts' mean), and its ids are skipped.
+            const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
+            const float known = layout->heights[i];
+            const float height = known >= 0.0f ? known
+                                 : layout->known > 0 ? static_cast<float>(layout->known_height / static_cast<double>(layout->known))
+                                                     : 24.0f;
+            if (top > clip.Max.y || top + height < clip.Min.y) {
+                passed += height;
+                state.counter += layout->ids[i];
+                continue;
+            }
+        }
+        pass_over(passed);
+        passed = 0.0f;
+        const std::uint64_t ids_before = state.counter;
         const PaintMark mark = paint_mark();
-        const float top = ImGui::GetCursorScreenPos().y;
         // A part that starts below the visible area is taken back whole whatever it draws, so
         // the painters need not build its vertices.
         const bool below = mark.list != nullptr && top > ImGui::GetCurrentWindow()->ClipRect.Max.y;
@@ -118,7 +150,18 @@ void show_items(const KitContext& kit, std::string_view plugin, const std::vecto
         const float bottom = ImGui::GetCursorScreenPos().y;
         const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
         if (below || bottom < clip.Min.y || top > clip.Max.y) take_back_paint(mark);
+        if (layout) {
+            if (layout->heights[i] < 0.0f) {
+                ++layout->known;
+            } else {
+                layout->known_height -= layout->heights[i];
+            }
+            layout->heights[i] = bottom - top;
+            layout->known_height += bottom - top;
+            layout->ids[i] = static_cast<std::uint32_t>(state.counter - ids_before);
+        }
     }
+    pass_over(passed);
 }
 
 void show_columns(const KitContext& kit, std::string_view plugin, const view_part::Columns& columns, ViewRenderState& state) {
@@ -227,7 +270,16 @@ void show_input(const KitContext& kit, std::string_view plugin, const view_part:
         std::optional<std::string> text;
         if (input.secret) text = secret_input(kit, id, input.hint, state);
         else text = add_item_field(kit, id, input.hint);
-        if (text && input.target) state.values.push_back({*input.target, PlainData(std::move(*text))});
+        if (text && input.target) {
+            gui().memory().insert<std::string>(id_with(id, "given"), *text);
+            state.values.push_back({*input.target, PlainData(std::move(*text))});
+        } else if (input.target && !input.secret) {
+            // What is typed but not yet given goes to the script before a click.
+            const std::string* typed = gui().memory().get<std::string>(id);
+            const std::string now = typed ? std::string(trim_ascii_space(*typed)) : std::string();
+            const std::string* given = gui().memory().get<std::string>(id_with(id, "given"));
+            if (!now.empty() && (!given || *given != now)) state.pending_fields.push_back({id, *input.target, now});
+        }
         if (ImGui::GetFocusID() == id || had_focus_last_pass(id) || field_is_editing(id)) state.focused = true;
     }
     vertical_gap(4.0f);

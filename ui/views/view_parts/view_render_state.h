@@ -62,8 +62,30 @@ struct ViewFieldTexts {
     void wipe();
 };
 
+// A text field's text the script hasn't been given (typed, not yet ended with Enter).
+struct PendingField {
+    Id id = 0;
+    std::string target;
+    std::string text;
+};
+
+// What a list of parts took when it was last laid out, by place in the list: its height (below
+// zero until known) and the automatic ids it used, so that a part out of sight is passed over
+// by its height alone and the ids after it stay the same.
+struct ItemsLayout {
+    std::vector<float> heights;
+    std::vector<std::uint32_t> ids;
+    double known_height = 0.0;  // the sum of the known heights
+    std::size_t known = 0;
+};
+// A view's lists of parts by their address in the view's parts, which live as long as it.
+using ViewLayouts = std::unordered_map<const void*, ItemsLayout>;
+
 struct ViewRenderState {
     std::vector<ValueChange> values;
+    // Given to the script before a click of this drawing, so that the button that took the
+    // focus from a field reads what was typed there.
+    std::vector<PendingField> pending_fields;
     std::vector<std::string> actions;
     std::vector<std::string> commands;
     std::vector<std::pair<std::string, std::string>> queries;  // target, text
@@ -81,11 +103,17 @@ struct ViewRenderState {
     bool highlight = false;
     std::uint64_t frame = 0;
 
+    // The view's layouts; a state without them lays out every part each time.
+    ViewLayouts* layouts = nullptr;
     // Field texts; a state without them draws its fields with throwaway texts.
     ViewFieldTexts* fields = nullptr;
     // Seconds on the GUI clock, for typing pauses.
     double now = 0.0;
 };
+
+// The fields' pending texts as changes, ahead of this drawing's clicks; each field then
+// counts its text as given. Nothing when no button was clicked.
+void give_pending_fields(ViewRenderState& state);
 
 // The cache key of a code text: SipHash-1-3 with a zero key over the language, 0xFF, the text,
 // 0xFF.

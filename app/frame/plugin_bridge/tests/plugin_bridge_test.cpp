@@ -6,6 +6,8 @@
 #include "app/desktop/clipboard.h"
 #include "app/desktop/shell.h"
 #include "app/frame/plugin_bridge/tests/plugin_bridge_fixture.h"
+#include "app/frame/regions/window_regions.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/notes/documents/note_names.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/plugins/script_start.h"
@@ -374,6 +376,117 @@ TEST_F(PluginBridgeTest, OneWayRequestsNeedTheirPermissionAndTheRightKindOfAddre
     ASSERT_EQ(app->notices.listed.size(), before + 1) << "a plugin without notify posts nothing";
     EXPECT_EQ(app->notices.listed.back().notice.text, "yes");
     EXPECT_EQ(app->notices.listed.back().notice.heading, std::optional<std::string>("Plugin a.all"));
+}
+
+}  // namespace
+}  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+TEST_F(PluginBridgeTest, ANoteAScriptCreatesIsListedAtOnceAndHeardAsCreated) {
+    install(test_plugin_manifest("a.writer", {Permission::NotesRead, Permission::NotesWrite}));
+    FakeScript writer = run_fake("a.writer");
+    ASSERT_TRUE(handle_host_request(*app, "a.writer", req::Hear{"note.*"}, 1.0));
+    const auto listed = [&](const std::string& folder) {
+        const script::AskAnswer answer = ask_once("a.writer", writer, ask::ListNotes{folder});
+        std::vector<std::string> out;
+        if (const auto* data = std::get_if<script::answer::Data>(&answer))
+            if (const ValueList* items = data->value.as_list())
+                for (const Value& item : *items)
+                    if (const std::string* text = item.as_text()) out.push_back(*text);
+        return out;
+    };
+    struct Row {
+        std::string create, folder, listed;
+    };
+    // Into a folder that has notes, into folders the create makes, and at the top.
+    for (const Row& row : std::vector<Row>{{"Projects/New", "Projects", "Projects/New.md"},
+                                           {"Fresh/Deep/Note", "Fresh", "Fresh/Deep/Note.md"},
+                                           {"Top", "", "Top.md"}}) {
+        ASSERT_TRUE(std::holds_alternative<script::answer::Done>(
+            ask_once("a.writer", writer, ask::CreateNote{row.create, "# x\n"})));
+        const std::vector<std::string> notes = listed(row.folder);
+        EXPECT_NE(std::find(notes.begin(), notes.end(), row.listed), notes.end()) << row.create;
+    }
+    EXPECT_EQ(listed("Fresh"), (std::vector<std::string>{"Fresh/Deep/Note.md"}));
+    settle();
+    EXPECT_EQ(listed("Fresh"), (std::vector<std::string>{"Fresh/Deep/Note.md"})) << "the scan after it agrees";
+    run_frame();
+    std::vector<std::string> created;
+    for (const script::ScriptMessage& message : writer.take_messages())
+        if (const auto* e = std::get_if<script::msg::Event>(&message))
+            if (e->event.kind == static_cast<std::uint8_t>(PluginEventKind::NoteCreated))
+                created.push_back(e->event.path.lexically_relative(vault).generic_string());
+    EXPECT_EQ(created, (std::vector<std::string>{"Projects/New.md", "Fresh/Deep/Note.md", "Top.md"}));
+}
+
+TEST_F(PluginBridgeTest, APasteGivesTheClipboardsTextNothingWhenItHoldsNoneAndWhyItCantBeRead) {
+    install(test_plugin_manifest("a.paster", {Permission::ClipboardRead}));
+    FakeScript paster = run_fake("a.paster");
+    auto clipboard = std::make_shared<MemoryClipboard>();
+    app->clipboard = clipboard;
+    EXPECT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.paster", paster, ask::Paste{})))
+        << "a clipboard that never held text";
+    clipboard->set_text("");
+    EXPECT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.paster", paster, ask::Paste{})))
+        << "an empty text is no text";
+    clipboard->set_text("héllo");
+    const script::AskAnswer answer = ask_once("a.paster", paster, ask::Paste{});
+    const auto* text = std::get_if<script::answer::Data>(&answer);
+    ASSERT_NE(text, nullptr) << failure_of(answer);
+    EXPECT_EQ(text->value, PlainData(std::string("héllo")));
+    clipboard->fail_reads("another program holds it");
+    EXPECT_EQ(failure_of(ask_once("a.paster", paster, ask::Paste{})),
+              "the clipboard can't be read: another program holds it");
+    app->clipboard.reset();
+    EXPECT_EQ(failure_of(ask_once("a.paster", paster, ask::Paste{})), "the clipboard can't be read: there's no clipboard");
+}
+
+}  // namespace
+}  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+// A plugin that waits for approval (installed from the command line, or updated to ask for
+// more) is named in a notice at start, whose Review puts its approval prompt up.
+TEST_F(PluginBridgeTest, APluginWaitingForApprovalIsNamedInANoticeWithReview) {
+    PluginTable& table = plugin_table(*app);
+    install(test_plugin_manifest("a.granted", {Permission::NotesRead}));
+    PluginManifest fresh = test_plugin_manifest("a.fresh", {Permission::NotesRead});
+    install(fresh);
+    table.grants.plugins.erase("a.fresh");
+    PluginManifest more = test_plugin_manifest("a.more", {Permission::NotesRead});
+    install(more);
+    more.permissions.insert(Permission::NotesWrite);
+    more.version = *parse_version("2.0.0");
+    std::get<PluginManifest>(table.installed_plugins.back().loaded) = more;
+    const std::size_t before = app->notices.listed.size();
+    tell_waiting_plugins(*app);
+    run_frame();
+    struct Row {
+        std::string text, command;
+    };
+    std::vector<Row> seen;
+    for (std::size_t i = before; i < app->notices.listed.size(); ++i) {
+        const Notice& notice = app->notices.listed[i].notice;
+        ASSERT_EQ(notice.actions.size(), 1u) << notice.text;
+        EXPECT_EQ(notice.actions[0].label, "Review");
+        EXPECT_FALSE(notice.on_screen) << "it stays until closed: the plugin waits";
+        const auto* run = std::get_if<notice_action::RunCommand>(&notice.actions[0].what);
+        ASSERT_NE(run, nullptr);
+        seen.push_back({notice.text, run->command_id});
+    }
+    ASSERT_EQ(seen.size(), 2u) << "the granted plugin waits for nothing";
+    EXPECT_EQ(seen[0].text, "Plugin a.fresh is installed and waits for you to allow it");
+    EXPECT_EQ(seen[1].text, "Plugin a.more 2.0.0 asks for more than you allowed: it waits for you to allow it");
+    app->pending_dialog.reset();
+    run_window_command(*app, seen[0].command, 1.0);
+    ASSERT_TRUE(app->pending_dialog);
+    const auto* prompt = std::get_if<dialog_kind::PluginAsks>(&*app->pending_dialog);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->plugin, "a.fresh");
 }
 
 }  // namespace

@@ -190,9 +190,9 @@ TEST_F(PluginBridgeTest, ScriptsSupplyOnlyTheIconsTheirManifestLeavesThem) {
         const char* warning;
     };
     const Row rows[] = {
-        {"a.icons", req::IconImage{"filed", svg, true}, "Icon filed: its manifest doesn't leave it to its script"},
-        {"a.gone", req::IconImage{"star", svg, true}, "Icon star: its manifest doesn't leave it to its script"},
-        {"a.icons", req::IconDrawing{"missing", PlainData(ValueList{})}, "Icon missing: its manifest doesn't leave it to its script"},
+        {"a.icons", req::IconImage{"filed", svg, true}, "Icon filed: its manifest doesn't leave it to its script: give plugin.toml an [[icons]] entry with name = \"filed\" and no file"},
+        {"a.gone", req::IconImage{"star", svg, true}, "Icon star: its manifest doesn't leave it to its script: give plugin.toml an [[icons]] entry with name = \"star\" and no file"},
+        {"a.icons", req::IconDrawing{"missing", PlainData(ValueList{})}, "Icon missing: its manifest doesn't leave it to its script: give plugin.toml an [[icons]] entry with name = \"missing\" and no file"},
         {"a.icons", req::IconDrawing{"star", PlainData(std::string("a circle"))}, "Icon star: "},
     };
     for (const Row& row : rows) {

@@ -279,13 +279,78 @@ TEST_F(PluginViewFrames, ALongViewPaintsWhatItsVisibleStartPaints) {
     const int start = vertices("start", 60);
     EXPECT_GT(start, 0);
     EXPECT_EQ(vertices("long", 1999), start);
-    EXPECT_TRUE(h.painted_rect("Task 1997")) << "parts below still lay out and report their text";
+    EXPECT_FALSE(h.painted_rect("Task 1997")) << "parts below aren't laid out";
     // The window's last few points show part of a part: it is painted, not taken back.
     bool bottom_painted = false;
     for (const ImDrawList* list : h.draw_data().lists)
         for (const ImDrawVert& v : list->VtxBuffer)
             bottom_painted = bottom_painted || (v.pos.x < 500.0f && v.pos.y > 485.0f && v.pos.y < 500.0f);
     EXPECT_TRUE(bottom_painted);
+}
+
+// A hundred thousand parts: only those in sight are laid out, the rest move the scroll extent by
+// their heights, and scrolling halfway lays out the parts there and no longer the first.
+TEST_F(PluginViewFrames, AViewOfAHundredThousandPartsLaysOutOnlyWhatShows) {
+    constexpr int kParts = 100'000;
+    ValueList items;
+    for (int i = 0; i < kParts; ++i) items.push_back("Note " + std::to_string(i));
+    const PluginViewKey key = view_key("many");
+    put_plugin_view(store, key, std::nullopt, parse_view(ValueMap{{"kind", "column"}, {"items", std::move(items)}}));
+    float extent = 0.0f;
+    auto show = [&](std::optional<float> scroll) {
+        frame([&] {
+            ImGui::BeginChild("scroller", ImVec2(500.0f, 400.0f));
+            if (scroll) ImGui::SetScrollY(*scroll);
+            show_plugin_view(store, kit, key, std::nullopt);
+            extent = ImGui::GetScrollMaxY();
+            ImGui::EndChild();
+        });
+    };
+    show(std::nullopt);
+    show(std::nullopt);
+    ASSERT_EQ(store.views.at(key).layouts->size(), 1u);
+    const ItemsLayout& layout = store.views.at(key).layouts->begin()->second;
+    EXPECT_TRUE(h.painted_rect("Note 0"));
+    EXPECT_FALSE(h.painted_rect("Note 500"));
+    EXPECT_GT(layout.known, 0u);
+    EXPECT_LT(layout.known, 100u) << "only the parts in sight were laid out";
+    const float height = layout.heights[0];
+    ASSERT_GT(height, 0.0f);
+    EXPECT_NEAR(extent + 400.0f, height * kParts, height * 2.0f) << "the parts out of sight keep their room";
+    show(height * (kParts / 2));
+    show(std::nullopt);
+    // The parts laid out now are those halfway down, met at the heights the first ones had.
+    std::size_t first_after_top = 0;
+    for (std::size_t i = 100; i < layout.heights.size() && first_after_top == 0; ++i)
+        if (layout.heights[i] >= 0.0f) first_after_top = i;
+    EXPECT_NEAR(static_cast<double>(first_after_top), kParts / 2, 2.0);
+    EXPECT_GT(h.vertex_count(), 0);
+    EXPECT_FALSE(h.painted_rect("Note 0"));
+    EXPECT_LT(layout.known, 200u);
+}
+
+// A large view not drawn for two frames is let go, and asked for anew when drawn again; a small
+// one is kept for coming back to.
+TEST(PluginViewStore, ALargeViewNotDrawnIsLetGoAndASmallOneKept) {
+    PluginViews store;
+    ValueList many;
+    for (std::size_t i = 0; i < kLetGoViewParts; ++i) many.push_back(ValueMap{{"kind", "divider"}});
+    const PluginViewKey large = view_key("large"), small = view_key("small");
+    store.frame = 10;
+    put_plugin_view(store, large, std::nullopt, parse_view(ValueMap{{"kind", "column"}, {"items", std::move(many)}}));
+    put_plugin_view(store, small, std::nullopt, note_part("small"));
+    EXPECT_EQ(store.views.at(large).parts, kLetGoViewParts + 1);
+    EXPECT_EQ(store.views.at(small).parts, 1u);
+    store.frame = 11;
+    let_go_of_hidden_views(store);
+    EXPECT_TRUE(store.views.contains(large)) << "put in the last frame, it waits to be drawn";
+    store.frame = 13;
+    let_go_of_hidden_views(store);
+    EXPECT_FALSE(store.views.contains(large));
+    EXPECT_TRUE(store.views.contains(small));
+    store.requests.clear();
+    request_plugin_view(store, large, std::nullopt);
+    EXPECT_EQ(store.requests.size(), 1u) << "drawn again, it is asked for";
 }
 
 // A suggesting field asks once the typing has paused for a quarter second, and each new text once.
@@ -363,6 +428,58 @@ TEST_F(PluginViewFrames, ALanesClickIsAValueUnderItsTarget) {
         EXPECT_EQ(store.values[0].change.target, "tasks");
         const ValueMap click = {{"action", "click"}, {"lane", PlainData(std::int64_t{0})}, {"card", PlainData(std::int64_t{0})}};
         EXPECT_EQ(store.values[0].change.value, PlainData(click));
+    }
+}
+
+// What is typed into a field reaches the script before the click of the button that took the
+// focus from it, whether the button is below the field or above it, and once.
+TEST_F(PluginViewFrames, AFieldsTypedTextIsGivenBeforeTheClickThatEndsItsEditing) {
+    for (bool button_first : {false, true}) {
+        SCOPED_TRACE(button_first ? "button above" : "button below");
+        PluginViews fresh;
+        std::swap(store, fresh);
+        std::vector<ViewPart> items;
+        items.push_back(ViewPart{view_part::Input{.hint = "New habit", .target = "habit"}});
+        items.push_back(ViewPart{view_part::Button{.label = "Add habit", .target = "add"}});
+        if (button_first) std::swap(items[0], items[1]);
+        const PluginViewKey key = view_key(button_first ? "above" : "below");
+        put_plugin_view(store, key, std::nullopt, ViewPart{view_part::Column{std::move(items)}});
+        auto show = [&] { frame([&] { show_plugin_view(store, kit, key, std::nullopt); }); };
+        show();
+        const ImVec2 field = h.painted_rect("New habit").value_or(ImRect()).GetCenter();
+        const ImVec2 button = h.painted_rect("Add habit").value_or(ImRect()).GetCenter();
+        h.pointer_move(field);
+        show();
+        h.pointer_press(field);
+        show();
+        h.pointer_release(field);
+        show();
+        h.type("Run");
+        show();
+        ASSERT_TRUE(store.values.empty()) << "typing alone gives nothing";
+        // Each click's pump hands the values to the script before the clicks.
+        std::vector<std::string> seen;
+        auto pump = [&] {
+            for (const PluginViewValue& v : store.values)
+                if (const std::string* text = v.change.value.as_text()) seen.push_back(v.change.target + "=" + *text);
+            for (const PluginViewAction& a : store.actions) seen.push_back("click " + a.target);
+            store.values.clear();
+            store.actions.clear();
+        };
+        for (int click = 0; click < 2; ++click) {
+            h.pointer_move(button);
+            show();
+            pump();
+            h.pointer_press(button);
+            show();
+            pump();
+            h.pointer_release(button);
+            show();
+            pump();
+            show();
+            pump();
+        }
+        EXPECT_EQ(seen, (std::vector<std::string>{"habit=Run", "click add", "click add"}));
     }
 }
 
