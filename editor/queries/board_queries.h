@@ -10,7 +10,6 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
-#include <unordered_set>
 #include <vector>
 
 #include "ui/kit/gui/input_event.h"
@@ -43,100 +42,6 @@ std::vector<const Card*> cards_in_rect(const std::vector<Card>& cards, const Cor
 // The rectangle a drag spans from `a` to `b`, in either direction.
 inline CornerRect drag_rect(Point a, Point b) {
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
-// The listed ids, in list order, that still name a card (the cards' ids looked up in a set,
-// so a whole board's selection costs one pass over its cards).
-template <typename Card>
-std::vector<std::string> existing_card_ids(const std::vector<std::string>& ids, const std::vector<Card>& cards) {
-    std::vector<std::string> out;
-    if (ids.empty()) return out;
-    std::unordered_set<std::string_view> present;
-    present.reserve(cards.size());
-    for (const Card& c : cards) present.insert(std::string_view(c.id));
-    for (const std::string& id : ids)
-        if (present.contains(id)) out.push_back(id);
-    return out;
-}
-
-// Ids of the text cards for which `test` holds, in board order.
-template <typename Card>
-std::vector<std::string> text_card_ids_where(const std::vector<Card>& cards,
-                                             const std::function<bool(const Card&)>& test) {
-    std::vector<std::string> out;
-    for (const Card& c : cards) {
-        // A card's kind is its type word, or one of a board's card kinds (`node_type_word`).
-        bool text = false;
-        if constexpr (std::is_convertible_v<decltype(c.kind), std::string_view>) text = c.kind == "text";
-        else text = node_type_word(c.kind) == "text";
-        if (text && test(c)) out.push_back(c.id);
-    }
-    return out;
-}
-
-template <typename Card>
-std::vector<Card> copy_cards_with_ids(const std::vector<Card>& cards, const std::vector<std::string>& ids) {
-    std::vector<Card> out;
-    for (const Card& c : cards) {
-        if (board_detail::listed(ids, c.id)) out.push_back(c);
-    }
-    return out;
-}
-
-// Arrows with both ends among the given ids.
-template <typename Arrow>
-std::vector<Arrow> copy_arrows_between(const std::vector<Arrow>& arrows, const std::vector<std::string>& ids) {
-    std::vector<Arrow> out;
-    for (const Arrow& a : arrows) {
-        if (board_detail::listed(ids, a.from_node) && board_detail::listed(ids, a.to_node)) out.push_back(a);
-    }
-    return out;
-}
-
-// Arrows with both ends among the given cards.
-template <typename Arrow, typename Card>
-std::vector<Arrow> copy_arrows_between(const std::vector<Arrow>& arrows, const std::vector<Card>& cards) {
-    std::vector<std::string> ids;
-    for (const Card& c : cards) ids.push_back(c.id);
-    return copy_arrows_between(arrows, ids);
-}
-
-// With no ids, every card; otherwise the listed ones.
-template <typename Card>
-std::vector<const Card*> export_cards(const std::vector<Card>& cards, const std::vector<std::string>& ids) {
-    std::vector<const Card*> out;
-    for (const Card& c : cards) {
-        if (ids.empty() || board_detail::listed(ids, c.id)) out.push_back(&c);
-    }
-    return out;
-}
-
-// With no ids, every arrow; otherwise those with both ends listed.
-template <typename Arrow>
-std::vector<const Arrow*> export_arrows(const std::vector<Arrow>& arrows, const std::vector<std::string>& ids) {
-    std::vector<const Arrow*> out;
-    for (const Arrow& a : arrows) {
-        if (ids.empty() || (board_detail::listed(ids, a.from_node) && board_detail::listed(ids, a.to_node)))
-            out.push_back(&a);
-    }
-    return out;
-}
-
-struct CardStart {
-    std::string id;
-    float x = 0, y = 0;
-    friend bool operator==(const CardStart&, const CardStart&) = default;
-};
-
-// For each id in list order, the first card with it and where it stands; ids of no card drop.
-template <typename Card>
-std::vector<CardStart> card_start_positions(std::vector<std::string> ids, const std::vector<Card>& cards) {
-    std::vector<CardStart> out;
-    for (std::string& id : ids) {
-        auto it = std::find_if(cards.begin(), cards.end(), [&](const Card& c) { return c.id == id; });
-        if (it != cards.end()) out.push_back({std::move(id), it->x, it->y});
-    }
-    return out;
 }
 
 template <typename Card>

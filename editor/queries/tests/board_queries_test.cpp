@@ -52,8 +52,6 @@ TEST(BoardQueries, SelectionRectangle) {
 }
 
 TEST(BoardQueries, IdsCopiesAndExports) {
-    EXPECT_EQ(existing_card_ids({"c", "gone", "a"}, kCards), (Ids{"c", "a"}));
-    EXPECT_TRUE(existing_card_ids({"a"}, std::vector<Card>{}).empty());
     EXPECT_EQ(text_card_ids_where<Card>(kCards, [](const Card& c) { return c.x == 0; }), (Ids{"a", "c"}));
     EXPECT_EQ(copy_cards_with_ids(kCards, {"c", "a"}), (std::vector<Card>{kCards[0], kCards[2]}));
     EXPECT_TRUE(copy_cards_with_ids(kCards, {}).empty());
@@ -63,8 +61,6 @@ TEST(BoardQueries, IdsCopiesAndExports) {
     EXPECT_EQ(ids_of(export_cards(kCards, {})), (Ids{"a", "b", "c"}));
     EXPECT_EQ(export_arrows(kArrows, {}).size(), 2u);
     EXPECT_EQ(export_arrows(kArrows, {"b", "c"}).size(), 1u);
-    EXPECT_EQ(card_start_positions({"c", "zz", "a"}, kCards),
-              (std::vector<CardStart>{{"c", 0, 30}, {"a", 0, 0}}));
     EXPECT_EQ(all_item_ids(kCards, kArrows), (Ids{"a", "b", "c", "e1", "e2"}));
 }
 
@@ -113,7 +109,6 @@ TEST(BoardQueries, ABoardsTextCardsAreKnownByTheirKind) {
     const auto all = [](const BoardNode&) { return true; };
     EXPECT_EQ(text_card_ids_where<BoardNode>(nodes, all), (Ids{"t", "p"}));
     EXPECT_EQ(text_card_ids_where<BoardNode>(nodes, [](const BoardNode& n) { return n.id == "p"; }), (Ids{"p"}));
-    EXPECT_EQ(existing_card_ids({"o", "gone", "t"}, nodes), (Ids{"o", "t"}));
 }
 
 struct Pt {
