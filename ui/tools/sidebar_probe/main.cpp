@@ -34,7 +34,8 @@ struct Probe {
         ctx.fs = &fs;
         ctx.tree = &tree.nodes;
         ctx.index = &index;
-        ctx.tags = sorted_tags(index);
+        tags = sorted_tags(index);
+        ctx.tags = tags;
         ctx.tag_count = ctx.tags.size();
         ctx.theme = &theme;
         ctx.face = &face;
@@ -62,6 +63,7 @@ struct Probe {
     DiskFs fs;
     VaultTree tree;
     VaultIndex index;
+    std::vector<TagCount> tags;  // what ctx.tags shows
     SidebarState state;
     SidebarContext ctx;
     std::vector<SidebarAction> actions;
