@@ -79,14 +79,14 @@ void close_at_exit() {
 
 // The first opening hooks the process's exit: the hook runs before the static objects made
 // until then (this library's record forms among them) are destroyed, which the threads read.
-// The logger and the clock are made first, so they go after it.
+// The logger (made before the sync threads start) and the clock are made first, so they go
+// after it.
 void keep_open(const std::shared_ptr<SyncThreads>& threads) {
     OpenVaults& vaults = open_vaults();
     std::lock_guard g(vaults.lock);
     std::erase_if(vaults.open, [](const std::weak_ptr<SyncThreads>& w) { return w.expired(); });
     vaults.open.push_back(threads);
     if (vaults.hooked) return;
-    (void)spdlog::default_logger_raw();
     (void)system_remote_clock();
     vaults.process = getpid();
     vaults.hooked = std::atexit(close_at_exit) == 0;
@@ -415,6 +415,8 @@ Result<std::shared_ptr<Fs>> open_remote(const std::filesystem::path& descriptor,
     state->live = make_live_pages(std::weak_ptr<LiveHost>(state), timings.live);
     state->load();
     state->save_sync_state();
+    // spdlog's registry is made on its first use: here, not by two sync threads at once.
+    (void)spdlog::default_logger_raw();
     std::thread send, take;
     try {
         send = std::thread([state] {

@@ -98,7 +98,7 @@ public:
         call->count = count;
         call->left.store(count, std::memory_order_relaxed);
         call->seats.store(static_cast<std::ptrdiff_t>(helpers), std::memory_order_relaxed);
-        call_.store(call, std::memory_order_release);
+        publish(call);
         if (helpers > 0) {
             calls_.fetch_add(1, std::memory_order_seq_cst);
             wake(helpers);
@@ -109,7 +109,7 @@ public:
             call->left.wait(left, std::memory_order_acquire);
             left = call->left.load(std::memory_order_acquire);
         }
-        call_.store(nullptr, std::memory_order_release);
+        publish(nullptr);
         busy_.store(false, std::memory_order_release);
         std::exception_ptr failed;
         {
@@ -121,6 +121,16 @@ public:
     }
 
 private:
+    void publish(std::shared_ptr<PoolCall> call) {
+        std::lock_guard hold(call_lock_);
+        call_ = std::move(call);
+    }
+
+    std::shared_ptr<PoolCall> current_call() {
+        std::lock_guard hold(call_lock_);
+        return call_;
+    }
+
     // Threads still polling see the call themselves; sleeping ones are rung for the seats left.
     // A thread going to sleep says so before it looks at the call count a last time, and the
     // count was advanced before this reads who sleeps: either it sees the call or it is rung.
@@ -186,7 +196,7 @@ private:
         for (;;) {
             // Only a thread that had a seat polls: one woken for nothing goes back to sleep.
             seen = next_call(own, seen, ran);
-            const std::shared_ptr<PoolCall> call = call_.load(std::memory_order_acquire);
+            const std::shared_ptr<PoolCall> call = current_call();
             ran = call && call->seats.fetch_sub(1, std::memory_order_relaxed) > 0;
             if (ran) take(*call);
         }
@@ -198,7 +208,9 @@ private:
     std::atomic<bool> busy_{false};
     // Advanced for every call that wants kept threads; each thread remembers the last it saw.
     std::atomic<std::uint32_t> calls_{0};
-    std::atomic<std::shared_ptr<PoolCall>> call_;
+    // The call under way, for threads that wake to it; taken once per wake, so a lock is cheap.
+    std::mutex call_lock_;
+    std::shared_ptr<PoolCall> call_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/vault/entry_rows.h"
 
 #include <atomic>
+#include <memory>
 
 namespace tavrik {
 namespace {
@@ -9,16 +10,10 @@ namespace {
 StampChunk& own_chunk(EntryRows& rows, NoteId id) {
     const std::size_t at = static_cast<std::size_t>(id / kStampChunkRows);
     if (rows.stamps.size() <= at) rows.stamps.resize(at + 1);
-    std::shared_ptr<StampChunk>& chunk = rows.stamps[at];
-    if (!chunk) {
-        chunk = std::make_shared<StampChunk>();
-    } else if (chunk.use_count() > 1) {
-        chunk = std::make_shared<StampChunk>(*chunk);
-    } else {
-        // The snapshot that held it last let go on another thread: its reads came first.
-        std::atomic_thread_fence(std::memory_order_acquire);
-    }
-    return *chunk;
+    StampChunkRef& chunk = rows.stamps[at];
+    if (!chunk) chunk = StampChunkRef::make();
+    else if (!chunk.alone()) chunk = StampChunkRef::copy_of(*chunk);
+    return chunk.rows();
 }
 
 LinkDigest digest_of(const NoteEntry& entry) {
@@ -31,6 +26,40 @@ void put_digest(EntryRows& rows, NoteId id, const LinkDigest& digest) {
 }
 
 }  // namespace
+
+StampChunkRef::StampChunkRef(const StampChunkRef& other) : held_(other.held_) {
+    if (held_) held_->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+StampChunkRef& StampChunkRef::operator=(const StampChunkRef& other) {
+    if (other.held_) other.held_->holders.fetch_add(1, std::memory_order_relaxed);
+    reset();
+    held_ = other.held_;
+    return *this;
+}
+
+StampChunkRef& StampChunkRef::operator=(StampChunkRef&& other) noexcept {
+    if (this == &other) return *this;
+    reset();
+    held_ = other.held_;
+    other.held_ = nullptr;
+    return *this;
+}
+
+StampChunkRef StampChunkRef::make() { return StampChunkRef(new Held); }
+
+StampChunkRef StampChunkRef::copy_of(const StampChunk& rows) {
+    auto held = std::make_unique<Held>();
+    held->rows = rows;
+    return StampChunkRef(held.release());
+}
+
+bool StampChunkRef::alone() const { return held_ && held_->holders.load(std::memory_order_acquire) == 1; }
+
+void StampChunkRef::reset() {
+    if (held_ && held_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete held_;
+    held_ = nullptr;
+}
 
 void note_row(EntryRows& rows, NoteId id, const NoteEntry& entry) {
     put_digest(rows, id, digest_of(entry));
@@ -55,13 +84,13 @@ void reserve_rows(EntryRows& rows, NoteId begin, NoteId end) {
     const std::size_t chunks = static_cast<std::size_t>((end + kStampChunkRows - 1) / kStampChunkRows);
     if (rows.stamps.size() < chunks) rows.stamps.resize(chunks);
     for (std::size_t at = static_cast<std::size_t>(begin / kStampChunkRows); at < chunks; ++at) {
-        if (!rows.stamps[at]) rows.stamps[at] = std::make_shared<StampChunk>();
+        if (!rows.stamps[at]) rows.stamps[at] = StampChunkRef::make();
     }
 }
 
 void note_fresh_row(EntryRows& rows, NoteId id, const NoteEntry& entry) {
     rows.digests[static_cast<std::size_t>(id)] = digest_of(entry);
-    StampRow& row = (*rows.stamps[static_cast<std::size_t>(id / kStampChunkRows)])[id % kStampChunkRows];
+    StampRow& row = rows.stamps[static_cast<std::size_t>(id / kStampChunkRows)].rows()[id % kStampChunkRows];
     row.path = entry.path;
     row.stamp = entry.stamp;
 }

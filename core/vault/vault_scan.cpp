@@ -300,7 +300,7 @@ StampRows index_stamp_rows(const VaultIndex& index) {
 StampSnapshot snapshot_of(StampRows rows) {
     StampSnapshot snapshot;
     snapshot.reserve(rows.count);
-    for (std::shared_ptr<const StampChunk>& chunk : rows.chunks) {
+    for (StampChunkRef& chunk : rows.chunks) {
         if (!chunk) continue;
         for (const StampRow& row : *chunk) {
             if (row.path) snapshot.emplace(*row.path, row.stamp);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,10 @@ namespace {
 using namespace std::chrono_literals;
 
 std::size_t thread_count() {
+    // A tool's own thread that starts with the process's first (ThreadSanitizer's) is there
+    // before the first count.
+    static const bool started = (std::thread([] {}).join(), true);
+    (void)started;
     std::size_t n = 0;
     for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) (void)e, ++n;
     return n;

@@ -24,9 +24,9 @@ RunOutcome run(const std::string& body_and_items, std::uint64_t budget, std::uin
 }
 
 // Runs fn on a thread with a 512 KiB stack, as small as a careless host might give. The
-// address sanitizer's frames take about twice an uninstrumented build's, and more again when
-// optimized: there it is 1 MiB.
-#if defined(__SANITIZE_ADDRESS__)
+// address and thread sanitizers' frames take about twice an uninstrumented build's, and more
+// again when optimized: there it is 1 MiB.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr std::size_t kSmallStack = 1024 * 1024;
 #else
 constexpr std::size_t kSmallStack = 512 * 1024;

@@ -179,8 +179,10 @@ TEST_F(DictionaryFiles, LegacyOneByteFlagsStayDistinct) {
 }
 
 TEST_F(DictionaryFiles, BuiltAndFreedOnManyThreadsAtOnce) {
-    // Hunspell's shared character table is counted by every dictionary: loaders build while
-    // others free theirs (a language change during a load), and every one still spells right.
+    // Hunspell's shared character table is counted by every dictionary: each loader frees its
+    // dictionary before it builds the next (a language change during a load), so the table is
+    // freed and made again while other threads build theirs, and every one still spells right
+    // (the capitals are lowered through that table).
     const std::string aff = write_pair("many", "SET UTF-8\nSFX S Y 1\nSFX S 0 s .\n", "2\nrôle/S\ntree/S\n");
     std::unique_ptr<DictionarySpeller> kept;
     {
@@ -188,20 +190,18 @@ TEST_F(DictionaryFiles, BuiltAndFreedOnManyThreadsAtOnce) {
         ASSERT_TRUE(first.ok()) << first.error();
         kept = std::move(first.value());
     }
-    constexpr int kThreads = 6;
-    constexpr int kRounds = 8;
+    constexpr int kThreads = 3;
+    constexpr int kRounds = 150;
     std::vector<std::vector<bool>> verdicts(kThreads * kRounds);
     std::vector<std::thread> loaders;
     for (int t = 0; t < kThreads; ++t) {
         loaders.emplace_back([&, t] {
-            std::unique_ptr<DictionarySpeller> previous;
             for (int round = 0; round < kRounds; ++round) {
                 auto speller = read_dictionary_text("many", aff);
                 if (!speller.ok()) continue;
                 if (round % 2 == 1) (*speller)->add_word("tavrik");
-                verdicts[t * kRounds + round] = (*speller)->check_words({"rôles", "trees", "tavrik", "rôlex"});
-                previous = std::move(speller.value());  // the one before is freed here, mid-load of others
-            }
+                verdicts[t * kRounds + round] = (*speller)->check_words({"rôles", "RÔLES", "trees", "tavrik", "rôlex"});
+            }  // freed before the next is built
         });
     }
     // Meanwhile the first one is freed on this thread.
@@ -209,7 +209,7 @@ TEST_F(DictionaryFiles, BuiltAndFreedOnManyThreadsAtOnce) {
     for (auto& loader : loaders) loader.join();
     for (int i = 0; i < kThreads * kRounds; ++i) {
         const bool added = (i % kRounds) % 2 == 1;
-        EXPECT_EQ(verdicts[i], (std::vector<bool>{true, true, added, false})) << i;
+        EXPECT_EQ(verdicts[i], (std::vector<bool>{true, true, true, added, false})) << i;
     }
 }
 

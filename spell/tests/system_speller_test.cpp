@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <thread>
 
 namespace tavrik {
@@ -69,9 +71,10 @@ TEST_F(SystemDictionaries, SupportedTagsAndTheLanguageList) {
 
 TEST_F(SystemDictionaries, DictionaryIsReadOffTheUiThreadThenChecks) {
     write_pair("de_DE", "SET ISO8859-1\n", "2\nHaus\nStra\xDF" "e\n");
-    std::atomic<int> wakes{0};
+    // The loader is detached: it holds the count with its wake, past this test if need be.
+    auto wakes = std::make_shared<std::atomic<int>>(0);
     SystemSpellOptions options = options_with(folder, {{"LANG", "de_DE.UTF-8"}});
-    options.wake = [&] { ++wakes; };
+    options.wake = [wakes] { ++*wakes; };
     SpellService service = system_spell_service(std::nullopt, options);
     EXPECT_EQ(service.spell_status().language, "de-DE");
     EXPECT_EQ(service.spell_status().name, folder.string());
@@ -84,7 +87,9 @@ TEST_F(SystemDictionaries, DictionaryIsReadOffTheUiThreadThenChecks) {
     }
     EXPECT_EQ(service.check_word("Straße"), WordVerdict::Right);
     EXPECT_EQ(service.check_word("Strasse"), WordVerdict::Wrong);
-    EXPECT_EQ(wakes.load(), 1);
+    // The dictionary is handed over before the wake: the wake may come a moment later.
+    while (wakes->load() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    EXPECT_EQ(wakes->load(), 1);
     EXPECT_FALSE(service.add_personal_word("Tavrik"));  // kept by the caller, not the speller
 }
 

@@ -225,6 +225,9 @@ void refresh_corpus_stage(App& app, double now) {
     // A note written while the search is open (by another program, a plugin, a replace) is
     // found without closing it: the corpus is read again, only what changed, once a second at most.
     const bool idle = !state.corpus_rx && !state.corpus_intake && !state.corpus_links;
+    // A vault opened since the last read, the palette open throughout: the open vault's notes are
+    // read now, not once the palette closes.
+    if (idle && !app.corpus_ready && state.corpus_vault != app.vault_serial) state.corpus_stale = true;
     if (wants_text_search(app) && app.corpus_ready && idle && !state.corpus_stale &&
         state.corpus_index_generation != app.index.generation) {
         const double since = now - state.corpus_started;

@@ -126,8 +126,11 @@ TEST_F(Player, ASeekWhilePausedShowsAtOnceAndPlaysFromThere) {
     act(MediaRequest::Kind::Play);
     EXPECT_EQ(output.play(10000), 6000u);
 
+    // The output's flag is the new file's once its load beats the act's own tick: the first's is
+    // kept here.
+    const std::shared_ptr<std::atomic<bool>> first = output.stop;
     act(MediaRequest::Kind::Play, "b.wav");
-    EXPECT_TRUE(output.stop->load()) << "another file stops the first";
+    EXPECT_TRUE(first->load()) << "another file stops the first";
     ASSERT_EQ(settle(), PlayerState::Playing);
     EXPECT_EQ(player.active->file.filename(), "b.wav");
     EXPECT_EQ(output.play(10000), 4000u);

@@ -55,8 +55,12 @@ TEST(SoundDevice, TheDiskDriverGetsTheMixAndTheOutputParksWhenDry) {
     ASSERT_TRUE(wait_for([&] { return parked(state); })) << "the output parks once the mix has run dry";
     EXPECT_FALSE(output_error(state)) << *output_error(state);
     std::vector<float> written = floats_in(file);
-    ASSERT_GE(written.size(), ramp.size() * channels);
-    for (std::size_t i = 0; i < ramp.size() * channels; ++i) ASSERT_EQ(written[i], ramp[i / channels]) << i;
+    // SDL's device thread writes silence from the device's opening until it plays: the ramp
+    // (whose first sample is not silence) follows it.
+    const std::size_t start =
+        static_cast<std::size_t>(std::find_if(written.begin(), written.end(), [](float v) { return v != 0.0f; }) - written.begin());
+    ASSERT_GE(written.size() - start, ramp.size() * channels);
+    for (std::size_t i = 0; i < ramp.size() * channels; ++i) ASSERT_EQ(written[start + i], ramp[i / channels]) << i;
 
     // The next sound starts a new thread, which opens the device (and its file) again.
     const std::vector<SoundEvent> first = take_sound_events(state);

@@ -171,6 +171,22 @@ TEST(ClosedVaultJobs, AResultOfTheClosedVaultNeverReachesTheOpenOne) {
     }
 }
 
+// A switch while the palette shows a text search, the old vault's corpus read and nothing under
+// way: the open search reads the new vault's notes without the palette being closed.
+TEST(ClosedVaultJobs, ASwitchWithTheTextSearchOpenReadsTheNewVault) {
+    TwoVaults v;
+    v.app.palette = PaletteState{};
+    v.app.palette->query = "/comet";
+    v.settle_corpus();
+    ASSERT_TRUE(v.app.search.find((v.old_root / "Ledger.md").string()));
+    v.switch_vault();
+    v.settle_scan();
+    v.settle_corpus();
+    EXPECT_EQ(v.app.search.entries().size(), 1u);
+    EXPECT_TRUE(v.app.search.find((v.new_root / "Fresh.md").string()));
+    EXPECT_EQ(v.old_paths_held(), std::vector<std::string>{});
+}
+
 // Replace in notes after a switch made while the old vault's notes were still being read: it
 // finds and rewrites notes of the open vault only.
 TEST(ClosedVaultJobs, ReplaceInNotesAfterASwitchLeavesTheClosedVaultAlone) {
