@@ -301,14 +301,13 @@ class Window:
             # the server's repeats.
             self.disp.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeOff)
             self.disp.sync()
-            # No session bus of the machine's: a secret service found there may answer a write
-            # only after a prompt nobody sees, so the keychain says at once it can't be reached.
+            # The display's private session bus (virtual_display), never the machine's: it has no
+            # secret service, whose write may wait on a prompt nobody sees, so the keychain says at
+            # once it can't be reached; and no desktop file chooser, so the file dialogs are a
+            # stand-in zenity or the app's own.
             environ = dict(os.environ, DISPLAY=name, HOME=self.home, XDG_CONFIG_HOME=self.config,
-                           LIBGL_ALWAYS_SOFTWARE="1",
-                           DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(self.work, "no-session-bus"))
+                           LIBGL_ALWAYS_SOFTWARE="1")
             environ.pop("APPDATA", None)
-            # No desktop file chooser: the file dialogs are a stand-in zenity or the app's own.
-            environ.pop("DBUS_SESSION_BUS_ADDRESS", None)
             runtime = os.path.join(self.work, "runtime")
             os.makedirs(runtime, mode=0o700, exist_ok=True)
             environ["XDG_RUNTIME_DIR"] = runtime

@@ -51,7 +51,7 @@ TEST(PluginRecordOracles, OtherTomlReadersReadEveryWrittenFileToTheSameValues) {
     const fs::path js_oracle = fs::path(TAVRIK_SOURCE_DIR) / "plugin/toml/tests/data/toml_oracles.mjs";
     bool have = std::system("node --version > /dev/null 2>&1") == 0 &&
                 std::system("python3 -c 'import tomllib' > /dev/null 2>&1") == 0 && fs::exists(modules / "smol-toml") &&
-                fs::exists(modules / "toml") && fs::exists(modules / "toml-eslint-parser");
+                fs::exists(modules / "toml-eslint-parser");
     if (!have) TAVRIK_MISSING_TOOL("node with the npm TOML readers or python3 with tomllib is missing: run scripts/setup");
 
     fs::path dir = fs::temp_directory_path() / ("tavrik_record_oracles_" + std::to_string(::getpid()));

@@ -114,7 +114,8 @@ std::string joined_docs(const std::vector<std::string>& lines) {
         std::string_view text = line;
         while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
         if (text.empty()) continue;
-        out += (out.empty() ? "" : " ") + std::string(text);
+        if (!out.empty()) out += ' ';
+        out += text;
     }
     return out;
 }
@@ -229,9 +230,13 @@ void events_text(std::string& out) {
 // The numbers a plugin meets, from the constants the script host and the application enforce.
 std::string limits_text() {
     const auto count = [](std::uint64_t n) {
-        std::string digits = std::to_string(n);
-        for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
-        return digits;
+        const std::string digits = std::to_string(n);
+        std::string grouped;
+        for (std::size_t i = 0; i < digits.size(); ++i) {
+            if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+            grouped += digits[i];
+        }
+        return grouped;
     };
     return "## Limits\n\n"
            "- Each call (a handler, `ready()`, a command) may run " + count(kCallBudget) +

@@ -2,6 +2,11 @@
 
 Xvfb picks a free display number itself (-displayfd), so parallel tests never race for one,
 and it is stopped with SIGTERM so that it removes its own lock file.
+
+With the display comes a private session bus (session_bus.py), stopped with it: from then on
+this process's environment names that bus, so every program the test starts on the display
+talks to it, never to the session of the person running the tests, and none autolaunches a
+bus of its own on the display.
 """
 import os
 import select
@@ -9,7 +14,10 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
+
+import session_bus
 
 
 def start_xvfb(screen="1280x800x24", timeout=60.0):
@@ -41,11 +49,24 @@ def start_xvfb(screen="1280x800x24", timeout=60.0):
     if not number.strip().isdigit():
         stop_xvfb(proc)
         raise RuntimeError("no virtual X server could be started")
+    folder = tempfile.mkdtemp(prefix="tavrik-bus-")
+    proc.session_bus_folder = folder
+    try:
+        proc.session_bus, address = session_bus.start(folder)
+    except RuntimeError:
+        stop_xvfb(proc)
+        raise
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
     return proc, ":" + number.strip().decode()
 
 
 def stop_xvfb(proc):
-    if proc is None or proc.poll() is not None:
+    if proc is None:
+        return
+    session_bus.stop(getattr(proc, "session_bus", None))
+    if getattr(proc, "session_bus_folder", None):
+        shutil.rmtree(proc.session_bus_folder, ignore_errors=True)
+    if proc.poll() is not None:
         return
     proc.send_signal(signal.SIGTERM)
     try:

@@ -1,4 +1,5 @@
-// The label table and the decoders against Node 20's TextDecoder (WHATWG, full ICU).
+// The label table and the decoders against Node's TextDecoder (WHATWG, full ICU): Node 20's, or
+// an older one's where it already follows the standard.
 
 #include "spell/text_encoding.h"
 
@@ -73,6 +74,35 @@ bool have_node() {
     return test::tool_exists("node");
 }
 
+// Node before 20 (Debian 12's is 18) predates two of the standard's changes of 2023: the labels
+// below, and the gb18030 decoder's table (GB18030-2022, which gbk shares) and its byte 0x80 as
+// the euro sign. What this Node knows is asked once; where it lags, its answers are not
+// compared (gb18030 and gbk are checked by hand below).
+struct NodeKnows {
+    bool labels_of_2023 = false;
+    bool gb18030_of_2023 = false;
+};
+
+const NodeKnows& node_knows() {
+    static const NodeKnows knows = [] {
+        const auto answers = ask_text_decoder({"L unicode20utf8", "D gb18030 80fe61"});
+        NodeKnows k;
+        if (answers.size() == 2) {
+            k.labels_of_2023 = answers[0] == "utf-8";
+            k.gb18030_of_2023 = answers[1] == hex("\u20AC\u9FB5");
+        }
+        return k;
+    }();
+    return knows;
+}
+
+bool label_of_2023(std::string_view label) {
+    static const std::set<std::string_view> labels = {"unicode11utf8", "unicode20utf8", "x-unicode20utf8",
+                                                      "csunicode",     "iso-10646-ucs-2", "ucs-2",
+                                                      "unicode",       "unicodefeff",     "unicodefffe"};
+    return labels.contains(label);
+}
+
 TEST(EncodingLabels, LookupIgnoresCaseAndSurroundingSpace) {
     EXPECT_EQ(encoding_for_label("  ISO8859-1\t"), "windows-1252");
     EXPECT_EQ(encoding_for_label("UTF8"), "utf-8");
@@ -95,6 +125,10 @@ TEST(EncodingLabels, EveryLabelNamesWhatNodeNames) {
     ASSERT_EQ(answers.size(), requests.size());
     std::size_t i = 0;
     for (const auto& entry : encoding_labels()) {
+        if (label_of_2023(entry.label) && !node_knows().labels_of_2023) {
+            ++i;
+            continue;
+        }
         // TextDecoder refuses the replacement encoding, as it refuses unknown labels.
         const std::string expected =
             entry.encoding == "replacement" || node_lacks(entry.encoding) ? "-" : std::string(entry.encoding);
@@ -148,6 +182,7 @@ TEST(TextDecoding, EveryEncodingDecodesAsNodeDoes) {
     std::vector<std::pair<std::string, std::string>> cases;
     for (const auto& encoding : all_encodings()) {
         if (node_lacks(encoding) || node_strays(encoding)) continue;
+        if ((encoding == "gb18030" || encoding == "gbk") && !node_knows().gb18030_of_2023) continue;
         for (auto& bytes : byte_samples(encoding, rng)) {
             std::erase_if(bytes, [&](char c) { return icu_strays_on(encoding, static_cast<unsigned char>(c)); });
             cases.emplace_back(encoding, bytes);

@@ -1,6 +1,6 @@
 // Differential test of the TOML reader on generated and mutated documents against npm
-// smol-toml 1.9.1 and toml 5.0.1 (TOML 1.1), Python tomllib (TOML 1.0, big integers) and
-// npm toml-eslint-parser 1.0.3 (byte ranges of values).
+// smol-toml 1.9.1 and toml-eslint-parser 0.12.0 (TOML 1.1; eslint's also gives byte ranges of
+// values) and Python tomllib (TOML 1.0, big integers).
 
 #include <cmath>
 #include <cstdio>
@@ -103,7 +103,7 @@ void integers(const Node& n, std::vector<std::string>& out) {
 TEST(TomlOracles, AgreeOnGeneratedAndMutatedDocuments) {
     const fs::path modules = fs::path(TAVRIK_SOURCE_DIR) / "third_party/npm/node_modules";
     bool have = std::system("node --version > /dev/null 2>&1") == 0 && std::system("python3 -c 'import tomllib' > /dev/null 2>&1") == 0 &&
-                fs::exists(modules / "smol-toml") && fs::exists(modules / "toml") && fs::exists(modules / "toml-eslint-parser") &&
+                fs::exists(modules / "smol-toml") && fs::exists(modules / "toml-eslint-parser") &&
                 fs::exists(kValidCorpus);
     if (!have) {
         TAVRIK_MISSING_TOOL("node, python3 with tomllib, the npm TOML oracles or the toml-test corpus are missing: run scripts/setup");

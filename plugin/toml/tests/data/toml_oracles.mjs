@@ -1,17 +1,15 @@
-// Reads every N.toml in a folder with smol-toml 1.9.1, toml 5.0.1 and toml-eslint-parser
-// 1.0.3 (TOML 1.1) and prints one JSON line per file: whether each accepted it, smol's
+// Reads every N.toml in a folder with smol-toml 1.9.1 and toml-eslint-parser 0.12.0 (TOML 1.1)
+// and prints one JSON line per file: whether each accepted it ("toml": eslint's verdict), smol's
 // values tagged like toml-test, and the byte ranges of eslint's scalar values.
 // Usage: node toml_oracles.mjs <node_modules> <folder>
 import { readFileSync, readdirSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
-import { pathToFileURL } from "node:url";
 
 const [modules, folder] = process.argv.slice(2);
 const require = createRequire(join(modules, "x.js"));
 const smol = require("smol-toml");
-const toml = require("toml");
-const eslint = await import(pathToFileURL(join(modules, "toml-eslint-parser/lib/index.mjs")).href);
+const eslint = require("toml-eslint-parser");
 
 function tag(v) {
   if (typeof v === "bigint") return { type: "integer", value: v.toString() };
@@ -41,14 +39,19 @@ function byteOffsets(text) {
   return map;
 }
 
-function scalarRanges(node, map, shift, out) {
+function scalarRanges(node, text, map, shift, out) {
   if (!node || typeof node !== "object") return;
-  if (node.type === "TOMLValue") { out.push([map[node.range[0]] + shift, map[node.range[1]] + shift]); return; }
+  if (node.type === "TOMLValue") {
+    // A float literal too large for a double is an error, as it is to our reader.
+    if (node.kind === "float" && !Number.isFinite(node.value) && !/inf|nan/.test(text.slice(node.range[0], node.range[1]))) throw new Error("float out of range");
+    out.push([map[node.range[0]] + shift, map[node.range[1]] + shift]);
+    return;
+  }
   for (const key of Object.keys(node)) {
     if (key === "parent" || key === "tokens" || key === "comments" || key === "loc") continue;
     const v = node[key];
-    if (Array.isArray(v)) v.forEach((x) => scalarRanges(x, map, shift, out));
-    else if (v && typeof v === "object" && v.type) scalarRanges(v, map, shift, out);
+    if (Array.isArray(v)) v.forEach((x) => scalarRanges(x, text, map, shift, out));
+    else if (v && typeof v === "object" && v.type) scalarRanges(v, text, map, shift, out);
   }
 }
 
@@ -61,15 +64,14 @@ for (const file of files) {
   if (text !== null) {
     try { line.smol = { ok: true, value: tag(smol.parse(text, { integersAsBigInt: true })) }; }
     catch (e) { line.smol = { ok: false, error: String(e.message).split("\n")[0] }; }
-    try { toml.parse(text, { bigint: true }); line.toml = { ok: true }; }
-    catch (e) { line.toml = { ok: false, error: String(e.message).split("\n")[0] }; }
     try {
       const ast = eslint.parseTOML(text, { tomlVersion: "1.1.0" });
       const shift = bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf ? 3 : 0;
       const ranges = [];
-      scalarRanges(ast, byteOffsets(text), shift, ranges);
+      scalarRanges(ast, text, byteOffsets(text), shift, ranges);
+      line.toml = { ok: true };
       line.ranges = ranges;
-    } catch { line.ranges = null; }
+    } catch (e) { line.toml = { ok: false, error: String(e.message).split("\n")[0] }; }
   }
   process.stdout.write(JSON.stringify(line) + "\n");
 }

@@ -1,4 +1,4 @@
-// Cross-check with Mermaid (npm mermaid 11.17.2's parse(), in a jsdom window, run by node):
+// Cross-check with Mermaid (npm mermaid 11.11.0's parse(), in a jsdom window, run by node):
 // every fixture we draw it reads, every broken one both refuse, and the valid Mermaid we leave
 // out stays valid there and refused here.
 

@@ -1,4 +1,4 @@
-// Parses each given file with npm mermaid 11.17.2 (mermaid.parse, in a jsdom window) and prints
+// Parses each given file with npm mermaid 11.11.0 (mermaid.parse, in a jsdom window) and prints
 // one line per file: "ok", or "error <first line of the message>".
 // Usage: node mermaid_oracle.mjs <node_modules> <file>...
 import { readFileSync } from "node:fs";
