@@ -44,6 +44,69 @@ inline CornerRect drag_rect(Point a, Point b) {
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
+// Ids of the text cards for which `test` holds, in board order.
+template <typename Card>
+std::vector<std::string> text_card_ids_where(const std::vector<Card>& cards,
+                                             const std::function<bool(const Card&)>& test) {
+    std::vector<std::string> out;
+    for (const Card& c : cards) {
+        // A card's kind is its type word, or one of a board's card kinds (`node_type_word`).
+        bool text = false;
+        if constexpr (std::is_convertible_v<decltype(c.kind), std::string_view>) text = c.kind == "text";
+        else text = node_type_word(c.kind) == "text";
+        if (text && test(c)) out.push_back(c.id);
+    }
+    return out;
+}
+
+template <typename Card>
+std::vector<Card> copy_cards_with_ids(const std::vector<Card>& cards, const std::vector<std::string>& ids) {
+    std::vector<Card> out;
+    for (const Card& c : cards) {
+        if (board_detail::listed(ids, c.id)) out.push_back(c);
+    }
+    return out;
+}
+
+// Arrows with both ends among the given ids.
+template <typename Arrow>
+std::vector<Arrow> copy_arrows_between(const std::vector<Arrow>& arrows, const std::vector<std::string>& ids) {
+    std::vector<Arrow> out;
+    for (const Arrow& a : arrows) {
+        if (board_detail::listed(ids, a.from_node) && board_detail::listed(ids, a.to_node)) out.push_back(a);
+    }
+    return out;
+}
+
+// Arrows with both ends among the given cards.
+template <typename Arrow, typename Card>
+std::vector<Arrow> copy_arrows_between(const std::vector<Arrow>& arrows, const std::vector<Card>& cards) {
+    std::vector<std::string> ids;
+    for (const Card& c : cards) ids.push_back(c.id);
+    return copy_arrows_between(arrows, ids);
+}
+
+// With no ids, every card; otherwise the listed ones.
+template <typename Card>
+std::vector<const Card*> export_cards(const std::vector<Card>& cards, const std::vector<std::string>& ids) {
+    std::vector<const Card*> out;
+    for (const Card& c : cards) {
+        if (ids.empty() || board_detail::listed(ids, c.id)) out.push_back(&c);
+    }
+    return out;
+}
+
+// With no ids, every arrow; otherwise those with both ends listed.
+template <typename Arrow>
+std::vector<const Arrow*> export_arrows(const std::vector<Arrow>& arrows, const std::vector<std::string>& ids) {
+    std::vector<const Arrow*> out;
+    for (const Arrow& a : arrows) {
+        if (ids.empty() || (board_detail::listed(ids, a.from_node) && board_detail::listed(ids, a.to_node)))
+            out.push_back(&a);
+    }
+    return out;
+}
+
 template <typename Card>
 std::vector<std::string> all_card_ids(const std::vector<Card>& cards) {
     std::vector<std::string> out;
