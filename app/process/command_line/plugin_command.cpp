@@ -146,7 +146,12 @@ Result<void> run_keygen(const PluginCommand::Keygen& c) {
     return {};
 }
 
-Result<void> not_in_build() { return make_error(std::string(kPluginPackagesNotInBuild)); }
+// Copied from one made once: GCC 12 at -O3 takes the move of a fresh message here for a short
+// string's copy past its buffer.
+Result<void> not_in_build() {
+    static const Error refused{std::string(kPluginPackagesNotInBuild)};
+    return refused;
+}
 
 stdfs::path folder_or_here(const std::optional<stdfs::path>& folder) { return folder ? *folder : stdfs::path("."); }
 
