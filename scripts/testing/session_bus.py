@@ -7,11 +7,10 @@ itself. `start(folder)` returns (process, address); without dbus-daemon the proc
 the address names a socket that doesn't exist, which every client refuses at once.
 """
 import os
-import select
 import shutil
-import signal
 import subprocess
-import time
+
+import child_process
 
 CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -43,34 +42,12 @@ def start(folder, timeout=30.0):
                             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     os.close(write_end)
-    address = b""
-    deadline = time.monotonic() + timeout
-    try:
-        while not address.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            if left <= 0 or proc.poll() is not None:
-                break
-            ready, _, _ = select.select([read_end], [], [], left)
-            if not ready:
-                break
-            chunk = os.read(read_end, 256)
-            if not chunk:
-                break
-            address += chunk
-    finally:
-        os.close(read_end)
-    if not address.strip():
+    address = child_process.read_ready_line(read_end, proc, timeout)
+    if not address:
         stop(proc)
         raise RuntimeError("no private session bus could be started")
-    return proc, address.strip().decode()
+    return proc, address
 
 
 def stop(proc):
-    if proc is None or proc.poll() is not None:
-        return
-    proc.send_signal(signal.SIGTERM)
-    try:
-        proc.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
+    child_process.terminate(proc)

@@ -9,14 +9,12 @@ talks to it, never to the session of the person running the tests, and none auto
 bus of its own on the display.
 """
 import os
-import select
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
-import time
 
+import child_process
 import session_bus
 
 
@@ -30,23 +28,8 @@ def start_xvfb(screen="1280x800x24", timeout=60.0):
     proc = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
                             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + timeout
-    try:
-        while not number.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            if left <= 0 or proc.poll() is not None:
-                break
-            ready, _, _ = select.select([read_end], [], [], left)
-            if not ready:
-                break
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                break
-            number += chunk
-    finally:
-        os.close(read_end)
-    if not number.strip().isdigit():
+    number = child_process.read_ready_line(read_end, proc, timeout)
+    if not number.isdigit():
         stop_xvfb(proc)
         raise RuntimeError("no virtual X server could be started")
     folder = tempfile.mkdtemp(prefix="tavrik-bus-")
@@ -57,7 +40,7 @@ def start_xvfb(screen="1280x800x24", timeout=60.0):
         stop_xvfb(proc)
         raise
     os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
-    return proc, ":" + number.strip().decode()
+    return proc, ":" + number
 
 
 def stop_xvfb(proc):
@@ -66,14 +49,7 @@ def stop_xvfb(proc):
     session_bus.stop(getattr(proc, "session_bus", None))
     if getattr(proc, "session_bus_folder", None):
         shutil.rmtree(proc.session_bus_folder, ignore_errors=True)
-    if proc.poll() is not None:
-        return
-    proc.send_signal(signal.SIGTERM)
-    try:
-        proc.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
+    child_process.terminate(proc)
 
 
 def missing(program, what):
