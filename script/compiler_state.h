@@ -213,6 +213,8 @@ private:
     // Compiles a block's statements; with `keep_tail` its last expression without a ; stays
     // on the stack (the result says whether there was one).
     bool block_statements(const Expr& e, bool keep_tail);
+    // One statement of a block; `tail` keeps its value on the stack.
+    void one_statement(const Expr& s, bool tail);
     void closure(const Expr& e);
 };
 
