@@ -76,8 +76,8 @@ ScriptModule* Compiler::new_module(std::string name, ScriptModule* parent, std::
 void Compiler::parse_into(ScriptModule* m, std::uint32_t source, Span at) {
     (void)at;
     ParseResult r = parse_source(sources_[source].text, source, m == prelude_ ? nullptr : &tokens_);
-    if (r.error) {
-        diags_.push_back(*r.error);
+    if (!r.errors.empty()) {
+        diags_.insert(diags_.end(), r.errors.begin(), r.errors.end());
         throw CompileError{};
     }
     files_.push_back(std::move(r.file));

@@ -301,7 +301,7 @@ void lifecycle_text(std::string& out) {
            "plugin goes on. A plugin whose calls fail 3 times in a minute is stopped: a notice names it and "
            "why, and Settings › Plugins shows it stopped with a Start again button; its switch stays on, so "
            "it runs again when you press Start again, when its files change, or when tavrik starts next. "
-           "`tavrik plugin check` lists compile errors with their lines; a function your permissions "
+           "`tavrik plugin check` lists every compile error, each with its line, several in one function too; a function your permissions "
            "don't open is named with the permission that opens it.\n\n"
            + limits_text();
 }

@@ -120,6 +120,9 @@ TEST_F(PluginFolder, EveryFunctionsErrorIsListedWithItsLine) {
           "main.rn:10:5: error:"}},
         {"fn helper() {\n    first_gone;\n    second_gone\n}\npub fn main() { helper(); third_gone }\n",
          {"main.rn:2:5: error:", "main.rn:3:5: error:", "main.rn:5:27: error:"}},
+        // Each item that doesn't parse, the next taken up at the line that starts an item.
+        {"use tavrik::log\nfn one() {\n    let = 1;\n}\npub fn main() {\n    (1 + 2\n}\nfn fine() { 1 }\nfn three( {\n}\n",
+         {"main.rn:2:1: error:", "main.rn:3:9: error:", "main.rn:7:1: error:", "main.rn:9:11: error:"}},
     };
     for (const Row& row : rows) {
         write("main.rn", row.script);
