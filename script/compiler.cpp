@@ -131,19 +131,16 @@ void Compiler::collect(ScriptModule* m, const std::vector<Item>& items, std::uin
 }
 
 void Compiler::check_uses() {
-    bool failed = false;
     for (ScriptModule& m : modules_) {
         for (const auto& [name, ref] : m.items) {
             if (ref.kind != ItemRef::Alias) continue;
             try {
                 resolve_path(ref.use->path, ref.use->span, &m, true);
             } catch (const CompileError&) {
-                failed = true;
+                failed_uses_.insert(ref.use);
             }
         }
     }
-    // Functions aren't compiled over uses that name nothing.
-    if (failed) throw CompileError{};
 }
 
 void Compiler::register_prelude_methods() {

@@ -111,6 +111,9 @@ TEST_F(PluginFolder, EveryFunctionsErrorIsListedWithItsLine) {
         {"fn two() { also_missing }\npub fn main() { missing }\nfn three() { 1 }\n", {"main.rn:1:12: error:", "main.rn:2:17: error:"}},
         {"pub fn main() { 1 }\nfn two() { missing }\n", {"main.rn:2:12: error:"}},
         {"use tavrik::nowhere;\nuse tavrik::neither;\npub fn main() { 1 }\n", {"main.rn:1:5: error:", "main.rn:2:5: error:"}},
+        // A use that names nothing is told once, at the use; the functions' own errors still are.
+        {"use tavrik::nowhere;\npub fn main() {\n    nowhere::call();\n    missing\n}\n",
+         {"main.rn:1:5: error:", "main.rn:4:5: error:"}},
         // Several in one function, in nested blocks and a closure too; a let that fails still
         // names its variable, so its later use is no second error.
         {"pub fn main() {\n    let a = missing_one;\n    let b = a + 1;\n    nowhere::call();\n"
