@@ -2,6 +2,7 @@
 // The parser's state, shared by the files of its grammar: the tokens, where it is in them,
 // how deep it nests, and its errors.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,10 +27,12 @@ public:
     Parser(std::string_view text, std::uint32_t source, std::vector<Token> tokens, int depth)
         : text_(text), source_(source), toks_(std::move(tokens)), depth_(depth) {}
 
-    std::optional<Diagnostic> error;  // the first of the item being parsed
+    std::optional<Diagnostic> error;  // the first of the statement being parsed
+    std::vector<Diagnostic> passed_over;  // of statements a block went on after
 
-    // Every item's first error, each item that fails passed over to the next line that starts
-    // one, so a file's mistakes are listed together.
+    // Every statement's and item's error in the order of the file: a statement that fails is
+    // passed over to its end, an item that fails to the next line that starts one, so a file's
+    // mistakes are listed together.
     ParsedFile file(std::vector<Diagnostic>& errors) {
         ParsedFile f;
         try {
@@ -43,11 +46,13 @@ public:
             try {
                 f.items.push_back(item());
             } catch (const ParseError&) {
-                errors.push_back(*std::exchange(error, std::nullopt));
+                if (error) errors.push_back(*std::exchange(error, std::nullopt));
                 if (i_ == start) next();
                 while (!at(Tok::End) && !at_item_start()) next();
             }
         }
+        errors.insert(errors.end(), passed_over.begin(), passed_over.end());
+        std::sort(errors.begin(), errors.end(), [](const Diagnostic& a, const Diagnostic& b) { return a.span.start < b.span.start; });
         return f;
     }
 
@@ -179,6 +184,9 @@ private:
 
     // Blocks and statements (parser_blocks.cpp).
     ExprPtr block();
+    // One statement into the block; skip_statement passes over the rest of one that failed.
+    void statement_into(Expr& blk);
+    void skip_statement();
     bool starts_block_like() const;
     ExprPtr block_like_expr();
 

@@ -126,6 +126,9 @@ TEST_F(PluginFolder, EveryFunctionsErrorIsListedWithItsLine) {
         // Each item that doesn't parse, the next taken up at the line that starts an item.
         {"use tavrik::log\nfn one() {\n    let = 1;\n}\npub fn main() {\n    (1 + 2\n}\nfn fine() { 1 }\nfn three( {\n}\n",
          {"main.rn:2:1: error:", "main.rn:3:9: error:", "main.rn:7:1: error:", "main.rn:9:11: error:"}},
+        // Several in one function: each statement that doesn't parse, the block going on after it.
+        {"pub fn main() {\n    let = 1;\n    let y 2;\n    foo(,);\n    if true { (1 }\n    fine();\n}\n",
+         {"main.rn:2:9: error:", "main.rn:3:11: error:", "main.rn:4:9: error:", "main.rn:5:18: error:"}},
     };
     for (const Row& row : rows) {
         write("main.rn", row.script);
