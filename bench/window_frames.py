@@ -154,10 +154,12 @@ class Run:
     """One tavrik on a hard-linked copy of a generated vault (its saves replace files whole, so
     the originals are never written)."""
 
-    def __init__(self, tavrik, vault, settings=None):
+    def __init__(self, tavrik, vault, settings=None, before=None):
         def prepare(w):
             os.rmdir(w.vault)
             subprocess.run(["cp", "-al", str(vault), w.vault], check=True)
+            if before:
+                before(w)
         self.w = wd.start(tavrik, None, settings=dict(SETTINGS, **(settings or {})),
                           env={"TAVRIK_PERF": "0"}, prepare=prepare)
         self.w.tavrik_path = tavrik
@@ -606,6 +608,70 @@ def settle_after_start(run, at_content, limit=60.0, window=2.0):
             "most_mb": max(most) if most else None, "cpu": per_second}
 
 
+# A plugin whose panel asks to be built again a millisecond after each time it was: the
+# window still draws at most at the display's rate (60 a second under Xvfb).
+TICKER_ID = "bench.ticker"
+TICKER_MANIFEST = f"""id = "{TICKER_ID}"
+name = "Ticker"
+version = "1.0.0"
+author = "Bench"
+license = "MIT"
+description = "A panel refreshed every millisecond."
+main = "main.rn"
+permissions = ["ui"]
+"""
+TICKER_SCRIPT = """use tavrik::{time, view, views};
+
+fn tick(panel, count) {
+    time::after(0.001, || {
+        count.n += 1;
+        panel.refresh();
+        tick(panel, count);
+    });
+}
+
+pub fn ready() {
+    let count = #{ n: 0 };
+    let panel = views::panel("ticks", "Ticks", |_note| view::caption(`tick ${count.n}`));
+    panel.show();
+    tick(panel, count);
+}
+"""
+REFRESH_FPS_GOAL = 62.0
+REFRESH_CPU_GOAL = 40.0
+
+
+def install_ticker(w):
+    plugins = pathlib.Path(w.config) / "tavrik" / "plugins"
+    folder = plugins / TICKER_ID
+    folder.mkdir(parents=True)
+    (folder / "plugin.toml").write_text(TICKER_MANIFEST, encoding="utf-8")
+    (folder / "main.rn").write_text(TICKER_SCRIPT, encoding="utf-8")
+    (plugins / "grants.toml").write_text(
+        f'[plugins."{TICKER_ID}"]\nversion = "1.0.0"\nenabled = true\npermissions = ["ui"]\n', encoding="utf-8")
+
+
+def refresh_chain_steps(tavrik, vault, out):
+    run = Run(tavrik, vault, before=install_ticker)
+    try:
+        pid = run.w.app.pid
+        # The panel is up and ticking once frames keep coming without input.
+        wd.wait_for(lambda: len(FRAME.findall(run.w.stderr_text())) > 120, 60.0, 0.2)
+        time.sleep(1.0)
+        run.start_mark()
+        began_cpu, began = cpu_seconds(pid), time.monotonic()
+        time.sleep(5.0)
+        seconds = time.monotonic() - began
+        cpu = 100.0 * (cpu_seconds(pid) - began_cpu) / seconds
+        frames = run.frames_since_mark()
+        step(run, out, "plugin_refresh_chain", frames, 16.0,
+             "a plugin's panel refreshed a millisecond after each refresh, for 5 s",
+             frames_per_second=round(len(frames) / seconds, 1), frames_per_second_goal=REFRESH_FPS_GOAL,
+             cpu_percent=round(cpu, 1), cpu_goal_percent=REFRESH_CPU_GOAL)
+    finally:
+        run.close()
+
+
 def cpu_seconds(pid):
     fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
     ticks = os.sysconf("SC_CLK_TCK")
@@ -638,6 +704,8 @@ def main():
         group(out, "documents", lambda: document_steps(args.tavrik, make_documents_vault(keep / "documents"), out, wanted))
     if any(wanted(s) for s in ("board_200000", "nested_groups")):
         group(out, "boards", lambda: board_steps(args.tavrik, make_boards_vault(keep / "boards"), out, wanted))
+    if wanted("plugin_refresh_chain"):
+        group(out, "plugins", lambda: refresh_chain_steps(args.tavrik, make_documents_vault(keep / "documents"), out))
     if wanted("stack_100000"):
         group(out, "stack", lambda: stack_steps(args.tavrik, make_stack_vault(keep / "stack"), out, wanted))
     for count in (10_000, 100_000) + ((1_000_000,) if args.million else ()):

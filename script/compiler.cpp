@@ -76,8 +76,8 @@ ScriptModule* Compiler::new_module(std::string name, ScriptModule* parent, std::
 void Compiler::parse_into(ScriptModule* m, std::uint32_t source, Span at) {
     (void)at;
     ParseResult r = parse_source(sources_[source].text, source, m == prelude_ ? nullptr : &tokens_);
-    if (r.error) {
-        diags_.push_back(*r.error);
+    if (!r.errors.empty()) {
+        diags_.insert(diags_.end(), r.errors.begin(), r.errors.end());
         throw CompileError{};
     }
     files_.push_back(std::move(r.file));
@@ -131,19 +131,16 @@ void Compiler::collect(ScriptModule* m, const std::vector<Item>& items, std::uin
 }
 
 void Compiler::check_uses() {
-    bool failed = false;
     for (ScriptModule& m : modules_) {
         for (const auto& [name, ref] : m.items) {
             if (ref.kind != ItemRef::Alias) continue;
             try {
                 resolve_path(ref.use->path, ref.use->span, &m, true);
             } catch (const CompileError&) {
-                failed = true;
+                failed_uses_.insert(ref.use);
             }
         }
     }
-    // Functions aren't compiled over uses that name nothing.
-    if (failed) throw CompileError{};
 }
 
 void Compiler::register_prelude_methods() {

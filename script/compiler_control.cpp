@@ -132,27 +132,50 @@ bool Compiler::block_statements(const Expr& e, bool keep_tail) {
     for (std::size_t i = 0; i < e.list.size(); ++i) {
         const Expr& s = *e.list[i];
         bool last = i + 1 == e.list.size();
-        if (s.kind == ExprKind::Let) {
-            expr(*s.a);
-            std::int32_t slot = fs_->height - 1;
-            const Pat& p = *s.pats[0];
-            if (p.kind == PatKind::Bind) {
-                // Declared after its value, so `let x = x + 1` reads the outer x.
-                declare(p.name, p.span, slot);
-            } else {
-                declare("", p.span, slot, true);
-                irrefutable(p, slot);
+        const bool tail = keep_tail && last && !s.flag && s.kind != ExprKind::Let;
+        FnState* const at = fs_;
+        const std::int32_t height = fs_->height;
+        const std::size_t locals = fs_->locals.size();
+        const std::size_t loops = fs_->loops.size();
+        try {
+            one_statement(s, tail);
+        } catch (const CompileError&) {
+            // A failed statement is passed over so the function's later errors are listed too;
+            // with an error the compile gives no code, so only the working state matters.
+            fs_ = at;
+            fs_->height = height;
+            fs_->locals.resize(locals);
+            fs_->loops.resize(loops);
+            if (s.kind == ExprKind::Let || tail) emit(Op::PushUnit, s.span);
+            // Its name stays known, so its uses aren't listed again as naming nothing.
+            if (s.kind == ExprKind::Let) {
+                const Pat& p = *s.pats[0];
+                declare(p.kind == PatKind::Bind ? p.name : "", p.span, fs_->height - 1, p.kind != PatKind::Bind);
+                fs_->locals.back().used = true;
             }
-            continue;
         }
-        if (keep_tail && last && !s.flag) {
-            expr(*s.a);
-            has_value = true;
-        } else {
-            statement(*s.a);
-        }
+        has_value |= tail;
     }
     return has_value;
+}
+
+void Compiler::one_statement(const Expr& s, bool tail) {
+    if (s.kind == ExprKind::Let) {
+        expr(*s.a);
+        std::int32_t slot = fs_->height - 1;
+        const Pat& p = *s.pats[0];
+        if (p.kind == PatKind::Bind) {
+            // Declared after its value, so `let x = x + 1` reads the outer x.
+            declare(p.name, p.span, slot);
+        } else {
+            declare("", p.span, slot, true);
+            irrefutable(p, slot);
+        }
+    } else if (tail) {
+        expr(*s.a);
+    } else {
+        statement(*s.a);
+    }
 }
 
 void Compiler::closure(const Expr& e) {

@@ -15,6 +15,8 @@ Resolved Compiler::from_item(const ItemRef& ref, Span span, int depth) {
         r.kind = Resolved::ScriptMod;
         r.mod = ref.mod;
     } else {
+        // Told once, at the use: what goes through it fails without a word.
+        if (failed_uses_.count(ref.use)) throw CompileError{};
         if (depth > 16) fail(span, "these uses name each other in a circle");
         r = resolve_path(ref.use->path, ref.use->span, ref.mod, true, depth + 1);
     }

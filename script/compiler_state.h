@@ -136,6 +136,7 @@ private:
     FnState* fs_ = nullptr;
     std::unordered_map<std::string, std::int32_t> string_ids_;
     std::size_t tokens_ = 0;  // of the script's own sources, for their limit together
+    std::set<const UseEntry*> failed_uses_;  // uses that name nothing, each told once
 
     // Modules, their items and uses (compiler.cpp).
     [[noreturn]] void fail(Span span, std::string message);
@@ -146,7 +147,7 @@ private:
     bool publicly_reachable(ScriptModule*) const { return true; }
 
     // Every use must name something, used or not: a use of a module that isn't installed
-    // fails here, at its span.
+    // fails here, at its span, and the functions are still compiled for their own errors.
     void check_uses();
     void register_prelude_methods();
 
@@ -213,6 +214,8 @@ private:
     // Compiles a block's statements; with `keep_tail` its last expression without a ; stays
     // on the stack (the result says whether there was one).
     bool block_statements(const Expr& e, bool keep_tail);
+    // One statement of a block; `tail` keeps its value on the stack.
+    void one_statement(const Expr& s, bool tail);
     void closure(const Expr& e);
 };
 

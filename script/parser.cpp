@@ -11,7 +11,7 @@ ParseResult parse_source(std::string_view text, std::uint32_t source, std::size_
     ParseResult r;
     auto refuse = [&](std::size_t at, std::string message) {
         const auto start = static_cast<std::uint32_t>(std::min(at, text.size()));
-        r.error = Diagnostic{Severity::Error, Span{source, start, start}, std::move(message)};
+        r.errors.push_back(Diagnostic{Severity::Error, Span{source, start, start}, std::move(message)});
         return std::move(r);
     };
     if (text.size() > kMaxScriptBytes) return refuse(0, "this script is larger than " + std::string(kMaxScriptSizeText));
@@ -26,8 +26,7 @@ ParseResult parse_source(std::string_view text, std::uint32_t source, std::size_
         return refuse(0, "this script is too long: its files have more than " + std::to_string(kMaxScriptTokens) +
                              " words and signs together");
     parsing::Parser p(text, source, std::move(tokens), 0);
-    r.file = p.file();
-    r.error = p.error;
+    r.file = p.file(r.errors);
     return r;
 }
 

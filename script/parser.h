@@ -21,7 +21,7 @@ inline constexpr std::size_t kMaxScriptTokens = 500'000;
 
 struct ParseResult {
     ParsedFile file;
-    std::optional<Diagnostic> error;
+    std::vector<Diagnostic> errors;  // in the order of the file; none when it parsed
 };
 
 // `tokens_before` counts the tokens of the sources parsed before this one, for the limit on

@@ -12,7 +12,32 @@ ExprPtr Parser::block() {
     ExprPtr blk = make(ExprKind::Block, start);
     while (!at(Tok::RBrace)) {
         if (at(Tok::End)) fail(peek().span, "expected } to close the block");
-        if (eat(Tok::Semi)) continue;
+        try {
+            statement_into(*blk);
+        } catch (const ParseError&) {
+            // Kept, and the block goes on after the statement, so later mistakes are listed too.
+            if (error) passed_over.push_back(*std::exchange(error, std::nullopt));
+            skip_statement();
+        }
+    }
+    blk->span = join(start, next().span);
+    return done(std::move(blk));
+}
+
+void Parser::skip_statement() {
+    int depth = 0;
+    while (!at(Tok::End)) {
+        if (depth == 0 && at(Tok::RBrace)) return;
+        if (depth == 0 && eat(Tok::Semi)) return;
+        if (at(Tok::LBrace) || at(Tok::HashBrace) || at(Tok::LParen) || at(Tok::LBracket)) ++depth;
+        else if ((at(Tok::RBrace) || at(Tok::RParen) || at(Tok::RBracket)) && depth > 0) --depth;
+        next();
+    }
+}
+
+void Parser::statement_into(Expr& blk) {
+    {
+        if (eat(Tok::Semi)) return;
         if (at_ident("let")) {
             Span ls = next().span;
             ExprPtr s = make(ExprKind::Let, ls);
@@ -21,8 +46,8 @@ ExprPtr Parser::block() {
             s->a = expr();
             expect(Tok::Semi, "; after the let");
             s->span = join(ls, prev_span());
-            blk->list.push_back(done(std::move(s)));
-            continue;
+            blk.list.push_back(done(std::move(s)));
+            return;
         }
         if (at_ident("fn") || at_ident("use") || at_ident("mod") || at_ident("pub")) {
             fail(peek().span, "items inside a function aren't part of this Rune; move it out");
@@ -33,8 +58,8 @@ ExprPtr Parser::block() {
         if (block_like && !at(Tok::Semi) && !at(Tok::RBrace) && !at(Tok::Dot) && !at(Tok::Question)) {
             ExprPtr s = make(ExprKind::ExprStmt, e->span);
             s->a = std::move(e);
-            blk->list.push_back(done(std::move(s)));
-            continue;
+            blk.list.push_back(done(std::move(s)));
+            return;
         }
         if (block_like && (at(Tok::Dot) || at(Tok::Question))) e = postfix_ops(std::move(e));
         ExprPtr s = make(ExprKind::ExprStmt, e->span);
@@ -43,10 +68,8 @@ ExprPtr Parser::block() {
         if (!s->flag && !at(Tok::RBrace)) {
             fail(peek().span, "expected ; or }, found " + describe(peek()));
         }
-        blk->list.push_back(done(std::move(s)));
+        blk.list.push_back(done(std::move(s)));
     }
-    blk->span = join(start, next().span);
-    return done(std::move(blk));
 }
 
 bool Parser::starts_block_like() const {

@@ -110,6 +110,7 @@ ExprPtr Parser::template_literal(Span s) {
             inner = sub.whole_expr();
         } catch (const ParseError&) {
         }
+        if (!sub.error && !sub.passed_over.empty()) sub.error = sub.passed_over.front();
         if (sub.error) {
             if (!error) error = sub.error;
             throw ParseError{};

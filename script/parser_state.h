@@ -1,10 +1,12 @@
 #pragma once
 // The parser's state, shared by the files of its grammar: the tokens, where it is in them,
-// how deep it nests, and the first error.
+// how deep it nests, and its errors.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "script/lexer.h"
@@ -25,15 +27,32 @@ public:
     Parser(std::string_view text, std::uint32_t source, std::vector<Token> tokens, int depth)
         : text_(text), source_(source), toks_(std::move(tokens)), depth_(depth) {}
 
-    std::optional<Diagnostic> error;
+    std::optional<Diagnostic> error;  // the first of the statement being parsed
+    std::vector<Diagnostic> passed_over;  // of statements a block went on after
 
-    ParsedFile file() {
+    // Every statement's and item's error in the order of the file: a statement that fails is
+    // passed over to its end, an item that fails to the next line that starts one, so a file's
+    // mistakes are listed together.
+    ParsedFile file(std::vector<Diagnostic>& errors) {
         ParsedFile f;
         try {
             check_lex_error();
-            while (!at(Tok::End)) f.items.push_back(item());
         } catch (const ParseError&) {
+            errors.push_back(*error);
+            return f;
         }
+        while (!at(Tok::End)) {
+            const std::size_t start = i_;
+            try {
+                f.items.push_back(item());
+            } catch (const ParseError&) {
+                if (error) errors.push_back(*std::exchange(error, std::nullopt));
+                if (i_ == start) next();
+                while (!at(Tok::End) && !at_item_start()) next();
+            }
+        }
+        errors.insert(errors.end(), passed_over.begin(), passed_over.end());
+        std::sort(errors.begin(), errors.end(), [](const Diagnostic& a, const Diagnostic& b) { return a.span.start < b.span.start; });
         return f;
     }
 
@@ -101,6 +120,12 @@ private:
         return n;
     }
     Span prev_span() const { return toks_[i_ > 0 ? i_ - 1 : 0].span; }
+    // A word that begins an item, first on its line.
+    bool at_item_start() const {
+        const std::uint32_t offset = peek().span.start;
+        if (offset != 0 && (offset > text_.size() || text_[offset - 1] != '\n')) return false;
+        return at_ident("fn") || at_ident("pub") || at_ident("use") || at_ident("mod") || at_ident("const");
+    }
 
     static bool is_keyword(const std::string& s) {
         static const char* words[] = {"fn", "let", "if", "else", "match", "while", "loop", "for",
@@ -159,6 +184,9 @@ private:
 
     // Blocks and statements (parser_blocks.cpp).
     ExprPtr block();
+    // One statement into the block; skip_statement passes over the rest of one that failed.
+    void statement_into(Expr& blk);
+    void skip_statement();
     bool starts_block_like() const;
     ExprPtr block_like_expr();
 

@@ -326,6 +326,29 @@ void notice_plugin_failure(App& app, std::string_view plugin, std::string_view r
     post_failure_notice(app, plugin, std::string(reason));
 }
 
+namespace {
+
+// The pastes whose workers have read the clipboard: logged, then answered.
+void answer_clipboard_reads(App& app) {
+    PluginTable& table = *app.plugins;
+    for (auto got = table.clipboard_reads.second.try_recv(); got.has_value(); got = table.clipboard_reads.second.try_recv()) {
+        ClipboardRead& read = *got.value;
+        auto running = table.running_scripts.find(read.plugin);
+        // A script stopped while its paste was read gets no answer.
+        if (running == table.running_scripts.end()) continue;
+        script::AskAnswer answer = script::answer::Done{};
+        if (!read.text) {
+            answer = script::answer::Failed{"the clipboard can't be read: " + read.text.error()};
+        } else {
+            plugin_log(app, read.plugin, 2, "Read the clipboard");
+            if (*read.text) answer = script::answer::Data{PlainData(std::move(**read.text))};
+        }
+        script::answer_ask(running->second.handle, read.serial, std::move(answer));
+    }
+}
+
+}  // namespace
+
 void pump_scripts(App& app, double now) {
     if (app.keychain) {
         if (std::optional<std::string> message = app.keychain->take_error()) set_status(app, std::move(*message), now);
@@ -341,6 +364,7 @@ void pump_scripts(App& app, double now) {
     }
     // Lines the log's rate left out are told once lines may pass again, the latest of them shown.
     flush_plugin_logs(table.logs);
+    answer_clipboard_reads(app);
 
     // Events go out and requests come in for every running plugin, in turn after the one
     // served first last time.

@@ -36,6 +36,13 @@ class WakePacer;
 
 struct App;
 
+// A plugin's paste as its worker read the clipboard, for the pump to log and answer.
+struct ClipboardRead {
+    std::string plugin;
+    std::uint64_t serial = 0;
+    Result<std::optional<std::string>> text = std::optional<std::string>{};
+};
+
 // The application's side of one running plugin script. Dropping it sends the script its stop
 // message and lets the thread go without waiting.
 struct RunningScript {
@@ -99,6 +106,8 @@ struct PluginTable {
     std::map<std::string, std::optional<std::int64_t>, std::less<>> plugin_change_stamps;
     double last_plugin_poll = 0;
     LogBuckets logs;
+    // Pastes read on their workers, answered by the pump in the order they finish.
+    std::pair<Sender<ClipboardRead>, Receiver<ClipboardRead>> clipboard_reads = make_channel<ClipboardRead>();
     // The plugin whose keys the editor hands over, when one took them.
     std::optional<std::string> key_taker;
     // Plugins that offered to name web addresses, in the order they offered.

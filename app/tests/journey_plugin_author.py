@@ -9,9 +9,9 @@ Spinner, which loops forever on each change, is stopped with a notice naming it 
 still reaches the file. The palette (Ctrl+P, ">") opens Asker's side panel, whose view gets the
 note in front and whose lilac button opens Ideas.md (the title bar's panels button then lists
 the panels over it), whose red Add habit button reads in one click what was typed into the field
-above it, and runs its command, which asks tavrik ten questions (a search, tagged notes, a
+above it, and runs its command, which asks tavrik eleven questions (a search, tagged notes, a
 folder note, hiding a path, the hidden paths, the board in front, showing a board, the drawing in
-front, showing a drawing, a note's properties) and writes the answers to answers.json in its
+front, showing a drawing, a note's properties, and a paste of what xclip put on the clipboard) and writes the answers to answers.json in its
 files folder, read back here. Then `tavrik plugin uninstall ada.asker` with the window open: it is
 stopped as removed, and typing that Asker would have heard brings its data folder no more back.
 Quitting exits 0.
@@ -31,7 +31,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_driver as wd  # noqa: E402
 
 ASKER, SPINNER, WAITER = "ada.asker", "ada.spinner", "ada.waiter"
-PERMISSIONS = {ASKER: ["commands", "ui", "notes.read"], SPINNER: ["notes.read"]}
+PERMISSIONS = {ASKER: ["commands", "ui", "notes.read", "clipboard.read"], SPINNER: ["notes.read"]}
+# What another program put on the clipboard before Asker's paste.
+CLIPBOARD = "copied elsewhere: ünïcode"
 
 
 def magenta(px):
@@ -110,6 +112,7 @@ EXPECTED = {
     "no_drawing_before": True,
     "board": {"path": "Plans.canvas", "selected": []},
     "drawing": {"path": "Sketch.excalidraw", "selected": []},
+    "pasted": CLIPBOARD,
 }
 
 
@@ -255,9 +258,12 @@ def main():
         w.chord("Escape", 0.5)
         palette_open(w, "Welcome")
 
-        # The same way, Asker's command: its ten questions' answers land in answers.json, and the
+        # The same way, Asker's command: its eleven questions' answers land in answers.json, and the
         # note it hid leaves the sidebar.
         rows_before = tree_rows(w.grab())
+        # Another program holds the clipboard: Asker's paste reads it without the window's help.
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=CLIPBOARD.encode(), check=True, timeout=10,
+                       env=dict(os.environ, DISPLAY=w.disp.get_display_name()))
         palette(w, "Ask the vault questions")
         answers = wd.wait_for(lambda: read_json(asker_file("answers.json")), 20.0, 0.2) or {}
         journey.check(answers, f"Asker's command wrote no answers: {plugin_lines(w, ASKER)[-5:]}")
@@ -292,7 +298,7 @@ def main():
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
     return journey.finish("two plugins written from the reference were packed and installed; one's status item followed "
-                          "the typing, its panel showed the note in front and its palette command's ten questions were "
+                          "the typing, its panel showed the note in front and its palette command's eleven questions were "
                           "answered; the other, looping, was stopped with a notice while the typing went on; uninstalled "
                           "with the window open, the first stopped and left no data folder; a third, waiting to be allowed, was named in a "
                           "notice whose Review raised its approval prompt")

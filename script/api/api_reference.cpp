@@ -252,6 +252,8 @@ std::string limits_text() {
            "written with the latest of them once lines may pass again.\n"
            "- Timers: `time::every` repeats at most once a second, and at most " + std::to_string(kMaxTimers) +
            " timers wait at once; a delay over 366 days is cut to 366 days.\n"
+           "- Refreshes: a view refreshed more often than the display draws (60 times a second where its rate "
+           "isn't known) is drawn once a frame, with what it last gave.\n"
            "- Requests that wait for tavrik (a fetch, a question): " + std::to_string(kMaxPendingRequests) +
            " at once. `events::share`: " + std::to_string(kMaxSharesPerSecond) + " values a second.\n"
            "- `time::now()` is whole seconds since 1970, an integer; `time::after` and `time::every` take "
@@ -301,7 +303,7 @@ void lifecycle_text(std::string& out) {
            "plugin goes on. A plugin whose calls fail 3 times in a minute is stopped: a notice names it and "
            "why, and Settings › Plugins shows it stopped with a Start again button; its switch stays on, so "
            "it runs again when you press Start again, when its files change, or when tavrik starts next. "
-           "`tavrik plugin check` lists compile errors with their lines; a function your permissions "
+           "`tavrik plugin check` lists every compile error, each with its line, several in one function too; a function your permissions "
            "don't open is named with the permission that opens it.\n\n"
            + limits_text();
 }

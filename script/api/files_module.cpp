@@ -118,12 +118,12 @@ Result<void> install_files_module(Module& module, const PermissionSet& permissio
         return raise_if(vm, with_host([&](ScriptHost& h) { return rename_plugin_file(h, from, to); })) && nothing(out);
     }));
     fns.push_back(module_fn("usage", 0, [](Vm& vm, std::span<Value>, Value& out) {
-        auto [used, room] = with_host([](ScriptHost& h) { return std::pair(plugin_files_usage(h), h.plugin_files); });
+        auto [used, room] = with_host([](ScriptHost& h) { return std::pair(plugin_files_usage(h), h.files_folder); });
         ValueMap m;
         m.emplace("bytes", PlainData(static_cast<std::int64_t>(used.bytes)));
         m.emplace("entries", PlainData(static_cast<std::int64_t>(used.entries)));
-        m.emplace("max_bytes", PlainData(static_cast<std::int64_t>(room.max_bytes)));
-        m.emplace("max_entries", PlainData(static_cast<std::int64_t>(room.max_entries)));
+        m.emplace("max_bytes", PlainData(static_cast<std::int64_t>(room.room_bytes)));
+        m.emplace("max_entries", PlainData(static_cast<std::int64_t>(room.room_entries)));
         return data_out(vm, PlainData(std::move(m)), out);
     }));
     fns.push_back(hand_to_app<req::OpenFile>("open"));

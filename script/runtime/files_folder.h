@@ -21,11 +21,11 @@ struct FolderUsage {
 };
 
 // One running script's record of its plugin's files folder.
-struct PluginFiles {
+struct FilesFolder {
     std::optional<FolderUsage> usage;    // remembered once walked, kept by writes
-    std::filesystem::path files_folder;  // need not exist yet
-    std::uint64_t max_bytes = 104'857'600;
-    std::uint64_t max_entries = 10'000;
+    std::filesystem::path root;  // need not exist yet
+    std::uint64_t room_bytes = 104'857'600;
+    std::uint64_t room_entries = 10'000;
     std::uint64_t max_file_bytes = 20'971'520;
 };
 
@@ -36,19 +36,19 @@ struct FileEntry {
 };
 
 // The full path of a script's path in the folder, or why it isn't one.
-Result<std::filesystem::path> check_plugin_path(const PluginFiles& folder, std::string_view path);
+Result<std::filesystem::path> check_plugin_path(const FilesFolder& folder, std::string_view path);
 // Folders first, then by the bytes of their names; links left out. Nothing there: empty.
-Result<std::vector<FileEntry>> files_list(PluginFiles& folder, std::string_view path);
+Result<std::vector<FileEntry>> files_list(FilesFolder& folder, std::string_view path);
 // None when nothing is there.
-Result<std::optional<std::string>> files_read(PluginFiles& folder, std::string_view path);
-Result<bool> files_exists(PluginFiles& folder, std::string_view path);
+Result<std::optional<std::string>> files_read(FilesFolder& folder, std::string_view path);
+Result<bool> files_exists(FilesFolder& folder, std::string_view path);
 // A whole write replaces the file atomically (a temporary file beside it, then renamed).
-Result<void> files_write(PluginFiles& folder, std::string_view path, std::string_view bytes, bool append);
-Result<void> files_remove(PluginFiles& folder, std::string_view path);
-Result<void> files_move(PluginFiles& folder, std::string_view from, std::string_view to);
+Result<void> files_write(FilesFolder& folder, std::string_view path, std::string_view bytes, bool append);
+Result<void> files_remove(FilesFolder& folder, std::string_view path);
+Result<void> files_move(FilesFolder& folder, std::string_view from, std::string_view to);
 // The remembered counts, or a walk of the folder that becomes them.
-FolderUsage files_usage(PluginFiles& folder);
+FolderUsage files_usage(FilesFolder& folder);
 // The full path of a note's kind of file (.md, .markdown, .txt) for a tab to show.
-Result<std::filesystem::path> files_open_path(PluginFiles& folder, std::string_view path);
+Result<std::filesystem::path> files_open_path(FilesFolder& folder, std::string_view path);
 
 }  // namespace tavrik::script

@@ -19,19 +19,19 @@ bool listed(const std::vector<std::string>& list, std::string_view name) {
 // ---- files folder ----
 
 Result<std::optional<std::string>> read_plugin_file(ScriptHost& host, std::string_view path) {
-    return files_read(host.plugin_files, path);
+    return files_read(host.files_folder, path);
 }
 Result<std::vector<FileEntry>> list_plugin_files(ScriptHost& host, std::string_view path) {
-    return files_list(host.plugin_files, path);
+    return files_list(host.files_folder, path);
 }
-Result<bool> plugin_file_exists(ScriptHost& host, std::string_view path) { return files_exists(host.plugin_files, path); }
-Result<void> remove_plugin_file(ScriptHost& host, std::string_view path) { return files_remove(host.plugin_files, path); }
+Result<bool> plugin_file_exists(ScriptHost& host, std::string_view path) { return files_exists(host.files_folder, path); }
+Result<void> remove_plugin_file(ScriptHost& host, std::string_view path) { return files_remove(host.files_folder, path); }
 Result<void> rename_plugin_file(ScriptHost& host, std::string_view from, std::string_view to) {
-    return files_move(host.plugin_files, from, to);
+    return files_move(host.files_folder, from, to);
 }
 
 Result<void> write_plugin_file(ScriptHost& host, std::string_view path, std::string_view data, bool append) {
-    Result<void> written = files_write(host.plugin_files, path, data, append);
+    Result<void> written = files_write(host.files_folder, path, data, append);
     if (written) {
         log_plugin_event({PluginLogLevel::Debug, host.plugin_id, "Wrote files/" + std::string(path),
                           {{"bytes", std::to_string(data.size())}}});
@@ -39,12 +39,12 @@ Result<void> write_plugin_file(ScriptHost& host, std::string_view path, std::str
     return written;
 }
 
-FolderUsage plugin_files_usage(ScriptHost& host) { return files_usage(host.plugin_files); }
+FolderUsage plugin_files_usage(ScriptHost& host) { return files_usage(host.files_folder); }
 
 Result<std::filesystem::path> open_plugin_file(ScriptHost& host, std::string_view path) {
     if (auto allowed = host.services.check_permission(host.grant, Permission::Ui); !allowed)
         return std::move(allowed).take_error();
-    return files_open_path(host.plugin_files, path);
+    return files_open_path(host.files_folder, path);
 }
 
 std::size_t add_picked_file(ScriptHost& host, std::string_view path, PickedKind kind) {

@@ -89,8 +89,8 @@ std::string link_text(std::string_view trimmed) {
     return q(trimmed) + " goes through a link, and a plugin's files are never links";
 }
 
-Result<CheckedPath> check_path(const PluginFiles& folder, std::string_view given) {
-    if (!folder.files_folder.is_absolute()) return make_error("its files folder isn't known yet");
+Result<CheckedPath> check_path(const FilesFolder& folder, std::string_view given) {
+    if (!folder.root.is_absolute()) return make_error("its files folder isn't known yet");
     auto refuse = [&](std::string rule) { return make_error(q(given) + " isn't a path in its files: " + rule); };
     Result<std::string_view> trimmed = path_rule(given);
     if (!trimmed) return refuse(trimmed.error());
@@ -112,9 +112,9 @@ Result<CheckedPath> check_path(const PluginFiles& folder, std::string_view given
             return refuse("a name in it is too long, ends in a dot or a space, or is one the system keeps");
     }
     struct stat st {};
-    if (lstat_of(folder.files_folder, st) && S_ISLNK(st.st_mode))
+    if (lstat_of(folder.root, st) && S_ISLNK(st.st_mode))
         return make_error("its files folder is a link, so tavrik won't use it");
-    out.full = folder.files_folder;
+    out.full = folder.root;
     for (const std::string& part : out.parts) {
         out.full /= part;
         if (lstat_of(out.full, st) && S_ISLNK(st.st_mode)) return make_error(link_text(out.trimmed));
@@ -139,13 +139,13 @@ struct Opened {
     std::string error;  // for Failed
 };
 
-Opened open_root(const PluginFiles& folder, bool create) {
+Opened open_root(const FilesFolder& folder, bool create) {
     if (create) {
         std::error_code ec;
-        fs::create_directories(folder.files_folder, ec);
+        fs::create_directories(folder.root, ec);
         if (ec) return {Walk::Failed, Fd(), ec.message()};
     }
-    Fd fd(::open(folder.files_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    Fd fd(::open(folder.root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (fd) return {Walk::Open, std::move(fd), {}};
     const int error = errno;
     if (error == ENOENT) return {Walk::Missing, Fd(), {}};
@@ -155,7 +155,7 @@ Opened open_root(const PluginFiles& folder, bool create) {
 
 // The folder that the first `count` parts name, made on the way when `create` is set. A link
 // met on the way fails with the link text, whoever put it there.
-Opened open_parts(const PluginFiles& folder, const CheckedPath& path, std::size_t count, bool create) {
+Opened open_parts(const FilesFolder& folder, const CheckedPath& path, std::size_t count, bool create) {
     Opened at = open_root(folder, create);
     for (std::size_t i = 0; i < count && at.walk == Walk::Open; ++i) {
         const char* name = path.parts[i].c_str();
@@ -178,7 +178,7 @@ Opened open_parts(const PluginFiles& folder, const CheckedPath& path, std::size_
     return at;
 }
 
-Opened open_parent(const PluginFiles& folder, const CheckedPath& path, bool create) {
+Opened open_parent(const FilesFolder& folder, const CheckedPath& path, bool create) {
     return open_parts(folder, path, path.parts.size() - 1, create);
 }
 
@@ -243,13 +243,13 @@ int remove_tree_at(int dir, const std::string& name) {
 
 }  // namespace
 
-Result<fs::path> check_plugin_path(const PluginFiles& folder, std::string_view path) {
+Result<fs::path> check_plugin_path(const FilesFolder& folder, std::string_view path) {
     Result<CheckedPath> checked = check_path(folder, path);
     if (!checked) return std::move(checked).take_error();
     return std::move(checked->full);
 }
 
-Result<std::vector<FileEntry>> files_list(PluginFiles& folder, std::string_view path) {
+Result<std::vector<FileEntry>> files_list(FilesFolder& folder, std::string_view path) {
     Result<CheckedPath> checked = check_path(folder, path);
     if (!checked) return std::move(checked).take_error();
     Opened dir = open_parts(folder, *checked, checked->parts.size(), false);
@@ -277,7 +277,7 @@ Result<std::vector<FileEntry>> files_list(PluginFiles& folder, std::string_view 
     return entries;
 }
 
-Result<std::optional<std::string>> files_read(PluginFiles& folder, std::string_view path) {
+Result<std::optional<std::string>> files_read(FilesFolder& folder, std::string_view path) {
     Result<CheckedPath> checked = check_path(folder, path);
     if (!checked) return std::move(checked).take_error();
     if (checked->parts.empty()) {
@@ -313,7 +313,7 @@ Result<std::optional<std::string>> files_read(PluginFiles& folder, std::string_v
     return std::optional<std::string>(std::move(bytes));
 }
 
-Result<bool> files_exists(PluginFiles& folder, std::string_view path) {
+Result<bool> files_exists(FilesFolder& folder, std::string_view path) {
     Result<CheckedPath> checked = check_path(folder, path);
     if (!checked) return std::move(checked).take_error();
     if (checked->parts.empty()) return open_root(folder, false).walk == Walk::Open;
@@ -323,7 +323,7 @@ Result<bool> files_exists(PluginFiles& folder, std::string_view path) {
     return stat_at(parent.fd.get(), checked->parts.back(), st) && !S_ISLNK(st.st_mode);
 }
 
-Result<void> files_write(PluginFiles& folder, std::string_view path, std::string_view bytes, bool append) {
+Result<void> files_write(FilesFolder& folder, std::string_view path, std::string_view bytes, bool append) {
     Result<CheckedPath> checked = check_path(folder, path);
     if (!checked) return std::move(checked).take_error();
     if (checked->parts.empty()) return make_error("a file needs a name");
@@ -360,9 +360,9 @@ Result<void> files_write(PluginFiles& folder, std::string_view path, std::string
     const FolderUsage used = files_usage(folder);
     const FolderUsage after{used.bytes - std::min(used.bytes, old_size) + new_size,
                             used.entries + folders_to_make + (present ? 0 : 1)};
-    if (after.bytes > folder.max_bytes || after.entries > folder.max_entries)
-        return make_error("its files would take more than their room (" + std::to_string(folder.max_bytes / kMiB) +
-                          " MB, " + std::to_string(folder.max_entries) + " files and folders)");
+    if (after.bytes > folder.room_bytes || after.entries > folder.room_entries)
+        return make_error("its files would take more than their room (" + std::to_string(folder.room_bytes / kMiB) +
+                          " MB, " + std::to_string(folder.room_entries) + " files and folders)");
 
     Opened parent = open_parent(folder, *checked, true);
     if (parent.walk != Walk::Open) {
@@ -400,7 +400,7 @@ Result<void> files_write(PluginFiles& folder, std::string_view path, std::string
     return {};
 }
 
-Result<void> files_remove(PluginFiles& folder, std::string_view path) {
+Result<void> files_remove(FilesFolder& folder, std::string_view path) {
     Result<CheckedPath> checked = check_path(folder, path);
     if (!checked) return std::move(checked).take_error();
     if (checked->parts.empty()) return make_error("its files folder itself can't be removed; remove what's in it");
@@ -417,7 +417,7 @@ Result<void> files_remove(PluginFiles& folder, std::string_view path) {
     return {};
 }
 
-Result<void> files_move(PluginFiles& folder, std::string_view from, std::string_view to) {
+Result<void> files_move(FilesFolder& folder, std::string_view from, std::string_view to) {
     Result<CheckedPath> source = check_path(folder, from);
     if (!source) return std::move(source).take_error();
     Result<CheckedPath> target = check_path(folder, to);
@@ -448,15 +448,15 @@ Result<void> files_move(PluginFiles& folder, std::string_view from, std::string_
     return {};
 }
 
-FolderUsage files_usage(PluginFiles& folder) {
+FolderUsage files_usage(FilesFolder& folder) {
     if (folder.usage) return *folder.usage;
-    if (!folder.files_folder.is_absolute()) return {};
+    if (!folder.root.is_absolute()) return {};
     Opened root = open_root(folder, false);
     folder.usage = root.walk == Walk::Open ? walk_at(root.fd.get()) : FolderUsage{};
     return *folder.usage;
 }
 
-Result<fs::path> files_open_path(PluginFiles& folder, std::string_view path) {
+Result<fs::path> files_open_path(FilesFolder& folder, std::string_view path) {
     Result<CheckedPath> checked = check_path(folder, path);
     if (!checked) return std::move(checked).take_error();
     const std::string missing = "there's no " + q(path) + " in its files";

@@ -40,7 +40,7 @@ ScriptHost build_host(const ScriptStart& start, Store store, Sender<HostRequest>
                       std::shared_ptr<SharedStatus> timings) {
     ScriptHost host;
     host.store_file = store_file_in(start.data_folder);
-    host.plugin_files.files_folder = start.data_folder / "files";
+    host.files_folder.root = start.data_folder / "files";
     host.requests = std::move(requests);
     host.answers = std::move(answers);
     host.inbox = std::move(inbox);

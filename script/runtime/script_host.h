@@ -102,7 +102,7 @@ inline constexpr std::chrono::seconds kNoticeWindow{10};
 
 struct ScriptHost {
     std::optional<std::uint64_t> signing_in;
-    PluginFiles plugin_files;
+    FilesFolder files_folder;
     Sender<HostRequest> requests;
     Receiver<SerialAnswer> answers;
     Sender<ScriptMessage> inbox;

@@ -111,6 +111,24 @@ TEST_F(PluginFolder, EveryFunctionsErrorIsListedWithItsLine) {
         {"fn two() { also_missing }\npub fn main() { missing }\nfn three() { 1 }\n", {"main.rn:1:12: error:", "main.rn:2:17: error:"}},
         {"pub fn main() { 1 }\nfn two() { missing }\n", {"main.rn:2:12: error:"}},
         {"use tavrik::nowhere;\nuse tavrik::neither;\npub fn main() { 1 }\n", {"main.rn:1:5: error:", "main.rn:2:5: error:"}},
+        // A use that names nothing is told once, at the use; the functions' own errors still are.
+        {"use tavrik::nowhere;\npub fn main() {\n    nowhere::call();\n    missing\n}\n",
+         {"main.rn:1:5: error:", "main.rn:4:5: error:"}},
+        // Several in one function, in nested blocks and a closure too; a let that fails still
+        // names its variable, so its later use is no second error.
+        {"pub fn main() {\n    let a = missing_one;\n    let b = a + 1;\n    nowhere::call();\n"
+         "    if b > 1 {\n        missing_two\n    }\n    let f = |x| x + missing_three;\n    f(1);\n"
+         "    missing_four\n}\n",
+         {"main.rn:2:13: error:", "main.rn:4:5: error:", "main.rn:6:9: error:", "main.rn:8:21: error:",
+          "main.rn:10:5: error:"}},
+        {"fn helper() {\n    first_gone;\n    second_gone\n}\npub fn main() { helper(); third_gone }\n",
+         {"main.rn:2:5: error:", "main.rn:3:5: error:", "main.rn:5:27: error:"}},
+        // Each item that doesn't parse, the next taken up at the line that starts an item.
+        {"use tavrik::log\nfn one() {\n    let = 1;\n}\npub fn main() {\n    (1 + 2\n}\nfn fine() { 1 }\nfn three( {\n}\n",
+         {"main.rn:2:1: error:", "main.rn:3:9: error:", "main.rn:7:1: error:", "main.rn:9:11: error:"}},
+        // Several in one function: each statement that doesn't parse, the block going on after it.
+        {"pub fn main() {\n    let = 1;\n    let y 2;\n    foo(,);\n    if true { (1 }\n    fine();\n}\n",
+         {"main.rn:2:9: error:", "main.rn:3:11: error:", "main.rn:4:9: error:", "main.rn:5:18: error:"}},
     };
     for (const Row& row : rows) {
         write("main.rn", row.script);

@@ -5,6 +5,7 @@
 
 #include "app/commands/runner/note_commands.h"
 #include "app/frame/plugin_bridge/board_asks.h"
+#include "app/frame/plugin_bridge/clipboard_paste.h"
 #include "app/frame/plugin_bridge/file_pickers.h"
 #include "app/frame/plugin_bridge/own_files.h"
 #include "app/frame/plugin_bridge/plugin_dialog_queue.h"
@@ -67,6 +68,8 @@ void answer_ask(App& app, std::string_view plugin, const req::Ask& ask, double n
     std::optional<script::AskAnswer> refused = refuse_request(app, plugin, ask.question);
     // The pickers wait for the user on a worker of their own, which answers the script.
     if (!refused && start_picker_ask(app, plugin, ask.question, ask.serial)) return;
+    // So does a paste: the clipboard's owner may be slow to answer.
+    if (!refused && start_paste_ask(app, plugin, ask.question, ask.serial)) return;
     script::AskAnswer answer = refused ? std::move(*refused) : answer_plugin_ask(app, plugin, ask.question, now);
     PluginTable& table = plugin_table(app);
     // A script stopped while its ask waited gets no answer.

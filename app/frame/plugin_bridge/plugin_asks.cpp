@@ -435,12 +435,8 @@ AskAnswer answer_plugin_ask(App& app, std::string_view plugin, const script::App
             } else if constexpr (std::is_same_v<Q, ask::EditorSnippet>) {
                 return change_front_note(app, plugin, [&](OpenNote& note) { insert_snippet_ask(note.editor, q.snippet); });
             } else if constexpr (std::is_same_v<Q, ask::Paste>) {
-                if (!app.clipboard) return answer::Failed{"the clipboard can't be read: there's no clipboard"};
-                Result<std::optional<std::string>> text = app.clipboard->read();
-                if (!text) return answer::Failed{"the clipboard can't be read: " + text.error()};
-                plugin_log(app, plugin, 2, "Read the clipboard");
-                if (!*text) return answer::Done{};
-                return answer::Data{PlainData(std::move(**text))};
+                // Read on a worker of its own (start_paste_ask), never here.
+                return answer::Failed{"that question is answered elsewhere"};
             } else {
                 return board_ask(app, plugin, question, now);
             }

@@ -28,19 +28,19 @@ protected:
         auto dir = private_temp_dir("files-folder");
         ASSERT_TRUE(dir);
         home = *dir;
-        files.files_folder = home / "plugin-data" / "a.b" / "files";
-        fs::create_directories(files.files_folder);
+        files.root = home / "plugin-data" / "a.b" / "files";
+        fs::create_directories(files.root);
         fs::create_directories(home / "outside");
     }
     void TearDown() override { fs::remove_all(home); }
 
     fs::path home;
-    PluginFiles files;
+    FilesFolder files;
 };
 
 TEST_F(FilesFolderOnDisk, PlantedLinksAreNeverFollowed) {
-    fs::create_directory_symlink(home / "outside", files.files_folder / "out");
-    fs::create_symlink(home / "outside" / "target", files.files_folder / "file-link");
+    fs::create_directory_symlink(home / "outside", files.root / "out");
+    fs::create_symlink(home / "outside" / "target", files.root / "file-link");
     const std::string through = "“out/x” goes through a link, and a plugin's files are never links";
     EXPECT_EQ(files_write(files, "out/x", "x", false).error(), through);
     EXPECT_EQ(files_read(files, "out/x").error(), through);
@@ -53,14 +53,14 @@ TEST_F(FilesFolderOnDisk, PlantedLinksAreNeverFollowed) {
     // The listing leaves links out; removing the link removes it, not what it points at.
     std::ofstream(home / "outside" / "keep") << "k";
     EXPECT_TRUE(files_list(files, "")->empty());
-    fs::create_symlink(home / "outside" / "keep", files.files_folder / "keep-link");
+    fs::create_symlink(home / "outside" / "keep", files.root / "keep-link");
     EXPECT_FALSE(files_remove(files, "keep-link"));
     EXPECT_TRUE(fs::exists(home / "outside" / "keep"));
 }
 
 TEST_F(FilesFolderOnDisk, AFilesFolderThatIsALinkIsRefused) {
-    fs::remove(files.files_folder);
-    fs::create_directory_symlink(home / "outside", files.files_folder);
+    fs::remove(files.root);
+    fs::create_directory_symlink(home / "outside", files.root);
     EXPECT_EQ(files_write(files, "a.txt", "x", false).error(), "its files folder is a link, so tavrik won't use it");
     EXPECT_TRUE(fs::is_empty(home / "outside"));
 }
@@ -72,7 +72,7 @@ TEST_F(FilesFolderOnDisk, AWriterKilledMidWriteLeavesTheOldFileOrTheNewWhole) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            PluginFiles mine = files;
+            FilesFolder mine = files;
             for (char c = 'B';; c = c == 'Z' ? 'B' : static_cast<char>(c + 1))
                 (void)files_write(mine, "state.bin", std::string(kSize, c), false);
         }
@@ -80,7 +80,7 @@ TEST_F(FilesFolderOnDisk, AWriterKilledMidWriteLeavesTheOldFileOrTheNewWhole) {
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        FsResult<std::string> left = read_disk_file(files.files_folder / "state.bin");
+        FsResult<std::string> left = read_disk_file(files.root / "state.bin");
         ASSERT_TRUE(left);
         ASSERT_EQ(left->size(), kSize);
         EXPECT_EQ(left->find_first_not_of(left->front()), std::string::npos) << "a mix of two writes";
@@ -88,8 +88,8 @@ TEST_F(FilesFolderOnDisk, AWriterKilledMidWriteLeavesTheOldFileOrTheNewWhole) {
 }
 
 TEST_F(FilesFolderOnDisk, TheRoomCountsFoldersMadeOnTheWay) {
-    PluginFiles small = files;
-    small.max_entries = 3;
+    FilesFolder small = files;
+    small.room_entries = 3;
     EXPECT_TRUE(files_write(small, "a/b/c.txt", "hi", false));
     EXPECT_EQ(small.usage->entries, 3u);
     EXPECT_EQ(small.usage->bytes, 2u);
@@ -102,8 +102,8 @@ TEST_F(FilesFolderOnDisk, TheRoomCountsFoldersMadeOnTheWay) {
 
 
 TEST(FilesFolderPaths, TheRulesInTheirOrder) {
-    PluginFiles files;
-    files.files_folder = "/nowhere/plugin-data/a.b/files";
+    FilesFolder files;
+    files.root = "/nowhere/plugin-data/a.b/files";
     const std::string not_a_path = " isn't a path in its files: ";
     const std::string bad_name = "a name in it is too long, ends in a dot or a space, or is one the system keeps";
     std::string deep;
@@ -156,9 +156,9 @@ TEST(FilesFolderPaths, TheRulesInTheirOrder) {
 }
 
 TEST_F(FilesFolderOnDisk, SizesAndRoomPassAtTheirLimitAndFailOneByteOver) {
-    PluginFiles small = files;
+    FilesFolder small = files;
     small.max_file_bytes = 64;
-    small.max_bytes = 100;
+    small.room_bytes = 100;
     EXPECT_TRUE(files_write(small, "a.bin", std::string(64, 'a'), false));
     EXPECT_EQ(files_write(small, "b.bin", std::string(65, 'b'), false).error(), "a file holds at most 0 MB");
     // Appending counts the old size.
@@ -172,7 +172,7 @@ TEST_F(FilesFolderOnDisk, SizesAndRoomPassAtTheirLimitAndFailOneByteOver) {
     EXPECT_EQ(small.usage->bytes, 40u);
     EXPECT_EQ(files_usage(small).entries, 2u);
 
-    PluginFiles real = files;
+    FilesFolder real = files;
     EXPECT_TRUE(files_write(real, "max.bin", std::string(20'971'520, 'm'), false));
     EXPECT_EQ(files_write(real, "over.bin", std::string(20'971'521, 'o'), false).error(), "a file holds at most 20 MB");
 }
@@ -202,7 +202,7 @@ TEST_F(FilesFolderOnDisk, ReadListMoveRemoveAndOpen) {
     EXPECT_EQ(files_move(files, "", "y").error(), "its files folder itself can't be moved");
     EXPECT_TRUE(files_move(files, "b", "bb/moved"));
     EXPECT_EQ(files_read(files, "bb/moved/one.md")->value(), "1");
-    EXPECT_EQ(files_open_path(files, "bb/moved/one.md").value(), files.files_folder / "bb/moved/one.md");
+    EXPECT_EQ(files_open_path(files, "bb/moved/one.md").value(), files.root / "bb/moved/one.md");
 
     EXPECT_EQ(files_remove(files, "").error(), "its files folder itself can't be removed; remove what's in it");
     EXPECT_TRUE(files_remove(files, "bb"));
@@ -217,8 +217,8 @@ TEST_F(FilesFolderOnDisk, ReadListMoveRemoveAndOpen) {
 // Each time the folder is back, the swapper lets two writes finish before it swaps again, so
 // the second runs wholly against the real folder and lands, however the threads are scheduled.
 TEST_F(FilesFolderOnDisk, ALinkSwappedInMidWriteLeadsNowhere) {
-    const fs::path swap = files.files_folder / "swap";
-    const fs::path aside = files.files_folder / "aside";
+    const fs::path swap = files.root / "swap";
+    const fs::path aside = files.root / "aside";
     fs::create_directory(swap);
     std::atomic<bool> done{false};
     std::atomic<int> attempts{0};
@@ -238,7 +238,7 @@ TEST_F(FilesFolderOnDisk, ALinkSwappedInMidWriteLeadsNowhere) {
     });
     int landed = 0;
     for (int i = 0; i < 3000; ++i) {
-        PluginFiles mine = files;
+        FilesFolder mine = files;
         if (files_write(mine, "swap/x" + std::to_string(i % 7) + ".txt", "payload", i % 2 == 1)) ++landed;
         (void)files_remove(mine, "swap/x" + std::to_string((i + 3) % 7) + ".txt");
         ++attempts;

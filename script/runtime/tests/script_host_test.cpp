@@ -367,8 +367,8 @@ TEST(HostFiles, PickedFilesAndOpeningNotes) {
         {"f.md", "“f.md” is a folder"},
         {"g.md", "there's no “g.md” in its files"},
     };
-    PluginFiles folder;
-    folder.files_folder = *dir;
+    FilesFolder folder;
+    folder.root = *dir;
     for (const Case& c : cases) {
         auto r = files_open_path(folder, c.name);
         if (c.error) EXPECT_EQ(r.ok() ? "" : r.error(), c.error);

@@ -1,5 +1,7 @@
 #include "ui/kit/window/window.h"
 
+#include "ui/kit/window/frame_pace.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -40,6 +42,14 @@ Modifiers modifiers_from_sdl(Uint16 mods) {
     m.mac_cmd = false;
     m.command = m.ctrl;
     return m;
+}
+
+// The frame time of the display the window is on.
+double window_frame_seconds(SDL_Window* window) {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return display_frame_seconds(0);
+    return display_frame_seconds(mode.refresh_rate);
 }
 
 // The event another thread posts to end a wait.
@@ -178,6 +188,7 @@ Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
     SDL_GL_MakeCurrent(w, gl);
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
     win->vsync_ = options.vsync;
+    win->pace_.frame_seconds = window_frame_seconds(w);
     if (options.min_width > 0 || options.min_height > 0)
         SDL_SetWindowMinimumSize(w, std::max(options.min_width, 1), std::max(options.min_height, 1));
     win->pixels_per_point_ = desktop_scale(w);
@@ -272,12 +283,22 @@ void Window::hide() {
 
 void Window::wait(double max_wait) {
     if (close_asked_) return;
-    const double at = now();
-    const double until = std::min(at + max_wait, next_repaint_);
-    if (until <= at) return;
-    const int ms = static_cast<int>(std::ceil((until - at) * 1000.0));
-    // Wakes on the first event and leaves it queued for the frame.
-    SDL_WaitEventTimeout(nullptr, std::max(ms, 1));
+    const double deadline = now() + max_wait;
+    // A repaint waits out the display's frame; input ends the wait at once.
+    double until = std::min(deadline, paced_repaint(pace_, next_repaint_));
+    for (;;) {
+        const double at = now();
+        if (until <= at) return;
+        const int ms = static_cast<int>(std::ceil((until - at) * 1000.0));
+        // Wakes on the first event and leaves it queued for the frame.
+        if (SDL_WaitEventTimeout(nullptr, std::max(ms, 1)) == 0) continue;
+        const int queued = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        const int wakes = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, wake_event_type(), wake_event_type());
+        if (queued > wakes) return;
+        // Only wakes from other threads: each asks for a repaint, paced as the frame's own.
+        SDL_FlushEvent(wake_event_type());
+        until = std::min(until, paced_repaint(pace_, at));
+    }
 }
 
 void Window::take_events() {
@@ -455,7 +476,10 @@ void Window::translate(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_DISPLAY_CHANGED: exposed_ = true; break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            exposed_ = true;
+            pace_.frame_seconds = window_frame_seconds(window_);
+            break;
         default: break;
         }
         return;
@@ -464,6 +488,7 @@ void Window::translate(const SDL_Event& event) {
 }
 
 PlatformOutput Window::frame(const std::function<void()>& body) {
+    pace_.last_start = now();
     ImGui::SetCurrentContext(context_);
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(gl_));
     take_events();

@@ -17,6 +17,7 @@
 #include "shared/result.h"
 #include "ui/kit/fonts/font_registry.h"
 #include "ui/kit/gui/gui_context.h"
+#include "ui/kit/window/frame_pace.h"
 #include "ui/kit/window/repainter.h"
 #include "ui/kit/window/window_app.h"
 
@@ -145,6 +146,7 @@ private:
     InputEvents pending_;
     std::vector<void*> cursors_;
     double next_repaint_ = 0.0;  // on now()'s clock; infinity: none wanted
+    FramePace pace_;
     bool capture_ = false;
     Screenshot last_frame_;
     bool screenshot_wanted_ = false;  // asked before capturing was on: deliver the next frame

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
 #include "app/desktop/clipboard.h"
 #include "app/desktop/shell.h"
 #include "app/frame/plugin_bridge/tests/plugin_bridge_fixture.h"
@@ -421,26 +425,79 @@ TEST_F(PluginBridgeTest, ANoteAScriptCreatesIsListedAtOnceAndHeardAsCreated) {
     EXPECT_EQ(created, (std::vector<std::string>{"Projects/New.md", "Fresh/Deep/Note.md", "Top.md"}));
 }
 
-TEST_F(PluginBridgeTest, APasteGivesTheClipboardsTextNothingWhenItHoldsNoneAndWhyItCantBeRead) {
+// A clipboard that notes the thread each read runs on.
+class ThreadNotingClipboard final : public Clipboard {
+public:
+    std::shared_ptr<MemoryClipboard> held = std::make_shared<MemoryClipboard>();
+    std::mutex lock;
+    std::vector<std::thread::id> read_on;
+    void set_text(std::string text) override { held->set_text(std::move(text)); }
+    std::optional<std::string> text() override { return held->text(); }
+    Result<std::optional<std::string>> read() override {
+        {
+            std::lock_guard hold(lock);
+            read_on.push_back(std::this_thread::get_id());
+        }
+        return held->read();
+    }
+};
+
+TEST_F(PluginBridgeTest, APasteIsReadOffTheUiThreadAndGivesTheTextNothingOrWhyItCantBeRead) {
     install(test_plugin_manifest("a.paster", {Permission::ClipboardRead}));
     FakeScript paster = run_fake("a.paster");
-    auto clipboard = std::make_shared<MemoryClipboard>();
-    app->clipboard = clipboard;
-    EXPECT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.paster", paster, ask::Paste{})))
-        << "a clipboard that never held text";
-    clipboard->set_text("");
-    EXPECT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.paster", paster, ask::Paste{})))
-        << "an empty text is no text";
-    clipboard->set_text("héllo");
-    const script::AskAnswer answer = ask_once("a.paster", paster, ask::Paste{});
-    const auto* text = std::get_if<script::answer::Data>(&answer);
-    ASSERT_NE(text, nullptr) << failure_of(answer);
-    EXPECT_EQ(text->value, PlainData(std::string("héllo")));
-    clipboard->fail_reads("another program holds it");
-    EXPECT_EQ(failure_of(ask_once("a.paster", paster, ask::Paste{})),
-              "the clipboard can't be read: another program holds it");
-    app->clipboard.reset();
-    EXPECT_EQ(failure_of(ask_once("a.paster", paster, ask::Paste{})), "the clipboard can't be read: there's no clipboard");
+    std::vector<std::string> logged;
+    plugin_table(*app).log_observer = [&](std::string_view, int, std::string_view text) { logged.emplace_back(text); };
+    auto clipboard = std::make_shared<ThreadNotingClipboard>();
+    struct Row {
+        const char* name;
+        std::optional<std::string> held;  // none: it never held text
+        std::optional<std::string> failure;
+        bool no_clipboard = false;
+        std::optional<std::string> text;  // what the script gets; none: nothing
+        std::string refused;
+    };
+    const Row rows[] = {
+        {"never held text", std::nullopt, std::nullopt, false, std::nullopt, ""},
+        {"an empty text is no text", "", std::nullopt, false, std::nullopt, ""},
+        {"text", "héllo\nthere", std::nullopt, false, "héllo\nthere", ""},
+        {"another program holds it badly", "x", "another program holds it", false, std::nullopt,
+         "the clipboard can't be read: another program holds it"},
+        {"no clipboard at all", std::nullopt, std::nullopt, true, std::nullopt,
+         "the clipboard can't be read: there's no clipboard"},
+    };
+    std::uint64_t serial = 100;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        clipboard->held = std::make_shared<MemoryClipboard>();
+        if (row.held) clipboard->held->set_text(*row.held);
+        if (row.failure) clipboard->held->fail_reads(*row.failure);
+        app->clipboard = row.no_clipboard ? nullptr : clipboard;
+        logged.clear();
+        ++serial;
+        ASSERT_TRUE(handle_host_request(*app, "a.paster", script::req::Ask{ask::Paste{}, serial}, 1.0));
+        // Answered by a later frame, once its worker has read the clipboard.
+        std::optional<script::SerialAnswer> got;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!got && std::chrono::steady_clock::now() < deadline) {
+            run_frame();
+            if (auto answer = paster.answers.recv_for(std::chrono::milliseconds(20)); answer.has_value()) got = *answer.value;
+        }
+        ASSERT_TRUE(got) << "no answer came";
+        EXPECT_EQ(got->first, serial);
+        EXPECT_EQ(failure_of(got->second), row.refused);
+        if (row.text) {
+            const auto* data = std::get_if<script::answer::Data>(&got->second);
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(data->value, PlainData(*row.text));
+        } else if (row.refused.empty()) {
+            EXPECT_TRUE(std::holds_alternative<script::answer::Done>(got->second));
+        }
+        // The activity line is written for a read, none for a failure.
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), "Read the clipboard"), row.refused.empty() ? 1 : 0);
+    }
+    std::lock_guard hold(clipboard->lock);
+    ASSERT_EQ(clipboard->read_on.size(), 4u);
+    for (std::thread::id on : clipboard->read_on) EXPECT_NE(on, std::this_thread::get_id()) << "read on the UI thread";
 }
 
 }  // namespace
