@@ -268,13 +268,19 @@ void BM_BoardStackedGroups100000SelectAllDragUndo(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardStackedGroups100000SelectAllDragUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// On the 100,000 stacked groups, each a frame on its own: everything selected (range 0: 0), or a
-// drag of everything undone (1).
+// On the 100,000 stacked groups, each a frame on its own: everything selected (range 0: 0), a
+// drag of everything undone (1), or the first frame of the board as opened (2).
 void BM_BoardStackedGroups100000SelectAllUndo(benchmark::State& state) {
     BoardFrameRig rig(groups_board(100000, true));
     const ImVec2 outer = board_to_screen(rig.view, rig.rect, Point{200, 200});
     for (auto _ : state) {
         state.PauseTiming();
+        if (state.range(0) == 2) {
+            rig.view = new_board_view(groups_board(100000, true), 3);
+            state.ResumeTiming();
+            rig.frame();
+            continue;
+        }
         rig.view.selection.clear();
         rig.frame();
         if (state.range(0) == 1) {
@@ -293,7 +299,7 @@ void BM_BoardStackedGroups100000SelectAllUndo(benchmark::State& state) {
         rig.frame();
     }
 }
-BENCHMARK(BM_BoardStackedGroups100000SelectAllUndo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardStackedGroups100000SelectAllUndo)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The autosave of 100,000 labelled stacked groups, all selected: a frame with the save taking
 // the board's contents into the copy the last save left (range 0: 0), and the save's own work
