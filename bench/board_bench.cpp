@@ -1,10 +1,12 @@
 // Boards of 10,000 cards: reading and writing the JSON Canvas file, and the undo point every
 // change takes (a copy of all cards and arrows); the SVG export of 2,000 cards and one board
 // editor frame of 500 cards and 500 curved arrows; frames over deep nests and stacks of groups and
-// the cards a move of all of them takes along.
+// the cards a move of all of them takes along; the frames of a select-all, an undo and an
+// autosave of 100,000 stacked groups.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -265,6 +267,64 @@ void BM_BoardStackedGroups100000SelectAllDragUndo(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BoardStackedGroups100000SelectAllDragUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// On the 100,000 stacked groups, each a frame on its own: everything selected (range 0: 0), a
+// drag of everything undone (1), or the first frame of the board as opened (2).
+void BM_BoardStackedGroups100000SelectAllUndo(benchmark::State& state) {
+    BoardFrameRig rig(groups_board(100000, true));
+    const ImVec2 outer = board_to_screen(rig.view, rig.rect, Point{200, 200});
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (state.range(0) == 2) {
+            rig.view = new_board_view(groups_board(100000, true), 3);
+            state.ResumeTiming();
+            rig.frame();
+            continue;
+        }
+        rig.view.selection.clear();
+        rig.frame();
+        if (state.range(0) == 1) {
+            run_board_key(rig.view, BoardKey::SelectAll);
+            rig.harness.pointer_move(outer);
+            rig.frame();
+            rig.harness.pointer_press(outer);
+            rig.frame();
+            rig.harness.pointer_move(outer + ImVec2(8, 0));
+            rig.frame();
+            rig.harness.pointer_release(outer + ImVec2(8, 0));
+            rig.frame();
+        }
+        state.ResumeTiming();
+        run_board_key(rig.view, state.range(0) == 1 ? BoardKey::Undo : BoardKey::SelectAll);
+        rig.frame();
+    }
+}
+BENCHMARK(BM_BoardStackedGroups100000SelectAllUndo)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The autosave of 100,000 labelled stacked groups, all selected: a frame with the save taking
+// the board's contents into the copy the last save left (range 0: 0), and the save's own work
+// off the UI thread, its text made (1).
+void BM_BoardStackedGroups100000Autosave(benchmark::State& state) {
+    Board board = groups_board(100000, true);
+    for (BoardNode& card : board.nodes) std::get<GroupCard>(card.kind).label = "Group " + card.id.substr(1);
+    BoardFrameRig rig(std::move(board));
+    run_board_key(rig.view, BoardKey::SelectAll);
+    rig.frame();
+    std::shared_ptr<Board> kept, kept_for_text;
+    const std::function<std::string()> text = canvas_to_write(rig.view.board, kept_for_text);
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            std::function<std::string()> taken = canvas_to_write(rig.view.board, kept);
+            rig.frame();
+            state.PauseTiming();
+            taken = {};
+            state.ResumeTiming();
+        } else {
+            benchmark::DoNotOptimize(text());
+        }
+    }
+}
+BENCHMARK(BM_BoardStackedGroups100000Autosave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The cards a move of the groups takes along (range 1 as for groups_board): every group in board
 // order (range 2: 0) or innermost first (1), or every other group innermost first (2), so the

@@ -171,4 +171,12 @@ std::string write_canvas(const Board& board) {
     return out;
 }
 
+std::function<std::string()> canvas_to_write(const Board& board, std::shared_ptr<Board>& kept) {
+    if (!kept || kept.use_count() != 1) kept = std::make_shared<Board>();
+    kept->nodes = board.nodes;
+    kept->edges = board.edges;
+    kept->extra = board.extra;
+    return [copy = kept] { return write_canvas(*copy); };
+}
+
 }  // namespace tavrik

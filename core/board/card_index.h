@@ -39,8 +39,17 @@ struct BoardSeen {
 bool seen_as_is(const BoardSeen& seen, const Board& board);
 BoardSeen seen_now(const Board& board);
 
+// A slot of the table: the hash of a card's id when the table was made and the card's position
+// plus one (0: empty).
+struct CardSlot {
+    std::uint64_t hash = 0;
+    std::uint32_t at = 0;
+};
+
 struct CardIndex {
-    std::unordered_map<std::string, std::size_t, CardIdHash, std::equal_to<>> first;  // id → its first card
+    // Each id's first card, open-addressed by the id's hash over a power of two of slots; the ids
+    // themselves stay in the cards, so making the table copies none.
+    std::vector<CardSlot> first;
     std::vector<std::pair<std::size_t, std::size_t>> ends;  // each arrow's two cards, or kNoCard
     std::vector<std::uint32_t> first_like;  // each card's first card with its id
     BoardSeen seen;

@@ -22,13 +22,24 @@ const std::vector<std::uint32_t>& view_first_cards_like(const BoardView& view) {
 
 const std::vector<std::size_t>& view_selected_cards(const BoardView& view) {
     SelectedCards& cache = view.selected_cards;
-    first_cards_like(view.card_index, view.board);  // the table as the board is now
+    const std::vector<std::uint32_t>& first_like = first_cards_like(view.card_index, view.board);  // as the board is now
     if (cache.index_made != view.card_index.made || cache.ids != view.selection) {
         cache.ids = view.selection;
         cache.at.clear();
+        cache.at.reserve(view.selection.size());
+        // A selection often lists cards in board order (select-all, a box): the card after the
+        // last one found is tried before the table.
+        const std::vector<BoardNode>& cards = view.board.nodes;
+        std::size_t next = 0;
         for (const std::string& id : view.selection) {
-            const BoardNode* card = view_card(view, id);
-            cache.at.push_back(card ? static_cast<std::size_t>(card - view.board.nodes.data()) : kNoCard);
+            std::size_t at = kNoCard;
+            if (next < cards.size() && first_like[next] == next && cards[next].id == id) {
+                at = next;
+            } else if (const BoardNode* card = view_card(view, id)) {
+                at = static_cast<std::size_t>(card - cards.data());
+            }
+            cache.at.push_back(at);
+            if (at != kNoCard) next = at + 1;
         }
         cache.index_made = view.card_index.made;
     }

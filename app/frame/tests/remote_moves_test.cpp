@@ -250,8 +250,11 @@ TEST_F(RemoteTabs, ABoardsAutosaveAfterTheServerRenamedItLandsAtTheNewPlace) {
     frame();
     EXPECT_EQ(v.app.boards[0].path, desc / "Plan renamed.canvas");
     clock += 60.0;
-    (void)autosave_boards_and_drawings(v.app, clock);
-    EXPECT_FALSE(v.app.boards[0].changed());
+    // Written by a worker: a later frame takes its outcome.
+    EXPECT_TRUE(wait_until([&] {
+        (void)autosave_boards_and_drawings(v.app, clock);
+        return !v.app.boards[0].changed();
+    }));
     EXPECT_FALSE(std::filesystem::exists(mirror / "Plan.canvas")) << "the autosave made the old place again";
     EXPECT_NE(read(mirror / "Plan renamed.canvas").value_or("").find("\"B\""), std::string::npos);
     EXPECT_TRUE(ops.wait_sent(8s));

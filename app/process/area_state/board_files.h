@@ -29,6 +29,8 @@
 
 namespace tavrik {
 
+struct BoardSaveJob;
+
 // What the board menus read of a card.
 struct BoardCardInfo {
     std::string type;  // "text", "file", "link", "group", or an unknown type's own name
@@ -61,6 +63,9 @@ public:
     virtual std::uint64_t revision() const = 0;
     // The whole file: JSON Canvas for a board, Excalidraw JSON for a drawing.
     virtual std::string write_text() const = 0;
+    // write_text as it is now, made later on any thread (a worker's save); none when the editor
+    // can't take its contents cheaply, and is saved with write_text on this thread.
+    virtual std::optional<std::function<std::string()>> text_to_write() const { return std::nullopt; }
     enum class Reload : std::uint8_t { Unreadable, Same, Replaced };
     // Puts a newly read file in place of what is shown (one undo point for a board; a drawing
     // keeps the element being edited); Same when the file shows what is shown already.
@@ -152,6 +157,8 @@ struct OpenBoard {
     bool gone_told = false;
     // The tree's change count last looked through for where its gone file went.
     std::optional<std::uint64_t> gone_looked_up;
+    // An autosave being written by a worker (board_saves.h); its outcome is taken by a later frame.
+    std::shared_ptr<BoardSaveJob> saving;
     bool changed() const { return editor && editor->revision() != saved_revision; }
 };
 

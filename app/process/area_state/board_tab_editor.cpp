@@ -1,5 +1,8 @@
 #include "app/process/area_state/board_tab_editor.h"
 
+#include <mutex>
+
+#include "app/process/jobs/named_thread.h"
 #include "core/board/board_undo.h"
 #include "core/board/canvas_read.h"
 #include "core/board/canvas_write.h"
@@ -16,12 +19,43 @@ bool same_contents(const Board& a, const Board& b) {
     return a.nodes == b.nodes && a.edges == b.edges && a.extra == b.extra;
 }
 
+// Memory for a large board's first save copy, made ready by a worker: the fresh pages of a
+// copy of 100,000 cards cost a frame more than copying into them does.
+struct ReadyCopy {
+    std::mutex lock;
+    std::shared_ptr<Board> board;
+};
+constexpr std::size_t kReadyCopyItems = 10000;
+
+std::shared_ptr<ReadyCopy> ready_save_copy(const Board& board) {
+    const std::size_t cards = board.nodes.size(), arrows = board.edges.size();
+    if (cards + arrows < kReadyCopyItems) return nullptr;
+    auto ready = std::make_shared<ReadyCopy>();
+    // Without a thread the first save copies into fresh memory.
+    (void)start_named_thread("board copy", [ready, cards, arrows] {
+        auto made = std::make_shared<Board>();
+        made->nodes.resize(cards);
+        made->edges.resize(arrows);
+        std::lock_guard hold(ready->lock);
+        ready->board = std::move(made);
+    });
+    return ready;
+}
+
 class BoardTabEditor final : public BoardEditor {
 public:
-    explicit BoardTabEditor(BoardView view) : view_(std::move(view)) {}
+    explicit BoardTabEditor(BoardView view) : view_(std::move(view)), ready_copy_(ready_save_copy(view_.board)) {}
 
     std::uint64_t revision() const override { return view_.board.revision; }
     std::string write_text() const override { return write_canvas(view_.board); }
+    std::optional<std::function<std::string()>> text_to_write() const override {
+        if (!save_copy_ && ready_copy_) {
+            std::lock_guard hold(ready_copy_->lock);
+            save_copy_ = std::move(ready_copy_->board);
+        }
+        ready_copy_.reset();
+        return canvas_to_write(view_.board, save_copy_);
+    }
 
     Reload reload(std::string_view text) override {
         Result<Board> read = read_canvas(text);
@@ -142,6 +176,9 @@ public:
 
 private:
     BoardView view_;
+    // The contents the last save took, reused by the next once its worker let go.
+    mutable std::shared_ptr<Board> save_copy_;
+    mutable std::shared_ptr<ReadyCopy> ready_copy_;
 };
 
 }  // namespace

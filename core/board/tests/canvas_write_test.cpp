@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <thread>
 
 #include "core/board/canvas_read.h"
 #include "core/board/tests/random_board.h"
@@ -89,6 +92,51 @@ TEST(WriteCanvas, RoundTripKeepsEveryKeyAndIsAFixpoint) {
         EXPECT_EQ(read->losses.total(), 0u) << text;
         ASSERT_TRUE(contents(*read) == contents(board)) << text;
         EXPECT_EQ(write_canvas(*read), text);
+    }
+}
+
+// The text a save takes is the board as it was when taken, whatever changes after, and is made
+// on another thread as on this one; a copy kept from a former take is reused only once no text
+// holds it.
+TEST(WriteCanvas, TextToWriteIsTheBoardWhenTaken) {
+    const struct {
+        const char* name;
+        void (*change)(Board&);
+    } changes[] = {
+        {"cards moved", [](Board& b) { for (BoardNode& n : b.nodes) n.x += 40; }},
+        {"a card added", [](Board& b) { b.nodes.push_back(BoardNode{.id = "new", .kind = TextCard{"new"}}); }},
+        {"everything removed", [](Board& b) { b.nodes.clear(); b.edges.clear(); b.extra.clear(); }},
+        {"a kept key changed", [](Board& b) { b.extra["kNew"] = 1; }},
+        {"the board replaced", [](Board& b) { b = Board{}; }},
+    };
+    const auto made_elsewhere = [](const std::function<std::string()>& text) {
+        std::string made;
+        std::thread worker([&] { made = text(); });
+        worker.join();
+        return made;
+    };
+    std::mt19937_64 rng(2077);
+    std::shared_ptr<Board> kept;
+    for (const auto& c : changes) {
+        for (int i = 0; i < 20; ++i) {
+            Board board = board_testing::random_board(rng);
+            const std::string first = write_canvas(board);
+            std::function<std::string()> first_text = canvas_to_write(board, kept);
+            c.change(board);
+            // The first text still holds its copy: the second is another.
+            const std::string second = write_canvas(board);
+            std::function<std::string()> second_text = canvas_to_write(board, kept);
+            board = board_testing::random_board(rng);
+            ASSERT_EQ(made_elsewhere(first_text), first) << c.name;
+            ASSERT_EQ(made_elsewhere(second_text), second) << c.name;
+            first_text = second_text = nullptr;
+            const Board* reused = kept.get();
+            const std::string third = write_canvas(board);
+            const std::function<std::string()> third_text = canvas_to_write(board, kept);
+            EXPECT_EQ(kept.get(), reused);
+            c.change(board);
+            ASSERT_EQ(made_elsewhere(third_text), third) << c.name;
+        }
     }
 }
 

@@ -48,6 +48,16 @@ TEST(CardIndex, AnswersAsTheListSearchDoes) {
     same_as_search("renamed, then a new revision");
     board.edges.push_back(new_board_edge("renamed", {}, "gone", {}));
     same_as_search("arrow added");
+
+    // Thousands of cards, a third of them sharing an id with an earlier one.
+    for (int i = 0; i < 3000; ++i) board.nodes.push_back(card("c" + std::to_string(i % 2000), 6));
+    board.edges.push_back(new_board_edge("c1999", {}, "c0", {}));
+    ++board.revision;
+    same_as_search("many");
+    for (int i = 0; i < 2000; i += 97) {
+        const std::string id = "c" + std::to_string(i);
+        EXPECT_EQ(find_indexed_card(index, board, id), find_canvas_node(board.nodes, id)) << id;
+    }
 }
 
 }  // namespace

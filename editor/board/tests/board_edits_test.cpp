@@ -453,5 +453,33 @@ TEST(BoardEdits, SelectionAndRevealing) {
     EXPECT_EQ(v.editing_card, "b");
 }
 
+// Each selected id finds the first card with it, whatever order the selection lists them in:
+// ids repeated on the board, in board order, backwards, arrows and ids of nothing.
+TEST(BoardView, SelectedCardsAreTheFirstWithTheirIds) {
+    constexpr const char* kRepeated = R"({"nodes":[
+        {"id":"a","type":"text","text":"1","x":0,"y":0},{"id":"b","type":"text","text":"2","x":0,"y":0},
+        {"id":"a","type":"text","text":"3","x":0,"y":0},{"id":"c","type":"text","text":"4","x":0,"y":0},
+        {"id":"b","type":"text","text":"5","x":0,"y":0}],
+      "edges":[{"id":"e","fromNode":"a","toNode":"c"}]})";
+    const struct {
+        std::vector<std::string> selection;
+        std::vector<std::size_t> at;
+    } cases[] = {
+        {{"a", "b", "c"}, {0, 1, 3}},
+        {{"a", "b", "a", "c", "b"}, {0, 1, 0, 3, 1}},
+        {{"b", "a"}, {1, 0}},
+        {{"c", "b", "a"}, {3, 1, 0}},
+        {{"e", "a", "zz", "c"}, {kNoCard, 0, kNoCard, 3}},
+        {{}, {}},
+    };
+    BoardView v = view_of(kRepeated);
+    for (const auto& c : cases) {
+        v.selection = c.selection;
+        EXPECT_EQ(view_selected_cards(v), c.at) << ids(c.selection);
+    }
+    select_all(v);
+    EXPECT_EQ(view_selected_cards(v), (std::vector<std::size_t>{0, 1, 0, 3, 1, kNoCard}));
+}
+
 }  // namespace
 }  // namespace tavrik

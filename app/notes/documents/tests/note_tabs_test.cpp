@@ -5,6 +5,7 @@
 #include "core/excalidraw/drawing_file.h"
 #include <unistd.h>
 
+#include <chrono>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -502,6 +503,78 @@ TEST(BoardAutosave, WaitsTheDelayAndRetriesAFailureOneDelayLater) {
     fake.edit("f");
     (void)autosave_boards_and_drawings(v.app, 30 + kPeriodicSaveStart);
     EXPECT_EQ(read_file(board), "{}123eeeeeeeef");
+}
+
+// Waits (at most 10 s) for the board's save its worker is writing, then lets the autosave take
+// its outcome.
+bool save_written(App& app, std::size_t board, double now) {
+    const std::shared_ptr<BoardSaveJob> job = app.boards[board].saving;
+    if (!job) return false;
+    {
+        std::unique_lock hold(job->lock);
+        if (!job->finished.wait_for(hold, std::chrono::seconds(10), [&] { return job->done; })) return false;
+    }
+    (void)autosave_boards_and_drawings(app, now);
+    return !app.boards[board].saving;
+}
+
+// A board in the vault is written by a worker: the file gets the board as it was when the save
+// started, edits made meanwhile (a drag's) wait for the next save, a save asked for meanwhile
+// waits for the worker and writes after it, and a failed write is told and tried a delay later.
+TEST(BoardAutosave, AWorkerWritesTheBoardAsItWasWhenTheSaveStarted) {
+    TabsVault v;
+    v.app.settings.autosave_delay = 2.0f;
+    const auto board = v.note("plan.canvas", R"({"nodes":[],"edges":[]})");
+    open_document(v.app, board, true, {}, 0);
+    ASSERT_EQ(v.app.boards.size(), 1u);
+    OpenBoard& record = v.app.boards[0];
+    BoardEditor& editor = *record.editor;
+
+    editor.add_text_card("First", {0, 0});
+    EXPECT_EQ(autosave_boards_and_drawings(v.app, 10), 2.0);
+    const std::string at_save = editor.write_text();
+    const std::uint64_t revision = editor.revision();
+    (void)autosave_boards_and_drawings(v.app, 12);
+    ASSERT_TRUE(record.saving);
+    editor.add_text_card("Second", {0, 300});
+    ASSERT_TRUE(save_written(v.app, 0, 12));
+    EXPECT_EQ(read_file(board), at_save);
+    EXPECT_EQ(record.saved_revision, revision);
+    EXPECT_TRUE(record.changed()) << "the edit made during the save is not saved yet";
+    (void)autosave_boards_and_drawings(v.app, 14);
+    ASSERT_TRUE(save_written(v.app, 0, 14));
+    EXPECT_EQ(read_file(board), editor.write_text());
+    EXPECT_FALSE(record.changed());
+
+    // Ctrl+S while a save is being written: it lands after the worker's.
+    editor.add_text_card("Third", {0, 600});
+    (void)autosave_boards_and_drawings(v.app, 20);
+    (void)autosave_boards_and_drawings(v.app, 22);
+    ASSERT_TRUE(record.saving);
+    editor.add_text_card("Fourth", {0, 900});
+    EXPECT_EQ(save_board(v.app, 0, 22), std::nullopt);
+    EXPECT_FALSE(record.saving);
+    EXPECT_EQ(read_file(board), editor.write_text());
+    EXPECT_FALSE(record.changed());
+
+    // A write that fails: told on the status line, the board still unsaved, tried one delay on.
+    editor.add_text_card("Fifth", {300, 0});
+    const std::string saved = read_file(board);
+    std::filesystem::remove(board);
+    std::filesystem::create_directories(board / "in the way");
+    (void)autosave_boards_and_drawings(v.app, 30);
+    (void)autosave_boards_and_drawings(v.app, 32);
+    ASSERT_TRUE(record.saving);
+    ASSERT_TRUE(save_written(v.app, 0, 32));
+    EXPECT_TRUE(v.status().starts_with("Couldn't save plan: ")) << v.status();
+    EXPECT_TRUE(record.changed());
+    EXPECT_EQ(autosave_boards_and_drawings(v.app, 33), 1.0);
+    std::filesystem::remove_all(board);
+    write_file(board, saved);
+    (void)autosave_boards_and_drawings(v.app, 34);
+    ASSERT_TRUE(save_written(v.app, 0, 34));
+    EXPECT_EQ(read_file(board), editor.write_text());
+    EXPECT_FALSE(record.changed());
 }
 
 }  // namespace
