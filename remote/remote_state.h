@@ -35,6 +35,8 @@ inline constexpr std::string_view kNotKept = "Remote vaults keep notes, pictures
 // "/", "\" or NUL, and no longer than 255 bytes.
 bool usable_name(std::string_view name);
 std::vector<std::uint8_t> bytes_of(const std::string& s);
+// The text ending as a sentence does: a full stop added unless it ends in ".", "!" or "?".
+std::string as_sentence(std::string text);
 // The node kind a remote vault keeps for a file of this name: notes are pages; pictures,
 // drawings and boards are files; anything else isn't kept.
 std::optional<NodeKind> kept_kind(std::string_view path);
@@ -92,6 +94,13 @@ public:
     // Another thread reached the server while the change poll was failing: the next poll
     // goes at once, without its back-off (under the lock).
     bool pull_now = false;
+    // The take thread's server calls stop on this flag while it polls for changes, set when the
+    // vault stops and when such word of the server comes: a poll that hangs on a server gone
+    // bad (a body cut short, one that never ends) is not waited out once the server is well.
+    // One poll is cut for each run of failing ones: a poll after it that hangs too is waited out.
+    std::atomic<bool> poll_cut{false};
+    bool polling = false;   // under the lock
+    bool cut_since_failing = false;  // under the lock
     // What the window asks every frame, counted again only after something changed: the
     // unsent nodes and the pages (under the lock).
     std::atomic<bool> counts_stale{true};

@@ -536,8 +536,7 @@ void RemoteState::note_download(const std::string& id, bool came, std::string wh
         std::string name = id;
         if (auto at = paths().find(id); at != paths().end()) name = at->second;
         else if (node != saved.nodes.end()) name = node->second.name;
-        const bool ended = why.ends_with('.') || why.ends_with('!') || why.ends_with('?');
-        queue_notice("“" + name + "” couldn't be fetched: " + why + (ended ? "" : ".") + " It will be tried again.");
+        queue_notice("“" + name + "” couldn't be fetched: " + as_sentence(why) + " It will be tried again.");
     }
     w.failure = std::move(why);
 }
@@ -589,11 +588,18 @@ std::optional<std::chrono::milliseconds> RemoteState::retry_wanted() {
 
 // Another thread had a good exchange with the server: a pull that failed is tried at once.
 void RemoteState::heard_from_server() {
+    bool cut = false;
     {
         std::lock_guard g(lock);
-        if (!take_failed) return;
+        if (!take_failed || pull_now) return;
         pull_now = true;
+        cut = polling && !cut_since_failing;
+        if (cut) {
+            cut_since_failing = true;
+            poll_cut = true;
+        }
     }
+    if (cut) wake_calls_stopped_by(&poll_cut);
     wake.notify_all();
 }
 
@@ -656,9 +662,27 @@ void RemoteState::take_loop() {
         {
             std::lock_guard g(lock);
             pull_now = false;  // this is the pull that follows
+            polling = true;
+            poll_cut = false;
+            if (stop) poll_cut = true;  // closing set it before this thread cleared it
         }
+        stop_calls_on(&poll_cut);
         ServerResult<Changes> changes = client->get_changes(remote.vault, since, wait);
+        stop_calls_on(&stop);
+        bool cut = false;
+        {
+            std::lock_guard g(lock);
+            polling = false;
+            cut = poll_cut.exchange(false);
+        }
         if (stop) return;
+        if (!changes && cut) {
+            // Cut short for word that the server is well: the next poll goes now, and the
+            // failure before it stands.
+            std::lock_guard g(lock);
+            pull_now = false;
+            continue;
+        }
         if (!changes) {
             bool hurry = false;
             {
@@ -684,6 +708,7 @@ void RemoteState::take_loop() {
             if (!server_lost && forgot_this_computer(*changes, since)) stop_for_lost_server(*changes, since);
             if (server_lost) continue;
             take_failed = take_refused = false;
+            cut_since_failing = false;
         }
         if (!apply(*changes)) continue;  // a server that lost this computer's notes: stopped
         if (first) fetch_missing();
