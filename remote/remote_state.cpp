@@ -141,7 +141,7 @@ bool RemoteState::joinable(const std::string& page) {
 }
 
 crdt::PageDoc& RemoteState::page_doc(const std::string& page) {
-    return pages.try_emplace(page, crdt::new_page_doc()).first->second;
+    return doc_or_new(page);
 }
 
 void RemoteState::page_edited(const std::string& page) {
