@@ -52,8 +52,7 @@ std::string sync_status_line(RemoteSync sync, std::uint64_t kept) {
         case RemoteSyncState::Deleted:
             return "Deleted on the server";
         case RemoteSyncState::Fetching:
-            return "Fetching " + count_of(sync.sending, "change", "changes") +
-                   (sync.waiting.empty() ? "" : "  \u00b7  " + sync.waiting);
+            return "Fetching " + count_of(sync.sending, "change", "changes");
         case RemoteSyncState::ServerLost:
             return "Not syncing: the server lost this vault";
     }

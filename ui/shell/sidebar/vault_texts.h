@@ -24,11 +24,11 @@ enum class RemoteSyncState : std::uint8_t {
 struct RemoteSync {
     RemoteSyncState state = RemoteSyncState::Connecting;
     std::uint64_t sending = 0;  // for Sending and Fetching
-    std::string waiting;        // for Fetching: the download failing the longest, and why
+    std::string waiting;        // for Fetching: the download failing the longest, and why (a row of its own)
 };
 
-// "Up to date", "Sending 3 changes", "Fetching 2 changes" (and what fails, when known),
-// "Offline  ·  1 page kept" (kept = changes not yet sent).
+// "Up to date", "Sending 3 changes", "Fetching 2 changes", "Offline  ·  1 page kept" (kept =
+// changes not yet sent).
 std::string sync_status_line(RemoteSync sync, std::uint64_t kept);
 // A remote vault's local folder: a plain name with the extension "tremote".
 bool is_remote_vault_path(const std::filesystem::path& vault);

@@ -21,8 +21,6 @@ TEST(VaultTexts, SyncPhrases) {
     EXPECT_EQ(sync_status_line({S::Deleted}, 0), "Deleted on the server");
     EXPECT_EQ(sync_status_line({S::Fetching, 1}, 0), "Fetching 1 change");
     EXPECT_EQ(sync_status_line({S::Fetching, 3}, 0), "Fetching 3 changes");
-    EXPECT_EQ(sync_status_line({S::Fetching, 2, "“A.md” can't be fetched: Broken."}, 0),
-              "Fetching 2 changes  \u00b7  “A.md” can't be fetched: Broken.");
 }
 
 TEST(VaultTexts, Labels) {
