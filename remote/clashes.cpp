@@ -130,9 +130,9 @@ bool RemoteState::settle_clash(const Node& n, Clash& clash) {
         std::vector<std::uint8_t> pushed;
         if (clash.theirs) {
             pushed = crdt::page_version(*clash.theirs);
-            pages.insert_or_assign(n.id, std::move(*clash.theirs));
+            put_doc(n.id, std::move(*clash.theirs));
         }
-        pages.erase(clash.local);
+        drop_doc(clash.local);
         written_versions.erase(clash.local);
         fetched_at.erase(clash.local);
         saved.nodes.erase(clash.local);

@@ -463,15 +463,16 @@ void Live::live_loop(std::shared_ptr<LiveHost> host) {
             }
         }
         LiveRead got = socket->read();
-        if (got.kind == LiveRead::Kind::Nothing) continue;
         if (got.kind == LiveRead::Kind::Broken) {
             drop();
             continue;
         }
+        // Any word from the server, a pong included: a change poll that failed goes again at once.
+        if (got.kind != LiveRead::Kind::Nothing || got.ponged) host->heard_from_server();
+        if (got.kind == LiveRead::Kind::Nothing) continue;
         if (unheard) {
             unheard = false;
             b = timings_.first_reconnect;
-            host->heard_from_server();
         }
         if (got.kind == LiveRead::Kind::Binary) {
             const auto* data = reinterpret_cast<const std::uint8_t*>(got.bytes.data());

@@ -1,5 +1,6 @@
 #include "remote/live_socket.h"
 
+#include <utility>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -80,7 +81,11 @@ template <class Stream>
 class Socket final : public LiveSocket {
 public:
     Socket(std::unique_ptr<net::io_context> io, std::unique_ptr<ws::stream<Stream>> stream, LiveLimits limits)
-        : io_(std::move(io)), ws_(std::move(stream)), limits_(limits) {}
+        : io_(std::move(io)), ws_(std::move(stream)), limits_(limits) {
+        ws_->control_callback([this](ws::frame_type kind, beast::string_view) {
+            if (kind == ws::frame_type::pong) ponged_ = true;
+        });
+    }
 
     ~Socket() override {
         // Dropped without a closing handshake; pending handlers finish before the stream goes.
@@ -121,7 +126,8 @@ public:
             });
         }
         run_until(*io_, read_done_, SocketClock::now() + limits_.read);
-        if (!read_done_) return {};
+        const bool ponged = std::exchange(ponged_, false);
+        if (!read_done_) return {.ponged = ponged};
         reading_ = false;
         read_done_ = false;
         if (read_ec_) {
@@ -129,7 +135,8 @@ public:
             broken_why_ = read_ec_ == ws::error::closed ? "the server closed the connection" : read_ec_.message();
             return {LiveRead::Kind::Broken, broken_why_};
         }
-        LiveRead out{read_text_ ? LiveRead::Kind::Text : LiveRead::Kind::Binary, beast::buffers_to_string(buffer_.data())};
+        LiveRead out{read_text_ ? LiveRead::Kind::Text : LiveRead::Kind::Binary, beast::buffers_to_string(buffer_.data()),
+                     ponged};
         buffer_.consume(buffer_.size());
         return out;
     }
@@ -177,6 +184,7 @@ private:
     bool reading_ = false;
     bool read_done_ = false;
     bool read_text_ = false;
+    bool ponged_ = false;
     beast::error_code read_ec_;
     bool broken_ = false;
     std::string broken_why_;

@@ -44,6 +44,7 @@ struct LiveRead {
     enum class Kind : std::uint8_t { Nothing, Text, Binary, Broken };
     Kind kind = Kind::Nothing;
     std::string bytes;  // the message, or why the socket broke
+    bool ponged = false;  // the server answered a ping meanwhile
 };
 
 class LiveSocket {
@@ -53,7 +54,8 @@ public:
     virtual bool send_text(std::string_view text) = 0;
     virtual bool send_binary(std::span<const std::uint8_t> bytes) = 0;
     virtual bool ping() = 0;
-    // One message within the read time-out; pings and pongs are answered and skipped.
+    // One message within the read time-out; pings are answered and skipped, pongs skipped and
+    // marked on what the read returns.
     virtual LiveRead read() = 0;
 };
 

@@ -148,9 +148,9 @@ std::optional<MovedSave> RemoteState::moved_save_place(std::string_view path, st
     const bool open_here = l.kind == NodeKind::Page && live->holds_text(*id);
     if (!untaken && !open_here) return std::nullopt;
     MovedSave out{std::move(at), std::nullopt};
-    if (auto doc = pages.find(*id); open_here && doc != pages.end()) {
+    if (const crdt::PageDoc* doc = open_here ? doc_of(*id) : nullptr) {
         constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-        out.bytes = crdt::page_text(doc->second);
+        out.bytes = crdt::page_text(*doc);
         if (bytes.starts_with(kByteOrderMark) && !out.bytes->starts_with(kByteOrderMark))
             out.bytes->insert(0, kByteOrderMark);
         return out;
@@ -208,8 +208,8 @@ void RemoteState::record_local_change(std::string_view path, std::string_view by
     l.stuck = false;
     written_at[*id] = mirror_changes++;
     if (*kind == NodeKind::Page) {
-        auto doc = pages.find(*id);
-        const bool held = doc != pages.end() && crdt::page_text(doc->second) == bytes;
+        const crdt::PageDoc* doc = doc_of(*id);
+        const bool held = doc && crdt::page_text(*doc) == bytes;
         if (!l.on_server || !held) l.edited = true;
         // An open page's file is saved from the editor, whose text the document takes live.
         if (held || live->holds_text(*id)) l.text_hash = blake3_hex(bytes);
@@ -288,7 +288,7 @@ void RemoteState::mark_gone(const std::string& id, Local& l) {
     l.stuck = false;
     l.seen.clear();
     if (l.kind == NodeKind::Page) {
-        if (auto doc = pages.find(id); doc != pages.end()) l.seen = crdt::page_version(doc->second);
+        if (const crdt::PageDoc* doc = doc_of(id)) l.seen = crdt::page_version(*doc);
     }
     l.seen_hash = l.theirs ? l.theirs : l.base;
 }
@@ -337,9 +337,8 @@ void RemoteState::forget_node(const std::string& id) {
 void RemoteState::forget_nodes(const std::vector<std::string>& ids) {
     for (const std::string& id : ids) {
         saved.nodes.erase(id);
-        pages.erase(id);
+        drop_doc(id);
         written_at.erase(id);
-        written_versions.erase(id);
         fetched_at.erase(id);
         written_seq.erase(id);
         std::error_code ec;

@@ -141,7 +141,7 @@ bool RemoteState::joinable(const std::string& page) {
 }
 
 crdt::PageDoc& RemoteState::page_doc(const std::string& page) {
-    return pages.try_emplace(page, crdt::new_page_doc()).first->second;
+    return doc_or_new(page);
 }
 
 void RemoteState::page_edited(const std::string& page) {
@@ -161,6 +161,12 @@ void RemoteState::keep_docs() {
 }
 
 
+std::string as_sentence(std::string text) {
+    if (!(text.ends_with('.') || text.ends_with('!') || text.ends_with('?'))) text += '.';
+    return text;
+}
+
+
 // Sending while anything waits to be sent; else fetching while a download the server has
 // failed and waits to be tried again; else up to date.
 SyncStatus RemoteState::pending_status() {
@@ -168,8 +174,23 @@ SyncStatus RemoteState::pending_status() {
     std::uint64_t n = 0;
     for (const auto& [id, l] : saved.nodes) n += is_pending(l) ? 1 : 0;
     if (n) return SyncStatus{SyncStatus::Kind::Sending, n, {}};
-    if (!wanted.empty() || backlog) return SyncStatus{SyncStatus::Kind::Fetching, wanted.size() + backlog, {}};
-    return SyncStatus{SyncStatus::Kind::UpToDate, 0, {}};
+    if (wanted.empty() && !backlog) return SyncStatus{SyncStatus::Kind::UpToDate, 0, {}};
+    // The page or file failing the longest is named, with why its latest try failed.
+    const Wanted* longest = nullptr;
+    const std::string* longest_id = nullptr;
+    for (const auto& [id, w] : wanted) {
+        if (w.failure.empty() || (longest && longest->first_failed <= w.first_failed)) continue;
+        longest = &w;
+        longest_id = &id;
+    }
+    std::string why;
+    if (longest) {
+        std::string name = *longest_id;
+        if (auto at = paths().find(name); at != paths().end()) name = at->second;
+        else if (auto node = saved.nodes.find(name); node != saved.nodes.end()) name = node->second.name;
+        why = "“" + name + "” can't be fetched: " + as_sentence(longest->failure);
+    }
+    return SyncStatus{SyncStatus::Kind::Fetching, wanted.size() + backlog, std::move(why)};
 }
 
 // What is pending, unless the change poll is failing: then its status stands.

@@ -35,6 +35,8 @@ inline constexpr std::string_view kNotKept = "Remote vaults keep notes, pictures
 // "/", "\" or NUL, and no longer than 255 bytes.
 bool usable_name(std::string_view name);
 std::vector<std::uint8_t> bytes_of(const std::string& s);
+// The text ending as a sentence does: a full stop added unless it ends in ".", "!" or "?".
+std::string as_sentence(std::string text);
 // The node kind a remote vault keeps for a file of this name: notes are pages; pictures,
 // drawings and boards are files; anything else isn't kept.
 std::optional<NodeKind> kept_kind(std::string_view path);
@@ -69,8 +71,13 @@ public:
     std::mutex lock;
     std::condition_variable wake;
     Saved saved;
-    std::map<std::string, crdt::PageDoc> pages;
-    // Each page document's version as last written to its file (under the lock).
+    // The page documents in memory (under the lock). A document no editor holds is set aside
+    // once its file in sync/pages holds it (`docs_on_disk`) and read back when next needed, so
+    // a long list of pages comes down without every document kept in memory. Reached only
+    // through doc_of, doc_or_new, put_doc and drop_doc.
+    std::map<std::string, crdt::PageDoc> docs_held;
+    std::set<std::string> docs_on_disk;
+    // Each held page document's version as last written to its file (under the lock).
     std::map<std::string, std::vector<std::uint8_t>> written_versions;
     SyncStatus status;
     std::atomic<std::uint64_t> revision{0};
@@ -92,6 +99,13 @@ public:
     // Another thread reached the server while the change poll was failing: the next poll
     // goes at once, without its back-off (under the lock).
     bool pull_now = false;
+    // The take thread's server calls stop on this flag while it polls for changes, set when the
+    // vault stops and when such word of the server comes: a poll that hangs on a server gone
+    // bad (a body cut short, one that never ends) is not waited out once the server is well.
+    // One poll is cut for each run of failing ones: a poll after it that hangs too is waited out.
+    std::atomic<bool> poll_cut{false};
+    bool polling = false;   // under the lock
+    bool cut_since_failing = false;  // under the lock
     // What the window asks every frame, counted again only after something changed: the
     // unsent nodes and the pages (under the lock).
     std::atomic<bool> counts_stale{true};
@@ -286,6 +300,21 @@ public:
     // The node and everything below it dropped here and from the records (the caller holds the lock).
     void forget_node(const std::string& id);
     void forget_nodes(const std::vector<std::string>& ids);
+
+    // ---- page documents (the caller holds the lock) ----
+    // The page's document, read back from its file when set aside; none when it has none (or
+    // its file no longer reads, which is logged).
+    crdt::PageDoc* doc_of(const std::string& id);
+    crdt::PageDoc& doc_or_new(const std::string& id);
+    void put_doc(const std::string& id, crdt::PageDoc doc);
+    // Gone from memory and from the set-aside list; its file is the caller's to remove.
+    void drop_doc(const std::string& id);
+    // Set aside when its file holds it as it is and no editor holds it; whether it was.
+    bool set_aside_doc(const std::string& id);
+    // Every held document no editor holds written to its file where it differs, then set
+    // aside (without the lock). Writes nothing once the vault is told to stop, or once a newer
+    // opening of it writes the state.
+    void set_aside_docs();
 
     // ---- the sync state file ----
     // A page's document file; none for an id that isn't one plain file name (the server gives

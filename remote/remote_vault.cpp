@@ -33,7 +33,9 @@ public:
     // Their server calls and their naps end at once from here on.
     void tell_stop() {
         state_->stop = true;
+        state_->poll_cut = true;
         wake_calls_stopped_by(&state_->stop);
+        wake_calls_stopped_by(&state_->poll_cut);
         state_->wake.notify_all();
     }
 

@@ -34,7 +34,9 @@ namespace tavrik::remote {
 struct SyncStatus {
     // Fetching: nothing waits to be sent, but `count` pages or files the server has failed to
     // come down and are fetched again. ServerLost: the server came back without what this
-    // computer synced with it; syncing waits for the person's word.
+    // computer synced with it; syncing waits for the person's word. `message`: why syncing
+    // stopped or failed, and while fetching, the page or file failing the longest with why its
+    // latest try failed ("“A.md” can't be fetched: Broken.").
     enum class Kind : std::uint8_t {
         Connecting, UpToDate, Sending, Offline, SignedOut, NoLongerShared, DeletedOnServer, Fetching, ServerLost
     };

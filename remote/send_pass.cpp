@@ -132,19 +132,19 @@ bool RemoteState::send_outgoing(const std::string& id) {
         std::string whole, since;
         {
             std::lock_guard g(lock);
-            auto [doc, made] = pages.try_emplace(id, crdt::new_page_doc());
+            crdt::PageDoc& doc = doc_or_new(id);
             // An open page's document has the editor's text already, and what others typed
             // since the last save: the file would take that back out.
             const bool from_editor = live->holds_text(id);
             if (!from_editor && bytes) {
-                write_page_text(doc->second, *bytes, stamps());
+                write_page_text(doc, *bytes, stamps());
                 if (auto it = saved.nodes.find(id); it != saved.nodes.end()) it->second.text_hash = blake3_hex(*bytes);
             }
-            const auto a = crdt::export_since(doc->second, l.pushed);
-            const auto b = crdt::page_snapshot(doc->second);
+            const auto a = crdt::export_since(doc, l.pushed);
+            const auto b = crdt::page_snapshot(doc);
             since.assign(a.begin(), a.end());
             whole.assign(b.begin(), b.end());
-            sent_version = crdt::page_version(doc->second);
+            sent_version = crdt::page_version(doc);
             if (from_editor) sent_from_editor = sent_version;
         }
         auto posted = client->post_page_update(remote.vault, id, since);
@@ -176,8 +176,8 @@ bool RemoteState::send_outgoing(const std::string& id) {
     now.moved = false;
     // Typed again while this was sent: it stays edited for the next pass.
     if (sent_from_editor) {
-        auto doc = pages.find(id);
-        now.edited = doc != pages.end() && crdt::page_version(doc->second) != *sent_from_editor;
+        const crdt::PageDoc* doc = doc_of(id);
+        now.edited = doc && crdt::page_version(*doc) != *sent_from_editor;
     } else if (!bytes || in_room) {
         now.edited = false;
     } else if (FsResult<std::string> again = disk.read(path.value_or("")); again && *again == *bytes) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <spdlog/spdlog.h>
+
 #include "shared/blake3.h"
 
 namespace tavrik::remote {
@@ -32,16 +34,14 @@ SyncFolder& sync_folder(const std::filesystem::path& sync) {
 // not saved before the vault closed or the process died): taken as an edit it would delete
 // that text for everyone, so it is written from the document instead. Any other difference
 // is an edit made here.
-void catch_up_page(DiskFs& disk, const std::map<std::string, crdt::PageDoc>& pages, const std::string& id, Local& l,
-                   const std::string& path, const std::string& bytes) {
-    auto doc = pages.find(id);
-    const std::string text = doc == pages.end() ? std::string() : crdt::page_text(doc->second);
-    if (doc != pages.end() && text == bytes) {
+void catch_up_page(DiskFs& disk, const crdt::PageDoc* doc, Local& l, const std::string& path, const std::string& bytes) {
+    const std::string text = doc ? crdt::page_text(*doc) : std::string();
+    if (doc && text == bytes) {
         l.text_hash = blake3_hex(bytes);
         return;
     }
     // An empty document never replaces a file that holds something.
-    if (doc != pages.end() && !text.empty() && l.text_hash == blake3_hex(bytes)) {
+    if (doc && !text.empty() && l.text_hash == blake3_hex(bytes)) {
         if (disk.write(path, text).ok()) l.text_hash = blake3_hex(text);
         return;
     }
@@ -130,18 +130,91 @@ void RemoteState::load() {
     }
     for (const std::string& id : drop) saved.nodes.erase(id);
     seq_all_here = saved.seq;
+    // Documents are read when first needed.
     for (const auto& [id, local] : saved.nodes) {
         if (local.kind != NodeKind::Page) continue;
-        const std::optional<std::filesystem::path> file = page_file(id);
-        if (!file) continue;
-        FsResult<std::string> bytes = read_disk_file(*file);
-        if (!bytes) continue;
-        if (std::optional<crdt::PageDoc> doc = check_page_bytes(bytes_of(*bytes))) {
-            written_versions[id] = crdt::page_version(*doc);
-            pages.emplace(id, std::move(*doc));
-        }
+        std::error_code ec;
+        if (const std::optional<std::filesystem::path> file = page_file(id); file && std::filesystem::is_regular_file(*file, ec))
+            docs_on_disk.insert(id);
     }
     load_outgoing();
+}
+
+
+crdt::PageDoc* RemoteState::doc_of(const std::string& id) {
+    if (auto held = docs_held.find(id); held != docs_held.end()) return &held->second;
+    if (!docs_on_disk.erase(id)) return nullptr;
+    // Only a page with a document file is set aside.
+    FsResult<std::string> bytes = read_disk_file(*page_file(id));
+    std::optional<crdt::PageDoc> doc = bytes ? check_page_bytes(bytes_of(*bytes)) : std::nullopt;
+    if (!doc) {
+        spdlog::warn("A page's document couldn't be read back: {} ({})", id, bytes ? "it doesn't load" : bytes.error());
+        return nullptr;
+    }
+    written_versions[id] = crdt::page_version(*doc);
+    return &docs_held.emplace(id, std::move(*doc)).first->second;
+}
+
+crdt::PageDoc& RemoteState::doc_or_new(const std::string& id) {
+    if (crdt::PageDoc* doc = doc_of(id)) return *doc;
+    return docs_held.emplace(id, crdt::new_page_doc()).first->second;
+}
+
+void RemoteState::put_doc(const std::string& id, crdt::PageDoc doc) {
+    docs_on_disk.erase(id);
+    written_versions.erase(id);
+    docs_held.insert_or_assign(id, std::move(doc));
+}
+
+void RemoteState::drop_doc(const std::string& id) {
+    docs_held.erase(id);
+    docs_on_disk.erase(id);
+    written_versions.erase(id);
+}
+
+bool RemoteState::set_aside_doc(const std::string& id) {
+    auto held = docs_held.find(id);
+    if (held == docs_held.end() || live->holds_text(id) || !page_file(id)) return false;
+    auto written = written_versions.find(id);
+    if (written == written_versions.end() || written->second != crdt::page_version(held->second)) return false;
+    docs_held.erase(held);
+    written_versions.erase(written);
+    docs_on_disk.insert(id);
+    return true;
+}
+
+void RemoteState::set_aside_docs() {
+    std::lock_guard s(save_lock);
+    if (stop) return;
+    const std::unique_lock newest = hold_newest_generation(sync_dir(), generation);
+    if (!newest.owns_lock()) return;
+    struct DocWrite {
+        std::string id;
+        std::string bytes;
+        std::vector<std::uint8_t> version;
+    };
+    std::vector<DocWrite> docs;
+    {
+        std::lock_guard g(lock);
+        for (auto it = docs_held.begin(); it != docs_held.end();) {
+            const std::string id = it->first;
+            const crdt::PageDoc& doc = it->second;
+            ++it;
+            if (live->holds_text(id) || !page_file(id) || set_aside_doc(id)) continue;
+            const auto snapshot = crdt::page_snapshot(doc);
+            docs.push_back({id, std::string(snapshot.begin(), snapshot.end()), crdt::page_version(doc)});
+        }
+    }
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> written;
+    for (DocWrite& d : docs)
+        if (atomic_write(*page_file(d.id), d.bytes)) written.emplace_back(std::move(d.id), std::move(d.version));
+    std::lock_guard g(lock);
+    for (auto& [id, version] : written) {
+        if (!docs_held.count(id)) continue;
+        written_versions[id] = std::move(version);
+        // Changed meanwhile, or opened: held until a later write.
+        (void)set_aside_doc(id);
+    }
 }
 
 
@@ -160,7 +233,8 @@ void RemoteState::load_outgoing() {
         FsResult<std::string> bytes = disk.read(p->second);
         if (!bytes) continue;
         if (l.kind == NodeKind::Page) {
-            catch_up_page(disk, pages, id, l, p->second, *bytes);
+            catch_up_page(disk, doc_of(id), l, p->second, *bytes);
+            (void)set_aside_doc(id);
         } else if (l.hash && blake3_hex(*bytes) != *l.hash) {
             l.edited = true;
         }
@@ -210,7 +284,7 @@ void RemoteState::save_sync_state(bool closing) {
     {
         std::lock_guard g(lock);
         unsaved = false;
-        for (const auto& [id, doc] : pages) {
+        for (const auto& [id, doc] : docs_held) {
             std::vector<std::uint8_t> version = crdt::page_version(doc);
             if (auto w = written_versions.find(id); w != written_versions.end() && w->second == version) continue;
             const auto snapshot = crdt::page_snapshot(doc);
@@ -229,7 +303,12 @@ void RemoteState::save_sync_state(bool closing) {
     (void)atomic_write(sync_dir() / "state.json", state);
     std::lock_guard g(lock);
     for (auto& [id, version] : written)
-        if (pages.count(id)) written_versions[id] = std::move(version);
+        if (docs_held.count(id)) written_versions[id] = std::move(version);
+    // Their files hold them as they stand: what no editor holds leaves memory.
+    if (closing) return;
+    std::vector<std::string> held;
+    for (const auto& [id, doc] : docs_held) held.push_back(id);
+    for (const std::string& id : held) (void)set_aside_doc(id);
 }
 
 

@@ -54,7 +54,7 @@ void RemoteState::send_everything_as_new() {
             Local& l = it->second;
             // Deleted here: the server has nothing of it to delete.
             if (l.gone) {
-                pages.erase(it->first);
+                drop_doc(it->first);
                 it = saved.nodes.erase(it);
                 continue;
             }
@@ -233,9 +233,18 @@ void RemoteState::download_in_order(std::vector<std::pair<std::string, std::uint
         if (next == pages_due.size()) return std::nullopt;
         return pages_due[next++];
     };
+    // The documents come down into memory: every so many, those no editor holds go to their
+    // files and leave it.
+    constexpr std::size_t kSetAsideEvery = 256;
     auto one_done = [&] {
+        bool aside = false;
+        {
+            std::lock_guard g(lock);
+            if (backlog) --backlog;
+            aside = (done + 1) % kSetAsideEvery == 0;
+        }
+        if (aside) set_aside_docs();
         std::lock_guard g(lock);
-        if (backlog) --backlog;
         return ++done % kShownEvery == 0;
     };
     while (!stop) {
@@ -317,9 +326,8 @@ void RemoteState::drop_deleted(const std::set<std::string>& deleted) {
             }
             continue;
         }
-        pages.erase(id);
+        drop_doc(id);
         written_at.erase(id);
-        written_versions.erase(id);
         fetched_at.erase(id);
         saved.nodes.erase(it);
     }
@@ -398,7 +406,7 @@ bool RemoteState::download_page(const std::string& id, const std::map<std::strin
     std::vector<std::uint8_t> since;
     {
         std::lock_guard g(lock);
-        if (auto p = pages.find(id); p != pages.end()) since = crdt::page_version(p->second);
+        if (const crdt::PageDoc* doc = doc_of(id)) since = crdt::page_version(*doc);
     }
     // A page that couldn't be fetched stays wanted and is tried again after the back-off.
     ServerResult<std::string> update = client->get_page(remote.vault, id, since);
@@ -424,24 +432,24 @@ bool RemoteState::download_page(const std::string& id, const std::map<std::strin
     // Under the lock, so typing recorded meanwhile is neither lost nor written over.
     std::lock_guard g(lock);
     if (stop || !saved.nodes.count(id)) return true;
-    auto [it, made] = pages.try_emplace(id, crdt::new_page_doc());
+    crdt::PageDoc& doc = doc_or_new(id);
     // Typing here not yet in the document goes in first, so the two merge.
     auto at = paths.find(id);
     if (at != paths.end() && saved.nodes.count(id) && saved.nodes.at(id).edited) {
-        if (auto local = disk.read(at->second)) write_page_text(it->second, *local, stamps());
+        if (auto local = disk.read(at->second)) write_page_text(doc, *local, stamps());
     }
-    if (!crdt::import_update(it->second, bytes_of(*update))) {
+    if (!crdt::import_update(doc, bytes_of(*update))) {
         spdlog::warn("A page the server sent couldn't be read: {}", id);
         wanted[id].seq = std::max(wanted[id].seq, seq);
         note_download(id, false);
         return false;
     }
     // Stamps written here and elsewhere at once merge into one; the cut goes back to the server.
-    if (drop_merged_stamps(it->second, stamps())) {
+    if (drop_merged_stamps(doc, stamps())) {
         docs_dirty = true;
         page_edited(id);
     }
-    const std::string text = crdt::page_text(it->second);
+    const std::string text = crdt::page_text(doc);
     // An empty document never replaces a page file that holds something.
     if (text.empty() && at != paths.end()) {
         if (auto on_disk = disk.read(at->second); on_disk && !on_disk->empty()) {
@@ -536,8 +544,7 @@ void RemoteState::note_download(const std::string& id, bool came, std::string wh
         std::string name = id;
         if (auto at = paths().find(id); at != paths().end()) name = at->second;
         else if (node != saved.nodes.end()) name = node->second.name;
-        const bool ended = why.ends_with('.') || why.ends_with('!') || why.ends_with('?');
-        queue_notice("“" + name + "” couldn't be fetched: " + why + (ended ? "" : ".") + " It will be tried again.");
+        queue_notice("“" + name + "” couldn't be fetched: " + as_sentence(why) + " It will be tried again.");
     }
     w.failure = std::move(why);
 }
@@ -589,11 +596,18 @@ std::optional<std::chrono::milliseconds> RemoteState::retry_wanted() {
 
 // Another thread had a good exchange with the server: a pull that failed is tried at once.
 void RemoteState::heard_from_server() {
+    bool cut = false;
     {
         std::lock_guard g(lock);
-        if (!take_failed) return;
+        if (!take_failed || pull_now) return;
         pull_now = true;
+        cut = polling && !cut_since_failing;
+        if (cut) {
+            cut_since_failing = true;
+            poll_cut = true;
+        }
     }
+    if (cut) wake_calls_stopped_by(&poll_cut);
     wake.notify_all();
 }
 
@@ -656,9 +670,27 @@ void RemoteState::take_loop() {
         {
             std::lock_guard g(lock);
             pull_now = false;  // this is the pull that follows
+            polling = true;
+            poll_cut = false;
+            if (stop) poll_cut = true;  // closing set it before this thread cleared it
         }
+        stop_calls_on(&poll_cut);
         ServerResult<Changes> changes = client->get_changes(remote.vault, since, wait);
+        stop_calls_on(&stop);
+        bool cut = false;
+        {
+            std::lock_guard g(lock);
+            polling = false;
+            cut = poll_cut.exchange(false);
+        }
         if (stop) return;
+        if (!changes && cut) {
+            // Cut short for word that the server is well: the next poll goes now, and the
+            // failure before it stands.
+            std::lock_guard g(lock);
+            pull_now = false;
+            continue;
+        }
         if (!changes) {
             bool hurry = false;
             {
@@ -684,6 +716,7 @@ void RemoteState::take_loop() {
             if (!server_lost && forgot_this_computer(*changes, since)) stop_for_lost_server(*changes, since);
             if (server_lost) continue;
             take_failed = take_refused = false;
+            cut_since_failing = false;
         }
         if (!apply(*changes)) continue;  // a server that lost this computer's notes: stopped
         if (first) fetch_missing();
@@ -706,8 +739,10 @@ void RemoteState::fetch_missing() {
             if (l.kind != NodeKind::Folder && settled_node(id, l, {}) && file_missing(id)) missing.emplace_back(id, l.kind);
         paths_now = paths();
     }
+    std::size_t done = 0;
     for (const auto& [id, kind] : missing) {
         if (stop) return;
+        if (++done % 256 == 0) set_aside_docs();
         if (kind == NodeKind::Page) {
             download_page(id, paths_now);
         } else {

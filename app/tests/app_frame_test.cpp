@@ -542,6 +542,13 @@ TEST(RemoteVaultStatusLine, CountsWhatIsKeptHere) {
     remote.sync = {remote::SyncStatus::Kind::Sending, 3, {}};
     const RemoteVaultStatus sending = remote_vault_status(remote);
     EXPECT_EQ(sync_status_line(sending.sync, sending.unsent), "Sending 3 changes");
+    // Fetching names the download failing the longest, with its last error.
+    remote.sync = {remote::SyncStatus::Kind::Fetching, 2, "“Stuck.md” can't be fetched: Broken."};
+    const RemoteVaultStatus fetching = remote_vault_status(remote);
+    EXPECT_EQ(sync_status_line(fetching.sync, fetching.unsent), "Fetching 2 changes");
+    EXPECT_EQ(fetching.sync.waiting, "“Stuck.md” can't be fetched: Broken.");
+    // Only while fetching: an offline status's reason is no failing download.
+    EXPECT_EQ(offline.sync.waiting, "");
 }
 
 // A remote vault's changes get a few seconds to reach the server; what is left is said in the log.

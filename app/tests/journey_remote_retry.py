@@ -2,9 +2,10 @@
 """A download that fails is fetched again, in the real window: the loopback vault server holds a
 note, which the window mirrors, opens and closes again (and a page whose name no file here can
 take, told on screen as the vault opens); another device changes it while the
-server answers the first download of the change with an error. The vault's status says it is
-fetching, not "up to date", until the download tried again has brought the server's text into
-the mirror; opened again, the note shows that text (screenshot).
+server answers the first downloads of the change with an error. The vault's status says it is
+fetching, not "up to date", and names the page with the server's error (the vault menu, shown
+then: PNG_OUT's "-fetching-menu"), until the download tried again has brought the server's text
+into the mirror; opened again, the note shows that text (screenshot).
 
     journey_remote_retry.py TAVRIK PNG_OUT
 
@@ -67,12 +68,16 @@ def main():
             w.chord("ctrl+w", 0.8)
             closed = w.settled()
 
-            server.call(cmd="fault", match=f"/pages/{plan}", kind="status", status=500, body='{"error":"Broken."}', count=1)
+            # Three failures: 2, 4 and 8 seconds of back-off, time to look at the vault menu.
+            server.call(cmd="fault", match=f"/pages/{plan}", kind="status", status=500, body='{"error":"Broken."}', count=3)
             mark = len(w.log_text())
             server.call(cmd="put", vault="v1", id=plan, name="Plan.md", kind="page", text=SECOND, **{"as": "bob"})
             fetching = wd.wait_for(lambda: any(s.startswith("fetching") for s in statuses_since(mark)), 15)
             journey.check(fetching, f"the failed download never showed as fetching: {statuses_since(mark)}")
             journey.check(wd.read_text(str(mirrored)) != SECOND, "the mirror had the text before the download came")
+            named = "fetching (“Plan.md” can't be fetched: Broken.)"
+            journey.check(named in statuses_since(mark), f"the failing page wasn't named with its error: {statuses_since(mark)}")
+            failing_menu = vault_menu(w, png_out.replace(".png", "-fetching-menu.png"))
 
             def up_to_date_after_fetching():
                 seen = statuses_since(mark)
@@ -87,7 +92,8 @@ def main():
                           f"up to date before the failed download was fetched again: {seen}")
             tries = [e for e in server.call(cmd="log")["log"] if f"/pages/{plan}" in e["path"]]
             journey.check(len(tries) >= 2, f"the page was fetched {len(tries)} times")
-            vault_menu(w, png_out.replace(".png", "-menu.png"))
+            settled_menu = vault_menu(w, png_out.replace(".png", "-menu.png"))
+            journey.check(settled_menu.differs(failing_menu), "the vault menu read the same while the page failed")
 
             # The closed note, opened again, shows the server's second text.
             w.chord("ctrl+p", 0.4)

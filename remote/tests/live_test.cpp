@@ -476,6 +476,7 @@ protected:
         }
     }
 
+    ClientConfig client_config{.timeout = 5000ms, .long_poll_extra = 1000ms};
     RemoteTimings timings() {
         RemoteTimings t{.long_poll = 1s, .poll_floor = 100ms, .first_backoff = 100ms, .longest_backoff = 400ms};
         t.live.first_reconnect = 20ms;
@@ -492,8 +493,7 @@ protected:
         const auto path = home / name / "Team.tremote";
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path) << write_remote_json({server.address(), "v1", "Team", ""});
-        auto client = std::make_shared<Client>(server.address(), KeptEntry(keychain, name),
-                                               ClientConfig{.timeout = 5000ms, .long_poll_extra = 1000ms});
+        auto client = std::make_shared<Client>(server.address(), KeptEntry(keychain, name), client_config);
         EXPECT_TRUE(client->sign_in(user, user == "ann@example.org" ? "pw" : "pw", {name, name}).ok());
         auto clock = std::make_shared<TestClock>();
         clock->watch(waiter);
@@ -899,7 +899,7 @@ TEST_F(LivePages, TheLiveSocketHoldsThroughAStormOfChangeReplies) {
     }
     EXPECT_EQ(server.must({{"cmd", "live_count"}})["opened"], opened) << "the live socket was never closed";
     // The page the server keeps refusing is still wanted, and the status says so.
-    EXPECT_EQ(ann.ops().status(), (SyncStatus{SyncStatus::Kind::Fetching, 1, {}}));
+    EXPECT_EQ(ann.ops().status(), (SyncStatus{SyncStatus::Kind::Fetching, 1, "“Other.md” can't be fetched: No such page."}));
 }
 
 // An open note whose page download fails a few times: the edit reaches the editor, and the
@@ -914,7 +914,9 @@ TEST_F(LivePages, AnOpenNotesFailedDownloadIsFetchedAgain) {
                  {"body", R"({"error":"Broken."})"}, {"count", 3}});
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", page}, {"name", "Shared.md"}, {"kind", "page"},
                  {"text", "after"}, {"as", "bob"}});
-    EXPECT_TRUE(wait_until([&] { return ann.ops().status() == SyncStatus{SyncStatus::Kind::Fetching, 1, {}}; }));
+    EXPECT_TRUE(wait_until([&] {
+        return ann.ops().status() == SyncStatus{SyncStatus::Kind::Fetching, 1, "“Shared.md” can't be fetched: Broken."};
+    }));
     ASSERT_TRUE(wait_until([&] { return ann.ops().status().kind == SyncStatus::Kind::UpToDate; }, 20s));
     EXPECT_EQ(server.must({{"cmd", "faults"}})["faults"], 0) << "up to date only after the download came";
     EXPECT_TRUE(wait_until([&] {
@@ -943,6 +945,51 @@ TEST_F(LivePages, AServerBackIsPulledFromAtOnce) {
         << ann.ops().status().message;
     EXPECT_TRUE(wait_until([&] { auto got = ann.fs->read("Other.md"); return got.ok() && *got == "made meanwhile"; }));
     EXPECT_EQ(ann.clock->naps(Pause::TakeBackOff).size(), 1u) << "the back-off of a minute was cut short";
+}
+
+// A change poll answered badly, after one refused, while the pull rests in a back-off of a
+// minute and the client would wait a minute for a poll: the live socket's next word from the
+// server (a pong) brings the pull at once, and a poll hanging on a body cut short or never
+// answered is cut short.
+TEST_F(LivePages, TheFirstGoodAnswerAfterABadChangeListBringsThePull) {
+    struct Case {
+        const char* what;
+        nlohmann::json fault;
+    };
+    const Case cases[] = {
+        {"truncated JSON", {{"kind", "status"}, {"status", 200}, {"body", R"({"seq":7,"nodes":[{"id":)"},
+                            {"headers", {{"content-type", "application/json"}}}}},
+        {"a body cut short, then silence", {{"kind", "cut"}}},
+        {"a body that never ends", {{"kind", "endless"}}},
+        {"never answered", {{"kind", "stall"}}},
+    };
+    const std::string page = page_with("before");
+    client_config = {.timeout = 120s, .long_poll_extra = 60s};
+    RemoteTimings t = timings();
+    t.first_backoff = t.longest_backoff = 60s;
+    t.live.ping_every = 200ms;
+    Side ann = open_side("ann", "ann@example.org", t);
+    ASSERT_TRUE(ann.fs);
+    open_note(ann, "ann", "before");
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "live_count"}})["open"] == 1; }));
+    int made = 0;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(wait_until([&] { return ann.ops().status().kind == SyncStatus::Kind::UpToDate; }, 20s)) << c.what;
+        // A refusal first, so the bad answer comes to a pull already failing.
+        server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "status"}, {"status", 503}, {"count", 1},
+                     {"body", R"({"error":"Busy."})"}});
+        nlohmann::json bad = c.fault;
+        bad["cmd"] = "fault";
+        bad["match"] = "/changes";
+        bad["count"] = 1;
+        server.must(bad);
+        ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "faults"}})["faults"] == 0; }, 20s)) << c.what;
+        // The server is well again; a change made now comes only with a pull.
+        const std::string name = "Made " + std::to_string(++made) + ".md";
+        server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", name}, {"kind", "page"}, {"text", c.what}});
+        EXPECT_TRUE(wait_until([&] { auto got = ann.fs->read(name); return got.ok() && *got == c.what; }, 20s)) << c.what;
+    }
+    EXPECT_TRUE(wait_until([&] { return ann.ops().status().kind == SyncStatus::Kind::UpToDate; }, 20s));
 }
 
 TEST_F(LivePages, APeersBadFramesAndMessagesLeaveThePageAlone) {

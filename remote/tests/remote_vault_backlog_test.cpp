@@ -82,3 +82,62 @@ TEST_F(RemoteVault, ALongListComesDownAfterThePersonsPageAndStopsAtClose) {
 
 }  // namespace
 }  // namespace tavrik::remote::testing
+
+namespace tavrik::remote::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A long list's documents go to their files as they come down and are read back when needed:
+// a closed page changed here and by a peer meanwhile merges both edits, each once, whether the
+// vault stayed open or was opened again.
+TEST_F(RemoteVault, DocumentsSetAsideComeBackWhole) {
+    constexpr int kPages = 300;
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    std::vector<std::string> ids;
+    for (int i = 0; i < kPages; ++i)
+        ids.push_back(server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Page " + std::to_string(i) + ".md"},
+                                   {"kind", "page"}, {"text", "page " + std::to_string(i)}, {"as", "bob"}})["id"]);
+    const auto desc = descriptor(server);
+    const RemoteTimings t{.long_poll = 1s, .poll_floor = 100ms, .first_backoff = 100ms, .longest_backoff = 200ms};
+    auto fs = open_remote(desc, client, t);
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    const auto mirror = home / "v1" / "vault";
+    ASSERT_TRUE(waiter->until([&] { return read(mirror / ("Page " + std::to_string(kPages - 1) + ".md")).has_value(); }, 60s));
+    ASSERT_TRUE(wait_until([&] { return (*fs)->as_remote()->status().kind == SyncStatus::Kind::UpToDate; }));
+    for (const char* how : {"open all along", "opened again"}) {
+        SCOPED_TRACE(how);
+        if (std::string_view(how) == "opened again") {
+            fs->reset();
+            fs = open_remote(desc, client, t);
+            ASSERT_TRUE(fs.ok()) << fs.error();
+            ASSERT_TRUE(wait_until([&] { return (*fs)->as_remote()->status().kind == SyncStatus::Kind::UpToDate; }));
+        }
+        RemoteVaultOps& ops = *(*fs)->as_remote();
+        for (int i : {0, kPages / 2, kPages - 1}) {
+            const std::string name = "Page " + std::to_string(i) + ".md";
+            const std::string id = ids[static_cast<std::size_t>(i)];
+            const std::string was = server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", id}})["text"];
+            // The peer's edit stays on the server until this computer's has been made.
+            server.must({{"cmd", "stall_changes"}, {"on", true}});
+            server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", id}, {"name", name}, {"kind", "page"},
+                         {"text", "peer: " + was}, {"as", "bob"}});
+            ASSERT_TRUE((*fs)->write(name, was + " and mine").ok());
+            EXPECT_TRUE(ops.wait_sent(20s));
+            server.must({{"cmd", "stall_changes"}, {"on", false}});
+            // The peer's new text and this computer's addition, each once, in either order.
+            auto both = [&](const std::string& text) {
+                return text == "peer: " + was + " and mine" || text == " and minepeer: " + was;
+            };
+            EXPECT_TRUE(wait_until([&] { return both(server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", id}})["text"]); }))
+                << server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", id}})["text"];
+            const std::string on_server = server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", id}})["text"];
+            EXPECT_TRUE(wait_until([&] { return read(mirror / name) == on_server; })) << read(mirror / name).value_or("(none)");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavrik::remote::testing

@@ -170,8 +170,11 @@ TEST_F(RemoteVault, AFailedDownloadIsFetchedAgain) {
         fail_next(server, c.fault, c.file ? "/files/" : "/pages/" + id, 3);
         const std::size_t before = server.log().size();
         put("second");
-        EXPECT_TRUE(waiter->until([&] { return ops.status() == SyncStatus{SyncStatus::Kind::Fetching, 1, {}}; }, 20s))
-            << static_cast<int>(ops.status().kind);
+        EXPECT_TRUE(waiter->until([&] {
+            const SyncStatus s = ops.status();
+            return s.kind == SyncStatus::Kind::Fetching && s.count == 1 &&
+                   s.message.starts_with("“" + name + "” can't be fetched: ");
+        }, 20s)) << static_cast<int>(ops.status().kind) << " " << ops.status().message;
         EXPECT_NE(read(mirror), "second");
         ASSERT_TRUE(waiter->until([&] { return ops.status().kind == SyncStatus::Kind::UpToDate; }, 30s));
         EXPECT_EQ(read(mirror), "second") << "up to date only once the server's content is here";

@@ -58,8 +58,11 @@ TEST_F(RemoteVault, ADownloadTheDiskRefusedIsWrittenOnceTheDiskTakesIt) {
         else put["text"] = c.then;
         server.must(put);
     }
-    EXPECT_TRUE(waiter->until([&] { return ops.status() == SyncStatus{SyncStatus::Kind::Fetching, 3, {}}; }, 10s))
-        << static_cast<int>(ops.status().kind) << " " << ops.status().count;
+    EXPECT_TRUE(waiter->until([&] {
+        const SyncStatus s = ops.status();
+        return s.kind == SyncStatus::Kind::Fetching && s.count == 3 &&
+               s.message.find("” can't be fetched: it couldn't be written on this computer (") != std::string::npos;
+    }, 10s)) << static_cast<int>(ops.status().kind) << " " << ops.status().count << " " << ops.status().message;
     // Tried again meanwhile (each fetched three times or more), but told once each.
     auto downloads = [&] {
         std::size_t n = 0;

@@ -255,7 +255,7 @@ TEST_F(RemoteVault, PollsRestAgainstAServerThatAnswersAtOnce) {
         due += std::chrono::duration<double>(std::chrono::steady_clock::now() - failed_at).count() + 1.0 >= at ? 1 : 0;
     EXPECT_LE(fetches, due);
     EXPECT_LT(fetches, 9u) << "not a fetch at every poll";
-    EXPECT_EQ(ops.status(), (SyncStatus{SyncStatus::Kind::Fetching, 1, {}}));
+    EXPECT_EQ(ops.status(), (SyncStatus{SyncStatus::Kind::Fetching, 1, "“Other.md” can't be fetched: Broken."}));
 }
 
 }  // namespace

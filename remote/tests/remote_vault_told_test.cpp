@@ -28,7 +28,10 @@ TEST_F(RemoteVault, APageThatKeepsFailingIsToldWithItsErrorAfterAMinute) {
     auto fs = open_remote(descriptor(server), client, {.long_poll = 0s, .clock = clock});
     ASSERT_TRUE(fs.ok()) << fs.error();
     RemoteVaultOps& ops = *(*fs)->as_remote();
-    ASSERT_TRUE(wait_until([&] { return ops.status() == SyncStatus{SyncStatus::Kind::Fetching, 1, {}}; }));
+    // Named in the vault menu from its first failure on.
+    ASSERT_TRUE(wait_until([&] {
+        return ops.status() == SyncStatus{SyncStatus::Kind::Fetching, 1, "“Stuck.md” can't be fetched: Broken."};
+    }));
     EXPECT_TRUE(ops.take_notices().empty()) << "a first failure isn't told";
     const std::string told = "“Stuck.md” couldn't be fetched: Broken. It will be tried again.";
     std::vector<std::string> notices;

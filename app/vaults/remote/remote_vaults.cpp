@@ -90,7 +90,10 @@ void answer_lost_server(App& app, notice_action::RemoteVaultChoice answer, doubl
 
 RemoteVaultStatus remote_vault_status(const RemoteVaultOps& remote) {
     const remote::SyncStatus status = remote.status();
-    return RemoteVaultStatus{RemoteSync{static_cast<RemoteSyncState>(status.kind), status.count}, remote.unsent_count(),
+    const bool fetching = status.kind == remote::SyncStatus::Kind::Fetching;
+    return RemoteVaultStatus{RemoteSync{static_cast<RemoteSyncState>(status.kind), status.count,
+                                        fetching ? status.message : std::string()},
+                             remote.unsent_count(),
                              remote::server_host(remote.server())};
 }
 

@@ -16,6 +16,8 @@
 //   {"cmd":"put","vault":"v1","as":"bob","id":..,"parent":..,"name":..,"kind":..,"text":..,"bytes_hex":..,"hash":..,
 //    "width":..,"height":..}
 //                                                         a change made as another device
+//   {"cmd":"many","vault":"v1","as":"bob","count":N,"prefix":"Page ","text":"page"}
+//                                                         N pages at the top, "Page 0.md" holding "page 0" …
 //   {"cmd":"delete","vault":"v1","as":"bob","id":".."}
 //   {"cmd":"text","vault":"v1","page":".."}              a page's text
 //   {"cmd":"nodes","vault":"v1"}                          every live node
@@ -249,6 +251,21 @@ function control(msg) {
         bump(v, v.nodes.get(id), msg.as ?? 'server');
       }
       return { id };
+    }
+    case 'many': {
+      // Made directly: their names are free by construction, and a put's look for a free
+      // name walks every node.
+      const v = vault(msg.vault);
+      const by = msg.as ?? 'server';
+      for (let i = 0; i < msg.count; ++i) {
+        const id = fresh('n');
+        const node = { id, created: Math.floor(Date.now() / 1000), created_by: by, deleted: false, parent: null,
+                       name: `${msg.prefix}${i}.md`, kind: 'page', size: 0 };
+        v.nodes.set(id, node);
+        docOf(v, id).getText('text').insert(0, `${msg.text} ${i}`);
+        bump(v, node, by);
+      }
+      return { count: msg.count };
     }
     case 'delete': { const [status] = deleteNode(vault(msg.vault), msg.id, msg.as ?? 'server'); return { status }; }
     case 'text': return { text: docOf(vault(msg.vault), msg.page).getText('text').toString() };

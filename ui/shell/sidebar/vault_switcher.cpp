@@ -36,6 +36,10 @@ void vault_switcher(const KitContext& kit, const VaultSwitcherInput& in,
                     std::vector<SidebarAction>& actions, bool& close) {
     std::optional<SidebarAction> chosen;
     if (in.open) vault_row(kit, in.open->root, open_vault_summary(*in.open), true);
+    // A download that keeps failing, named in full below the vault's short summary.
+    if (in.open && in.open->remote && in.open->remote->sync.state == RemoteSyncState::Fetching &&
+        !in.open->remote->sync.waiting.empty())
+        hint_text(kit, in.open->remote->sync.waiting, kit.theme.warning, builtin_icon("alert").value_or(Icon{}));
     if (!in.recent.empty()) {
         section_title(kit, "RECENT", 10.0f);
         for (const std::filesystem::path& vault : in.recent)

@@ -24,6 +24,7 @@ enum class RemoteSyncState : std::uint8_t {
 struct RemoteSync {
     RemoteSyncState state = RemoteSyncState::Connecting;
     std::uint64_t sending = 0;  // for Sending and Fetching
+    std::string waiting;        // for Fetching: the download failing the longest, and why (a row of its own)
 };
 
 // "Up to date", "Sending 3 changes", "Fetching 2 changes", "Offline  ·  1 page kept" (kept =
