@@ -74,8 +74,9 @@ def main():
         journey.check(first and second and first != second,
                       f"Down then Return opened {second!r}, Return alone {first!r}")
 
-        # Escape closes the palette; the keys are the note's again.
-        before = w.grab()
+        # Escape closes the palette; the keys are the note's again. The note was just saved, and
+        # a busy machine draws the saved note's properties row a few frames later: wait for it.
+        before = settled(palette)
         w.chord("ctrl+p", 0.4)
         journey.check(w.wait_for_change(before, 2, palette, 40) is not None, "Ctrl+P showed no palette")
         w.chord("Escape", 0.5)
@@ -87,7 +88,7 @@ def main():
 
         # Ctrl+Shift+P runs a command by its name.
         area = (260, 40, w.width - 10, w.height - 30)
-        before = w.grab()
+        before = settled(area)
         w.chord("ctrl+shift+p", 0.4)
         w.type_text("Split right")
         time.sleep(0.3)
