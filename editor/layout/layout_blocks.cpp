@@ -385,18 +385,18 @@ LineLook look_of_line(const LayoutContext& ctx, std::string_view text, const Par
     look.callout_type = depth >= 1 && depth <= 4 ? parsed.quote.callouts[depth - 1] : NO_CALLOUT;
     look.callout_title = parsed.quote.callout_start && look.callout_type != NO_CALLOUT;
     look.depth_indent = depth >= 1 ? static_cast<float>(depth - 1) * 20.0f * ctx.zoom : 0.0f;
-    // A line of a list item stands under the item's text, its leading blanks hidden, as a
-    // paragraph drops them; code hides only the item's indentation, keeping its own, and keeps
-    // its place while its source shows, being shown as written anyway.
-    const bool verbatim = is_verbatim_kind(parsed.kind);
-    if (item_x && depth == 0 && (look.hide || verbatim)) {
-        look.item_indent_end = verbatim ? indent_bytes_within(text, parsed.item_column)
-                                        : std::min(text.find_first_not_of(" \t"), text.size());
+    // A line of a list item stands under the item's text, rendered or not: rendered, its
+    // leading blanks hidden, as a paragraph drops them; as source, and as code always, only the
+    // item's indentation, the rest being the line's own.
+    if (item_x && depth == 0) {
+        look.item_indent_end = look.hide && !is_verbatim_kind(parsed.kind)
+                                   ? std::min(text.find_first_not_of(" \t"), text.size())
+                                   : indent_bytes_within(text, parsed.item_column);
         look.depth_indent = *item_x;
     } else if (parsed.lazy_columns > 0) {
         look.depth_indent += lazy_indent(ctx, look, parsed.lazy_columns);
     }
-    if (parsed.kind == LineKind::ListItem && look.hide && parsed.list_depth > 1 && depth == 0) {
+    if (parsed.kind == LineKind::ListItem && parsed.list_depth > 1 && depth == 0) {
         look.item_indent_end = std::min(text.find_first_not_of(" \t"), text.size());
         look.depth_indent += static_cast<float>(parsed.list_depth - 1) * 24.0f * ctx.zoom;
     }

@@ -412,9 +412,9 @@ TEST(LayoutBlocks, NestedListsDrawnByDepth) {
 namespace tavrik::note_layout {
 namespace {
 
-// Every line of a list item stands under its item's text: wrapped and lazy lines, later
-// paragraphs and fenced code, at each depth, for bullets, numbers and task boxes, nested with
-// tabs or blanks. Each line's kind and depth come from the parse the layout draws from, its x
+// Every line of a list item stands under its item's text, rendered or as source: wrapped and
+// lazy lines, later paragraphs and fenced code, at each depth, for bullets, numbers and task
+// boxes, nested with tabs or blanks. Each line's kind and depth come from the parse the layout draws from, its x
 // from the layout.
 TEST(LayoutBlocks, ItemLinesStandUnderTheirItemsText) {
     test::LayoutFixture fx;
@@ -482,6 +482,11 @@ TEST(LayoutBlocks, ItemLinesStandUnderTheirItemsText) {
             if (under < 0) continue;
             ASSERT_LE(under, static_cast<int>(l));
             EXPECT_NEAR(xs.back(), xs[static_cast<std::size_t>(under)], 0.5f);
+            // Its source, shown while the caret is on it, keeps its place: an item's marker where
+            // its room starts, any other line's text under its item's.
+            const LineLayout source = fx.lay(c.note, l, false);
+            if (under == static_cast<int>(l)) EXPECT_FLOAT_EQ(source.indent, laid.indent);
+            else EXPECT_NEAR(source.indent + test::shown_x(source, 0), xs[static_cast<std::size_t>(under)], 0.5f);
             if (under != static_cast<int>(l) && laid.kind != static_cast<std::uint8_t>(LineKind::Fence)) {
                 // The written indentation is not drawn on top of the item's.
                 EXPECT_FALSE(test::shown_text(laid).starts_with(" ")) << test::shown_text(laid);
