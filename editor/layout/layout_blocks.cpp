@@ -400,6 +400,9 @@ LineLook look_of_line(const LayoutContext& ctx, std::string_view text, const Par
         look.item_indent_end = std::min(text.find_first_not_of(" \t"), text.size());
         look.depth_indent += static_cast<float>(parsed.list_depth - 1) * 24.0f * ctx.zoom;
     }
+    // The bullet's or box's room stands left of the text, so that every row the text wraps into
+    // starts under its first.
+    look.depth_indent += look.marker_room;
     look.wrap = std::max(ctx.available_width - look.depth_indent, 1.0f);
 
     // A line that is one PDF page, one wiki embed or one sound or video file: its part below
@@ -509,7 +512,6 @@ void show_run(const LayoutContext& ctx, std::string_view text, const ParsedLine&
         }
         if ((run.mask & MARKER) && look.prefix) {
             mb.skip(run.start, run.end);
-            mb.lead += look.marker_room;
             return;
         }
         if (run.mask & WIKILINK) {
@@ -682,8 +684,8 @@ void place_marker(const LayoutContext& ctx, const ParsedLine& parsed, const Line
     const float row_top = g.rows.empty() ? 0.0f : g.rows.front().rect.Min.y;
     const float c = row_top + out.row_height * 0.5f;
     if (look.prefix) {
-        float first_x = g.char_count > 0 ? g.pos_from_char(CharIdx(0)).Min.x : look.marker_room;
-        float x0 = std::max(first_x, look.marker_room) - look.marker_room;
+        // In the room left of the text, which the indentation holds.
+        const float x0 = (g.char_count > 0 ? g.pos_from_char(CharIdx(0)).Min.x : 0.0f) - look.marker_room;
         if (look.prefix->task) {
             out.marker.kind = MarkerKind::TaskBox;
             out.marker.left = x0 + 0.5f;

@@ -228,8 +228,9 @@ TEST(LayoutBlocks, ListBulletsAndTaskBoxes) {
     LineLayout bullet = fx.lay("x\n- word", 1);
     EXPECT_EQ(shown_text(bullet), "word");
     ASSERT_EQ(bullet.marker.kind, MarkerKind::Bullet);
-    EXPECT_NEAR(shown_x(bullet, 0), 18.0f, 0.01f);
-    EXPECT_NEAR(bullet.marker.x, 6.0f, 0.01f);
+    // The bullet's room is indentation: the text and marker stand as far in from the line's start.
+    EXPECT_NEAR(bullet.indent + shown_x(bullet, 0), 18.0f, 0.01f);
+    EXPECT_NEAR(bullet.indent + bullet.marker.x, 6.0f, 0.01f);
     const GalleyRow& row = bullet.shaped->rows.front();
     EXPECT_NEAR(bullet.marker.y, row.rect.Min.y + bullet.row_height * 0.5f, 0.01f);
 
@@ -240,8 +241,8 @@ TEST(LayoutBlocks, ListBulletsAndTaskBoxes) {
         EXPECT_EQ(task.marker.checked, checked);
         EXPECT_FLOAT_EQ(task.marker.right - task.marker.left, 15.0f);
         EXPECT_FLOAT_EQ(task.marker.bottom - task.marker.top, 15.0f);
-        EXPECT_NEAR(shown_x(task, 0), 26.0f, 0.01f);
-        EXPECT_NEAR(task.marker.left, 0.5f, 0.01f);
+        EXPECT_NEAR(task.indent + shown_x(task, 0), 26.0f, 0.01f);
+        EXPECT_NEAR(task.indent + task.marker.left, 0.5f, 0.01f);
     }
     // With markers shown the item is its source and has no marker.
     LineLayout source = fx.lay("x\n- word", 1, false);
@@ -471,6 +472,13 @@ TEST(LayoutBlocks, ItemLinesStandUnderTheirItemsText) {
             }
             return l.indent + test::shown_x(l, shown);
         };
+        // Where an item's marker's room starts: a bullet is drawn 6 points into it, a box at 0.5,
+        // a number at the start.
+        auto room_start = [](const LineLayout& l) {
+            if (l.marker.kind == MarkerKind::Bullet) return l.indent + l.marker.x - 6.0f;
+            if (l.marker.kind == MarkerKind::TaskBox) return l.indent + l.marker.left - 0.5f;
+            return l.indent;
+        };
         std::vector<float> xs;
         for (std::size_t l = 0; l < c.lines.size(); ++l) {
             SCOPED_TRACE("line " + std::to_string(l));
@@ -485,7 +493,7 @@ TEST(LayoutBlocks, ItemLinesStandUnderTheirItemsText) {
             // Its source, shown while the caret is on it, keeps its place: an item's marker where
             // its room starts, any other line's text under its item's.
             const LineLayout source = fx.lay(c.note, l, false);
-            if (under == static_cast<int>(l)) EXPECT_FLOAT_EQ(source.indent, laid.indent);
+            if (under == static_cast<int>(l)) EXPECT_FLOAT_EQ(source.indent, room_start(laid));
             else EXPECT_NEAR(source.indent + test::shown_x(source, 0), xs[static_cast<std::size_t>(under)], 0.5f);
             if (under != static_cast<int>(l) && laid.kind != static_cast<std::uint8_t>(LineKind::Fence)) {
                 // The written indentation is not drawn on top of the item's.
@@ -515,6 +523,31 @@ TEST(LayoutBlocks, CodeInAnItemKeepsItsOwnIndentation) {
     // A source column maps to the shown one: the hidden item indentation to the line's start.
     EXPECT_EQ(deeper.source_to_shown.at(0), 0u);
     EXPECT_EQ(deeper.source_to_shown.at(4), 2u);
+}
+
+}  // namespace
+}  // namespace tavrik::note_layout
+namespace tavrik::note_layout {
+namespace {
+
+// The rows a bulleted or task item's own line wraps into stand under its text, not under its
+// marker, and inside the column.
+TEST(LayoutBlocks, WrappedItemRowsStandUnderTheText) {
+    test::LayoutFixture fx;
+    fx.ctx.available_width = 200.0f;
+    const std::string words = "several words that wrap onto more rows than one in a narrow column";
+    for (const std::string& note : {"- " + words, "- [ ] " + words, "- a\n  - " + words}) {
+        SCOPED_TRACE(note);
+        const std::uint64_t line = note.starts_with("- a\n") ? 1 : 0;
+        const LineLayout laid = fx.lay(note, line);
+        const Galley& g = *laid.shaped;
+        ASSERT_GE(g.rows.size(), 2u);
+        const std::string_view text = std::string_view(note).substr(note.rfind('\n') == std::string::npos ? 0 : note.rfind('\n') + 1);
+        const std::size_t content = parse_list_prefix(text).value().content_start;
+        const float text_x = test::shown_x(laid, laid.source_to_shown.at(content));
+        for (std::size_t r = 1; r < g.rows.size(); ++r) EXPECT_NEAR(g.rows[r].rect.Min.x, text_x, 0.5f) << "row " << r;
+        EXPECT_LE(laid.indent + g.rect.Max.x, fx.ctx.available_width + 0.5f);
+    }
 }
 
 }  // namespace
