@@ -3,8 +3,12 @@
 temporary vault with an empty note open and types, with real keys, a table row by row
 ("| a | b |", Return, "|---|---|", Return, "| 1 | 2 |"), Return twice to leave it, then a list
 item with a fenced block inside it (Return, three backticks, Return, "code", Return, three
-backticks). Saves with Ctrl+S and reads the file: the table's three rows with no escaped pipe,
-and the fence, backticks as typed, indented into the item.
+backticks), a line of text after it, a nested item with a fence and text of its own, then a
+numbered list nested with Tab with a fence and text in its inner item. Saves with Ctrl+S and
+reads the file: the table's three rows with no escaped pipe, and the fences, backticks as typed,
+indented into their items. Then reads the screenshot's ink: every line of an item starts where
+its item's text does, each level one step further in, and each code panel starts under its
+item's text.
 
     journey_typed_markdown.py TAVRIK PNG_OUT
 
@@ -20,7 +24,11 @@ import window_driver as wd  # noqa: E402
 
 NOTE = "Typed.md"
 TABLE = [r"\|\s*a\s*\|\s*b\s*\|", r"\|\s*:?-+:?\s*\|\s*:?-+:?\s*\|", r"\|\s*1\s*\|\s*2\s*\|"]
-ITEM = ["- item", "  ```", "  code", "  ```"]
+ITEM = ["- item", "  ```", "  code", "  ```", "  after code", "  - inner", "    ```", "    nested code", "    ```",
+        "    more text", "1. one", "\t1. two", "\t   ```", "\t   x", "\t   ```", "\t   after"]
+# The rows of ink below the table, top to bottom, and whether each starts with a marker.
+ROWS = [("item", True), ("code", False), ("after code", False), ("inner", True), ("nested code", False),
+        ("more text", False), ("one", True), ("two", True), ("x", False), ("after", False)]
 
 
 def prepare(w):
@@ -44,6 +52,77 @@ def problems(body):
     return out
 
 
+def ink_rows(shot, x0, x1, y0, y1):
+    """Rows of text ink (light on the dark theme) as (top, bottom, clusters of x), clusters being
+    runs of ink columns with gaps of at most 4 pixels."""
+    def ink(x, y):
+        return max(shot.pixel(x, y)) > 110
+    out = []
+    y = y0
+    while y < y1:
+        xs = {x for x in range(x0, x1) if ink(x, y)}
+        if not xs:
+            y += 1
+            continue
+        top = y
+        while y < y1:
+            row = {x for x in range(x0, x1) if ink(x, y)}
+            if not row:
+                break
+            xs |= row
+            y += 1
+        clusters = []
+        for x in sorted(xs):
+            if clusters and x - clusters[-1][1] <= 4:
+                clusters[-1][1] = x
+            else:
+                clusters.append([x, x])
+        out.append((top, y, clusters))
+    return out
+
+
+def panel_left(shot, x, y):
+    """Where the code panel holding (x, y) starts: the first column left of it of another colour."""
+    colour = shot.pixel(x, y)
+    while x > 0 and shot.pixel(x - 1, y) == colour:
+        x -= 1
+    return x
+
+
+def indentation_problems(shot):
+    rows = ink_rows(shot, int(shot.width * 0.25), shot.width - 80, 140, shot.height - 40)[2:]  # past the table
+    if len(rows) != len(ROWS):
+        return [f"{len(rows)} rows of ink below the table, not {len(ROWS)}: {[(t, c[:3]) for t, _, c in rows]}"]
+    at = {}
+    for (name, marked), (top, bottom, clusters) in zip(ROWS, rows):
+        if marked and len(clusters) < 2:
+            return [f"the row of {name!r} shows no marker before its text: {clusters}"]
+        at[name] = {"marker": clusters[0][0] if marked else None, "text": clusters[1 if marked else 0][0],
+                    "mid": (top + bottom) // 2}
+    out = []
+
+    def same(a, b, what):
+        if abs(at[a]["text"] - at[b]["text"]) > 2:
+            out.append(f"{what}: {a!r} starts at x {at[a]['text']}, {b!r} at {at[b]['text']}")
+
+    for item, lines in (("item", ["code", "after code"]), ("inner", ["nested code", "more text"]),
+                        ("two", ["x", "after"])):
+        for line in lines:
+            same(item, line, "a line of an item stands under its text")
+    step = at["inner"]["marker"] - at["item"]["marker"]
+    if not 20 <= step <= 28:
+        out.append(f"the nested bullet stands {step} pixels in from its parent's, not one step (24)")
+    if at["two"]["text"] - at["one"]["text"] < 15:
+        out.append(f"the nested numbered item's text at x {at['two']['text']} is not further in than {at['one']['text']}")
+    outer = panel_left(shot, at["code"]["text"] - 4, at["code"]["mid"])
+    inner = panel_left(shot, at["nested code"]["text"] - 4, at["nested code"]["mid"])
+    # Each panel stands as far out from its item's text as one outside lists does from the text.
+    if not 20 <= inner - outer <= 28 or abs((at["item"]["text"] - outer) - (at["inner"]["text"] - inner)) > 2:
+        out.append(f"the code panels start at x {outer} and {inner}, not under their items' text "
+                   f"({at['item']['text']}, {at['inner']['text']})")
+    return out
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -58,22 +137,40 @@ def main():
     with w:
         w.click(int(w.width * 0.6), int(w.height * 0.4))
         w.type_text("| a | b |\n|---|---|\n| 1 | 2 |\n\n", pause=0.08)
-        w.type_text("- item\n```\ncode\n```", pause=0.08)
+        w.type_text("- item\n```\ncode\n```\nafter code\n- inner\n```\nnested code\n```\nmore text\n", pause=0.08)
+        # Out of the item's text to a line of its own: its blanks taken back, then Return.
+        w.chord("shift+Tab", 0.1)
+        w.chord("shift+Tab", 0.1)
+        w.type_text("\n1. one\n\ttwo\n```\nx\n```\nafter", pause=0.08)
+        # The caret to the table, so that the lists show rendered.
+        w.chord("ctrl+Home", 0.2)
         w.chord("ctrl+s", 0.1)
         path = w.path(NOTE)
         body = [None]
 
         def saved():
             body[0] = wd.note_body(wd.read_text(path))
-            return body[0] is not None and body[0].rstrip().endswith("```")
+            return body[0] is not None and body[0].rstrip().endswith("after")
 
         wd.wait_for(saved, timeout=10.0, interval=0.1)
-        w.screenshot(png_out)
         found = problems(body[0] or "")
         journey.check(not found, f"the note was saved as {body[0]!r}: {'; '.join(found)}")
+        # The caret's row is drawn once the frame after Ctrl+Home is shown; the rows below the
+        # table settle with it.
+        shot = [None]
+
+        def drawn():
+            shot[0] = w.screenshot()
+            return not indentation_problems(shot[0])
+
+        wd.wait_for(drawn, timeout=5.0, interval=0.2)
+        shot[0].save(png_out)
+        found = indentation_problems(shot[0])
+        journey.check(not found, "; ".join(found))
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-3000:]}")
-    return journey.finish("a table typed row by row and a fence typed in a list item were saved as typed")
+    return journey.finish("a table typed row by row and fences and text typed in nested list items were saved as typed "
+                          "and drawn under their items' text")
 
 
 if __name__ == "__main__":

@@ -310,6 +310,10 @@ void Document::outdent(bool use_spaces, std::uint8_t width) {
         while (n < text.size() && n < most && text[n] == ' ') ++n;
         if (n > 0) changes.push_back(remove_range(s, s + n));
     }
+    // Each removal is at its line's start, before any number it renumbers.
+    std::vector<TextChange> numbers = outdented_numbers(*this, selected_lines(), changes);
+    changes.insert(changes.end(), numbers.begin(), numbers.end());
+    std::sort(changes.begin(), changes.end(), [](const TextChange& a, const TextChange& b) { return a.from < b.from; });
     commit_line_changes(*this, std::move(changes));
 }
 

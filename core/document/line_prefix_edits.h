@@ -29,6 +29,11 @@ std::vector<TextChange> line_prefix_changes(const std::vector<PrefixedLine>& lin
 std::vector<TextChange> indent_changes(const Document& doc, const std::vector<LineIdx>& lines,
                                        std::string_view indentation);
 
+// A numbered item taken out to a list above by `removals` (each a line's leading blanks) counts
+// on from that list's item before it; its number's replacement, or nothing.
+std::vector<TextChange> outdented_numbers(const Document& doc, const std::vector<LineIdx>& lines,
+                                          const std::vector<TextChange>& removals);
+
 // True when every line's heading level (`line_prefix`) is `target`.
 bool same_heading_level(const Document& doc, const std::vector<LineIdx>& lines, unsigned target);
 

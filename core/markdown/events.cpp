@@ -372,12 +372,13 @@ private:
                     ++q;
                 add_style(st_, p, q, MARKER);
                 st_.protect(p, q);
-                if (ctx_.quote_depth == 0) mark_lazy_lines(line, st_.last_line_of(s, e), p);
-                {
-                    // The innermost item starting on a line comes last ("- - a").
-                    const auto depth = std::count(ctx_.blocks.begin(), ctx_.blocks.end(), cm::TagKind::Item) + 1;
-                    st_.list_depth[line] = static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(depth, 255));
-                }
+                // The innermost item starting on a line comes last ("- - a").
+                const auto depth = static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(
+                    std::count(ctx_.blocks.begin(), ctx_.blocks.end(), cm::TagKind::Item) + 1, 255));
+                if (ctx_.quote_depth == 0) mark_item_lines(line, st_.last_line_of(s, e), p, depth);
+                st_.list_depth[line] = depth;
+                st_.item_column[line] = 0;
+                st_.item_above[line] = 0;
                 break;
             }
             case cm::TagKind::FootnoteDefinition: {
@@ -422,13 +423,18 @@ private:
         }
     }
 
-    // Lines of an item standing left of its text can only be lazy continuations of its
-    // paragraph: each keeps how far left of the innermost such item's text it stands.
-    void mark_lazy_lines(std::size_t first, std::size_t last, std::size_t marker) {
+    // The item's other lines: each keeps its depth, where the item's text starts and how far
+    // above its own line is (an item inside it, started later, overwrites its own lines). Lines
+    // standing left of the text can only be lazy continuations of its paragraph: each keeps how
+    // far left of the innermost such item's text it stands.
+    void mark_item_lines(std::size_t first, std::size_t last, std::size_t marker, std::uint8_t depth) {
         const std::size_t ls = st_.lines[first].start;
         const std::string_view line = st_.line_text(first);
         const std::size_t text_col = item_text_column(line, marker - ls);
         for (std::size_t l = first + 1; l <= last; ++l) {
+            st_.list_depth[l] = depth;
+            st_.item_column[l] = static_cast<std::uint16_t>(std::min<std::size_t>(text_col, 0xFFFF));
+            st_.item_above[l] = static_cast<std::uint32_t>(std::min<std::size_t>(l - first, 0xFFFFFFFF));
             const std::string_view t = st_.line_text(l);
             std::size_t i = 0;
             while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
@@ -472,7 +478,7 @@ private:
         auto after_spaces = [&](std::size_t line) {
             std::string_view t = st_.line_text(line);
             std::size_t i = 0;
-            while (i < t.size() && i < indent_allowance && t[i] == ' ') ++i;
+            while (i < t.size() && i < indent_allowance && (t[i] == ' ' || t[i] == '\t')) ++i;
             return t.substr(i);
         };
         std::optional<std::pair<char, std::size_t>> opener;

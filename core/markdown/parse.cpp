@@ -168,6 +168,8 @@ std::vector<ParsedLine> parse_markdown(std::string_view text, const ParseOptions
         pl.align = state.align[l];
         pl.lazy_columns = state.lazy_columns[l];
         pl.list_depth = state.list_depth[l];
+        pl.item_column = state.item_column[l];
+        pl.item_above = state.item_above[l];
     }
     return out;
 }

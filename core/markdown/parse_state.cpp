@@ -21,6 +21,8 @@ void ParseState::reset(std::string_view t, const ParseOptions& o) {
     align.assign(n, 0);
     lazy_columns.assign(n, 0);
     list_depth.assign(n, 0);
+    item_column.assign(n, 0);
+    item_above.assign(n, 0);
     links.clear();
     tags_only = false;
     for (auto& marks : inline_marks) marks.clear();

@@ -34,6 +34,8 @@ struct ParseState {
     std::vector<std::uint8_t> align;
     std::vector<std::uint16_t> lazy_columns;
     std::vector<std::uint8_t> list_depth;
+    std::vector<std::uint16_t> item_column;
+    std::vector<std::uint32_t> item_above;
     std::vector<DocLink> links;
     // Only what body_tag_runs reads is made: no link targets (links stays empty), no styles on
     // front-matter lines.

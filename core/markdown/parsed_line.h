@@ -183,8 +183,13 @@ struct ParsedLine {
     // A line CommonMark reads as a lazy continuation of a list item's paragraph: how many
     // columns it stands left of the item's text, which the editor indents it by.
     std::uint16_t lazy_columns = 0;
-    // On a list item's own line: how many items hold it, itself included.
+    // How many list items hold the line: on an item's own line, itself included; on its other
+    // lines, only outside quotes.
     std::uint8_t list_depth = 0;
+    // On the other lines of an item outside quotes: the display column (tabs to stops of four)
+    // where the innermost item's text starts, and how many lines above stands its own line.
+    std::uint16_t item_column = 0;
+    std::uint32_t item_above = 0;
 
     friend bool operator==(const ParsedLine&, const ParsedLine&) = default;
 };

@@ -92,11 +92,11 @@ std::string_view without_break(std::string_view line) {
 
 bool is_plain(const ParsedLine& l) {
     return (l.kind == LineKind::Plain || l.kind == LineKind::Heading) && l.role == LineRole::NoRole() &&
-           l.align == 0 && l.quote.depth == 0;
+           l.align == 0 && l.quote.depth == 0 && l.list_depth == 0;
 }
 
 bool is_table_line(const ParsedLine& l) {
-    return l.kind == LineKind::TableLine && l.role == LineRole::NoRole() && l.quote.depth == 0;
+    return l.kind == LineKind::TableLine && l.role == LineRole::NoRole() && l.quote.depth == 0 && l.list_depth == 0;
 }
 
 // Skips white space, then any run of quote markers and list markers followed by a blank.

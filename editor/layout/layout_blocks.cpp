@@ -47,7 +47,10 @@ bool inside_kept(const ByteRanges& kept, const StyleRun& r) {
 struct LineInRope;
 LineLayout lay_out_line(const LayoutContext& ctx, std::string_view text, const ParsedLine& parsed,
                         std::uint64_t line, bool render, const ByteRanges& kept,
-                        std::optional<std::uint64_t> caret_column, const LineInRope* in_rope);
+                        std::optional<std::uint64_t> caret_column, const LineInRope* in_rope,
+                        std::optional<float> item_x);
+std::optional<float> item_text_x(const LayoutContext& ctx, const Rope& rope, const std::vector<ParsedLine>& lines,
+                                 std::uint64_t line, const ParsedLine& parsed);
 
 // A line's place in its rope: a long line's columns are counted down the rope's tree, not by a
 // pass over the line's text.
@@ -198,6 +201,40 @@ bool is_numbered(const ListPrefix& p) {
     return !p.marker.empty() && p.marker.front() >= '0' && p.marker.front() <= '9';
 }
 
+// The bytes of a line's leading blanks that end at or before a display column (tabs to stops
+// of four): the indentation a container takes, short of any the text has of its own.
+std::size_t indent_bytes_within(std::string_view text, std::size_t columns) {
+    std::size_t i = 0, col = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
+        const std::size_t next = text[i] == '\t' ? (col / 4 + 1) * 4 : col + 1;
+        if (next > columns) break;
+        col = next;
+        ++i;
+    }
+    return i;
+}
+
+// Where the text of the item holding a line (a line of it other than its own) starts as the
+// item's rendered line draws it: its depth's step in, then its bullet's or box's room, or its
+// number. None outside items, inside quotes, or for an item's own line.
+std::optional<float> item_text_x(const LayoutContext& ctx, const Rope& rope, const std::vector<ParsedLine>& lines,
+                                 std::uint64_t line, const ParsedLine& parsed) {
+    if (parsed.list_depth == 0 || parsed.kind == LineKind::ListItem || parsed.quote.depth != 0 ||
+        parsed.item_above == 0 || parsed.item_above > line)
+        return std::nullopt;
+    const std::uint64_t at = line - parsed.item_above;
+    if (at >= lines.size() || at >= rope.len_lines() || lines[at].kind != LineKind::ListItem) return std::nullopt;
+    const ParsedLine& item = lines[at];
+    float x = item.list_depth > 1 ? static_cast<float>(item.list_depth - 1) * 24.0f * ctx.zoom : 0.0f;
+    const std::shared_ptr<const std::string> text = shared_line_text(rope, LineIdx(at));
+    const std::optional<ListPrefix> prefix = parse_list_prefix(strip_line_break(*text));
+    if (!prefix) return x;
+    if (!is_numbered(*prefix)) return x + (is_bullet(*prefix) ? 18.0f : 26.0f) * ctx.zoom;
+    if (!ctx.fonts) return x;
+    const TextFormat f = text_format_for(ctx, LineKind::ListItem, 0, MARKER);
+    return x + lay_out_job(ctx, LayoutJob::simple(prefix->marker, f, INFINITY))->rect.GetWidth();
+}
+
 }  // namespace
 
 LineLayout empty_line_layout(const LayoutContext& ctx) {
@@ -235,13 +272,17 @@ LineLayout layout_blocks(const LayoutContext& ctx, const Rope& rope,
         if (parsed.kind == LineKind::TableLine)
             return layout_table_row(ctx, ctx.tables, rope, lines, line, text, top);
         if (parsed.kind == LineKind::Fence &&
-            (parsed.role.code == RoleCode::FenceOpen || parsed.role.code == RoleCode::FenceClose))
-            return layout_fence_line(ctx, text, parsed, top);
+            (parsed.role.code == RoleCode::FenceOpen || parsed.role.code == RoleCode::FenceClose)) {
+            LineLayout out = layout_fence_line(ctx, text, parsed, top);
+            out.indent = item_text_x(ctx, rope, lines, line, parsed).value_or(0.0f);
+            return out;
+        }
     }
     std::optional<LineInRope> in_rope;
     if (text.size() > kLaidOutStretchBytes)
         in_rope = LineInRope{&rope, rope.line_to_byte(LineIdx(line)).value, rope.line_to_char(LineIdx(line)).value};
-    LineLayout out = lay_out_line(ctx, text, parsed, line, render, kept, caret_column, in_rope ? &*in_rope : nullptr);
+    LineLayout out = lay_out_line(ctx, text, parsed, line, render, kept, caret_column, in_rope ? &*in_rope : nullptr,
+                                  item_text_x(ctx, rope, lines, line, parsed));
     if (drawn && !out.figure) out.figure = formula_preview(ctx, *drawn, line, render, out.text_height);
     return out;
 }
@@ -316,7 +357,7 @@ float lazy_indent(const LayoutContext& ctx, const LineLook& look, std::uint16_t 
 }
 
 LineLook look_of_line(const LayoutContext& ctx, std::string_view text, const ParsedLine& parsed,
-                      std::uint64_t line, bool render) {
+                      std::uint64_t line, bool render, std::optional<float> item_x) {
     LineLook look;
     look.line_kind = parsed.kind;
     look.kind = static_cast<std::uint8_t>(parsed.kind);
@@ -344,11 +385,24 @@ LineLook look_of_line(const LayoutContext& ctx, std::string_view text, const Par
     look.callout_type = depth >= 1 && depth <= 4 ? parsed.quote.callouts[depth - 1] : NO_CALLOUT;
     look.callout_title = parsed.quote.callout_start && look.callout_type != NO_CALLOUT;
     look.depth_indent = depth >= 1 ? static_cast<float>(depth - 1) * 20.0f * ctx.zoom : 0.0f;
-    if (parsed.lazy_columns > 0) look.depth_indent += lazy_indent(ctx, look, parsed.lazy_columns);
-    if (parsed.kind == LineKind::ListItem && look.hide && parsed.list_depth > 1 && depth == 0) {
+    // A line of a list item stands under the item's text, rendered or not: rendered, its
+    // leading blanks hidden, as a paragraph drops them; as source, and as code always, only the
+    // item's indentation, the rest being the line's own.
+    if (item_x && depth == 0) {
+        look.item_indent_end = look.hide && !is_verbatim_kind(parsed.kind)
+                                   ? std::min(text.find_first_not_of(" \t"), text.size())
+                                   : indent_bytes_within(text, parsed.item_column);
+        look.depth_indent = *item_x;
+    } else if (parsed.lazy_columns > 0) {
+        look.depth_indent += lazy_indent(ctx, look, parsed.lazy_columns);
+    }
+    if (parsed.kind == LineKind::ListItem && parsed.list_depth > 1 && depth == 0) {
         look.item_indent_end = std::min(text.find_first_not_of(" \t"), text.size());
         look.depth_indent += static_cast<float>(parsed.list_depth - 1) * 24.0f * ctx.zoom;
     }
+    // The bullet's or box's room stands left of the text, so that every row the text wraps into
+    // starts under its first.
+    look.depth_indent += look.marker_room;
     look.wrap = std::max(ctx.available_width - look.depth_indent, 1.0f);
 
     // A line that is one PDF page, one wiki embed or one sound or video file: its part below
@@ -458,7 +512,6 @@ void show_run(const LayoutContext& ctx, std::string_view text, const ParsedLine&
         }
         if ((run.mask & MARKER) && look.prefix) {
             mb.skip(run.start, run.end);
-            mb.lead += look.marker_room;
             return;
         }
         if (run.mask & WIKILINK) {
@@ -631,8 +684,8 @@ void place_marker(const LayoutContext& ctx, const ParsedLine& parsed, const Line
     const float row_top = g.rows.empty() ? 0.0f : g.rows.front().rect.Min.y;
     const float c = row_top + out.row_height * 0.5f;
     if (look.prefix) {
-        float first_x = g.char_count > 0 ? g.pos_from_char(CharIdx(0)).Min.x : look.marker_room;
-        float x0 = std::max(first_x, look.marker_room) - look.marker_room;
+        // In the room left of the text, which the indentation holds.
+        const float x0 = (g.char_count > 0 ? g.pos_from_char(CharIdx(0)).Min.x : 0.0f) - look.marker_room;
         if (look.prefix->task) {
             out.marker.kind = MarkerKind::TaskBox;
             out.marker.left = x0 + 0.5f;
@@ -679,9 +732,10 @@ void align_and_indent(const ParsedLine& parsed, const LineLook& look, bool align
 
 LineLayout lay_out_line(const LayoutContext& ctx, std::string_view text, const ParsedLine& parsed,
                         std::uint64_t line, bool render, const ByteRanges& kept,
-                        std::optional<std::uint64_t> caret_column, const LineInRope* in_rope) {
+                        std::optional<std::uint64_t> caret_column, const LineInRope* in_rope,
+                        std::optional<float> item_x) {
     text = strip_line_break(text);
-    LineLook look = look_of_line(ctx, text, parsed, line, render);
+    LineLook look = look_of_line(ctx, text, parsed, line, render, item_x);
 
     LineLayout out;
     out.top_space = top_space_for(ctx, line, look.kind, look.level);
@@ -694,7 +748,7 @@ LineLayout lay_out_line(const LayoutContext& ctx, std::string_view text, const P
     const std::string shown_text = st.mb.job.text;
     out.shaped = lay_out_job(ctx, std::move(st.mb.job));
     // Without maps the shown text is the source; a stretch of a long line isn't.
-    if (look.hide || !kept.empty() || text.size() > kLaidOutStretchBytes) {
+    if (look.hide || !kept.empty() || look.item_indent_end > 0 || text.size() > kLaidOutStretchBytes) {
         out.source_to_shown = std::move(st.mb.source_to_shown);
         out.shown_to_source = std::move(st.mb.shown_to_source);
     }
@@ -710,7 +764,7 @@ LineLayout lay_out_line(const LayoutContext& ctx, std::string_view text, const P
     if (look.hide && mdtext::trim_white(shown_text).empty() && !mdtext::trim_white(text).empty() &&
         out.marker.kind == MarkerKind::None && !out.figure && !out.embed && !out.pdf_page && !out.player &&
         !out.hint && may_vanish(look.line_kind)) {
-        return lay_out_line(ctx, text, parsed, line, false, {}, caret_column, in_rope);
+        return lay_out_line(ctx, text, parsed, line, false, {}, caret_column, in_rope, item_x);
     }
     return out;
 }
@@ -720,7 +774,7 @@ LineLayout lay_out_line(const LayoutContext& ctx, std::string_view text, const P
 LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
                             const ParsedLine& parsed, std::uint64_t line, bool render,
                             const ByteRanges& kept, std::optional<std::uint64_t> caret_column) {
-    return lay_out_line(ctx, text, parsed, line, render, kept, caret_column, nullptr);
+    return lay_out_line(ctx, text, parsed, line, render, kept, caret_column, nullptr, std::nullopt);
 }
 
 }  // namespace tavrik::note_layout

@@ -71,7 +71,9 @@ void paint_block_backgrounds(const NoteEditor& e, ImDrawList* dl, const std::vec
             const PlacedLine& last = blocks[j - 1];
             const float top = b.y + b.layout.top_space;
             const float bottom = last.y + note_layout::line_layout_height(last.layout).full;
-            fill(dl, ImRect(col.left - margin, top, right + margin, bottom), 0.0f, th.code_bg);
+            // A block inside a list item stands under the item's text.
+            const float left = col.left + (p->list_depth > 0 && p->quote.depth == 0 ? b.layout.indent : 0.0f);
+            fill(dl, ImRect(left - margin, top, right + margin, bottom), 0.0f, th.code_bg);
             i = j;
             continue;
         }

@@ -1,15 +1,13 @@
 // What the editor's line engine shows each line as must be what CommonMark reads it as. Random
 // runs of the editor's own commands over small notes, then both views of every line compared:
 // front matter, heading, code, table, rule, list item or paragraph with its list depth, quote
-// with its depth. An item's own line compares the depth the layout indents it by.
+// with its depth. Outside quotes, a line compares the depth the layout indents it by: an item's
+// own line by its depth, its other lines (paragraphs, lazy lines, headings, rules and code)
+// under the text of the item the record names; a table line, drawn at the note's edge, the
+// depth its written indentation gives.
 //
-// Three things are left out of the comparison on purpose, each explained where it is made:
-// - quoted lines compare their quote depth only: the line engine draws everything inside a
-//   quote as quoted text, lists included;
-// - code lines compare their kind only: code is drawn as written, with no list depth;
-// - an item whose own line holds only its marker ends at a blank line (an item may begin with
-//   at most one blank line), and text indented below it afterwards is a paragraph of its own,
-//   drawn with the indentation it was written with like any indented paragraph.
+// Quoted lines compare their quote depth only, on purpose: the line engine draws everything
+// inside a quote as quoted text, lists included.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -147,10 +145,8 @@ std::vector<LineBlock> editor_view(const Document& doc) {
             case LineKind::Plain: b.kind = blank(line) ? 'B' : 'P'; break;
         }
         if (b.kind == 'B') {
-            // Explained exception: an item that starts with an empty line ends at a blank
-            // line (an item may begin with at most one blank line), so text indented below
-            // it afterwards is a paragraph of its own, which the editor shows with the
-            // indentation it was written with, as it shows any indented paragraph.
+            // An item that starts with an empty line ends at a blank line (an item may begin
+            // with at most one blank line).
             if (after_empty_start && !items.empty() && items.back().empty_start) items.pop_back();
             after_empty_start = false;
             continue;
@@ -166,9 +162,10 @@ std::vector<LineBlock> editor_view(const Document& doc) {
             b.depth = rec.quote.depth;
             continue;
         }
-        // Code is drawn as written, at its own indentation: the editor shows no list depth for it.
-        if (b.kind == 'C') {
-            b.depth = -1;
+        // The layout stands a line of an item under the text of the item its record names, as
+        // deep as that item.
+        if (b.kind == 'P' || b.kind == 'H' || b.kind == 'C' || b.kind == 'R') {
+            if (rec.quote.depth == 0) b.depth = rec.list_depth;
             continue;
         }
         if (b.kind == 'L') {

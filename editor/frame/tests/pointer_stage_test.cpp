@@ -230,9 +230,9 @@ TEST(PointerStage, PressesAndDragsOnThePropertiesRowStayInTheBody) {
 TEST(PointerStage, TaskBoxClickTogglesTheTask) {
     FrameFixture f("- [ ] buy milk\nafter\u2038\n");
     f.frame();
-    // The box sits at the start of the line, before the text.
+    // The box sits before the text, its middle 18 points left of it.
     const auto text = *f.harness.painted_rect("buy milk");
-    f.click(ImVec2(text.Min.x + 8.0f, text.GetCenter().y));
+    f.click(ImVec2(text.Min.x - 18.0f, text.GetCenter().y));
     EXPECT_EQ(f.marks(), "- [x] buy milk\nafter\u2038\n");
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "core/markdown/line_scanners.h"
 #include "editor/layout/line_figures.h"
 #include "editor/layout/tests/layout_fixture.h"
 #include "editor/layout/text_formats.h"
@@ -227,8 +228,9 @@ TEST(LayoutBlocks, ListBulletsAndTaskBoxes) {
     LineLayout bullet = fx.lay("x\n- word", 1);
     EXPECT_EQ(shown_text(bullet), "word");
     ASSERT_EQ(bullet.marker.kind, MarkerKind::Bullet);
-    EXPECT_NEAR(shown_x(bullet, 0), 18.0f, 0.01f);
-    EXPECT_NEAR(bullet.marker.x, 6.0f, 0.01f);
+    // The bullet's room is indentation: the text and marker stand as far in from the line's start.
+    EXPECT_NEAR(bullet.indent + shown_x(bullet, 0), 18.0f, 0.01f);
+    EXPECT_NEAR(bullet.indent + bullet.marker.x, 6.0f, 0.01f);
     const GalleyRow& row = bullet.shaped->rows.front();
     EXPECT_NEAR(bullet.marker.y, row.rect.Min.y + bullet.row_height * 0.5f, 0.01f);
 
@@ -239,8 +241,8 @@ TEST(LayoutBlocks, ListBulletsAndTaskBoxes) {
         EXPECT_EQ(task.marker.checked, checked);
         EXPECT_FLOAT_EQ(task.marker.right - task.marker.left, 15.0f);
         EXPECT_FLOAT_EQ(task.marker.bottom - task.marker.top, 15.0f);
-        EXPECT_NEAR(shown_x(task, 0), 26.0f, 0.01f);
-        EXPECT_NEAR(task.marker.left, 0.5f, 0.01f);
+        EXPECT_NEAR(task.indent + shown_x(task, 0), 26.0f, 0.01f);
+        EXPECT_NEAR(task.indent + task.marker.left, 0.5f, 0.01f);
     }
     // With markers shown the item is its source and has no marker.
     LineLayout source = fx.lay("x\n- word", 1, false);
@@ -403,6 +405,148 @@ TEST(LayoutBlocks, NestedListsDrawnByDepth) {
             if (!outer) outer = left - 24.0f * static_cast<float>(c.levels[l]);
             EXPECT_FLOAT_EQ(left, *outer + 24.0f * static_cast<float>(c.levels[l])) << "line " << l;
         }
+    }
+}
+
+}  // namespace
+}  // namespace tavrik::note_layout
+namespace tavrik::note_layout {
+namespace {
+
+// Every line of a list item stands under its item's text, rendered or as source: wrapped and
+// lazy lines, later paragraphs and fenced code, at each depth, for bullets, numbers and task
+// boxes, nested with tabs or blanks. Each line's kind and depth come from the parse the layout draws from, its x
+// from the layout.
+TEST(LayoutBlocks, ItemLinesStandUnderTheirItemsText) {
+    test::LayoutFixture fx;
+    struct Line {
+        LineKind kind;
+        int depth;
+        int under;  // the item line whose text this line's starts under; -1 none
+    };
+    using K = LineKind;
+    struct Case {
+        const char* name;
+        const char* note;
+        std::vector<Line> lines;
+    };
+    const Case cases[] = {
+        {"two-space nesting, fence and paragraphs",
+         "- a\n  - b\n    ```\n    code\n    ```\n    more b\n  lazy b\n\n  back in a\n- c",
+         {{K::ListItem, 1, 0}, {K::ListItem, 2, 1}, {K::Fence, 2, 1}, {K::Code, 2, 1}, {K::Fence, 2, 1},
+          {K::Plain, 2, 1}, {K::Plain, 2, 1}, {K::Plain, 1, -1}, {K::Plain, 1, 0}, {K::ListItem, 1, 9}}},
+        {"four-space nesting, tildes",
+         "- a\n    - b\n      ~~~\n      x\n      ~~~\n      after",
+         {{K::ListItem, 1, 0}, {K::ListItem, 2, 1}, {K::Fence, 2, 1}, {K::Code, 2, 1}, {K::Fence, 2, 1},
+          {K::Plain, 2, 1}}},
+        {"tab nesting",
+         "- a\n\t- b\n\t  ```\n\t  x\n\t  ```\n\t  after",
+         {{K::ListItem, 1, 0}, {K::ListItem, 2, 1}, {K::Fence, 2, 1}, {K::Code, 2, 1}, {K::Fence, 2, 1},
+          {K::Plain, 2, 1}}},
+        {"numbered, wrapped line and second paragraph",
+         "1. one\n   wrapped\n\n   second\n   ```\n   code\n   ```\n2. two",
+         {{K::ListItem, 1, 0}, {K::Plain, 1, 0}, {K::Plain, 1, -1}, {K::Plain, 1, 0}, {K::Fence, 1, 0},
+          {K::Code, 1, 0}, {K::Fence, 1, 0}, {K::ListItem, 1, 7}}},
+        {"lazy lines", "- a\nlazy\n  - b\nlazy too",
+         {{K::ListItem, 1, 0}, {K::Plain, 1, 0}, {K::ListItem, 2, 2}, {K::Plain, 2, 2}}},
+        {"task items", "- [ ] task\n  more\n  - [x] done\n    ```\n    code\n    ```",
+         {{K::ListItem, 1, 0}, {K::Plain, 1, 0}, {K::ListItem, 2, 2}, {K::Fence, 2, 2}, {K::Code, 2, 2},
+          {K::Fence, 2, 2}}},
+        {"bullet under a number", "1. a\n   - b\n     ```\n     x\n     ```",
+         {{K::ListItem, 1, 0}, {K::ListItem, 2, 1}, {K::Fence, 2, 1}, {K::Code, 2, 1}, {K::Fence, 2, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<ParsedLine> parsed = parse_markdown(c.note, default_parse_options());
+        ASSERT_GE(parsed.size(), c.lines.size());
+        // Where a laid line's text starts: an item's behind its marker; a rendered fence shows
+        // only its label, at its indent.
+        auto text_x = [&](const LineLayout& l, std::size_t line) {
+            if (l.kind == static_cast<std::uint8_t>(LineKind::Fence)) return l.indent;
+            std::size_t shown = 0;
+            if (l.kind == static_cast<std::uint8_t>(LineKind::ListItem)) {
+                std::string_view text = c.note;
+                for (std::size_t k = 0; k < line; ++k) text.remove_prefix(text.find('\n') + 1);
+                text = text.substr(0, text.find('\n'));
+                shown = l.source_to_shown.at(parse_list_prefix(text).value().content_start);
+            }
+            return l.indent + test::shown_x(l, shown);
+        };
+        // Where an item's marker's room starts: a bullet is drawn 6 points into it, a box at 0.5,
+        // a number at the start.
+        auto room_start = [](const LineLayout& l) {
+            if (l.marker.kind == MarkerKind::Bullet) return l.indent + l.marker.x - 6.0f;
+            if (l.marker.kind == MarkerKind::TaskBox) return l.indent + l.marker.left - 0.5f;
+            return l.indent;
+        };
+        std::vector<float> xs;
+        for (std::size_t l = 0; l < c.lines.size(); ++l) {
+            SCOPED_TRACE("line " + std::to_string(l));
+            const LineLayout laid = fx.lay(c.note, l);
+            xs.push_back(text_x(laid, l));
+            EXPECT_EQ(parsed[l].kind, c.lines[l].kind);
+            EXPECT_EQ(parsed[l].list_depth, c.lines[l].depth);
+            const int under = c.lines[l].under;
+            if (under < 0) continue;
+            ASSERT_LE(under, static_cast<int>(l));
+            EXPECT_NEAR(xs.back(), xs[static_cast<std::size_t>(under)], 0.5f);
+            // Its source, shown while the caret is on it, keeps its place: an item's marker where
+            // its room starts, any other line's text under its item's.
+            const LineLayout source = fx.lay(c.note, l, false);
+            if (under == static_cast<int>(l)) EXPECT_FLOAT_EQ(source.indent, room_start(laid));
+            else EXPECT_NEAR(source.indent + test::shown_x(source, 0), xs[static_cast<std::size_t>(under)], 0.5f);
+            if (under != static_cast<int>(l) && laid.kind != static_cast<std::uint8_t>(LineKind::Fence)) {
+                // The written indentation is not drawn on top of the item's.
+                EXPECT_FALSE(test::shown_text(laid).starts_with(" ")) << test::shown_text(laid);
+                EXPECT_EQ(test::shown_text(laid).find('\t'), std::string::npos);
+            }
+        }
+        // Each level stands further in than the one holding it.
+        for (std::size_t l = 1; l < c.lines.size(); ++l) {
+            if (c.lines[l].kind != K::ListItem || c.lines[l].depth != 2) continue;
+            EXPECT_GT(xs[l], xs[0]) << l;
+        }
+    }
+}
+
+// Code in an item keeps the indentation it has beyond the item's, and its source, shown while
+// the caret is in it, stands where the rendered block does.
+TEST(LayoutBlocks, CodeInAnItemKeepsItsOwnIndentation) {
+    test::LayoutFixture fx;
+    const char* note = "- a\n  ```\n    deeper\n  flat\n  ```";
+    const LineLayout deeper = fx.lay(note, 2), flat = fx.lay(note, 3);
+    EXPECT_EQ(test::shown_text(deeper), "  deeper");
+    EXPECT_EQ(test::shown_text(flat), "flat");
+    EXPECT_GT(flat.indent, 0.0f);
+    EXPECT_FLOAT_EQ(deeper.indent, flat.indent);
+    for (std::uint64_t l : {1u, 3u, 4u}) EXPECT_FLOAT_EQ(fx.lay(note, l, false).indent, flat.indent) << l;
+    // A source column maps to the shown one: the hidden item indentation to the line's start.
+    EXPECT_EQ(deeper.source_to_shown.at(0), 0u);
+    EXPECT_EQ(deeper.source_to_shown.at(4), 2u);
+}
+
+}  // namespace
+}  // namespace tavrik::note_layout
+namespace tavrik::note_layout {
+namespace {
+
+// The rows a bulleted or task item's own line wraps into stand under its text, not under its
+// marker, and inside the column.
+TEST(LayoutBlocks, WrappedItemRowsStandUnderTheText) {
+    test::LayoutFixture fx;
+    fx.ctx.available_width = 200.0f;
+    const std::string words = "several words that wrap onto more rows than one in a narrow column";
+    for (const std::string& note : {"- " + words, "- [ ] " + words, "- a\n  - " + words}) {
+        SCOPED_TRACE(note);
+        const std::uint64_t line = note.starts_with("- a\n") ? 1 : 0;
+        const LineLayout laid = fx.lay(note, line);
+        const Galley& g = *laid.shaped;
+        ASSERT_GE(g.rows.size(), 2u);
+        const std::string_view text = std::string_view(note).substr(note.rfind('\n') == std::string::npos ? 0 : note.rfind('\n') + 1);
+        const std::size_t content = parse_list_prefix(text).value().content_start;
+        const float text_x = test::shown_x(laid, laid.source_to_shown.at(content));
+        for (std::size_t r = 1; r < g.rows.size(); ++r) EXPECT_NEAR(g.rows[r].rect.Min.x, text_x, 0.5f) << "row " << r;
+        EXPECT_LE(laid.indent + g.rect.Max.x, fx.ctx.available_width + 0.5f);
     }
 }
 

@@ -122,7 +122,8 @@ TEST(LayoutNote, CaretsMoveOverLaidOutLines) {
     EXPECT_EQ(source_of(*rendered, 0), 8u);
     EXPECT_EQ(shown_of(*rendered, 0), 0u);
     EXPECT_EQ(shown_of(*rendered, 19), 9u);
-    EXPECT_GT(x_of_column(*rendered, 0), 20.0f);  // after the task box
+    // The task box's room is the line's indentation, left of the text.
+    EXPECT_GT(n.lay(0).indent, 20.0f);
 }
 
 }  // namespace
