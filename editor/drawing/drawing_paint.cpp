@@ -384,6 +384,15 @@ std::uint64_t drawing_cache_key(const DrawingView& view) {
 }
 
 bool refresh_drawing_cache(DrawingView& view) {
+    // Every change of the drawing raises `edits`, and a gesture changes it over many frames
+    // before it counts one: the key, which walks every element, is taken only after either.
+    CacheMoment now{view.edits, view.drawing.elements.size(), view.drawing.elements.data(), view.gesture.has_value(),
+                    view.editing ? std::optional(view.editing->first) : std::nullopt, true};
+    const CacheMoment& was = view.cache_moment;
+    const bool unchanged = was.taken && was.edits == now.edits && was.elements == now.elements && was.first == now.first &&
+                           !was.gesture && !now.gesture && was.editing == now.editing;
+    view.cache_moment = std::move(now);
+    if (unchanged && !view.cache.empty()) return false;
     const std::uint64_t key = drawing_cache_key(view);
     if (key == view.cache_key && !view.cache.empty()) return false;
     view.cache.clear();

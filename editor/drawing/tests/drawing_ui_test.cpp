@@ -93,13 +93,17 @@ TEST_F(DrawingUiTest, KeysPickToolsAndTheCanvasDraws) {
     EXPECT_EQ(view.edits, 1u);
     EXPECT_FALSE(view.cache.empty());
 
-    // Selection and panning keep the cache; moving the element rebuilds it.
+    // Selection and panning keep the cache; moving the element rebuilds it once the move is
+    // counted, as every change is. Until then the frames don't walk the elements for the key.
     const std::uint64_t key = view.cache_key;
     view.selection.clear();
     view.pan.x += 30;
     frame();
     EXPECT_EQ(view.cache_key, key);
     view.drawing.elements[0].x += 5;
+    frame();
+    EXPECT_EQ(view.cache_key, key);
+    ++view.edits;
     frame();
     EXPECT_NE(view.cache_key, key);
 
