@@ -262,8 +262,9 @@ void paint_drawing_cache(const KitContext& kit, ImDrawList* dl, DrawingView& vie
     DrawingMeshes& m = view.meshes;
     if (!meshes_fit(m, view, dl, dark)) {
         // While the zoom moves every frame, meshes made for one frame would cost more than they
-        // save: the shapes are painted anew until it rests.
-        const bool zooming = m.last_zoom != view.zoom;
+        // save: the shapes are painted anew until it rests. The first frame's zoom (the fit) is
+        // one at rest: its meshes are made then, not on the frame after, which may be a pan's.
+        const bool zooming = m.last_zoom != 0 && m.last_zoom != view.zoom;
         m.last_zoom = view.zoom;
         if (zooming) {
             for (const DrawingShape& shape : view.cache) paint_drawing_shape(kit, dl, shape, dark, offset, view.zoom);
