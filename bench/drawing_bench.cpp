@@ -1,6 +1,7 @@
 // Drawings of many elements: reading and writing the Excalidraw file and the undo point every
 // change takes at 10,000 elements; the hand-drawn shapes of 2,000 hachured ones; one editor
-// frame over 2,000 cached ones (the goal is 2 ms of CPU); the SVG of 2,000.
+// frame over 2,000 cached ones (the goal is 2 ms of CPU); the SVG of 2,000; a frame of a pan
+// over the window benchmark's 10,000 rectangles.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -116,6 +117,46 @@ void BM_DrawingFrame10000InView(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawingFrame10000InView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The window benchmark's drawing (10,000 small plain rectangles, as bench/window_frames.py
+// writes it) fitted into its canvas and panned a few pixels a frame: the update of each frame
+// of a pan, and the vertices it sends to the renderer (`vertices`), which the software
+// renderer's raster threads then fill.
+void BM_DrawingPan10000Rectangles(benchmark::State& state) {
+    Harness harness{HarnessOptions{ImVec2(1180, 760)}};
+    const Theme theme = Theme::base_light();
+    const FontFace face = default_ui_face();
+    const KitContext kit{theme, face};
+    Drawing drawing;
+    for (int i = 0; i < 10000; ++i) {
+        DrawingElement e = new_element(ElementKind::rectangle, static_cast<float>(i % 100) * 12,
+                                       static_cast<float>(i / 100) * 8, 10, 6);
+        e.seed = static_cast<std::uint32_t>(i + 1);
+        e.strokeWidth = 1;
+        e.roughness = 0;
+        drawing.elements.push_back(std::move(e));
+    }
+    const DrawingToolbarExtras extras;
+    const ImRect canvas(0, 40, 1180, 760);
+    ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    DrawingView view = new_drawing_view(std::move(drawing), 7);
+    const auto frame = [&] { drawing_ui(view, canvas, kit, extras); };
+    harness.frame(frame);
+    harness.frame(frame);
+    int step = 0;
+    double vertices = 0;
+    for (auto _ : state) {
+        view.pan.y += (step++ / 40) % 2 ? 3.0f : -3.0f;
+        harness.frame(frame);
+        state.PauseTiming();
+        int sent = 0;
+        for (const ImDrawList* list : ImGui::GetDrawData()->CmdLists) sent += list->VtxBuffer.Size;
+        vertices += sent;
+        state.ResumeTiming();
+    }
+    state.counters["vertices"] = vertices / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_DrawingPan10000Rectangles)->Unit(benchmark::kMillisecond);
 
 }  // namespace drawing_bench
 }  // namespace

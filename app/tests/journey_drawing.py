@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Drawings in the real tavrik window. A drawing of every element kind, as another program wrote
-it, opens from the file tree and shows its ink without being written over; a drawing with an
+it, opens from the file tree and shows its ink without being written over; everything in it
+deleted by keys, it keeps the file's own top level and members, and undone it is the bytes it
+was. A drawing with an
 element that can't be read opens read-only: a drag leaves its file as it was. Then the New
 drawing command from the palette writes Drawing.excalidraw and opens it; a rectangle and an
 ellipse are dragged out with the R and O tools, a text is typed with the T tool, and Ctrl+Z takes
@@ -186,7 +188,13 @@ def main():
         shutil.copytree(fixture, vault, symlinks=True)
         here = os.path.dirname(os.path.abspath(__file__))
         every = os.path.join(here, "..", "..", "core", "excalidraw", "tests", "data", "every_kind.excalidraw")
-        shutil.copy(every, os.path.join(vault, "Every kind.excalidraw"))
+        # As another program may write it: no "source", no grid size in its app state.
+        with open(every, encoding="utf-8") as f:
+            every_kind = json.load(f)
+        del every_kind["source"]
+        del every_kind["appState"]["gridSize"]
+        with open(os.path.join(vault, "Every kind.excalidraw"), "w", encoding="utf-8") as f:
+            json.dump(every_kind, f)
         damaged_text = ('{"elements": [{"type": "rectangle", "id": "a", "x": 0, "y": 0, "width": 100, "height": 60},'
                         ' {"id": "no type"}]}\n')
         with open(os.path.join(vault, "Damaged.excalidraw"), "w", encoding="utf-8") as f:
@@ -210,6 +218,31 @@ def main():
         time.sleep(1.5)
         if read(every_path) != every_before:
             failures.append("opening the drawing of every kind wrote it over")
+
+        # Everything selected and deleted by keys: the file keeps its own top level (no source
+        # or grid size added) and each element what the delete didn't set; undone, it is the
+        # bytes it was.
+        w.click(w.width - 80, w.height - 110)  # empty canvas: it takes the keyboard
+        w.key("a", ("Control_L",))
+        w.key("Delete")
+        if not wait_for(lambda: read(every_path) != every_before, seconds=10.0):
+            failures.append("deleting every element of the drawing of every kind wrote nothing")
+        else:
+            wait_for(lambda: elements(every_path) is not None)
+            saved = json.loads(read(every_path))
+            before = json.loads(every_before)
+            for top in (saved, before):
+                top.pop("elements")
+            if saved != before:
+                failures.append(f"a delete changed the drawing's top level: {saved} (was {before})")
+            touched = {"isDeleted", "version", "versionNonce", "updated"}
+            for was, now in zip(every_kind["elements"], json.loads(read(every_path))["elements"]):
+                lost = sorted(k for k in was if k not in now)
+                if lost or any(now[k] != v for k, v in was.items() if k not in touched and not isinstance(v, (int, float))):
+                    failures.append(f"a delete changed element {was['id']}'s members: lost {lost}")
+        w.key("z", ("Control_L",))
+        if not wait_for(lambda: read(every_path) == every_before, seconds=10.0):
+            failures.append("undoing the delete didn't leave the drawing of every kind as it was")
 
         # A drawing with an element tavrik can't read: a drag draws nothing into its file.
         damaged_path = os.path.join(vault, "Damaged.excalidraw")

@@ -262,8 +262,9 @@ void paint_drawing_cache(const KitContext& kit, ImDrawList* dl, DrawingView& vie
     DrawingMeshes& m = view.meshes;
     if (!meshes_fit(m, view, dl, dark)) {
         // While the zoom moves every frame, meshes made for one frame would cost more than they
-        // save: the shapes are painted anew until it rests.
-        const bool zooming = m.last_zoom != view.zoom;
+        // save: the shapes are painted anew until it rests. The first frame's zoom (the fit) is
+        // one at rest: its meshes are made then, not on the frame after, which may be a pan's.
+        const bool zooming = m.last_zoom != 0 && m.last_zoom != view.zoom;
         m.last_zoom = view.zoom;
         if (zooming) {
             for (const DrawingShape& shape : view.cache) paint_drawing_shape(kit, dl, shape, dark, offset, view.zoom);
@@ -384,6 +385,15 @@ std::uint64_t drawing_cache_key(const DrawingView& view) {
 }
 
 bool refresh_drawing_cache(DrawingView& view) {
+    // Every change of the drawing raises `edits`, and a gesture changes it over many frames
+    // before it counts one: the key, which walks every element, is taken only after either.
+    CacheMoment now{view.edits, view.drawing.elements.size(), view.drawing.elements.data(), view.gesture.has_value(),
+                    view.editing ? std::optional(view.editing->first) : std::nullopt, true};
+    const CacheMoment& was = view.cache_moment;
+    const bool unchanged = was.taken && was.edits == now.edits && was.elements == now.elements && was.first == now.first &&
+                           !was.gesture && !now.gesture && was.editing == now.editing;
+    view.cache_moment = std::move(now);
+    if (unchanged && !view.cache.empty()) return false;
     const std::uint64_t key = drawing_cache_key(view);
     if (key == view.cache_key && !view.cache.empty()) return false;
     view.cache.clear();

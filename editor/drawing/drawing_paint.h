@@ -27,7 +27,9 @@ void paint_drawing_cache(const KitContext& kit, ImDrawList* painter, DrawingView
 
 // A hash of the editing state and of every visible element's painted fields.
 std::uint64_t drawing_cache_key(const DrawingView& view);
-// Rebuilds the cache when its key moved or it is empty. True when it was rebuilt.
+// Rebuilds the cache when its key moved or it is empty. True when it was rebuilt. The key is
+// taken again only after a change counted in `edits`, during a gesture or when the element
+// being typed into changes: a caller that changes the drawing otherwise raises `edits`.
 bool refresh_drawing_cache(DrawingView& view);
 
 }  // namespace tavrik

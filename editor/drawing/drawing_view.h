@@ -99,6 +99,15 @@ struct DrawingMeshes {
     std::vector<MeshPiece> pieces;  // one per shape of the cache, in its order
 };
 
+struct CacheMoment {
+    std::uint64_t edits = 0;
+    std::size_t elements = 0;
+    const DrawingElement* first = nullptr;
+    bool gesture = false;
+    std::optional<std::string> editing;  // the id
+    bool taken = false;
+};
+
 struct DrawingView {
     Drawing drawing;
     DrawingStyle style;
@@ -107,6 +116,9 @@ struct DrawingView {
     std::vector<std::string> redo;  // newest last
     std::uint64_t cache_key = 0;
     std::vector<DrawingShape> cache;
+    // What the key was last taken in: a frame with no change counted since, no gesture then
+    // or now, and the same element being typed into keeps it without walking every element.
+    CacheMoment cache_moment;
     DrawingMeshes meshes;
     std::optional<std::pair<std::string, std::string>> editing;  // element id, text typed so far
     std::optional<DrawingGesture> gesture;

@@ -93,13 +93,17 @@ TEST_F(DrawingUiTest, KeysPickToolsAndTheCanvasDraws) {
     EXPECT_EQ(view.edits, 1u);
     EXPECT_FALSE(view.cache.empty());
 
-    // Selection and panning keep the cache; moving the element rebuilds it.
+    // Selection and panning keep the cache; moving the element rebuilds it once the move is
+    // counted, as every change is. Until then the frames don't walk the elements for the key.
     const std::uint64_t key = view.cache_key;
     view.selection.clear();
     view.pan.x += 30;
     frame();
     EXPECT_EQ(view.cache_key, key);
     view.drawing.elements[0].x += 5;
+    frame();
+    EXPECT_EQ(view.cache_key, key);
+    ++view.edits;
     frame();
     EXPECT_NE(view.cache_key, key);
 
@@ -286,8 +290,9 @@ TEST(DrawingPaint, DisplayColours) {
 namespace tavrik {
 namespace {
 
-// The triangles painted through the kept meshes are those each shape paints anew, after a pan
-// (the meshes moved) and after a zoom (made again); shapes too large to keep are painted anew.
+// The triangles painted through the kept meshes are those each shape paints anew, on the first
+// frame, after a pan (the meshes moved) and after a zoom (made again); shapes too large to keep
+// are painted anew.
 TEST(DrawingMeshes, PaintWhatEachShapePaints) {
     Harness h{HarnessOptions{.screen_size = {1200, 800}}};
     const Theme theme = Theme::base_light();
@@ -328,8 +333,10 @@ TEST(DrawingMeshes, PaintWhatEachShapePaints) {
                 dl->PushTexture(ImGui::GetFont()->OwnerAtlas->TexRef);
             }
             for (const DrawingShape& shape : view.cache) paint_drawing_shape(kit, &anew, shape, false, step.offset, view.zoom);
-            // The frame a zoom arrives at paints anew; the meshes are made at the next.
+            // The frame a zoom arrives at paints anew; the meshes are made at the next. The first
+            // frame's zoom is at rest: its meshes are made at once, for the pan that may follow.
             paint_drawing_cache(kit, &kept, view, false, step.offset);
+            ASSERT_EQ(view.meshes.made && view.meshes.zoom == step.zoom, step.zoom == steps[0].zoom);
             kept._ResetForNewFrame();
             kept.Flags |= ImDrawListFlags_AllowVtxOffset;
             kept.PushClipRect(ImVec2(0, 0), ImVec2(1200, 800));
