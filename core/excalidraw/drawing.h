@@ -81,11 +81,11 @@ struct DrawingElement {
 // How a drawing's top level stood in the file it was read from. A save of a drawing read from a
 // file adds none of the members a new drawing is written with ("version", "source", "files",
 // the app state's "gridSize") and writes an app state only when the file had one or a
-// background is set. Two drawings whose forms differ are written differently, so they differ.
+// background is set. Like KeptForm it says how the drawing was written, not what it is.
 struct DrawingForm {
     bool read = false;  // from a file, not made here
     bool had_app_state = false;
-    friend bool operator==(const DrawingForm&, const DrawingForm&) = default;
+    friend bool operator==(const DrawingForm&, const DrawingForm&) { return true; }
 };
 
 struct Drawing {

@@ -37,10 +37,6 @@ TEST(DrawingFile, ANewDrawingIsWrittenWithTheDefaultsAndAnEmptyObjectWithoutThem
     EXPECT_TRUE(d.appState.empty());
     EXPECT_TRUE(d.extra.empty());
     EXPECT_EQ(write_drawing(d), "{\n  \"elements\": [],\n  \"type\": \"excalidraw\"\n}\n");
-    // Written differently, so not the same drawing (a reload compares them).
-    EXPECT_NE(d, Drawing{});
-    EXPECT_NE(d, read_ok(R"({"appState":{}})"));
-    EXPECT_EQ(d, read_ok(R"({"elements":[]})"));
 }
 
 TEST(DrawingFile, RefusesWhatIsNotAnObject) {
