@@ -78,22 +78,11 @@ struct DrawingElement {
     friend bool operator==(const DrawingElement&, const DrawingElement&) = default;
 };
 
-// How a drawing's top level stood in the file it was read from. A save of a drawing read from a
-// file adds none of the members a new drawing is written with ("version", "source", "files",
-// the app state's "gridSize") and writes an app state only when the file had one or a
-// background is set. Like KeptForm it says how the drawing was written, not what it is.
-struct DrawingForm {
-    bool read = false;  // from a file, not made here
-    bool had_app_state = false;
-    friend bool operator==(const DrawingForm&, const DrawingForm&) { return true; }
-};
-
 struct Drawing {
     std::vector<DrawingElement> elements;
     std::optional<std::string> viewBackgroundColor;
-    JsonObject extra;     // top-level members other than "elements" and an "appState" object
+    JsonObject extra;     // top-level members other than "elements" and "appState"
     JsonObject appState;  // as read, whole
-    DrawingForm read_form;
     friend bool operator==(const Drawing&, const Drawing&) = default;
 };
 

@@ -451,15 +451,14 @@ private:
 };
 
 // All but the elements: the app state (and the background it names) and the other members.
-// An app state that is not an object is kept with them, as it was.
 void keep_members(JsonObject top, Drawing& out) {
     top.erase("elements");
-    out.read_form.read = true;
-    if (auto it = top.find("appState"); it != top.end() && it->second.is_object()) {
-        out.appState = std::move(it->second.get_ref<JsonObject&>());
-        if (const JsonValue* bg = member(out.appState, "viewBackgroundColor"); bg && bg->is_string())
-            out.viewBackgroundColor = bg->get<std::string>();
-        out.read_form.had_app_state = true;
+    if (auto it = top.find("appState"); it != top.end()) {
+        if (it->second.is_object()) {
+            out.appState = std::move(it->second.get_ref<JsonObject&>());
+            if (const JsonValue* bg = member(out.appState, "viewBackgroundColor"); bg && bg->is_string())
+                out.viewBackgroundColor = bg->get<std::string>();
+        }
         top.erase(it);
     }
     out.extra = std::move(top);
@@ -899,23 +898,16 @@ void append_elements(std::string& out, const std::vector<DrawingElement>& elemen
 }  // namespace
 
 std::string write_drawing(const Drawing& drawing) {
-    // Other readers know a drawing by its "type" and "elements"; the rest a read drawing keeps
-    // as its file had it.
-    const bool made_here = !drawing.read_form.read;
+    JsonObject app_state = drawing.appState;
+    if (drawing.viewBackgroundColor) app_state["viewBackgroundColor"] = *drawing.viewBackgroundColor;
+    add_absent(app_state, "gridSize", nullptr);
     Members top(drawing.extra);
     top.set(key("type"), std::string_view("excalidraw"));
+    top.set_absent(key("version"), JsonValue(std::uint64_t{2}));
+    top.set_absent(key("source"), kDrawingSource);
     top.set(key("elements"), Elements{&drawing.elements});
-    if (made_here || drawing.read_form.had_app_state || drawing.viewBackgroundColor) {
-        JsonObject app_state = drawing.appState;
-        if (drawing.viewBackgroundColor) app_state["viewBackgroundColor"] = *drawing.viewBackgroundColor;
-        if (made_here) add_absent(app_state, "gridSize", nullptr);
-        top.set(key("appState"), JsonValue(std::move(app_state)));
-    }
-    if (made_here) {
-        top.set_absent(key("version"), JsonValue(std::uint64_t{2}));
-        top.set_absent(key("source"), kDrawingSource);
-        top.set_absent(key("files"), JsonValue(JsonObject{}));
-    }
+    top.set(key("appState"), JsonValue(std::move(app_state)));
+    top.set_absent(key("files"), JsonValue(JsonObject{}));
     std::string out;
     out.reserve(drawing.elements.size() * 704 + 256);  // a plain shape takes about 650
     top.append(out, 0);

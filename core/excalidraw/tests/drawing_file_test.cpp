@@ -26,17 +26,14 @@ JsonValue element_json(const std::string& member) {
     return JsonValue::parse(R"({"type":"rectangle","id":"a",)" + member + "}");
 }
 
-// A new drawing is written with every top-level default; one read from a file gains only what
-// tells other readers it is a drawing.
-TEST(DrawingFile, ANewDrawingIsWrittenWithTheDefaultsAndAnEmptyObjectWithoutThem) {
-    EXPECT_EQ(write_drawing(Drawing{}), "{\n  \"appState\": {\n    \"gridSize\": null\n  },\n  \"elements\": [],\n  \"files\": {},\n"
-                                        "  \"source\": \"https://tavrik.app\",\n  \"type\": \"excalidraw\",\n  \"version\": 2\n}\n");
+TEST(DrawingFile, EmptyObjectReadsEmptyAndWritesTheDefaults) {
     const Drawing d = read_ok("{}");
     EXPECT_TRUE(d.elements.empty());
     EXPECT_FALSE(d.viewBackgroundColor);
     EXPECT_TRUE(d.appState.empty());
     EXPECT_TRUE(d.extra.empty());
-    EXPECT_EQ(write_drawing(d), "{\n  \"elements\": [],\n  \"type\": \"excalidraw\"\n}\n");
+    EXPECT_EQ(write_drawing(d), "{\n  \"appState\": {\n    \"gridSize\": null\n  },\n  \"elements\": [],\n  \"files\": {},\n"
+                                "  \"source\": \"https://tavrik.app\",\n  \"type\": \"excalidraw\",\n  \"version\": 2\n}\n");
 }
 
 TEST(DrawingFile, RefusesWhatIsNotAnObject) {
@@ -218,60 +215,10 @@ TEST(DrawingFile, KeptMembersSurviveAndAppStateFollowsItsRules) {
     EXPECT_EQ(back["appState"]["zoom"], JsonValue::parse(R"({"value":1})"));
     EXPECT_EQ(back["elements"][0]["fileId"], "f");
     EXPECT_EQ(back["elements"][0]["customData"], JsonValue::parse(R"({"k":null})"));
-    Drawing odd = read_ok(R"({"appState":3})");
-    EXPECT_TRUE(odd.appState.empty());
-    EXPECT_EQ(JsonValue::parse(write_drawing(odd))["appState"], 3);  // kept as it was
-    odd.viewBackgroundColor = "#fff";
-    EXPECT_EQ(JsonValue::parse(write_drawing(odd))["appState"], JsonValue::parse(R"({"viewBackgroundColor":"#fff"})"));
+    const Drawing odd = read_ok(R"({"appState":3})");
+    EXPECT_EQ(JsonValue::parse(write_drawing(odd))["appState"], JsonValue::parse(R"({"gridSize":null})"));
     const Drawing bg = read_ok(R"({"appState":{"viewBackgroundColor":"#fff"}})");
     EXPECT_EQ(bg.viewBackgroundColor, "#fff");
-}
-
-// Opened, edited and saved: the file's top-level members come back as they were and none is
-// added but "type"; its elements keep every member the edit didn't set. What is written reads
-// back to itself, so an undo snapshot keeps the same form.
-TEST(DrawingFile, AnOpenedDrawingSavedAfterAnEditAddsNothingItDidntRead) {
-    struct Case {
-        const char* name;
-        const char* file;
-    };
-    const Case cases[] = {
-        {"elements alone", R"({"elements":[{"type":"rectangle","id":"a","x":1,"custom":{"k":[1,2.5]}}]})"},
-        {"another tool's members",
-         R"({"type":"excalidraw","version":2,"source":"elsewhere","libraryItems":[{"id":1}],"files":{"f":{"id":"f"}},)"
-         R"("elements":[{"type":"image","id":"a","x":0.123456,"fileId":"f","status":"saved"}],"appState":{"zoom":{"value":2}}})"},
-        {"an app state without a grid",
-         R"({"type":"excalidraw","elements":[{"type":"text","id":"a","text":"t","lineHeight":1.5}],)"
-         R"("appState":{"viewBackgroundColor":"#fff"}})"},
-        {"a grid, no files or source", R"({"version":7,"elements":[{"type":"line","id":"a","points":[[0,0],[3,4]]}],"appState":{"gridSize":20}})"},
-        {"an app state that isn't an object", R"({"elements":[{"type":"ellipse","id":"a","frameId":"f"}],"appState":"odd"})"},
-        {"a type of another word", R"({"type":"drawing","elements":[{"type":"diamond","id":"a","version":4}],"z":null})"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const JsonValue before = JsonValue::parse(c.file);
-        for (const bool edited : {false, true}) {
-            Drawing d = read_ok(c.file);
-            ASSERT_EQ(d.elements.size(), 1u);
-            JsonValue first = before["elements"][0];
-            if (edited) {
-                d.elements[0].x += 10;
-                first["x"] = rounded_number(d.elements[0].x);
-                d.elements.push_back(new_element(ElementKind::rectangle, 0, 0, 5, 5));
-            }
-            const std::string written = write_drawing(d);
-            EXPECT_EQ(write_drawing(read_ok(written)), written);
-            const JsonValue after = JsonValue::parse(written);
-            JsonValue expected = before;
-            expected["type"] = "excalidraw";
-            expected.erase("elements");
-            JsonValue top = after;
-            top.erase("elements");
-            EXPECT_EQ(top, expected);
-            ASSERT_EQ(after["elements"].size(), edited ? 2u : 1u);
-            EXPECT_EQ(after["elements"][0], first);
-        }
-    }
 }
 
 // A drawing text with the parts that trip a writer up: kept members of every JSON form at
@@ -362,21 +309,18 @@ namespace {
 
 // The drawing as one object of objects, written indented: what the file's text must be.
 std::string write_through_objects(const Drawing& drawing) {
-    const bool made = !drawing.read_form.read;
     JsonObject top = drawing.extra;
     top["type"] = "excalidraw";
-    if (made && !top.contains("version")) top["version"] = std::uint64_t{2};
-    if (made && !top.contains("source")) top["source"] = std::string(kDrawingSource);
+    if (!top.contains("version")) top["version"] = std::uint64_t{2};
+    if (!top.contains("source")) top["source"] = std::string(kDrawingSource);
     JsonValue elements = JsonValue::array();
     for (const DrawingElement& e : drawing.elements) elements.push_back(write_element(e));
     top["elements"] = std::move(elements);
-    if (made || drawing.read_form.had_app_state || drawing.viewBackgroundColor) {
-        JsonObject app_state = drawing.appState;
-        if (drawing.viewBackgroundColor) app_state["viewBackgroundColor"] = *drawing.viewBackgroundColor;
-        if (made && !app_state.contains("gridSize")) app_state["gridSize"] = nullptr;
-        top["appState"] = std::move(app_state);
-    }
-    if (made && !top.contains("files")) top["files"] = JsonObject{};
+    JsonObject app_state = drawing.appState;
+    if (drawing.viewBackgroundColor) app_state["viewBackgroundColor"] = *drawing.viewBackgroundColor;
+    if (!app_state.contains("gridSize")) app_state["gridSize"] = nullptr;
+    top["appState"] = std::move(app_state);
+    if (!top.contains("files")) top["files"] = JsonObject{};
     std::string out;
     append_json_indented(out, JsonValue(std::move(top)));
     return out + '\n';
@@ -541,7 +485,6 @@ TEST(DrawingFile, ReplacedDrawingKeepsWhatReadingItWholeWouldAndComparesItsEleme
             Drawing kept = whole->drawing;
             kept.elements.clear();
             EXPECT_EQ(replaced->drawing, kept);
-            EXPECT_EQ(write_drawing(replaced->drawing), write_drawing(kept));
         }
     }
 }
