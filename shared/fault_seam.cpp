@@ -28,12 +28,12 @@ std::array<Armed, static_cast<std::size_t>(FaultSite::count)>& armed() {
 namespace fault_detail {
 std::atomic<bool> any_armed{false};
 
-void fire(FaultSite site) {
+void fire(FaultSite site, Fault only) {
     Fault fault = Fault::none;
     {
         std::lock_guard guard(armed_lock());
         Armed& a = armed()[static_cast<std::size_t>(site)];
-        if (a.times <= 0) return;
+        if (a.times <= 0 || (only != Fault::none && a.fault != only)) return;
         fault = a.fault;
         if (--a.times == 0) a.fault = Fault::none;
     }

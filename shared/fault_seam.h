@@ -13,6 +13,18 @@ enum class FaultSite : std::uint8_t {
     font_listing,     // that thread's listing itself
     palette_scoring,  // preparing a note's text for the palette's scoring
     named_thread,     // a worker started under a name
+    picture_stream,   // an animated picture's frame reader
+    picture_workers,  // the picture decoders
+    picture_fetch,    // a remote picture's download
+    pdf_worker,       // the PDF page drawer
+    card_facts,       // the file card's facts
+    diagram_worker,   // the diagram drawer
+    code_highlight,   // the code highlighter
+    chunk_threads,    // a vault read's or search's helpers started per call
+    chunk_pool,       // the kept helpers of vault reads and searches
+    zip_helpers,      // an export's compressing helpers
+    let_go,           // freeing a large value off the frame
+    fetch_pool,       // the plugins' fetch workers
     count,
 };
 
@@ -25,11 +37,16 @@ void disarm_faults();
 
 namespace fault_detail {
 extern std::atomic<bool> any_armed;
-void fire(FaultSite site);
+void fire(FaultSite site, Fault only);
 }  // namespace fault_detail
 
 inline void fault_point(FaultSite site) {
-    if (fault_detail::any_armed.load(std::memory_order_relaxed)) fault_detail::fire(site);
+    if (fault_detail::any_armed.load(std::memory_order_relaxed)) fault_detail::fire(site, Fault::none);
+}
+
+// Fires only a fault of kind `only`: a thread's start and its body share a site.
+inline void fault_point(FaultSite site, Fault only) {
+    if (fault_detail::any_armed.load(std::memory_order_relaxed)) fault_detail::fire(site, only);
 }
 
 }  // namespace tavrik

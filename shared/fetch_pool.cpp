@@ -3,8 +3,8 @@
 #include <pthread.h>
 
 #include <string>
-#include <system_error>
-#include <thread>
+
+#include "shared/thread_start.h"
 
 namespace tavrik {
 
@@ -14,16 +14,12 @@ FetchPool::FetchPool(int workers) {
     auto shared = std::make_shared<Shared>();
     shared->jobs = std::move(rx);
     for (int i = 0; i < workers; ++i) {
-        try {
-            std::string name = "plugin fetch " + std::to_string(i);
-            std::thread worker([shared, name] {
-                pthread_setname_np(pthread_self(), name.c_str());
-                fetch_worker(shared);
-            });
-            worker.detach();
-        } catch (const std::system_error&) {
-            // Skipped: the others take its share.
-        }
+        // One that can't start is skipped: the others take its share.
+        (void)try_start_detached(FaultSite::fetch_pool, [shared, i] {
+            const std::string name = "plugin fetch " + std::to_string(i);
+            pthread_setname_np(pthread_self(), name.c_str());
+            fetch_worker(shared);
+        });
     }
 }
 

@@ -4,18 +4,19 @@
 // When no thread can be started, the value is freed here.
 
 #include <memory>
-#include <system_error>
-#include <thread>
+#include <new>
 #include <utility>
+
+#include "shared/thread_start.h"
 
 namespace tavrik {
 
 template <typename T>
 void let_go_off_thread(T held) {
-    auto gone = std::make_shared<T>(std::move(held));
     try {
-        std::thread([gone]() mutable { gone.reset(); }).detach();
-    } catch (const std::system_error&) {
+        auto gone = std::make_shared<T>(std::move(held));
+        (void)try_start_detached(FaultSite::let_go, [gone]() mutable { gone.reset(); });
+    } catch (const std::bad_alloc&) {
     }
 }
 

@@ -84,6 +84,32 @@ std::optional<session::TabEntry> saved_tab(const App& app, TabId tab) {
     return std::move(kept->entry);
 }
 
+std::vector<OutsideTab> outside_tabs_of(const App& app) {
+    std::vector<OutsideTab> out;
+    if (!app.vault_path) return out;
+    const std::vector<GroupId> ids = group_ids_in_order(app.groups);
+    for (std::size_t g = 0; g < ids.size(); ++g) {
+        auto group = std::find_if(app.groups.groups.begin(), app.groups.groups.end(),
+                                  [&](const EditorGroup& e) { return e.id == ids[g]; });
+        if (group == app.groups.groups.end()) continue;
+        for (std::size_t p = 0; p < group->tabs.size(); ++p) {
+            const TabId tab = group->tabs[p];
+            const bool current = group->current == tab;
+            if (const OpenNote* note = find_by_tab(app.notes, tab)) {
+                if (inside_vault(app, note->path) || (note->read_only && !note->shown_only)) continue;
+                const Selection& at = note->editor.doc.primary_selection();
+                out.push_back(OutsideTab{note->path, g, p, current, note->editor.scroll_line.value,
+                                         note->editor.scroll_offset, at.anchor.value, at.head.value});
+            } else if (const OpenBoard* board = find_by_tab(app.boards, tab)) {
+                if (!inside_vault(app, board->path)) out.push_back(OutsideTab{board->path, g, p, current});
+            } else if (const OpenDrawing* drawing = find_by_tab(app.drawings, tab)) {
+                if (!inside_vault(app, drawing->path)) out.push_back(OutsideTab{drawing->path, g, p, current});
+            }
+        }
+    }
+    return out;
+}
+
 Workspace workspace_of(const App& app) {
     Workspace out;
     const std::vector<GroupId> ids = group_ids_in_order(app.groups);
@@ -119,6 +145,7 @@ Workspace workspace_of(const App& app) {
 
 void save_workspace(App& app) {
     if (!app.persists || app.vault_state.restoring) return;
+    if (app.vault_path) app.outside_tabs = outside_tabs_of(app);
     if (app.vault_path && app.fs) write_workspace_file(app.fs, workspace_of(app));
     save_app_session(app);
 }
@@ -152,6 +179,28 @@ void restore_workspace(App& app, const Workspace& workspace, double now) {
             if (active && p < *active) lost_at[g] = tabs[g].size() + 1;
             tabs[g].push_back(*tab);
             if (active == p) current[g] = tab;
+        }
+    }
+    // The session's files from outside the vault come back where they stood while they exist;
+    // one that is gone is left out.
+    if (app.outside_tabs_to_restore) {
+        const std::vector<OutsideTab> outside = std::move(*app.outside_tabs_to_restore);
+        app.outside_tabs_to_restore.reset();
+        for (const OutsideTab& t : outside) {
+            std::error_code ec;
+            if (t.group >= tabs.size() || inside_vault(app, t.path) || !std::filesystem::is_regular_file(t.path, ec))
+                continue;
+            const bool was_open = tab_of_path(app, t.path).has_value();
+            open_document(app, t.path, true, {}, now);
+            const std::optional<TabId> tab = tab_of_path(app, t.path);
+            if (!tab || tab_in_use(tabs, *tab)) continue;
+            if (!was_open)
+                restore_scroll(app, {NoteScroll{t.path, t.line, t.offset, NoteCaret{t.anchor, t.head}}}, t.path);
+            std::vector<TabId>& group = tabs[t.group];
+            const std::size_t at = std::min(t.position, group.size());
+            group.insert(group.begin() + static_cast<std::ptrdiff_t>(at), *tab);
+            if (at < lost_at[t.group]) ++lost_at[t.group];
+            if (t.current) current[t.group] = tab;
         }
     }
     // A group whose current tab didn't come back shows the tab that stood before it, or its

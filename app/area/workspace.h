@@ -27,11 +27,15 @@ std::optional<session::TabEntry> saved_tab(const App& app, TabId tab);
 
 // The workspace the live tabs make (kept-aside plugin-view tabs put back at their places).
 Workspace workspace_of(const App& app);
+// Each open note from outside the vault, by its group's place and its own among the group's
+// tabs, with its scroll and caret: what the session keeps of them.
+std::vector<OutsideTab> outside_tabs_of(const App& app);
 // Writes the workspace file and the session; nothing when the application does not write its
 // own files or while a restore is under way.
 void save_workspace(App& app);
 // Reopens the workspace's tabs into new tab groups; entries that are gone, outside the vault or
-// repeated are left out; a view no plugin provides is kept aside at its place.
+// repeated are left out; a view no plugin provides is kept aside at its place. The session's
+// outside tabs waiting to come back are put at their places (once; a gone file is left out).
 void restore_workspace(App& app, const Workspace& workspace, double now);
 // When a vault opens: restores its workspace, or writes one when it has none or in a preview.
 void restore_or_write_workspace(App& app, double now);

@@ -11,6 +11,8 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #endif
 
 // The program's entry: read the command line, then run the window.
@@ -19,8 +21,22 @@ int main(int argc, char** argv) {
     // fills a million-note index on several threads, and growing their heaps page by page took
     // a system call each, holding up the other threads' page faults. Untouched pages of the
     // pad cost no memory.
+    // Under a limit on the address space (ulimit -v) each thread's arena would take 64 MB of it
+    // and each thread's stack 8 MB, used or not, and threads and mappings then fail long before
+    // memory runs out: all threads share two arenas, heaps grow as they did, and a thread
+    // started without a size of its own gets 2 MB of stack.
 #if defined(__GLIBC__)
-    mallopt(M_TOP_PAD, 64 << 20);
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+        mallopt(M_ARENA_MAX, 2);
+        pthread_attr_t small;
+        if (pthread_attr_init(&small) == 0) {
+            if (pthread_attr_setstacksize(&small, std::size_t{2} << 20) == 0) (void)pthread_setattr_default_np(&small);
+            pthread_attr_destroy(&small);
+        }
+    } else {
+        mallopt(M_TOP_PAD, 64 << 20);
+    }
 #endif
     tavrik::install_counting_allocator();
     // Libraries that log through spdlog never print into a subcommand's output.

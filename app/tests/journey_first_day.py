@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """A stranger's first day, in the real window: a caret left on line 22 of a note comes back
-there after a restart, and a folder of notes is chosen in the app's own picker by typing its
+there after a restart, as does the tab of a file opened from outside the vault, and a folder of notes is chosen in the app's own picker by typing its
 path, with one Return (the list follows the typed path). No desktop file chooser answers (no
 session bus, neither zenity nor kdialog on PATH).
 
@@ -15,8 +15,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_driver as wd  # noqa: E402
+from journey_second_starts import second_start  # noqa: E402
 
 MARKER = "qqcaretqq"
+OUTSIDE_MARKER = "qqoutsideqq"
 LINES = [f"Line {i}" for i in range(1, 41)]
 
 
@@ -27,6 +29,8 @@ def prepare(w):
     os.makedirs(garden)
     with open(os.path.join(garden, "Roses.md"), "w", encoding="utf-8") as f:
         f.write("# Roses\n\nPruned in March.\n")
+    with open(os.path.join(w.work, "elsewhere", "Loose.md"), "w", encoding="utf-8") as f:
+        f.write("# Loose\n\nWritten elsewhere.\n")
 
 
 def main():
@@ -40,8 +44,14 @@ def main():
     if not w:
         return journey.finish("")
     work = w.work
+    w.tavrik = os.path.abspath(tavrik)
+    outside = os.path.join(work, "elsewhere", "Loose.md")
     try:
         w.settled()
+        # A file from outside the vault, handed to the running window as a file manager would.
+        status, err = second_start(w, [outside], work)
+        journey.check(status == 0, f"handing the outside file over ended with {status}: {err}")
+        w.settled(wd.scaled(3.0))
         w.chord("ctrl+p", 0.4)
         w.type_text("Long")
         w.settled(wd.scaled(3.0))
@@ -55,6 +65,10 @@ def main():
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()}")
         workspace = wd.read_text(os.path.join(w.vault, ".tavrik", "workspace")) or ""
         journey.check("caret\t" in workspace, "the workspace keeps no caret:\n" + workspace)
+        journey.check(outside not in workspace, "the vault's workspace names the outside file:\n" + workspace)
+        session = wd.read_text(os.path.join(w.config, "tavrik", "session")) or ""
+        journey.check("outside_tab\t" in session and outside in session,
+                      "the session keeps no tab of the outside file:\n" + session)
     finally:
         w.stop(keep=True)
 
@@ -73,6 +87,19 @@ def main():
         at = next((i + 1 for i, line in enumerate(lines) if MARKER in line), None)
         journey.check(at is not None and lines[at - 1] == "Line 22" + MARKER,
                       f"the caret did not come back to line 22: typed on line {at}: {lines[at - 1] if at else text!r}")
+
+        # The outside file's tab is back where it stood, before the long note's: Ctrl+Shift+Tab
+        # shows it, and typing there saves into the file where it lies.
+        w.chord("ctrl+shift+Tab", 0.4)
+        w.settled()
+        w.chord("ctrl+End", 0.1)
+        w.type_text(OUTSIDE_MARKER)
+        w.settled()
+        w.chord("ctrl+s", 0.4)
+        loose = wd.wait_for_text(outside, OUTSIDE_MARKER, timeout=8.0) or ""
+        journey.check(OUTSIDE_MARKER in loose and "Written elsewhere." in loose,
+                      f"the outside file's tab did not come back after the restart: {loose!r}")
+        journey.check(MARKER not in loose, "the typing meant for the outside file went elsewhere")
 
         # The own picker: the path typed, one Return chooses that folder.
         cx, cy = w.width // 2, w.height // 2
@@ -98,7 +125,7 @@ def main():
         journey.check(made, f"no new note in the typed folder: {os.listdir(garden)}")
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()}")
-    return journey.finish("the caret came back to line 22 after a restart, and a typed folder path was chosen with one Return")
+    return journey.finish("the caret came back to line 22 and the outside file's tab after a restart, and a typed folder path was chosen with one Return")
 
 
 if __name__ == "__main__":

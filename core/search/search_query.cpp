@@ -17,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <span>
 #include <thread>
 
@@ -320,16 +321,28 @@ void run_search_chunks(std::size_t count, std::size_t threads, const std::functi
     }
     if (run_on_chunk_pool(count, task, threads)) return;
     std::atomic<std::size_t> next{0};
+    // The first fault a chunk met (memory running out) ends the others' takes and reaches
+    // the caller.
+    std::mutex fault_lock;
+    std::exception_ptr fault;
     const auto take = [&] {
-        for (std::size_t c = next.fetch_add(1); c < count; c = next.fetch_add(1)) task(c);
+        try {
+            for (std::size_t c = next.fetch_add(1); c < count; c = next.fetch_add(1)) task(c);
+        } catch (...) {
+            next.store(count);
+            std::lock_guard guard(fault_lock);
+            if (!fault) fault = std::current_exception();
+        }
     };
     std::vector<std::thread> workers;
+    workers.reserve(threads);
     for (std::size_t i = 1; i < threads; ++i) {
         // A thread that cannot start leaves its chunks to the others.
         if (auto worker = spawn_thread(take)) workers.push_back(std::move(*worker));
     }
     take();
     for (std::thread& worker : workers) worker.join();
+    if (fault) std::rethrow_exception(fault);
 }
 
 bool is_blank_byte(char c) {

@@ -17,6 +17,7 @@
 #endif
 
 #include "shared/processors.h"
+#include "shared/thread_start.h"
 
 namespace tavrik {
 namespace {
@@ -76,13 +77,9 @@ public:
         const unsigned wanted = std::min(kMostPoolThreads, std::max(logical_processors(), 1u) - 1);
         sleepers_ = std::make_unique<Sleeper[]>(wanted);
         for (unsigned i = 0; i < wanted; ++i) {
-            try {
-                Sleeper* own = &sleepers_[i];
-                std::thread([this, own] { serve(*own); }).detach();
-                ++threads_;
-            } catch (const std::system_error&) {
-                break;
-            }
+            Sleeper* own = &sleepers_[i];
+            if (!try_start_detached(FaultSite::chunk_pool, [this, own] { serve(*own); })) break;
+            ++threads_;
         }
     }
 

@@ -13,6 +13,7 @@
 #include "core/vault/chunk_pool.h"
 #include "core/vault/note_scan.h"
 #include "fs/vault_path.h"
+#include "shared/thread_start.h"
 
 namespace tavrik {
 namespace {
@@ -221,12 +222,9 @@ void settle_counts(VaultIndex& index, std::size_t before, std::size_t stored) {
 }  // namespace
 
 std::optional<std::thread> spawn_thread(std::function<void()> work) {
-    try {
-        return std::thread(std::move(work));
-    } catch (const std::system_error& e) {
-        spdlog::warn("A scan thread could not start ({}); its share runs on the calling thread", e.what());
-        return std::nullopt;
-    }
+    std::optional<std::thread> started = try_start_thread(FaultSite::chunk_threads, std::move(work));
+    if (!started) spdlog::warn("A scan thread could not start; its share runs on the calling thread");
+    return started;
 }
 
 void run_chunk_tasks(std::size_t count, const std::function<void(std::size_t)>& task, bool first_on_caller,
@@ -237,14 +235,33 @@ void run_chunk_tasks(std::size_t count, const std::function<void(std::size_t)>& 
     const Spawner* spawner = spawn.target<Spawner>();
     if (spawner && *spawner == &spawn_thread && run_on_chunk_pool(count, task)) return;
     std::vector<std::optional<std::thread>> workers(count);
+    // A chunk's fault (memory running out) reaches the caller, as from the kept threads.
+    std::vector<std::exception_ptr> faults(count);
+    const auto join_all = [&] {
+        for (auto& worker : workers) {
+            if (worker && worker->joinable()) worker->join();
+        }
+    };
     std::size_t first_worker = first_on_caller ? 1 : 0;
-    for (std::size_t c = first_worker; c < count; ++c) {
-        workers[c] = spawn([&task, c] { task(c); });
-        if (!workers[c]) task(c);
+    try {
+        for (std::size_t c = first_worker; c < count; ++c) {
+            workers[c] = spawn([&task, &faults, c] {
+                try {
+                    task(c);
+                } catch (...) {
+                    faults[c] = std::current_exception();
+                }
+            });
+            if (!workers[c]) task(c);
+        }
+        if (first_on_caller && count > 0) task(0);
+    } catch (...) {
+        join_all();
+        throw;
     }
-    if (first_on_caller && count > 0) task(0);
-    for (auto& worker : workers) {
-        if (worker) worker->join();
+    join_all();
+    for (std::exception_ptr& fault : faults) {
+        if (fault) std::rethrow_exception(fault);
     }
 }
 
@@ -324,8 +341,11 @@ ScanResult scan_vault_detached(Fs& fs, StampSnapshot snapshot, const DetachedSca
             }
         };
         try {
+            fault_point(FaultSite::chunk_threads, Fault::no_thread);
             making.emplace(make);
         } catch (const std::system_error&) {
+            make();
+        } catch (const std::bad_alloc&) {
             make();
         }
     }

@@ -10,6 +10,7 @@
 #include "core/vault/path_compare.h"
 #include "fs/fs.h"
 #include "fs/vault_path.h"
+#include "shared/fault_seam.h"
 #include "shared/text_case.h"
 
 namespace tavrik {
@@ -318,9 +319,12 @@ VaultTree read_vault_tree_in_parallel(Fs& fs, unsigned workers) {
         std::vector<std::jthread> helpers;
         for (std::size_t w = 1; w < lists.size() && w < folders.size(); ++w) {
             try {
+                fault_point(FaultSite::chunk_threads, Fault::no_thread);
                 helpers.emplace_back(work, std::ref(lists[w]));
             } catch (const std::system_error&) {
                 break;  // this thread reads what is left
+            } catch (const std::bad_alloc&) {
+                break;
             }
         }
         work(lists[0]);

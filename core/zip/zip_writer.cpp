@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shared/processors.h"
+#include "shared/thread_start.h"
 
 namespace tavrik {
 
@@ -87,13 +88,29 @@ std::vector<Packed> pack_all(std::span<const ZipWriteEntry> entries) {
     const std::size_t threads = total < (1u << 20) ? 1
         : std::min<std::size_t>({entries.size(), std::size_t{logical_processors()}, 8});
     std::atomic<std::size_t> next{0};
+    // A helper that runs out of memory stops every take; the export then fails as one would
+    // on this thread.
+    std::atomic<bool> short_of_memory{false};
     const auto work = [&] {
-        for (std::size_t i = next++; i < entries.size(); i = next++) packed[i] = pack(entries[i].bytes);
+        try {
+            fault_point(FaultSite::zip_helpers, Fault::out_of_memory);
+            for (std::size_t i = next++; i < entries.size(); i = next++) packed[i] = pack(entries[i].bytes);
+        } catch (const std::bad_alloc&) {
+            short_of_memory = true;
+            next = entries.size();
+        }
     };
     std::vector<std::thread> helpers;
-    for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
+    helpers.reserve(threads);
+    for (std::size_t i = 1; i < threads; ++i) {
+        // A helper that can't start leaves its entries to the others.
+        std::optional<std::thread> helper = try_start_thread(FaultSite::zip_helpers, work);
+        if (!helper) break;
+        helpers.push_back(std::move(*helper));
+    }
     work();
     for (std::thread& helper : helpers) helper.join();
+    if (short_of_memory) throw std::bad_alloc();
     return packed;
 }
 

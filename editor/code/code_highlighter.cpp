@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "shared/thread_start.h"
+
 namespace tavrik {
 
 std::uint64_t highlight_spans_size(const HighlightSpans& spans) {
@@ -26,15 +28,19 @@ void highlight_worker(Receiver<HighlightRequest> requests, Sender<HighlightResul
             std::lock_guard guard(wanted->lock);
             if (wanted->keys.erase(request.key) == 0) continue;  // cancelled
         }
-        std::optional<std::vector<RawSpan>> spans;
-        if (request.plugin) {
-            spans = tokenize_keywords(*request.plugin, *request.text);
-        } else if (!request.language.is_plugin()) {
-            if (!engine && make_engine) engine = make_engine();
-            if (engine) spans = engine->highlight(request.language, *request.text);
-        }
         HighlightResult result{request.key, nullptr};
-        if (spans) result.spans = spans_by_line(*request.text, *spans);
+        // A block with no memory left for its colours is shown plain.
+        if (run_job(FaultSite::code_highlight, [&] {
+                std::optional<std::vector<RawSpan>> spans;
+                if (request.plugin) {
+                    spans = tokenize_keywords(*request.plugin, *request.text);
+                } else if (!request.language.is_plugin()) {
+                    if (!engine && make_engine) engine = make_engine();
+                    if (engine) spans = engine->highlight(request.language, *request.text);
+                }
+                if (spans) result.spans = spans_by_line(*request.text, *spans);
+            }))
+            result.spans = nullptr;
         // Shares of the request go before the result does.
         request = {};
         if (!results.send(std::move(result))) return;
@@ -48,13 +54,15 @@ CodeHighlighter::CodeHighlighter(GrammarEngineFactory engine, std::function<void
     auto [result_tx, result_rx] = make_channel<HighlightResult>();
     requests_ = std::move(request_tx);
     results_ = std::move(result_rx);
-    worker_ = std::thread(
-        [rx = std::move(request_rx), tx = std::move(result_tx), wanted = wanted_,
-         engine = std::move(engine), repaint = std::move(repaint)]() mutable {
+    // With no thread the requests find no reader and every block is shown plain.
+    std::optional<std::thread> worker = try_start_thread(
+        FaultSite::code_highlight, [rx = std::move(request_rx), tx = std::move(result_tx), wanted = wanted_,
+                                    engine = std::move(engine), repaint = std::move(repaint)]() mutable {
             pthread_setname_np(pthread_self(), "tavrik-highlight");
             highlight_worker(std::move(rx), std::move(tx), std::move(wanted), std::move(engine),
                              std::move(repaint));
         });
+    if (worker) worker_ = std::move(*worker);
 }
 
 CodeHighlighter::~CodeHighlighter() { stop_worker(); }

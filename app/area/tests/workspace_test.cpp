@@ -177,6 +177,65 @@ TEST(Workspace, ANoteOpenedReadOnlyOrOutsideTheVaultIsNotSaved) {
     stdfs::remove_all(outside_dir);
 }
 
+// The session's outside tabs come back once, with the vault's workspace, at their place and
+// caret while their file exists; a gone one is left out and its group still shows a tab.
+TEST(Workspace, OutsideTabsComeBackWhileTheirFileExists) {
+    TempVault v("tavrik-workspace");
+    const stdfs::path outside_dir = testing_app::make_temp_dir("tavrik-outside");
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "Line " + std::to_string(i) + "\n";
+    testing_app::write_file(outside_dir / "far.md", text);
+    const stdfs::path far = outside_dir / "far.md", gone = outside_dir / "gone.md";
+    const stdfs::path a = v.note("a.md", "A"), b = v.note("b.md", "B");
+    struct Row {
+        const char* what;
+        std::vector<OutsideTab> outside;
+        std::vector<stdfs::path> tabs;  // group 0's, by file name
+        stdfs::path current;
+        std::uint64_t caret;  // far's
+    } rows[] = {
+        {"between the vault's tabs, current, caret kept", {{far, 0, 1, true, 0, 0.0f, 160, 160}},
+         {"a.md", "far.md", "b.md"}, far, 160},
+        {"past the end, not current", {{far, 0, 7, false, 0, 0.0f, 12, 12}}, {"a.md", "b.md", "far.md"}, b, 12},
+        {"gone: left out, the group shows the tab before it", {{gone, 0, 2, true}}, {"a.md", "b.md"}, b, 0},
+        {"for a group that isn't there", {{far, 4, 0, true}}, {"a.md", "b.md"}, b, 0},
+    };
+    for (const Row& r : rows) {
+        TempVault fresh("tavrik-workspace");
+        fresh.app.vault_path = v.app.vault_path;
+        fresh.app.fs = v.app.fs;
+        fresh.app.outside_tabs_to_restore = r.outside;
+        Workspace saved;
+        saved.groups.push_back({1, {a, b}});
+        restore_workspace(fresh.app, saved, 0);
+        ASSERT_EQ(fresh.app.groups.groups.size(), 1u) << r.what;
+        const EditorGroup& group = fresh.app.groups.groups[0];
+        EXPECT_EQ(tab_paths(fresh.app, group), r.tabs) << r.what;
+        ASSERT_TRUE(group.current) << r.what;
+        const std::optional<std::size_t> shown = note_index_of_tab(fresh.app, *group.current);
+        ASSERT_TRUE(shown) << r.what;
+        EXPECT_EQ(fresh.app.notes[*shown].path, r.current) << r.what;
+        if (const std::optional<std::size_t> n = note_index_of_path(fresh.app, far)) {
+            EXPECT_EQ(fresh.app.notes[*n].editor.doc.primary_selection().head.value, r.caret) << r.what;
+        }
+        EXPECT_FALSE(fresh.app.outside_tabs_to_restore) << r.what;  // brought back once
+    }
+
+    // What a save keeps: the open outside note with its place, current flag and live caret.
+    v.app.outside_tabs_to_restore = std::vector<OutsideTab>{{far, 0, 1, true, 0, 0.0f, 160, 160}};
+    Workspace saved;
+    saved.groups.push_back({0, {a, b}});
+    restore_workspace(v.app, saved, 0);
+    v.app.notes[*note_index_of_path(v.app, far)].editor.doc.set_selection(Selection::caret(CharIdx(170)));
+    const std::vector<OutsideTab> kept = outside_tabs_of(v.app);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].path, far);
+    EXPECT_EQ(kept[0].position, 1u);
+    EXPECT_TRUE(kept[0].current);
+    EXPECT_EQ(kept[0].anchor, 170u);
+    stdfs::remove_all(outside_dir);
+}
+
 TEST(Workspace, WrittenOnlyWhenTheAppWritesItsOwnFiles) {
     TempVault v("tavrik-workspace");
     const stdfs::path a = v.note("a.md", "A");

@@ -27,6 +27,7 @@
 #include "core/vault/note_path.h"
 #include "shared/let_go.h"
 #include "ui/kit/gui/gui_context.h"
+#include "ui/shell/palette/palette_body.h"
 #include "ui/shell/palette/palette_overlay.h"
 #include "ui/shell/palette/palette_results.h"
 #include "ui/looks/icons/icon_pack_folders.h"
@@ -237,6 +238,10 @@ void refresh_corpus_stage(App& app, double now) {
     const bool wanted = wants_text_search(app) || app.corpus_wanted;
     if (wants_text_search(app)) state.search_held = true;
     if (!wanted) state.corpus_listing.reset();
+    if (!wanted && state.corpus_failure) {
+        state.corpus_failure.reset();
+        state.corpus_stale = true;
+    }
     if (wanted && state.corpus_stale && !state.corpus_rx && !state.corpus_intake && !state.corpus_links && app.fs) {
         // The palette's list when it is current; otherwise the tree's notes, listed a slice a
         // frame, so that no frame copies every path of a large vault.
@@ -272,8 +277,11 @@ void refresh_corpus_stage(App& app, double now) {
             state.corpus_stale = false;
             state.corpus_index_generation = app.index.generation;
             state.corpus_started = now;
+            state.corpus_failure.reset();
         } else {
             set_status(app, "Couldn't read your notes for searching", now);
+            state.corpus_stale = false;
+            state.corpus_failure = kSearchHadNoThread;
         }
     }
     if (state.corpus_rx) {
@@ -281,6 +289,7 @@ void refresh_corpus_stage(App& app, double now) {
         if (got.disconnected()) {
             state.corpus_rx.reset();
             set_status(app, "Couldn't read your notes for searching: there wasn't enough memory", now);
+            state.corpus_failure = kSearchRanOutOfMemory;
         }
         if (!got.has_value()) return;
         state.corpus_rx.reset();
@@ -402,10 +411,11 @@ void run_palette_stage(App& app, double now) {
         .commands = command_list,
         .recent_commands = app.recent_commands,
         .search = &app.search,
-        .search_reading = !app.corpus_ready,
+        .search_reading = !app.corpus_ready && !regions_state(app).corpus_failure,
         .notes_stamp = listed.stamp,
         .recent_stamp = 0,
         .notes_listing = !wants_text_search(app) && listed.stamp != app.index_generation && !listed.held,
+        .search_failure = regions_state(app).corpus_failure.value_or(std::string_view()),
     };
     const std::string query_before = app.palette->query;
     const PaletteResult outcome = palette_overlay(*app.palette, sources, KitContext{app.theme, app.face});

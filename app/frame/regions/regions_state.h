@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -88,6 +89,9 @@ struct RegionsState {
     std::future<std::unordered_map<std::string, std::uint32_t>> corpus_link_table;
     bool corpus_stale = true;
     bool corpus_asked = false;
+    // Why the last read ended without the notes, for the palette, until it closes (the next
+    // opening reads them again).
+    std::optional<std::string_view> corpus_failure;
     // The vault index's generation and the time when the last corpus read started: notes
     // written while the search is open are read again, at most once a second.
     std::uint64_t corpus_index_generation = 0;

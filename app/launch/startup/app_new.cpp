@@ -88,6 +88,7 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     AppSession session = read_session_file();
     app->recent_vaults = session.recent_vaults;
     app->session_vault = session.vault;
+    if (!session.outside_tabs.empty()) app->outside_tabs_to_restore = session.outside_tabs;
     app->fs = std::make_shared<DiskFs>(std::filesystem::path());
     app->writers = PathWriters::make();
     app->waker = RepaintWaker::make(&gui);

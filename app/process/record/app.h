@@ -263,6 +263,11 @@ struct App {
     // The vault the session file named at start: the session keeps naming it while no vault is
     // open (one still locked, cancelled at its prompt, or out of reach).
     std::optional<std::filesystem::path> session_vault;
+    // The tabs of files from outside the vault: those the session file named at start, brought
+    // back once with that vault's workspace, and those open now, as each workspace save finds
+    // them, for the session file.
+    std::optional<std::vector<OutsideTab>> outside_tabs_to_restore;
+    std::vector<OutsideTab> outside_tabs;
     std::optional<std::filesystem::path> config_home;
     // A preview's own folder for plugin data, in place of the configuration home's; none
     // outside a preview.

@@ -71,6 +71,8 @@ void save_app_session(App& app) {
         std::erase(session.recent_vaults, *session.vault);
         session.recent_vaults.insert(session.recent_vaults.begin(), *session.vault);
     }
+    // Until the session's vault is back, the outside tabs it named stay named.
+    session.outside_tabs = app.outside_tabs_to_restore ? *app.outside_tabs_to_restore : app.outside_tabs;
     session.sidebar_width = app.sidebar_width;
     session.sidebar_visible = app.sidebar_shown;
     session.panel_width = app.side_panel_width;

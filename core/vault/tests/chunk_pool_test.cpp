@@ -13,6 +13,7 @@
 #include "core/vault/note_entry.h"
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_scan.h"
+#include "shared/fault_seam.h"
 
 namespace tavrik {
 namespace {
@@ -140,6 +141,33 @@ TEST(ChunkPool, ABusyPoolSendsCallersToThreadsOfTheirOwn) {
     other.join();
     EXPECT_EQ(a.load(), 200 * 9);
     EXPECT_EQ(b.load(), 200 * 9);
+}
+
+// Chunks on threads of their own: one whose thread can't start runs on the caller, and one
+// that runs out of memory on its thread reaches the caller instead of ending the program.
+TEST(ChunkTasks, NoThreadOrNoMemoryOnAHelperReachesTheCaller) {
+    const SpawnThread own = [](std::function<void()> work) -> std::optional<std::thread> {
+        return std::thread(std::move(work));
+    };
+    arm_fault(FaultSite::chunk_threads, Fault::no_thread, 2);
+    EXPECT_FALSE(spawn_thread([] {}).has_value());
+    std::vector<std::atomic<int>> ran(5);
+    run_chunk_tasks(5, [&](std::size_t c) { ran[c].fetch_add(1); }, true, spawn_thread);
+    disarm_faults();
+    for (const auto& r : ran) EXPECT_EQ(r.load(), 1);
+
+    for (const bool first_on_caller : {true, false}) {
+        std::atomic<int> done{0};
+        EXPECT_THROW(run_chunk_tasks(
+                         4,
+                         [&](std::size_t c) {
+                             if (c == 2) throw std::bad_alloc();
+                             done.fetch_add(1);
+                         },
+                         first_on_caller, own),
+                     std::bad_alloc);
+        EXPECT_EQ(done.load(), 3);
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "core/zip/zip_reader.h"
 #include "core/zip/zip_writer.h"
+#include "shared/fault_seam.h"
 
 using namespace tavrik;
 namespace fs = std::filesystem;
@@ -80,6 +81,33 @@ TEST(ZipReader, ReadsBackWhatTheWriterWrote) {
         {"deep/er/still/x.toml", std::string(100000, 'q')}, {"ünï/名.md", "名"},
     };
     EXPECT_EQ(files_of(read_zip(zip_of(items))), items);
+}
+
+// Over 1 MiB the entries are packed on helper threads: one that can't start leaves its
+// entries to the others, and one that runs out of memory fails the archive, not the program.
+TEST(ZipWriter, HelpersWithNoThreadOrNoMemory) {
+    std::vector<Named> items;
+    for (int i = 0; i < 6; ++i) items.push_back({"part" + std::to_string(i), std::string(400000, static_cast<char>('a' + i))});
+    const std::string whole = zip_of(items);
+    std::vector<ZipWriteEntry> entries;
+    for (const auto& item : items) entries.push_back({item.name, item.bytes});
+    struct Row {
+        Fault fault;
+        int times;
+        bool throws;
+    };
+    for (const Row& r : {Row{Fault::no_thread, 1, false}, Row{Fault::no_thread, 8, false},
+                         Row{Fault::out_of_memory, 1, true}}) {
+        arm_fault(FaultSite::zip_helpers, r.fault, r.times);
+        if (r.throws) {
+            EXPECT_THROW((void)write_zip(entries), std::bad_alloc);
+        } else {
+            Result<std::string> zip = write_zip(entries);
+            ASSERT_TRUE(zip.ok());
+            EXPECT_EQ(*zip, whole) << r.times;
+        }
+        disarm_faults();
+    }
 }
 
 TEST(ZipReader, NamesThatAreNotOneSafeRelativePath) {

@@ -11,6 +11,7 @@
 #include "editor/code/highlight_key.h"
 #include "editor/code/line_lists.h"
 #include "plugin/manifest_reader/raw_manifest.h"
+#include "shared/fault_seam.h"
 
 namespace tavrik {
 
@@ -157,6 +158,24 @@ TEST(Highlighter, FailedHighlightIsNoneAndNotRetried) {
     EXPECT_EQ(f.h->entry(5)->state, HighlightState::None);
     EXPECT_FALSE(f.h->request_highlight(5, rust, text("fail")));
     EXPECT_EQ(f.gate->seen.size(), 1u);
+}
+
+// No thread for the worker, or no memory for a block's colours: the block is shown plain and
+// the editor goes on.
+TEST(Highlighter, NoThreadOrNoMemoryLeavesTheBlockPlain) {
+    for (const Fault fault : {Fault::no_thread, Fault::out_of_memory}) {
+        arm_fault(FaultSite::code_highlight, fault);
+        Fixture f;
+        f.gate->open_all();
+        f.h->request_highlight(5, rust, text("fn a() {}"));
+        if (fault == Fault::out_of_memory) {
+            f.wait_results(1);
+            f.h->take_highlight_results();
+        }
+        disarm_faults();
+        ASSERT_TRUE(f.h->entry(5)) << static_cast<int>(fault);
+        EXPECT_EQ(f.h->entry(5)->state, HighlightState::None) << static_cast<int>(fault);
+    }
 }
 
 TEST(Highlighter, UnaskedRequestsAreCancelledBeforeWork) {

@@ -1,5 +1,7 @@
 #include "ui/pages/settings/session_file.h"
 
+#include <array>
+
 #include "core/vault/state_writer.h"
 #include "fs/disk_fs.h"
 #include "fs/vault_path.h"
@@ -7,6 +9,7 @@
 #include "ui/pages/settings/config_file.h"
 #include "core/history/history_fields.h"
 #include "ui/pages/settings/setting_number.h"
+#include "ui/pages/settings/workspace_file.h"
 
 namespace tavrik {
 namespace {
@@ -119,6 +122,31 @@ TabGroup parse_group_line(std::string_view value) {
 
 }  // namespace session
 
+namespace {
+
+// The value of an "outside_tab" line: group, position, current, top line, offset, caret anchor
+// and head, then the absolute path; none when any of them doesn't read.
+std::optional<OutsideTab> read_outside_tab(std::string_view value) {
+    std::array<std::string_view, 7> f;
+    for (std::string_view& field : f) {
+        const std::size_t tab = value.find('\t');
+        if (tab == std::string_view::npos) return std::nullopt;
+        field = value.substr(0, tab);
+        value.remove_prefix(tab + 1);
+    }
+    const std::filesystem::path path{std::string(value)};
+    const std::optional<std::size_t> group = read_setting_index(f[0]), position = read_setting_index(f[1]),
+                                     line = read_setting_index(f[3]), anchor = read_setting_index(f[5]),
+                                     head = read_setting_index(f[6]);
+    const std::optional<float> offset = read_finite_setting_number(f[4], 0.0f, kLargestScrollOffset);
+    if (!group || !position || !line || !offset || !anchor || !head || (f[2] != "0" && f[2] != "1") ||
+        !path.is_absolute() || has_control_character(path.string()))
+        return std::nullopt;
+    return OutsideTab{path, *group, *position, f[2] == "1", *line, *offset, *anchor, *head};
+}
+
+}  // namespace
+
 AppSession parse_session(std::string_view text) {
     AppSession s;
     for (std::string_view line : text_lines(text)) {
@@ -153,6 +181,8 @@ AppSession parse_session(std::string_view text) {
             s.sidebar_visible = read_flag(value);
         } else if (key == "window") {
             s.window = read_window(value);
+        } else if (key == "outside_tab") {
+            if (std::optional<OutsideTab> tab = read_outside_tab(value)) s.outside_tabs.push_back(std::move(*tab));
         }
     }
     return s;
@@ -169,6 +199,13 @@ std::string session_text(const AppSession& s) {
     if (s.vault) add("vault", s.vault->string());
     for (const auto& tab : s.tabs) add("tab", tab.string());
     for (const session::TabGroup& group : s.groups) add("group", session::write_group_lines(group));
+    for (const OutsideTab& t : s.outside_tabs) {
+        // A path that would break its line is not kept: that tab simply doesn't come back.
+        if (!t.path.is_absolute() || has_control_character(t.path.string())) continue;
+        add("outside_tab", std::to_string(t.group) + "\t" + std::to_string(t.position) + "\t" + (t.current ? "1" : "0") +
+                               "\t" + std::to_string(t.line) + "\t" + setting_number_text(t.offset) + "\t" +
+                               std::to_string(t.anchor) + "\t" + std::to_string(t.head) + "\t" + t.path.string());
+    }
     if (s.layout) add("layout", *s.layout);
     if (s.focus) add("focus", std::to_string(*s.focus));
     if (s.active) add("active", std::to_string(*s.active));

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -56,6 +57,20 @@ struct SessionWindow {
     friend bool operator==(const SessionWindow&, const SessionWindow&) = default;
 };
 
+// A tab of a file from outside the vault. Kept in this computer's session, not in the vault's
+// workspace file, which travels with the vault and so names nothing outside it.
+struct OutsideTab {
+    std::filesystem::path path;  // absolute
+    std::size_t group = 0;       // the workspace group it stood in
+    std::size_t position = 0;    // its place among that group's tabs
+    bool current = false;        // its group's current tab
+    std::uint64_t line = 0;      // the view's top line and offset below it
+    float offset = 0.0f;
+    std::uint64_t anchor = 0;  // the caret
+    std::uint64_t head = 0;
+    friend bool operator==(const OutsideTab&, const OutsideTab&) = default;
+};
+
 struct AppSession {
     std::optional<std::filesystem::path> vault;
     std::vector<std::filesystem::path> tabs;
@@ -71,6 +86,7 @@ struct AppSession {
     std::vector<std::string> sidebar_collapsed;
     std::optional<SessionWindow> window;
     std::vector<std::filesystem::path> recent_vaults;
+    std::vector<OutsideTab> outside_tabs;  // of `vault`'s workspace
     friend bool operator==(const AppSession&, const AppSession&) = default;
 };
 

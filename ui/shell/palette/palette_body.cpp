@@ -316,12 +316,14 @@ Icon command_section_icon(std::string_view section) {
 
 std::pair<std::string_view, std::string_view> palette_empty_texts(PaletteMode mode, bool picker,
                                                                   std::string_view rest,
-                                                                  bool search_reading) {
+                                                                  bool search_reading,
+                                                                  std::string_view search_failure) {
     if (picker) return {"Nothing matches", "Try fewer letters, or another word for it."};
     switch (mode) {
         case PaletteMode::Notes:
             return {"No notes yet", "Type a name and press Enter to create one."};
         case PaletteMode::Text:
+            if (!search_failure.empty()) return {"Couldn't read your notes", search_failure};
             if (search_reading) return {"Reading your notes", "Text search is ready in a moment."};
             if (rest.empty())
                 return {"Search inside every note",
@@ -361,7 +363,7 @@ std::optional<PaletteChoice> palette_body(const KitContext& kit, float width, Pa
     const std::string_view rest = palette_rest(state.query, mode);
     if (rows.empty()) {
         const auto [title, sentence] =
-            palette_empty_texts(mode, picker != nullptr, rest, sources.search_reading);
+            palette_empty_texts(mode, picker != nullptr, rest, sources.search_reading, sources.search_failure);
         const ImRect area = allocate_rect(width, 150.0f);
         empty_state_in({.tint = colour,
                         .icon = picker ? picker->icon : palette_mode_icon(mode),

@@ -17,7 +17,11 @@ struct PaletteBodySources {
     std::size_t recent_notes = 0;
     bool search_reading = false;
     bool search_available = true;
+    std::string_view search_failure;
 };
+
+inline constexpr std::string_view kSearchRanOutOfMemory = "There wasn't enough memory to search inside every note.";
+inline constexpr std::string_view kSearchHadNoThread = "No thread could be started to read them.";
 
 Color32 palette_mode_colour(const Theme& theme, PaletteMode mode);
 Icon palette_mode_icon(PaletteMode mode);
@@ -25,7 +29,8 @@ std::string_view palette_mode_label(PaletteMode mode);
 // The empty state's title and sentence for the mode (or the open picker).
 std::pair<std::string_view, std::string_view> palette_empty_texts(PaletteMode mode, bool picker,
                                                                   std::string_view rest,
-                                                                  bool search_reading);
+                                                                  bool search_reading,
+                                                                  std::string_view search_failure = {});
 // Icon of a command row by its section word.
 Icon command_section_icon(std::string_view section);
 // The mode bar buttons' widths from their measured label and hint widths.

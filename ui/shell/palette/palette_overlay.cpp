@@ -148,7 +148,7 @@ PaletteResult palette_overlay(PaletteState& state, const PaletteSources& sources
     const PaletteMode mode = palette_mode_of(state.query);
     const Color32 colour = state.picker ? kit.theme.accent : palette_mode_colour(kit.theme, mode);
     const PaletteBodySources body_sources{sources.recent_notes.size(), sources.search_reading,
-                                          sources.search != nullptr};
+                                          sources.search != nullptr, sources.search_failure};
     std::optional<PaletteChoice> clicked;
     floating_card(
         FloatingCard{.name = "##palette",

@@ -34,6 +34,7 @@ struct PaletteSources {
     // `notes` is not the tree's list as it stands (a large vault's is still being made): a name
     // not among them may yet be a note's.
     bool notes_listing = false;
+    std::string_view search_failure;  // why the search entries couldn't be read, when they couldn't
 };
 
 // A note as the palette shows it: its path, title and folder, its colour property read as a

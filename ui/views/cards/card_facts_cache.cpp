@@ -1,6 +1,7 @@
 #include "ui/views/cards/card_facts_cache.h"
 
 #include "core/vault/vault_tree.h"
+#include "shared/thread_start.h"
 
 namespace tavrik {
 
@@ -25,7 +26,10 @@ void CardFactsCache::run() {
         shared_->pending.reset();
         shared_->busy = true;
         lock.unlock();
-        Built built{build_card_facts_from(job.request, *job.fs, job.now), job.tree_changes};
+        Built built{{}, job.tree_changes};
+        // With no memory for the facts the card says it couldn't read the item.
+        if (run_job(FaultSite::card_facts, [&] { built.facts = build_card_facts_from(job.request, *job.fs, job.now); }))
+            built.facts = CardFacts{job.request.item.path, job.now, false};
         job = {};
         lock.lock();
         shared_->finished = std::move(built);
@@ -62,7 +66,17 @@ const CardFacts* CardFactsCache::facts_for(const VaultTreeNode& item, std::uint6
             std::lock_guard lock(shared_->mutex);
             shared_->pending = std::move(job);
         }
-        if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+        if (!worker_.joinable()) {
+            if (std::optional<std::thread> worker = try_start_thread(FaultSite::card_facts, [this] { run(); }))
+                worker_ = std::move(*worker);
+        }
+        if (!worker_.joinable()) {
+            // No thread: the card says it couldn't read the item, as it would a failed read.
+            std::lock_guard lock(shared_->mutex);
+            shared_->pending.reset();
+            shared_->finished = Built{CardFacts{item.path, now, false}, tree_changes};
+            return same_item ? &slot_->facts : nullptr;
+        }
         shared_->changed.notify_all();
         in_flight_ = {item.path, tree_changes};
         ++builds_;

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "shared/thread_start.h"
 #include "ui/kit/paint/icon_svg.h"
 #include "ui/views/svg_motion/svg_motion.h"
 
@@ -143,12 +144,12 @@ void start_diagram_thread(DiagramRegistry& registry) {
     if (registry.jobs_out) return;
     auto [out, in] = make_channel<DiagramJob>();
     registry.jobs_out = std::move(out);
-    try {
-        std::thread(diagram_render_thread, std::move(in), registry.results_out, registry.wanted, registry.repaint_after)
-            .detach();
-    } catch (const std::system_error&) {
-        // Jobs then fail to send and their blocks stay pending until forgotten.
-    }
+    // With no thread, jobs fail to send and their blocks stay pending until forgotten.
+    (void)try_start_detached(FaultSite::diagram_worker, [in = std::move(in), out = registry.results_out,
+                                                         wanted = registry.wanted,
+                                                         repaint = registry.repaint_after]() mutable {
+        diagram_render_thread(std::move(in), std::move(out), std::move(wanted), std::move(repaint));
+    });
 }
 
 }  // namespace tavrik

@@ -12,6 +12,7 @@
 #include "fs/fs.h"
 #include "fs/vault_path.h"
 #include "shared/sip_hash.h"
+#include "shared/thread_start.h"
 #include "ui/views/images/image_workers.h"
 #include "ui/views/images/picture_animation.h"
 
@@ -38,6 +39,15 @@ std::uint64_t resolution_hash(std::string_view source, const std::optional<std::
     }
     h.bytes(source);
     return h.finish();
+}
+
+// Told as the picture's own failure on the next frame.
+void send_stopped(const Sender<ResultMessage>& results, std::string key, std::uint64_t generation, std::string_view why) {
+    ResultMessage failed;
+    failed.key = std::move(key);
+    failed.generation = generation;
+    failed.outcome = DecodedPicture::failed(std::string(couldnt_read_image) + ": " + std::string(why));
+    (void)results.send(std::move(failed));
 }
 
 PictureLook failed_look(std::string_view text) {
@@ -213,7 +223,14 @@ void take_result(ImageStore& store, ResultMessage result, double now, std::size_
             entry.next_frame_at = store.animation_clock + result.outcome.frames.front().delay;
             // The thread owns its file system, path and sending end; it ends at the first send
             // after the entry (the receiving end) is dropped.
-            std::thread(frame_stream_thread, result.fs, result.path, result.outcome.format, std::move(channel.first)).detach();
+            // With no thread or memory for it the picture stays on its first frame.
+            const bool streaming = try_start_detached(
+                FaultSite::picture_stream, [fs = result.fs, path = result.path, format = result.outcome.format,
+                                            out = std::move(channel.first)]() mutable {
+                    (void)run_job(FaultSite::picture_stream,
+                                  [&] { frame_stream_thread(std::move(fs), std::move(path), format, std::move(out)); });
+                });
+            if (!streaming) entry.stream.reset();
             result.outcome.frames.resize(1);
         }
         for (std::size_t i = 0; i < result.outcome.frames.size(); ++i) {
@@ -399,18 +416,21 @@ PictureLook request_image(ImageStore& store, std::string_view source, const std:
     store.pictures[*key] = std::move(loading);
     if (thumbnail) {
         // A slow download must hold up neither the window nor a decode worker.
-        std::thread(
-            [](ThumbnailFetch fetch) {
+        const bool started = try_start_detached(
+            FaultSite::picture_fetch,
+            [fetch = ThumbnailFetch{*key, *key, g, store.fetcher, start_image_workers(store), store.results_out,
+                                    store.repaint_after}]() mutable {
                 // "tavrik picture fetch", cut to the 15 characters a thread name holds.
                 pthread_setname_np(pthread_self(), "tavrik picture ");
                 fetch_thumbnail_job(std::move(fetch));
-            },
-            ThumbnailFetch{*key, *key, g, store.fetcher, start_image_workers(store), store.results_out,
-                           store.repaint_after})
-            .detach();
+            });
+        if (!started) send_stopped(store.results_out, *key, g, job_had_no_thread);
     } else if (auto where = picture_file_source(store, std::filesystem::path(*key))) {
         Sender<DecodeJob> jobs = start_image_workers(store);
-        (void)jobs.send(DecodeJob{std::move(where->first), std::move(where->second), *key, g});
+        if (!jobs.send(DecodeJob{std::move(where->first), std::move(where->second), *key, g})) {
+            store.jobs_out.reset();  // no decoder started: the next picture tries again
+            send_stopped(store.results_out, *key, g, job_had_no_thread);
+        }
     }
     return PictureLook{};
 }
@@ -514,8 +534,16 @@ Sender<DecodeJob> start_image_workers(ImageStore& store) {
     auto [out, in] = make_channel<DecodeJob>();
     auto shared = std::make_shared<SharedJobs>(std::move(in));
     const std::uint32_t n = std::clamp<std::uint32_t>(store.worker_count, 1, 8);
-    for (std::uint32_t i = 0; i < n; ++i)
-        store.workers.emplace_back(picture_worker_loop, shared, store.known_sizes, store.results_out, store.repaint_after);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::optional<std::thread> worker =
+            try_start_thread(FaultSite::picture_workers, [shared, sizes = store.known_sizes, results = store.results_out,
+                                                          repaint = store.repaint_after] {
+                picture_worker_loop(shared, sizes, results, repaint);
+            });
+        if (!worker) break;  // the others take its share; with none, a send fails
+        store.workers.push_back(std::move(*worker));
+    }
+    shared.reset();
     store.jobs_out = std::move(out);
     return *store.jobs_out;
 }

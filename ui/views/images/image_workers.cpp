@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fs/fs.h"
+#include "shared/thread_start.h"
 #include "ui/views/images/picture_decode.h"
 
 namespace tavrik {
@@ -56,7 +57,18 @@ void picture_worker_loop(std::shared_ptr<SharedJobs> jobs, std::shared_ptr<Known
             if (!r.has_value()) return;
             job = std::move(r.value);
         }
-        if (!results.send(decode_job(std::move(*job), *sizes, repaint_after))) return;
+        ResultMessage out;
+        std::string key = job->key;
+        const std::uint64_t generation = job->generation;
+        // A picture too large for the memory left fails alone; the worker goes on.
+        if (std::optional<std::string_view> why =
+                run_job(FaultSite::picture_workers, [&] { out = decode_job(std::move(*job), *sizes, repaint_after); })) {
+            out = ResultMessage{};
+            out.key = std::move(key);
+            out.generation = generation;
+            out.outcome = DecodedPicture::failed(std::string(couldnt_read_image) + ": " + std::string(*why));
+        }
+        if (!results.send(std::move(out))) return;
         if (repaint_after) repaint_after(0.0);
     }
 }

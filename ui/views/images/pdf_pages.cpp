@@ -6,6 +6,7 @@
 
 #include "fs/fs.h"
 #include "shared/sip_hash.h"
+#include "shared/thread_start.h"
 
 namespace tavrik {
 
@@ -301,8 +302,18 @@ PdfPageState request_pdf_page(PdfPages& pdf, std::string_view document, const Pd
                !known.has_value()};
     if (!pdf.jobs_out) {
         auto [out, in] = make_channel<PdfJob>();
+        std::optional<std::thread> worker =
+            try_start_thread(FaultSite::pdf_worker, [in = std::move(in), results = pdf.results_out,
+                                                     settings = pdf.settings]() mutable {
+                pdf_worker_loop(std::move(in), std::move(results), std::move(settings));
+            });
+        if (!worker) {
+            // The page says so on the next frame; the next page asked for tries again.
+            pdf_job_stopped(pdf.results_out, job, job_had_no_thread);
+            return fallback_answer(pdf, key, known);
+        }
         pdf.jobs_out = std::move(out);
-        pdf.worker = std::thread(pdf_worker_loop, std::move(in), pdf.results_out, pdf.settings);
+        pdf.worker = std::move(*worker);
     }
     pdf.jobs_out->send(std::move(job));
     return fallback_answer(pdf, key, known);
@@ -408,8 +419,25 @@ void forget_pdf_failures(PdfPages& pdf) {
     });
 }
 
+void pdf_job_stopped(const Sender<PdfResult>& results, const PdfJob& job, std::string_view why) {
+    PdfResult failed;
+    failed.kind = PdfResult::Kind::Page;
+    failed.document = job.document;
+    failed.key = job.key;
+    failed.generation = job.generation;
+    failed.message = std::string(couldnt_read_pdf) + ": " + std::string(why);
+    if (results.send(std::move(failed)) && job.wants_sizes) {
+        PdfResult sizes;
+        sizes.kind = PdfResult::Kind::Sizes;
+        sizes.document = job.document;
+        sizes.message = std::string(couldnt_read_pdf) + ": " + std::string(why);
+        (void)results.send(std::move(sizes));
+    }
+}
+
 void pdf_worker_loop(Receiver<PdfJob> jobs, Sender<PdfResult> results, PdfWorkerSettings settings) {
     const std::chrono::milliseconds idle = settings.idle_close;
+    const Sender<PdfResult> told = results;
     PdfWorker worker(std::move(results), std::move(settings));
     std::optional<PdfJob> first;
     while (true) {
@@ -426,7 +454,19 @@ void pdf_worker_loop(Receiver<PdfJob> jobs, Sender<PdfResult> results, PdfWorker
             if (!more.has_value()) break;
             batch.push_back(std::move(*more.value));
         }
-        if (!worker.run_batch(batch)) return;
+        std::vector<PdfJob> asked;
+        for (const PdfJob& j : batch) asked.push_back(PdfJob{nullptr, {}, j.document, j.key, j.generation, 0, false});
+        bool go_on = true;
+        // A page too large for the memory left fails alone; the worker lets go of its
+        // documents and goes on.
+        if (std::optional<std::string_view> why =
+                run_job(FaultSite::pdf_worker, [&] { go_on = worker.run_batch(batch); })) {
+            batch.clear();
+            worker.drop_all();
+            for (const PdfJob& j : asked) pdf_job_stopped(told, j, *why);
+            continue;
+        }
+        if (!go_on) return;
         if (!worker.any_open()) continue;
         Received<PdfJob> next = jobs.recv_for(idle);
         if (next.has_value()) {

@@ -140,6 +140,9 @@ std::optional<std::shared_ptr<const IconTexture>> nearest_pdf_texture(PdfPageMap
                                                                       double now);
 void evict_pdf_textures(PdfPageMap& pages, std::uint64_t budget, double now, double protection);
 
+// Tells `job`'s page (and its document's sizes when it asked for them) failed for `why`.
+void pdf_job_stopped(const Sender<PdfResult>& results, const PdfJob& job, std::string_view why);
+
 // The worker thread's body: ends when the job channel closes or the UI side is gone.
 void pdf_worker_loop(Receiver<PdfJob> jobs, Sender<PdfResult> results, PdfWorkerSettings settings);
 

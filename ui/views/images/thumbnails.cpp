@@ -2,6 +2,7 @@
 
 #include "fs/mem_fs.h"
 #include "fs/vault_path.h"
+#include "shared/thread_start.h"
 #include "ui/views/images/image_store.h"
 
 namespace tavrik {
@@ -23,7 +24,9 @@ std::string video_thumbnail_url(std::string_view video_id, const VideoHosts& hos
     return std::string(https_prefix) + hosts.thumbnail_host + "/vi/" + std::string(video_id) + "/hqdefault.jpg";
 }
 
-void fetch_thumbnail_job(ThumbnailFetch job) {
+namespace {
+
+void fetch_thumbnail(ThumbnailFetch& job) {
     auto fs = std::make_shared<MemFs>("/in-memory");
     std::optional<std::string> path = normalize_vault_path("picture.jpg");
     if (!path) return;
@@ -40,6 +43,18 @@ void fetch_thumbnail_job(ThumbnailFetch job) {
     failed.key = job.key;
     failed.generation = job.generation;
     failed.outcome = DecodedPicture::failed(couldnt_read_image);
+    if (job.results.send(std::move(failed)) && job.repaint_after) job.repaint_after(0.0);
+}
+
+}  // namespace
+
+void fetch_thumbnail_job(ThumbnailFetch job) {
+    std::optional<std::string_view> why = run_job(FaultSite::picture_fetch, [&] { fetch_thumbnail(job); });
+    if (!why) return;
+    ResultMessage failed;
+    failed.key = job.key;
+    failed.generation = job.generation;
+    failed.outcome = DecodedPicture::failed(std::string(couldnt_read_image) + ": " + std::string(*why));
     if (job.results.send(std::move(failed)) && job.repaint_after) job.repaint_after(0.0);
 }
 

@@ -45,6 +45,12 @@ TEST(JobMemory, AJobThatCantAllocateEndsWithItsErrorShown) {
             if (state.corpus_rx) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         EXPECT_FALSE(app.corpus_ready);
+        // The palette says why instead of reading on; closed, the next opening reads again.
+        EXPECT_TRUE(state.corpus_failure);
+        app.corpus_wanted = false;
+        refresh_corpus_stage(app, 0.0);
+        EXPECT_FALSE(state.corpus_failure);
+        EXPECT_TRUE(state.corpus_stale);
     };
     const Case cases[] = {
         {"vault scan",

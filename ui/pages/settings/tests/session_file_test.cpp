@@ -165,6 +165,31 @@ TEST(SessionText, ShownPanel) {
     EXPECT_EQ(parse_session("vault\t/v\nsidebar_visible\ttrue\n").shown_panel, std::nullopt);
 }
 
+TEST(SessionText, OutsideTabs) {
+    const OutsideTab far{"/home/me/far away.md", 1, 2, true, 20, 3.5f, 410, 400};
+    AppSession s;
+    s.outside_tabs = {far, OutsideTab{"/tmp/b.md", 0, 0, false, 0, 0.0f, 0, 0}};
+    EXPECT_EQ(session_text(s), "outside_tab\t1\t2\t1\t20\t3.5\t410\t400\t/home/me/far away.md\n"
+                               "outside_tab\t0\t0\t0\t0\t0\t0\t0\t/tmp/b.md\n");
+    EXPECT_EQ(parse_session(session_text(s)).outside_tabs, s.outside_tabs);
+    // Lines that don't read are left out; the others stay.
+    struct Case {
+        std::string line;
+        bool kept;
+    } cases[] = {
+        {"outside_tab\t1\t2\t1\t20\t3.5\t410\t400\t/home/me/far away.md\r", true},
+        {"outside_tab\t1\t2\t1\t20\t3.5\t410\t400\trelative.md", false},
+        {"outside_tab\t1\t2\tyes\t20\t3.5\t410\t400\t/a.md", false},
+        {"outside_tab\t1\t2\t1\t20\tnan\t410\t400\t/a.md", false},
+        {"outside_tab\t1\t2\t1\t20\t3.5\t410\t/a.md", false},
+        {"outside_tab\tx\t2\t1\t20\t3.5\t410\t400\t/a.md", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse_session(c.line + "\n").outside_tabs.size(), c.kept ? 1u : 0u) << c.line;
+    AppSession broken;
+    broken.outside_tabs = {OutsideTab{"/two\nlines.md"}, OutsideTab{"rel.md"}};
+    EXPECT_EQ(session_text(broken), "");
+}
+
 TEST(SessionFile, WrittenThroughTheWriterAndReadBack) {
     auto home = std::make_shared<ScriptedFs>();
     AppSession s;

@@ -46,6 +46,9 @@ TEST(PaletteBodyTexts, EmptyStatesAndIcons) {
               "Search inside every note");
     EXPECT_EQ(palette_empty_texts(PaletteMode::Text, false, "x", false).first, "Nothing matches");
     EXPECT_EQ(palette_empty_texts(PaletteMode::Text, false, "x", true).first, "Reading your notes");
+    // A read that ran out of memory says so instead of reading on.
+    EXPECT_EQ(palette_empty_texts(PaletteMode::Text, false, "x", false, kSearchRanOutOfMemory),
+              (std::pair<std::string_view, std::string_view>{"Couldn't read your notes", kSearchRanOutOfMemory}));
     EXPECT_EQ(palette_empty_texts(PaletteMode::Tags, false, "x", false).first,
               "No notes with that tag");
     EXPECT_EQ(palette_empty_texts(PaletteMode::Commands, true, "x", false).second,

@@ -12,6 +12,7 @@
 #include "shared/private_temp_dir.h"
 #include "ui/views/cards/card_facts.h"
 #include "ui/views/cards/card_facts_cache.h"
+#include "shared/fault_seam.h"
 
 namespace tavrik {
 namespace {
@@ -158,6 +159,22 @@ TEST_F(CardFactsTest, CacheBuildsOnTheWorkerAndRefreshesEveryTenSeconds) {
     cache.wait_idle();
     ASSERT_NE(cache.facts_for(node("Hidden"), tree.changes, fs, index, 26.5), nullptr);
     EXPECT_EQ(cache.builds_started(), 4u);
+}
+
+// No thread for the builds, or no memory for one: the card says it couldn't read the item and
+// the window goes on.
+TEST_F(CardFactsTest, NoThreadOrNoMemoryGivesAnUnreadCard) {
+    for (const Fault fault : {Fault::no_thread, Fault::out_of_memory}) {
+        CardFactsCache cache;
+        arm_fault(FaultSite::card_facts, fault);
+        (void)cache.facts_for(node("Projects"), tree.changes, fs, index, 0.0);
+        cache.wait_idle();
+        disarm_faults();
+        const CardFacts* facts = cache.facts_for(node("Projects"), tree.changes, fs, index, 0.5);
+        ASSERT_NE(facts, nullptr) << static_cast<int>(fault);
+        EXPECT_FALSE(facts->read) << static_cast<int>(fault);
+        EXPECT_FALSE(facts->folder) << static_cast<int>(fault);
+    }
 }
 
 // A folder's card after files move, are renamed, deleted or made below it and the tree is read

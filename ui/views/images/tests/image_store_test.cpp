@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "fs/disk_fs.h"
+#include "shared/fault_seam.h"
 #include "ui/views/images/image_store.h"
 #include "ui/views/images/tests/picture_fixtures.h"
 
@@ -111,6 +112,32 @@ TEST_F(ImageStoreTest, SourcesResolveOrFailWithTheirText) {
 // A note's picture is found beneath the vault root or not at all: "../", an absolute path
 // elsewhere and links in the vault that lead out all fail with their own text, and nothing
 // outside is read. The user's own backdrop may still lie anywhere.
+TEST_F(ImageStoreTest, NoThreadOrMemoryForADecodeFailsThatPictureAlone) {
+    write("blue.png", fx::solid_png(8, 8, 0, 0, 255));
+    write("green.png", fx::solid_png(8, 8, 0, 255, 0));
+    struct Row {
+        std::string source;
+        std::optional<std::pair<FaultSite, Fault>> fault;
+        PictureLook::Kind kind;
+        std::string message;
+    };
+    // In order, on one store: the decoders that couldn't start are started by the next picture.
+    const std::vector<Row> rows = {
+        {"red.png", std::pair{FaultSite::picture_workers, Fault::no_thread}, PictureLook::Kind::Failed,
+         "Couldn't read image: no thread could be started"},
+        {"blue.png", std::pair{FaultSite::picture_workers, Fault::out_of_memory}, PictureLook::Kind::Failed,
+         "Couldn't read image: ran out of memory"},
+        {"green.png", std::nullopt, PictureLook::Kind::Ready, ""},
+    };
+    for (const Row& r : rows) {
+        if (r.fault) arm_fault(r.fault->first, r.fault->second);
+        const PictureLook look = settle(r.source);
+        disarm_faults();
+        EXPECT_EQ(look.kind, r.kind) << r.source;
+        EXPECT_EQ(look.message, r.message) << r.source;
+    }
+}
+
 TEST_F(ImageStoreTest, PicturesOutsideTheVaultAreRefused) {
     const sfs::path outside = root.parent_path() / (root.filename().string() + "-outside");
     sfs::create_directories(outside);

@@ -16,6 +16,7 @@
 #include "ui/views/images/image_store.h"
 #include "ui/views/images/pdf_pages.h"
 #include "ui/views/images/tests/picture_fixtures.h"
+#include "shared/fault_seam.h"
 
 namespace tavrik {
 namespace {
@@ -332,6 +333,28 @@ TEST_F(PdfTest, WorkerDrawsPagesAndReportsFailures) {
     forget_pdf_failures(pdf);
     EXPECT_FALSE(pdf.documents.contains(path("locked.pdf")));
     EXPECT_TRUE(pdf.documents.contains(path("two.pdf")));
+}
+
+// No thread for the drawer, or no memory for a page: that page fails with why, and the next
+// page asked for is drawn.
+TEST_F(PdfTest, NoThreadOrNoMemoryFailsThePageWithWhy) {
+    struct Row {
+        Fault fault;
+        std::string message;
+    };
+    for (const Row& r : {Row{Fault::no_thread, "Couldn't read PDF: no thread could be started"},
+                         Row{Fault::out_of_memory, "Couldn't read PDF: ran out of memory"}}) {
+        PdfPages pdf;
+        pdf.settings.helper = built_helper();
+        arm_fault(FaultSite::pdf_worker, r.fault);
+        PdfPageState failed = settle(pdf, "two.pdf", 0, 256.0f);
+        disarm_faults();
+        EXPECT_EQ(failed.kind, PdfPageState::Kind::Failed) << r.message;
+        EXPECT_EQ(failed.message, r.message);
+        forget_pdf_failures(pdf);
+        PdfPageState next = settle(pdf, "two.pdf", 1, 256.0f);
+        EXPECT_EQ(next.kind, PdfPageState::Kind::Ready) << r.message << ": " << next.message;
+    }
 }
 
 TEST_F(PdfTest, AHelperCrashFailsOneJobAndTheNextStartsAFreshOne) {
