@@ -2,14 +2,13 @@
 
 #include <pthread.h>
 
-#include <new>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "app/process/logging/log.h"
 #include "shared/fault_seam.h"
+#include "shared/thread_start.h"
 
 namespace tavrik {
 namespace {
@@ -25,26 +24,16 @@ void say_job_ended(const char* name, std::string_view why) noexcept {
 }  // namespace
 
 bool start_named_thread(const char* name, std::function<void()> body) {
-    try {
-        fault_point(FaultSite::named_thread);
-        std::thread([name, body = std::move(body)]() mutable {
-            pthread_setname_np(pthread_self(), name);
-            // A job that runs out of memory, or of threads for its helpers, ends alone.
-            try {
-                body();
-            } catch (const std::bad_alloc&) {
-                say_job_ended(name, "it ran out of memory");
-            } catch (const std::system_error& e) {
-                say_job_ended(name, e.what());
-            }
-            body = nullptr;
-        }).detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    return try_start_detached(FaultSite::named_thread, [name, body = std::move(body)]() mutable {
+        pthread_setname_np(pthread_self(), name);
+        // A job that runs out of memory, or of threads for its helpers, ends alone.
+        try {
+            if (const auto why = run_job(FaultSite::named_thread, body)) say_job_ended(name, *why);
+        } catch (const std::system_error& e) {
+            say_job_ended(name, e.what());
+        }
+        body = nullptr;
+    });
 }
 
 }  // namespace tavrik
