@@ -191,6 +191,37 @@ TEST_F(RegionsFixture, TheTitleBarHidesAndShowsTheSidebar) {
     EXPECT_TRUE(app->sidebar_shown);
 }
 
+// A save that gives a note a tag another note carries moves that tag's number in the sidebar;
+// one that takes a tag's last note away takes its chip away.
+TEST_F(RegionsFixture, TheSidebarsTagNumbersFollowASave) {
+    const auto number_of = [&](std::string_view tag) -> std::optional<std::string> {
+        const TagCache& cache = regions_state(*app).sidebar.tag_cache;
+        for (std::size_t i = 0; i < cache.tags.size(); ++i)
+            if (cache.tags[i].name == tag) return cache.displays.at(i).count;
+        return std::nullopt;
+    };
+    const auto save_plan = [&](std::string_view text) {
+        open_document(*app, vault / "Projects" / "Plan.md", true, OpenOptions{}, 1.0);
+        const std::optional<std::size_t> at = note_index_of_path(*app, vault / "Projects" / "Plan.md");
+        ASSERT_TRUE(at);
+        Document& doc = app->notes[*at].editor.doc;
+        ASSERT_TRUE(doc.replace_range(CharIdx(0), doc.len_chars(), text).ok());
+        ASSERT_EQ(save_document(*app, *at, true, 2.0), std::nullopt);
+        run_frame();
+        run_frame();
+    };
+    ASSERT_TRUE(h.painted_rect("#start"));
+    EXPECT_EQ(number_of("start"), "1");
+    save_plan("# Plan\n\n- [ ] one #work #start\n");
+    EXPECT_EQ(number_of("start"), "2");
+    EXPECT_EQ(number_of("work"), "1");
+    save_plan("# Plan\n\n- [ ] one #start\n");
+    EXPECT_EQ(number_of("start"), "2");
+    EXPECT_EQ(number_of("work"), std::nullopt);
+    EXPECT_FALSE(h.painted_rect("#work"));
+    EXPECT_TRUE(h.painted_rect("#start"));
+}
+
 TEST_F(RegionsFixture, TabActionsActOnTheTabsTheStripShowed) {
     using namespace tab_action;
     open_document(*app, vault / "Welcome.md", true, {}, 1.0);

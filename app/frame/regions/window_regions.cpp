@@ -35,6 +35,7 @@
 #include "app/frame/regions/tab_menu.h"
 #include "app/frame/regions/workspace_calls.h"
 #include "core/vault/index_queries.h"
+#include "core/vault/note_entry.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_tree.h"
 #include "editor/code/code_highlighter.h"
@@ -142,7 +143,17 @@ const std::vector<TagCount>& sidebar_tags(App& app) {
         state.tags = sorted_tags(app.index);
         state.tags_of = app.tags;
         ++state.tags_version;
+        return state.tags;
     }
+    // The same tags: a save that gave one to another note, or took it from one, moved its number.
+    bool moved = false;
+    for (TagCount& tag : state.tags) {
+        const auto found = app.index.tags.find(tag_key(tag.name));
+        const std::size_t notes = found == app.index.tags.end() ? 0 : found->second.notes.size();
+        moved = moved || notes != tag.notes;
+        tag.notes = notes;
+    }
+    if (moved) ++state.tags_version;
     return state.tags;
 }
 
