@@ -19,6 +19,7 @@
 #include "ui/kit/harness/harness.h"
 #include "ui/shell/sidebar/sidebar_panel.h"
 #include "ui/shell/sidebar/tag_chips.h"
+#include "ui/shell/sidebar/tag_list.h"
 #include "ui/kit/theme/theme.h"
 
 namespace {
@@ -75,6 +76,13 @@ struct Bench {
         actions.clear();
     }
 };
+
+// The worker making the tag cache aside, waited for outside the timing.
+void wait_for_aside(SidebarState& state, benchmark::State& st) {
+    st.PauseTiming();
+    if (state.tag_cache_aside.valid()) state.tag_cache_aside.wait();
+    st.ResumeTiming();
+}
 
 void BM_SidebarFrame(benchmark::State& st) {
     Bench b;
@@ -197,8 +205,9 @@ void BM_SidebarFiftyThousandTagsScroll(benchmark::State& st) {
 }
 BENCHMARK(BM_SidebarFiftyThousandTagsScroll)->Unit(benchmark::kMicrosecond);
 
-// The first frame with the Tags section in view, in a window that has measured no text yet:
-// the tag cache is built from nothing.
+// The first frames with the Tags section in view, in a window that has measured no text yet:
+// the one that hands the list to the worker making the tag cache and the one that takes it in
+// (the figure is the two together).
 void BM_SidebarFiftyThousandTagsFirstFrame(benchmark::State& st) {
     for (auto _ : st) {
         st.PauseTiming();
@@ -206,11 +215,48 @@ void BM_SidebarFiftyThousandTagsFirstFrame(benchmark::State& st) {
         t->b.state.collapsed_sections.insert("notes");
         st.ResumeTiming();
         t->frame();
+        wait_for_aside(t->b.state, st);
+        t->frame();
         st.PauseTiming();
         t.reset();
         st.ResumeTiming();
     }
 }
+// The frames right after a scan that brought a tag in (a note's one tag changed): the window
+// drawn and measured, then the index changed and its tags listed anew at a new version, as
+// the window keeps them, the list's refresh counted with the frame. The figure is the two
+// frames together: the one that hands the list to the worker and the one that takes its cache
+// in, each of which must stay within 16 ms.
+void BM_SidebarFiftyThousandTagsAfterScan(benchmark::State& st) {
+    TagScale t(false);
+    t.b.state.collapsed_sections.insert("notes");
+    for (int i = 0; i < 60; ++i) t.frame();  // every chip measured
+    // The application's names, sorted, and the list the window keeps from them.
+    std::vector<std::string> names;
+    for (const TagCount& tag : t.tags) names.push_back(tag.name);
+    std::sort(names.begin(), names.end());
+    TagList list;
+    refresh_tag_list(list, t.index, names);
+    int scan = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        const std::string gone = "scanned" + std::to_string(scan);
+        const std::string come = "scanned" + std::to_string(++scan);
+        update_note_entry_tagged(t.index, "/vault/inbox/scanned.md", "", {come});
+        names.erase(std::remove(names.begin(), names.end(), gone), names.end());
+        names.insert(std::lower_bound(names.begin(), names.end(), come), come);
+        st.ResumeTiming();
+        refresh_tag_list(list, t.index, names);
+        t.b.ctx.tags = list.tags;
+        t.b.ctx.tags_version = list.version;
+        t.b.ctx.tag_count = list.tags.size();
+        t.b.frame();
+        wait_for_aside(t.b.state, st);
+        t.b.frame();
+    }
+}
+BENCHMARK(BM_SidebarFiftyThousandTagsAfterScan)->Unit(benchmark::kMillisecond);
+
 // The 50,000 tags' cache rebuilt alone, its groups counted in the index, without drawing.
 void BM_TagCacheRebuildFiftyThousand(benchmark::State& st) {
     TagScale t(false);

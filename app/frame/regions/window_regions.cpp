@@ -35,7 +35,6 @@
 #include "app/frame/regions/tab_menu.h"
 #include "app/frame/regions/workspace_calls.h"
 #include "core/vault/index_queries.h"
-#include "core/vault/note_entry.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_tree.h"
 #include "editor/code/code_highlighter.h"
@@ -131,30 +130,10 @@ void title_stage(App& app, const WindowRegions& r, WindowChrome& chrome, double 
 
 // ---- sidebar ----
 
-const std::vector<TagCount>& sidebar_tags(App& app) {
-    RegionsState& state = regions_state(app);
-    // The application's tags change only with the index: 50,000 of them are not read every frame.
-    const std::vector<std::string>* seen = state.tags_of ? &*state.tags_of : nullptr;
-    const bool same_ends = seen && seen->size() == app.tags.size() &&
-                           (app.tags.empty() || (seen->front() == app.tags.front() && seen->back() == app.tags.back()));
-    if (same_ends && state.tags_generation == app.index.generation) return state.tags;
-    state.tags_generation = app.index.generation;
-    if (state.tags_of != app.tags) {
-        state.tags = sorted_tags(app.index);
-        state.tags_of = app.tags;
-        ++state.tags_version;
-        return state.tags;
-    }
-    // The same tags: a save that gave one to another note, or took it from one, moved its number.
-    bool moved = false;
-    for (TagCount& tag : state.tags) {
-        const auto found = app.index.tags.find(tag_key(tag.name));
-        const std::size_t notes = found == app.index.tags.end() ? 0 : found->second.notes.size();
-        moved = moved || notes != tag.notes;
-        tag.notes = notes;
-    }
-    if (moved) ++state.tags_version;
-    return state.tags;
+const TagList& sidebar_tags(App& app) {
+    TagList& list = regions_state(app).tags;
+    if (refresh_tag_list(list, app.index, app.tags)) gui().request_repaint();
+    return list;
 }
 
 // Opens the folders above a vault item and scrolls its row into view once the tree draws it;
@@ -278,8 +257,9 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     ctx.tree = &app.tree.nodes;
     ctx.tree_changes = app.tree.changes;
     ctx.index = &app.index;
-    ctx.tags = sidebar_tags(app);
-    ctx.tags_version = regions_state(app).tags_version;
+    const TagList& tags = sidebar_tags(app);
+    ctx.tags = tags.tags;
+    ctx.tags_version = tags.version;
     ctx.tag_count = ctx.tags.size();
     if (app.current_note && *app.current_note < app.notes.size()) ctx.current_document = app.notes[*app.current_note].path.string();
     ctx.recent_vaults = app.recent_vaults;

@@ -1,9 +1,12 @@
 #include "ui/shell/sidebar/tag_chips.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <system_error>
 
 #include "core/vault/index_queries.h"
 #include "core/vault/note_entry.h"
@@ -256,19 +259,56 @@ void show_tag_flow(const KitContext& kit, const TagCache& cache, std::vector<Sid
     if (r.menu) actions.push_back(sidebar_action::TagMenu{name_at(r.menu->index), {r.menu->pos.x, r.menu->pos.y}});
 }
 
-void show_tag_chips(SidebarState& state, const SidebarContext& ctx, std::vector<SidebarAction>& actions) {
+bool refresh_tag_cache(SidebarState& state, const SidebarContext& ctx) {
     const std::uint64_t generation = ctx.index ? ctx.index->generation : 0;
     TagCache& cache = state.tag_cache;
-    if (!tag_cache_fresh(cache, ctx.tags, generation, ctx.tags_version)) {
-        // The same tags: only the groups' counts can have moved with the index.
-        if (tag_cache_holds(cache, ctx.tags, ctx.tags_version))
-            recount_tag_groups(cache, generation, ctx.index);
-        else if (tag_cache_same_names(cache, ctx.tags))
-            update_tag_counts(cache, ctx.tags, generation, ctx.index, ctx.tags_version);
-        else
+    if (tag_cache_fresh(cache, ctx.tags, generation, ctx.tags_version)) {
+        cache.source_version = ctx.tags_version;
+        return true;
+    }
+    // The same tags: only the groups' counts can have moved with the index.
+    if (tag_cache_holds(cache, ctx.tags, ctx.tags_version)) {
+        recount_tag_groups(cache, generation, ctx.index);
+    } else if (tag_cache_same_names(cache, ctx.tags)) {
+        update_tag_counts(cache, ctx.tags, generation, ctx.index, ctx.tags_version);
+    } else if (ctx.tags.size() < kTagsCachedAside || ctx.tags_version == 0) {
+        rebuild_tag_cache(cache, ctx.tags, generation, ctx.index, ctx.tags_version);
+    } else {
+        std::future<TagCache>& aside = state.tag_cache_aside;
+        if (aside.valid()) {
+            if (aside.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+            TagCache made = aside.get();
+            // Made from the list at this version: taken in, its groups counted in the index now.
+            // One made from an older list is dropped, and another made.
+            if (state.tag_cache_aside_of == ctx.tags_version) {
+                cache = std::move(made);
+                recount_tag_groups(cache, generation, ctx.index);
+                cache.source_version = ctx.tags_version;
+                return true;
+            }
+        }
+        state.tag_cache_aside_of = ctx.tags_version;
+        try {
+            aside = std::async(std::launch::async, [tags = std::vector<TagCount>(ctx.tags.begin(), ctx.tags.end()),
+                                                    version = ctx.tags_version] {
+                TagCache made;
+                rebuild_tag_cache(made, tags, 0, nullptr, version);
+                return made;
+            });
+            return false;
+        } catch (const std::system_error&) {
+            // No thread to be had: made here.
             rebuild_tag_cache(cache, ctx.tags, generation, ctx.index, ctx.tags_version);
+        }
     }
     cache.source_version = ctx.tags_version;
+    return true;
+}
+
+void show_tag_chips(SidebarState& state, const SidebarContext& ctx, std::vector<SidebarAction>& actions) {
+    if (!refresh_tag_cache(state, ctx)) gui().request_repaint();
+    TagCache& cache = state.tag_cache;
+    if (!cache.built) return;
     const KitContext kit = ctx.kit();
     if (cache.groups.empty()) {
         show_tag_flow(kit, cache, actions, make_id("tag-chips"), {}, cache.all_chips, cache.all_layout, 0.0f);

@@ -37,6 +37,14 @@ void recount_tag_groups(TagCache& cache, std::uint64_t generation, const VaultIn
 void update_tag_counts(TagCache& cache, std::span<const TagCount> tags, std::uint64_t generation,
                        const VaultIndex* index, std::uint64_t version = 0);
 
+// Lists this long or longer are made into a cache on a worker, the cache before drawn meanwhile:
+// at 50,000 tags the making takes about 10 ms.
+inline constexpr std::size_t kTagsCachedAside = 4000;
+
+// Brings the state's cache to the context's list: at once, or for a long list that needs
+// making again, by a worker whose cache is taken in by a later call. True once it holds the list.
+bool refresh_tag_cache(SidebarState& state, const SidebarContext& ctx);
+
 void show_tag_chips(SidebarState& state, const SidebarContext& ctx, std::vector<SidebarAction>& actions);
 
 // A wrapping row of the chips of a flow; clicks become SearchTag, right clicks TagMenu.

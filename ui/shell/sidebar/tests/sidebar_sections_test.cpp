@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "ui/shell/sidebar/section_items.h"
 #include "ui/shell/sidebar/sidebar_drag.h"
 #include "ui/shell/sidebar/sidebar_sections.h"
@@ -258,6 +261,50 @@ TEST_F(SectionsTest, ASavedTagChangesItsChipsNumber) {
     EXPECT_FALSE(h.painted_rect("#solo"));
     EXPECT_EQ(state.tag_cache.loose_chips.size(), 1u);
     EXPECT_EQ(state.tag_cache.loose_chips[0].detail, "3");
+}
+
+// A long list is made into chips on a worker: the chips drawn before stay until its cache is
+// taken in, and a cache made from a list that has since moved on is dropped for a newer one.
+TEST_F(SectionsTest, ALongListsChipsAreMadeAside) {
+    std::vector<TagCount> first;
+    for (std::size_t i = 0; i < kTagsCachedAside; ++i) first.push_back({"tag" + std::to_string(10000 + i), 1});
+    first.push_back({"area/home", 2});
+    const auto hand_over = [&](const std::vector<TagCount>& list, std::uint64_t version) {
+        tags = list;
+        ctx.tags = tags;
+        ctx.tag_count = tags.size();
+        ctx.tags_version = version;
+    };
+    // Frames until the cache holds the list handed over, each waiting for the worker.
+    const auto draw_until_held = [&] {
+        for (int i = 0; i < 5 && !tag_cache_holds(state.tag_cache, ctx.tags, ctx.tags_version); ++i) {
+            draw();
+            if (state.tag_cache_aside.valid()) {
+                ASSERT_EQ(state.tag_cache_aside.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+            }
+        }
+        ASSERT_TRUE(tag_cache_holds(state.tag_cache, ctx.tags, ctx.tags_version));
+    };
+    hand_over(first, 1);
+    draw();
+    EXPECT_FALSE(state.tag_cache.built);  // nothing to draw yet, and no frame spent making it
+    draw_until_held();
+    draw();
+    EXPECT_TRUE(h.painted_rect("#tag10000"));
+    EXPECT_EQ(state.tag_cache.groups.at(0).count, "2");
+
+    std::vector<TagCount> second = first, third = first;
+    second[0].name = "second";
+    third[0].name = "third";
+    hand_over(second, 2);
+    draw();
+    EXPECT_TRUE(h.painted_rect("#tag10000"));  // the chips before, while the worker makes these
+    hand_over(third, 3);
+    draw_until_held();
+    draw();
+    EXPECT_FALSE(h.painted_rect("#tag10000"));
+    EXPECT_FALSE(h.painted_rect("#second"));
+    EXPECT_TRUE(h.painted_rect("#third"));
 }
 
 TEST(ItemDrop, PositionByPointerFraction) {
