@@ -3,9 +3,11 @@
 // notes open (a million-note vault's folder), and the Tags section with 2,000 tags drawn from
 // its cache versus rebuilt every frame. A vault with a folder of 20,000 notes and 50,000 tags
 // (one in ten nested, under 500 groups): the Tags section's frames in view and while the tree
-// scrolls past, and its first frame, each 16 ms or less. A million notes in 6 folders, tagged
-// as the realistic vault tags them: the groups' counts asked again after the index changed, and
-// a rename's frames with the renamed note's folder of 166,667 notes open (5 ms or less each).
+// scrolls past, its first frames and the frames right after a scan, each 16 ms or less (the
+// last two as pairs of frames: a long list's chips are made on a worker). A million notes in 6
+// folders, tagged as the realistic vault tags them: the groups' counts asked again after the
+// index changed, and a rename's frames with the renamed note's folder of 166,667 notes open
+// (5 ms or less each).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

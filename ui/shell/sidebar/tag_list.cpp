@@ -56,6 +56,10 @@ bool merge_names(TagList& list, const VaultIndex& index, std::span<const std::st
 }  // namespace
 
 bool refresh_tag_list(TagList& list, const VaultIndex& index, std::span<const std::string> names) {
+    // The names change only with the index: while it stays, 50,000 of them are not compared.
+    const bool same_ends = list.names.size() == names.size() &&
+                           (names.empty() || (list.names.front() == names.front() && list.names.back() == names.back()));
+    if (list.made && list.unread == 0 && list.generation == index.generation && same_ends) return false;
     const bool same_names = list.made && std::equal(list.names.begin(), list.names.end(), names.begin(), names.end());
     if (!same_names) {
         // Names in another order can't be merged.
