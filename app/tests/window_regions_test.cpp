@@ -26,6 +26,7 @@
 #include "app/frame/overlays/run_note_action.h"
 #include "app/process/record/note_targets.h"
 #include "app/process/vault/switch_vault.h"
+#include "app/panels/tree_reveal.h"
 #include "ui/pages/settings/settings_store.h"
 #include "ui/kit/theme/theme_file.h"
 
@@ -220,6 +221,27 @@ TEST_F(RegionsFixture, TheSidebarsTagNumbersFollowASave) {
     EXPECT_EQ(number_of("work"), std::nullopt);
     EXPECT_FALSE(h.painted_rect("#work"));
     EXPECT_TRUE(h.painted_rect("#start"));
+}
+
+// A renamed folder that was open stays open under its old name while the tree shows it, and
+// opens under its new name once the vault's rescan shows that, frames later.
+TEST_F(RegionsFixture, AnOpenFolderRenamedOpensUnderItsNewNameOnceTheTreeShowsIt) {
+    SidebarState& sidebar = regions_state(*app).sidebar;
+    const std::filesystem::path from = vault / "Projects", to = vault / "Work";
+    sidebar.open_folders.insert(from.string());
+    run_frame();
+    std::filesystem::rename(from, to);
+    follow_rename_in_tree(*app, from, to);
+    for (int i = 0; i < 3; ++i) run_frame();
+    EXPECT_TRUE(sidebar.open_folders.contains(from.string()));
+    EXPECT_EQ(app->sidebar_moves.size(), 1u);
+    app->last_scan_at.reset();
+    ASSERT_TRUE(spawn_vault_scan(*app));
+    settle();
+    run_frame();
+    EXPECT_TRUE(sidebar.open_folders.contains(to.string()));
+    EXPECT_FALSE(sidebar.open_folders.contains(from.string()));
+    EXPECT_TRUE(app->sidebar_moves.empty());
 }
 
 TEST_F(RegionsFixture, TabActionsActOnTheTabsTheStripShowed) {

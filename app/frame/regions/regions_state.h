@@ -56,6 +56,10 @@ struct RegionsState {
     // they belong to: another vault's tree starts with none open.
     OrderedPaths open_seen;
     std::optional<std::uint64_t> open_of;
+    // The tree's change count and the number of renames waiting when they were last looked for
+    // in the tree.
+    std::uint64_t moves_checked_of = 0;
+    std::size_t moves_checked = 0;
     // The plugins' heading buttons and chosen openers, built again only when stale.
     SidebarPluginRows plugin_rows;
     // The sidebar's tag list, kept up to date with the application's tags and the index.

@@ -191,6 +191,10 @@ void follow_open_folders(App& app, RegionsState& regions) {
 // too: app.sidebar_collapsed was re-pointed with the rename and hears of no change.
 void follow_renames(App& app, RegionsState& regions) {
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& moves = app.sidebar_moves;
+    // Looked for in the tree only when it or the moves changed: in a folder of 166,000 notes
+    // the two looks took 15-20 ms, in every frame until the rescan landed.
+    if (moves.empty() || (regions.moves_checked_of == app.tree.changes && regions.moves_checked == moves.size()))
+        return;
     std::size_t done = 0;
     for (; done < moves.size(); ++done) {
         const auto& [from, to] = moves[done];
@@ -206,6 +210,8 @@ void follow_renames(App& app, RegionsState& regions) {
         }
     }
     moves.erase(moves.begin(), moves.begin() + static_cast<std::ptrdiff_t>(done));
+    regions.moves_checked_of = app.tree.changes;
+    regions.moves_checked = moves.size();
 }
 
 // The tree's open folders after the frame's renames and asks; a vault opened since the last
