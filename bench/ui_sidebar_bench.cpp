@@ -238,7 +238,8 @@ void BM_SidebarFiftyThousandTagsAfterScan(benchmark::State& st) {
     for (const TagCount& tag : t.tags) names.push_back(tag.name);
     std::sort(names.begin(), names.end());
     TagList list;
-    refresh_tag_list(list, t.index, names);
+    while (refresh_tag_list(list, t.index, names)) {
+    }
     int scan = 0;
     for (auto _ : st) {
         st.PauseTiming();

@@ -2,7 +2,8 @@
 // The Tags section's list: every tag of the index by key with its number of notes, kept up to
 // date from the application's tag names and the index without reading every tag each time the
 // index changes. At 50,000 tags a whole read of the index's tags takes 8-20 ms on a busy
-// machine: a change of names is merged in, and the numbers are read again a share a frame.
+// machine: the list is made from the names, a change of names is merged in, and the numbers
+// are read a share a frame.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,14 @@ struct TagList {
     // The numbers still to be read again since the index last changed, from `next` on (wrapping).
     std::size_t unread = 0;
     std::size_t next = 0;
+    // The list being made again whole from the names (the first time, or after too many names
+    // changed at once), its numbers read a share a refresh from the first; the list above is
+    // shown until all are read.
+    bool remaking = false;
+    std::vector<TagCount> coming;
+    std::vector<std::string> coming_names;
+    std::size_t coming_read = 0;
+    std::uint64_t coming_generation = 0;
 };
 
 // Numbers read from the index in one refresh at most.

@@ -65,6 +65,25 @@ TEST(TagList, FollowsSavesAsAWholeReadWould) {
 
 // A long list's numbers are read a share at a time: a number at its end is right within the
 // refreshes that share takes, and every refresh before says more are to come.
+// The first list of a long vault is shown once every number is read, over several refreshes,
+// and read again from the first when the index changes meanwhile.
+TEST(TagList, ALongFirstListIsShownOnceCounted) {
+    VaultIndex index;
+    std::vector<std::string> all;
+    for (std::size_t i = 0; i < 2 * kTagNumbersPerRefresh; ++i) all.push_back("Tag" + std::to_string(100000 + i));
+    save(index, "all", all);
+    TagList list;
+    const std::vector<std::string> names = names_of(index);
+    EXPECT_TRUE(refresh_tag_list(list, index, names));
+    EXPECT_TRUE(list.tags.empty());
+    save(index, "one", {all.front()});  // the same names, a number moved
+    EXPECT_TRUE(refresh_tag_list(list, index, names));  // the first share again
+    EXPECT_TRUE(list.tags.empty());
+    EXPECT_FALSE(refresh_tag_list(list, index, names));
+    EXPECT_EQ(list.tags, sorted_tags(index));
+    EXPECT_EQ(list.tags.front().notes, 2u);
+}
+
 TEST(TagList, ALongListsNumbersAreReadOverSeveralRefreshes) {
     VaultIndex index;
     const std::size_t count = 2 * kTagNumbersPerRefresh + 10;
@@ -80,7 +99,7 @@ TEST(TagList, ALongListsNumbersAreReadOverSeveralRefreshes) {
     EXPECT_EQ(list.tags, sorted_tags(index));
     EXPECT_EQ(list.tags.back().notes, 2u);
     EXPECT_GT(list.version, version);
-    // Names added by the hundred are merged; past the most merged, the list is read whole.
+    // Names added by the hundred are merged; past the most merged, the list is made again whole.
     std::vector<std::string> hundred, many;
     for (std::size_t i = 0; i < 100; ++i) hundred.push_back("x" + std::to_string(i));
     for (std::size_t i = 0; i < kTagNamesMerged + 1; ++i) many.push_back("y" + std::to_string(i));
@@ -88,7 +107,10 @@ TEST(TagList, ALongListsNumbersAreReadOverSeveralRefreshes) {
     EXPECT_GT(refresh_fully(list, index), 1);
     EXPECT_EQ(list.tags, sorted_tags(index));
     save(index, "many", many);
-    EXPECT_EQ(refresh_fully(list, index), 1);
+    const std::vector<TagCount> before = list.tags;
+    EXPECT_TRUE(refresh_tag_list(list, index, names_of(index)));
+    EXPECT_EQ(list.tags, before);  // shown as it was until the list made again is counted
+    refresh_fully(list, index);
     EXPECT_EQ(list.tags, sorted_tags(index));
 }
 
