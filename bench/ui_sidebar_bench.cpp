@@ -260,6 +260,23 @@ void BM_SidebarFiftyThousandTagsAfterScan(benchmark::State& st) {
 }
 BENCHMARK(BM_SidebarFiftyThousandTagsAfterScan)->Unit(benchmark::kMillisecond);
 
+// The sidebar's tag list made from the 50,000 names after a first scan: its first refresh, the
+// slowest (the rest read numbers only).
+void BM_TagListFirstRefreshFiftyThousand(benchmark::State& st) {
+    TagScale t(false);
+    std::vector<std::string> names;
+    for (const TagCount& tag : t.tags) names.push_back(tag.name);
+    std::sort(names.begin(), names.end());
+    for (auto _ : st) {
+        TagList list;
+        benchmark::DoNotOptimize(refresh_tag_list(list, t.index, names));
+        st.PauseTiming();
+        list = TagList{};
+        st.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TagListFirstRefreshFiftyThousand)->Unit(benchmark::kMillisecond);
+
 // The 50,000 tags' cache rebuilt alone, its groups counted in the index, without drawing.
 void BM_TagCacheRebuildFiftyThousand(benchmark::State& st) {
     TagScale t(false);
