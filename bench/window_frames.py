@@ -326,7 +326,9 @@ def sidebar_tag_steps(tavrik, vault, out, wanted):
         run.w.chord("ctrl+End", 0.2)
         run.start_mark()
         run.w.type_text(" #brandnew", 0.05)
-        time.sleep(3.0)  # the autosave's delay is a second
+        saved = pathlib.Path(run.w.vault) / "Inbox" / "Note 7.md"
+        if not wd.wait_for(lambda: "#brandnew" in saved.read_text(encoding="utf-8"), 30.0, 0.2):
+            raise RuntimeError(f"the typed tag never reached {saved}")
         run.quiet()
         step(run, out, "sidebar_tags_save", run.frames_since_mark(), 16.0,
              "typing a new tag into a note, and the autosave that brings it into the sidebar")

@@ -79,7 +79,15 @@ bool merge_names(TagList& list, const VaultIndex& index, std::span<const std::st
         else
             list.tags.insert(at, TagCount{name, notes});
     }
-    list.names.assign(names.begin(), names.end());
+    if (gone.size() + come.size() > 64) {
+        list.names.assign(names.begin(), names.end());
+        return true;
+    }
+    // A few names: put in and taken out in place, the other 50,000 not copied.
+    for (const std::string& name : gone)
+        list.names.erase(std::lower_bound(list.names.begin(), list.names.end(), name));
+    for (std::string& name : come)
+        list.names.insert(std::lower_bound(list.names.begin(), list.names.end(), name), std::move(name));
     return true;
 }
 
