@@ -241,7 +241,8 @@ VaultFolderLook sidebar_vault_folder(App& app) {
     return listed.kind() == FsErrorKind::not_found ? VaultFolderLook::Missing : VaultFolderLook::Unreadable;
 }
 
-void sidebar_stage(App& app, const WindowRegions& r, double now) {
+// The sidebar drawn; what the person asked of it is gathered in `actions`.
+void show_sidebar(App& app, const WindowRegions& r, std::vector<SidebarAction>& actions) {
     SpanGuard span("show_sidebar");
     // A heading keeps its buttons shown only while the menu opened from it is open.
     if (!app.context_menu) clear_held_heading();
@@ -294,7 +295,6 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     for (const std::filesystem::path& hidden : app.vault_state.hidden_set) ctx.hidden.insert(hidden.string());
     ctx.show_hidden = app.settings.show_hidden;
     install_sidebar_cards(app);
-    std::vector<SidebarAction> actions;
     RegionsState& regions = regions_state(app);
     if (app.sidebar_selection != regions.selection_seen) {
         sidebar.selected = app.sidebar_selection ? std::optional<std::string>(app.sidebar_selection->string()) : std::nullopt;
@@ -315,6 +315,14 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     follow_open_folders(app, regions);
     for (const std::filesystem::path& path : std::exchange(*regions_state(app).card_unhides, {}))
         actions.push_back(sidebar_action::Unhide{path.string()});
+}
+
+void sidebar_stage(App& app, const WindowRegions& r, double now) {
+    std::vector<SidebarAction> actions;
+    show_sidebar(app, r, actions);
+    if (actions.empty()) return;
+    // Timed apart from the drawing: a rename asked from a row rewrites links.
+    SpanGuard span("sidebar: what it was asked");
     run_sidebar_actions(app, actions, now);
 }
 
