@@ -290,6 +290,54 @@ def step(run, out, name, frames, goal_ms, what, drawn=None, **extra):
                                      if float(FRAME.match(line).group(1)) == slowest), "")
 
 
+def make_tags_vault(folder):
+    """One folder of 20,000 notes carrying 50,001 tags between them (note I has tags I, I +
+    20,000 and I + 40,000 when under 50,001; one tag in ten nested, under 500 groups)."""
+    if (folder / ".complete").exists():
+        return folder
+    shutil.rmtree(folder, ignore_errors=True)
+    inbox = folder / "Inbox"
+    inbox.mkdir(parents=True)
+
+    def tag(i):
+        return f"area{i % 500}/topic{i}" if i % 10 == 0 else f"tag{i}"
+    for n in range(20_000):
+        tags = " ".join("#" + tag(k) for k in range(n, 50_001, 20_000))
+        (inbox / f"Note {n}.md").write_text(f"# Note {n}\n\nA line of text. {tags}\n", encoding="utf-8")
+    (folder / ".complete").write_text("")
+    return folder
+
+
+def sidebar_tag_steps(tavrik, vault, out, wanted):
+    """The sidebar over 20,000 notes and 50,001 tags: the frames while the first scan lands and
+    after it, the sidebar scrolled by the wheel down and back, and a save that brings in a tag."""
+    run = Run(tavrik, vault)
+    try:
+        wd.wait_for(lambda: "rescan: taken in" in run.w.stderr_text(), 300.0, 0.5)
+        run.quiet(1.0)
+        frames, drawn, first_drawn = run.start_frames()
+        step(run, out, "sidebar_tags_start", frames, 16.0,
+             "a first start on 20,000 notes and 50,001 tags: the frames while the scan lands and after",
+             drawn=drawn, first_frame_drawn_ms=first_drawn)
+        run.start_mark()
+        run.wheel(5, 30, 100, 400)
+        run.wheel(4, 30, 100, 400)
+        run.quiet()
+        step(run, out, "sidebar_tags_scroll", run.frames_since_mark(), 16.0, "the sidebar scrolled down and back")
+        run.open_quickly("Note 7")
+        run.w.chord("ctrl+End", 0.2)
+        run.start_mark()
+        run.w.type_text(" #brandnew", 0.05)
+        saved = pathlib.Path(run.w.vault) / "Inbox" / "Note 7.md"
+        if not wd.wait_for(lambda: "#brandnew" in saved.read_text(encoding="utf-8"), 30.0, 0.2):
+            raise RuntimeError(f"the typed tag never reached {saved}")
+        run.quiet()
+        step(run, out, "sidebar_tags_save", run.frames_since_mark(), 16.0,
+             "typing a new tag into a note, and the autosave that brings it into the sidebar")
+    finally:
+        run.w.stop()
+
+
 def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
     label = f"{count // 1000}k"
 
@@ -706,6 +754,9 @@ def main():
         group(out, "boards", lambda: board_steps(args.tavrik, make_boards_vault(keep / "boards"), out, wanted))
     if wanted("plugin_refresh_chain"):
         group(out, "plugins", lambda: refresh_chain_steps(args.tavrik, make_documents_vault(keep / "documents"), out))
+    if wanted("sidebar_tags"):
+        group(out, "sidebar_tags", lambda: sidebar_tag_steps(args.tavrik, make_tags_vault(keep / "tags-20000"), out,
+                                                             wanted))
     if wanted("stack_100000"):
         group(out, "stack", lambda: stack_steps(args.tavrik, make_stack_vault(keep / "stack"), out, wanted))
     for count in (10_000, 100_000) + ((1_000_000,) if args.million else ()):

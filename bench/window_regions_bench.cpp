@@ -3,7 +3,8 @@
 // notes that wait for nothing (target: 0.05 ms or less). The idle frame is also counted on the
 // UI thread alone, once start-up has settled (target: 1 ms or less). The vault is a returning
 // user's: the welcome tour stays closed, except in the case that times frames of the tour playing
-// at 60 frames a second (no target).
+// at 60 frames a second (no target). Whole frames while a sidebar rename waits for the rescan
+// over a million notes in 6 folders (target: 5 ms or less).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -19,6 +20,7 @@
 #include "app/process/record/app.h"
 #include "app/launch/startup/app_new.h"
 #include "app/process/vault/startup_index.h"
+#include "core/vault/vault_tree.h"
 #include "bench/bench_vault.h"
 #include "bench/source_dir.h"
 #include "ui/kit/harness/harness.h"
@@ -140,6 +142,38 @@ void BM_AutosaveStageHundredIdleNotes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AutosaveStageHundredIdleNotes)->Unit(benchmark::kMicrosecond);
+
+// Whole frames while a rename in the sidebar waits for the rescan to show it, over a tree of a
+// million notes in 6 folders, the renamed note's folder open.
+void BM_FrameWhileARenameWaitsMillionNotes(benchmark::State& state) {
+    Harness h;
+    Vault v(20);
+    std::unique_ptr<App> app = app_with_tabs(h, v, 1);
+    for (int i = 0; i < 3000 && app->scan_rx; ++i) {
+        struct timespec pause {0, 1'000'000};
+        nanosleep(&pause, nullptr);
+        run_frame(h, *app);
+    }
+    std::vector<VaultTreeNode> nodes;
+    for (int f = 0; f < 6; ++f) {
+        const std::string name = "Big " + std::to_string(f);
+        nodes.push_back({name, v.folder / name, std::vector<VaultTreeNode>{}});
+    }
+    for (int n = 0; n < 1'000'000; ++n) {
+        VaultTreeNode& folder = nodes[static_cast<std::size_t>(n % 6)];
+        const std::string name = "Note " + std::to_string(n);
+        folder.children->push_back({name, folder.path / (name + ".md"), std::nullopt});
+    }
+    for (VaultTreeNode& folder : nodes) index_folder_note(folder);
+    app->tree.nodes = std::move(nodes);
+    note_tree_changed(app->tree);
+    const std::filesystem::path from = v.folder / "Big 3" / "Note 500001.md";
+    app->sidebar_reveals.push_back(from);
+    app->sidebar_moves.emplace_back(from, v.folder / "Big 3" / "Renamed.md");
+    run_frame(h, *app);
+    for (auto _ : state) run_frame(h, *app);
+}
+BENCHMARK(BM_FrameWhileARenameWaitsMillionNotes)->Unit(benchmark::kMillisecond);
 
 }  // namespace window_regions_bench
 }  // namespace

@@ -26,6 +26,7 @@
 #include "app/frame/overlays/run_note_action.h"
 #include "app/process/record/note_targets.h"
 #include "app/process/vault/switch_vault.h"
+#include "app/panels/tree_reveal.h"
 #include "ui/pages/settings/settings_store.h"
 #include "ui/kit/theme/theme_file.h"
 
@@ -189,6 +190,58 @@ TEST_F(RegionsFixture, TheTitleBarHidesAndShowsTheSidebar) {
     EXPECT_FALSE(after && after->Min.x == row->Min.x && after->Min.y == row->Min.y) << "the hidden sidebar was painted";
     click(ImVec2(21, 20));
     EXPECT_TRUE(app->sidebar_shown);
+}
+
+// A save that gives a note a tag another note carries moves that tag's number in the sidebar;
+// one that takes a tag's last note away takes its chip away.
+TEST_F(RegionsFixture, TheSidebarsTagNumbersFollowASave) {
+    const auto number_of = [&](std::string_view tag) -> std::optional<std::string> {
+        const TagCache& cache = regions_state(*app).sidebar.tag_cache;
+        for (std::size_t i = 0; i < cache.tags.size(); ++i)
+            if (cache.tags[i].name == tag) return cache.displays.at(i).count;
+        return std::nullopt;
+    };
+    const auto save_plan = [&](std::string_view text) {
+        open_document(*app, vault / "Projects" / "Plan.md", true, OpenOptions{}, 1.0);
+        const std::optional<std::size_t> at = note_index_of_path(*app, vault / "Projects" / "Plan.md");
+        ASSERT_TRUE(at);
+        Document& doc = app->notes[*at].editor.doc;
+        ASSERT_TRUE(doc.replace_range(CharIdx(0), doc.len_chars(), text).ok());
+        ASSERT_EQ(save_document(*app, *at, true, 2.0), std::nullopt);
+        run_frame();
+        run_frame();
+    };
+    ASSERT_TRUE(h.painted_rect("#start"));
+    EXPECT_EQ(number_of("start"), "1");
+    save_plan("# Plan\n\n- [ ] one #work #start\n");
+    EXPECT_EQ(number_of("start"), "2");
+    EXPECT_EQ(number_of("work"), "1");
+    save_plan("# Plan\n\n- [ ] one #start\n");
+    EXPECT_EQ(number_of("start"), "2");
+    EXPECT_EQ(number_of("work"), std::nullopt);
+    EXPECT_FALSE(h.painted_rect("#work"));
+    EXPECT_TRUE(h.painted_rect("#start"));
+}
+
+// A renamed folder that was open stays open under its old name while the tree shows it, and
+// opens under its new name once the vault's rescan shows that, frames later.
+TEST_F(RegionsFixture, AnOpenFolderRenamedOpensUnderItsNewNameOnceTheTreeShowsIt) {
+    SidebarState& sidebar = regions_state(*app).sidebar;
+    const std::filesystem::path from = vault / "Projects", to = vault / "Work";
+    sidebar.open_folders.insert(from.string());
+    run_frame();
+    std::filesystem::rename(from, to);
+    follow_rename_in_tree(*app, from, to);
+    for (int i = 0; i < 3; ++i) run_frame();
+    EXPECT_TRUE(sidebar.open_folders.contains(from.string()));
+    EXPECT_EQ(app->sidebar_moves.size(), 1u);
+    app->last_scan_at.reset();
+    ASSERT_TRUE(spawn_vault_scan(*app));
+    settle();
+    run_frame();
+    EXPECT_TRUE(sidebar.open_folders.contains(to.string()));
+    EXPECT_FALSE(sidebar.open_folders.contains(from.string()));
+    EXPECT_TRUE(app->sidebar_moves.empty());
 }
 
 TEST_F(RegionsFixture, TabActionsActOnTheTabsTheStripShowed) {

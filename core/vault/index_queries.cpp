@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <charconv>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -107,13 +108,27 @@ std::vector<std::filesystem::path> notes_with_tag(const VaultIndex& index, std::
 }
 
 std::vector<TagCount> sorted_tags(const VaultIndex& index) {
-    std::vector<std::pair<std::string_view, TagCount>> keyed;
+    // Ordered by the key's first eight bytes read as one number, the whole keys compared only
+    // where those are equal: the keys' bytes compared from the first took 20 ms at 50,000 tags.
+    struct Keyed {
+        std::uint64_t head;
+        std::string_view key;
+        const TagNotes* notes;
+    };
+    std::vector<Keyed> keyed;
     keyed.reserve(index.tags.size());
-    for (const auto& [key, notes] : index.tags) keyed.push_back({key, TagCount{notes.name, notes.notes.size()}});
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [key, notes] : index.tags) {
+        std::uint64_t head = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            head = (head << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+        keyed.push_back({head, key, &notes});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.head != b.head ? a.head < b.head : a.key < b.key;
+    });
     std::vector<TagCount> out;
     out.reserve(keyed.size());
-    for (auto& [key, count] : keyed) out.push_back(std::move(count));
+    for (const Keyed& k : keyed) out.push_back(TagCount{k.notes->name, k.notes->notes.size()});
     return out;
 }
 

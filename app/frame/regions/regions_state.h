@@ -23,6 +23,7 @@
 #include "ui/shell/chrome/side_panel.h"
 #include "ui/shell/palette/palette_state.h"
 #include "ui/shell/palette/palette_scoring.h"
+#include "ui/shell/sidebar/tag_list.h"
 #include "core/vault/index_queries.h"
 #include "editor/queries/note_queries.h"
 #include "ui/shell/sidebar/sidebar_state.h"
@@ -56,14 +57,14 @@ struct RegionsState {
     // they belong to: another vault's tree starts with none open.
     OrderedPaths open_seen;
     std::optional<std::uint64_t> open_of;
+    // The tree's change count and the number of renames waiting when they were last looked for
+    // in the tree.
+    std::uint64_t moves_checked_of = 0;
+    std::size_t moves_checked = 0;
     // The plugins' heading buttons and chosen openers, built again only when stale.
     SidebarPluginRows plugin_rows;
-    // The sidebar's tag list, rebuilt when the application's tags change; its version moves
-    // with each rebuild. The tags are compared only after the index changed.
-    std::vector<TagCount> tags;
-    std::optional<std::vector<std::string>> tags_of;
-    std::uint64_t tags_version = 0;
-    std::optional<std::uint64_t> tags_generation;
+    // The sidebar's tag list, kept up to date with the application's tags and the index.
+    TagList tags;
     // The status bar's word count and the tab it counts: another tab is counted afresh.
     WordCountCache words;
     TabId words_of = 0;

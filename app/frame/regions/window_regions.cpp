@@ -130,20 +130,10 @@ void title_stage(App& app, const WindowRegions& r, WindowChrome& chrome, double 
 
 // ---- sidebar ----
 
-const std::vector<TagCount>& sidebar_tags(App& app) {
-    RegionsState& state = regions_state(app);
-    // The application's tags change only with the index: 50,000 of them are not read every frame.
-    const std::vector<std::string>* seen = state.tags_of ? &*state.tags_of : nullptr;
-    const bool same_ends = seen && seen->size() == app.tags.size() &&
-                           (app.tags.empty() || (seen->front() == app.tags.front() && seen->back() == app.tags.back()));
-    if (same_ends && state.tags_generation == app.index.generation) return state.tags;
-    state.tags_generation = app.index.generation;
-    if (state.tags_of != app.tags) {
-        state.tags = sorted_tags(app.index);
-        state.tags_of = app.tags;
-        ++state.tags_version;
-    }
-    return state.tags;
+const TagList& sidebar_tags(App& app) {
+    TagList& list = regions_state(app).tags;
+    if (refresh_tag_list(list, app.index, app.tags)) gui().request_repaint();
+    return list;
 }
 
 // Opens the folders above a vault item and scrolls its row into view once the tree draws it;
@@ -201,6 +191,10 @@ void follow_open_folders(App& app, RegionsState& regions) {
 // too: app.sidebar_collapsed was re-pointed with the rename and hears of no change.
 void follow_renames(App& app, RegionsState& regions) {
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& moves = app.sidebar_moves;
+    // Looked for in the tree only when it or the moves changed: in a folder of 166,000 notes
+    // the two looks took 15-20 ms, in every frame until the rescan landed.
+    if (moves.empty() || (regions.moves_checked_of == app.tree.changes && regions.moves_checked == moves.size()))
+        return;
     std::size_t done = 0;
     for (; done < moves.size(); ++done) {
         const auto& [from, to] = moves[done];
@@ -216,6 +210,8 @@ void follow_renames(App& app, RegionsState& regions) {
         }
     }
     moves.erase(moves.begin(), moves.begin() + static_cast<std::ptrdiff_t>(done));
+    regions.moves_checked_of = app.tree.changes;
+    regions.moves_checked = moves.size();
 }
 
 // The tree's open folders after the frame's renames and asks; a vault opened since the last
@@ -245,7 +241,8 @@ VaultFolderLook sidebar_vault_folder(App& app) {
     return listed.kind() == FsErrorKind::not_found ? VaultFolderLook::Missing : VaultFolderLook::Unreadable;
 }
 
-void sidebar_stage(App& app, const WindowRegions& r, double now) {
+// The sidebar drawn; what the person asked of it is gathered in `actions`.
+void show_sidebar(App& app, const WindowRegions& r, std::vector<SidebarAction>& actions) {
     SpanGuard span("show_sidebar");
     // A heading keeps its buttons shown only while the menu opened from it is open.
     if (!app.context_menu) clear_held_heading();
@@ -267,8 +264,9 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     ctx.tree = &app.tree.nodes;
     ctx.tree_changes = app.tree.changes;
     ctx.index = &app.index;
-    ctx.tags = sidebar_tags(app);
-    ctx.tags_version = regions_state(app).tags_version;
+    const TagList& tags = sidebar_tags(app);
+    ctx.tags = tags.tags;
+    ctx.tags_version = tags.version;
     ctx.tag_count = ctx.tags.size();
     if (app.current_note && *app.current_note < app.notes.size()) ctx.current_document = app.notes[*app.current_note].path.string();
     ctx.recent_vaults = app.recent_vaults;
@@ -297,7 +295,6 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     for (const std::filesystem::path& hidden : app.vault_state.hidden_set) ctx.hidden.insert(hidden.string());
     ctx.show_hidden = app.settings.show_hidden;
     install_sidebar_cards(app);
-    std::vector<SidebarAction> actions;
     RegionsState& regions = regions_state(app);
     if (app.sidebar_selection != regions.selection_seen) {
         sidebar.selected = app.sidebar_selection ? std::optional<std::string>(app.sidebar_selection->string()) : std::nullopt;
@@ -318,6 +315,14 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     follow_open_folders(app, regions);
     for (const std::filesystem::path& path : std::exchange(*regions_state(app).card_unhides, {}))
         actions.push_back(sidebar_action::Unhide{path.string()});
+}
+
+void sidebar_stage(App& app, const WindowRegions& r, double now) {
+    std::vector<SidebarAction> actions;
+    show_sidebar(app, r, actions);
+    if (actions.empty()) return;
+    // Timed apart from the drawing: a rename asked from a row rewrites links.
+    SpanGuard span("sidebar: what it was asked");
     run_sidebar_actions(app, actions, now);
 }
 

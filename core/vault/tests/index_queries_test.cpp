@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fs/mem_fs.h"
 #include "fs/vault_path.h"
 
@@ -65,6 +67,22 @@ TEST(IndexQueries, NotesWithTag) {
     EXPECT_EQ(notes_with_tag(v.index, "proj/alpha"), (PathList{"/v/c.md"}));
     EXPECT_TRUE(notes_with_tag(v.index, "nothing").empty());
     EXPECT_EQ(sorted_tags(v.index), (std::vector<TagCount>{{"other", 1}, {"proj", 3}, {"proj/alpha", 1}, {"projects", 1}}));
+}
+
+// Tags come in the byte order of their keys, also where keys share their first eight bytes,
+// one key is the start of another, or a byte is past ASCII.
+TEST(IndexQueries, TagsInTheOrderOfTheirKeys) {
+    VaultIndex index;
+    const std::vector<std::string> names = {"areaone/x", "areaone/", "areaone", "areaon", "areaone/b", "b",
+                                            "areaonezz", "\xc3\xa9t\xc3\xa9", "a\x7f", "A", "areaone/ab", "zz"};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        index.tags[tag_key(names[i])] = TagNotes{names[i], {}};
+    std::vector<std::string> keys;
+    for (const auto& [key, notes] : index.tags) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::string> got;
+    for (const TagCount& t : sorted_tags(index)) got.push_back(tag_key(t.name));
+    EXPECT_EQ(got, keys);
 }
 
 TEST(IndexQueries, PathOrderIsByComponent) {

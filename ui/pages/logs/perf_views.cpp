@@ -21,7 +21,7 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 43> kSpanNames = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 44> kSpanNames = {{
     {"attachments", "Attachments"},
     {"autosave", "Autosave"},
     {"editor: find", "Editor: finding in the note"},
@@ -65,6 +65,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 43> kSpanNam
     {"sidebar: notes", "Sidebar: the notes"},
     {"sidebar: plugins' sections", "Sidebar: plugins' sections"},
     {"sidebar: tags", "Sidebar: tags"},
+    {"sidebar: what it was asked", "Sidebar: doing what was asked"},
 }};
 
 // The plugin's name from its manifest, else its id.

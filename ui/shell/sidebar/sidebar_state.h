@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -124,6 +125,10 @@ struct SidebarState {
     std::set<std::string> expanded_groups;  // section id + "/" + item key
     // Tags
     TagCache tag_cache;
+    // A cache being made on a worker for a long list, and the version of the list it holds;
+    // the cache above is drawn meanwhile.
+    std::future<TagCache> tag_cache_aside;
+    std::uint64_t tag_cache_aside_of = 0;
     std::set<std::string> expanded_tag_groups;
     TagAreaCache tag_area;
     // Tree drag and drop, refreshed every frame

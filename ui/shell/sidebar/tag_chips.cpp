@@ -1,7 +1,12 @@
 #include "ui/shell/sidebar/tag_chips.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <cmath>
+#include <cstdint>
+#include <span>
+#include <system_error>
 
 #include "core/vault/index_queries.h"
 #include "core/vault/note_entry.h"
@@ -18,21 +23,58 @@ std::string_view group_part(std::string_view name) {
     return slash == std::string_view::npos ? name : name.substr(0, slash);
 }
 
+// The notes in any of the lists, each once. The lists are sorted: a single list is its size;
+// more are marked in a bit set over their ids, which at a million notes is a few milliseconds
+// where sorting the ids together took twenty. Ids spread too thin for a bit set are sorted.
+std::size_t distinct_notes(std::span<const NoteIdList* const> lists, std::vector<std::uint64_t>& bits,
+                           std::vector<NoteId>& ids) {
+    if (lists.empty()) return 0;
+    if (lists.size() == 1) return lists.front()->size();
+    std::size_t total = 0;
+    NoteId most = 0;
+    for (const NoteIdList* list : lists) {
+        total += list->size();
+        if (!list->empty()) most = std::max(most, *(list->end() - 1));
+    }
+    if (total == 0) return 0;
+    if (most / 16 > total + 4096) {
+        ids.clear();
+        for (const NoteIdList* list : lists) ids.insert(ids.end(), list->begin(), list->end());
+        std::sort(ids.begin(), ids.end());
+        return static_cast<std::size_t>(std::unique(ids.begin(), ids.end()) - ids.begin());
+    }
+    const std::size_t words = static_cast<std::size_t>(most / 64) + 1;
+    if (bits.size() < words) bits.resize(words, 0);
+    std::size_t count = 0;
+    for (const NoteIdList* list : lists)
+        for (NoteId id : *list) {
+            std::uint64_t& word = bits[static_cast<std::size_t>(id / 64)];
+            const std::uint64_t bit = std::uint64_t{1} << (id % 64);
+            count += (word & bit) == 0;
+            word |= bit;
+        }
+    // Cleared for the next group: only the words these lists touched.
+    for (const NoteIdList* list : lists)
+        for (NoteId id : *list) bits[static_cast<std::size_t>(id / 64)] = 0;
+    return count;
+}
+
 // The notes carrying each group's tags, read from the index by the groups' own members (not
 // by walking all its tags for each group: 500 groups over 50,000 tags took half a second).
 std::vector<std::size_t> group_note_counts(const VaultIndex& index, const TagCache& cache) {
     std::vector<std::size_t> counts;
     counts.reserve(cache.groups.size());
+    std::vector<const NoteIdList*> lists;
+    std::vector<std::uint64_t> bits;
     std::vector<NoteId> ids;
     for (const TagGroupCard& card : cache.groups) {
-        ids.clear();
+        lists.clear();
         for (std::size_t i : card.members) {
             const auto found = index.tags.find(tag_key(cache.tags[i].name));
             // The index files a note under its tags as it stores it and takes it out as it drops it.
-            if (found != index.tags.end()) ids.insert(ids.end(), found->second.notes.begin(), found->second.notes.end());
+            if (found != index.tags.end()) lists.push_back(&found->second.notes);
         }
-        std::sort(ids.begin(), ids.end());
-        counts.push_back(static_cast<std::size_t>(std::unique(ids.begin(), ids.end()) - ids.begin()));
+        counts.push_back(distinct_notes(lists, bits, ids));
     }
     return counts;
 }
@@ -44,6 +86,13 @@ bool tag_cache_holds(const TagCache& cache, std::span<const TagCount> tags, std:
     if (version != 0 && version == cache.source_version) return true;
     for (std::size_t i = 0; i < tags.size(); ++i)
         if (cache.tags[i].name != tags[i].name || cache.tags[i].notes != tags[i].notes) return false;
+    return true;
+}
+
+bool tag_cache_same_names(const TagCache& cache, std::span<const TagCount> tags) {
+    if (!cache.built || cache.tags.size() != tags.size()) return false;
+    for (std::size_t i = 0; i < tags.size(); ++i)
+        if (cache.tags[i].name != tags[i].name) return false;
     return true;
 }
 
@@ -129,6 +178,57 @@ void rebuild_tag_cache(TagCache& cache, std::span<const TagCount> tags, std::uin
     cache.member_layouts.resize(cache.groups.size());
 }
 
+namespace {
+
+// The chip of the tag at `position` in the list, and the layout of its flow.
+struct ChipPlace {
+    Chip* chip = nullptr;
+    ChipsLayout* layout = nullptr;
+    std::size_t at = 0;  // in the flow
+};
+
+std::vector<ChipPlace> chip_places(TagCache& cache) {
+    std::vector<ChipPlace> places(cache.tags.size());
+    if (cache.groups.empty()) {
+        for (std::size_t i = 0; i < cache.all_chips.size(); ++i) places[i] = {&cache.all_chips[i], &cache.all_layout, i};
+        return places;
+    }
+    for (std::size_t k = 0; k < cache.loose.size(); ++k)
+        places[cache.loose[k]] = {&cache.loose_chips[k], &cache.loose_layout, k};
+    for (std::size_t g = 0; g < cache.groups.size(); ++g)
+        for (std::size_t k = 0; k < cache.groups[g].members.size(); ++k)
+            places[cache.groups[g].members[k]] = {&cache.member_chips[g][k], &cache.member_layouts[g], k};
+    return places;
+}
+
+// The layout keeps the chips before the row holding `at`; the rest are measured again.
+void remeasure_from(ChipsLayout& layout, std::size_t at) {
+    if (at >= layout.widths.size()) return;
+    const auto row = std::upper_bound(layout.row_starts.begin(), layout.row_starts.end(), at);
+    const std::size_t rows = static_cast<std::size_t>(row - layout.row_starts.begin()) - 1;
+    layout.widths.resize(layout.row_starts[rows]);
+    layout.row_starts.resize(rows);
+}
+
+}  // namespace
+
+void update_tag_counts(TagCache& cache, std::span<const TagCount> tags, std::uint64_t generation,
+                       const VaultIndex* index, std::uint64_t version) {
+    std::vector<ChipPlace> places;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        if (cache.tags[i].notes == tags[i].notes) continue;
+        if (places.empty()) places = chip_places(cache);
+        cache.tags[i].notes = tags[i].notes;
+        cache.displays[i].count = std::to_string(tags[i].notes);
+        const ChipPlace& place = places[i];
+        if (!place.chip) continue;
+        place.chip->detail = cache.displays[i].count;
+        remeasure_from(*place.layout, place.at);
+    }
+    cache.source_version = version;
+    recount_tag_groups(cache, generation, index);
+}
+
 void recount_tag_groups(TagCache& cache, std::uint64_t generation, const VaultIndex* index) {
     cache.generation = generation;
     std::vector<std::pair<std::string, std::size_t>> group_counts;
@@ -159,17 +259,56 @@ void show_tag_flow(const KitContext& kit, const TagCache& cache, std::vector<Sid
     if (r.menu) actions.push_back(sidebar_action::TagMenu{name_at(r.menu->index), {r.menu->pos.x, r.menu->pos.y}});
 }
 
-void show_tag_chips(SidebarState& state, const SidebarContext& ctx, std::vector<SidebarAction>& actions) {
+bool refresh_tag_cache(SidebarState& state, const SidebarContext& ctx) {
     const std::uint64_t generation = ctx.index ? ctx.index->generation : 0;
     TagCache& cache = state.tag_cache;
-    if (!tag_cache_fresh(cache, ctx.tags, generation, ctx.tags_version)) {
-        // The same tags: only the groups' counts can have moved with the index.
-        if (tag_cache_holds(cache, ctx.tags, ctx.tags_version))
-            recount_tag_groups(cache, generation, ctx.index);
-        else
+    if (tag_cache_fresh(cache, ctx.tags, generation, ctx.tags_version)) {
+        cache.source_version = ctx.tags_version;
+        return true;
+    }
+    // The same tags: only the groups' counts can have moved with the index.
+    if (tag_cache_holds(cache, ctx.tags, ctx.tags_version)) {
+        recount_tag_groups(cache, generation, ctx.index);
+    } else if (tag_cache_same_names(cache, ctx.tags)) {
+        update_tag_counts(cache, ctx.tags, generation, ctx.index, ctx.tags_version);
+    } else if (ctx.tags.size() < kTagsCachedAside || ctx.tags_version == 0) {
+        rebuild_tag_cache(cache, ctx.tags, generation, ctx.index, ctx.tags_version);
+    } else {
+        std::future<TagCache>& aside = state.tag_cache_aside;
+        if (aside.valid()) {
+            if (aside.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+            TagCache made = aside.get();
+            // Made from the list at this version: taken in, its groups counted in the index now.
+            // One made from an older list is dropped, and another made.
+            if (state.tag_cache_aside_of == ctx.tags_version) {
+                cache = std::move(made);
+                recount_tag_groups(cache, generation, ctx.index);
+                cache.source_version = ctx.tags_version;
+                return true;
+            }
+        }
+        state.tag_cache_aside_of = ctx.tags_version;
+        try {
+            aside = std::async(std::launch::async, [tags = std::vector<TagCount>(ctx.tags.begin(), ctx.tags.end()),
+                                                    version = ctx.tags_version] {
+                TagCache made;
+                rebuild_tag_cache(made, tags, 0, nullptr, version);
+                return made;
+            });
+            return false;
+        } catch (const std::system_error&) {
+            // No thread to be had: made here.
             rebuild_tag_cache(cache, ctx.tags, generation, ctx.index, ctx.tags_version);
+        }
     }
     cache.source_version = ctx.tags_version;
+    return true;
+}
+
+void show_tag_chips(SidebarState& state, const SidebarContext& ctx, std::vector<SidebarAction>& actions) {
+    if (!refresh_tag_cache(state, ctx)) gui().request_repaint();
+    TagCache& cache = state.tag_cache;
+    if (!cache.built) return;
     const KitContext kit = ctx.kit();
     if (cache.groups.empty()) {
         show_tag_flow(kit, cache, actions, make_id("tag-chips"), {}, cache.all_chips, cache.all_layout, 0.0f);

@@ -24,11 +24,26 @@ bool tag_cache_holds(const TagCache& cache, std::span<const TagCount> tags, std:
 // Holds the list, and was built at this generation.
 bool tag_cache_fresh(const TagCache& cache, std::span<const TagCount> tags, std::uint64_t generation,
                      std::uint64_t version = 0);
+// The cache holds the same tag names in the same order, whatever their counts.
+bool tag_cache_same_names(const TagCache& cache, std::span<const TagCount> tags);
 void rebuild_tag_cache(TagCache& cache, std::span<const TagCount> tags, std::uint64_t generation,
                        const VaultIndex* index, std::uint64_t version = 0);
 // The groups' note counts asked of the index again, for a list that stayed as it was: the notes
 // carrying any of a group's tags.
 void recount_tag_groups(TagCache& cache, std::uint64_t generation, const VaultIndex* index);
+
+// For a list of the cache's names with new note counts: the changed chips take their numbers
+// in place, their flows measured again from their rows, and the groups are recounted.
+void update_tag_counts(TagCache& cache, std::span<const TagCount> tags, std::uint64_t generation,
+                       const VaultIndex* index, std::uint64_t version = 0);
+
+// Lists this long or longer are made into a cache on a worker, the cache before drawn meanwhile:
+// at 50,000 tags the making takes about 10 ms.
+inline constexpr std::size_t kTagsCachedAside = 4000;
+
+// Brings the state's cache to the context's list: at once, or for a long list that needs
+// making again, by a worker whose cache is taken in by a later call. True once it holds the list.
+bool refresh_tag_cache(SidebarState& state, const SidebarContext& ctx);
 
 void show_tag_chips(SidebarState& state, const SidebarContext& ctx, std::vector<SidebarAction>& actions);
 

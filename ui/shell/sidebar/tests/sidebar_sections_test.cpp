@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "ui/shell/sidebar/section_items.h"
 #include "ui/shell/sidebar/sidebar_drag.h"
 #include "ui/shell/sidebar/sidebar_sections.h"
@@ -81,6 +84,35 @@ TEST(TagCache, GroupCountAsksTheIndex) {
     rebuild_tag_cache(cache, tags, f.index.generation, &f.index);
     ASSERT_EQ(cache.groups.size(), 1u);
     EXPECT_EQ(cache.groups[0].count, "4");
+}
+
+// A group counts each note once however many of its tags the note carries, with the note ids
+// close together or far apart.
+TEST(TagCache, GroupCountsEachNoteOnce) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::string>> notes;  // each note's tags
+        bool spread;  // ids a million apart
+        std::string count;
+    };
+    const std::vector<Case> cases = {
+        {"one member", {{"area/home"}, {"area/home"}, {"other"}}, false, "2"},
+        {"overlapping members", {{"area/home", "area/work"}, {"area/work"}, {"area/home"}, {"other"}}, false, "3"},
+        {"the group's own tag", {{"area", "area/home"}, {"area"}, {"other"}}, false, "2"},
+        {"overlapping, ids far apart", {{"area/home", "area/work"}, {"area/work"}, {"area/home"}}, true, "3"},
+        {"every note in every member", {{"area/a", "area/b", "area/c"}, {"area/a", "area/b", "area/c"}}, false, "2"},
+    };
+    for (const Case& c : cases) {
+        VaultIndex index;
+        for (std::size_t n = 0; n < c.notes.size(); ++n) {
+            if (c.spread) index.next_id += 1'000'000;
+            update_note_entry_tagged(index, "/v/n" + std::to_string(n) + ".md", "", c.notes[n]);
+        }
+        TagCache cache;
+        rebuild_tag_cache(cache, sorted_tags(index), index.generation, &index);
+        ASSERT_EQ(cache.groups.size(), 1u) << c.what;
+        EXPECT_EQ(cache.groups[0].count, c.count) << c.what;
+    }
 }
 
 class SectionsTest : public ::testing::Test, public SidebarFixture {
@@ -192,6 +224,87 @@ TEST_F(SectionsTest, TheSameTagsAfterAnIndexChangeKeepTheirChips) {
     draw();
     EXPECT_EQ(state.tag_cache.tags.size(), tags.size());
     EXPECT_TRUE(h.painted_rect("#zeta"));
+}
+
+// A save that gives a note a tag others carry changes that tag's number in place; one that
+// takes a tag's last note away takes the chip away.
+TEST_F(SectionsTest, ASavedTagChangesItsChipsNumber) {
+    VaultIndex vault;
+    const auto save = [&](std::string_view note, std::vector<std::string> note_tags) {
+        update_note_entry_tagged(vault, note, "", std::move(note_tags));
+        tags = sorted_tags(vault);
+        ctx.tags = tags;
+        ctx.tag_count = tags.size();
+        ++ctx.tags_version;
+    };
+    ctx.index = &vault;
+    save("/v/a.md", {"idea", "area/home"});
+    save("/v/b.md", {"idea", "solo"});
+    save("/v/c.md", {"area/work"});
+    state.expanded_tag_groups.insert("area");
+    draw();
+    const Chip* loose = state.tag_cache.loose_chips.data();
+    ASSERT_EQ(state.tag_cache.loose_chips.size(), 2u);
+    EXPECT_EQ(state.tag_cache.loose_chips[0].detail, "2");
+    EXPECT_EQ(state.tag_cache.groups.at(0).count, "2");
+
+    save("/v/c.md", {"area/work", "idea", "area/home"});  // the same tags, new numbers
+    draw();
+    EXPECT_EQ(state.tag_cache.loose_chips.data(), loose);  // taken in place, not built again
+    EXPECT_EQ(state.tag_cache.loose_chips[0].detail, "3");
+    EXPECT_EQ(state.tag_cache.member_chips.at(0).at(0).detail, "2");  // area/home
+    EXPECT_EQ(state.tag_cache.groups.at(0).count, "2");               // c counted once
+    EXPECT_TRUE(h.painted_rect("3"));
+
+    save("/v/b.md", {"idea"});  // solo's last note
+    draw();
+    EXPECT_FALSE(h.painted_rect("#solo"));
+    EXPECT_EQ(state.tag_cache.loose_chips.size(), 1u);
+    EXPECT_EQ(state.tag_cache.loose_chips[0].detail, "3");
+}
+
+// A long list is made into chips on a worker: the chips drawn before stay until its cache is
+// taken in, and a cache made from a list that has since moved on is dropped for a newer one.
+TEST_F(SectionsTest, ALongListsChipsAreMadeAside) {
+    std::vector<TagCount> first;
+    for (std::size_t i = 0; i < kTagsCachedAside; ++i) first.push_back({"tag" + std::to_string(10000 + i), 1});
+    first.push_back({"area/home", 2});
+    const auto hand_over = [&](const std::vector<TagCount>& list, std::uint64_t version) {
+        tags = list;
+        ctx.tags = tags;
+        ctx.tag_count = tags.size();
+        ctx.tags_version = version;
+    };
+    // Frames until the cache holds the list handed over, each waiting for the worker.
+    const auto draw_until_held = [&] {
+        for (int i = 0; i < 5 && !tag_cache_holds(state.tag_cache, ctx.tags, ctx.tags_version); ++i) {
+            draw();
+            if (state.tag_cache_aside.valid()) {
+                ASSERT_EQ(state.tag_cache_aside.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+            }
+        }
+        ASSERT_TRUE(tag_cache_holds(state.tag_cache, ctx.tags, ctx.tags_version));
+    };
+    hand_over(first, 1);
+    draw();
+    EXPECT_FALSE(state.tag_cache.built);  // nothing to draw yet, and no frame spent making it
+    draw_until_held();
+    draw();
+    EXPECT_TRUE(h.painted_rect("#tag10000"));
+    EXPECT_EQ(state.tag_cache.groups.at(0).count, "2");
+
+    std::vector<TagCount> second = first, third = first;
+    second[0].name = "second";
+    third[0].name = "third";
+    hand_over(second, 2);
+    draw();
+    EXPECT_TRUE(h.painted_rect("#tag10000"));  // the chips before, while the worker makes these
+    hand_over(third, 3);
+    draw_until_held();
+    draw();
+    EXPECT_FALSE(h.painted_rect("#tag10000"));
+    EXPECT_FALSE(h.painted_rect("#second"));
+    EXPECT_TRUE(h.painted_rect("#third"));
 }
 
 TEST(ItemDrop, PositionByPointerFraction) {
