@@ -22,6 +22,7 @@
 #include "core/search/entry_times.h"
 #include "core/search/trigram_filter.h"
 #include "core/vault/path_compare.h"
+#include "shared/processors.h"
 
 namespace tavrik {
 
@@ -117,8 +118,11 @@ struct SearchScanResult {
     ScanBasis basis;
 };
 
+// Reads the notes whose file time differs from the basis's on up to `processors` threads (at most
+// kScanThreads); the result is in the notes' order whatever the threads.
+inline constexpr std::size_t kScanThreads = 8;
 SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes,
-                               ScanBasis basis);
+                               ScanBasis basis, std::size_t processors = logical_processors());
 
 // A scan result taken into the index a part at a time (SearchIndex::take_in_scan): its entries
 // first, then the pass that drops the entries the scan no longer lists.

@@ -23,7 +23,7 @@
 #include "core/markdown/search_filter.h"
 #include "core/markdown/tags.h"
 #include "core/markdown/unicode_text.h"
-#include "core/vault/chunk_pool.h"
+#include "core/search/search_chunks.h"
 #include "core/vault/path_compare.h"
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_scan.h"
@@ -308,29 +308,6 @@ private:
     std::size_t next_lower_ = NONE;
     std::size_t next_upper_ = NONE;
 };
-
-// Runs task(c) for every chunk c on up to `threads` threads, the calling thread among them,
-// each taking the next chunk left: on the kept threads, or on threads of its own while they
-// serve another call. Tasks must not throw.
-void run_search_chunks(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& task) {
-    threads = std::min(threads, count);
-    if (threads <= 1) {
-        for (std::size_t c = 0; c < count; ++c) task(c);
-        return;
-    }
-    if (run_on_chunk_pool(count, task, threads)) return;
-    std::atomic<std::size_t> next{0};
-    const auto take = [&] {
-        for (std::size_t c = next.fetch_add(1); c < count; c = next.fetch_add(1)) task(c);
-    };
-    std::vector<std::thread> workers;
-    for (std::size_t i = 1; i < threads; ++i) {
-        // A thread that cannot start leaves its chunks to the others.
-        if (auto worker = spawn_thread(take)) workers.push_back(std::move(*worker));
-    }
-    take();
-    for (std::thread& worker : workers) worker.join();
-}
 
 bool is_blank_byte(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
