@@ -254,6 +254,11 @@ void SearchIndex::set_text_store(std::shared_ptr<TextStore> store) {
     hold_store(store);
 }
 
+void SearchIndex::let_go_of_text_pages() const {
+    if (store_) store_->let_go_of_pages();
+    for (const std::shared_ptr<TextStore>& held : held_stores_) held->let_go_of_pages();
+}
+
 void SearchIndex::hold_store(const std::shared_ptr<TextStore>& store) {
     if (!store || store == store_) return;
     if (std::find(held_stores_.begin(), held_stores_.end(), store) == held_stores_.end()) held_stores_.push_back(store);

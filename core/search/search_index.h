@@ -213,6 +213,8 @@ public:
     // entries.
     void set_text_store(std::shared_ptr<TextStore> store);
     const std::shared_ptr<TextStore>& text_store() const { return store_; }
+    // The stores' pages a search read in let go of (TextStore::let_go_of_pages).
+    void let_go_of_text_pages() const;
     // Every entry's file time, shared: a copy costs no more than a pointer per shard.
     const EntryTimes& entry_times() const { return times_; }
 

@@ -34,6 +34,9 @@ public:
     // them; it takes none after that. Safe from any thread; the entries are the caller's.
     bool keep(std::span<SearchEntry* const> entries);
     std::uint64_t bytes() const { return file_->size(); }
+    // Unmaps the pages a search read in: they stay in the system's cache and come back, from
+    // there, when read again, but no longer count as this process's memory. Safe from any thread.
+    void let_go_of_pages() const;
 
 private:
     std::unique_ptr<PagedFile> file_;
