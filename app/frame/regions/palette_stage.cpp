@@ -119,6 +119,8 @@ ListedNotes palette_notes(App& app) {
 void release_closed_search(App& app, RegionsState& state) {
     if (!state.search_held) return;
     state.search_held = false;
+    // The texts the search read stay in the system's cache, not in this process's memory.
+    app.search.let_go_of_text_pages();
     // The hits (a path each, shared) are let go of on that thread too.
     auto hits = std::make_shared<std::optional<CachedResult>>(app.search.take_cached_result());
     try {
@@ -130,6 +132,55 @@ void release_closed_search(App& app, RegionsState& state) {
         }).detach();
     } catch (const std::exception&) {  // no thread, or no memory to start one: freed here
     }
+}
+
+
+// The links to each note counted for the search score, a frame's share at a time; true once
+// counted. The count runs while the worker reads, the notes' index being the UI thread's.
+bool count_corpus_links(App& app, RegionsState& state) {
+    // Notes more linked to score higher.
+    SpanGuard counted("refresh_corpus: link counts");
+    if (state.corpus_links->buckets == 0 && !app.index.entries.empty()) {
+        // The count's table first, made on a thread of its own: room for a million names
+        // takes milliseconds to make, its pages touched for the first time. Where no thread
+        // can start, it is made here, in a frame of its own.
+        if (!state.corpus_link_table.valid()) {
+            const std::size_t room = app.index.entries.size() + app.index.entries.size() / 2;
+            try {
+                state.corpus_link_table = std::async(std::launch::async, [room] {
+                    std::unordered_map<std::string, std::uint32_t> table;
+                    table.reserve(room);
+                    return table;
+                });
+            } catch (const std::system_error&) {
+                (void)continue_link_counting(app.index, *state.corpus_links, 0);
+                if (GuiContext* g = gui_if_any()) g->request_repaint();
+                return false;
+            }
+        }
+        if (state.corpus_link_table.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            if (GuiContext* g = gui_if_any()) g->request_repaint();
+            return false;
+        }
+        // Counted over the entries' buckets as they are now; a table too small for the
+        // entries by then only grows.
+        state.corpus_links->counts = state.corpus_link_table.get();
+        state.corpus_links->buckets = app.index.entries.bucket_count();
+    }
+    if (!within_frame_share([&](std::size_t part) { return continue_link_counting(app.index, *state.corpus_links, part); }))
+        return false;
+    let_go_off_thread(app.search.set_link_counts(std::move(state.corpus_links->counts)));
+    state.corpus_links.reset();
+    state.links_counted_of = state.corpus_links_of;
+    return true;
+}
+
+// Starts counting the links unless the search index holds counts of the notes' index as it is.
+void start_counting_links(App& app, RegionsState& state) {
+    const std::pair<std::uint64_t, std::uint64_t> now{app.vault_serial, app.index.generation};
+    if (state.corpus_links || (state.links_counted_of == now && !app.search.link_counts().empty())) return;
+    state.corpus_links.emplace();
+    state.corpus_links_of = now;
 }
 
 bool wants_text_search(const App& app) {
@@ -272,6 +323,7 @@ void refresh_corpus_stage(App& app, double now) {
             state.corpus_stale = false;
             state.corpus_index_generation = app.index.generation;
             state.corpus_started = now;
+            start_counting_links(app, state);
         } else {
             set_status(app, "Couldn't read your notes for searching", now);
         }
@@ -280,9 +332,15 @@ void refresh_corpus_stage(App& app, double now) {
         Received<SearchScanResult> got = state.corpus_rx->try_recv();
         if (got.disconnected()) {
             state.corpus_rx.reset();
+            state.corpus_links.reset();
+            state.corpus_link_table = {};
             set_status(app, "Couldn't read your notes for searching: there wasn't enough memory", now);
         }
-        if (!got.has_value()) return;
+        if (!got.has_value()) {
+            // The links are counted meanwhile.
+            if (state.corpus_links && state.corpus_vault == app.vault_serial) (void)count_corpus_links(app, state);
+            return;
+        }
         state.corpus_rx.reset();
         state.corpus_intake = ScanIntake{.result = std::move(*got.value)};
     }
@@ -297,6 +355,7 @@ void refresh_corpus_stage(App& app, double now) {
     }
     // The corpus goes into the index, and the links are counted, a frame's share at a time:
     // a large vault's take-in spans frames instead of holding one.
+    bool taken_in = false;
     if (state.corpus_intake) {
         SpanGuard applied("refresh_corpus: taken in");
         if (!within_frame_share([&](std::size_t part) { return app.search.take_in_scan(*state.corpus_intake, part); }))
@@ -306,44 +365,11 @@ void refresh_corpus_stage(App& app, double now) {
         // Every note's filter is in its entry now.
         let_go_off_thread(app.search.stored_filters());
         app.search.drop_stored_filters();
-        state.corpus_links.emplace();
+        start_counting_links(app, state);
+        taken_in = true;
     }
-    if (!state.corpus_links) return;
-    {
-        // Notes more linked to score higher.
-        SpanGuard counted("refresh_corpus: link counts");
-        if (state.corpus_links->buckets == 0 && !app.index.entries.empty()) {
-            // The count's table first, made on a thread of its own: room for a million names
-            // takes milliseconds to make, its pages touched for the first time. Where no thread
-            // can start, it is made here, in a frame of its own.
-            if (!state.corpus_link_table.valid()) {
-                const std::size_t room = app.index.entries.size() + app.index.entries.size() / 2;
-                try {
-                    state.corpus_link_table = std::async(std::launch::async, [room] {
-                        std::unordered_map<std::string, std::uint32_t> table;
-                        table.reserve(room);
-                        return table;
-                    });
-                } catch (const std::system_error&) {
-                    (void)continue_link_counting(app.index, *state.corpus_links, 0);
-                    if (GuiContext* g = gui_if_any()) g->request_repaint();
-                    return;
-                }
-            }
-            if (state.corpus_link_table.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-                if (GuiContext* g = gui_if_any()) g->request_repaint();
-                return;
-            }
-            // Counted over the entries' buckets as they are now; a table too small for the
-            // entries by then only grows.
-            state.corpus_links->counts = state.corpus_link_table.get();
-            state.corpus_links->buckets = app.index.entries.bucket_count();
-        }
-        if (!within_frame_share([&](std::size_t part) { return continue_link_counting(app.index, *state.corpus_links, part); }))
-            return;
-        let_go_off_thread(app.search.set_link_counts(std::move(state.corpus_links->counts)));
-        state.corpus_links.reset();
-    }
+    // Ready once the corpus is in and the links counted, whichever ends last.
+    if (state.corpus_links ? !count_corpus_links(app, state) : !taken_in) return;
     app.corpus_ready = true;
     // Search finds what is on screen, not what is on disk.
     for (const OpenNote& note : app.notes) {
@@ -409,6 +435,12 @@ void run_palette_stage(App& app, double now) {
     };
     const std::string query_before = app.palette->query;
     const PaletteResult outcome = palette_overlay(*app.palette, sources, KitContext{app.theme, app.face});
+    if (wants_text_search(app) && !app.palette->results.rows.empty()) {
+        // Marks in the frame's timing: the query's hits shown while it is still answered, and
+        // once it is answered.
+        const bool scoring = app.palette->results.scoring;
+        SpanGuard shown(scoring ? "show_palette: text hits so far" : "show_palette: text hits answered");
+    }
     // The rows were laid out for the query as it was: another frame shows the new query's rows.
     if (app.palette && app.palette->query != query_before) gui().request_repaint();
     run_palette_outcome(app, outcome, now);

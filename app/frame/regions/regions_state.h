@@ -86,6 +86,10 @@ struct RegionsState {
     std::optional<LinkCounting> corpus_links;
     // The count's table, made on a thread of its own before the links are counted.
     std::future<std::unordered_map<std::string, std::uint32_t>> corpus_link_table;
+    // The vault_serial and note index generation the count being made started at, and those of
+    // the counts the search index holds: an index unchanged since is not counted again.
+    std::pair<std::uint64_t, std::uint64_t> corpus_links_of{0, 0};
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> links_counted_of;
     bool corpus_stale = true;
     bool corpus_asked = false;
     // The vault index's generation and the time when the last corpus read started: notes
