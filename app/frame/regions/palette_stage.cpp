@@ -23,7 +23,9 @@
 #include "app/frame/regions/window_regions.h"
 #include "app/process/timing_seam.h"
 #include "app/process/repaint_waker.h"
+#include "core/search/link_counts.h"
 #include "core/vault/index_queries.h"
+#include "shared/processors.h"
 #include "core/vault/note_path.h"
 #include "shared/let_go.h"
 #include "ui/kit/gui/gui_context.h"
@@ -44,21 +46,23 @@ namespace {
 
 // Tree nodes the corpus stage looks at in one frame while it lists the notes to read.
 constexpr std::size_t kCorpusNotesListedPerFrame = 8192;
-// What a frame spends taking a corpus in and counting its links, and the parts it does that in
-// between looks at the clock.
-constexpr std::chrono::microseconds kCorpusTakeInPerFrame{4000};
+// What a frame spends taking a corpus in and counting its links, both together, and the parts
+// it does that in between looks at the clock. A million notes' links took about 40 µs a note to
+// count on one thread of a busy machine: they are counted on several.
+constexpr std::chrono::microseconds kCorpusWorkPerFrame{8000};
 constexpr std::size_t kCorpusTakeInPart = 256;
+constexpr std::size_t kLinksCountedPart = 1024;
 // The same for listing the palette's notes.
 constexpr std::chrono::microseconds kPaletteListingPerFrame{1200};
 constexpr std::size_t kPaletteNotesListedPart = 2048;
 
-// Runs `step(part)` until it reports done or the frame's share is spent; true once done.
+// Runs `step(part)` until it reports done or the frame's share, ending at `until`, is spent;
+// true once done.
 template <typename Step>
-bool within_frame_share(Step&& step) {
-    const auto until = std::chrono::steady_clock::now() + kCorpusTakeInPerFrame;
+bool within_frame_share(std::chrono::steady_clock::time_point until, std::size_t part, Step&& step) {
     bool done = false;
     do {
-        done = step(kCorpusTakeInPart);
+        done = step(part);
     } while (!done && std::chrono::steady_clock::now() < until);
     if (!done) {
         if (GuiContext* g = gui_if_any()) g->request_repaint();
@@ -137,7 +141,7 @@ void release_closed_search(App& app, RegionsState& state) {
 
 // The links to each note counted for the search score, a frame's share at a time; true once
 // counted. The count runs while the worker reads, the notes' index being the UI thread's.
-bool count_corpus_links(App& app, RegionsState& state) {
+bool count_corpus_links(App& app, RegionsState& state, std::chrono::steady_clock::time_point until) {
     // Notes more linked to score higher.
     SpanGuard counted("refresh_corpus: link counts");
     if (state.corpus_links->buckets == 0 && !app.index.entries.empty()) {
@@ -153,7 +157,7 @@ bool count_corpus_links(App& app, RegionsState& state) {
                     return table;
                 });
             } catch (const std::system_error&) {
-                (void)continue_link_counting(app.index, *state.corpus_links, 0);
+                (void)continue_link_tally(app.index, *state.corpus_links, 0, 1);
                 if (GuiContext* g = gui_if_any()) g->request_repaint();
                 return false;
             }
@@ -167,7 +171,10 @@ bool count_corpus_links(App& app, RegionsState& state) {
         state.corpus_links->counts = state.corpus_link_table.get();
         state.corpus_links->buckets = app.index.entries.bucket_count();
     }
-    if (!within_frame_share([&](std::size_t part) { return continue_link_counting(app.index, *state.corpus_links, part); }))
+    if (!within_frame_share(until, kLinksCountedPart,
+                            [&](std::size_t part) {
+                                return continue_link_tally(app.index, *state.corpus_links, part, logical_processors());
+                            }))
         return false;
     let_go_off_thread(app.search.set_link_counts(std::move(state.corpus_links->counts)));
     state.corpus_links.reset();
@@ -269,6 +276,7 @@ std::optional<std::filesystem::path> palette_note_path(const App& app, std::stri
 void refresh_corpus_stage(App& app, double now) {
     SpanGuard span("refresh_corpus");
     RegionsState& state = regions_state(app);
+    const auto until = std::chrono::steady_clock::now() + kCorpusWorkPerFrame;
     if (!app.palette) {
         state.corpus_stale = true;
         if (!state.corpus_rx && !state.corpus_intake && !state.corpus_links) release_closed_search(app, state);
@@ -338,7 +346,7 @@ void refresh_corpus_stage(App& app, double now) {
         }
         if (!got.has_value()) {
             // The links are counted meanwhile.
-            if (state.corpus_links && state.corpus_vault == app.vault_serial) (void)count_corpus_links(app, state);
+            if (state.corpus_links && state.corpus_vault == app.vault_serial) (void)count_corpus_links(app, state, until);
             return;
         }
         state.corpus_rx.reset();
@@ -358,7 +366,8 @@ void refresh_corpus_stage(App& app, double now) {
     bool taken_in = false;
     if (state.corpus_intake) {
         SpanGuard applied("refresh_corpus: taken in");
-        if (!within_frame_share([&](std::size_t part) { return app.search.take_in_scan(*state.corpus_intake, part); }))
+        if (!within_frame_share(until, kCorpusTakeInPart,
+                                [&](std::size_t part) { return app.search.take_in_scan(*state.corpus_intake, part); }))
             return;
         let_go_off_thread(std::move(*state.corpus_intake));
         state.corpus_intake.reset();
@@ -369,7 +378,7 @@ void refresh_corpus_stage(App& app, double now) {
         taken_in = true;
     }
     // Ready once the corpus is in and the links counted, whichever ends last.
-    if (state.corpus_links ? !count_corpus_links(app, state) : !taken_in) return;
+    if (state.corpus_links ? !count_corpus_links(app, state, until) : !taken_in) return;
     app.corpus_ready = true;
     // Search finds what is on screen, not what is on disk.
     for (const OpenNote& note : app.notes) {
