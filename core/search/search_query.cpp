@@ -567,7 +567,7 @@ SearchRun start_search_run(std::string_view query, std::optional<std::string> va
 namespace {
 
 // Entries of a query over every entry taken per thread for one step.
-constexpr std::size_t kRunBatchPerThread = 512;
+constexpr std::size_t kRunBatchPerThread = 128;
 
 // Score order: higher first; equal scores by path order, which sets every slot apart.
 bool ranked_before(const SearchRun::Ranked& x, const SearchRun::Ranked& y) {

@@ -24,7 +24,7 @@ namespace {
 constexpr std::size_t max_rows = 10;
 constexpr std::size_t text_hit_limit = 6;
 // A frame's share of time for checking text-search candidates.
-constexpr std::chrono::microseconds text_search_share{3000};
+constexpr std::chrono::microseconds text_search_share{6000};
 
 std::string_view trim_query_start(std::string_view s) {
     while (!s.empty() &&
