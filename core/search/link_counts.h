@@ -23,8 +23,11 @@ struct LinkTally {
     bool counted = false;
 };
 
-// Counts up to about `budget` more notes on up to `threads` threads, or joins up to `budget`
-// more names of the shares; true once `counts` holds them all. A rehash of the entries between
+inline constexpr std::size_t kLinkTallyShares = 4;
+
+// Counts up to about `budget` more notes, on as many threads as there are shares when
+// `threads` allows more than one and on this one alone otherwise, or joins up to `budget` more
+// names of the shares; true once `counts` holds them all. A rehash of the entries between
 // the calls starts the count again; a note changed between them counts as it is when reached.
 bool continue_link_tally(const VaultIndex& index, LinkTally& tally, std::size_t budget, std::size_t threads);
 

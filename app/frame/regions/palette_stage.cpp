@@ -51,7 +51,8 @@ constexpr std::size_t kCorpusNotesListedPerFrame = 8192;
 // count on one thread of a busy machine: they are counted on several.
 constexpr std::chrono::microseconds kCorpusWorkPerFrame{8000};
 constexpr std::size_t kCorpusTakeInPart = 256;
-constexpr std::size_t kLinksCountedPart = 1024;
+constexpr std::size_t kLinksCountedPart = 32;
+constexpr std::size_t kLinksCountedOnThreadsPart = 256;
 // The same for listing the palette's notes.
 constexpr std::chrono::microseconds kPaletteListingPerFrame{1200};
 constexpr std::size_t kPaletteNotesListedPart = 2048;
@@ -171,9 +172,12 @@ bool count_corpus_links(App& app, RegionsState& state, std::chrono::steady_clock
         state.corpus_links->counts = state.corpus_link_table.get();
         state.corpus_links->buckets = app.index.entries.bucket_count();
     }
-    if (!within_frame_share(until, kLinksCountedPart,
+    // While the corpus's worker reads on every processor, threads of the count's own would wait
+    // their turn and hold the frame: the count runs on this thread alone then.
+    const std::size_t threads = state.corpus_rx ? 1 : logical_processors();
+    if (!within_frame_share(until, threads == 1 ? kLinksCountedPart : kLinksCountedOnThreadsPart,
                             [&](std::size_t part) {
-                                return continue_link_tally(app.index, *state.corpus_links, part, logical_processors());
+                                return continue_link_tally(app.index, *state.corpus_links, part, threads);
                             }))
         return false;
     let_go_off_thread(app.search.set_link_counts(std::move(state.corpus_links->counts)));

@@ -33,7 +33,7 @@ TEST(LinkTally, CountsWhatOneThreadCountsInAnyParts) {
     const struct {
         std::size_t budget;
         std::size_t threads;
-    } cases[] = {{1, 1}, {7, 3}, {1024, 4}, {100000, 8}, {64, 16}};
+    } cases[] = {{1, 1}, {7, 3}, {1024, 4}, {100000, 8}, {64, 16}, {300, 2}};
     for (const auto& c : cases) {
         LinkTally tally;
         int calls = 1;
