@@ -59,4 +59,10 @@ void TextStore::let_go_of_pages() const {
     (void)::madvise(const_cast<char*>(file_->at(0)), size, MADV_DONTNEED);
 }
 
+void TextStore::read_ahead() const {
+    const std::uint64_t size = file_->size();
+    if (size == 0) return;
+    (void)::madvise(const_cast<char*>(file_->at(0)), size, MADV_WILLNEED);
+}
+
 }  // namespace tavrik

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/process/repaint_waker.h"
+#include "core/search/text_store.h"
 #include "core/vault/note_path.h"
 #include "fs/fs.h"
 #include "shared/fault_seam.h"
@@ -82,6 +83,8 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
         }
         SearchScanResult corpus = build_search_corpus(*start.fs, notes, std::move(start.entries));
         start.fs.reset();
+        // The texts the search reads next come back from the disk while the corpus is taken in.
+        if (corpus.basis.store) corpus.basis.store->read_ahead();
         (void)sender.send(std::move(corpus));
     } catch (const std::bad_alloc&) {
         sender = {};
