@@ -135,22 +135,23 @@ void SearchIndex::insert(std::string_view path, SearchEntry entry) {
     std::string key = path_key(path);
     auto it = entries_.find(key);
     if (it != entries_.end() && *it->second.key == path) {
-        put_slot(it, std::move(key), it->second.key, std::move(entry));
+        put_slot(it, std::move(key), it->second.key, std::move(entry), it);
         return;
     }
-    put_slot(it, std::move(key), std::make_shared<const std::string>(path), std::move(entry));
+    put_slot(it, std::move(key), std::make_shared<const std::string>(path), std::move(entry), entries_.end());
 }
 
-void SearchIndex::insert_path(std::string key, std::string&& path, SearchEntry entry) {
-    auto it = entries_.find(key);
+void SearchIndex::insert_path(Entries::iterator it, Entries::iterator hint, std::string key, std::string&& path,
+                              SearchEntry entry) {
     if (it != entries_.end() && *it->second.key == path) {
-        put_slot(it, std::move(key), it->second.key, std::move(entry));
+        put_slot(it, std::move(key), it->second.key, std::move(entry), hint);
         return;
     }
-    put_slot(it, std::move(key), std::make_shared<const std::string>(std::move(path)), std::move(entry));
+    put_slot(it, std::move(key), std::make_shared<const std::string>(std::move(path)), std::move(entry), hint);
 }
 
-void SearchIndex::put_slot(Entries::iterator at, std::string key, SharedPath path, SearchEntry entry) {
+void SearchIndex::put_slot(Entries::iterator at, std::string key, SharedPath path, SearchEntry entry,
+                           Entries::iterator hint) {
     stamp_.bump();
     if (at != entries_.end() && at->second.key == path) {
         at->second.entry = std::move(entry);
@@ -160,7 +161,7 @@ void SearchIndex::put_slot(Entries::iterator at, std::string key, SharedPath pat
         slots_stale_ = true;
     } else {
         SharedPath shared = key == *path ? path : std::make_shared<const std::string>(std::move(key));
-        at = entries_.emplace(std::move(shared), Slot{std::move(path), std::move(entry)}).first;
+        at = entries_.emplace_hint(hint, std::move(shared), Slot{std::move(path), std::move(entry)});
         slots_stale_ = true;
     }
     times_.set(at->first, at->second.entry.time);
@@ -388,11 +389,13 @@ bool SearchIndex::take_in_scan(ScanIntake& intake, std::size_t budget) {
         for (; intake.next < result.entries.size() && looked < budget; ++intake.next, ++looked) {
             auto& [path, entry] = result.entries[intake.next];
             const std::string key = path_key(path);
-            auto live = entries_.find(key);
+            // One look-up for both the entry there and where a new one goes.
+            const auto at = entries_.lower_bound(key);
+            const auto live = at != entries_.end() && *at->first == key ? at : entries_.end();
             const std::optional<EntryTime>* recorded =
                 live == entries_.end() ? nullptr : result.basis.times.find(key);
             if (live != entries_.end() && !(recorded && *recorded == live->second.entry.time)) continue;
-            insert_path(key, std::move(path), std::move(entry));
+            insert_path(live, at, key, std::move(path), std::move(entry));
             ++intake.changed;
         }
         if (looked > 0) cached_.reset();

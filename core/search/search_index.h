@@ -249,10 +249,14 @@ public:
 
 private:
     void insert(std::string_view path, SearchEntry entry);
-    // The same, the slot's key made of `path` itself; `key` is its path_key.
-    void insert_path(std::string key, std::string&& path, SearchEntry entry);
-    // Puts the slot in at `key` (its path_key; `at` where the map has it, if it does).
-    void put_slot(Entries::iterator at, std::string key, SharedPath path, SearchEntry entry);
+    // The same, the slot's key made of `path` itself; `key` is its path_key, `it` the slot at
+    // it or the end, `hint` where a new slot goes (the first key after).
+    void insert_path(Entries::iterator it, Entries::iterator hint, std::string key, std::string&& path,
+                     SearchEntry entry);
+    // Puts the slot in at `key` (its path_key; `at` where the map has it, if it does, else the
+    // end; a new slot goes in at `hint`, the first key after it, or looks for its place).
+    void put_slot(Entries::iterator at, std::string key, SharedPath path, SearchEntry entry,
+                  Entries::iterator hint);
 
     void erase(Entries::iterator it);
 
