@@ -363,6 +363,8 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
             step(run, out, f"palette_first_key_{label}", run.frames_since_mark(), 8.0, "quick open's first key")
             run.w.chord("Escape", 0.3)
             run.quiet(0.5)
+        if count >= 100_000 and wanted("search_common"):
+            common_word_step(run, out, label, vault)
         if count >= 100_000 and wanted("search"):
             run.quiet(0.5)
             before = run.rss_mb()
@@ -481,6 +483,69 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
             out[f"close_{label}"] = dict(frames=[], goal_ms=3000.0, ended_goal_s=3.0,
                                         what="closing the window: until it leaves the screen, and until tavrik ended",
                                         **closed)
+
+
+# The word most notes hold (realistic_vault.py puts it in 97 %), and the marks the window's
+# timing line carries while a text search shows its hits and once it is answered.
+COMMON_WORD = "budget"
+HITS_SO_FAR = "show_palette: text hits so far"
+HITS_ANSWERED = "show_palette: text hits answered"
+# Resident memory a search may add while it runs, and what it may keep 10 s after its palette
+# closed (the corpus's entries stay, as every search after the first starts from them).
+SEARCH_RESIDENT_GOAL_MB = 1024.0
+SEARCH_KEPT_GOAL_MB = 512.0
+FIRST_HITS_GOAL_S = 0.5
+
+
+def ripgrep_files_s(vault, word):
+    """Seconds `rg -l` takes to list the files holding the word, and how many it lists."""
+    began = time.monotonic()
+    found = subprocess.run(["rg", "-l", "--no-messages", word, str(vault)], stdout=subprocess.PIPE, check=False)
+    return time.monotonic() - began, found.stdout.count(b"\n")
+
+
+def common_word_step(run, out, label, vault):
+    """The first text search since the start, for a word most notes hold: the seconds from the
+    word's last key to its first hits and to its whole answer, beside `rg -l` on the same files
+    from the same page cache (run just before, so that both find the files read); the most
+    resident memory above the settled window while it runs, and what is left 10 s after
+    closing."""
+    run.quiet(0.5)
+    rg_s, rg_files = ripgrep_files_s(run.w.vault, COMMON_WORD)
+    run.quiet(0.5)
+    before = run.rss_mb()
+    run.start_mark()
+    run.w.chord("ctrl+shift+f", 0.3)
+    run.w.type_text(COMMON_WORD, 0.05)
+    typed = time.monotonic()
+    seen, first_s, answered_s, most = len(run.w.stderr_text()), None, None, before
+    while time.monotonic() - typed < 300.0:
+        text = run.w.stderr_text()
+        fresh, seen = text[seen:], len(text)
+        now = time.monotonic() - typed
+        if first_s is None and (HITS_SO_FAR in fresh or HITS_ANSWERED in fresh):
+            first_s = now
+        if HITS_ANSWERED in fresh:
+            answered_s = now
+            break
+        most = max(most, run.rss_mb() or 0.0)
+        time.sleep(0.02)
+    run.quiet(0.7, 60.0)
+    most = max(most, run.rss_mb() or 0.0)
+    frames = run.frames_since_mark()
+    drawn = run.drawn()
+    run.w.chord("Escape", 0.1)
+    closed = time.monotonic()
+    wd.wait_for(lambda: (run.rss_mb() or 0.0) <= before + SEARCH_KEPT_GOAL_MB, 10.0, 0.2)
+    time.sleep(max(0.0, 10.0 - (time.monotonic() - closed)))
+    after = run.rss_mb()
+    run.frames_since_mark()
+    step(run, out, f"search_common_{label}", frames, 16.0,
+         f"a word in 97 % of the notes searched for the first time: from its last key to its first hits and "
+         f"to its whole answer, beside rg -l on the same files",
+         drawn=drawn, first_hits_s=first_s, first_hits_goal_s=FIRST_HITS_GOAL_S, answered_s=answered_s,
+         ripgrep_s=round(rg_s, 2), ripgrep_files=rg_files, rss_mb=[before, most, after],
+         rss_during_goal_mb=SEARCH_RESIDENT_GOAL_MB, rss_kept_goal_mb=SEARCH_KEPT_GOAL_MB)
 
 
 def blank_line_step(run, out, name, where):
@@ -760,7 +825,8 @@ def main():
     if wanted("stack_100000"):
         group(out, "stack", lambda: stack_steps(args.tavrik, make_stack_vault(keep / "stack"), out, wanted))
     for count in (10_000, 100_000) + ((1_000_000,) if args.million else ()):
-        names = ("autosave",) if count == 10_000 else ("first_start", "palette", "search", "autosave", "rename",
+        names = ("autosave",) if count == 10_000 else ("first_start", "palette", "search_common", "search",
+                                                         "autosave", "rename",
                                                          "warm_start", "settle", "warm_start_changed", "close")
         if any(wanted(s) or wanted(f"{s}_{count // 1000}k") for s in names):
             folders = 6 if count == 1_000_000 else 100

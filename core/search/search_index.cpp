@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <exception>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <span>
 
 #include "core/markdown/search_filter.h"
+#include "core/search/search_chunks.h"
 #include "core/search/text_store.h"
 #include "core/vault/note_path.h"
 #include "core/vault/text_file.h"
@@ -131,22 +135,23 @@ void SearchIndex::insert(std::string_view path, SearchEntry entry) {
     std::string key = path_key(path);
     auto it = entries_.find(key);
     if (it != entries_.end() && *it->second.key == path) {
-        put_slot(it, std::move(key), it->second.key, std::move(entry));
+        put_slot(it, std::move(key), it->second.key, std::move(entry), it);
         return;
     }
-    put_slot(it, std::move(key), std::make_shared<const std::string>(path), std::move(entry));
+    put_slot(it, std::move(key), std::make_shared<const std::string>(path), std::move(entry), entries_.end());
 }
 
-void SearchIndex::insert_path(std::string key, std::string&& path, SearchEntry entry) {
-    auto it = entries_.find(key);
+void SearchIndex::insert_path(Entries::iterator it, Entries::iterator hint, std::string key, std::string&& path,
+                              SearchEntry entry) {
     if (it != entries_.end() && *it->second.key == path) {
-        put_slot(it, std::move(key), it->second.key, std::move(entry));
+        put_slot(it, std::move(key), it->second.key, std::move(entry), hint);
         return;
     }
-    put_slot(it, std::move(key), std::make_shared<const std::string>(std::move(path)), std::move(entry));
+    put_slot(it, std::move(key), std::make_shared<const std::string>(std::move(path)), std::move(entry), hint);
 }
 
-void SearchIndex::put_slot(Entries::iterator at, std::string key, SharedPath path, SearchEntry entry) {
+void SearchIndex::put_slot(Entries::iterator at, std::string key, SharedPath path, SearchEntry entry,
+                           Entries::iterator hint) {
     stamp_.bump();
     if (at != entries_.end() && at->second.key == path) {
         at->second.entry = std::move(entry);
@@ -156,7 +161,7 @@ void SearchIndex::put_slot(Entries::iterator at, std::string key, SharedPath pat
         slots_stale_ = true;
     } else {
         SharedPath shared = key == *path ? path : std::make_shared<const std::string>(std::move(key));
-        at = entries_.emplace(std::move(shared), Slot{std::move(path), std::move(entry)}).first;
+        at = entries_.emplace_hint(hint, std::move(shared), Slot{std::move(path), std::move(entry)});
         slots_stale_ = true;
     }
     times_.set(at->first, at->second.entry.time);
@@ -250,60 +255,112 @@ void SearchIndex::set_text_store(std::shared_ptr<TextStore> store) {
     hold_store(store);
 }
 
+void SearchIndex::let_go_of_text_pages() const {
+    if (store_) store_->let_go_of_pages();
+    for (const std::shared_ptr<TextStore>& held : held_stores_) held->let_go_of_pages();
+}
+
 void SearchIndex::hold_store(const std::shared_ptr<TextStore>& store) {
     if (!store || store == store_) return;
     if (std::find(held_stores_.begin(), held_stores_.end(), store) == held_stores_.end()) held_stores_.push_back(store);
 }
 
-SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes,
-                               ScanBasis basis) {
-    if ((!basis.stored || basis.stored->empty()) && basis.read_stored && *basis.read_stored)
-        basis.stored = std::make_shared<const StoredFilters>((*basis.read_stored)());
-    basis.read_stored.reset();
-    SearchScanResult result;
-    result.paths.reserve(notes.size());
-    // Texts go to the store a batch at a time: one write for many notes, and no more than a
-    // batch of them in the heap at once.
+namespace {
+
+// Notes a reading thread takes at a time: about a store batch of text.
+constexpr std::size_t kScanPart = 256;
+
+struct ScanPart {
+    std::vector<std::pair<std::string, SearchEntry>> entries;
+    std::vector<std::string> keys;
+};
+
+// One part's notes read in their order, their texts put in the store a batch at a time.
+void scan_part(Fs& fs, std::span<const std::filesystem::path> notes, const ScanBasis& basis, ScanPart& out) {
+    out.keys.reserve(notes.size());
     std::size_t batch_from = 0, batch_bytes = 0;
-    bool storing = basis.store != nullptr;
     auto keep_batch = [&] {
-        if (storing && batch_from < result.entries.size()) {
+        if (basis.store && batch_from < out.entries.size()) {
             std::vector<SearchEntry*> batch;
-            batch.reserve(result.entries.size() - batch_from);
-            for (std::size_t i = batch_from; i < result.entries.size(); ++i) batch.push_back(&result.entries[i].second);
-            storing = basis.store->keep(batch);
+            batch.reserve(out.entries.size() - batch_from);
+            for (std::size_t i = batch_from; i < out.entries.size(); ++i) batch.push_back(&out.entries[i].second);
+            // A store that could not take them keeps none after: the texts stay in the entries.
+            (void)basis.store->keep(batch);
         }
-        batch_from = result.entries.size();
+        batch_from = out.entries.size();
         batch_bytes = 0;
     };
     for (const std::filesystem::path& note : notes) {
-        const std::string full = note.native();
-        const std::string key = path_key(full);
-        result.paths.push_back(key);
+        const std::string& full = note.native();
+        std::string key = path_key(full);
         const auto vault_path = vault_path_of(fs.root(), note);
-        if (!vault_path) continue;
+        if (!vault_path) {
+            out.keys.push_back(std::move(key));
+            continue;
+        }
         std::optional<EntryTime> time;
         if (auto meta = fs.metadata(*vault_path); meta.ok()) time = meta_time(meta.value());
         if (time) {
             const std::optional<EntryTime>* known = basis.times.find(key);
-            if (known && *known == time) continue;
+            if (known && *known == time) {
+                out.keys.push_back(std::move(key));
+                continue;
+            }
         }
         auto text = read_text(fs, *vault_path);
-        if (!text.ok()) continue;
+        if (!text.ok()) {
+            out.keys.push_back(std::move(key));
+            continue;
+        }
         const std::vector<std::uint64_t>* words = nullptr;
         if (time && basis.stored) {
             auto stored = basis.stored->find(key);
-            if (stored != basis.stored->end() && stored->second.time == time &&
-                !stored->second.words.empty()) {
+            if (stored != basis.stored->end() && stored->second.time == time && !stored->second.words.empty()) {
                 words = &stored->second.words;
             }
         }
+        out.keys.push_back(std::move(key));
         batch_bytes += text.value().size();
-        result.entries.emplace_back(full,
-                                    build_search_entry(full, std::move(text.value()), time, words));
+        out.entries.emplace_back(full, build_search_entry(full, std::move(text.value()), time, words));
         if (batch_bytes >= kStoreBatchBytes) keep_batch();
     }
     keep_batch();
+}
+
+}  // namespace
+
+SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes,
+                               ScanBasis basis, std::size_t processors) {
+    if ((!basis.stored || basis.stored->empty()) && basis.read_stored && *basis.read_stored)
+        basis.stored = std::make_shared<const StoredFilters>((*basis.read_stored)());
+    basis.read_stored.reset();
+    // The notes are read a part at a time on several threads, as a file search reads them; the
+    // parts are joined in the notes' order, so the result is the one a single thread makes.
+    const std::size_t count = (notes.size() + kScanPart - 1) / kScanPart;
+    std::vector<ScanPart> parts(count);
+    std::vector<std::exception_ptr> faults(count);
+    const std::span<const std::filesystem::path> all(notes);
+    run_search_chunks(count, std::clamp<std::size_t>(processors, 1, kScanThreads), [&](std::size_t p) {
+        try {
+            scan_part(fs, all.subspan(p * kScanPart, std::min(kScanPart, notes.size() - p * kScanPart)), basis,
+                      parts[p]);
+        } catch (...) {
+            faults[p] = std::current_exception();
+        }
+    });
+    for (const auto& fault : faults) {
+        if (fault) std::rethrow_exception(fault);
+    }
+    SearchScanResult result;
+    std::size_t read = 0;
+    for (const ScanPart& part : parts) read += part.entries.size();
+    result.entries.reserve(read);
+    result.paths.reserve(notes.size());
+    for (ScanPart& part : parts) {
+        std::move(part.entries.begin(), part.entries.end(), std::back_inserter(result.entries));
+        std::move(part.keys.begin(), part.keys.end(), std::back_inserter(result.paths));
+        part = {};
+    }
     std::sort(result.paths.begin(), result.paths.end());
     result.paths.erase(std::unique(result.paths.begin(), result.paths.end()), result.paths.end());
     // The stored filters are done with: those the reader read go here, on the scan's thread,
@@ -332,11 +389,13 @@ bool SearchIndex::take_in_scan(ScanIntake& intake, std::size_t budget) {
         for (; intake.next < result.entries.size() && looked < budget; ++intake.next, ++looked) {
             auto& [path, entry] = result.entries[intake.next];
             const std::string key = path_key(path);
-            auto live = entries_.find(key);
+            // One look-up for both the entry there and where a new one goes.
+            const auto at = entries_.lower_bound(key);
+            const auto live = at != entries_.end() && *at->first == key ? at : entries_.end();
             const std::optional<EntryTime>* recorded =
                 live == entries_.end() ? nullptr : result.basis.times.find(key);
             if (live != entries_.end() && !(recorded && *recorded == live->second.entry.time)) continue;
-            insert_path(key, std::move(path), std::move(entry));
+            insert_path(live, at, key, std::move(path), std::move(entry));
             ++intake.changed;
         }
         if (looked > 0) cached_.reset();

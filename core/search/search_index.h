@@ -22,6 +22,7 @@
 #include "core/search/entry_times.h"
 #include "core/search/trigram_filter.h"
 #include "core/vault/path_compare.h"
+#include "shared/processors.h"
 
 namespace tavrik {
 
@@ -117,8 +118,11 @@ struct SearchScanResult {
     ScanBasis basis;
 };
 
+// Reads the notes whose file time differs from the basis's on up to `processors` threads (at most
+// kScanThreads); the result is in the notes' order whatever the threads.
+inline constexpr std::size_t kScanThreads = 8;
 SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes,
-                               ScanBasis basis);
+                               ScanBasis basis, std::size_t processors = logical_processors());
 
 // A scan result taken into the index a part at a time (SearchIndex::take_in_scan): its entries
 // first, then the pass that drops the entries the scan no longer lists.
@@ -209,6 +213,8 @@ public:
     // entries.
     void set_text_store(std::shared_ptr<TextStore> store);
     const std::shared_ptr<TextStore>& text_store() const { return store_; }
+    // The stores' pages a search read in let go of (TextStore::let_go_of_pages).
+    void let_go_of_text_pages() const;
     // Every entry's file time, shared: a copy costs no more than a pointer per shard.
     const EntryTimes& entry_times() const { return times_; }
 
@@ -243,10 +249,14 @@ public:
 
 private:
     void insert(std::string_view path, SearchEntry entry);
-    // The same, the slot's key made of `path` itself; `key` is its path_key.
-    void insert_path(std::string key, std::string&& path, SearchEntry entry);
-    // Puts the slot in at `key` (its path_key; `at` where the map has it, if it does).
-    void put_slot(Entries::iterator at, std::string key, SharedPath path, SearchEntry entry);
+    // The same, the slot's key made of `path` itself; `key` is its path_key, `it` the slot at
+    // it or the end, `hint` where a new slot goes (the first key after).
+    void insert_path(Entries::iterator it, Entries::iterator hint, std::string key, std::string&& path,
+                     SearchEntry entry);
+    // Puts the slot in at `key` (its path_key; `at` where the map has it, if it does, else the
+    // end; a new slot goes in at `hint`, the first key after it, or looks for its place).
+    void put_slot(Entries::iterator at, std::string key, SharedPath path, SearchEntry entry,
+                  Entries::iterator hint);
 
     void erase(Entries::iterator it);
 

@@ -24,7 +24,7 @@
 #include "core/markdown/search_filter.h"
 #include "core/markdown/tags.h"
 #include "core/markdown/unicode_text.h"
-#include "core/vault/chunk_pool.h"
+#include "core/search/search_chunks.h"
 #include "core/vault/path_compare.h"
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_scan.h"
@@ -310,41 +310,6 @@ private:
     std::size_t next_upper_ = NONE;
 };
 
-// Runs task(c) for every chunk c on up to `threads` threads, the calling thread among them,
-// each taking the next chunk left: on the kept threads, or on threads of its own while they
-// serve another call. Tasks must not throw.
-void run_search_chunks(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& task) {
-    threads = std::min(threads, count);
-    if (threads <= 1) {
-        for (std::size_t c = 0; c < count; ++c) task(c);
-        return;
-    }
-    if (run_on_chunk_pool(count, task, threads)) return;
-    std::atomic<std::size_t> next{0};
-    // The first fault a chunk met (memory running out) ends the others' takes and reaches
-    // the caller.
-    std::mutex fault_lock;
-    std::exception_ptr fault;
-    const auto take = [&] {
-        try {
-            for (std::size_t c = next.fetch_add(1); c < count; c = next.fetch_add(1)) task(c);
-        } catch (...) {
-            next.store(count);
-            std::lock_guard guard(fault_lock);
-            if (!fault) fault = std::current_exception();
-        }
-    };
-    std::vector<std::thread> workers;
-    workers.reserve(threads);
-    for (std::size_t i = 1; i < threads; ++i) {
-        // A thread that cannot start leaves its chunks to the others.
-        if (auto worker = spawn_thread(take)) workers.push_back(std::move(*worker));
-    }
-    take();
-    for (std::thread& worker : workers) worker.join();
-    if (fault) std::rethrow_exception(fault);
-}
-
 bool is_blank_byte(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
 }
@@ -603,7 +568,7 @@ SearchRun start_search_run(std::string_view query, std::optional<std::string> va
 namespace {
 
 // Entries of a query over every entry taken per thread for one step.
-constexpr std::size_t kRunBatchPerThread = 512;
+constexpr std::size_t kRunBatchPerThread = 128;
 
 // Score order: higher first; equal scores by path order, which sets every slot apart.
 bool ranked_before(const SearchRun::Ranked& x, const SearchRun::Ranked& y) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <spdlog/spdlog.h>
+#include <sys/mman.h>
 
 #include "core/search/search_index.h"
 
@@ -49,6 +50,19 @@ bool TextStore::keep(std::span<SearchEntry* const> entries) {
         next += (length + 7) / 8 * 8;
     }
     return true;
+}
+
+void TextStore::let_go_of_pages() const {
+    const std::uint64_t size = file_->size();
+    if (size == 0) return;
+    // The mapping is the file's, shared and read-only: dropping its pages loses nothing.
+    (void)::madvise(const_cast<char*>(file_->at(0)), size, MADV_DONTNEED);
+}
+
+void TextStore::read_ahead() const {
+    const std::uint64_t size = file_->size();
+    if (size == 0) return;
+    (void)::madvise(const_cast<char*>(file_->at(0)), size, MADV_WILLNEED);
 }
 
 }  // namespace tavrik

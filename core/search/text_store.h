@@ -34,6 +34,13 @@ public:
     // them; it takes none after that. Safe from any thread; the entries are the caller's.
     bool keep(std::span<SearchEntry* const> entries);
     std::uint64_t bytes() const { return file_->size(); }
+    // Unmaps the pages a search read in: they stay in the system's cache and come back, from
+    // there, when read again, but no longer count as this process's memory. Safe from any thread.
+    void let_go_of_pages() const;
+    // Asks the system to read what the store holds into its cache ahead of a search, in large
+    // reads rather than a page at a time as a query over it would. Returns once asked, which may
+    // take a while for a large store: a worker's call. Changes nothing the store holds.
+    void read_ahead() const;
 
 private:
     std::unique_ptr<PagedFile> file_;

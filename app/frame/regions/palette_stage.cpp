@@ -23,7 +23,9 @@
 #include "app/frame/regions/window_regions.h"
 #include "app/process/timing_seam.h"
 #include "app/process/repaint_waker.h"
+#include "core/search/link_counts.h"
 #include "core/vault/index_queries.h"
+#include "shared/processors.h"
 #include "core/vault/note_path.h"
 #include "shared/let_go.h"
 #include "ui/kit/gui/gui_context.h"
@@ -45,21 +47,24 @@ namespace {
 
 // Tree nodes the corpus stage looks at in one frame while it lists the notes to read.
 constexpr std::size_t kCorpusNotesListedPerFrame = 8192;
-// What a frame spends taking a corpus in and counting its links, and the parts it does that in
-// between looks at the clock.
-constexpr std::chrono::microseconds kCorpusTakeInPerFrame{4000};
+// What a frame spends taking a corpus in and counting its links, both together, and the parts
+// it does that in between looks at the clock. A million notes' links took about 40 µs a note to
+// count on one thread of a busy machine: they are counted on several.
+constexpr std::chrono::microseconds kCorpusWorkPerFrame{8000};
 constexpr std::size_t kCorpusTakeInPart = 256;
+constexpr std::size_t kLinksCountedPart = 32;
+constexpr std::size_t kLinksCountedOnThreadsPart = 256;
 // The same for listing the palette's notes.
 constexpr std::chrono::microseconds kPaletteListingPerFrame{1200};
 constexpr std::size_t kPaletteNotesListedPart = 2048;
 
-// Runs `step(part)` until it reports done or the frame's share is spent; true once done.
+// Runs `step(part)` until it reports done or the frame's share, ending at `until`, is spent;
+// true once done.
 template <typename Step>
-bool within_frame_share(Step&& step) {
-    const auto until = std::chrono::steady_clock::now() + kCorpusTakeInPerFrame;
+bool within_frame_share(std::chrono::steady_clock::time_point until, std::size_t part, Step&& step) {
     bool done = false;
     do {
-        done = step(kCorpusTakeInPart);
+        done = step(part);
     } while (!done && std::chrono::steady_clock::now() < until);
     if (!done) {
         if (GuiContext* g = gui_if_any()) g->request_repaint();
@@ -120,6 +125,8 @@ ListedNotes palette_notes(App& app) {
 void release_closed_search(App& app, RegionsState& state) {
     if (!state.search_held) return;
     state.search_held = false;
+    // The texts the search read stay in the system's cache, not in this process's memory.
+    app.search.let_go_of_text_pages();
     // The hits (a path each, shared) are let go of on that thread too.
     auto hits = std::make_shared<std::optional<CachedResult>>(app.search.take_cached_result());
     try {
@@ -131,6 +138,61 @@ void release_closed_search(App& app, RegionsState& state) {
         }).detach();
     } catch (const std::exception&) {  // no thread, or no memory to start one: freed here
     }
+}
+
+
+// The links to each note counted for the search score, a frame's share at a time; true once
+// counted. The count runs while the worker reads, the notes' index being the UI thread's.
+bool count_corpus_links(App& app, RegionsState& state, std::chrono::steady_clock::time_point until) {
+    // Notes more linked to score higher.
+    SpanGuard counted("refresh_corpus: link counts");
+    if (state.corpus_links->buckets == 0 && !app.index.entries.empty()) {
+        // The count's table first, made on a thread of its own: room for a million names
+        // takes milliseconds to make, its pages touched for the first time. Where no thread
+        // can start, it is made here, in a frame of its own.
+        if (!state.corpus_link_table.valid()) {
+            const std::size_t room = app.index.entries.size() + app.index.entries.size() / 2;
+            try {
+                state.corpus_link_table = std::async(std::launch::async, [room] {
+                    std::unordered_map<std::string, std::uint32_t> table;
+                    table.reserve(room);
+                    return table;
+                });
+            } catch (const std::system_error&) {
+                (void)continue_link_tally(app.index, *state.corpus_links, 0, 1);
+                if (GuiContext* g = gui_if_any()) g->request_repaint();
+                return false;
+            }
+        }
+        if (state.corpus_link_table.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            if (GuiContext* g = gui_if_any()) g->request_repaint();
+            return false;
+        }
+        // Counted over the entries' buckets as they are now; a table too small for the
+        // entries by then only grows.
+        state.corpus_links->counts = state.corpus_link_table.get();
+        state.corpus_links->buckets = app.index.entries.bucket_count();
+    }
+    // While the corpus's worker reads on every processor, threads of the count's own would wait
+    // their turn and hold the frame: the count runs on this thread alone then.
+    const std::size_t threads = state.corpus_rx ? 1 : logical_processors();
+    if (!within_frame_share(until, threads == 1 ? kLinksCountedPart : kLinksCountedOnThreadsPart,
+                            [&](std::size_t part) {
+                                return continue_link_tally(app.index, *state.corpus_links, part, threads);
+                            }))
+        return false;
+    let_go_off_thread(app.search.set_link_counts(std::move(state.corpus_links->counts)));
+    state.corpus_links.reset();
+    state.links_counted_of = state.corpus_links_of;
+    return true;
+}
+
+// Starts counting the links unless the search index holds counts of the notes' index as it is.
+void start_counting_links(App& app, RegionsState& state) {
+    const std::pair<std::uint64_t, std::uint64_t> now{app.vault_serial, app.index.generation};
+    if (state.corpus_links || (state.links_counted_of == now && !app.search.link_counts().empty())) return;
+    state.corpus_links.emplace();
+    state.corpus_links_of = now;
 }
 
 bool wants_text_search(const App& app) {
@@ -219,6 +281,7 @@ std::optional<std::filesystem::path> palette_note_path(const App& app, std::stri
 void refresh_corpus_stage(App& app, double now) {
     SpanGuard span("refresh_corpus");
     RegionsState& state = regions_state(app);
+    const auto until = std::chrono::steady_clock::now() + kCorpusWorkPerFrame;
     if (!app.palette) {
         state.corpus_stale = true;
         if (!state.corpus_rx && !state.corpus_intake && !state.corpus_links) release_closed_search(app, state);
@@ -278,6 +341,7 @@ void refresh_corpus_stage(App& app, double now) {
             state.corpus_index_generation = app.index.generation;
             state.corpus_started = now;
             state.corpus_failure.reset();
+            start_counting_links(app, state);
         } else {
             set_status(app, "Couldn't read your notes for searching", now);
             state.corpus_stale = false;
@@ -288,10 +352,16 @@ void refresh_corpus_stage(App& app, double now) {
         Received<SearchScanResult> got = state.corpus_rx->try_recv();
         if (got.disconnected()) {
             state.corpus_rx.reset();
+            state.corpus_links.reset();
+            state.corpus_link_table = {};
             set_status(app, "Couldn't read your notes for searching: there wasn't enough memory", now);
             state.corpus_failure = kSearchRanOutOfMemory;
         }
-        if (!got.has_value()) return;
+        if (!got.has_value()) {
+            // The links are counted meanwhile.
+            if (state.corpus_links && state.corpus_vault == app.vault_serial) (void)count_corpus_links(app, state, until);
+            return;
+        }
         state.corpus_rx.reset();
         state.corpus_intake = ScanIntake{.result = std::move(*got.value)};
     }
@@ -306,53 +376,22 @@ void refresh_corpus_stage(App& app, double now) {
     }
     // The corpus goes into the index, and the links are counted, a frame's share at a time:
     // a large vault's take-in spans frames instead of holding one.
+    bool taken_in = false;
     if (state.corpus_intake) {
         SpanGuard applied("refresh_corpus: taken in");
-        if (!within_frame_share([&](std::size_t part) { return app.search.take_in_scan(*state.corpus_intake, part); }))
+        if (!within_frame_share(until, kCorpusTakeInPart,
+                                [&](std::size_t part) { return app.search.take_in_scan(*state.corpus_intake, part); }))
             return;
         let_go_off_thread(std::move(*state.corpus_intake));
         state.corpus_intake.reset();
         // Every note's filter is in its entry now.
         let_go_off_thread(app.search.stored_filters());
         app.search.drop_stored_filters();
-        state.corpus_links.emplace();
+        start_counting_links(app, state);
+        taken_in = true;
     }
-    if (!state.corpus_links) return;
-    {
-        // Notes more linked to score higher.
-        SpanGuard counted("refresh_corpus: link counts");
-        if (state.corpus_links->buckets == 0 && !app.index.entries.empty()) {
-            // The count's table first, made on a thread of its own: room for a million names
-            // takes milliseconds to make, its pages touched for the first time. Where no thread
-            // can start, it is made here, in a frame of its own.
-            if (!state.corpus_link_table.valid()) {
-                const std::size_t room = app.index.entries.size() + app.index.entries.size() / 2;
-                try {
-                    state.corpus_link_table = std::async(std::launch::async, [room] {
-                        std::unordered_map<std::string, std::uint32_t> table;
-                        table.reserve(room);
-                        return table;
-                    });
-                } catch (const std::system_error&) {
-                    (void)continue_link_counting(app.index, *state.corpus_links, 0);
-                    if (GuiContext* g = gui_if_any()) g->request_repaint();
-                    return;
-                }
-            }
-            if (state.corpus_link_table.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-                if (GuiContext* g = gui_if_any()) g->request_repaint();
-                return;
-            }
-            // Counted over the entries' buckets as they are now; a table too small for the
-            // entries by then only grows.
-            state.corpus_links->counts = state.corpus_link_table.get();
-            state.corpus_links->buckets = app.index.entries.bucket_count();
-        }
-        if (!within_frame_share([&](std::size_t part) { return continue_link_counting(app.index, *state.corpus_links, part); }))
-            return;
-        let_go_off_thread(app.search.set_link_counts(std::move(state.corpus_links->counts)));
-        state.corpus_links.reset();
-    }
+    // Ready once the corpus is in and the links counted, whichever ends last.
+    if (state.corpus_links ? !count_corpus_links(app, state, until) : !taken_in) return;
     app.corpus_ready = true;
     // Search finds what is on screen, not what is on disk.
     for (const OpenNote& note : app.notes) {
@@ -419,6 +458,12 @@ void run_palette_stage(App& app, double now) {
     };
     const std::string query_before = app.palette->query;
     const PaletteResult outcome = palette_overlay(*app.palette, sources, KitContext{app.theme, app.face});
+    if (wants_text_search(app) && !app.palette->results.rows.empty()) {
+        // Marks in the frame's timing: the query's hits shown while it is still answered, and
+        // once it is answered.
+        const bool scoring = app.palette->results.scoring;
+        SpanGuard shown(scoring ? "show_palette: text hits so far" : "show_palette: text hits answered");
+    }
     // The rows were laid out for the query as it was: another frame shows the new query's rows.
     if (app.palette && app.palette->query != query_before) gui().request_repaint();
     run_palette_outcome(app, outcome, now);

@@ -18,6 +18,7 @@
 #include "app/process/tabs/tab_groups.h"
 #include "ui/pages/settings_pages/settings_page.h"
 #include "ui/kit/theme/theme.h"
+#include "core/search/link_counts.h"
 #include "core/search/search_index.h"
 #include "shared/channel.h"
 #include "ui/shell/chrome/side_panel.h"
@@ -85,9 +86,13 @@ struct RegionsState {
     // The corpus received, while it is taken into the index a part a frame, and then the links
     // to each note, while they are counted for the score a part a frame.
     std::optional<ScanIntake> corpus_intake;
-    std::optional<LinkCounting> corpus_links;
+    std::optional<LinkTally> corpus_links;
     // The count's table, made on a thread of its own before the links are counted.
     std::future<std::unordered_map<std::string, std::uint32_t>> corpus_link_table;
+    // The vault_serial and note index generation the count being made started at, and those of
+    // the counts the search index holds: an index unchanged since is not counted again.
+    std::pair<std::uint64_t, std::uint64_t> corpus_links_of{0, 0};
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> links_counted_of;
     bool corpus_stale = true;
     bool corpus_asked = false;
     // Why the last read ended without the notes, for the palette, until it closes (the next

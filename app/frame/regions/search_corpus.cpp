@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "app/process/repaint_waker.h"
+#include "core/search/text_store.h"
 #include "core/vault/note_path.h"
 #include "fs/fs.h"
+#include "shared/processors.h"
 #include "shared/fault_seam.h"
 
 namespace tavrik {
@@ -21,7 +23,10 @@ ScanBasis search_scan_basis(const SearchIndex& index) {
 }
 
 SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::path>& notes, ScanBasis starting) {
-    return scan_search_entries(fs, notes, std::move(starting));
+    // One processor is left to the window, which goes on counting links and drawing meanwhile:
+    // with every one reading, its frames waited their turn for 15 to 30 ms.
+    const unsigned processors = logical_processors();
+    return scan_search_entries(fs, notes, std::move(starting), processors > 1 ? processors - 1 : 1);
 }
 
 bool continue_note_listing(const std::vector<VaultTreeNode>& nodes, NoteListing& listing, std::size_t budget) {
@@ -82,6 +87,8 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
         }
         SearchScanResult corpus = build_search_corpus(*start.fs, notes, std::move(start.entries));
         start.fs.reset();
+        // The texts the search reads next come back from the disk while the corpus is taken in.
+        if (corpus.basis.store) corpus.basis.store->read_ahead();
         (void)sender.send(std::move(corpus));
     } catch (const std::bad_alloc&) {
         sender = {};

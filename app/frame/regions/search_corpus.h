@@ -46,8 +46,9 @@ bool continue_note_listing(const std::vector<VaultTreeNode>& nodes, NoteListing&
 // The entries' file times and stored filters, shared with the index.
 ScanBasis search_scan_basis(const SearchIndex& index);
 
-// Each listed note's text read through the file system, with its search entry; a note whose
-// file time matches its starting entry is not read again (the index already holds its text).
+// Each listed note's text read through the file system, with its search entry, on every
+// processor but one; a note whose file time matches its starting entry is not read again (the
+// index already holds its text).
 SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::path>& notes, ScanBasis starting);
 
 // The worker's body: builds the corpus, lets go of the file system, sends the corpus (dropped

@@ -184,6 +184,34 @@ TEST_F(ScanFixture, ScansSkipUnchangedNotesAndKeepNewerLiveEntries) {
     EXPECT_TRUE(search_vault(index, root.native(), "beta", 10).empty());
 }
 
+// Read on several threads, a scan gives what one thread gives: the same entries in the notes'
+// order, unchanged notes skipped, unreadable ones left out, every listed path once.
+TEST_F(ScanFixture, ThreadedScansMatchTheOneThreadScan) {
+    std::vector<std::filesystem::path> listed;
+    for (int i = 0; i < 1100; ++i) {
+        const std::string name = "Notes/n" + std::to_string((i * 7919) % 1100) + ".md";
+        write(name, "note " + std::to_string(i) + (i % 3 == 0 ? " budget" : ""));
+        listed.push_back(root / name);
+    }
+    listed.push_back(root / "Notes/missing.md");
+    listed.push_back(listed[5]);
+    SearchIndex known;
+    known.update_note(listed[10].native(), "kept", true);  // unchanged since: not read again
+    for (std::size_t processors : {1u, 3u, 8u}) {
+        SearchScanResult one = scan_search_entries(*fs, listed, known.take_scan_basis(), 1);
+        SearchScanResult many = scan_search_entries(*fs, listed, known.take_scan_basis(), processors);
+        ASSERT_EQ(many.entries.size(), 1100u) << processors;  // 1101 listed, less the unchanged one
+        ASSERT_EQ(many.entries.size(), one.entries.size());
+        for (std::size_t i = 0; i < one.entries.size(); ++i) {
+            ASSERT_EQ(many.entries[i].first, one.entries[i].first) << processors << " " << i;
+            ASSERT_EQ(many.entries[i].second.text.view(), one.entries[i].second.text.view());
+            ASSERT_EQ(many.entries[i].second.filter.words, one.entries[i].second.filter.words);
+        }
+        EXPECT_EQ(many.paths, one.paths);
+        EXPECT_EQ(many.paths.size(), 1101u);
+    }
+}
+
 // A scan's list comes in tree order, which is not the keys' order, and may name a note twice.
 TEST_F(ScanFixture, NotesListedInAnyOrderOrTwiceAreAllKept) {
     write("Notes/a.md", "alpha");

@@ -123,5 +123,36 @@ TEST_F(TextStoreTest, StoredTextsLiveAsLongAsWhatViewsThem) {
     EXPECT_EQ(hits(*copy, "beta"), 1u);
 }
 
+// This process's resident pages of mapped files, in KB.
+std::uint64_t resident_file_kb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("RssFile:")) return std::stoull(line.substr(8));
+    }
+    return 0;
+}
+
+// The pages a search read through the store count as the process's memory until they are let
+// go of; then they no longer do, and the next search reads the same texts again.
+TEST_F(TextStoreTest, PagesASearchReadAreLetGoOf) {
+    std::vector<std::filesystem::path> notes;
+    for (int i = 0; i < 64; ++i) {
+        write("Notes/n" + std::to_string(i) + ".md", std::string(64 * 1024, 'q') + " lantern");
+        notes.push_back(path("Notes/n" + std::to_string(i) + ".md"));
+    }
+    SearchIndex index;
+    index.set_text_store(store());
+    index.apply_scan(scan_search_entries(*fs, notes, index.take_scan_basis()));
+    index.let_go_of_text_pages();
+    const std::uint64_t before = resident_file_kb();
+    EXPECT_EQ(hits(index, "lantern"), 10u);
+    const std::uint64_t read = resident_file_kb();
+    EXPECT_GE(read, before + 3 * 1024);  // 4 MB of texts read through the mapping
+    index.let_go_of_text_pages();
+    EXPECT_LE(resident_file_kb(), read - 3 * 1024);
+    EXPECT_EQ(hits(index, "lantern"), 10u);
+    EXPECT_EQ(index.find(notes[63].native())->text.view().substr(64 * 1024), " lantern");
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -24,7 +24,7 @@ namespace {
 constexpr std::size_t max_rows = 10;
 constexpr std::size_t text_hit_limit = 6;
 // A frame's share of time for checking text-search candidates.
-constexpr std::chrono::microseconds text_search_share{3000};
+constexpr std::chrono::microseconds text_search_share{6000};
 
 std::string_view trim_query_start(std::string_view s) {
     while (!s.empty() &&
@@ -379,13 +379,18 @@ const std::vector<PaletteItem>& palette_results(PaletteState& state, const Palet
                 text.run = std::make_shared<SearchRun>(start_search_run(rest, std::move(root), text_hit_limit, &s.index));
                 text.run_rest = std::string(rest);
             }
-            if (!continue_search_run(*s.search, *text.run, logical_processors(),
-                                     std::chrono::steady_clock::now() + text_search_share)) {
+            const bool done = continue_search_run(*s.search, *text.run, logical_processors(),
+                                                  std::chrono::steady_clock::now() + text_search_share);
+            if (!done) {
                 cache.rows = palette_hit_rows(search_run_hits(*text.run), s);
                 cache.scoring = true;
+                // What this frame's share read of the notes' texts does not stay mapped: a
+                // query over a large vault would otherwise hold every text it passed.
+                s.search->let_go_of_text_pages();
                 return cache.rows;
             }
             text.hits = palette_hit_rows(finish_search_run(*s.search, *text.run), s);
+            s.search->let_go_of_text_pages();
             text.run.reset();
             text.rest = std::string(rest);
             text.valid = true;

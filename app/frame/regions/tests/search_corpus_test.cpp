@@ -192,6 +192,47 @@ TEST(SearchCorpus, TheStageCountsTheLinksToEachNoteForTheScore) {
     EXPECT_EQ(v.app.search.link_counts(), (std::unordered_map<std::string, std::uint32_t>{{"tea", 2}}));
 }
 
+// Reads the corpus again and waits, with a deadline, until it is in and its links counted.
+void read_corpus_again(App& app) {
+    app.corpus_wanted = true;
+    RegionsState& state = regions_state(app);
+    state.corpus_stale = true;
+    refresh_corpus_stage(app, 0.0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((state.corpus_rx || state.corpus_intake || state.corpus_links) && std::chrono::steady_clock::now() < deadline) {
+        refresh_corpus_stage(app, 0.0);
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(state.corpus_rx || state.corpus_intake || state.corpus_links);
+}
+
+// The links are counted again only once the notes' index changed since the counts were made:
+// a million notes' links took longer to count than their texts to read.
+TEST(SearchCorpus, LinksAreCountedAgainOnlyForAChangedIndex) {
+    testing_app::TempVault v("tavrik-corpus-recount");
+    v.note("Tea.md", "# Tea\n");
+    v.note("a.md", "[[Tea]]\n");
+    rescan_vault(v.app, std::nullopt, std::nullopt, 0);
+    v.app.corpus_wanted = true;
+    run_until_ready(v.app);
+    ASSERT_TRUE(v.app.corpus_ready);
+    EXPECT_EQ(v.app.search.link_counts(), (std::unordered_map<std::string, std::uint32_t>{{"tea", 1}}));
+
+    // Counts only a recount would replace.
+    const std::unordered_map<std::string, std::uint32_t> marked{{"tea", 1}, {"unchanged", 7}};
+    (void)v.app.search.set_link_counts(marked);
+    read_corpus_again(v.app);
+    EXPECT_EQ(v.app.search.link_counts(), marked);
+
+    v.note("b.md", "[[Tea]] and [[Coffee]]\n");
+    rescan_vault(v.app, std::nullopt, std::nullopt, 0);
+    read_corpus_again(v.app);
+    EXPECT_EQ(v.app.search.link_counts(), (std::unordered_map<std::string, std::uint32_t>{{"tea", 2}, {"coffee", 1}}));
+    const SearchResults coffee = search_vault_on(v.app.search, std::nullopt, "coffee", 10, 1);
+    ASSERT_EQ(coffee.size(), 1u);
+    EXPECT_EQ(coffee[0].path, (v.root / "b.md").native());
+}
+
 // A corpus still being taken in (or its links counted) when another vault opened puts nothing
 // of the first vault into the second's index; the second's corpus is read afresh.
 TEST(SearchCorpus, ACorpusTakenInForAnotherVaultIsLetGo) {

@@ -1,0 +1,34 @@
+#pragma once
+// How many notes link to each note name, counted a part of the notes at a time on several
+// threads: each thread keeps the names of one share of the name hashes, so no two threads count
+// the same name and the shares join without adding anything up; then the shares are joined a
+// part at a time too. The same counts as inbound_link_counts.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tavrik {
+
+struct VaultIndex;
+
+struct LinkTally {
+    // The shares joined, once counted; the caller may give it room for every name beforehand.
+    std::unordered_map<std::string, std::uint32_t> counts;
+    std::vector<std::unordered_map<std::string, std::uint32_t>> shares;  // by name hash
+    std::size_t buckets = 0;  // the entries' bucket count the count runs over
+    std::size_t next_bucket = 0;
+    bool counted = false;
+};
+
+inline constexpr std::size_t kLinkTallyShares = 4;
+
+// Counts up to about `budget` more notes, on as many threads as there are shares when
+// `threads` allows more than one and on this one alone otherwise, or joins up to `budget` more
+// names of the shares; true once `counts` holds them all. A rehash of the entries between
+// the calls starts the count again; a note changed between them counts as it is when reached.
+bool continue_link_tally(const VaultIndex& index, LinkTally& tally, std::size_t budget, std::size_t threads);
+
+}  // namespace tavrik
