@@ -25,6 +25,22 @@ WorldBox joined(const WorldBox& a, const WorldBox& b) {
 // Halves first: the sum of two large coordinates may not fit a float.
 float centre(float lo, float hi) { return lo * 0.5f + hi * 0.5f; }
 
+bool holds(const WorldBox& outer, const WorldBox& inner) {
+    return outer.min_x <= inner.min_x && outer.min_y <= inner.min_y && inner.max_x <= outer.max_x &&
+           inner.max_y <= outer.max_y;
+}
+
+// Every item below the node at the level: a run of the first level.
+void collect_all(const BoxTree& tree, std::size_t level, std::size_t node, std::vector<std::uint32_t>& out) {
+    std::size_t span = 1;
+    for (std::size_t l = 0; l < level; ++l) span *= kFanout;
+    const std::size_t first = std::min(tree.items.size(), node * span);
+    const std::size_t last = std::min(tree.items.size(), (node + 1) * span);
+    out.insert(out.end(), tree.items.begin() + static_cast<std::ptrdiff_t>(first),
+               tree.items.begin() + static_cast<std::ptrdiff_t>(last));
+}
+
+// A node wholly inside the box gives all its items unlooked at (a view over a stack).
 void collect(const BoxTree& tree, std::size_t level, std::size_t node, const WorldBox& box,
              std::vector<std::uint32_t>& out) {
     const std::vector<WorldBox>& below = tree.levels[level - 1];
@@ -32,6 +48,7 @@ void collect(const BoxTree& tree, std::size_t level, std::size_t node, const Wor
     for (std::size_t i = node * kFanout; i < end; ++i) {
         if (!meets(below[i], box)) continue;
         if (level == 1) out.push_back(tree.items[i]);
+        else if (holds(box, below[i])) collect_all(tree, level - 1, i, out);
         else collect(tree, level - 1, i, box, out);
     }
 }
@@ -189,6 +206,7 @@ void items_meeting(const BoxTree& tree, WorldBox box, std::vector<std::uint32_t>
         for (std::size_t i = 0; i < top.size(); ++i) {
             if (!meets(top[i], box)) continue;
             if (depth == 0) out.push_back(tree.items[i]);
+            else if (holds(box, top[i])) collect_all(tree, depth, i, out);
             else collect(tree, depth, i, box, out);
         }
     }

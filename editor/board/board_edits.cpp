@@ -67,10 +67,10 @@ std::string insert_group(BoardView& view, float x, float y, float width, float h
 
 // The card a move drag carries: the one at its place while the card table the places came
 // from stands, or that place still has its id; else the first with the id.
-const BoardNode* moving_card(const BoardView& view, const MovingCard& item, bool places_hold) {
+const BoardNode* moving_card(const BoardView& view, const BoardMoveDrag& drag, const MovingCard& item, bool places_hold) {
     const std::vector<BoardNode>& cards = view.board.nodes;
-    if (item.at < cards.size() && (places_hold || cards[item.at].id == item.id)) return &cards[item.at];
-    return view_card(view, item.id);
+    if (item.at < cards.size() && (places_hold || cards[item.at].id == drag.id_of(item))) return &cards[item.at];
+    return view_card(view, drag.id_of(item));
 }
 
 std::uint32_t card_place(const BoardView& view, const BoardNode& card) {
@@ -323,9 +323,16 @@ void move_selection(BoardView& view, float dx, float dy) {
 void begin_move_drag(BoardView& view, Point start) {
     BoardMoveDrag drag;
     drag.start = start;
-    for (const std::uint32_t at : move_set_at(view)) {
+    const std::vector<std::uint32_t> places = move_set_at(view);
+    std::size_t id_bytes = 0;
+    for (const std::uint32_t at : places) id_bytes += view.board.nodes[at].id.size();
+    drag.items.reserve(places.size());
+    drag.ids.reserve(id_bytes);
+    for (const std::uint32_t at : places) {
         const BoardNode& card = view.board.nodes[at];
-        drag.items.push_back({card.id, at, card.x, card.y});
+        drag.items.push_back({at, card.x, card.y, static_cast<std::uint32_t>(drag.ids.size()),
+                              static_cast<std::uint32_t>(card.id.size())});
+        drag.ids += card.id;
     }
     drag.index_made = view.card_index.made;
     view.drag = std::move(drag);
@@ -342,7 +349,7 @@ void drag_move_to(BoardView& view, Point point) {
     view_first_cards_like(view);  // the card table as the board is now
     const bool places_hold = view.card_index.made == drag->index_made;
     for (std::uint32_t i = 0; i < drag->items.size(); ++i)
-        if (const BoardNode* card = moving_card(view, drag->items[i], places_hold)) {
+        if (const BoardNode* card = moving_card(view, *drag, drag->items[i], places_hold)) {
             places.push_back(card_place(view, *card));
             items.push_back(i);
         }

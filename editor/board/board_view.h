@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -46,15 +47,17 @@ struct BoardRect {
     friend bool operator==(const BoardRect&, const BoardRect&) = default;
 };
 
-// A card of a move drag: its id, its place in the cards list and where it stood when the drag
-// began.
+// A card of a move drag: its place in the cards list, where it stood when the drag began, and
+// where its id lies in the drag's `ids`.
 struct MovingCard {
-    std::string id;
     std::uint32_t at = 0;
     float x = 0, y = 0;
+    std::uint32_t id_start = 0, id_size = 0;
 };
 struct BoardMoveDrag {
     std::vector<MovingCard> items;
+    std::string ids;  // the items' ids one after another: a drag of many cards copies no string each
+    std::string_view id_of(const MovingCard& item) const { return std::string_view(ids).substr(item.id_start, item.id_size); }
     std::uint64_t index_made = 0;  // the card table the places were taken from (CardIndex::made)
     Point start;  // world point where the drag began
     bool undo_taken = false;

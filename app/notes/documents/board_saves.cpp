@@ -6,6 +6,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "app/notes/documents/board_loads.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/reload_changed.h"
 #include "app/plugins/plugin_lifecycle.h"
@@ -223,6 +224,8 @@ std::optional<std::string> save_drawing(App& app, std::size_t index, double now)
 }
 
 std::optional<double> autosave_boards_and_drawings(App& app, double now) {
+    // Boards whose loads finished come in first, to be saved like any other from now on.
+    take_board_loads(app, now);
     const double delay = std::clamp(static_cast<double>(app.settings.autosave_delay), 1.0, 30.0);
     std::optional<double> boards = autosave_list(app, app.boards, delay, now);
     std::optional<double> drawings = autosave_list(app, app.drawings, delay, now);

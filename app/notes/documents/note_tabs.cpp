@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "app/notes/documents/board_loads.h"
 #include "app/notes/documents/board_saves.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/save_document.h"
@@ -110,6 +111,20 @@ void open_board_like(App& app, std::vector<Record>& list, const std::filesystem:
     if (drawing && stamp && stamp->size > kDrawingFileLimit) {
         post_warning(app, "This drawing is too large to open", drawing_too_large_text(file_stem_text(path), stamp->size) + ".",
                      now);
+        return;
+    }
+    // A large board is read and parsed by a worker, its tab showing "Loading…" meanwhile.
+    if (!drawing && stamp && stamp->size > kBoardReadInFrame) {
+        Record record;
+        record.file_stamp = stamp;
+        record.path = path;
+        record.tab_id = app.next_tab_id++;
+        const TabId tab = record.tab_id;
+        list.push_back(std::move(record));
+        start_board_load(app, list.back());
+        insert_after_current(app.groups, tab);
+        place_tab(app, tab, now);
+        save_workspace(app);
         return;
     }
     FsResult<std::string> text = read_text_anywhere(app, path);

@@ -252,7 +252,8 @@ bool reload_note(App& app, OpenNote& note, std::optional<FileStamp> stamp) {
 template <typename Record>
 void reload_boards(App& app, std::vector<Record>& list, std::vector<std::string>& reloaded, double now) {
     for (Record& record : list) {
-        if (!record.editor) continue;
+        // A board still loading is looked at once it is in.
+        if (!record.editor || record.loading) continue;
         std::optional<FileStamp> stamp = modified_time(app, record.path);
         if (!stamp && follow_if_moved(app, record, std::is_same_v<Record, OpenDrawing>, now))
             stamp = modified_time(app, record.path);

@@ -29,6 +29,7 @@
 
 namespace tavrik {
 
+struct BoardLoadJob;
 struct BoardSaveJob;
 
 // What the board menus read of a card.
@@ -159,6 +160,9 @@ struct OpenBoard {
     std::optional<std::uint64_t> gone_looked_up;
     // An autosave being written by a worker (board_saves.h); its outcome is taken by a later frame.
     std::shared_ptr<BoardSaveJob> saving;
+    // A large board being read and parsed by a worker (board_loads.h); the editor meanwhile
+    // draws "Loading…" and changes nothing.
+    std::shared_ptr<BoardLoadJob> loading;
     bool changed() const { return editor && editor->revision() != saved_revision; }
 };
 

@@ -5,11 +5,15 @@
 #include "core/excalidraw/drawing_file.h"
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "app/notes/documents/board_loads.h"
 #include "app/notes/documents/board_saves.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/link_titles.h"
@@ -375,6 +379,91 @@ TEST(PlaceTab, BoardsOpenThroughTheirSeamAndNotesFollowTheFocus) {
     close_tab(v.app, v.app.boards[0].tab_id, 0);
     EXPECT_TRUE(v.app.boards.empty());
     EXPECT_EQ(read_file(board), "{}+");
+}
+
+// Boards made by FakeBoardFiles once the test lets the worker through.
+class GatedBoardFiles final : public BoardFiles {
+public:
+    Result<std::unique_ptr<BoardEditor>> open_board(std::string_view text, std::uint64_t id) override {
+        std::unique_lock hold(lock_);
+        opened_.wait_for(hold, std::chrono::seconds(20), [&] { return open_; });
+        return FakeBoardFiles().open_board(text, id);
+    }
+    Result<std::unique_ptr<BoardEditor>> open_drawing(std::string_view text, std::uint64_t id) override {
+        return FakeBoardFiles().open_drawing(text, id);
+    }
+    void let_through() {
+        std::lock_guard hold(lock_);
+        open_ = true;
+        opened_.notify_all();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+TEST(OpenDocument, ALargeBoardLoadsOnAWorkerBehindALoadingTab) {
+    const std::string big(kBoardReadInFrame + 1, 'x');
+    struct Case {
+        const char* name;
+        std::string text;
+        bool closed_while_loading;
+        bool opens;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"loaded", "{" + big, false, true, ""},
+        {"closed mid-load", "{" + big, true, false, ""},
+        {"unreadable", "{\xff" + big, false, false, "Couldn't open unreadable: not UTF-8 text"},
+        {"no board", "bad" + big, false, false, "Couldn't open no board: expected a JSON object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TabsVault v;
+        auto files = std::make_shared<GatedBoardFiles>();
+        v.app.board_files = files;
+        const auto note = v.note("a.md", "A");
+        const auto path = v.note(std::string(c.name) + ".canvas", c.text);
+        open_document(v.app, note, true, {}, 0);
+        open_document(v.app, path, true, {}, 0);
+        ASSERT_EQ(v.app.boards.size(), 1u);
+        const std::shared_ptr<BoardLoadJob> job = v.app.boards[0].loading;
+        ASSERT_TRUE(job);
+        const TabId tab = v.app.boards[0].tab_id;
+        EXPECT_EQ(focused_group(v.app.groups).current, tab);
+        // Meanwhile the tab changes nothing, saves nothing, and the other tabs work.
+        EXPECT_TRUE(v.app.boards[0].editor->read_only());
+        EXPECT_FALSE(v.app.boards[0].changed());
+        open_document(v.app, path, true, {}, 0);
+        EXPECT_EQ(v.app.boards.size(), 1u);
+        place_tab(v.app, v.app.notes[0].tab_id, 0);
+        EXPECT_EQ(v.app.current_note, 0u);
+        place_tab(v.app, tab, 0);
+        if (c.closed_while_loading) close_tab(v.app, tab, 0);
+        files->let_through();
+        {
+            std::unique_lock hold(job->lock);
+            ASSERT_TRUE(job->finished.wait_for(hold, std::chrono::seconds(20), [&] { return job->done; }));
+        }
+        (void)autosave_boards_and_drawings(v.app, 0);
+        EXPECT_EQ(v.status(), c.status);
+        ASSERT_EQ(v.app.boards.size(), c.opens ? 1u : 0u);
+        const std::vector<TabId> tabs = v.tabs();
+        EXPECT_EQ(std::count(tabs.begin(), tabs.end(), tab), c.opens ? 1 : 0);
+        if (!c.opens) continue;
+        const OpenBoard& board = v.app.boards[0];
+        EXPECT_FALSE(board.loading);
+        EXPECT_EQ(board.editor->write_text(), c.text);
+        EXPECT_EQ(board.file_digest, blake3(c.text));
+        EXPECT_EQ(board.file_stamp, modified_time(v.app, path));
+        EXPECT_FALSE(board.changed());
+        EXPECT_TRUE(v.app.focus_editor_request);
+        static_cast<FakeBoard&>(*board.editor).edit("+");
+        EXPECT_EQ(save_board(v.app, 0, 0), std::nullopt);
+        EXPECT_EQ(read_file(path), c.text + "+");
+    }
 }
 
 TEST(OpenDocument, PluginsHearOfEachTabOpenedAndClosedAndOfDrawingSaves) {

@@ -1,0 +1,1 @@
+target_link_libraries(${bench} PRIVATE tavrik::app)
