@@ -13,6 +13,4 @@ void switch_vault_to(App& app, const std::filesystem::path& vault, double now) {
     switch_vault(app, vault, now);
 }
 
-std::vector<std::string> app_tag_list(const VaultIndex& index) { return tag_names_of(index); }
-
 }  // namespace tavrik

@@ -9,12 +9,9 @@
 namespace tavrik {
 
 struct App;
-struct VaultIndex;
 
 void save_workspace_of(App& app);
 // Saves every document and opens the other vault; nothing when it is the open one.
 void switch_vault_to(App& app, const std::filesystem::path& vault, double now);
-// The application's tag list (names, sorted) from the index.
-std::vector<std::string> app_tag_list(const VaultIndex& index);
 
 }  // namespace tavrik

@@ -6,10 +6,10 @@
 
 #include "app/notes/documents/board_saves.h"
 #include "app/notes/documents/save_document.h"
+#include "app/notes/documents/tag_names.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
 #include "app/frame/regions/regions_state.h"
-#include "app/frame/regions/workspace_calls.h"
 #include "core/markdown/properties.h"
 #include "core/markdown/property_lines.h"
 #include "core/markdown/tags.h"
@@ -60,7 +60,9 @@ void follow_text(App& app, OpenNote& note, double now, std::vector<std::filesyst
     // The whole text, as a scan of the vault reads it: the front matter's tags count too.
     std::optional<std::vector<std::string>> tags = editor_current_tags(note.editor, head);
     if (!tags) tags = extract_tags(rope.to_string());
-    if (set_note_tags(app.index, note.path, std::move(*tags))) app.tags = app_tag_list(app.index);
+    const TagNamesBefore before = tag_names_before(app.index, note_tags(app.index, note.path));
+    if (set_note_tags(app.index, note.path, std::move(*tags)))
+        patch_tag_names(app.tags, app.index, before, note_tags(app.index, note.path));
     auto last = app.changed_event_times.find(note.path);
     if (last != app.changed_event_times.end() && now - last->second < kChangeEventGap) return;
     changed.push_back(note.path);

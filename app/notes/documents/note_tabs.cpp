@@ -7,6 +7,7 @@
 #include "app/notes/documents/board_saves.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/save_document.h"
+#include "app/notes/documents/tag_names.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
 #include "app/desktop/shell.h"
@@ -355,8 +356,9 @@ void drop_note_tab(App& app, std::size_t index) {
     if (unsaved && path_in_vault(app, path)) {
         if (const std::optional<std::string> kept = read_note_text(app, path)) {
             const std::vector<std::string> old_tags = note_tags(app.index, path);
+            const TagNamesBefore before = tag_names_before(app.index, old_tags);
             update_note_entry(app.index, path, *kept);
-            if (note_tags(app.index, path) != old_tags) app.tags = tag_names_of(app.index);
+            if (note_tags(app.index, path) != old_tags) patch_tag_names(app.tags, app.index, before, note_tags(app.index, path));
             if (app.search.find(path.string())) app.search.update_note(path.string(), *kept, true);
         }
     }

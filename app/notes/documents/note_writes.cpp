@@ -5,6 +5,7 @@
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/after_save.h"
 #include "app/notes/documents/keep_version.h"
+#include "app/notes/documents/tag_names.h"
 #include "app/process/record/app.h"
 #include "core/dates/dates.h"
 #include "core/document/remote_edit.h"
@@ -146,10 +147,12 @@ void take_write_results(App& app, double now) {
         std::optional<std::optional<std::string>> old_title;
         if (result.entry && path_in_vault(app, result.path)) {
             const std::vector<std::string> old_tags = note_tags(app.index, result.path);
+            const TagNamesBefore before = tag_names_before(app.index, old_tags);
             old_title = note_title(app.index, result.path);
             index_insert(app.index, result.path, std::move(*result.entry));
             app.index.dirty = true;
-            if (note_tags(app.index, result.path) != old_tags) app.tags = tag_names_of(app.index);
+            if (note_tags(app.index, result.path) != old_tags)
+                patch_tag_names(app.tags, app.index, before, note_tags(app.index, result.path));
         }
         if (result.search_entry && !app.search.entries().empty())
             app.search.put_entry(result.path.string(), std::move(*result.search_entry));

@@ -9,6 +9,7 @@
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/rename_entry.h"
+#include "app/notes/documents/tag_names.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
 #include "app/process/vault/switch_vault.h"
@@ -138,7 +139,8 @@ void follow_moved_file(App& app, OpenNote& note, const std::filesystem::path& to
         move_kept_undo(app, *old_inside, *new_inside);
     }
     // The old place holds no note now; search finds the tab's text, unsaved or not, at the new one.
-    if (remove_note_entry(app.index, from.native())) app.tags = tag_names_of(app.index);
+    const TagNamesBefore before = tag_names_before(app.index, note_tags(app.index, from));
+    if (remove_note_entry(app.index, from.native())) patch_tag_names(app.tags, app.index, before, {});
     (void)app.search.rename_notes(from.string(), to.string());
     if (auto times = app.changed_event_times.extract(from)) {
         times.key() = to;

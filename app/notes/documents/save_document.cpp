@@ -13,6 +13,7 @@
 #include "app/notes/documents/reload_changed.h"
 #include "app/notes/documents/rename_entry.h"
 #include "app/notes/documents/replaced_note.h"
+#include "app/notes/documents/tag_names.h"
 #include "app/process/record/app.h"
 #include "core/dates/dates.h"
 #include "app/process/vault/switch_vault.h"
@@ -418,12 +419,13 @@ std::optional<std::string> update_entries(App& app, const SaveRun& run) {
     if (run.immediate || !app.writers) {
         old_title = note_title(app.index, path);
         const std::vector<std::string> old_tags = note_tags(app.index, path);
+        const TagNamesBefore before = tag_names_before(app.index, old_tags);
         // The editor's parse gives the tags when it is of this text.
         if (std::optional<std::vector<std::string>> tags = editor_parse_tags(text, run.note.editor))
             update_note_entry_tagged(app.index, path, text, std::move(*tags));
         else
             update_note_entry(app.index, path, text);
-        if (note_tags(app.index, path) != old_tags) app.tags = tag_names_of(app.index);
+        if (note_tags(app.index, path) != old_tags) patch_tag_names(app.tags, app.index, before, note_tags(app.index, path));
     }
     if (run.searched && !run.background) app.search.update_note(path.string(), text, true);
     return old_title;

@@ -13,6 +13,7 @@
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/note_ops/path_lists.h"
 #include "app/process/record/app.h"
+#include "app/process/vault/switch_vault.h"
 #include "core/dates/dates.h"
 #include "core/vault/index_queries.h"
 #include "core/history/history_store.h"
@@ -336,8 +337,7 @@ void run_rewrite(App& app, const ReplaceAllDialog& d, double now) {
         }
         ++changed;
     }
-    app.tags.clear();
-    for (TagCount& tag : sorted_tags(app.index)) app.tags.push_back(std::move(tag.name));
+    app.tags = tag_names_of(app.index);
     if (d.replace_mode) app.corpus_wanted = true;
     std::string status = d.replace_mode
                              ? "Replaced in " + std::to_string(changed) + " " + one_or_many(changed, "note", "notes")

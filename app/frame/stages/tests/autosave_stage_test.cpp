@@ -8,6 +8,7 @@
 
 #include "app/frame/stages/autosave_stage.h"
 #include "app/frame/regions/regions_state.h"
+#include "app/process/vault/switch_vault.h"
 #include "app/tests/app_fixture.h"
 #include "core/vault/vault_index.h"
 
@@ -123,6 +124,31 @@ TEST_F(Autosave, TheFrontMattersTagsStayWithTheNoteAfterAnEdit) {
     EXPECT_NE(std::find(tags.begin(), tags.end(), "plans"), tags.end()) << "as a scan of the vault reads them";
     EXPECT_NE(std::find(tags.begin(), tags.end(), "later"), tags.end());
     EXPECT_NE(std::find(app->tags.begin(), app->tags.end(), "plans"), app->tags.end());
+}
+
+// Tags typed and taken out again: the application's names follow, as a whole read of the index
+// gives them.
+TEST_F(Autosave, TheTagNamesFollowTheTypedTags) {
+    Document& doc = note().editor.doc;
+    const struct {
+        const char* text;
+        const char* what;
+    } edits[] = {
+        {" #Later #fresh", "two new tags"},
+        {" #later", "another spelling of one"},
+        {" #work #start", "tags the vault's notes hold already"},
+        {"", "all of them gone"},
+    };
+    const CharIdx end = doc.len_chars();
+    double now = 1.0;
+    for (const auto& edit : edits) {
+        ASSERT_TRUE(doc.replace_range(end, doc.len_chars(), edit.text));
+        doc.seal_newest_step();
+        (void)run_autosave_stage(*app, now += 0.5);
+        EXPECT_EQ(app->tags, tag_names_of(app->index)) << edit.what;
+    }
+    EXPECT_EQ(std::count(app->tags.begin(), app->tags.end(), "fresh"), 0);
+    EXPECT_EQ(std::count(app->tags.begin(), app->tags.end(), "start"), 1);
 }
 
 TEST_F(Autosave, AFailingSaveWaitsADelayAndIsReportedOnce) {
