@@ -61,11 +61,16 @@ private:
     std::thread send_, take_;
 };
 
-// A version fetch that ran out of memory or threads: tried again when next asked for.
-void fetch_ended_early(RemoteState& state, const std::string& mark, std::string_view why) {
+// A version fetch that couldn't run for `why`: tried again when next asked for (the caller
+// holds the lock).
+void fetch_not_run(RemoteState& state, const std::string& mark, std::string_view why) {
     spdlog::warn("A page's versions or a version's text couldn't be fetched: {}", why);
-    std::lock_guard g(state.lock);
     state.fetch_marks.erase(mark);
+}
+
+void fetch_ended_early(RemoteState& state, const std::string& mark, std::string_view why) {
+    std::lock_guard g(state.lock);
+    fetch_not_run(state, mark, why);
 }
 
 // One sync thread's loop, run so that running out of memory stops syncing rather than the
@@ -267,7 +272,7 @@ public:
                         }))
                         fetch_ended_early(*held, mark, *why);
                 });
-            if (!started) state_->fetch_marks.erase("v/" + *page);
+            if (!started) fetch_not_run(*state_, "v/" + *page, job_had_no_thread);
         }
         return out;
     }
@@ -289,7 +294,7 @@ public:
                         }))
                         fetch_ended_early(*held, mark, *why);
                 });
-            if (!started) state_->fetch_marks.erase(mark);
+            if (!started) fetch_not_run(*state_, mark, job_had_no_thread);
         }
         return std::nullopt;
     }

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
 
 #include "remote/tests/remote_vault_fixture.h"
 #include "shared/fault_seam.h"
@@ -28,6 +30,18 @@ std::size_t threads_running() {
 
 struct Disarm {
     ~Disarm() { disarm_faults(); }
+};
+
+// The program's log lines while it lives, read to see that a fault ended its job.
+struct LogLines {
+    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(200);
+    LogLines() { spdlog::default_logger()->sinks().push_back(sink); }
+    ~LogLines() { std::erase(spdlog::default_logger()->sinks(), sink); }
+    std::size_t count(std::string_view text) const {
+        std::size_t n = 0;
+        for (const std::string& line : sink->last_formatted()) n += line.find(text) != std::string::npos ? 1 : 0;
+        return n;
+    }
 };
 
 TEST_F(RemoteVault, ASyncThreadThatCantRunStopsSyncingAndKeepsTheChanges) {
@@ -91,6 +105,7 @@ TEST_F(RemoteVault, AVersionFetchOrLiveLoopThatCantRunEndsAloneAndIsTriedAgain) 
     TAVRIK_START_VAULT_SERVER(server);
     auto client = signed_in(server);
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Q3.md"}, {"kind", "page"}, {"text", "# Q3"}, {"as", "bob"}});
+    LogLines log;
     Disarm disarm;
     auto live_opens = [&] {
         std::size_t k = 0;
@@ -104,18 +119,26 @@ TEST_F(RemoteVault, AVersionFetchOrLiveLoopThatCantRunEndsAloneAndIsTriedAgain) 
         RemoteVaultOps& ops = *(*fs)->as_remote();
         ASSERT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::UpToDate; })) << label;
         // A version list: none from the failed fetch, then the list once asked again.
+        const std::string why(fault == Fault::no_thread ? job_had_no_thread : job_ran_out_of_memory);
+        const std::string fetch_failed = "couldn't be fetched: " + why;
         arm_fault(FaultSite::version_fetch, fault);
         EXPECT_TRUE(ops.page_versions("Q3.md").empty()) << label;
+        EXPECT_TRUE(wait_until([&] { return log.count(fetch_failed) == 1; })) << label;
         EXPECT_TRUE(wait_until([&] { return !ops.page_versions("Q3.md").empty(); })) << label;
         // A version's text likewise.
         const std::uint64_t v = ops.page_versions("Q3.md").at(0).n;
         arm_fault(FaultSite::version_fetch, fault);
         EXPECT_EQ(ops.page_version_text("Q3.md", v), std::nullopt) << label;
+        EXPECT_TRUE(wait_until([&] { return log.count(fetch_failed) == 2; })) << label;
         EXPECT_TRUE(wait_until([&] { return ops.page_version_text("Q3.md", v) == "# Q3"; })) << label;
         // Live editing: the loop that couldn't run starts again with the next opened page.
         const std::size_t opens = live_opens();
         arm_fault(FaultSite::live_editing, fault);
         ops.page_opened("Q3.md");
+        EXPECT_TRUE(wait_until([&] {
+            return log.count(fault == Fault::no_thread ? "Live editing couldn't start: " + why
+                                                       : "Live editing stopped: " + why) == 1;
+        })) << label;
         EXPECT_TRUE(wait_until([&] {
             // Opened again once the failed loop has ended.
             ops.page_closed("Q3.md");
