@@ -18,6 +18,7 @@
 #include "shared/detached_threads.h"
 #include "shared/diff_sequences.h"
 #include "shared/hex.h"
+#include "shared/thread_start.h"
 #include "shared/utf8.h"
 
 namespace tavrik::remote {
@@ -271,15 +272,32 @@ public:
 private:
     void start(const std::shared_ptr<LiveHost>& host) {
         if (live_running.exchange(true)) return;
-        try {
-            // The vault and this go with the loop's end, before the count does.
-            std::thread([counted = DetachedThreadTicket(), self = shared_from_this(), host]() mutable {
+        // The vault and this go with the loop's end, before the count does. Out of memory, the
+        // loop ends alone and the next opened page starts it again.
+        const bool started = try_start_detached(
+            FaultSite::live_editing, [counted = DetachedThreadTicket(), self = shared_from_this(), host]() mutable {
                 const std::shared_ptr<Live> live = std::move(self);
-                live->live_loop(std::move(host));
-            }).detach();
-        } catch (const std::system_error&) {
+                const std::shared_ptr<LiveHost> held = std::move(host);
+                if (auto why = run_job(FaultSite::live_editing, [&] { live->live_loop(held); }))
+                    live->ended_early(*held, *why);
+            });
+        if (!started) {
+            spdlog::warn("tavrik::live: Live editing couldn't start: {}", job_had_no_thread);
             live_running = false;
         }
+    }
+
+    // The loop stopped before its end: its pages join again when it starts again.
+    void ended_early(LiveHost& host, std::string_view why) {
+        spdlog::warn("tavrik::live: Live editing stopped: {}", why);
+        {
+            std::lock_guard g(host.state_lock());
+            for (auto& [id, page] : pages_) {
+                page.join_sent = page.joined = false;
+                page.carets.clear();
+            }
+        }
+        live_running.store(false, std::memory_order_release);
     }
 
     void handle_down(LiveHost& host, Down message, bool& close_now);

@@ -90,17 +90,30 @@ void RemoteState::wake_ui() {
 void RemoteState::set_status(SyncStatus next) {
     static constexpr const char* kNames[] = {"connecting",        "up to date", "sending",
                                              "offline",           "signed out", "no longer shared",
-                                             "deleted on the server", "fetching", "server lost the vault"};
+                                             "deleted on the server", "fetching", "server lost the vault",
+                                             "not syncing"};
     {
         std::lock_guard g(lock);
         if (status == next) return;
-        // Only the person's word ends that.
-        if (server_lost) return;
+        // Only the person's word ends the first; only opening the vault again, the second.
+        if (server_lost || status.kind == SyncStatus::Kind::NotSyncing) return;
         if (status.kind != next.kind)
             spdlog::info("Sync status: {}{}", kNames[static_cast<std::size_t>(next.kind)],
                          next.message.empty() ? std::string() : " (" + next.message + ")");
         status = std::move(next);
     }
+    wake_ui();
+}
+
+
+void RemoteState::stop_syncing(std::string_view why) {
+    {
+        std::lock_guard g(lock);
+        if (status.kind == SyncStatus::Kind::NotSyncing) return;
+        spdlog::warn("Sync status: not syncing ({})", why);
+        status = SyncStatus{SyncStatus::Kind::NotSyncing, 0, std::string(why)};
+    }
+    wake.notify_all();
     wake_ui();
 }
 

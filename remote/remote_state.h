@@ -218,6 +218,9 @@ public:
     void tell_unheld(const std::string& server_path, bool looped = false);
     void wake_ui() override;
     void set_status(SyncStatus next);
+    // A sync thread couldn't start or ended early for `why`: the status says so until the vault
+    // is opened again, and the other threads pause as for any stopped sync.
+    void stop_syncing(std::string_view why);
     // Whether syncing stopped.
     bool note_sync_error(const ServerError& e);
     // A pause of at most the time given, ended early by any wake-up.

@@ -10,6 +10,7 @@
 #include "remote/remote_state.h"
 #include "fs/vault_path.h"
 #include "shared/detached_threads.h"
+#include "shared/thread_start.h"
 
 namespace tavrik::remote {
 
@@ -59,6 +60,28 @@ private:
     std::mutex closing_;
     std::thread send_, take_;
 };
+
+// A version fetch that couldn't run for `why`: tried again when next asked for (the caller
+// holds the lock).
+void fetch_not_run(RemoteState& state, const std::string& mark, std::string_view why) {
+    spdlog::warn("A page's versions or a version's text couldn't be fetched: {}", why);
+    state.fetch_marks.erase(mark);
+}
+
+void fetch_ended_early(RemoteState& state, const std::string& mark, std::string_view why) {
+    std::lock_guard g(state.lock);
+    fetch_not_run(state, mark, why);
+}
+
+// One sync thread's loop, run so that running out of memory stops syncing rather than the
+// program: what changed here stays recorded and is sent once the vault is opened again.
+template <typename Loop>
+auto sync_thread(FaultSite site, std::shared_ptr<RemoteState> state, Loop loop) {
+    return [site, state = std::move(state), loop] {
+        stop_calls_on(&state->stop);
+        if (auto why = run_job(site, [&] { loop(*state); })) state->stop_syncing(*why);
+    };
+}
 
 // The openings whose threads may still run, in this process. Never destroyed: the exit hook
 // reads it while static objects go.
@@ -238,15 +261,18 @@ public:
             fresh = state_->clock->now() - it->second.first < std::chrono::seconds(5);
         }
         if (!fresh && state_->fetch_marks.insert("v/" + *page).second) {
-            try {
-                // The state goes with the call, before the count does.
-                std::thread([counted = DetachedThreadTicket(), page = *page, state = state_]() mutable {
-                    stop_calls_on(&state->stop);
-                    RemoteState::fetch_versions_thread(std::move(page), std::move(state));
-                }).detach();
-            } catch (const std::system_error&) {
-                state_->fetch_marks.erase("v/" + *page);
-            }
+            // The state goes with the call, before the count does.
+            const bool started = try_start_detached(
+                FaultSite::version_fetch, [counted = DetachedThreadTicket(), page = *page, state = state_]() mutable {
+                    const std::shared_ptr<RemoteState> held = std::move(state);
+                    stop_calls_on(&held->stop);
+                    const std::string mark = "v/" + page;
+                    if (auto why = run_job(FaultSite::version_fetch, [&] {
+                            RemoteState::fetch_versions_thread(std::move(page), held);
+                        }))
+                        fetch_ended_early(*held, mark, *why);
+                });
+            if (!started) fetch_not_run(*state_, "v/" + *page, job_had_no_thread);
         }
         return out;
     }
@@ -259,14 +285,16 @@ public:
         if (auto it = state_->version_texts.find({*page, n}); it != state_->version_texts.end()) return it->second;
         const std::string mark = "t/" + *page + "/" + std::to_string(n);
         if (state_->fetch_marks.insert(mark).second) {
-            try {
-                std::thread([counted = DetachedThreadTicket(), page = *page, state = state_, n]() mutable {
-                    stop_calls_on(&state->stop);
-                    RemoteState::fetch_version_thread(std::move(page), std::move(state), n);
-                }).detach();
-            } catch (const std::system_error&) {
-                state_->fetch_marks.erase(mark);
-            }
+            const bool started = try_start_detached(
+                FaultSite::version_fetch, [counted = DetachedThreadTicket(), page = *page, state = state_, n, mark]() mutable {
+                    const std::shared_ptr<RemoteState> held = std::move(state);
+                    stop_calls_on(&held->stop);
+                    if (auto why = run_job(FaultSite::version_fetch, [&] {
+                            RemoteState::fetch_version_thread(std::move(page), held, n);
+                        }))
+                        fetch_ended_early(*held, mark, *why);
+                });
+            if (!started) fetch_not_run(*state_, mark, job_had_no_thread);
         }
         return std::nullopt;
     }
@@ -419,23 +447,16 @@ Result<std::shared_ptr<Fs>> open_remote(const std::filesystem::path& descriptor,
     state->save_sync_state();
     // spdlog's registry is made on its first use: here, not by two sync threads at once.
     (void)spdlog::default_logger_raw();
-    std::thread send, take;
-    try {
-        send = std::thread([state] {
-            stop_calls_on(&state->stop);
-            state->send_loop();
-        });
-        take = std::thread([state] {
-            stop_calls_on(&state->stop);
-            state->take_loop();
-        });
-    } catch (const std::system_error& e) {
-        state->stop = true;
-        state->wake.notify_all();
-        if (send.joinable()) send.join();
-        return make_error(e.what());
-    }
-    auto threads = std::make_shared<SyncThreads>(state, std::move(send), std::move(take));
+    // Without one of its threads the vault still opens, its notes as this computer keeps them;
+    // its status says why nothing syncs.
+    std::optional<std::thread> send =
+        try_start_thread(FaultSite::sync_send, sync_thread(FaultSite::sync_send, state, [](RemoteState& s) { s.send_loop(); }));
+    if (!send) state->stop_syncing(job_had_no_thread);
+    std::optional<std::thread> take =
+        try_start_thread(FaultSite::sync_take, sync_thread(FaultSite::sync_take, state, [](RemoteState& s) { s.take_loop(); }));
+    if (!take) state->stop_syncing(job_had_no_thread);
+    auto threads = std::make_shared<SyncThreads>(state, send ? std::move(*send) : std::thread(),
+                                                 take ? std::move(*take) : std::thread());
     keep_open(threads);
     return std::shared_ptr<Fs>(std::make_shared<RemoteFs>(descriptor, std::move(state), std::move(threads)));
 }

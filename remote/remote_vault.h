@@ -36,9 +36,12 @@ struct SyncStatus {
     // come down and are fetched again. ServerLost: the server came back without what this
     // computer synced with it; syncing waits for the person's word. `message`: why syncing
     // stopped or failed, and while fetching, the page or file failing the longest with why its
-    // latest try failed ("“A.md” can't be fetched: Broken.").
+    // latest try failed ("“A.md” can't be fetched: Broken."). NotSyncing: a sync thread
+    // couldn't start or ran out of memory (`message` says which); nothing syncs until the vault
+    // is opened again, and what changed here waits to be sent.
     enum class Kind : std::uint8_t {
-        Connecting, UpToDate, Sending, Offline, SignedOut, NoLongerShared, DeletedOnServer, Fetching, ServerLost
+        Connecting, UpToDate, Sending, Offline, SignedOut, NoLongerShared, DeletedOnServer, Fetching, ServerLost,
+        NotSyncing
     };
     Kind kind = Kind::Connecting;
     std::uint64_t count = 0;
@@ -46,7 +49,7 @@ struct SyncStatus {
     bool operator==(const SyncStatus&) const = default;
     bool stopped() const {
         return kind == Kind::SignedOut || kind == Kind::NoLongerShared || kind == Kind::DeletedOnServer ||
-               kind == Kind::ServerLost;
+               kind == Kind::ServerLost || kind == Kind::NotSyncing;
     }
 };
 

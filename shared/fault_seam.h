@@ -25,6 +25,10 @@ enum class FaultSite : std::uint8_t {
     zip_helpers,      // an export's compressing helpers
     let_go,           // freeing a large value off the frame
     fetch_pool,       // the plugins' fetch workers
+    sync_send,        // a remote vault's thread sending the changes made here
+    sync_take,        // a remote vault's thread taking the server's changes
+    version_fetch,    // fetching a remote page's kept versions
+    live_editing,     // a remote vault's live editing loop
     count,
 };
 

@@ -65,6 +65,7 @@ std::shared_ptr<RemoteHost> remote_vaults(App& app) { return std::make_shared<Re
 static_assert(static_cast<int>(RemoteSyncState::Fetching) == static_cast<int>(remote::SyncStatus::Kind::Fetching));
 static_assert(static_cast<int>(RemoteSyncState::Deleted) == static_cast<int>(remote::SyncStatus::Kind::DeletedOnServer));
 static_assert(static_cast<int>(RemoteSyncState::ServerLost) == static_cast<int>(remote::SyncStatus::Kind::ServerLost));
+static_assert(static_cast<int>(RemoteSyncState::NotSyncing) == static_cast<int>(remote::SyncStatus::Kind::NotSyncing));
 
 Notice lost_server_notice(std::string text) {
     Notice notice = Notice::warning(std::move(text)).with_heading("The server lost this vault").sticky();
@@ -90,9 +91,10 @@ void answer_lost_server(App& app, notice_action::RemoteVaultChoice answer, doubl
 
 RemoteVaultStatus remote_vault_status(const RemoteVaultOps& remote) {
     const remote::SyncStatus status = remote.status();
-    const bool fetching = status.kind == remote::SyncStatus::Kind::Fetching;
+    const bool why_shown =
+        status.kind == remote::SyncStatus::Kind::Fetching || status.kind == remote::SyncStatus::Kind::NotSyncing;
     return RemoteVaultStatus{RemoteSync{static_cast<RemoteSyncState>(status.kind), status.count,
-                                        fetching ? status.message : std::string()},
+                                        why_shown ? status.message : std::string()},
                              remote.unsent_count(),
                              remote::server_host(remote.server())};
 }

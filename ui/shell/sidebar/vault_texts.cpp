@@ -55,6 +55,8 @@ std::string sync_status_line(RemoteSync sync, std::uint64_t kept) {
             return "Fetching " + count_of(sync.sending, "change", "changes");
         case RemoteSyncState::ServerLost:
             return "Not syncing: the server lost this vault";
+        case RemoteSyncState::NotSyncing:
+            return "Not syncing: " + (sync.waiting.empty() ? std::string("a sync thread ended") : sync.waiting);
     }
     return "";
 }

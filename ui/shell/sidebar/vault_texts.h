@@ -19,12 +19,14 @@ enum class RemoteSyncState : std::uint8_t {
     Deleted = 6,
     Fetching = 7,  // with the number of downloads that failed and wait to be tried again
     ServerLost = 8,  // the server came back without this vault's notes: syncing waits for the person
+    NotSyncing = 9,  // a sync thread couldn't start or ran out of memory (why in `waiting`)
 };
 
 struct RemoteSync {
     RemoteSyncState state = RemoteSyncState::Connecting;
     std::uint64_t sending = 0;  // for Sending and Fetching
-    std::string waiting;        // for Fetching: the download failing the longest, and why (a row of its own)
+    std::string waiting;        // for Fetching: the download failing the longest, and why (a row of its own);
+                                // for NotSyncing: why
 };
 
 // "Up to date", "Sending 3 changes", "Fetching 2 changes", "Offline  ·  1 page kept" (kept =

@@ -21,6 +21,7 @@ TEST(VaultTexts, SyncPhrases) {
     EXPECT_EQ(sync_status_line({S::Deleted}, 0), "Deleted on the server");
     EXPECT_EQ(sync_status_line({S::Fetching, 1}, 0), "Fetching 1 change");
     EXPECT_EQ(sync_status_line({S::Fetching, 3}, 0), "Fetching 3 changes");
+    EXPECT_EQ(sync_status_line({S::NotSyncing, 0, "ran out of memory"}, 2), "Not syncing: ran out of memory");
 }
 
 TEST(VaultTexts, Labels) {
