@@ -20,11 +20,11 @@ struct Found {
 
 }  // namespace
 
-std::optional<SearchResults> scan_first_hits(const SearchScanResult& scan, std::string_view query,
+std::optional<ScanHits> scan_first_hits(const SearchScanResult& scan, std::string_view query,
                                              const std::optional<std::string>& vault_root, std::size_t limit,
                                              std::size_t processors, const std::function<bool()>& stop) {
     const SearchQuery q = parse_query(query);
-    if ((q.terms.empty() && q.filters.empty()) || limit == 0) return SearchResults{};
+    if ((q.terms.empty() && q.filters.empty()) || limit == 0) return ScanHits{};
     const TrigramProbe probe = make_trigram_probe(q.terms);
     static const std::unordered_map<std::string, std::uint32_t> kNoLinks;
     const auto& entries = scan.entries;
@@ -68,10 +68,18 @@ std::optional<SearchResults> scan_first_hits(const SearchScanResult& scan, std::
         // Lent, not shared: the scan outlives the list.
         top.push_back(ScoredNote{SharedPath(SharedPath(), &path), found[i].score, found[i].matches, &entry});
     }
-    if (top.empty()) return SearchResults{};
-    return build_search_results(top, q.terms, limit, [](const SearchEntry& e, const std::vector<std::string>& terms) {
+    if (top.empty()) return ScanHits{};
+    ScanHits out;
+    out.hits = build_search_results(top, q.terms, limit, [](const SearchEntry& e, const std::vector<std::string>& terms) {
         return make_snippets(e, terms);
     });
+    for (std::size_t i = 0; i < out.hits.size(); ++i) {
+        const std::string_view text = top[i].entry->text;
+        const auto& snippets = out.hits[i].snippets;
+        const std::size_t end = snippets.empty() ? 0 : std::min<std::size_t>(snippets.front().position, text.size());
+        out.lines.push_back(static_cast<std::uint32_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n')));
+    }
+    return out;
 }
 
 }  // namespace tavrik

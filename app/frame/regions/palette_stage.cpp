@@ -199,6 +199,33 @@ bool wants_text_search(const App& app) {
     return app.palette && palette_mode_of(app.palette->query) == PaletteMode::Text;
 }
 
+namespace {
+
+// The palette's text query as the corpus's worker is asked it; an empty one once the search closes.
+SearchAhead::Ask palette_ask(const App& app) {
+    if (!wants_text_search(app)) return {};
+    SearchAhead::Ask ask{std::string(palette_rest(app.palette->query, PaletteMode::Text)), std::nullopt,
+                         palette_text_hit_limit};
+    if (app.vault_path) ask.vault_root = app.vault_path->string();
+    return ask;
+}
+
+// Tells the worker the query as it is now and takes its first hits when they came; they go
+// once the query is another.
+void follow_first_hits(RegionsState& state, const SearchAhead::Ask& ask) {
+    if (state.corpus_ahead) {
+        state.corpus_ahead->ask(ask);
+        if (std::optional<SearchAhead::Answer> answer = state.corpus_ahead->take_answer()) {
+            state.corpus_first_hits = std::move(answer);
+            state.corpus_ahead.reset();
+            if (GuiContext* g = gui_if_any()) g->request_repaint();
+        }
+    }
+    if (state.corpus_first_hits && state.corpus_first_hits->query != ask.query) state.corpus_first_hits.reset();
+}
+
+}  // namespace
+
 void close_palette(App& app) { app.palette.reset(); }
 
 void create_note(App& app, std::string_view name, double now) {
@@ -282,6 +309,7 @@ void refresh_corpus_stage(App& app, double now) {
     SpanGuard span("refresh_corpus");
     RegionsState& state = regions_state(app);
     const auto until = std::chrono::steady_clock::now() + kCorpusWorkPerFrame;
+    follow_first_hits(state, palette_ask(app));
     if (!app.palette) {
         state.corpus_stale = true;
         if (!state.corpus_rx && !state.corpus_intake && !state.corpus_links) release_closed_search(app, state);
@@ -330,11 +358,16 @@ void refresh_corpus_stage(App& app, double now) {
         auto [sender, receiver] = make_channel<SearchScanResult>();
         SearchJobStart start{app.fs, listed ? state.palette_notes : nullptr, search_scan_basis(app.search),
                              std::move(paths)};
+        // The query's first hits are answered by the worker as soon as it has read the notes.
+        auto ahead = std::make_shared<SearchAhead>();
+        ahead->ask(palette_ask(app));
+        start.ahead = ahead;
         if (start_named_thread("tavrik search", [start = std::move(start), sender = std::move(sender),
                                                  waker = app.waker]() mutable {
                 search_job(std::move(start), std::move(sender), std::move(waker));
             })) {
             state.corpus_rx = std::move(receiver);
+            state.corpus_ahead = std::move(ahead);
             state.corpus_vault = app.vault_serial;
             state.corpus_asked = true;
             state.corpus_stale = false;
@@ -352,6 +385,7 @@ void refresh_corpus_stage(App& app, double now) {
         Received<SearchScanResult> got = state.corpus_rx->try_recv();
         if (got.disconnected()) {
             state.corpus_rx.reset();
+            state.corpus_ahead.reset();
             state.corpus_links.reset();
             state.corpus_link_table = {};
             set_status(app, "Couldn't read your notes for searching: there wasn't enough memory", now);
@@ -370,6 +404,8 @@ void refresh_corpus_stage(App& app, double now) {
         state.corpus_intake.reset();
         state.corpus_links.reset();
         state.corpus_link_table = {};
+        state.corpus_ahead.reset();
+        state.corpus_first_hits.reset();
         state.corpus_stale = true;
         if (GuiContext* g = gui_if_any()) g->request_repaint();
         return;
@@ -393,6 +429,7 @@ void refresh_corpus_stage(App& app, double now) {
     // Ready once the corpus is in and the links counted, whichever ends last.
     if (state.corpus_links ? !count_corpus_links(app, state, until) : !taken_in) return;
     app.corpus_ready = true;
+    state.corpus_ahead.reset();
     // Search finds what is on screen, not what is on disk.
     for (const OpenNote& note : app.notes) {
         if (note.unsaved() && app.vault_path && vault::starts_with_components(note.path, *app.vault_path))
@@ -455,6 +492,9 @@ void run_palette_stage(App& app, double now) {
         .recent_stamp = 0,
         .notes_listing = !wants_text_search(app) && listed.stamp != app.index_generation && !listed.held,
         .search_failure = regions_state(app).corpus_failure.value_or(std::string_view()),
+        .first_hits = regions_state(app).corpus_first_hits ? &regions_state(app).corpus_first_hits->hits : nullptr,
+        .first_hits_query = regions_state(app).corpus_first_hits ? std::string_view(regions_state(app).corpus_first_hits->query)
+                                                                 : std::string_view(),
     };
     const std::string query_before = app.palette->query;
     const PaletteResult outcome = palette_overlay(*app.palette, sources, KitContext{app.theme, app.face});
