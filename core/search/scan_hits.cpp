@@ -20,14 +20,14 @@ struct Found {
 
 }  // namespace
 
-std::optional<ScanHits> scan_first_hits(const SearchScanResult& scan, std::string_view query,
+std::optional<ScanHits> scan_first_hits(std::span<const std::pair<std::string, SearchEntry>> entries,
+                                        std::string_view query,
                                              const std::optional<std::string>& vault_root, std::size_t limit,
                                              std::size_t processors, const std::function<bool()>& stop) {
     const SearchQuery q = parse_query(query);
     if ((q.terms.empty() && q.filters.empty()) || limit == 0) return ScanHits{};
     const TrigramProbe probe = make_trigram_probe(q.terms);
     static const std::unordered_map<std::string, std::uint32_t> kNoLinks;
-    const auto& entries = scan.entries;
     const std::size_t threads = std::clamp<std::size_t>(processors, 1, kScanThreads);
     std::vector<Found> found;
     for (std::size_t next = 0; next < entries.size() && found.size() < limit;) {

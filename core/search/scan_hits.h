@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/search/search_index.h"
@@ -26,13 +28,14 @@ struct ScanHits {
     std::vector<std::uint32_t> lines;
 };
 
-// The best `limit` hits among the scan's first entries, in the search's order (score, then
+// The best `limit` hits among the first of a scan's entries, in the search's order (score, then
 // path), scored as the search scores them without link counts: the entries are checked in
 // order, a part of kScanHitsPart on each of up to `processors` threads at a time, until at
 // least `limit` hits are found or every entry was checked. Tag filters read the tags from the
 // texts. None when stop() says so between parts (a new key, the search closed); a query of
 // neither terms nor filters gives no hits.
-std::optional<ScanHits> scan_first_hits(const SearchScanResult& scan, std::string_view query,
+std::optional<ScanHits> scan_first_hits(std::span<const std::pair<std::string, SearchEntry>> entries,
+                                        std::string_view query,
                                              const std::optional<std::string>& vault_root, std::size_t limit,
                                              std::size_t processors, const std::function<bool()>& stop);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <new>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -45,8 +47,11 @@
 namespace tavrik {
 namespace {
 
-// Tree nodes the corpus stage looks at in one frame while it lists the notes to read.
-constexpr std::size_t kCorpusNotesListedPerFrame = 8192;
+// Tree nodes the corpus stage looks at in one frame while it lists the notes to read, at most,
+// in parts between looks at the clock (about 0.3 µs a node): with vsync holding the frames to
+// 30 a second, the listing's frames were most of the time before the first hits.
+constexpr std::size_t kCorpusNotesListedPerFrame = 24576;
+constexpr std::size_t kCorpusNotesListedPart = 4096;
 // What a frame spends taking a corpus in and counting its links, both together, and the parts
 // it does that in between looks at the clock. A million notes' links took about 40 µs a note to
 // count on one thread of a busy machine: they are counted on several.
@@ -224,6 +229,31 @@ void follow_first_hits(RegionsState& state, const SearchAhead::Ask& ask) {
     if (state.corpus_first_hits && state.corpus_first_hits->query != ask.query) state.corpus_first_hits.reset();
 }
 
+// What the frame spends finding first hits in the corpus being taken in, for a query typed
+// after the worker answered another.
+constexpr std::chrono::microseconds kFirstHitsPerFrame{3000};
+
+// A key typed once the worker had answered: the first hits are looked for in the entries not yet
+// taken in (those taken are in the index, which answers once they all are), once per query,
+// for a share of this frame.
+void first_hits_from_intake(RegionsState& state, const SearchAhead::Ask& ask) {
+    if (!state.corpus_intake || state.corpus_intake->entries_taken || ask.query.empty()) return;
+    if (state.corpus_first_hits || state.corpus_first_hits_tried == ask.query) return;
+    state.corpus_first_hits_tried = ask.query;
+    SpanGuard span("refresh_corpus: first hits");
+    const auto& entries = state.corpus_intake->result.entries;
+    const std::size_t next = std::min(state.corpus_intake->next, entries.size());
+    const auto until = std::chrono::steady_clock::now() + kFirstHitsPerFrame;
+    try {
+        std::optional<ScanHits> hits = scan_first_hits(
+            std::span(entries).subspan(next), ask.query, ask.vault_root, ask.limit, logical_processors(),
+            [until] { return std::chrono::steady_clock::now() >= until; });
+        if (hits) state.corpus_first_hits = SearchAhead::Answer{ask.query, std::move(*hits)};
+    } catch (const std::bad_alloc&) {
+    } catch (const std::system_error&) {
+    }
+}
+
 }  // namespace
 
 void close_palette(App& app) { app.palette.reset(); }
@@ -347,7 +377,13 @@ void refresh_corpus_stage(App& app, double now) {
                 // a time, the list moved half a million paths in the frame it doubled at a million.
                 state.corpus_listing->paths.reserve(app.index.entries.size() + 1024);
             }
-            if (!continue_note_listing(app.tree.nodes, *state.corpus_listing, kCorpusNotesListedPerFrame)) {
+            bool all_listed = false;
+            for (std::size_t listed_now = 0; !all_listed && listed_now < kCorpusNotesListedPerFrame;
+                 listed_now += kCorpusNotesListedPart) {
+                if (listed_now > 0 && std::chrono::steady_clock::now() >= until) break;
+                all_listed = continue_note_listing(app.tree.nodes, *state.corpus_listing, kCorpusNotesListedPart);
+            }
+            if (!all_listed) {
                 if (GuiContext* g = gui_if_any()) g->request_repaint();
                 return;
             }
@@ -368,6 +404,7 @@ void refresh_corpus_stage(App& app, double now) {
             })) {
             state.corpus_rx = std::move(receiver);
             state.corpus_ahead = std::move(ahead);
+            state.corpus_first_hits_tried.clear();
             state.corpus_vault = app.vault_serial;
             state.corpus_asked = true;
             state.corpus_stale = false;
@@ -410,6 +447,7 @@ void refresh_corpus_stage(App& app, double now) {
         if (GuiContext* g = gui_if_any()) g->request_repaint();
         return;
     }
+    first_hits_from_intake(state, palette_ask(app));
     // The corpus goes into the index, and the links are counted, a frame's share at a time:
     // a large vault's take-in spans frames instead of holding one.
     bool taken_in = false;

@@ -65,7 +65,7 @@ bool answer_first_hits(const SearchScanResult& corpus, SearchAhead& ahead, std::
         if (ask.query.empty() || (gone && gone())) return false;
         const auto stop = [&] { return ahead.serial() != serial || (gone && gone()); };
         std::optional<ScanHits> hits =
-            scan_first_hits(corpus, ask.query, ask.vault_root, ask.limit, processors, stop);
+            scan_first_hits(corpus.entries, ask.query, ask.vault_root, ask.limit, processors, stop);
         if (!hits) continue;
         ahead.answer({std::move(ask.query), std::move(*hits)});
         return true;

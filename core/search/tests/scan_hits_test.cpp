@@ -58,7 +58,7 @@ TEST(ScanFirstHits, AWholeCheckAnswersWhatTheIndexsSearchAnswers) {
     for (const char* query : {"budget", "\"two words\"", "#work budget", "path:sub budget", "-old budget",
                               "/bud[g]et grows/", "tag:work", "nothing-like-this"}) {
         for (std::size_t processors : {1u, 4u}) {
-            const std::optional<ScanHits> got = scan_first_hits(scan, query, root, 5000, processors, {});
+            const std::optional<ScanHits> got = scan_first_hits(scan.entries, query, root, 5000, processors, {});
             ASSERT_TRUE(got) << query;
             expect_same(got->hits, search_vault_on(index, root, query, 5000, processors), query);
             ASSERT_EQ(got->lines.size(), got->hits.size()) << query;
@@ -73,11 +73,11 @@ TEST(ScanFirstHits, FirstHitsAreTheBestOfTheFirstPartsChecked) {
     const std::vector<Note> first(notes.begin(), notes.begin() + kScanHitsPart);
     SearchIndex part;
     for (const Note& n : first) part.update_note(n.path, n.text, false);
-    const std::optional<ScanHits> got = scan_first_hits(scan, "budget", std::nullopt, 6, 1, {});
+    const std::optional<ScanHits> got = scan_first_hits(scan.entries, "budget", std::nullopt, 6, 1, {});
     ASSERT_TRUE(got);
     expect_same(got->hits, search_vault_on(part, std::nullopt, "budget", 6, 1), "budget");
     // A rare word is looked for until enough are found or the scan ends.
-    const std::optional<ScanHits> rare = scan_first_hits(scan, "rare", std::nullopt, 1000, 2, {});
+    const std::optional<ScanHits> rare = scan_first_hits(scan.entries, "rare", std::nullopt, 1000, 2, {});
     ASSERT_TRUE(rare);
     EXPECT_EQ(rare->hits.size(), (4 * kScanHitsPart + 10) / 11);
     // Each hit's line is its snippet's, in the text it was found in ("## Budget rare" comes
@@ -90,7 +90,7 @@ TEST(ScanFirstHits, FirstHitsAreTheBestOfTheFirstPartsChecked) {
         EXPECT_EQ(rare->lines[i], std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'))
             << rare->hits[i].path;
     }
-    const std::optional<ScanHits> none = scan_first_hits(scan, "  ", std::nullopt, 6, 2, {});
+    const std::optional<ScanHits> none = scan_first_hits(scan.entries, "  ", std::nullopt, 6, 2, {});
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->hits.empty());
 }
@@ -102,7 +102,7 @@ TEST(ScanFirstHits, AStopBetweenPartsEndsTheCheckWithNone) {
     for (int stop_at : {1, 2, 3}) {
         int asked = 0;
         const auto stop = [&] { return ++asked >= stop_at; };
-        EXPECT_FALSE(scan_first_hits(scan, "rare", std::nullopt, 1000, 1, stop)) << stop_at;
+        EXPECT_FALSE(scan_first_hits(scan.entries, "rare", std::nullopt, 1000, 1, stop)) << stop_at;
         EXPECT_EQ(asked, stop_at);
     }
 }

@@ -143,11 +143,32 @@ TEST(SearchCorpus, AKeyOrAClosingWhileTheFirstHitsAreCheckedAnswersTheNewQueryOr
         EXPECT_GE(asked, 3);
         if (!answer) continue;
         EXPECT_EQ(answer->query, "beta");
-        const std::optional<ScanHits> want = scan_first_hits(corpus, "beta", std::nullopt, 6, 1, {});
+        const std::optional<ScanHits> want = scan_first_hits(corpus.entries, "beta", std::nullopt, 6, 1, {});
         ASSERT_TRUE(want);
         ASSERT_EQ(answer->hits.hits.size(), 6u);
         for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(answer->hits.hits[i].path, want->hits[i].path);
     }
+}
+
+// A key typed after the worker answered another query: the frame looks for the new query's
+// first hits in the entries it has not yet taken in, once for that query.
+TEST(SearchCorpus, AQueryTypedAfterTheWorkersAnswerFindsFirstHitsInWhatIsLeftToTakeIn) {
+    Vault v;
+    App app;
+    app.fs = v.fs;
+    app.palette.emplace();
+    app.palette->query = "/beta";
+    RegionsState& state = regions_state(app);
+    state.corpus_intake = ScanIntake{.result = build_search_corpus(*v.fs, v.notes, ScanBasis{})};
+    state.corpus_vault = app.vault_serial;
+    state.corpus_stale = false;
+    state.corpus_first_hits = SearchAhead::Answer{"bet", {}};  // the worker's, for the query before
+    refresh_corpus_stage(app, 0.0);
+    ASSERT_TRUE(state.corpus_first_hits);
+    EXPECT_EQ(state.corpus_first_hits->query, "beta");
+    ASSERT_EQ(state.corpus_first_hits->hits.hits.size(), 1u);
+    EXPECT_EQ(state.corpus_first_hits->hits.hits[0].path, "/v/sub/b.md");
+    EXPECT_EQ(state.corpus_first_hits_tried, "beta");
 }
 
 VaultTreeNode file(const std::string& path, bool unreadable = false) {
@@ -218,7 +239,7 @@ void run_until_ready(App& app) {
 TEST(SearchCorpus, ALargeVaultIsListedOverSeveralFramesAndReadWhole) {
     App app;
     auto fs = std::make_shared<MemFs>("/v");
-    constexpr int kNotes = 9000;
+    constexpr int kNotes = 30'000;
     for (int i = 0; i < kNotes; ++i) ASSERT_TRUE(fs->write("n" + std::to_string(i) + ".md", "word" + std::to_string(i)));
     app.fs = fs;
     app.tree = read_vault_tree(*fs);
@@ -237,7 +258,7 @@ TEST(SearchCorpus, ALargeVaultIsListedOverSeveralFramesAndReadWhole) {
     ASSERT_TRUE(app.corpus_ready);
     EXPECT_FALSE(state.corpus_listing);
     EXPECT_EQ(app.search.entries().size(), static_cast<std::size_t>(kNotes));
-    EXPECT_EQ(hits(app.search, "word8999"), (std::vector<std::pair<std::string, std::uint64_t>>{{"/v/n8999.md", 1}}));
+    EXPECT_EQ(hits(app.search, "word29999"), (std::vector<std::pair<std::string, std::uint64_t>>{{"/v/n29999.md", 1}}));
 }
 
 TEST(SearchCorpus, TheStageCountsTheLinksToEachNoteForTheScore) {
