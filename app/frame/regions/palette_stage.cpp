@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <new>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -45,8 +47,11 @@
 namespace tavrik {
 namespace {
 
-// Tree nodes the corpus stage looks at in one frame while it lists the notes to read.
-constexpr std::size_t kCorpusNotesListedPerFrame = 8192;
+// Tree nodes the corpus stage looks at in one frame while it lists the notes to read, at most,
+// in parts between looks at the clock (about 0.3 µs a node): with vsync holding the frames to
+// 30 a second, the listing's frames were most of the time before the first hits.
+constexpr std::size_t kCorpusNotesListedPerFrame = 24576;
+constexpr std::size_t kCorpusNotesListedPart = 4096;
 // What a frame spends taking a corpus in and counting its links, both together, and the parts
 // it does that in between looks at the clock. A million notes' links took about 40 µs a note to
 // count on one thread of a busy machine: they are counted on several.
@@ -199,6 +204,58 @@ bool wants_text_search(const App& app) {
     return app.palette && palette_mode_of(app.palette->query) == PaletteMode::Text;
 }
 
+namespace {
+
+// The palette's text query as the corpus's worker is asked it; an empty one once the search closes.
+SearchAhead::Ask palette_ask(const App& app) {
+    if (!wants_text_search(app)) return {};
+    SearchAhead::Ask ask{std::string(palette_rest(app.palette->query, PaletteMode::Text)), std::nullopt,
+                         palette_text_hit_limit};
+    if (app.vault_path) ask.vault_root = app.vault_path->string();
+    return ask;
+}
+
+// Tells the worker the query as it is now and takes its first hits when they came; they go
+// once the query is another.
+void follow_first_hits(RegionsState& state, const SearchAhead::Ask& ask) {
+    if (state.corpus_ahead) {
+        state.corpus_ahead->ask(ask);
+        if (std::optional<SearchAhead::Answer> answer = state.corpus_ahead->take_answer()) {
+            state.corpus_first_hits = std::move(answer);
+            state.corpus_ahead.reset();
+            if (GuiContext* g = gui_if_any()) g->request_repaint();
+        }
+    }
+    if (state.corpus_first_hits && state.corpus_first_hits->query != ask.query) state.corpus_first_hits.reset();
+}
+
+// What the frame spends finding first hits in the corpus being taken in, for a query typed
+// after the worker answered another.
+constexpr std::chrono::microseconds kFirstHitsPerFrame{3000};
+
+// A key typed once the worker had answered: the first hits are looked for in the entries not yet
+// taken in (those taken are in the index, which answers once they all are), once per query,
+// for a share of this frame.
+void first_hits_from_intake(RegionsState& state, const SearchAhead::Ask& ask) {
+    if (!state.corpus_intake || state.corpus_intake->entries_taken || ask.query.empty()) return;
+    if (state.corpus_first_hits || state.corpus_first_hits_tried == ask.query) return;
+    state.corpus_first_hits_tried = ask.query;
+    SpanGuard span("refresh_corpus: first hits");
+    const auto& entries = state.corpus_intake->result.entries;
+    const std::size_t next = std::min(state.corpus_intake->next, entries.size());
+    const auto until = std::chrono::steady_clock::now() + kFirstHitsPerFrame;
+    try {
+        std::optional<ScanHits> hits = scan_first_hits(
+            std::span(entries).subspan(next), ask.query, ask.vault_root, ask.limit, logical_processors(),
+            [until] { return std::chrono::steady_clock::now() >= until; });
+        if (hits) state.corpus_first_hits = SearchAhead::Answer{ask.query, std::move(*hits)};
+    } catch (const std::bad_alloc&) {
+    } catch (const std::system_error&) {
+    }
+}
+
+}  // namespace
+
 void close_palette(App& app) { app.palette.reset(); }
 
 void create_note(App& app, std::string_view name, double now) {
@@ -282,6 +339,7 @@ void refresh_corpus_stage(App& app, double now) {
     SpanGuard span("refresh_corpus");
     RegionsState& state = regions_state(app);
     const auto until = std::chrono::steady_clock::now() + kCorpusWorkPerFrame;
+    follow_first_hits(state, palette_ask(app));
     if (!app.palette) {
         state.corpus_stale = true;
         if (!state.corpus_rx && !state.corpus_intake && !state.corpus_links) release_closed_search(app, state);
@@ -319,7 +377,13 @@ void refresh_corpus_stage(App& app, double now) {
                 // a time, the list moved half a million paths in the frame it doubled at a million.
                 state.corpus_listing->paths.reserve(app.index.entries.size() + 1024);
             }
-            if (!continue_note_listing(app.tree.nodes, *state.corpus_listing, kCorpusNotesListedPerFrame)) {
+            bool all_listed = false;
+            for (std::size_t listed_now = 0; !all_listed && listed_now < kCorpusNotesListedPerFrame;
+                 listed_now += kCorpusNotesListedPart) {
+                if (listed_now > 0 && std::chrono::steady_clock::now() >= until) break;
+                all_listed = continue_note_listing(app.tree.nodes, *state.corpus_listing, kCorpusNotesListedPart);
+            }
+            if (!all_listed) {
                 if (GuiContext* g = gui_if_any()) g->request_repaint();
                 return;
             }
@@ -330,11 +394,17 @@ void refresh_corpus_stage(App& app, double now) {
         auto [sender, receiver] = make_channel<SearchScanResult>();
         SearchJobStart start{app.fs, listed ? state.palette_notes : nullptr, search_scan_basis(app.search),
                              std::move(paths)};
+        // The query's first hits are answered by the worker as soon as it has read the notes.
+        auto ahead = std::make_shared<SearchAhead>();
+        ahead->ask(palette_ask(app));
+        start.ahead = ahead;
         if (start_named_thread("tavrik search", [start = std::move(start), sender = std::move(sender),
                                                  waker = app.waker]() mutable {
                 search_job(std::move(start), std::move(sender), std::move(waker));
             })) {
             state.corpus_rx = std::move(receiver);
+            state.corpus_ahead = std::move(ahead);
+            state.corpus_first_hits_tried.clear();
             state.corpus_vault = app.vault_serial;
             state.corpus_asked = true;
             state.corpus_stale = false;
@@ -352,6 +422,7 @@ void refresh_corpus_stage(App& app, double now) {
         Received<SearchScanResult> got = state.corpus_rx->try_recv();
         if (got.disconnected()) {
             state.corpus_rx.reset();
+            state.corpus_ahead.reset();
             state.corpus_links.reset();
             state.corpus_link_table = {};
             set_status(app, "Couldn't read your notes for searching: there wasn't enough memory", now);
@@ -370,10 +441,13 @@ void refresh_corpus_stage(App& app, double now) {
         state.corpus_intake.reset();
         state.corpus_links.reset();
         state.corpus_link_table = {};
+        state.corpus_ahead.reset();
+        state.corpus_first_hits.reset();
         state.corpus_stale = true;
         if (GuiContext* g = gui_if_any()) g->request_repaint();
         return;
     }
+    first_hits_from_intake(state, palette_ask(app));
     // The corpus goes into the index, and the links are counted, a frame's share at a time:
     // a large vault's take-in spans frames instead of holding one.
     bool taken_in = false;
@@ -393,6 +467,7 @@ void refresh_corpus_stage(App& app, double now) {
     // Ready once the corpus is in and the links counted, whichever ends last.
     if (state.corpus_links ? !count_corpus_links(app, state, until) : !taken_in) return;
     app.corpus_ready = true;
+    state.corpus_ahead.reset();
     // Search finds what is on screen, not what is on disk.
     for (const OpenNote& note : app.notes) {
         if (note.unsaved() && app.vault_path && vault::starts_with_components(note.path, *app.vault_path))
@@ -455,6 +530,9 @@ void run_palette_stage(App& app, double now) {
         .recent_stamp = 0,
         .notes_listing = !wants_text_search(app) && listed.stamp != app.index_generation && !listed.held,
         .search_failure = regions_state(app).corpus_failure.value_or(std::string_view()),
+        .first_hits = regions_state(app).corpus_first_hits ? &regions_state(app).corpus_first_hits->hits : nullptr,
+        .first_hits_query = regions_state(app).corpus_first_hits ? std::string_view(regions_state(app).corpus_first_hits->query)
+                                                                 : std::string_view(),
     };
     const std::string query_before = app.palette->query;
     const PaletteResult outcome = palette_overlay(*app.palette, sources, KitContext{app.theme, app.face});

@@ -80,6 +80,11 @@ struct RegionsState {
     // Full-text search: the corpus worker's answer, and whether a new corpus is wanted once
     // text search opens again.
     std::optional<Receiver<SearchScanResult>> corpus_rx;
+    // The palette's query asked of the worker while it reads, and the first hits it answered,
+    // shown until the index answers the query.
+    std::shared_ptr<SearchAhead> corpus_ahead;
+    std::optional<SearchAhead::Answer> corpus_first_hits;
+    std::string corpus_first_hits_tried;  // the query they were last looked for in the corpus taken in
     std::uint64_t corpus_vault = 0;  // the vault_serial the corpus read was started for
     // The notes the next corpus reads, while they are listed a slice a frame.
     std::optional<NoteListing> corpus_listing;

@@ -29,6 +29,49 @@ SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::
     return scan_search_entries(fs, notes, std::move(starting), processors > 1 ? processors - 1 : 1);
 }
 
+void SearchAhead::ask(Ask ask) {
+    std::lock_guard hold(lock_);
+    if (ask == ask_) return;
+    ask_ = std::move(ask);
+    ++serial_;
+}
+
+std::pair<SearchAhead::Ask, std::uint64_t> SearchAhead::asked() const {
+    std::lock_guard hold(lock_);
+    return {ask_, serial_};
+}
+
+std::uint64_t SearchAhead::serial() const {
+    std::lock_guard hold(lock_);
+    return serial_;
+}
+
+void SearchAhead::answer(Answer answer) {
+    std::lock_guard hold(lock_);
+    answer_ = std::move(answer);
+}
+
+std::optional<SearchAhead::Answer> SearchAhead::take_answer() {
+    std::lock_guard hold(lock_);
+    std::optional<Answer> taken = std::move(answer_);
+    answer_.reset();
+    return taken;
+}
+
+bool answer_first_hits(const SearchScanResult& corpus, SearchAhead& ahead, std::size_t processors,
+                       const std::function<bool()>& gone) {
+    for (;;) {
+        auto [ask, serial] = ahead.asked();
+        if (ask.query.empty() || (gone && gone())) return false;
+        const auto stop = [&] { return ahead.serial() != serial || (gone && gone()); };
+        std::optional<ScanHits> hits =
+            scan_first_hits(corpus.entries, ask.query, ask.vault_root, ask.limit, processors, stop);
+        if (!hits) continue;
+        ahead.answer({std::move(ask.query), std::move(*hits)});
+        return true;
+    }
+}
+
 bool continue_note_listing(const std::vector<VaultTreeNode>& nodes, NoteListing& listing, std::size_t budget) {
     std::vector<std::size_t>& at = listing.at;
     if (at.empty()) return true;
@@ -89,6 +132,20 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
         start.fs.reset();
         // The texts the search reads next come back from the disk while the corpus is taken in.
         if (corpus.basis.store) corpus.basis.store->read_ahead();
+        if (start.ahead) {
+            // The first hits are shown while the window takes the corpus in. Not finding them
+            // (memory ran out) leaves the palette waiting for the whole answer, as without.
+            try {
+                const unsigned processors = logical_processors();
+                if (answer_first_hits(corpus, *start.ahead, processors > 1 ? processors - 1 : 1,
+                                      [&] { return sender.receiver_gone(); }) &&
+                    waker)
+                    waker->wake();
+            } catch (const std::bad_alloc&) {
+            } catch (const std::system_error&) {
+            }
+            start.ahead.reset();
+        }
         (void)sender.send(std::move(corpus));
     } catch (const std::bad_alloc&) {
         sender = {};

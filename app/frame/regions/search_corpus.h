@@ -3,13 +3,16 @@
 // window never waits on the disk. The worker only reads; the frame installs what it sends.
 
 #include <filesystem>
+#include <functional>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/search/search_index.h"
+#include "core/search/scan_hits.h"
 #include "core/vault/vault_tree.h"
 #include "shared/channel.h"
 #include "ui/shell/palette/palette_scoring.h"
@@ -19,6 +22,36 @@ namespace tavrik {
 class Fs;
 class RepaintWaker;
 
+// The palette's text query, for the worker to answer first hits of from the corpus it has just
+// read, before the window takes it in; and the hits it answered. The window asks every frame,
+// the worker reads the ask and answers once.
+class SearchAhead {
+public:
+    struct Ask {
+        std::string query;  // empty: the search is closed
+        std::optional<std::string> vault_root;
+        std::size_t limit = 0;
+        friend bool operator==(const Ask&, const Ask&) = default;
+    };
+    struct Answer {
+        std::string query;
+        ScanHits hits;
+    };
+    // A changed ask moves the serial, which ends a check of the one before.
+    void ask(Ask ask);
+    std::pair<Ask, std::uint64_t> asked() const;
+    std::uint64_t serial() const;
+    void answer(Answer answer);
+    // The answer, once; none before it came.
+    std::optional<Answer> take_answer();
+
+private:
+    mutable std::mutex lock_;
+    Ask ask_;
+    std::uint64_t serial_ = 0;
+    std::optional<Answer> answer_;
+};
+
 // What the worker starts from: the notes to read (the palette's list, shared, or paths listed
 // for it) and the search entries as they were when it was started (their file times and
 // stored word filters), shared, not copied.
@@ -27,6 +60,8 @@ struct SearchJobStart {
     std::shared_ptr<const std::vector<PaletteNote>> notes;
     ScanBasis entries;
     std::vector<std::string> paths;
+    // When given, the first hits of the palette's query are answered before the corpus is sent.
+    std::shared_ptr<SearchAhead> ahead;
 };
 
 // The vault tree's notes listed a slice at a time, in the order collect_note_nodes gives
@@ -51,8 +86,15 @@ ScanBasis search_scan_basis(const SearchIndex& index);
 // index already holds its text).
 SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::path>& notes, ScanBasis starting);
 
-// The worker's body: builds the corpus, lets go of the file system, sends the corpus (dropped
-// when the receiver is gone) and wakes the window.
+// Answers the ask's first hits from the corpus (scan_first_hits on `processors` threads),
+// starting over when the ask changes while it checks; nothing once the ask is empty (the search
+// closed) or `gone()` says the window no longer waits. True once it answered.
+bool answer_first_hits(const SearchScanResult& corpus, SearchAhead& ahead, std::size_t processors,
+                       const std::function<bool()>& gone);
+
+// The worker's body: builds the corpus, lets go of the file system, answers the first hits
+// when asked (and wakes the window for them), sends the corpus (dropped when the receiver is
+// gone) and wakes the window.
 void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shared_ptr<RepaintWaker> waker);
 
 }  // namespace tavrik

@@ -22,7 +22,6 @@ namespace tavrik {
 namespace {
 
 constexpr std::size_t max_rows = 10;
-constexpr std::size_t text_hit_limit = 6;
 // A frame's share of time for checking text-search candidates.
 constexpr std::chrono::microseconds text_search_share{6000};
 
@@ -258,9 +257,12 @@ palette_row::Note palette_note_entry(const PaletteNote& note, const PaletteSourc
 namespace {
 
 // A row for each hit, with its first snippet's line.
-std::vector<PaletteItem> palette_hit_rows(const SearchResults& hits, const PaletteSources& s) {
+// `lines`, when given, are the hits' lines, else they are counted in the index's texts.
+std::vector<PaletteItem> palette_hit_rows(const SearchResults& hits, const PaletteSources& s,
+                                          std::span<const std::uint32_t> lines = {}) {
     std::vector<PaletteItem> rows;
-    for (const auto& hit : hits) {
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        const auto& hit = hits[i];
         const std::filesystem::path path(hit.path);
         NoteRowTexts texts = note_row_texts(path, s.vault_folder, s.index);
         palette_row::TextHit row{path,         std::move(texts.title), std::move(texts.subtitle),
@@ -268,7 +270,8 @@ std::vector<PaletteItem> palette_hit_rows(const SearchResults& hits, const Palet
         row.colour = index_colour(s.index, path);
         if (!hit.snippets.empty()) {
             const Snippet& first = hit.snippets.front();
-            palette_row::HitLine line{line_of(*s.search, hit.path, first.position), first.text, {}};
+            const std::uint32_t at = i < lines.size() ? lines[i] : s.search ? line_of(*s.search, hit.path, first.position) : 0;
+            palette_row::HitLine line{at, first.text, {}};
             for (const auto& [a, b] : first.highlights)
                 line.ranges.emplace_back(static_cast<std::size_t>(a), static_cast<std::size_t>(b));
             row.line = std::move(line);
@@ -364,9 +367,14 @@ const std::vector<PaletteItem>& palette_results(PaletteState& state, const Palet
     }
     if (mode == PaletteMode::Text) {
         TextSearchCache& text = state.text_search;
+        const bool first_hits = s.first_hits && s.first_hits_query == rest && !s.first_hits->hits.empty();
         if (s.search_reading || !s.search) {
             cache.valid = false;
             cache.rows.clear();
+            if (first_hits) {
+                cache.rows = palette_hit_rows(s.first_hits->hits, s, s.first_hits->lines);
+                cache.scoring = true;
+            }
             return cache.rows;
         }
         cache.valid = false;
@@ -376,13 +384,15 @@ const std::vector<PaletteItem>& palette_results(PaletteState& state, const Palet
             if (!text.run || text.run_rest != rest) {
                 std::optional<std::string> root;
                 if (!s.vault_folder.empty()) root = s.vault_folder.string();
-                text.run = std::make_shared<SearchRun>(start_search_run(rest, std::move(root), text_hit_limit, &s.index));
+                text.run = std::make_shared<SearchRun>(start_search_run(rest, std::move(root), palette_text_hit_limit, &s.index));
                 text.run_rest = std::string(rest);
             }
             const bool done = continue_search_run(*s.search, *text.run, logical_processors(),
                                                   std::chrono::steady_clock::now() + text_search_share);
             if (!done) {
-                cache.rows = palette_hit_rows(search_run_hits(*text.run), s);
+                cache.rows = first_hits && text.run->best.size() < s.first_hits->hits.size()
+                                 ? palette_hit_rows(s.first_hits->hits, s, s.first_hits->lines)
+                                 : palette_hit_rows(search_run_hits(*text.run), s);
                 cache.scoring = true;
                 // What this frame's share read of the notes' texts does not stay mapped: a
                 // query over a large vault would otherwise hold every text it passed.

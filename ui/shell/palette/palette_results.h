@@ -12,11 +12,15 @@
 #include <vector>
 
 #include "ui/shell/palette/palette_scoring.h"
+#include "core/search/scan_hits.h"
 #include "ui/shell/palette/palette_state.h"
 
 namespace tavrik {
 
 class SearchIndex;
+
+// How many text hits the palette shows.
+inline constexpr std::size_t palette_text_hit_limit = 6;
 
 // What the frame loop hands the palette each frame.
 struct PaletteSources {
@@ -35,6 +39,10 @@ struct PaletteSources {
     // not among them may yet be a note's.
     bool notes_listing = false;
     std::string_view search_failure;  // why the search entries couldn't be read, when they couldn't
+    // Hits of `first_hits_query` found in the entries just read, before the index holds them:
+    // shown while the entries are taken in, and while the index's answer has fewer hits.
+    const ScanHits* first_hits = nullptr;
+    std::string_view first_hits_query;
 };
 
 // A note as the palette shows it: its path, title and folder, its colour property read as a
@@ -50,7 +58,7 @@ std::string palette_query_for_mode(std::string_view query, PaletteMode target);
 // This frame's rows. Notes and Tags rows come from the state's cache while the query and both
 // stamps are unchanged; text hits are searched again only when the rest changed. A query over
 // many notes is scored a slice per frame: until it is complete the rows are the best so far and
-// the cache's `scoring` is set.
+// the cache's `scoring` is set, as it is while the first hits are shown.
 const std::vector<PaletteItem>& palette_results(PaletteState& state, const PaletteSources& sources);
 
 // Picker items that match the query: title matches first, then those matching by subtitle and

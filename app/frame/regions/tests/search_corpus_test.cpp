@@ -89,6 +89,88 @@ TEST(SearchCorpus, AWorkerWhoseReceiverIsGoneEndsQuietly) {
     EXPECT_EQ(v.fs.use_count(), 1);
 }
 
+// The worker answers the asked query's first hits from what it read, before the corpus goes;
+// a closed search (an empty ask) has none.
+TEST(SearchCorpus, TheWorkerAnswersTheAskedQuerysFirstHitsBeforeSendingTheCorpus) {
+    const struct {
+        const char* query;
+        std::vector<std::string> hits;  // none when no answer is wanted
+    } cases[] = {{"alpha", {"/v/a.md"}}, {"nowhere", {}}, {"", {}}};
+    for (const auto& c : cases) {
+        Vault v;
+        auto ahead = std::make_shared<SearchAhead>();
+        ahead->ask({c.query, std::string("/v"), 6});
+        auto [sender, receiver] = make_channel<SearchScanResult>();
+        std::thread(search_job, SearchJobStart{v.fs, v.listed(), ScanBasis{}, {}, ahead}, std::move(sender), nullptr)
+            .join();
+        std::optional<SearchAhead::Answer> answer = ahead->take_answer();
+        EXPECT_EQ(answer.has_value(), *c.query != '\0') << c.query;
+        if (answer) {
+            EXPECT_EQ(answer->query, c.query);
+            std::vector<std::string> paths;
+            for (const auto& hit : answer->hits.hits) paths.push_back(hit.path);
+            EXPECT_EQ(paths, c.hits) << c.query;
+        }
+        EXPECT_TRUE(receiver.try_recv().has_value()) << c.query;
+    }
+}
+
+// A key typed while the worker checks the corpus starts the check over for the new query; a
+// closing, or a window no longer waiting, ends it with no answer.
+TEST(SearchCorpus, AKeyOrAClosingWhileTheFirstHitsAreCheckedAnswersTheNewQueryOrNothing) {
+    SearchScanResult corpus;
+    for (std::size_t i = 0; i < 4 * kScanHitsPart; ++i) {
+        const std::string path = "/v/n" + std::to_string(i) + ".md";
+        const std::string text = i % 50 == 0 ? "a rare word and a beta\n" : i % 3 == 0 ? "beta\n" : "alpha\n";
+        corpus.entries.emplace_back(path, build_search_entry(path, EntryText(text), std::nullopt, nullptr));
+    }
+    enum class Midway { key, close, gone };
+    for (Midway midway : {Midway::key, Midway::close, Midway::gone}) {
+        SearchAhead ahead;
+        ahead.ask({"rare", std::nullopt, 100});
+        int asked = 0;
+        // Asked before each query and each of its rounds: the third is in the middle of "rare".
+        const auto gone = [&] {
+            if (++asked < 3) return false;
+            if (asked == 3 && midway == Midway::key) ahead.ask({"beta", std::nullopt, 6});
+            if (asked == 3 && midway == Midway::close) ahead.ask({});
+            return midway == Midway::gone;
+        };
+        const bool answered = answer_first_hits(corpus, ahead, 1, gone);
+        std::optional<SearchAhead::Answer> answer = ahead.take_answer();
+        EXPECT_EQ(answered, midway == Midway::key);
+        EXPECT_EQ(answer.has_value(), midway == Midway::key);
+        EXPECT_GE(asked, 3);
+        if (!answer) continue;
+        EXPECT_EQ(answer->query, "beta");
+        const std::optional<ScanHits> want = scan_first_hits(corpus.entries, "beta", std::nullopt, 6, 1, {});
+        ASSERT_TRUE(want);
+        ASSERT_EQ(answer->hits.hits.size(), 6u);
+        for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(answer->hits.hits[i].path, want->hits[i].path);
+    }
+}
+
+// A key typed after the worker answered another query: the frame looks for the new query's
+// first hits in the entries it has not yet taken in, once for that query.
+TEST(SearchCorpus, AQueryTypedAfterTheWorkersAnswerFindsFirstHitsInWhatIsLeftToTakeIn) {
+    Vault v;
+    App app;
+    app.fs = v.fs;
+    app.palette.emplace();
+    app.palette->query = "/beta";
+    RegionsState& state = regions_state(app);
+    state.corpus_intake = ScanIntake{.result = build_search_corpus(*v.fs, v.notes, ScanBasis{})};
+    state.corpus_vault = app.vault_serial;
+    state.corpus_stale = false;
+    state.corpus_first_hits = SearchAhead::Answer{"bet", {}};  // the worker's, for the query before
+    refresh_corpus_stage(app, 0.0);
+    ASSERT_TRUE(state.corpus_first_hits);
+    EXPECT_EQ(state.corpus_first_hits->query, "beta");
+    ASSERT_EQ(state.corpus_first_hits->hits.hits.size(), 1u);
+    EXPECT_EQ(state.corpus_first_hits->hits.hits[0].path, "/v/sub/b.md");
+    EXPECT_EQ(state.corpus_first_hits_tried, "beta");
+}
+
 VaultTreeNode file(const std::string& path, bool unreadable = false) {
     VaultTreeNode node;
     node.path = path;
@@ -157,7 +239,7 @@ void run_until_ready(App& app) {
 TEST(SearchCorpus, ALargeVaultIsListedOverSeveralFramesAndReadWhole) {
     App app;
     auto fs = std::make_shared<MemFs>("/v");
-    constexpr int kNotes = 9000;
+    constexpr int kNotes = 30'000;
     for (int i = 0; i < kNotes; ++i) ASSERT_TRUE(fs->write("n" + std::to_string(i) + ".md", "word" + std::to_string(i)));
     app.fs = fs;
     app.tree = read_vault_tree(*fs);
@@ -176,7 +258,7 @@ TEST(SearchCorpus, ALargeVaultIsListedOverSeveralFramesAndReadWhole) {
     ASSERT_TRUE(app.corpus_ready);
     EXPECT_FALSE(state.corpus_listing);
     EXPECT_EQ(app.search.entries().size(), static_cast<std::size_t>(kNotes));
-    EXPECT_EQ(hits(app.search, "word8999"), (std::vector<std::pair<std::string, std::uint64_t>>{{"/v/n8999.md", 1}}));
+    EXPECT_EQ(hits(app.search, "word29999"), (std::vector<std::pair<std::string, std::uint64_t>>{{"/v/n29999.md", 1}}));
 }
 
 TEST(SearchCorpus, TheStageCountsTheLinksToEachNoteForTheScore) {

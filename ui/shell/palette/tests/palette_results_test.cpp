@@ -443,6 +443,43 @@ TEST_F(PaletteResultsTest, ATextSearchOverManyNotesEndsWithTheWholeSearchsHits) 
     EXPECT_EQ(got.front(), "/v/lantern.md");
 }
 
+// While the notes are read, the first hits found in the texts just read are the rows, at the
+// lines they were found at, for the query they answer only; once the index answers, its hits.
+TEST_F(PaletteResultsTest, FirstHitsShowWhileTheNotesAreReadThenTheIndexsAnswer) {
+    SearchIndex idx;
+    idx.update_note("/v/a.md", "old text\n", false);  // not yet what was read
+    idx.update_note("/v/b.md", "one\ntwo\nthe lantern\n", false);
+    add("a.md");
+    add("b.md");
+    ScanHits first;
+    first.hits.push_back({"/v/a.md", false, {Snippet{"a lantern", {{2, 9}}, 30}}, 1});
+    first.lines = {4};
+    for (SearchIndex* reading_search : {static_cast<SearchIndex*>(nullptr), &idx}) {
+        search = reading_search;
+        PaletteSources s = sources();
+        s.search_reading = true;
+        s.first_hits = &first;
+        s.first_hits_query = "lantern";
+        state.query = "/lantern";
+        const std::vector<PaletteItem> rows = palette_results(state, s);
+        ASSERT_EQ(rows.size(), 1u);
+        const auto& hit = std::get<palette_row::TextHit>(rows.front());
+        EXPECT_EQ(hit.path, "/v/a.md");
+        ASSERT_TRUE(hit.line);
+        EXPECT_EQ(hit.line->line, 4u);
+        EXPECT_TRUE(state.results.scoring);
+        state.query = "/lanterns";  // a key typed since: these hits answer another query
+        EXPECT_TRUE(palette_results(state, s).empty());
+    }
+    search = &idx;
+    PaletteSources s = sources();
+    s.first_hits = &first;
+    s.first_hits_query = "lantern";
+    state.query = "/lantern";
+    EXPECT_EQ(titles("/lantern"), (Titles{"=b"}));
+    EXPECT_FALSE(state.results.scoring);
+}
+
 TEST(PalettePicker, TitleMatchesBeforeSubtitleMatches) {
     PalettePicker picker{"theme", "THEMES", "Pick a theme", {}, {}};
     picker.items = {{"dark", "Night", "dark theme", {}, true},

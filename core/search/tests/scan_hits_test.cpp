@@ -1,0 +1,111 @@
+#include "core/search/scan_hits.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tavrik {
+namespace {
+
+struct Note {
+    std::string path;
+    std::string text;
+};
+
+// Notes holding "budget" a different number of times, some tagged, some in a folder, some with
+// a phrase, in a scan of their own and in an index built from the same texts.
+std::vector<Note> corpus(std::size_t count) {
+    std::vector<Note> notes;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string text = "# Note " + std::to_string(i) + "\n";
+        for (std::size_t k = 0; k < i % 5; ++k) text += "the budget grows\n";
+        if (i % 3 == 0) text += "#work plan for the two words here\n";
+        if (i % 7 == 0) text += "old budget\n";
+        if (i % 11 == 0) text += "## Budget rare\n";
+        const std::string folder = i % 2 ? "/v/sub/" : "/v/";
+        notes.push_back({folder + "n" + std::to_string(1000 + (i * 37) % count) + ".md", text});
+    }
+    return notes;
+}
+
+SearchScanResult scan_of(const std::vector<Note>& notes) {
+    SearchScanResult scan;
+    for (const Note& n : notes) {
+        scan.entries.emplace_back(n.path, build_search_entry(n.path, EntryText(n.text), std::nullopt, nullptr));
+        scan.paths.push_back(path_key(n.path));
+    }
+    return scan;
+}
+
+void expect_same(const SearchResults& got, const SearchResults& want, const std::string& query) {
+    ASSERT_EQ(got.size(), want.size()) << query;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].path, want[i].path) << query << " #" << i;
+        EXPECT_EQ(got[i].match_count, want[i].match_count) << query << " #" << i;
+        EXPECT_EQ(got[i].snippets, want[i].snippets) << query << " #" << i;
+    }
+}
+
+TEST(ScanFirstHits, AWholeCheckAnswersWhatTheIndexsSearchAnswers) {
+    const std::vector<Note> notes = corpus(1500);
+    const SearchScanResult scan = scan_of(notes);
+    SearchIndex index;
+    for (const Note& n : notes) index.update_note(n.path, n.text, false);
+    const std::optional<std::string> root = "/v";
+    // A limit past every hit has every entry checked: the same hits in the same order.
+    for (const char* query : {"budget", "\"two words\"", "#work budget", "path:sub budget", "-old budget",
+                              "/bud[g]et grows/", "tag:work", "nothing-like-this"}) {
+        for (std::size_t processors : {1u, 4u}) {
+            const std::optional<ScanHits> got = scan_first_hits(scan.entries, query, root, 5000, processors, {});
+            ASSERT_TRUE(got) << query;
+            expect_same(got->hits, search_vault_on(index, root, query, 5000, processors), query);
+            ASSERT_EQ(got->lines.size(), got->hits.size()) << query;
+        }
+    }
+}
+
+TEST(ScanFirstHits, FirstHitsAreTheBestOfTheFirstPartsChecked) {
+    const std::vector<Note> notes = corpus(4 * kScanHitsPart);
+    const SearchScanResult scan = scan_of(notes);
+    // On one thread the first part already holds six hits: the best six of that part alone.
+    const std::vector<Note> first(notes.begin(), notes.begin() + kScanHitsPart);
+    SearchIndex part;
+    for (const Note& n : first) part.update_note(n.path, n.text, false);
+    const std::optional<ScanHits> got = scan_first_hits(scan.entries, "budget", std::nullopt, 6, 1, {});
+    ASSERT_TRUE(got);
+    expect_same(got->hits, search_vault_on(part, std::nullopt, "budget", 6, 1), "budget");
+    // A rare word is looked for until enough are found or the scan ends.
+    const std::optional<ScanHits> rare = scan_first_hits(scan.entries, "rare", std::nullopt, 1000, 2, {});
+    ASSERT_TRUE(rare);
+    EXPECT_EQ(rare->hits.size(), (4 * kScanHitsPart + 10) / 11);
+    // Each hit's line is its snippet's, in the text it was found in ("## Budget rare" comes
+    // after the title and the note's other lines).
+    for (std::size_t i = 0; i < rare->hits.size(); ++i) {
+        const auto it = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.path == rare->hits[i].path; });
+        ASSERT_NE(it, notes.end());
+        const std::string_view text = it->text;
+        const std::size_t at = text.find("## Budget rare");
+        EXPECT_EQ(rare->lines[i], std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'))
+            << rare->hits[i].path;
+    }
+    const std::optional<ScanHits> none = scan_first_hits(scan.entries, "  ", std::nullopt, 6, 2, {});
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->hits.empty());
+}
+
+TEST(ScanFirstHits, AStopBetweenPartsEndsTheCheckWithNone) {
+    const SearchScanResult scan = scan_of(corpus(8 * kScanHitsPart));
+    // Asked before every round: a stop at the first, or at a later one (a key typed while it
+    // checks), gives no hits at all rather than those of the parts before.
+    for (int stop_at : {1, 2, 3}) {
+        int asked = 0;
+        const auto stop = [&] { return ++asked >= stop_at; };
+        EXPECT_FALSE(scan_first_hits(scan.entries, "rare", std::nullopt, 1000, 1, stop)) << stop_at;
+        EXPECT_EQ(asked, stop_at);
+    }
+}
+
+}  // namespace
+}  // namespace tavrik
