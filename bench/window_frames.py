@@ -345,6 +345,8 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
         # A step is picked by its name or by its name with the vault's size ("warm_start_1000k").
         return wanted_anywhere(name) or wanted_anywhere(f"{name}_{label}")
     run = Run(tavrik, vault)
+    # What this window did before its warm start: the settle step says which session it follows.
+    session = ["first start"]
     try:
         # The first frame makes the window: the start's own figure is elsewhere. The scan has
         # landed once a frame took its result in.
@@ -365,7 +367,9 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
             run.quiet(0.5)
         if count >= 100_000 and wanted("search_common"):
             common_word_step(run, out, label, vault)
+            session.append(f"a search for \"{COMMON_WORD}\"")
         if count >= 100_000 and wanted("search"):
+            session.append("a search for \"lantern\"")
             run.quiet(0.5)
             before = run.rss_mb()
             run.start_mark()
@@ -390,6 +394,7 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
             step(run, out, f"search_close_{label}", run.frames_since_mark(), 16.0, "closing the search",
                  rss_mb=[before, during, after])
         if wanted("autosave"):
+            session.append("an edit saved")
             run.open_quickly(f"Note {count // 2}")
             run.w.chord("ctrl+End", 0.2)
             run.w.type_text(" edit", 0.05)
@@ -399,6 +404,7 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
             step(run, out, f"autosave_{label}", run.frames_since_mark(), 2.0,
                  "the frames after typing stops: the autosave and what follows it")
         if count >= 100_000 and wanted("rename"):
+            session.append("a rename")
             # A note renamed through its dialog: the links to it rewritten, the index, the
             # search corpus and the link lookup told, then the rescan that follows.
             i = count // 3
@@ -448,7 +454,7 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
                     heap_done_mb=settle["heap_mb"], heap_done_goal_mb=1536.0 if count >= 1_000_000 else None,
                     heap_peak_mb=max([settle["most_mb"] or 0.0] + heaps + settled) or None,
                     idle_cpu_percent=settle["idle_cpu"], idle_cpu_goal_percent=IDLE_CPU_GOAL,
-                    cpu_after_content=settle["cpu"])
+                    cpu_after_content=settle["cpu"], session_before=", ".join(session))
             step(run, out, f"warm_start_{label}", frames, 16.0,
                  "a warm start: the frames after the first until its scan has landed", drawn=drawn,
                  first_frame_drawn_ms=first_drawn,

@@ -169,6 +169,24 @@ struct KeyTable {
     }
 };
 
+// One file's share of its tree's digest, at its place in tree order: the shares are summed,
+// so chunks of the files may be taken in any order.
+std::uint64_t file_share(std::size_t at, const VaultTreeNode& node) {
+    const std::uint64_t path = std::hash<std::string_view>{}(node.path.native());
+    const std::uint64_t name = std::hash<std::string_view>{}(node.name);
+    std::uint64_t x = path ^ (name * 0x9E3779B97F4A7C15ull) ^ (static_cast<std::uint64_t>(at) * 0xD6E8FEB86659FD93ull);
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+std::uint64_t digest_of(std::uint64_t shares, std::size_t files) {
+    const std::uint64_t d = shares + static_cast<std::uint64_t>(files) * 0x9E3779B97F4A7C15ull;
+    return d == 0 ? 1 : d;
+}
+
 // How far ahead of the file whose keys are made its successor's path text is fetched.
 constexpr std::size_t kKeyLookahead = 8;
 
@@ -183,6 +201,7 @@ struct KeyBlock {
     std::vector<std::string> paths;  // note path keys; empty unless kHasPathKey
     std::vector<std::string> names;
     std::vector<unsigned char> kinds;
+    std::uint64_t digest = 0;  // tree_files_digest of the files
 
     void resize(std::size_t n) {
         files.resize(n);
@@ -199,10 +218,12 @@ class KeyMaker {
 public:
     explicit KeyMaker(const std::filesystem::path& root) : root_(root), prefix_(joined_root_prefix(root)) {}
 
-    // The keys of nodes[from, to) into the same places of block (sized for nodes).
-    void make(const std::vector<const VaultTreeNode*>& nodes, std::size_t from, std::size_t to,
-              KeyBlock& block) const {
+    // The keys of nodes[from, to) into the same places of block (sized for nodes); returns
+    // their shares of the tree's digest.
+    std::uint64_t make(const std::vector<const VaultTreeNode*>& nodes, std::size_t from, std::size_t to,
+                       KeyBlock& block) const {
         std::string relative;
+        std::uint64_t shares = 0;
         for (std::size_t i = from; i < to; ++i) {
             // The texts of a large folder's paths lie apart from their nodes, in the order they
             // were listed rather than sorted: the next ones are fetched while this one is read.
@@ -221,7 +242,9 @@ public:
             block.kinds[i] = kind;
             block.names[i] = lower_text(nodes[i]->name);
             block.files[i] = path;
+            shares += file_share(i, *nodes[i]);
         }
+        return shares;
     }
 
     // Every node's keys; in chunks on several threads for many nodes.
@@ -229,17 +252,19 @@ public:
         KeyBlock block;
         block.resize(nodes.size());
         if (nodes.size() <= kParallelLookupFiles) {
-            make(nodes, 0, nodes.size(), block);
+            block.digest = digest_of(make(nodes, 0, nodes.size(), block), nodes.size());
             return block;
         }
         const std::size_t chunks = std::clamp<std::size_t>(logical_processors(), 1, kMostKeyChunks);
         const std::size_t length = (nodes.size() + chunks - 1) / chunks;
         std::vector<std::exception_ptr> faults(chunks);
+        std::vector<std::uint64_t> shares(chunks, 0);
         run_chunk_tasks(
             chunks,
             [&](std::size_t c) {
                 try {
-                    make(nodes, std::min(nodes.size(), c * length), std::min(nodes.size(), (c + 1) * length), block);
+                    shares[c] = make(nodes, std::min(nodes.size(), c * length),
+                                     std::min(nodes.size(), (c + 1) * length), block);
                 } catch (...) {
                     faults[c] = std::current_exception();
                 }
@@ -248,6 +273,9 @@ public:
         for (const std::exception_ptr& fault : faults) {
             if (fault) std::rethrow_exception(fault);
         }
+        std::uint64_t sum = 0;
+        for (std::uint64_t share : shares) sum += share;
+        block.digest = digest_of(sum, nodes.size());
         return block;
     }
 
@@ -320,7 +348,8 @@ void fill_tables(LinkLookup& lookup, KeyBlock& block) {
 
 }  // namespace
 
-LinkLookup::LinkLookup(const LinkLookup& other) : root(other.root), files(other.files), shared_keys(other.shared_keys) {
+LinkLookup::LinkLookup(const LinkLookup& other)
+    : root(other.root), files(other.files), shared_keys(other.shared_keys), tree_digest(other.tree_digest) {
     auto repoint = [this](const auto& from, auto& to) {
         to.reserve(from.size());
         for (const auto& [key, file] : from) to.emplace(key, &*files.find(*file));
@@ -343,8 +372,17 @@ LinkLookup build_link_lookup(const std::filesystem::path& root, const std::vecto
     std::vector<const VaultTreeNode*> nodes;
     collect_files(tree, nodes);
     KeyBlock block = KeyMaker(root).make_all(nodes);
+    lookup.tree_digest = block.digest;
     fill_tables(lookup, block);
     return lookup;
+}
+
+std::uint64_t tree_files_digest(const std::vector<VaultTreeNode>& tree) {
+    std::vector<const VaultTreeNode*> nodes;
+    collect_files(tree, nodes);
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < nodes.size(); ++i) sum += file_share(i, *nodes[i]);
+    return digest_of(sum, nodes.size());
 }
 
 VaultTreeLinks read_vault_tree_with_links(Fs& fs, const std::filesystem::path& root, unsigned workers) {

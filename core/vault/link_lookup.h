@@ -5,6 +5,7 @@
 // touches no disk: it only probes the lookup's own tables, so a target
 // can never name anything outside the vault's files.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -44,7 +45,15 @@ struct LinkLookup {
     std::unordered_set<std::string> shared_keys;
     // The board files among `files`, pointing into it: what a rename re-points cards in.
     std::unordered_set<const std::string*> boards;
+    // tree_files_digest of the tree the tables were filled from; 0 once a move changed them
+    // in place (or when not known): a tree read again with the same digest would give the
+    // same tables.
+    std::uint64_t tree_digest = 0;
 };
+
+// What of a tree a lookup is made of, its files' paths and names in tree order, in 64 bits;
+// never 0. Equal within one process for trees whose lookups would be equal.
+std::uint64_t tree_files_digest(const std::vector<VaultTreeNode>& tree);
 
 LinkLookup build_link_lookup(const std::filesystem::path& root, const std::vector<VaultTreeNode>& tree);
 

@@ -350,7 +350,11 @@ ScanResult scan_vault_detached(Fs& fs, StampSnapshot snapshot, const DetachedSca
         }
     }
     result.tree = options.tree_readers > 1 ? read_vault_tree_in_parallel(fs, options.tree_readers) : read_vault_tree(fs);
-    result.lookup = build_link_lookup(result.root, result.tree.nodes);
+    if (options.kept_lookup_digest != 0 && tree_files_digest(result.tree.nodes) == options.kept_lookup_digest) {
+        result.kept_lookup_digest = options.kept_lookup_digest;
+    } else {
+        result.lookup = build_link_lookup(result.root, result.tree.nodes);
+    }
     making.reset();
     if (snapshot_fault) std::rethrow_exception(snapshot_fault);
     const unsigned processors = logical_processors();

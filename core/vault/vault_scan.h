@@ -43,7 +43,10 @@ using StampSnapshot = std::unordered_map<std::string, std::optional<FileStamp>, 
 struct ScanResult {
     std::filesystem::path root;
     VaultTree tree;
-    LinkLookup lookup;
+    LinkLookup lookup;  // empty when the caller's is kept
+    // The digest the caller's lookup was built from, when the tree read had it too: `lookup`
+    // is then left unmade, as it would hold the same. 0 otherwise.
+    std::uint64_t kept_lookup_digest = 0;
     std::vector<ScanRead> reads;  // in scan order
     PathSet present;  // the listed notes' paths, viewing `tree`'s nodes (which stay put when it moves)
     StampSnapshot snapshot;
@@ -74,6 +77,9 @@ struct DetachedScanOptions {
     // Makes the snapshot (in place of the one given) on a thread of its own while the tree is
     // listed and the link lookup built.
     std::function<StampSnapshot()> make_snapshot;
+    // The tree_digest of the lookup the caller holds (0 for none): a tree read with that
+    // digest has no lookup built.
+    std::uint64_t kept_lookup_digest = 0;
 };
 
 // Starts a scan worker; none when no thread could be started.

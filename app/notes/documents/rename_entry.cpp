@@ -323,6 +323,8 @@ std::vector<SharedPath> indexed_at_or_under(const App& app, const std::filesyste
 }  // namespace
 
 void move_in_link_lookup(LinkLookup& links, const std::filesystem::path& from, const std::filesystem::path& to) {
+    // Moved in place, the tables no longer stand for the tree they were filled from.
+    links.tree_digest = 0;
     std::string_view from_text = from.native();
     std::string_view to_text = to.native();
     while (from_text.size() > 1 && from_text.ends_with('/')) from_text.remove_suffix(1);

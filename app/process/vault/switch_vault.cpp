@@ -105,12 +105,15 @@ bool spawn_vault_scan(App& app) {
     VaultWatcher* watcher = app.folder_watch.watcher ? &*app.folder_watch.watcher : nullptr;
     const bool forgot = watcher && forget_noted_changes(*watcher);
     try {
+        // A tree read as the one the lookup was built from keeps the lookup: at a million notes
+        // building it again is seconds of work and a second lookup's heap.
         std::thread([fs = std::move(fs), stamps = std::move(stamps), tx = std::move(tx),
-                     waker = std::move(waker), saves, as_saved, vault = *app.vault_path, progress]() mutable {
+                     waker = std::move(waker), saves, as_saved, vault = *app.vault_path, progress,
+                     kept_lookup = app.links.tree_digest]() mutable {
             try {
                 // On disk the root's folders are listed by several threads, as at the start.
                 const DetachedScanOptions options{fs->is_on_disk() ? tree_readers() : 0u, progress.get(),
-                                                  [&stamps] { return snapshot_of(std::move(stamps)); }};
+                                                  [&stamps] { return snapshot_of(std::move(stamps)); }, kept_lookup};
                 ScanResult result = scan_vault_detached(*fs, {}, options);
                 fs.reset();
                 if (!result.snapshot.empty()) list_gone(result);
@@ -220,6 +223,14 @@ void take_scan_into(App& app, double now, std::optional<ScanLeftovers>& left) {
         (void)spawn_vault_scan(app);
         return;
     }
+    if (got.value->kept_lookup_digest != 0 && got.value->kept_lookup_digest != app.links.tree_digest) {
+        // The lookup the scan would have kept was changed since: scan again to build one. The
+        // tree read goes with the other leftovers, off this thread.
+        left.emplace(ScanLeftovers{{}, {}, std::move(*got.value)});
+        app.last_scan_at.reset();
+        (void)spawn_vault_scan(app);
+        return;
+    }
     SpanGuard span("rescan: taken in");
     app.index_generation += 1;
     app.last_scan_at = std::chrono::steady_clock::now();
@@ -248,8 +259,10 @@ void take_scan_into(App& app, double now, std::optional<ScanLeftovers>& left) {
             PreparedIndexEntries{std::move(*encoded), app.index.generation, app.index.entries.size()});
     }
     app.tags = tag_names_of(app.index);
+    const bool keeps_lookup = got.value->kept_lookup_digest != 0;
     left.emplace(ScanLeftovers{std::exchange(app.tree, std::move(got.value->tree)),
-                               std::exchange(app.links, std::move(got.value->lookup)), std::move(*got.value)});
+                               keeps_lookup ? LinkLookup{} : std::exchange(app.links, std::move(got.value->lookup)),
+                               std::move(*got.value)});
     // Pictures found again, failures retried, changed files decoded again.
     refresh_pictures(*app.images);
     rescan_tail(app, app.tree.unaddressable, now);

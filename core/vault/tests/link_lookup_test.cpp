@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
@@ -211,6 +212,49 @@ TEST(LinkLookup, LargeTreeKeepsTheFirstFileOfEveryKey) {
     EXPECT_EQ(resolve_link(lookup, "/v/F1", "Note 5"), lookup.note_paths.at("f1/note 5"));
     expect_keys_point_into_files(lookup);
     expect_keys_point_into_files(LinkLookup(lookup));
+}
+
+// A tree of `files` notes in two folders (more than 4096 makes the keys on several threads).
+std::vector<VaultTreeNode> digest_tree(int files) {
+    std::vector<VaultTreeNode> tree;
+    for (int f = 0; f < 2; ++f) {
+        const std::string folder = "/v/F" + std::to_string(f);
+        std::vector<VaultTreeNode> children;
+        for (int k = f; k < files; k += 2)
+            children.push_back(file_node("Note " + std::to_string(k), folder + "/Note " + std::to_string(k) + ".md"));
+        tree.push_back(folder_node("F" + std::to_string(f), folder, std::move(children)));
+    }
+    return tree;
+}
+
+TEST(LinkLookup, TreeDigestTellsTreesWhoseTablesDiffer) {
+    for (int files : {6, 5000}) {
+        SCOPED_TRACE(files);
+        const std::vector<VaultTreeNode> tree = digest_tree(files);
+        const LinkLookup lookup = build_link_lookup("/v", tree);
+        // The lookup's digest is the tree's, however its keys were made, and its copy keeps it.
+        EXPECT_EQ(lookup.tree_digest, tree_files_digest(tree));
+        EXPECT_NE(lookup.tree_digest, 0u);
+        EXPECT_EQ(LinkLookup(lookup).tree_digest, lookup.tree_digest);
+        EXPECT_EQ(tree_files_digest(digest_tree(files)), lookup.tree_digest) << "the same tree made again";
+        struct Change {
+            const char* name;
+            std::function<void(std::vector<VaultTreeNode>&)> change;
+        };
+        const Change changes[] = {
+            {"a note renamed", [](auto& t) { (*t[0].children)[1].path = "/v/F0/Other.md"; }},
+            {"a node's name", [](auto& t) { (*t[0].children)[1].name = "Other"; }},
+            {"two notes swapped", [](auto& t) { std::swap((*t[1].children)[0], (*t[1].children)[1]); }},
+            {"a note added", [](auto& t) { t.push_back(file_node("Extra", "/v/Extra.md")); }},
+            {"a note gone", [](auto& t) { t[1].children->pop_back(); }},
+            {"the folders swapped", [](auto& t) { std::swap(t[0], t[1]); }},
+        };
+        for (const Change& c : changes) {
+            std::vector<VaultTreeNode> changed = digest_tree(files);
+            c.change(changed);
+            EXPECT_NE(tree_files_digest(changed), lookup.tree_digest) << c.name;
+        }
+    }
 }
 
 // Each table as key -> file text, for comparing lookups built apart.

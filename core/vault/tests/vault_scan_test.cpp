@@ -285,6 +285,30 @@ TEST(VaultScan, AFirstScanBuildsTheIndexItselfAndTakesInLikeAMerge) {
     EXPECT_EQ(swapped.find("/v/removed since.md"), swapped.end()) << "an entry of a file that is gone";
 }
 
+TEST(VaultScan, BackgroundRescanKeepsALookupOfTheSameTree) {
+    ScanFs fs;
+    fs.put("a.md", "[[b]]");
+    fs.put("Sub/b.md", "b");
+    const LinkLookup held = build_link_lookup("/v", read_vault_tree(fs).nodes);
+    DetachedScanOptions options;
+    options.kept_lookup_digest = held.tree_digest;
+    // A changed note leaves the tree as it was: the caller's lookup stands for it.
+    fs.put("a.md", "[[b]] changed");
+    ScanResult same = scan_vault_detached(fs, {}, options);
+    EXPECT_EQ(same.kept_lookup_digest, held.tree_digest);
+    EXPECT_TRUE(same.lookup.files.empty()) << "no second lookup";
+    EXPECT_EQ(same.tree.nodes.size(), 2u);
+    // A note added, or no digest given: the scan builds the lookup of what it read.
+    fs.put("c.md", "c");
+    for (std::uint64_t digest : {held.tree_digest, std::uint64_t{0}}) {
+        options.kept_lookup_digest = digest;
+        ScanResult changed = scan_vault_detached(fs, {}, options);
+        EXPECT_EQ(changed.kept_lookup_digest, 0u);
+        EXPECT_NE(resolve_link(changed.lookup, "/v", "c"), nullptr);
+        EXPECT_EQ(changed.lookup.tree_digest, tree_files_digest(changed.tree.nodes));
+    }
+}
+
 TEST(VaultScan, BackgroundRescanKeepsChangesMadeMeanwhile) {
     ScanFs fs;
     fs.put("saved.md", "old #a");

@@ -15,6 +15,7 @@
 #include "app/process/vault/rescan.h"
 #include "app/process/vault/switch_vault.h"
 #include "app/vaults/tree/tree_moves.h"
+#include "core/vault/link_lookup.h"
 #include "core/vault/vault_tree.h"
 
 namespace tavrik {
@@ -71,6 +72,49 @@ TEST(TreeChanges, EveryChangeToTheVaultsFilesMovesTheCountOn) {
             EXPECT_EQ(find_tree_node(v.app.tree.nodes, step.absent), nullptr);
         }
     }
+}
+
+// A scan that finds the tree its lookup was built from keeps the lookup (at a million notes a
+// second one is seconds of work and its heap); one that finds another tree, or lands after a
+// rename moved the lookup in place, leaves the lookup of the tree it read.
+TEST(TreeChanges, AScanOfTheSameTreeKeepsTheLinkLookup) {
+    TempVault v("tavrik-tree-lookup");
+    v.note("Projects/Plan.md", "# Plan\n[[Idea]]\n");
+    v.note("Inbox/Idea.md", "# Idea\n");
+    rescan_vault(v.app, std::nullopt, std::nullopt, 0);
+    const std::filesystem::path& root = v.root;
+    auto scan = [&] {
+        v.app.last_scan_at.reset();
+        ASSERT_TRUE(spawn_vault_scan(v.app));
+    };
+    auto file_of = [&](const char* target) {
+        const std::string* hit = resolve_link(v.app.links, root / "Projects", target);
+        return hit ? *hit : std::string("none");
+    };
+    const std::string* idea = resolve_link(v.app.links, root / "Projects", "Idea");
+    ASSERT_NE(idea, nullptr);
+
+    v.note("Projects/Plan.md", "# Plan\nchanged, [[Idea]]\n");
+    scan();
+    take_the_scan(v.app);
+    EXPECT_EQ(resolve_link(v.app.links, root / "Projects", "Idea"), idea) << "the same lookup, kept";
+    EXPECT_EQ(v.app.links.tree_digest, tree_files_digest(v.app.tree.nodes));
+
+    v.note("Inbox/Fresh.md", "# Fresh\n");
+    scan();
+    take_the_scan(v.app);
+    EXPECT_EQ(file_of("Fresh"), (root / "Inbox/Fresh.md").string());
+    EXPECT_EQ(v.app.links.tree_digest, tree_files_digest(v.app.tree.nodes));
+
+    // The lookup moved while the scan ran: the scan that lands starts another, whose lookup is
+    // that of the files on disk.
+    scan();
+    move_in_link_lookup(v.app.links, root / "Inbox/Fresh.md", root / "Inbox/Moved.md");
+    EXPECT_EQ(file_of("Moved"), (root / "Inbox/Moved.md").string());
+    take_the_scan(v.app);
+    EXPECT_EQ(file_of("Moved"), "none");
+    EXPECT_EQ(file_of("Fresh"), (root / "Inbox/Fresh.md").string());
+    EXPECT_EQ(v.app.links.tree_digest, tree_files_digest(v.app.tree.nodes));
 }
 
 }  // namespace
