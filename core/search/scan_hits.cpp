@@ -40,7 +40,8 @@ std::optional<ScanHits> scan_first_hits(std::span<const std::pair<std::string, S
             const std::size_t begin = next + p * kScanHitsPart;
             const std::size_t end = std::min(next + round, begin + kScanHitsPart);
             for (std::size_t i = begin; i < end; ++i) {
-                const auto& [path, entry] = entries[i];
+                const auto& path = entries[i].first;
+                const auto& entry = entries[i].second;
                 if (!might_contain_terms(order, entry)) continue;
                 if (!q.filters.empty()) {
                     const std::string key = path_key(path);
