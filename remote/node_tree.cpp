@@ -341,6 +341,8 @@ void RemoteState::forget_nodes(const std::vector<std::string>& ids) {
         written_at.erase(id);
         fetched_at.erase(id);
         written_seq.erase(id);
+        queued.pages.erase(id);
+        queued.file_ids.erase(id);
         std::error_code ec;
         if (auto file = page_file(id)) std::filesystem::remove(*file, ec);
     }

@@ -187,7 +187,10 @@ SyncStatus RemoteState::pending_status() {
     std::uint64_t n = 0;
     for (const auto& [id, l] : saved.nodes) n += is_pending(l) ? 1 : 0;
     if (n) return SyncStatus{SyncStatus::Kind::Sending, n, {}};
-    if (wanted.empty() && !backlog) return SyncStatus{SyncStatus::Kind::UpToDate, 0, {}};
+    if (wanted.empty() && queued.empty()) return SyncStatus{SyncStatus::Kind::UpToDate, 0, {}};
+    // A failed download listed again is queued as well: counted once.
+    std::uint64_t waiting = queued.size();
+    for (const auto& [id, w] : wanted) waiting += queued.pages.count(id) || queued.file_ids.count(id) ? 0 : 1;
     // The page or file failing the longest is named, with why its latest try failed.
     const Wanted* longest = nullptr;
     const std::string* longest_id = nullptr;
@@ -203,7 +206,7 @@ SyncStatus RemoteState::pending_status() {
         else if (auto node = saved.nodes.find(name); node != saved.nodes.end()) name = node->second.name;
         why = "“" + name + "” can't be fetched: " + as_sentence(longest->failure);
     }
-    return SyncStatus{SyncStatus::Kind::Fetching, wanted.size() + backlog, std::move(why)};
+    return SyncStatus{SyncStatus::Kind::Fetching, waiting, std::move(why)};
 }
 
 // What is pending, unless the change poll is failing: then its status stands.

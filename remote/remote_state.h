@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -150,8 +151,21 @@ public:
     // asks for those changes again when it opens (under the lock).
     std::uint64_t seq_all_here = 0;
     bool applying = false;
-    // Downloads of the reply being applied still to come, which the status counts (under the lock).
-    std::uint64_t backlog = 0;
+    // The downloads replies listed, still to come, which the status counts (under the lock).
+    // Only the take thread takes from it, a slice between two change polls, so a change listed
+    // meanwhile goes before the rest: pages open in an editor first, then pages this computer
+    // holds, then new pages, then files. Each node is queued once: one listed again keeps its
+    // place with the newer counter. The orders may name a node taken or deleted since, which
+    // is passed over.
+    struct FetchQueue {
+        std::deque<std::string> held, fresh, files;
+        std::map<std::string, std::uint64_t> pages;  // a queued page's change counter
+        std::set<std::string> file_ids;
+        std::size_t in_flight = 0;  // taken, and coming down now
+        std::size_t size() const { return pages.size() + file_ids.size() + in_flight; }
+        bool empty() const { return size() == 0; }
+    };
+    FetchQueue queued;
     // When the last change poll started (take thread only).
     std::optional<std::chrono::steady_clock::time_point> last_poll;
     // Messages for the user, taken by the window (under the lock).
@@ -180,9 +194,13 @@ public:
     // The front matter keys the application stamps on every save (under the lock).
     std::vector<std::string> stamp_keys;
 
+    // Counts the changes of the nodes (under the lock): a copy of the paths taken at one count
+    // is stale once it moves on.
+    std::uint64_t nodes_version = 0;
     void nodes_changed() {
         paths_valid = false;
         counts_stale = true;
+        ++nodes_version;
     }
 
     RemoteState(Remote r, std::filesystem::path f, std::shared_ptr<Client> c, RemoteTimings t)
@@ -350,12 +368,26 @@ public:
     void stop_for_lost_server(const Changes& changes, std::uint64_t since);
     // The person's word after it: every node here is offered to the server as new.
     void send_everything_as_new();
-    // A reply's downloads, pages open in an editor first (also one opened meanwhile), then pages
-    // already here, then new ones, then files; counted in the status while a long list comes
-    // down, and left for the next opening once the vault closes.
-    void download_in_order(std::vector<std::pair<std::string, std::uint64_t>> pages_due,
-                           const std::vector<std::string>& files_due, const std::map<std::string, std::string>& before,
-                           const std::map<std::string, std::string>& after);
+    // A reply's downloads join the queue (the caller holds the lock).
+    void queue_downloads(const std::vector<std::pair<std::string, std::uint64_t>>& pages_due,
+                         const std::vector<std::string>& files_due);
+    // The next queued download: a page open in an editor (also one opened meanwhile), then a
+    // page held here, then (unless `held_only`) a new page, then a file; counted in flight
+    // (the caller holds the lock).
+    struct Fetch {
+        std::string id;
+        std::uint64_t seq = 0;
+        bool file = false;
+        bool held = false;
+    };
+    std::optional<Fetch> take_queued(bool held_only);
+    // Queued downloads come down until `until` (none: until the queue is empty), counted in the
+    // status while a long list comes down, and left for the next opening once the vault closes
+    // (take thread only).
+    void fetch_queued(std::optional<std::chrono::steady_clock::time_point> until, bool held_only = false);
+    // Downloads were queued by a thread other than the take thread: its change poll ends, so
+    // they come down now.
+    void hurry_downloads();
     // One reply of the server applied: the records, then the mirror. False when it was not,
     // as it came from a server that lost this computer's notes.
     bool apply(const Changes& changes);

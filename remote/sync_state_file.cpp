@@ -292,7 +292,7 @@ void RemoteState::save_sync_state(bool closing) {
         }
         // While a download is wanted, the file keeps the counter everything had come down to.
         const std::uint64_t seq = saved.seq;
-        if (applying || !wanted.empty()) saved.seq = std::min(seq, seq_all_here);
+        if (applying || !wanted.empty() || !queued.empty()) saved.seq = std::min(seq, seq_all_here);
         state = write_saved_json(saved);
         saved.seq = seq;
     }

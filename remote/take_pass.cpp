@@ -11,6 +11,10 @@ namespace tavrik::remote {
 
 namespace {
 
+// A long list shows its progress; a change or two doesn't flash "Fetching".
+constexpr std::size_t kShownFrom = 64;
+constexpr std::size_t kShownEvery = 64;
+
 // A failed download's error as the window says why: the transport's own text, or the server's.
 std::string failure_reason(const ServerError& e) {
     if (e.kind == ServerError::Kind::Unreachable) return "the server couldn't be reached (" + e.message + ")";
@@ -102,6 +106,22 @@ bool RemoteState::apply(const Changes& changes) {
             return false;
         }
     }
+    // Nothing listed, as in most polls between the slices of a long download: only the counter
+    // and the role, without every node's path worked out again and the whole state rewritten.
+    if (changes.nodes.empty() && !changes.whole) {
+        std::lock_guard g(lock);
+        const bool moved_on = saved.seq != changes.seq || saved.role != changes.role;
+        if (saved.role && *saved.role != changes.role)
+            queue_notice(role_writes(changes.role) ? "You can write in this vault now." : "You can only read this vault now.");
+        saved.seq = changes.seq;
+        saved.role = changes.role;
+        if (wanted.empty() && queued.empty()) seq_all_here = saved.seq;
+        if (moved_on) {
+            counts_stale = true;
+            mark_unsaved();
+        }
+        return true;
+    }
     std::map<std::string, std::string> before, after;
     std::vector<std::pair<std::string, std::uint64_t>> changed_pages;
     std::vector<std::string> changed_files;
@@ -182,12 +202,19 @@ bool RemoteState::apply(const Changes& changes) {
     // Open tabs follow before anything is saved under the old names, downloads or not.
     if (moved) wake_ui();
     arrange_mirror(before, after);
-    download_in_order(changed_pages, changed_files, before, after);
+    bool at_once = false;
+    {
+        std::lock_guard g(lock);
+        queue_downloads(changed_pages, changed_files);
+        at_once = queued.size() < kShownFrom;
+    }
+    // A change or two comes down now; a long list in slices between the take thread's polls.
+    if (at_once) fetch_queued(std::nullopt);
+    else hurry_downloads();
     {
         std::lock_guard g(lock);
         applying = false;
-        backlog = 0;
-        if (wanted.empty()) seq_all_here = saved.seq;
+        if (wanted.empty() && queued.empty()) seq_all_here = saved.seq;
     }
     save_sync_state();
     // A reply that changed nothing leaves the window asleep.
@@ -199,69 +226,138 @@ bool RemoteState::apply(const Changes& changes) {
 }
 
 
-void RemoteState::download_in_order(std::vector<std::pair<std::string, std::uint64_t>> pages_due,
-                                    const std::vector<std::string>& files_due,
-                                    const std::map<std::string, std::string>& before,
-                                    const std::map<std::string, std::string>& after) {
-    // A long list shows its progress; a change or two doesn't flash "Fetching".
-    constexpr std::size_t kShownFrom = 64;
-    constexpr std::size_t kShownEvery = 64;
-    std::map<std::string, std::uint64_t> waiting;
+void RemoteState::queue_downloads(const std::vector<std::pair<std::string, std::uint64_t>>& pages_due,
+                                  const std::vector<std::string>& files_due) {
+    for (const auto& [id, seq] : pages_due) {
+        auto [at, added] = queued.pages.emplace(id, seq);
+        if (!added) {
+            at->second = std::max(at->second, seq);
+            continue;
+        }
+        if (live->holds_text(id)) queued.held.push_front(id);
+        else if (docs_held.count(id) || docs_on_disk.count(id) || fetched_at.count(id)) queued.held.push_back(id);
+        else queued.fresh.push_back(id);
+    }
+    for (const std::string& id : files_due)
+        if (queued.file_ids.insert(id).second) queued.files.push_back(id);
+    counts_stale = true;
+}
+
+
+std::optional<RemoteState::Fetch> RemoteState::take_queued(bool held_only) {
+    auto take = [&](std::map<std::string, std::uint64_t>::iterator at, bool held) {
+        Fetch f{at->first, at->second, false, held};
+        queued.pages.erase(at);
+        ++queued.in_flight;
+        return f;
+    };
+    for (const std::string& path : live->open_paths()) {
+        if (std::optional<std::string> id = node_at(path))
+            if (auto at = queued.pages.find(*id); at != queued.pages.end()) return take(at, true);
+    }
+    auto first_of = [&](std::deque<std::string>& order, bool held) -> std::optional<Fetch> {
+        while (!order.empty()) {
+            const std::string id = std::move(order.front());
+            order.pop_front();
+            auto at = queued.pages.find(id);
+            if (at == queued.pages.end()) continue;  // taken or deleted since
+            if (!saved.nodes.count(id)) {
+                queued.pages.erase(at);
+                continue;
+            }
+            return take(at, held);
+        }
+        return std::nullopt;
+    };
+    if (std::optional<Fetch> f = first_of(queued.held, true)) return f;
+    if (held_only) return std::nullopt;
+    if (std::optional<Fetch> f = first_of(queued.fresh, false)) return f;
+    while (!queued.files.empty()) {
+        const std::string id = std::move(queued.files.front());
+        queued.files.pop_front();
+        if (!queued.file_ids.erase(id) || !saved.nodes.count(id)) continue;
+        ++queued.in_flight;
+        return Fetch{id, 0, true, false};
+    }
+    return std::nullopt;
+}
+
+
+void RemoteState::fetch_queued(std::optional<std::chrono::steady_clock::time_point> until, bool held_only) {
+    std::map<std::string, std::string> paths_now;
+    std::uint64_t paths_at = 0;
+    bool shown = false;
     {
         std::lock_guard g(lock);
-        // Pages open in an editor, then pages already here, then the new ones.
-        auto rank = [&](const std::string& id) {
-            if (live->holds_text(id)) return 0;
-            return before.count(id) ? 1 : 2;
-        };
-        std::stable_sort(pages_due.begin(), pages_due.end(),
-                         [&](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
-        for (const auto& [id, seq] : pages_due) waiting.emplace(id, seq);
-        backlog = pages_due.size() + files_due.size();
+        if (queued.empty()) return;
+        paths_now = paths();
+        paths_at = nodes_version;
+        shown = queued.size() >= kShownFrom;
     }
-    const bool shown = backlog >= kShownFrom;
     if (shown) set_status_unless_failing();
-    std::size_t next = 0, done = 0;
-    // A page opened meanwhile goes before the rest.
-    auto take_next = [&]() -> std::optional<std::pair<std::string, std::uint64_t>> {
-        std::lock_guard g(lock);
-        if (waiting.empty()) return std::nullopt;
-        for (const std::string& path : live->open_paths()) {
-            if (std::optional<std::string> id = node_at(path); id && waiting.count(*id)) return std::pair{*id, waiting.at(*id)};
-        }
-        while (next < pages_due.size() && !waiting.count(pages_due[next].first)) ++next;
-        if (next == pages_due.size()) return std::nullopt;
-        return pages_due[next++];
-    };
     // The documents come down into memory: every so many, those no editor holds go to their
     // files and leave it.
     constexpr std::size_t kSetAsideEvery = 256;
-    auto one_done = [&] {
-        bool aside = false;
+    std::size_t done = 0;
+    bool held_came = false;
+    while (!stop && (!until || clock->now() < *until)) {
+        std::optional<Fetch> next;
         {
             std::lock_guard g(lock);
-            if (backlog) --backlog;
-            aside = (done + 1) % kSetAsideEvery == 0;
+            next = take_queued(held_only);
+            // Nodes made or moved meanwhile: their downloads go to where they are now.
+            if (next && paths_at != nodes_version) {
+                paths_now = paths();
+                paths_at = nodes_version;
+            }
+        }
+        if (!next) break;
+        if (next->file) download_file(next->id, paths_now);
+        else download_page(next->id, paths_now, next->seq);
+        held_came = held_came || next->held;
+        bool aside = false, show = false;
+        {
+            std::lock_guard g(lock);
+            --queued.in_flight;
+            counts_stale = true;
+            ++done;
+            aside = done % kSetAsideEvery == 0;
+            show = shown && done % kShownEvery == 0;
         }
         if (aside) set_aside_docs();
+        if (show) set_status_unless_failing();
+    }
+    if (stop || !done) return;
+    // The reply being applied saves and tells the window itself once its downloads are done.
+    bool finished = false, mid_reply = false;
+    {
         std::lock_guard g(lock);
-        return ++done % kShownEvery == 0;
-    };
-    while (!stop) {
-        std::optional<std::pair<std::string, std::uint64_t>> page = take_next();
-        if (!page) break;
-        {
-            std::lock_guard g(lock);
-            waiting.erase(page->first);
+        mid_reply = applying;
+        finished = queued.empty();
+        if (finished && !mid_reply && wanted.empty()) seq_all_here = saved.seq;
+    }
+    if (!mid_reply) {
+        if (finished) save_sync_state();
+        // A page here changed by someone else shows before the rest of a long list is down.
+        if (finished || held_came) {
+            ++revision;
+            wake_ui();
         }
-        download_page(page->first, after, page->second);
-        if (one_done() && shown) set_status_unless_failing();
     }
-    for (const std::string& id : files_due) {
-        if (stop) return;
-        download_file(id, after);
-        if (one_done() && shown) set_status_unless_failing();
+    if (shown) set_status_unless_failing();
+}
+
+
+void RemoteState::hurry_downloads() {
+    bool cut = false;
+    {
+        std::lock_guard g(lock);
+        if (queued.empty()) return;
+        cut = polling;
+        if (cut) poll_cut = true;
     }
+    if (cut) wake_calls_stopped_by(&poll_cut);
+    wake.notify_all();
 }
 
 
@@ -329,6 +425,8 @@ void RemoteState::drop_deleted(const std::set<std::string>& deleted) {
         drop_doc(id);
         written_at.erase(id);
         fetched_at.erase(id);
+        queued.pages.erase(id);
+        queued.file_ids.erase(id);
         saved.nodes.erase(it);
     }
 }
@@ -582,7 +680,7 @@ std::optional<std::chrono::milliseconds> RemoteState::retry_wanted() {
     }
     std::lock_guard g(lock);
     if (wanted.empty()) {
-        if (!applying && seq_all_here != saved.seq) {
+        if (!applying && queued.empty() && seq_all_here != saved.seq) {
             seq_all_here = saved.seq;
             mark_unsaved();
         }
@@ -648,19 +746,26 @@ void RemoteState::take_loop() {
             set_status_unless_failing();
         }
         // However soon the server answers, polls keep their distance: the whole floor, though
-        // the vault's other threads signal the condition it naps on all the while.
+        // the vault's other threads signal the condition it naps on all the while. Queued
+        // downloads fill it (or, after a long poll, as long again), so what a poll lists meanwhile
+        // goes before the rest of a long list.
         if (last_poll) {
             const auto until = *last_poll + timings.poll_floor;
+            const auto now = clock->now();
+            fetch_queued(now < until ? until : now + timings.poll_floor);
             for (auto at = clock->now(); at < until && !stop; at = clock->now())
                 nap(std::chrono::ceil<std::chrono::milliseconds>(until - at), Pause::PollFloor);
         }
         if (stop) return;
         std::uint64_t since;
+        bool downloads_left = false;
         {
             std::lock_guard g(lock);
             since = saved.seq;
+            downloads_left = !queued.empty();
         }
-        std::uint32_t wait = first ? 0 : static_cast<std::uint32_t>(timings.long_poll.count());
+        // With downloads queued the poll doesn't wait for news: the next slice of them follows.
+        std::uint32_t wait = first || downloads_left ? 0 : static_cast<std::uint32_t>(timings.long_poll.count());
         // A download due again is tried when it is due, not after a whole long poll.
         if (retry_in) {
             const auto secs = std::chrono::ceil<std::chrono::seconds>(*retry_in).count();
@@ -719,7 +824,12 @@ void RemoteState::take_loop() {
             cut_since_failing = false;
         }
         if (!apply(*changes)) continue;  // a server that lost this computer's notes: stopped
-        if (first) fetch_missing();
+        // The first pass brings what is here up to date before anything is sent; new pages
+        // keep coming after it.
+        if (first) {
+            fetch_queued(std::nullopt, true);
+            fetch_missing();
+        }
         first = false;
         first_pass_done = true;
         wake.notify_all();
@@ -736,7 +846,9 @@ void RemoteState::fetch_missing() {
     {
         std::lock_guard g(lock);
         for (const auto& [id, l] : saved.nodes)
-            if (l.kind != NodeKind::Folder && settled_node(id, l, {}) && file_missing(id)) missing.emplace_back(id, l.kind);
+            if (l.kind != NodeKind::Folder && !queued.pages.count(id) && !queued.file_ids.count(id) &&
+                settled_node(id, l, {}) && file_missing(id))
+                missing.emplace_back(id, l.kind);
         paths_now = paths();
     }
     std::size_t done = 0;

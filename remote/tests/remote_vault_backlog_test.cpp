@@ -2,8 +2,11 @@
 // status counts what is still to come, and a vault closed halfway stops at once and asks for
 // the rest when it opens again.
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +140,89 @@ TEST_F(RemoteVault, DocumentsSetAsideComeBackWhole) {
             EXPECT_TRUE(wait_until([&] { return read(mirror / name) == on_server; })) << read(mirror / name).value_or("(none)");
         }
     }
+}
+
+}  // namespace
+}  // namespace tavrik::remote::testing
+
+namespace tavrik::remote::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// While a long list comes down, polls go on between slices of it: a peer's change to a closed
+// page this computer holds comes down before the rest of the list, and a new page changed
+// again while it waits is fetched once, with its newer text; the status counts each page once.
+TEST_F(RemoteVault, AChangeToAPageHereGoesBeforeALongList) {
+    constexpr int kPages = 300;
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    const std::string known = server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Known.md"}, {"kind", "page"},
+                                           {"text", "known"}, {"as", "bob"}})["id"];
+    const auto desc = descriptor(server);
+    const RemoteTimings t{.long_poll = 1s, .poll_floor = 100ms, .first_backoff = 100ms, .longest_backoff = 200ms};
+    auto fs = open_remote(desc, client, t);
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    RemoteVaultOps* ops = (*fs)->as_remote();
+    const auto mirror = home / "v1" / "vault";
+    ASSERT_TRUE(wait_until([&] { return read(mirror / "Known.md") == "known"; }));
+    ASSERT_TRUE(wait_until([&] { return ops->status().kind == SyncStatus::Kind::UpToDate; }));
+
+    auto page_gets = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : server.log()) {
+            const std::string path = e["path"];
+            if (e["method"] == "GET" && path.find("/pages/") != std::string::npos && path.find("/versions") == std::string::npos)
+                out.push_back(path.substr(path.find("/pages/") + 7, path.find('?') - path.find("/pages/") - 7));
+        }
+        return out;
+    };
+    const std::size_t gets_before = page_gets().size();
+    // Every page download waits for the test to let it through, one at a time.
+    server.must({{"cmd", "stall_changes"}, {"on", true}});
+    server.must({{"cmd", "many"}, {"vault", "v1"}, {"as", "bob"}, {"count", kPages}, {"prefix", "Backlog "}, {"text", "page"}});
+    server.must({{"cmd", "fault"}, {"match", "/pages/"}, {"kind", "hold"}, {"count", 100'000}});
+    server.must({{"cmd", "stall_changes"}, {"on", false}});
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "held"}})["held"] == 1; }));
+
+    const std::string last_name = "Backlog " + std::to_string(kPages - 1) + ".md";
+    std::string last;
+    const auto listed = server.must({{"cmd", "nodes"}, {"vault", "v1"}});
+    for (const auto& n : listed["nodes"])
+        if (n["name"] == last_name) last = n["id"];
+    ASSERT_FALSE(last.empty());
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", known}, {"name", "Known.md"}, {"kind", "page"},
+                 {"text", "known, changed elsewhere"}, {"as", "bob"}});
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", last}, {"name", last_name}, {"kind", "page"},
+                 {"text", "changed while it waited"}, {"as", "bob"}});
+
+    // Let the list's pages through until the known page's download is asked for.
+    std::vector<std::string> gets;
+    for (int i = 0; i <= kPages; ++i) {
+        ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "held"}})["held"] == 1; }));
+        gets = page_gets();
+        gets.erase(gets.begin(), gets.begin() + static_cast<std::ptrdiff_t>(gets_before));
+        if (gets.back() == known) break;
+        server.must({{"cmd", "release"}});
+    }
+    ASSERT_EQ(gets.back(), known) << "the change to a page here waited for the whole list";
+    const std::size_t list_done = gets.size() - 1;
+    ASSERT_LT(list_done, static_cast<std::size_t>(kPages));
+    // What is left of the list, the page changed again counted once, and the known page.
+    EXPECT_EQ(ops->status(), (SyncStatus{SyncStatus::Kind::Fetching, kPages - list_done + 1, {}}));
+    server.must({{"cmd", "release"}});
+    EXPECT_TRUE(wait_until([&] { return read(mirror / "Known.md") == "known, changed elsewhere"; }));
+    EXPECT_FALSE(read(mirror / last_name).has_value()) << "the list's end came before the known page";
+
+    server.must({{"cmd", "faults_clear"}});
+    server.must({{"cmd", "release"}});
+    EXPECT_TRUE(waiter->until([&] { return read(mirror / last_name) == "changed while it waited"; }, 60s));
+    EXPECT_TRUE(wait_until([&] { return ops->status().kind == SyncStatus::Kind::UpToDate; }));
+    gets = page_gets();
+    EXPECT_EQ(std::count(gets.begin(), gets.end(), last), 1) << "a page listed again while it waited is fetched once";
+    for (int i : {0, kPages / 2})
+        EXPECT_EQ(read(mirror / ("Backlog " + std::to_string(i) + ".md")), "page " + std::to_string(i)) << i;
 }
 
 }  // namespace
