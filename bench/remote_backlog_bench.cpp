@@ -1,9 +1,10 @@
 // A remote vault whose server lists 100,000 new pages at once (TAVRIK_BENCH_BACKLOG_PAGES for
 // another count), against the loopback test server: while the list comes down, a person's save
-// of a page already here is timed to its mirror file, and to the server; closing is timed at
-// that point. The process's memory is read as the list comes down: `kb_per_page`, what it grew
-// by per page between the first 2,000 pages here and the last counted, must stay under 4 KB
-// (the documents of closed pages leave memory once their files hold them).
+// of a page already here is timed to its mirror file, and to the server, then a peer's change
+// to another page already here to its mirror file; closing is timed at two thirds. The
+// process's memory is read as the list comes down: `kb_per_page`, what it grew by per page
+// between the first 2,000 pages here and the last counted, must stay under 4 KB (the documents
+// of closed pages leave memory once their files hold them).
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +51,7 @@ struct Backlog {
     std::filesystem::path home = private_temp_dir("tavrik-backlog-bench").value();
     std::shared_ptr<Client> client;
     std::optional<std::string> failed;
+    std::string theirs;  // a page a peer changes while the list comes down
 
     Backlog() {
         const std::filesystem::path root = bench_source_dir();
@@ -68,6 +71,8 @@ struct Backlog {
         server.call({{"cmd", "vault"}, {"id", "v1"}, {"name", "Team"}});
         server.call({{"cmd", "role"}, {"user", "ann@example.org"}, {"vault", "v1"}, {"role", "editor"}});
         server.call({{"cmd", "put"}, {"vault", "v1"}, {"name", "Mine.md"}, {"kind", "page"}, {"text", "mine"}, {"as", "bob"}});
+        theirs = server.call({{"cmd", "put"}, {"vault", "v1"}, {"name", "Theirs.md"}, {"kind", "page"}, {"text", "theirs"},
+                              {"as", "bob"}})["id"];
         client = std::make_shared<Client>(address, KeptEntry(std::make_shared<MemorySecretStore>(), "bench"));
         if (!client->sign_in("ann@example.org", "pw", {"d", "desk"})) failed = "couldn't sign in";
     }
@@ -86,6 +91,19 @@ struct Backlog {
              !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
             ++n;
         return n;
+    }
+    std::optional<std::string> read_here(const std::string& name) {
+        std::ifstream in(home / "v1" / "vault" / name, std::ios::binary);
+        if (!in) return std::nullopt;
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    // Until the mirror's file holds the text; false when a minute is not enough.
+    bool until_reads(const std::string& name, const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + 1min;
+        while (read_here(name) != text)
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            else std::this_thread::sleep_for(20ms);
+        return true;
     }
     // Until the mirror holds n files; false when an hour is not enough.
     bool until_here(std::size_t n) {
@@ -115,7 +133,7 @@ void BM_RemoteBacklog(benchmark::State& state) {
             state.SkipWithError(fs.error().c_str());
             return;
         }
-        if (!b.until_here(1)) break;
+        if (!b.until_here(2)) break;
         b.server.call({{"cmd", "stall_changes"}, {"on", true}});
         b.server.call({{"cmd", "many"}, {"vault", "v1"}, {"as", "bob"}, {"count", pages}, {"prefix", "Page "}, {"text", "page"}});
         b.server.call({{"cmd", "stall_changes"}, {"on", false}});
@@ -128,6 +146,12 @@ void BM_RemoteBacklog(benchmark::State& state) {
         state.counters["edit_to_mirror_ms"] = ms_since(saved);
         (void)(*fs)->as_remote()->wait_sent(10min);
         state.counters["edit_to_server_ms"] = ms_since(saved);
+        const auto peer_saved = std::chrono::steady_clock::now();
+        b.server.call({{"cmd", "put"}, {"vault", "v1"}, {"id", b.theirs}, {"name", "Theirs.md"}, {"kind", "page"},
+                       {"text", "theirs, changed while the list comes down"}, {"as", "bob"}});
+        const bool peer_came = b.until_reads("Theirs.md", "theirs, changed while the list comes down");
+        state.counters["peer_edit_to_mirror_ms"] = ms_since(peer_saved);
+        state.counters["pages_here_at_peer_edit"] = static_cast<double>(b.pages_here());
         for (std::size_t at = edit_at; at < close_at; at += 2'000) {
             if (!b.until_here(at)) break;
             peak_kb = std::max(peak_kb, resident_kb());
@@ -144,6 +168,9 @@ void BM_RemoteBacklog(benchmark::State& state) {
         if (here >= 10'000 && state.counters["kb_per_page"] > 4.0) state.SkipWithError("the vault's memory grew by more than 4 KB a page");
         // The autosave delay: a save made then is in the mirror before the next one.
         if (state.counters["edit_to_mirror_ms"] > 3000.0) state.SkipWithError("a save took more than 3 s to reach the mirror");
+        // Polls go on between slices of the list: a peer's change comes after the next one.
+        if (!peer_came || state.counters["peer_edit_to_mirror_ms"] > 5000.0)
+            state.SkipWithError("a peer's change to a page here took more than 5 s to reach the mirror");
     }
 }
 BENCHMARK(BM_RemoteBacklog)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
