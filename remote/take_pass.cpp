@@ -106,9 +106,10 @@ bool RemoteState::apply(const Changes& changes) {
             return false;
         }
     }
-    // Nothing listed, as in most polls between the slices of a long download: only the counter
-    // and the role, without every node's path worked out again and the whole state rewritten.
-    if (changes.nodes.empty() && !changes.whole) {
+    // Nothing listed after the first reply, as in most polls between the slices of a long
+    // download: only the counter and the role, without every node's path worked out again and
+    // the whole state rewritten.
+    if (changes.nodes.empty() && !changes.whole && first_pass_done) {
         std::lock_guard g(lock);
         const bool moved_on = saved.seq != changes.seq || saved.role != changes.role;
         if (saved.role && *saved.role != changes.role)
