@@ -197,6 +197,9 @@ const MathSpan* math_span_at(const std::vector<MathSpan>& spans, std::size_t at)
     return nullptr;
 }
 
+// A numbered item's number, as its rendered line draws it.
+TextFormat number_format(const LayoutContext& ctx) { return text_format_for(ctx, LineKind::ListItem, 0, MARKER); }
+
 bool is_numbered(const ListPrefix& p) {
     return !p.marker.empty() && p.marker.front() >= '0' && p.marker.front() <= '9';
 }
@@ -231,8 +234,7 @@ std::optional<float> item_text_x(const LayoutContext& ctx, const Rope& rope, con
     if (!prefix) return x;
     if (!is_numbered(*prefix)) return x + (is_bullet(*prefix) ? 18.0f : 26.0f) * ctx.zoom;
     if (!ctx.fonts) return x;
-    const TextFormat f = text_format_for(ctx, LineKind::ListItem, 0, MARKER);
-    return x + lay_out_job(ctx, LayoutJob::simple(prefix->marker, f, INFINITY))->rect.GetWidth();
+    return x + lay_out_job(ctx, LayoutJob::simple(prefix->marker, number_format(ctx), INFINITY))->rect.GetWidth();
 }
 
 }  // namespace
@@ -263,14 +265,31 @@ LineLayout layout_blocks(const LayoutContext& ctx, const Rope& rope,
         const float top = top_space_for(ctx, line, static_cast<std::uint8_t>(parsed.kind), parsed.level);
         const bool code = is_verbatim_kind(parsed.kind);
         if (drawn && (code || is_math_block(*drawn))) {
-            if (auto laid = layout_drawn_line(ctx, *drawn, line, top)) return std::move(*laid);
+            // A block drawn as a picture in a list item stands under the item's text, as wide as
+            // the room right of it. Its fence line tells where.
+            const std::uint64_t first = drawn->first.value;
+            const std::optional<float> item_x =
+                first < lines.size() ? item_text_x(ctx, rope, lines, first, lines[first]) : std::nullopt;
+            LayoutContext inner = ctx;
+            if (item_x) inner.available_width = std::max(ctx.available_width - *item_x, 1.0f);
+            if (auto laid = layout_drawn_line(inner, *drawn, line, top)) {
+                laid->indent = item_x.value_or(0.0f);
+                return std::move(*laid);
+            }
             render = false;  // a formula that doesn't measure shows its source
         }
     }
     if (render) {
         const float top = top_space_for(ctx, line, static_cast<std::uint8_t>(parsed.kind), parsed.level);
-        if (parsed.kind == LineKind::TableLine)
-            return layout_table_row(ctx, ctx.tables, rope, lines, line, text, top);
+        if (parsed.kind == LineKind::TableLine) {
+            // A table in a list item stands under the item's text and scrolls in the room
+            // right of it.
+            const float inset = item_text_x(ctx, rope, lines, line, parsed).value_or(0.0f);
+            LineLayout out = layout_table_row(ctx, ctx.tables, rope, lines, line, text, top);
+            out.indent = inset;
+            out.marker.column_inset = inset;
+            return out;
+        }
         if (parsed.kind == LineKind::Fence &&
             (parsed.role.code == RoleCode::FenceOpen || parsed.role.code == RoleCode::FenceClose)) {
             LineLayout out = layout_fence_line(ctx, text, parsed, top);
@@ -325,7 +344,8 @@ struct LineLook {
 
     std::optional<FigureLayout> figure;  // a line that is one picture: its figure
     bool figure_line = false;            // ... below an empty text
-    std::optional<ListPrefix> prefix;    // a bullet or task drawn as a marker
+    std::optional<ListPrefix> prefix;    // a bullet, task or number drawn as a marker
+    GalleyPtr number;                    // ... a number's shaped text
     float marker_room = 0.0f;
 
     std::uint8_t callout_type = NO_CALLOUT;
@@ -375,11 +395,18 @@ LineLook look_of_line(const LayoutContext& ctx, std::string_view text, const Par
         }
     }
 
-    if (parsed.kind == LineKind::ListItem && look.hide) {
-        look.prefix = parse_list_prefix(text);
-        if (look.prefix && is_numbered(*look.prefix)) look.prefix.reset();
+    if (parsed.kind == LineKind::ListItem && look.hide) look.prefix = parse_list_prefix(text);
+    if (look.prefix && is_numbered(*look.prefix)) {
+        // The number stands in the room left of the text, as wide as it is drawn.
+        if (ctx.fonts) {
+            look.number = lay_out_job(ctx, LayoutJob::simple(look.prefix->marker, number_format(ctx), INFINITY));
+            look.marker_room = look.number->rect.GetWidth();
+        } else {
+            look.prefix.reset();
+        }
+    } else if (look.prefix) {
+        look.marker_room = (is_bullet(*look.prefix) ? 18.0f : 26.0f) * ctx.zoom;
     }
-    look.marker_room = look.prefix ? (is_bullet(*look.prefix) ? 18.0f : 26.0f) * ctx.zoom : 0.0f;
 
     const std::uint8_t depth = parsed.quote.depth;
     look.callout_type = depth >= 1 && depth <= 4 ? parsed.quote.callouts[depth - 1] : NO_CALLOUT;
@@ -686,7 +713,14 @@ void place_marker(const LayoutContext& ctx, const ParsedLine& parsed, const Line
     if (look.prefix) {
         // In the room left of the text, which the indentation holds.
         const float x0 = (g.char_count > 0 ? g.pos_from_char(CharIdx(0)).Min.x : 0.0f) - look.marker_room;
-        if (look.prefix->task) {
+        if (look.number) {
+            // Its baseline on the first row's.
+            out.marker.kind = MarkerKind::Number;
+            out.marker.x = x0;
+            const float own = look.number->rows.empty() ? 0.0f : look.number->rows.front().baseline;
+            out.marker.y = row_top + (g.rows.empty() ? own : g.rows.front().baseline) - own;
+            out.marker.label = look.number;
+        } else if (look.prefix->task) {
             out.marker.kind = MarkerKind::TaskBox;
             out.marker.left = x0 + 0.5f;
             out.marker.top = c - 7.5f;

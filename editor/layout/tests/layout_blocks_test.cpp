@@ -144,7 +144,7 @@ TEST(LayoutBlocks, HiddenMarkersAndAliases) {
         {"**bold** and *it*", true, "bold and it"},
         {"**bold** and *it*", false, "**bold** and *it*"},
         {"**", true, "**"},         // only markup: shown as source
-        {"1. one", true, "1. one"}, // a number stays text
+        {"1. one", false, "1. one"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -389,17 +389,20 @@ TEST(LayoutBlocks, NestedListsDrawnByDepth) {
         {"four spaces", "- a\n    - b\n        - c", {0, 1, 2}},
         {"task inside an item", "- a\n  - [ ] b", {0, 1}},
         {"bullet under a numbered item", "1. a\n   - b", {0, 1}},
+        {"numbers in numbers", "1. a\n   1) b\n      10. c", {0, 1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<float> outer;
         for (std::size_t l = 0; l < c.levels.size(); ++l) {
             const LineLayout laid = fx.lay(c.note, l);
-            // Where the marker's room starts: a bullet is drawn 6 points into it, a box at 0.5.
+            // Where the marker's room starts: a bullet is drawn 6 points into it, a box at 0.5,
+            // a number at its start.
             float left = 0.0f;
             if (laid.marker.kind == MarkerKind::Bullet) left = laid.indent + laid.marker.x - 6.0f;
             else if (laid.marker.kind == MarkerKind::TaskBox) left = laid.indent + laid.marker.left - 0.5f;
-            else continue;  // a numbered item shows its number as text
+            else if (laid.marker.kind == MarkerKind::Number) left = laid.indent + laid.marker.x;
+            else continue;
             EXPECT_EQ(test::shown_text(laid).find_first_of("\t"), std::string::npos) << "line " << l;
             EXPECT_FALSE(test::shown_text(laid).starts_with(" ")) << "line " << l;
             if (!outer) outer = left - 24.0f * static_cast<float>(c.levels[l]);
@@ -477,6 +480,7 @@ TEST(LayoutBlocks, ItemLinesStandUnderTheirItemsText) {
         auto room_start = [](const LineLayout& l) {
             if (l.marker.kind == MarkerKind::Bullet) return l.indent + l.marker.x - 6.0f;
             if (l.marker.kind == MarkerKind::TaskBox) return l.indent + l.marker.left - 0.5f;
+            if (l.marker.kind == MarkerKind::Number) return l.indent + l.marker.x;
             return l.indent;
         };
         std::vector<float> xs;
@@ -530,15 +534,17 @@ TEST(LayoutBlocks, CodeInAnItemKeepsItsOwnIndentation) {
 namespace tavrik::note_layout {
 namespace {
 
-// The rows a bulleted or task item's own line wraps into stand under its text, not under its
-// marker, and inside the column.
+// The rows an item's own line wraps into stand under its text, not under its bullet, box or
+// number, and inside the column.
 TEST(LayoutBlocks, WrappedItemRowsStandUnderTheText) {
     test::LayoutFixture fx;
     fx.ctx.available_width = 200.0f;
     const std::string words = "several words that wrap onto more rows than one in a narrow column";
-    for (const std::string& note : {"- " + words, "- [ ] " + words, "- a\n  - " + words}) {
+    for (const std::string& note : {"- " + words, "- [ ] " + words, "- a\n  - " + words, "1. " + words,
+                                    "10. " + words, "1) " + words, "123) " + words, "- a\n  1) " + words,
+                                    "1. a\n   1. " + words}) {
         SCOPED_TRACE(note);
-        const std::uint64_t line = note.starts_with("- a\n") ? 1 : 0;
+        const auto line = static_cast<std::uint64_t>(std::ranges::count(note, '\n'));
         const LineLayout laid = fx.lay(note, line);
         const Galley& g = *laid.shaped;
         ASSERT_GE(g.rows.size(), 2u);
@@ -546,7 +552,45 @@ TEST(LayoutBlocks, WrappedItemRowsStandUnderTheText) {
         const std::size_t content = parse_list_prefix(text).value().content_start;
         const float text_x = test::shown_x(laid, laid.source_to_shown.at(content));
         for (std::size_t r = 1; r < g.rows.size(); ++r) EXPECT_NEAR(g.rows[r].rect.Min.x, text_x, 0.5f) << "row " << r;
-        EXPECT_LE(laid.indent + g.rect.Max.x, fx.ctx.available_width + 0.5f);
+        // Every row's words end inside the column (a row's closing blank may stand past it).
+        const std::string& shown = g.job->text;
+        for (const GalleyRow& row : g.rows) {
+            const std::size_t end = row.char_end.value;
+            const float right = end > 0 && shown[end - 1] == ' ' ? g.pos_from_char(CharIdx(end - 1)).Min.x : row.rect.Max.x;
+            EXPECT_LE(laid.indent + right, fx.ctx.available_width + 0.5f);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavrik::note_layout
+namespace tavrik::note_layout {
+namespace {
+
+// A numbered item's number is drawn in the room left of its text, as wide as the number, its
+// baseline on the first row's; the text starts where it would after the number, and its
+// source, shown while the caret is on it, puts the number where the drawn one stands.
+TEST(LayoutBlocks, NumbersStandLeftOfTheirText) {
+    test::LayoutFixture fx;
+    // A number past 1 only starts a list after a blank line.
+    const char* cases[] = {"1. one", "9. nine", "10. ten", "1) paren", "100) more", "1. **bold** after"};
+    for (const char* line : cases) {
+        SCOPED_TRACE(line);
+        const std::string note = std::string("x\n\n") + line;
+        const LineLayout laid = fx.lay(note, 2);
+        const ListPrefix prefix = parse_list_prefix(line).value();
+        ASSERT_EQ(laid.marker.kind, MarkerKind::Number);
+        ASSERT_TRUE(laid.marker.label);
+        EXPECT_EQ(laid.marker.label->job->text, prefix.marker);
+        EXPECT_FALSE(test::shown_text(laid).starts_with(prefix.marker)) << test::shown_text(laid);
+        const float text_x = laid.indent + test::shown_x(laid, laid.source_to_shown.at(prefix.content_start));
+        EXPECT_NEAR(laid.indent + laid.marker.x + laid.marker.label->rect.GetWidth(), text_x, 0.01f);
+        EXPECT_NEAR(laid.marker.y + laid.marker.label->rows.front().baseline,
+                    laid.shaped->rows.front().rect.Min.y + laid.shaped->rows.front().baseline, 0.01f);
+        const LineLayout source = fx.lay(note, 2, false);
+        EXPECT_EQ(source.marker.kind, MarkerKind::None);
+        EXPECT_FLOAT_EQ(source.indent, laid.indent + laid.marker.x);
+        EXPECT_NEAR(source.indent + test::shown_x(source, prefix.content_start), text_x, 0.5f);
     }
 }
 
