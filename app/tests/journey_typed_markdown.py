@@ -9,10 +9,11 @@ reads the file: the table's three rows with no escaped pipe, and the fences, bac
 indented into their items. Then reads the screenshot's ink: every line of an item starts where
 its item's text does, each level one step further in, and each code panel starts under its
 item's text. Then, over the whole note, types a table in a list item, a numbered item long
-enough to wrap, and an item with a nested one, and presses Up from the end of the nested
-item's text: the file holds the table indented into its item and the caret's letter where the
-drawn column put it, past the same number of characters plus the nesting step; the table's
-cells stand under the item's text and the numbered item's second row under its first's text.
+enough to wrap, and an item with items nested two levels in, and presses Up twice from the
+end of the innermost item's text: the file holds the table indented into its item and the
+caret's letter where the drawn column put it, a nesting step past the outer text's same
+letters; the table's cells stand under the item's text and the numbered item's second row
+under its first's text.
 
     journey_typed_markdown.py TAVRIK PNG_OUT
 
@@ -129,7 +130,7 @@ def indentation_problems(shot):
 
 LONG = "a numbered item whose text goes on for long enough that it wraps onto a second row of the window's text column"
 SECOND = [r"- item", r"  \| x\s*\| y\s*\|", r"  \|\s*:?-+:?\s*\|\s*:?-+:?\s*\|", r"  \| 1\s*\| 2\s*\|",
-          r"1\. " + re.escape(LONG), r"- abcdefghij [k-p]*X[k-p]*", r"\t- abcdefghij"]
+          r"1\. " + re.escape(LONG), r"- abcdefghij (?P<up>[k-p]*)X[k-p]*", r"\t- x", r"\t\t- abcdefghij"]
 
 
 def second_problems(body):
@@ -137,8 +138,13 @@ def second_problems(body):
     if len(lines) != len(SECOND):
         return [f"{len(lines)} lines, not {len(SECOND)}"]
     out = [f"line {i + 1} is {l!r}" for i, (l, p) in enumerate(zip(lines, SECOND)) if not re.fullmatch(p, l)]
-    # Up from the end of "abcdefghij" one level in lands one nesting step right of the outer
-    # "abcdefghij"'s end: past its blank, not at its end as a column shifted by the indent would.
+    # Up twice from the end of "abcdefghij" two levels in (its source shown, "- " and all, one
+    # nesting step left of where its rendered text stands) lands a nesting step right of the
+    # outer "- abcdefghij"'s end: some letters into "klmnop", not at its "k" as a column that
+    # left out the indentation would.
+    up = re.fullmatch(SECOND[5], lines[5])
+    if up and len(up.group("up")) < 3:
+        out.append(f"Up landed {len(up.group('up'))} letters into 'klmnop', not a nesting step (3 or more) in")
     return out
 
 
@@ -210,7 +216,8 @@ def main():
         w.type_text("- item\n", pause=0.08)
         w.chord("BackSpace", 0.1)
         w.type_text("  | x | y |\n|---|---|\n| 1 | 2 |\n\n\n1. " + LONG + "\n\n", pause=0.03)
-        w.type_text("- abcdefghij klmnop\n\tabcdefghij", pause=0.08)
+        w.type_text("- abcdefghij klmnop\n\tx\n\tabcdefghij", pause=0.08)
+        w.chord("Up", 0.2)
         w.chord("Up", 0.2)
         w.type_text("X", pause=0.1)
         w.chord("ctrl+End", 0.2)
@@ -218,7 +225,7 @@ def main():
 
         def saved_again():
             body[0] = wd.note_body(wd.read_text(path))
-            return body[0] is not None and body[0].rstrip().endswith("\t- abcdefghij") and "X" in body[0]
+            return body[0] is not None and body[0].rstrip().endswith("\t\t- abcdefghij") and "X" in body[0]
 
         wd.wait_for(saved_again, timeout=10.0, interval=0.1)
         found = second_problems(body[0] or "")
