@@ -95,6 +95,10 @@ TEST(ItemBlocks, AWideTableInAnItemScrollsRightOfItsText) {
         EXPECT_FLOAT_EQ(bars[0].track.left, column.left + inset);
         EXPECT_FLOAT_EQ(bars[0].track.right, column.left + column.width);
         EXPECT_NEAR(bars[0].overflow, placed.back().layout.marker.column_x->back() + inset - column.width, 0.01f);
+        // Scrolled to its end, its right edge meets the column's.
+        e.table_scroll[LineIdx(2)] = 1e6f;
+        const LineLayout scrolled = layout_note(e, fx.ctx, LineIdx(4));
+        EXPECT_NEAR(scrolled.indent + scrolled.marker.column_x->back(), fx.ctx.available_width, 0.01f);
     }
 }
 
