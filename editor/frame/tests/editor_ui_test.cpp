@@ -79,6 +79,29 @@ TEST(EditorUi, CaretInsideTheDelimiterRowGoesToTheHeader) {
     EXPECT_EQ(f.marks(), "| \u2038a | b |\n|---|---|\n| 1 | 2 |\n");
 }
 
+// The caret at the end of a wide table three items in scrolls the table so that the caret stays
+// inside the text column, which the table shares with the items' room.
+TEST(EditorUi, ACaretInAWideTableInAListItemStaysInTheColumn) {
+    std::string row = "|", delimiter = "|";
+    for (int i = 0; i < 14; ++i) {
+        row += " a wide cell |";
+        delimiter += "---|";
+    }
+    const std::string in(6, ' ');
+    FrameFixture f("- top\n  - b\n    - c\n\n" + in + row + "\n" + in + delimiter + "\n" + in + row);
+    const ImRect top = *f.harness.painted_rect("top");
+    f.click(ImVec2(top.Max.x - 2.0f, top.GetCenter().y));
+    ASSERT_TRUE(f.editor.focused);
+    f.harness.tap(Key::End, Modifiers::ctrl_only());
+    f.frame();
+    const PlatformOutput out = f.frame();
+    ASSERT_TRUE(out.ime_position);
+    EXPECT_GT(f.editor.table_scroll[LineIdx(4)], 0.0f);
+    const ImRect c = *f.harness.painted_rect("c");
+    EXPECT_GE(out.ime_position->x, c.Min.x);
+    EXPECT_LE(out.ime_position->x, 40.0f + 720.0f);
+}
+
 TEST(TextColumn, GeometryOfNotesCodeFilesAndCards) {
     struct Case {
         TextColumnInput in;
