@@ -389,7 +389,7 @@ TEST(LayoutBlocks, NestedListsDrawnByDepth) {
         {"four spaces", "- a\n    - b\n        - c", {0, 1, 2}},
         {"task inside an item", "- a\n  - [ ] b", {0, 1}},
         {"bullet under a numbered item", "1. a\n   - b", {0, 1}},
-        {"numbers in numbers", "1. a\n   1) b\n      10. c", {0, 1, 2}},
+        {"numbers in numbers", "1. a\n   1) b\n      1. c", {0, 1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -402,7 +402,10 @@ TEST(LayoutBlocks, NestedListsDrawnByDepth) {
             if (laid.marker.kind == MarkerKind::Bullet) left = laid.indent + laid.marker.x - 6.0f;
             else if (laid.marker.kind == MarkerKind::TaskBox) left = laid.indent + laid.marker.left - 0.5f;
             else if (laid.marker.kind == MarkerKind::Number) left = laid.indent + laid.marker.x;
-            else continue;
+            else {
+                ADD_FAILURE() << "line " << l << " has no marker";
+                continue;
+            }
             EXPECT_EQ(test::shown_text(laid).find_first_of("\t"), std::string::npos) << "line " << l;
             EXPECT_FALSE(test::shown_text(laid).starts_with(" ")) << "line " << l;
             if (!outer) outer = left - 24.0f * static_cast<float>(c.levels[l]);
