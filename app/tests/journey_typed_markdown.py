@@ -12,8 +12,7 @@ item's text. Then, over the whole note, types a table in a list item, a numbered
 enough to wrap, and an item with items nested two levels in, and presses Up twice from the
 end of the innermost item's text: the file holds the table indented into its item and the
 caret's letter where the drawn column put it, a nesting step past the outer text's same
-letters; the table's cells stand under the item's text and the numbered item's second row
-under its first's text.
+letters; the table's cells stand under the item's text.
 
     journey_typed_markdown.py TAVRIK PNG_OUT
 
@@ -150,19 +149,18 @@ def second_problems(body):
 
 def second_ink_problems(shot):
     rows = ink_rows(shot, int(shot.width * 0.25), shot.width - 80, 140, shot.height - 40)
+    # The item, the table's header and body, and the numbered item's two rows at least.
     if len(rows) < 5:
         return [f"{len(rows)} rows of ink, not at least 5"]
-    item, header, body, first, second = rows[:5]
+    item, header, body = rows[:3]
     out = []
-    if len(item[2]) < 2 or len(first[2]) < 2:
-        return [f"no marker before the item's or the number's text: {item[2][:3]}, {first[2][:3]}"]
+    if len(item[2]) < 2:
+        return [f"no marker before the item's text: {item[2][:3]}"]
     # The cells' text stands its cell's padding (12) right of the table's edge.
     for name, row in (("header", header), ("body", body)):
         pad = row[2][0][0] - item[2][1][0]
         if not 6 <= pad <= 20:
             out.append(f"the table's {name} text starts {pad} pixels from the item's text, not under it")
-    if abs(second[2][0][0] - first[2][1][0]) > 2:
-        out.append(f"the numbered item's second row starts at x {second[2][0][0]}, its text at {first[2][1][0]}")
     return out
 
 
@@ -242,8 +240,8 @@ def main():
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-3000:]}")
     return journey.finish("a table typed row by row and fences and text typed in nested list items were saved as typed "
-                          "and drawn under their items' text; a table in an item and a numbered item's wrapped row "
-                          "stood under their item's text, and Up kept the drawn column")
+                          "and drawn under their items' text; a table in an item stood under the item's text, and Up "
+                          "kept the drawn column")
 
 
 if __name__ == "__main__":

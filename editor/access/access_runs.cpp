@@ -116,31 +116,6 @@ Id access_run_id(Id editor, std::uint64_t line, std::size_t row, std::size_t chu
                    static_cast<std::uint64_t>(chunk));
 }
 
-Id access_number_run_id(Id editor, std::uint64_t line) { return id_with(id_with(editor, "a11y-number"), line); }
-
-namespace {
-
-// A numbered item's number, drawn left of its text, as a run of its own ahead of the text's.
-void add_number_run(AccessTree& tree, Id editor, const AccessLine& l) {
-    const note_layout::LineMarker& m = l.layout->marker;
-    if (m.kind != note_layout::MarkerKind::Number || !m.label || m.label->rows.empty()) return;
-    const Galley& g = *m.label;
-    AccessRun run;
-    run.id = access_number_run_id(editor, l.line);
-    for (const Glyph& glyph : g.glyphs) {
-        append_utf8_char(run.text, glyph.codepoint);
-        run.data.char_lengths.push_back(utf8_length(glyph.codepoint));
-        run.data.char_positions.push_back(glyph.x);
-        run.data.char_widths.push_back(glyph.advance);
-    }
-    const float left = l.x + m.x, top = l.y + m.y;
-    const ImRect& row = g.rows.front().rect;
-    run.bounds = {left + row.Min.x, top + row.Min.y, left + row.Max.x, top + row.Max.y};
-    fill_text_run(tree, std::move(run));
-}
-
-}  // namespace
-
 std::optional<AccessTextPosition> access_position_of(Id editor, const std::vector<AccessLine>& lines,
                                                      const AccessCaret& caret) {
     for (const AccessLine& l : lines) {
@@ -161,7 +136,6 @@ void build_access_nodes(AccessTree& tree, Id editor, const std::vector<AccessLin
     tree.push_parent(editor);
     for (const AccessLine& l : lines) {
         if (!l.layout) continue;
-        add_number_run(tree, editor, l);
         const std::vector<AccessRow> rows = access_rows(*l.layout);
         for (std::size_t r = 0; r < rows.size(); ++r) {
             const AccessRow& row = rows[r];

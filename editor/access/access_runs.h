@@ -50,8 +50,6 @@ std::vector<std::uint8_t> chunk_word_starts(const std::vector<std::size_t>& word
                                             std::size_t end);
 
 Id access_run_id(Id editor, std::uint64_t line, std::size_t row, std::size_t chunk);
-// The run of a numbered item's number, read before the line's text; no place of the caret.
-Id access_number_run_id(Id editor, std::uint64_t line);
 
 // A selection end as (source line, source column).
 struct AccessCaret {

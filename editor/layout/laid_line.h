@@ -59,7 +59,6 @@ enum class MarkerKind : std::uint8_t {
     TaskBox = 2,
     Callout = 3,
     TableRow = 4,
-    Number = 5,
     None = 255,
 };
 
@@ -76,7 +75,6 @@ struct LineMarker {
     float rule_height = 0.0f;
     std::shared_ptr<const std::vector<float>> column_x;
     float column_inset = 0.0f;                // table row: how far in from the text column it stands
-    GalleyPtr label;                          // a numbered item's number: drawn with its top at (x, y)
 };
 
 struct InlineFormula {

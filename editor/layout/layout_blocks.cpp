@@ -344,8 +344,7 @@ struct LineLook {
 
     std::optional<FigureLayout> figure;  // a line that is one picture: its figure
     bool figure_line = false;            // ... below an empty text
-    std::optional<ListPrefix> prefix;    // a bullet, task or number drawn as a marker
-    GalleyPtr number;                    // ... a number's shaped text
+    std::optional<ListPrefix> prefix;    // a bullet or task drawn as a marker
     float marker_room = 0.0f;
 
     std::uint8_t callout_type = NO_CALLOUT;
@@ -395,18 +394,11 @@ LineLook look_of_line(const LayoutContext& ctx, std::string_view text, const Par
         }
     }
 
-    if (parsed.kind == LineKind::ListItem && look.hide) look.prefix = parse_list_prefix(text);
-    if (look.prefix && is_numbered(*look.prefix)) {
-        // The number stands in the room left of the text, as wide as it is drawn.
-        if (ctx.fonts) {
-            look.number = lay_out_job(ctx, LayoutJob::simple(look.prefix->marker, number_format(ctx), INFINITY));
-            look.marker_room = look.number->rect.GetWidth();
-        } else {
-            look.prefix.reset();
-        }
-    } else if (look.prefix) {
-        look.marker_room = (is_bullet(*look.prefix) ? 18.0f : 26.0f) * ctx.zoom;
+    if (parsed.kind == LineKind::ListItem && look.hide) {
+        look.prefix = parse_list_prefix(text);
+        if (look.prefix && is_numbered(*look.prefix)) look.prefix.reset();
     }
+    look.marker_room = look.prefix ? (is_bullet(*look.prefix) ? 18.0f : 26.0f) * ctx.zoom : 0.0f;
 
     const std::uint8_t depth = parsed.quote.depth;
     look.callout_type = depth >= 1 && depth <= 4 ? parsed.quote.callouts[depth - 1] : NO_CALLOUT;
@@ -713,14 +705,7 @@ void place_marker(const LayoutContext& ctx, const ParsedLine& parsed, const Line
     if (look.prefix) {
         // In the room left of the text, which the indentation holds.
         const float x0 = (g.char_count > 0 ? g.pos_from_char(CharIdx(0)).Min.x : 0.0f) - look.marker_room;
-        if (look.number) {
-            // Its baseline on the first row's.
-            out.marker.kind = MarkerKind::Number;
-            out.marker.x = x0;
-            const float own = look.number->rows.empty() ? 0.0f : look.number->rows.front().baseline;
-            out.marker.y = row_top + (g.rows.empty() ? own : g.rows.front().baseline) - own;
-            out.marker.label = look.number;
-        } else if (look.prefix->task) {
+        if (look.prefix->task) {
             out.marker.kind = MarkerKind::TaskBox;
             out.marker.left = x0 + 0.5f;
             out.marker.top = c - 7.5f;

@@ -234,9 +234,6 @@ void paint_block(ImDrawList* dl, const NLayout& l, const Theme& th, FontRegistry
              th.border);
         break;
     }
-    case MarkerKind::Number:
-        if (m.label) paint_galley(dl, ImVec2(mo.x + m.x, mo.y + m.y), m.label, th.accent);
-        break;
     case MarkerKind::None: break;
     }
 

@@ -36,7 +36,6 @@ HandleCentre fold_handle_centre(const note_layout::LineLayout& l, float mx, floa
     const note_layout::LineMarker& m = l.marker;
     if (m.kind == MarkerKind::Bullet) return {mx + m.x - 16.0f, my + m.y};
     if (m.kind == MarkerKind::TaskBox) return {mx + m.left - 12.0f, my + (m.top + m.bottom) * 0.5f};
-    if (m.kind == MarkerKind::Number) return {mx + m.x - 10.0f, my + l.row_height * 0.5f};
     return {mx + l.indent - 16.0f, my + l.row_height * 0.5f};
 }
 

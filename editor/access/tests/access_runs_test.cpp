@@ -154,37 +154,3 @@ TEST(AccessRuns, AHeadOffScreenSetsNoSelection) {
 
 }  // namespace
 }  // namespace tavrik
-namespace tavrik {
-namespace {
-
-// A numbered item's number, drawn left of its text and not part of it, is read as a run of its
-// own before the text's, where it is drawn; the text's runs and the caret's places stay the
-// text's alone.
-TEST(AccessRuns, ANumberIsReadBeforeItsItemsText) {
-    auto l = laid(U"one");
-    note_layout::LineLayout number = laid(U"10. ");
-    l.marker.kind = note_layout::MarkerKind::Number;
-    l.marker.x = -40.0f;
-    l.marker.y = 1.0f;
-    l.marker.label = number.shaped;
-    AccessTree tree = active_tree();
-    build_access_nodes(tree, kEditor, one(l), {3, 0}, {3, 0});
-    const AccessNode* run = tree.find(access_number_run_id(kEditor, 3));
-    ASSERT_TRUE(run);
-    EXPECT_EQ(run->role, AccessRole::TextRun);
-    EXPECT_EQ(run->parent, kEditor);
-    EXPECT_EQ(*run->value, "10. ");
-    EXPECT_EQ(run->text_run->char_positions, (std::vector<float>{0.0f, 10.0f, 20.0f, 30.0f}));
-    EXPECT_EQ(run->rect.min_x, 100.0f - 40.0f);
-    EXPECT_EQ(run->rect.max_x, 100.0f);
-    EXPECT_EQ(run->rect.min_y, 50.0f + 1.0f);
-    EXPECT_EQ(*tree.find(access_run_id(kEditor, 3, 0, 0))->value, "one\n");
-    EXPECT_EQ(tree.find(kEditor)->text_selection->focus, (AccessTextPosition{access_run_id(kEditor, 3, 0, 0), 0}));
-    // A line without a number has no such run.
-    AccessTree plain = active_tree();
-    build_access_nodes(plain, kEditor, one(laid(U"one")), {3, 0}, {3, 0});
-    EXPECT_FALSE(plain.find(access_number_run_id(kEditor, 3)));
-}
-
-}  // namespace
-}  // namespace tavrik

@@ -57,16 +57,6 @@ TEST(PointerTargets, FoldHandleNeedsAFoldEntryAndHitsWithin11) {
     task.layout.marker.top = 2.0f;
     task.layout.marker.bottom = 18.0f;
     EXPECT_TRUE(hit_fold_handle({task}, origin, {origin + 10 - 12, 50 + 4 + 2 + 10}, folds));
-    // A number stands in the room left of its text; the handle 10 points left of the number,
-    // at each depth.
-    for (const float indent : {14.0f, 38.0f}) {
-        PlacedLine number = line_at(3, 50.0f, indent);
-        number.layout.marker.kind = MarkerKind::Number;
-        number.layout.marker.x = -14.0f;
-        const float left = origin + indent - 14.0f - 10.0f;
-        EXPECT_TRUE(hit_fold_handle({number}, origin, {left, 50 + 4 + 2 + 10}, folds)) << indent;
-        EXPECT_FALSE(hit_fold_handle({number}, origin, {left + 11.5f, 50 + 4 + 2 + 10}, folds)) << indent;
-    }
 }
 
 TEST(PointerTargets, MarkerTogglesAndCallouts) {
