@@ -8,7 +8,11 @@ numbered list nested with Tab with a fence and text in its inner item. Saves wit
 reads the file: the table's three rows with no escaped pipe, and the fences, backticks as typed,
 indented into their items. Then reads the screenshot's ink: every line of an item starts where
 its item's text does, each level one step further in, and each code panel starts under its
-item's text.
+item's text. Then, over the whole note, types a table in a list item, a numbered item long
+enough to wrap, and an item with items nested two levels in, and presses Up twice from the
+end of the innermost item's text: the file holds the table indented into its item and the
+caret's letter where the drawn column put it, a nesting step past the outer text's same
+letters; the table's cells stand under the item's text.
 
     journey_typed_markdown.py TAVRIK PNG_OUT
 
@@ -123,6 +127,43 @@ def indentation_problems(shot):
     return out
 
 
+LONG = "a numbered item whose text goes on for long enough that it wraps onto a second row of the window's text column"
+SECOND = [r"- item", r"  \| x\s*\| y\s*\|", r"  \|\s*:?-+:?\s*\|\s*:?-+:?\s*\|", r"  \| 1\s*\| 2\s*\|",
+          r"1\. " + re.escape(LONG), r"- abcdefghij (?P<up>[k-p]*)X[k-p]*", r"\t- x", r"\t\t- abcdefghij"]
+
+
+def second_problems(body):
+    lines = [l for l in body.split("\n") if l.strip()]
+    if len(lines) != len(SECOND):
+        return [f"{len(lines)} lines, not {len(SECOND)}"]
+    out = [f"line {i + 1} is {l!r}" for i, (l, p) in enumerate(zip(lines, SECOND)) if not re.fullmatch(p, l)]
+    # Up twice from the end of "abcdefghij" two levels in (its source shown, "- " and all, one
+    # nesting step left of where its rendered text stands) lands a nesting step right of the
+    # outer "- abcdefghij"'s end: some letters into "klmnop", not at its "k" as a column that
+    # left out the indentation would.
+    up = re.fullmatch(SECOND[5], lines[5])
+    if up and len(up.group("up")) < 3:
+        out.append(f"Up landed {len(up.group('up'))} letters into 'klmnop', not a nesting step (3 or more) in")
+    return out
+
+
+def second_ink_problems(shot):
+    rows = ink_rows(shot, int(shot.width * 0.25), shot.width - 80, 140, shot.height - 40)
+    # The item, the table's header and body, and the numbered item's two rows at least.
+    if len(rows) < 5:
+        return [f"{len(rows)} rows of ink, not at least 5"]
+    item, header, body = rows[:3]
+    out = []
+    if len(item[2]) < 2:
+        return [f"no marker before the item's text: {item[2][:3]}"]
+    # The cells' text stands its cell's padding (12) right of the table's edge.
+    for name, row in (("header", header), ("body", body)):
+        pad = row[2][0][0] - item[2][1][0]
+        if not 6 <= pad <= 20:
+            out.append(f"the table's {name} text starts {pad} pixels from the item's text, not under it")
+    return out
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -167,10 +208,40 @@ def main():
         shot[0].save(png_out)
         found = indentation_problems(shot[0])
         journey.check(not found, "; ".join(found))
+
+        # Over the whole note: a table in an item, a wrapping numbered item, Up across a nesting.
+        w.chord("ctrl+a", 0.2)
+        w.type_text("- item\n", pause=0.08)
+        w.chord("BackSpace", 0.1)
+        w.type_text("  | x | y |\n|---|---|\n| 1 | 2 |\n\n\n1. " + LONG + "\n\n", pause=0.03)
+        w.type_text("- abcdefghij klmnop\n\tx\n\tabcdefghij", pause=0.08)
+        w.chord("Up", 0.2)
+        w.chord("Up", 0.2)
+        w.type_text("X", pause=0.1)
+        w.chord("ctrl+End", 0.2)
+        w.chord("ctrl+s", 0.1)
+
+        def saved_again():
+            body[0] = wd.note_body(wd.read_text(path))
+            return body[0] is not None and body[0].rstrip().endswith("\t\t- abcdefghij") and "X" in body[0]
+
+        wd.wait_for(saved_again, timeout=10.0, interval=0.1)
+        found = second_problems(body[0] or "")
+        journey.check(not found, f"the second note was saved as {body[0]!r}: {'; '.join(found)}")
+
+        def drawn_again():
+            shot[0] = w.screenshot()
+            return not second_ink_problems(shot[0])
+
+        wd.wait_for(drawn_again, timeout=5.0, interval=0.2)
+        shot[0].save(png_out.replace(".png", "-blocks.png"))
+        found = second_ink_problems(shot[0])
+        journey.check(not found, "; ".join(found))
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-3000:]}")
     return journey.finish("a table typed row by row and fences and text typed in nested list items were saved as typed "
-                          "and drawn under their items' text")
+                          "and drawn under their items' text; a table in an item stood under the item's text, and Up "
+                          "kept the drawn column")
 
 
 if __name__ == "__main__":

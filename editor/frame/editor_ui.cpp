@@ -276,7 +276,7 @@ void reveal_stage(EditorFrame& f) {
     if (laid.marker.kind == note_layout::MarkerKind::TableRow && laid.marker.column_x) {
         for (const TableRange& t : e.lists.table_ranges) {
             if (!(t.first <= line && line < t.end)) continue;
-            const float w = f.column.width;
+            const float w = f.column.width - laid.marker.column_inset;
             const float overflow = std::max(laid.marker.column_x->back() - w, 0.0f);
             float& off = e.table_scroll[t.first];
             const float x = caret.x + off;  // the caret's x in the unscrolled row

@@ -53,7 +53,7 @@ std::optional<std::pair<LineIdx, float>> wide_table_under(const EditorFrame& f, 
         const auto& m = row.layout.marker;
         if (m.kind != note_layout::MarkerKind::TableRow || !m.column_x) continue;
         if (y < row.y || y >= row.y + note_layout::line_layout_height(row.layout).full) continue;
-        const float overflow = m.column_x->back() - f.column.width;
+        const float overflow = m.column_x->back() + m.column_inset - f.column.width;
         if (overflow <= 0.0f) return std::nullopt;
         for (const TableRange& t : f.editor.lists.table_ranges)
             if (t.first.value <= row.line && row.line < t.end.value) return std::make_pair(t.first, overflow);

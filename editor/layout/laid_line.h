@@ -74,6 +74,7 @@ struct LineMarker {
     std::uint8_t header = 0;                  // table row
     float rule_height = 0.0f;
     std::shared_ptr<const std::vector<float>> column_x;
+    float column_inset = 0.0f;                // table row: how far in from the text column it stands
 };
 
 struct InlineFormula {

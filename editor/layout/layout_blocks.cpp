@@ -197,6 +197,9 @@ const MathSpan* math_span_at(const std::vector<MathSpan>& spans, std::size_t at)
     return nullptr;
 }
 
+// A numbered item's number, as its rendered line draws it.
+TextFormat number_format(const LayoutContext& ctx) { return text_format_for(ctx, LineKind::ListItem, 0, MARKER); }
+
 bool is_numbered(const ListPrefix& p) {
     return !p.marker.empty() && p.marker.front() >= '0' && p.marker.front() <= '9';
 }
@@ -231,8 +234,7 @@ std::optional<float> item_text_x(const LayoutContext& ctx, const Rope& rope, con
     if (!prefix) return x;
     if (!is_numbered(*prefix)) return x + (is_bullet(*prefix) ? 18.0f : 26.0f) * ctx.zoom;
     if (!ctx.fonts) return x;
-    const TextFormat f = text_format_for(ctx, LineKind::ListItem, 0, MARKER);
-    return x + lay_out_job(ctx, LayoutJob::simple(prefix->marker, f, INFINITY))->rect.GetWidth();
+    return x + lay_out_job(ctx, LayoutJob::simple(prefix->marker, number_format(ctx), INFINITY))->rect.GetWidth();
 }
 
 }  // namespace
@@ -263,14 +265,31 @@ LineLayout layout_blocks(const LayoutContext& ctx, const Rope& rope,
         const float top = top_space_for(ctx, line, static_cast<std::uint8_t>(parsed.kind), parsed.level);
         const bool code = is_verbatim_kind(parsed.kind);
         if (drawn && (code || is_math_block(*drawn))) {
-            if (auto laid = layout_drawn_line(ctx, *drawn, line, top)) return std::move(*laid);
+            // A block drawn as a picture in a list item stands under the item's text, as wide as
+            // the room right of it. Its fence line tells where.
+            const std::uint64_t first = drawn->first.value;
+            const std::optional<float> item_x =
+                first < lines.size() ? item_text_x(ctx, rope, lines, first, lines[first]) : std::nullopt;
+            LayoutContext inner = ctx;
+            if (item_x) inner.available_width = std::max(ctx.available_width - *item_x, 1.0f);
+            if (auto laid = layout_drawn_line(inner, *drawn, line, top)) {
+                laid->indent = item_x.value_or(0.0f);
+                return std::move(*laid);
+            }
             render = false;  // a formula that doesn't measure shows its source
         }
     }
     if (render) {
         const float top = top_space_for(ctx, line, static_cast<std::uint8_t>(parsed.kind), parsed.level);
-        if (parsed.kind == LineKind::TableLine)
-            return layout_table_row(ctx, ctx.tables, rope, lines, line, text, top);
+        if (parsed.kind == LineKind::TableLine) {
+            // A table in a list item stands under the item's text and scrolls in the room
+            // right of it.
+            const float inset = item_text_x(ctx, rope, lines, line, parsed).value_or(0.0f);
+            LineLayout out = layout_table_row(ctx, ctx.tables, rope, lines, line, text, top);
+            out.indent = inset;
+            out.marker.column_inset = inset;
+            return out;
+        }
         if (parsed.kind == LineKind::Fence &&
             (parsed.role.code == RoleCode::FenceOpen || parsed.role.code == RoleCode::FenceClose)) {
             LineLayout out = layout_fence_line(ctx, text, parsed, top);

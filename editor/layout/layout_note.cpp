@@ -161,7 +161,8 @@ LineLayout layout_note(const NoteEditor& editor, const LayoutContext& ctx, LineI
     if (out.marker.kind == MarkerKind::TableRow && out.marker.column_x) {
         for (const TableRange& t : editor.lists.table_ranges) {
             if (t.first <= line && line < t.end) {
-                float overflow = std::max(out.marker.column_x->back() - ctx.available_width, 0.0f);
+                float overflow =
+                    std::max(out.marker.column_x->back() + out.marker.column_inset - ctx.available_width, 0.0f);
                 auto it = editor.table_scroll.find(t.first);
                 float scroll = it == editor.table_scroll.end() ? 0.0f : it->second;
                 out.indent -= std::clamp(scroll, 0.0f, overflow);

@@ -18,6 +18,10 @@ NoteLineLayout::NoteLineLayout(LayoutContext ctx) : ctx_(ctx) {
 std::shared_ptr<const LaidLine> NoteLineLayout::lay_out(const NoteEditor& editor, LineIdx line) {
     note_layout::LineLayout laid = layout_note(editor, ctx_, line);
     std::shared_ptr<LaidLine> out = laid_line_of(*laid.shaped);
+    // Caret stops at their drawn x, so Up and Down keep a column across lines indented apart
+    // (list items at their depths, the lines under their text).
+    for (LaidRow& row : out->rows)
+        for (float& x : row.caret_x) x += laid.indent;
     out->source_to_shown = std::move(laid.source_to_shown);
     out->shown_to_source = std::move(laid.shown_to_source);
     return out;

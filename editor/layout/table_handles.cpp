@@ -33,12 +33,15 @@ bool is_table_row(const PlacedLine& p) {
 }  // namespace
 
 std::vector<TableScrollbar> table_scrollbars(const TableContext& tables, const TableScrolls& scroll,
-                                             const std::vector<PlacedLine>& lines, TextColumn column) {
+                                             const std::vector<PlacedLine>& lines, TextColumn text_column) {
     std::vector<TableScrollbar> out;
     for (const PlacedLine& p : lines) {
         if (!is_table_row(p)) continue;
         auto range = table_range_at_line(tables, LineIdx(p.line));
         if (!range || p.line + 1 != range->end.value) continue;
+        // A table in a list item scrolls in the room right of the item's text.
+        const float inset = std::clamp(p.layout.marker.column_inset, 0.0f, std::max(text_column.width - 1.0f, 0.0f));
+        const TextColumn column{text_column.left + inset, text_column.width - inset};
         const std::vector<float>& x = *p.layout.marker.column_x;
         const float total = x.empty() ? 0.0f : x.back();
         if (total <= column.width) continue;
@@ -63,7 +66,8 @@ void drag_table_scrollbar(const TableContext& tables, TableScrolls& scroll,
     for (const TableScrollbar& bar : table_scrollbars(tables, scroll, lines, column)) {
         if (bar.table_line != table_line) continue;
         const float thumb_w = bar.thumb.right - bar.thumb.left;
-        float f = (pointer_x - grab - column.left) / std::max(column.width - thumb_w, 1.0f);
+        const float track_w = bar.track.right - bar.track.left;
+        float f = (pointer_x - grab - bar.track.left) / std::max(track_w - thumb_w, 1.0f);
         scroll[LineIdx(table_line)] = bar.overflow * std::clamp(f, 0.0f, 1.0f);
         return;
     }

@@ -32,7 +32,7 @@ ImVec2 text_origin(const NotePaint& in, const PlacedLine& p) {
 
 bool is_wide_table(const NotePaint& in, const NLayout& l) {
     return l.marker.kind == note_layout::MarkerKind::TableRow && l.marker.column_x &&
-           !l.marker.column_x->empty() && l.marker.column_x->back() > in.column_width;
+           !l.marker.column_x->empty() && l.marker.column_x->back() + l.marker.column_inset > in.column_width;
 }
 
 std::size_t shown_column(const NLayout& l, std::size_t source) {
@@ -94,7 +94,7 @@ void with_column_clip(ImDrawList* dl, const NotePaint& in, const NLayout& l, F&&
         paint();
         return;
     }
-    dl->PushClipRect(ImVec2(in.column_left - 1.0f, in.rect.Min.y),
+    dl->PushClipRect(ImVec2(in.column_left + l.marker.column_inset - 1.0f, in.rect.Min.y),
                      ImVec2(in.column_left + in.column_width + 1.0f, in.rect.Max.y), true);
     paint();
     dl->PopClipRect();

@@ -79,6 +79,58 @@ TEST(EditorUi, CaretInsideTheDelimiterRowGoesToTheHeader) {
     EXPECT_EQ(f.marks(), "| \u2038a | b |\n|---|---|\n| 1 | 2 |\n");
 }
 
+// The caret at the end of a wide table three items in scrolls the table so that the caret stays
+// inside the text column, which the table shares with the items' room.
+TEST(EditorUi, ACaretInAWideTableInAListItemStaysInTheColumn) {
+    std::string row = "|", delimiter = "|";
+    for (int i = 0; i < 14; ++i) {
+        row += " a wide cell |";
+        delimiter += "---|";
+    }
+    const std::string in(6, ' ');
+    FrameFixture f("- top\n  - b\n    - c\n\n" + in + row + "\n" + in + delimiter + "\n" + in + row);
+    const ImRect top = *f.harness.painted_rect("top");
+    f.click(ImVec2(top.Max.x - 2.0f, top.GetCenter().y));
+    ASSERT_TRUE(f.editor.focused);
+    f.harness.tap(Key::End, Modifiers::ctrl_only());
+    f.frame();
+    const PlatformOutput out = f.frame();
+    ASSERT_TRUE(out.ime_position);
+    EXPECT_GT(f.editor.table_scroll[LineIdx(4)], 0.0f);
+    const ImRect c = *f.harness.painted_rect("c");
+    EXPECT_GE(out.ime_position->x, c.Min.x);
+    EXPECT_LE(out.ime_position->x, 40.0f + 720.0f);
+}
+
+// Scrolled sideways as far as the wheel goes, a wide table three items in ends at the text
+// column's right edge: it scrolls by what it overflows the room right of the items' text, the
+// same table at the left edge by what it overflows the column.
+TEST(EditorUi, AWideTableInAListItemScrollsToTheColumnsEdge) {
+    std::string row = "|", delimiter = "|";
+    for (int i = 0; i < 14; ++i) {
+        row += " a wide cell |";
+        delimiter += "---|";
+    }
+    // The farthest a wheel over the table's first row scrolls it.
+    auto farthest = [](FrameFixture& f, std::uint64_t first, float y) {
+        f.harness.pointer_move(ImVec2(300.0f, y));
+        f.frame();
+        f.harness.push(InputEvent::scroll({-100000, 0}));
+        f.frame();
+        return f.editor.table_scroll[LineIdx(first)];
+    };
+    FrameFixture left(row + "\n" + delimiter + "\n" + row + "\n\nend");
+    const float at_left = farthest(left, 0, 60.0f);
+    ASSERT_GT(at_left, 0.0f);
+    const std::string in(6, ' ');
+    FrameFixture nested("- top\n  - b\n    - c\n\n" + in + row + "\n" + in + delimiter + "\n" + in + row + "\n\nend");
+    // How far in the item's text stands from a paragraph's at the left edge.
+    const ImRect c = *nested.harness.painted_rect("c");
+    const float inset = c.Min.x - nested.harness.painted_rect("end")->Min.x;
+    ASSERT_GT(inset, 60.0f);
+    EXPECT_NEAR(farthest(nested, 4, c.Max.y + 60.0f), at_left + inset, 1.5f);
+}
+
 TEST(TextColumn, GeometryOfNotesCodeFilesAndCards) {
     struct Case {
         TextColumnInput in;

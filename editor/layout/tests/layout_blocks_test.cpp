@@ -145,6 +145,7 @@ TEST(LayoutBlocks, HiddenMarkersAndAliases) {
         {"**bold** and *it*", false, "**bold** and *it*"},
         {"**", true, "**"},         // only markup: shown as source
         {"1. one", true, "1. one"}, // a number stays text
+        {"1. one", false, "1. one"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -389,17 +390,25 @@ TEST(LayoutBlocks, NestedListsDrawnByDepth) {
         {"four spaces", "- a\n    - b\n        - c", {0, 1, 2}},
         {"task inside an item", "- a\n  - [ ] b", {0, 1}},
         {"bullet under a numbered item", "1. a\n   - b", {0, 1}},
+        {"numbers in numbers", "1. a\n   1) b\n      1. c", {0, 1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<float> outer;
         for (std::size_t l = 0; l < c.levels.size(); ++l) {
             const LineLayout laid = fx.lay(c.note, l);
-            // Where the marker's room starts: a bullet is drawn 6 points into it, a box at 0.5.
+            // Where the marker's room starts: a bullet is drawn 6 points into it, a box at 0.5;
+            // a number stays text, at the start of the line's first row.
+            const std::string shown = test::shown_text(laid);
             float left = 0.0f;
             if (laid.marker.kind == MarkerKind::Bullet) left = laid.indent + laid.marker.x - 6.0f;
             else if (laid.marker.kind == MarkerKind::TaskBox) left = laid.indent + laid.marker.left - 0.5f;
-            else continue;  // a numbered item shows its number as text
+            else if (laid.marker.kind == MarkerKind::None && !shown.empty() && shown[0] >= '0' && shown[0] <= '9')
+                left = laid.indent + test::shown_x(laid, 0);
+            else {
+                ADD_FAILURE() << "line " << l << " has neither a marker nor its number";
+                continue;
+            }
             EXPECT_EQ(test::shown_text(laid).find_first_of("\t"), std::string::npos) << "line " << l;
             EXPECT_FALSE(test::shown_text(laid).starts_with(" ")) << "line " << l;
             if (!outer) outer = left - 24.0f * static_cast<float>(c.levels[l]);
@@ -547,6 +556,60 @@ TEST(LayoutBlocks, WrappedItemRowsStandUnderTheText) {
         const float text_x = test::shown_x(laid, laid.source_to_shown.at(content));
         for (std::size_t r = 1; r < g.rows.size(); ++r) EXPECT_NEAR(g.rows[r].rect.Min.x, text_x, 0.5f) << "row " << r;
         EXPECT_LE(laid.indent + g.rect.Max.x, fx.ctx.available_width + 0.5f);
+    }
+}
+
+}  // namespace
+}  // namespace tavrik::note_layout
+namespace tavrik::note_layout {
+namespace {
+
+// A numbered item keeps its number as text and gets no marker: the number starts the line's
+// first row, where its source, shown while the caret is on it, puts it too. The lines under the
+// item stand under the text after the number, however wide it is, and the rows the item's own
+// line wraps into start under the number.
+TEST(LayoutBlocks, NumbersStayInTheirText) {
+    struct Case {
+        const char* item;
+        const char* under;  // a line of the item below it
+    };
+    // A number past 1 only starts a list after a blank line.
+    const Case cases[] = {{"1. one", "   more"},    {"9. nine", "   more"},  {"10. ten", "    more"},
+                          {"1) paren", "   more"},  {"100) more", "     more"}, {"1. **bold** after", "   more"}};
+    const std::string words = " several words that wrap onto more rows than one in a narrow column";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        test::LayoutFixture fx;
+        const std::string note = std::string("x\n\n") + c.item + "\n" + c.under;
+        const ListPrefix prefix = parse_list_prefix(c.item).value();
+        const LineLayout laid = fx.lay(note, 2);
+        EXPECT_EQ(laid.marker.kind, MarkerKind::None);
+        EXPECT_TRUE(test::shown_text(laid).starts_with(prefix.marker)) << test::shown_text(laid);
+        EXPECT_NEAR(test::shown_x(laid, 0), 0.0f, 0.01f);
+        const float text_x = laid.indent + test::shown_x(laid, laid.source_to_shown.at(prefix.content_start));
+        EXPECT_GT(text_x, laid.indent);
+        const LineLayout below = fx.lay(note, 3);
+        EXPECT_EQ(test::shown_text(below), "more");
+        EXPECT_NEAR(below.indent + test::shown_x(below, 0), text_x, 0.5f);
+        const LineLayout source = fx.lay(note, 2, false);
+        EXPECT_EQ(source.marker.kind, MarkerKind::None);
+        EXPECT_FLOAT_EQ(source.indent, laid.indent);
+        EXPECT_NEAR(source.indent + test::shown_x(source, prefix.content_start), text_x, 0.5f);
+
+        fx.ctx.available_width = 200.0f;
+        const LineLayout wrapped = fx.lay(std::string("x\n\n") + c.item + words, 2);
+        const Galley& g = *wrapped.shaped;
+        ASSERT_GE(g.rows.size(), 2u);
+        for (std::size_t r = 1; r < g.rows.size(); ++r)
+            EXPECT_NEAR(g.rows[r].rect.Min.x, g.rows.front().rect.Min.x, 0.5f) << "row " << r;
+        // Every row's words end inside the column (a row's closing blank may stand past it).
+        const std::string& shown = g.job->text;
+        for (const GalleyRow& row : g.rows) {
+            const std::size_t end = row.char_end.value;
+            const float right =
+                end > 0 && shown[end - 1] == ' ' ? g.pos_from_char(CharIdx(end - 1)).Min.x : row.rect.Max.x;
+            EXPECT_LE(wrapped.indent + right, fx.ctx.available_width + 0.5f);
+        }
     }
 }
 

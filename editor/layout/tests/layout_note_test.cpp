@@ -128,3 +128,54 @@ TEST(LayoutNote, CaretsMoveOverLaidOutLines) {
 
 }  // namespace
 }  // namespace tavrik::note_layout
+namespace tavrik::note_layout {
+namespace {
+
+// Up and Down keep the caret's drawn x across lines indented apart: list items at their
+// depths, their numbers' and bullets' room, and the lines under an item's text. The caret's
+// own line shows its source, the others are rendered.
+TEST(LayoutNote, UpAndDownKeepTheDrawnColumnAcrossIndentedLines) {
+    struct Case {
+        const char* name;
+        const char* note;
+        std::uint64_t to;  // the line the step lands on
+        bool up;
+    };
+    const Case cases[] = {
+        {"nested to outer", "- mmmm mmmm mmmm mmmm\n\t- mmm\u2038m mmmm\n- mmmm mmmm mmmm mmmm", 2, false},
+        {"nested to the item above", "- mmmm mmmm mmmm mmmm\n\t- mmm\u2038m mmmm\n- mmmm", 0, true},
+        {"outer to nested", "- mmmm mmmm mmm\u2038m mmmm\n  - mmmm mmmm mmmm mmmm mmmm", 1, false},
+        {"item to the lines under it", "- mmmm mm\u2038mm mmmm\n  mmmm mmmm mmmm mmmm", 1, false},
+        {"numbered to nested", "10. mmmm mmmm mm\u2038mm\n    1) mmmm mmmm mmmm mmmm mmmm", 1, false},
+        {"task to a nested number", "- [ ] mmmm mm\u2038mm mmmm\n  1. mmmm mmmm mmmm mmmm", 1, false},
+        {"plain to task", "mmmm mmmm mmm\u2038m mmmm\n- [ ] mmmm mmmm mmmm mmmm", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoteFixture n(c.note);
+        n.ed.editor.focused = true;
+        NoteLineLayout layout(n.fx.ctx);
+        const Rope& rope = n.ed.editor.doc.rope();
+        const CharIdx head = n.ed.editor.doc.primary_selection().head;
+        const LineIdx from = rope.char_to_line(head);
+        // Drawn x of a position on a line, laid out as the line stands now.
+        auto drawn_x = [&](CharIdx at) {
+            const LineIdx line = rope.char_to_line(at);
+            const LineLayout laid = n.lay(line.value);
+            const std::size_t source = at.value - rope.line_to_char(line).value;
+            const std::size_t shown =
+                laid.source_to_shown.empty() ? source : laid.source_to_shown.at(std::min(source, laid.source_to_shown.size() - 1));
+            return laid.indent + test::shown_x(laid, shown);
+        };
+        const float start = drawn_x(head);
+        const VerticalTarget t = row_step(n.ed.editor, layout, head, std::nullopt, c.up);
+        ASSERT_EQ(rope.char_to_line(t.position).value, c.to);
+        ASSERT_NE(rope.char_to_line(t.position), from);
+        EXPECT_FLOAT_EQ(t.goal_x, start);
+        // The nearest stop to the goal: within half an "m" of it.
+        EXPECT_NEAR(drawn_x(t.position), start, 7.0f) << "landed at " << t.position.value;
+    }
+}
+
+}  // namespace
+}  // namespace tavrik::note_layout
