@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 #include <span>
+#include <utility>
 
 #include "core/markdown/search_filter.h"
 #include "core/search/search_chunks.h"
@@ -453,13 +454,19 @@ std::vector<std::pair<SharedPath, std::string_view>> SearchIndex::mentions(
     return out;
 }
 
-std::unordered_map<std::string, std::uint32_t> SearchIndex::set_link_counts(
-    std::unordered_map<std::string, std::uint32_t> counts) {
-    std::swap(link_counts_, counts);
+std::shared_ptr<const LinkCounts> SearchIndex::set_link_counts(LinkCounts counts) {
+    std::shared_ptr<const LinkCounts> before =
+        std::exchange(link_counts_, std::make_shared<const LinkCounts>(std::move(counts)));
     if (++link_serial_ == 0) link_serial_ = 1;
     stamp_.bump();
     cached_.reset();
-    return counts;
+    return before;
+}
+
+const LinkCounts& SearchIndex::link_counts() const {
+    static const LinkCounts kNone;
+    // A moved-from index holds none.
+    return link_counts_ ? *link_counts_ : kNone;
 }
 
 std::uint32_t link_count_in(const std::unordered_map<std::string, std::uint32_t>& counts, const std::string& name) {
@@ -469,7 +476,7 @@ std::uint32_t link_count_in(const std::unordered_map<std::string, std::uint32_t>
 
 std::uint32_t SearchIndex::link_count_of(const SearchEntry& entry) const {
     if (const std::optional<std::uint32_t> kept = entry.links.of(link_serial_)) return *kept;
-    const std::uint32_t count = link_count_in(link_counts_, entry.stem);
+    const std::uint32_t count = link_count_in(link_counts(), entry.stem);
     entry.links.keep(link_serial_, count);
     return count;
 }
