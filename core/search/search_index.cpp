@@ -331,7 +331,7 @@ void scan_part(Fs& fs, std::span<const std::filesystem::path> notes, const ScanB
 }  // namespace
 
 SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes,
-                               ScanBasis basis, std::size_t processors) {
+                               ScanBasis basis, std::size_t processors, const ScanPartSeen& each_part) {
     if ((!basis.stored || basis.stored->empty()) && basis.read_stored && *basis.read_stored)
         basis.stored = std::make_shared<const StoredFilters>((*basis.read_stored)());
     basis.read_stored.reset();
@@ -345,6 +345,7 @@ SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::
         try {
             scan_part(fs, all.subspan(p * kScanPart, std::min(kScanPart, notes.size() - p * kScanPart)), basis,
                       parts[p]);
+            if (each_part && !parts[p].entries.empty()) each_part(parts[p].entries);
         } catch (...) {
             faults[p] = std::current_exception();
         }

@@ -121,10 +121,14 @@ struct SearchScanResult {
 };
 
 // Reads the notes whose file time differs from the basis's on up to `processors` threads (at most
-// kScanThreads); the result is in the notes' order whatever the threads.
+// kScanThreads); the result is in the notes' order whatever the threads. `each_part`, when
+// given, is shown each part's entries as soon as they are read, on the thread that read them
+// (several at once).
 inline constexpr std::size_t kScanThreads = 8;
+using ScanPartSeen = std::function<void(std::span<const std::pair<std::string, SearchEntry>>)>;
 SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes,
-                               ScanBasis basis, std::size_t processors = logical_processors());
+                               ScanBasis basis, std::size_t processors = logical_processors(),
+                               const ScanPartSeen& each_part = {});
 
 // A scan result taken into the index a part at a time (SearchIndex::take_in_scan): its entries
 // first, then the pass that drops the entries the scan no longer lists.

@@ -58,7 +58,7 @@ constexpr std::size_t kCorpusNotesListedPart = 4096;
 constexpr std::chrono::microseconds kCorpusWorkPerFrame{8000};
 constexpr std::size_t kCorpusTakeInPart = 256;
 constexpr std::size_t kLinksCountedPart = 32;
-constexpr std::size_t kLinksCountedOnThreadsPart = 256;
+constexpr std::size_t kLinksCountedOnThreadsPart = 1024;
 // The same for listing the palette's notes.
 constexpr std::chrono::microseconds kPaletteListingPerFrame{1200};
 constexpr std::size_t kPaletteNotesListedPart = 2048;
@@ -180,8 +180,8 @@ bool count_corpus_links(App& app, RegionsState& state, std::chrono::steady_clock
     }
     // While the corpus's worker reads on every processor, threads of the count's own would wait
     // their turn and hold the frame: the count runs on this thread alone then.
-    // Once it has read them, the worker waits for the counts to rank its answer.
-    const bool reading = state.corpus_rx && !(state.corpus_ahead && state.corpus_ahead->read());
+    // Until the worker waits for the counts to rank its answer.
+    const bool reading = state.corpus_rx && !(state.corpus_ahead && state.corpus_ahead->waiting_for_counts());
     const std::size_t threads = reading ? 1 : logical_processors();
     if (!within_frame_share(until, threads == 1 ? kLinksCountedPart : kLinksCountedOnThreadsPart,
                             [&](std::size_t part) {

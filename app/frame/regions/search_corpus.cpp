@@ -24,11 +24,12 @@ ScanBasis search_scan_basis(const SearchIndex& index) {
     return basis;
 }
 
-SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::path>& notes, ScanBasis starting) {
+SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::path>& notes, ScanBasis starting,
+                                     const ScanPartSeen& each_part) {
     // One processor is left to the window, which goes on counting links and drawing meanwhile:
     // with every one reading, its frames waited their turn for 15 to 30 ms.
     const unsigned processors = logical_processors();
-    return scan_search_entries(fs, notes, std::move(starting), processors > 1 ? processors - 1 : 1);
+    return scan_search_entries(fs, notes, std::move(starting), processors > 1 ? processors - 1 : 1, each_part);
 }
 
 void SearchAhead::ask(Ask ask) {
@@ -65,6 +66,12 @@ void SearchAhead::give_link_counts(std::shared_ptr<const LinkCounts> counts) {
 std::shared_ptr<const LinkCounts> SearchAhead::wait_for_link_counts(std::uint64_t serial,
                                                                      const std::function<bool()>& gone) {
     std::unique_lock hold(lock_);
+    waiting_ = true;
+    // Not waiting once this returns, whatever it returns.
+    struct Waited {
+        bool& waiting;
+        ~Waited() { waiting = false; }
+    } waited{waiting_};
     for (;;) {
         if (closed_ || serial_ != serial) return nullptr;
         if (counts_) return counts_;
@@ -76,14 +83,9 @@ std::shared_ptr<const LinkCounts> SearchAhead::wait_for_link_counts(std::uint64_
     }
 }
 
-void SearchAhead::mark_read() {
+bool SearchAhead::waiting_for_counts() const {
     std::lock_guard hold(lock_);
-    read_ = true;
-}
-
-bool SearchAhead::read() const {
-    std::lock_guard hold(lock_);
-    return read_;
+    return waiting_;
 }
 
 std::pair<SearchAhead::Ask, std::uint64_t> SearchAhead::asked() const {
@@ -101,6 +103,19 @@ void SearchAhead::answer(Answer answer) {
     answer_ = std::move(answer);
 }
 
+bool SearchAhead::answer_once(std::uint64_t serial, Answer answer) {
+    std::lock_guard hold(lock_);
+    if (serial != serial_ || answered_once_ == serial) return false;
+    answered_once_ = serial;
+    answer_ = std::move(answer);
+    return true;
+}
+
+bool SearchAhead::answered_once(std::uint64_t serial) const {
+    std::lock_guard hold(lock_);
+    return answered_once_ == serial;
+}
+
 std::optional<SearchAhead::Answer> SearchAhead::take_answer() {
     std::lock_guard hold(lock_);
     std::optional<Answer> taken = std::move(answer_);
@@ -113,6 +128,8 @@ bool answer_first_hits(const SearchScanResult& corpus, SearchAhead& ahead, std::
     for (;;) {
         auto [ask, serial] = ahead.asked();
         if (ask.query.empty() || (gone && gone())) return false;
+        // Answered from a part while the notes were read.
+        if (ahead.answered_once(serial)) return true;
         const auto stop = [&] { return ahead.serial() != serial || (gone && gone()); };
         std::optional<ScanHits> hits =
             scan_first_hits(corpus.entries, ask.query, ask.vault_root, ask.limit, processors, stop);
@@ -120,6 +137,16 @@ bool answer_first_hits(const SearchScanResult& corpus, SearchAhead& ahead, std::
         ahead.answer({std::move(ask.query), std::move(*hits)});
         return true;
     }
+}
+
+bool first_hits_in_part(std::span<const std::pair<std::string, SearchEntry>> part, SearchAhead& ahead) {
+    auto [ask, serial] = ahead.asked();
+    if (ask.query.empty() || ask.limit == 0 || ahead.closed() || ahead.answered_once(serial)) return false;
+    std::optional<ScanHits> hits = scan_first_hits(part, ask.query, ask.vault_root, ask.limit, 1,
+                                                   [&] { return ahead.serial() != serial; });
+    // A part with fewer leaves them to the check of the whole corpus once it is read.
+    if (!hits || hits->hits.size() < ask.limit) return false;
+    return ahead.answer_once(serial, {std::move(ask.query), std::move(*hits), false});
 }
 
 bool corpus_is_whole_index(const SearchScanResult& corpus, bool index_was_empty) {
@@ -211,12 +238,19 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
             for (const PaletteNote& note : *start.notes) notes.emplace_back(note.path);
             start.notes.reset();
         }
-        SearchScanResult corpus = build_search_corpus(*start.fs, notes, std::move(start.entries));
+        // The first hits are looked for in each part as it is read, so that a common word
+        // shows some long before a large vault is read.
+        ScanPartSeen each_part;
+        if (start.ahead) {
+            each_part = [ahead = start.ahead.get(), waker = waker.get()](ScanEntries part) {
+                if (first_hits_in_part(part, *ahead) && waker) waker->wake();
+            };
+        }
+        SearchScanResult corpus = build_search_corpus(*start.fs, notes, std::move(start.entries), each_part);
         start.fs.reset();
         // The texts the search reads next come back from the disk while the corpus is taken in.
         if (corpus.basis.store) corpus.basis.store->read_ahead();
         if (start.ahead) {
-            start.ahead->mark_read();
             // The first hits are shown while the window counts the links, and the whole answer
             // once they are counted, before the corpus is taken in. Not finding them (memory ran
             // out) leaves the palette waiting for the index's answer, as without.

@@ -48,6 +48,11 @@ public:
     void close();
     bool closed() const;
     void answer(Answer answer);
+    // The same for first hits found while the notes are read: once for the ask of `serial`, and
+    // only while that is still the ask. True when this was that answer.
+    bool answer_once(std::uint64_t serial, Answer answer);
+    // Whether the ask of `serial` had that answer.
+    bool answered_once(std::uint64_t serial) const;
     // The latest answer, once (the whole answer comes after the first hits and replaces them);
     // none before one came.
     std::optional<Answer> take_answer();
@@ -56,9 +61,9 @@ public:
     // The counts once given; none when, before that, the ask moved from `serial`, the ask was
     // closed or `gone()` said so (looked at every few milliseconds).
     std::shared_ptr<const LinkCounts> wait_for_link_counts(std::uint64_t serial, const std::function<bool()>& gone);
-    // The worker has read the notes: the window may count the links on several threads now.
-    void mark_read();
-    bool read() const;
+    // The worker has read the notes and matched the query: waiting for the link counts, it
+    // leaves the processors to the window's count.
+    bool waiting_for_counts() const;
 
 private:
     mutable std::mutex lock_;
@@ -66,7 +71,8 @@ private:
     Ask ask_;
     std::uint64_t serial_ = 0;
     bool closed_ = false;
-    bool read_ = false;
+    bool waiting_ = false;
+    std::uint64_t answered_once_ = 0;
     std::optional<Answer> answer_;
     std::shared_ptr<const LinkCounts> counts_;
 };
@@ -106,7 +112,12 @@ ScanBasis search_scan_basis(const SearchIndex& index);
 // Each listed note's text read through the file system, with its search entry, on every
 // processor but one; a note whose file time matches its starting entry is not read again (the
 // index already holds its text).
-SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::path>& notes, ScanBasis starting);
+SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::path>& notes, ScanBasis starting,
+                                     const ScanPartSeen& each_part = {});
+
+// While the notes are read: the ask's first hits looked for in a part just read, on the thread
+// that read it, until a part holds as many as the ask wants. True when this part answered them.
+bool first_hits_in_part(std::span<const std::pair<std::string, SearchEntry>> part, SearchAhead& ahead);
 
 // Answers the ask's first hits from the corpus (scan_first_hits on `processors` threads),
 // starting over when the ask changes while it checks; nothing once the ask is empty (the search

@@ -150,6 +150,37 @@ TEST(SearchCorpus, AKeyOrAClosingWhileTheFirstHitsAreCheckedAnswersTheNewQueryOr
     }
 }
 
+// While the notes are read, a part just read answers the first hits when it holds as many as
+// the ask wants, once for that ask; a new key asks again.
+TEST(SearchCorpus, APartJustReadAnswersTheFirstHitsOnceWhenItHoldsEnough) {
+    std::vector<std::pair<std::string, SearchEntry>> part;
+    for (int i = 0; i < 20; ++i) {
+        const std::string path = "/v/n" + std::to_string(i) + ".md";
+        const std::string text = i < 3 ? "rare and common\n" : "common\n";
+        part.emplace_back(path, build_search_entry(path, EntryText(text), std::nullopt, nullptr));
+    }
+    const struct {
+        const char* query;
+        std::size_t limit;
+        bool answers;
+    } cases[] = {{"common", 6, true}, {"rare", 3, true}, {"rare", 6, false}, {"nowhere", 6, false}, {"", 6, false}};
+    for (const auto& c : cases) {
+        SearchAhead ahead;
+        ahead.ask({c.query, std::nullopt, c.limit});
+        EXPECT_EQ(first_hits_in_part(part, ahead), c.answers) << c.query << " " << c.limit;
+        std::optional<SearchAhead::Answer> answer = ahead.take_answer();
+        ASSERT_EQ(answer.has_value(), c.answers) << c.query;
+        if (!answer) continue;
+        EXPECT_FALSE(answer->whole);
+        EXPECT_EQ(answer->hits.hits.size(), c.limit);
+        // Another part finds nothing more to answer for the same ask; a new key asks again.
+        EXPECT_FALSE(first_hits_in_part(part, ahead));
+        EXPECT_FALSE(ahead.take_answer());
+        ahead.ask({"common", std::nullopt, 2});
+        EXPECT_TRUE(first_hits_in_part(part, ahead));
+    }
+}
+
 // A key typed after the worker answered another query: the frame looks for the new query's
 // first hits in the entries it has not yet taken in, once for that query.
 TEST(SearchCorpus, AQueryTypedAfterTheWorkersAnswerFindsFirstHitsInWhatIsLeftToTakeIn) {
