@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 
@@ -18,18 +19,28 @@ using NamesByShare = std::vector<std::vector<std::string>>;
 void names_of(std::span<const NoteEntry* const> notes, std::size_t shares, NamesByShare& out) {
     out.assign(shares, {});
     const std::hash<std::string> hash;
-    std::vector<std::string> seen;  // the names the note linked to
+    std::vector<std::string> names;  // the names the note links to, each once
     for (const NoteEntry* note : notes) {
-        seen.clear();
+        names.clear();
         for (const std::string& link : note->links) {
             std::string name = linked_note_name(link);
-            if (name.empty()) continue;
             // Each note counts once per name it links to.
-            if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
-            seen.push_back(name);
-            out[hash(name) % shares].push_back(std::move(name));
+            if (name.empty() || std::find(names.begin(), names.end(), name) != names.end()) continue;
+            names.push_back(std::move(name));
         }
+        for (std::string& name : names) out[hash(name) % shares].push_back(std::move(name));
     }
+}
+
+// Up to `budget` more names of the shares moved into the counts; true once all are.
+bool join_shares(LinkTally& tally, std::size_t budget) {
+    std::size_t moved = 0;
+    while (!tally.shares.empty() && moved < budget) {
+        auto& share = tally.shares.back();
+        for (; !share.empty() && moved < budget; ++moved) tally.counts.insert(share.extract(share.begin()));
+        if (share.empty()) tally.shares.pop_back();
+    }
+    return tally.shares.empty();
 }
 
 void count_into(std::unordered_map<std::string, std::uint32_t>& share, std::vector<std::string>& names) {
@@ -75,13 +86,11 @@ bool continue_link_tally(const VaultIndex& index, LinkTally& tally, std::size_t 
         if (tally.next_bucket < tally.buckets) return false;
         tally.counted = true;
     }
-    std::size_t moved = 0;
-    while (!tally.shares.empty() && moved < budget) {
-        auto& share = tally.shares.back();
-        for (; !share.empty() && moved < budget; ++moved) tally.counts.insert(share.extract(share.begin()));
-        if (share.empty()) tally.shares.pop_back();
-    }
-    return tally.shares.empty();
+    return join_shares(tally, budget);
+}
+
+void join_link_tally(LinkTally& tally) {
+    if (tally.counted) (void)join_shares(tally, std::numeric_limits<std::size_t>::max());
 }
 
 }  // namespace tavrik

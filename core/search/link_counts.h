@@ -32,4 +32,8 @@ inline constexpr std::size_t kLinkTallyShares = 4;
 // the calls starts the count again; a note changed between them counts as it is when reached.
 bool continue_link_tally(const VaultIndex& index, LinkTally& tally, std::size_t budget, std::size_t threads);
 
+// A counted tally's shares joined into its counts all at once: continue_link_tally's last part,
+// for a thread of its own, as it reads nothing of the notes' index.
+void join_link_tally(LinkTally& tally);
+
 }  // namespace tavrik

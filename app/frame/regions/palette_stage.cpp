@@ -183,10 +183,36 @@ bool count_corpus_links(App& app, RegionsState& state, std::chrono::steady_clock
     // Until the worker waits for the counts to rank its answer.
     const bool reading = state.corpus_rx && !(state.corpus_ahead && state.corpus_ahead->waiting_for_counts());
     const std::size_t threads = reading ? 1 : logical_processors();
-    if (!within_frame_share(until, threads == 1 ? kLinksCountedPart : kLinksCountedOnThreadsPart,
-                            [&](std::size_t part) {
-                                return continue_link_tally(app.index, *state.corpus_links, part, threads);
-                            }))
+    LinkTally& tally = *state.corpus_links;
+    if (!state.corpus_link_join.valid()) {
+        if (!within_frame_share(until, threads == 1 ? kLinksCountedPart : kLinksCountedOnThreadsPart,
+                                [&](std::size_t part) {
+                                    return continue_link_tally(app.index, tally, part, threads) || tally.counted;
+                                }))
+            return false;
+        // Counted: the shares, which read nothing of the notes' index, are joined on a thread of
+        // their own (a million names took a second of frames); where none starts, here.
+        if (!tally.shares.empty()) {
+            auto held = std::make_shared<LinkTally>(std::move(tally));
+            try {
+                state.corpus_link_join = std::async(std::launch::async, [held] {
+                    join_link_tally(*held);
+                    return std::move(*held);
+                });
+            } catch (const std::system_error&) {
+                tally = std::move(*held);
+            }
+        }
+    }
+    if (state.corpus_link_join.valid()) {
+        if (state.corpus_link_join.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            if (GuiContext* g = gui_if_any()) g->request_repaint();
+            return false;
+        }
+        tally = state.corpus_link_join.get();
+    }
+    if (!within_frame_share(until, kLinksCountedOnThreadsPart,
+                            [&](std::size_t part) { return continue_link_tally(app.index, tally, part, threads); }))
         return false;
     let_go_off_thread(app.search.set_link_counts(std::move(state.corpus_links->counts)));
     state.corpus_search_stamp = app.search.stamp();
@@ -448,6 +474,7 @@ void refresh_corpus_stage(App& app, double now) {
             state.corpus_ahead.reset();
             state.corpus_links.reset();
             state.corpus_link_table = {};
+            state.corpus_link_join = {};
             set_status(app, "Couldn't read your notes for searching: there wasn't enough memory", now);
             state.corpus_failure = kSearchRanOutOfMemory;
         }
@@ -464,6 +491,7 @@ void refresh_corpus_stage(App& app, double now) {
         state.corpus_intake.reset();
         state.corpus_links.reset();
         state.corpus_link_table = {};
+        state.corpus_link_join = {};
         if (state.corpus_ahead) state.corpus_ahead->close();
         state.corpus_ahead.reset();
         state.corpus_first_hits.reset();

@@ -100,6 +100,8 @@ struct RegionsState {
     std::optional<LinkTally> corpus_links;
     // The count's table, made on a thread of its own before the links are counted.
     std::future<std::unordered_map<std::string, std::uint32_t>> corpus_link_table;
+    // The counted shares, while they are joined on a thread of their own.
+    std::future<LinkTally> corpus_link_join;
     // The vault_serial and note index generation the count being made started at, and those of
     // the counts the search index holds: an index unchanged since is not counted again.
     std::pair<std::uint64_t, std::uint64_t> corpus_links_of{0, 0};
