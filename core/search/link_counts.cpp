@@ -65,6 +65,9 @@ bool continue_link_tally(const VaultIndex& index, LinkTally& tally, std::size_t 
                 notes.push_back(&it->second);
         }
         const std::size_t shares = tally.shares.size();
+        // No more threads than shares: each step waits for its slowest thread, which a busy
+        // machine holds back the more often the more there are.
+        threads = std::min(threads, shares);
         if (threads <= 1) {
             NamesByShare names;
             names_of(notes, shares, names);

@@ -26,8 +26,8 @@ struct LinkTally {
 
 inline constexpr std::size_t kLinkTallyShares = 4;
 
-// Counts up to about `budget` more notes, on up to `threads` threads (the shares counted on as
-// many as there are) and on this one alone for one, or joins up to `budget` more
+// Counts up to about `budget` more notes, on up to `threads` threads (at most as many as there
+// are shares) and on this one alone for one, or joins up to `budget` more
 // names of the shares; true once `counts` holds them all. A rehash of the entries between
 // the calls starts the count again; a note changed between them counts as it is when reached.
 bool continue_link_tally(const VaultIndex& index, LinkTally& tally, std::size_t budget, std::size_t threads);
