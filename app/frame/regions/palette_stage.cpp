@@ -474,7 +474,8 @@ void refresh_corpus_stage(App& app, double now) {
             state.corpus_ahead.reset();
             state.corpus_links.reset();
             state.corpus_link_table = {};
-            state.corpus_link_join = {};
+            // A join still running would hold this frame until it ends.
+            if (state.corpus_link_join.valid()) let_go_off_thread(std::move(state.corpus_link_join));
             set_status(app, "Couldn't read your notes for searching: there wasn't enough memory", now);
             state.corpus_failure = kSearchRanOutOfMemory;
         }
@@ -491,7 +492,7 @@ void refresh_corpus_stage(App& app, double now) {
         state.corpus_intake.reset();
         state.corpus_links.reset();
         state.corpus_link_table = {};
-        state.corpus_link_join = {};
+        if (state.corpus_link_join.valid()) let_go_off_thread(std::move(state.corpus_link_join));
         if (state.corpus_ahead) state.corpus_ahead->close();
         state.corpus_ahead.reset();
         state.corpus_first_hits.reset();

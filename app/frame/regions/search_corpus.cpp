@@ -243,7 +243,12 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
         ScanPartSeen each_part;
         if (start.ahead) {
             each_part = [ahead = start.ahead.get(), waker = waker.get()](ScanEntries part) {
-                if (first_hits_in_part(part, *ahead) && waker) waker->wake();
+                // Memory running out here ends the look, not the read.
+                try {
+                    if (first_hits_in_part(part, *ahead) && waker) waker->wake();
+                } catch (const std::bad_alloc&) {
+                } catch (const std::system_error&) {
+                }
             };
         }
         SearchScanResult corpus = build_search_corpus(*start.fs, notes, std::move(start.entries), each_part);
