@@ -1,9 +1,10 @@
 #include "core/search/link_counts.h"
 
 #include <algorithm>
-#include <exception>
 #include <functional>
+#include <limits>
 #include <optional>
+#include <span>
 
 #include "core/search/search_chunks.h"
 #include "core/vault/index_queries.h"
@@ -13,26 +14,38 @@ namespace tavrik {
 
 namespace {
 
-// The notes' links counted into the tally's shares: every share, or only `only` (one thread's).
-void tally_notes(const std::vector<const NoteEntry*>& notes, LinkTally& tally, std::optional<std::size_t> only) {
-    const std::size_t shares = tally.shares.size();
+// The names each of `notes` links to, once per note, put by share (of their hashes).
+using NamesByShare = std::vector<std::vector<std::string>>;
+void names_of(std::span<const NoteEntry* const> notes, std::size_t shares, NamesByShare& out) {
+    out.assign(shares, {});
     const std::hash<std::string> hash;
-    std::vector<std::string> seen;  // the names the note linked to, of the shares counted
+    std::vector<std::string> names;  // the names the note links to, each once
     for (const NoteEntry* note : notes) {
-        seen.clear();
+        names.clear();
         for (const std::string& link : note->links) {
             std::string name = linked_note_name(link);
-            if (name.empty()) continue;
-            const std::size_t share = hash(name) % shares;
-            if (only && share != *only) continue;
             // Each note counts once per name it links to.
-            if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
-            seen.push_back(name);
-            ++tally.shares[share][std::move(name)];
+            if (name.empty() || std::find(names.begin(), names.end(), name) != names.end()) continue;
+            names.push_back(std::move(name));
         }
+        for (std::string& name : names) out[hash(name) % shares].push_back(std::move(name));
     }
 }
 
+// Up to `budget` more names of the shares moved into the counts; true once all are.
+bool join_shares(LinkTally& tally, std::size_t budget) {
+    std::size_t moved = 0;
+    while (!tally.shares.empty() && moved < budget) {
+        auto& share = tally.shares.back();
+        for (; !share.empty() && moved < budget; ++moved) tally.counts.insert(share.extract(share.begin()));
+        if (share.empty()) tally.shares.pop_back();
+    }
+    return tally.shares.empty();
+}
+
+void count_into(std::unordered_map<std::string, std::uint32_t>& share, std::vector<std::string>& names) {
+    for (std::string& name : names) ++share[std::move(name)];
+}
 }  // namespace
 
 bool continue_link_tally(const VaultIndex& index, LinkTally& tally, std::size_t budget, std::size_t threads) {
@@ -52,31 +65,35 @@ bool continue_link_tally(const VaultIndex& index, LinkTally& tally, std::size_t 
                 notes.push_back(&it->second);
         }
         const std::size_t shares = tally.shares.size();
-        if (std::clamp<std::size_t>(threads, 1, shares) == 1) {
-            tally_notes(notes, tally, std::nullopt);
+        // No more threads than shares: each step waits for its slowest thread, which a busy
+        // machine holds back the more often the more there are.
+        threads = std::min(threads, shares);
+        if (threads <= 1) {
+            NamesByShare names;
+            names_of(notes, shares, names);
+            for (std::size_t s = 0; s < shares; ++s) count_into(tally.shares[s], names[s]);
         } else {
-            std::vector<std::exception_ptr> faults(shares);
-            run_search_chunks(shares, threads, [&](std::size_t s) {
-                try {
-                    tally_notes(notes, tally, s);
-                } catch (...) {
-                    faults[s] = std::current_exception();
-                }
+            // The names are made once, a part of the notes on each thread, then each share's
+            // counted on a thread of its own: no name is made again for every share.
+            const std::size_t parts = std::min<std::size_t>(std::max<std::size_t>(threads, 1), std::max<std::size_t>(notes.size() / 16, 1));
+            const std::size_t each = (notes.size() + parts - 1) / parts;
+            std::vector<NamesByShare> names(parts);
+            run_search_chunks(parts, threads, [&](std::size_t p) {
+                const std::size_t begin = std::min(notes.size(), p * each);
+                names_of(std::span(notes).subspan(begin, std::min(notes.size(), begin + each) - begin), shares, names[p]);
             });
-            for (const auto& fault : faults) {
-                if (fault) std::rethrow_exception(fault);
-            }
+            run_search_chunks(shares, threads, [&](std::size_t s) {
+                for (NamesByShare& part : names) count_into(tally.shares[s], part[s]);
+            });
         }
         if (tally.next_bucket < tally.buckets) return false;
         tally.counted = true;
     }
-    std::size_t moved = 0;
-    while (!tally.shares.empty() && moved < budget) {
-        auto& share = tally.shares.back();
-        for (; !share.empty() && moved < budget; ++moved) tally.counts.insert(share.extract(share.begin()));
-        if (share.empty()) tally.shares.pop_back();
-    }
-    return tally.shares.empty();
+    return join_shares(tally, budget);
+}
+
+void join_link_tally(LinkTally& tally) {
+    if (tally.counted) (void)join_shares(tally, std::numeric_limits<std::size_t>::max());
 }
 
 }  // namespace tavrik

@@ -1,8 +1,9 @@
 #pragma once
 // How many notes link to each note name, counted a part of the notes at a time on several
-// threads: each thread keeps the names of one share of the name hashes, so no two threads count
-// the same name and the shares join without adding anything up; then the shares are joined a
-// part at a time too. The same counts as inbound_link_counts.
+// threads: the names are made a part of the notes on each thread, then each thread counts the
+// names of one share of the name hashes, so no two threads count the same name and the shares
+// join without adding anything up; then the shares are joined a part at a time too. The same
+// counts as inbound_link_counts.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,10 +26,14 @@ struct LinkTally {
 
 inline constexpr std::size_t kLinkTallyShares = 4;
 
-// Counts up to about `budget` more notes, on as many threads as there are shares when
-// `threads` allows more than one and on this one alone otherwise, or joins up to `budget` more
+// Counts up to about `budget` more notes, on up to `threads` threads (at most as many as there
+// are shares) and on this one alone for one, or joins up to `budget` more
 // names of the shares; true once `counts` holds them all. A rehash of the entries between
 // the calls starts the count again; a note changed between them counts as it is when reached.
 bool continue_link_tally(const VaultIndex& index, LinkTally& tally, std::size_t budget, std::size_t threads);
+
+// A counted tally's shares joined into its counts all at once: continue_link_tally's last part,
+// for a thread of its own, as it reads nothing of the notes' index.
+void join_link_tally(LinkTally& tally);
 
 }  // namespace tavrik

@@ -1,7 +1,8 @@
 #pragma once
-// A query's first hits answered from a corpus just read, before the window takes it in: the
-// reading worker checks the entries it holds, so the palette has hits to show while the
-// corpus goes into the index and the links are counted.
+// A query's hits answered from a corpus just read, before the window takes it in: the reading
+// worker checks the entries it holds, so the palette has hits to show while the corpus goes
+// into the index and the links are counted; and then the whole answer, ranked with the link
+// counts once they are known.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,15 +29,37 @@ struct ScanHits {
     std::vector<std::uint32_t> lines;
 };
 
+using ScanEntries = std::span<const std::pair<std::string, SearchEntry>>;
+
 // The best `limit` hits among the first of a scan's entries, in the search's order (score, then
 // path), scored as the search scores them without link counts: the entries are checked in
 // order, a part of kScanHitsPart on each of up to `processors` threads at a time, until at
 // least `limit` hits are found or every entry was checked. Tag filters read the tags from the
 // texts. None when stop() says so between parts (a new key, the search closed); a query of
 // neither terms nor filters gives no hits.
-std::optional<ScanHits> scan_first_hits(std::span<const std::pair<std::string, SearchEntry>> entries,
-                                        std::string_view query,
-                                             const std::optional<std::string>& vault_root, std::size_t limit,
-                                             std::size_t processors, const std::function<bool()>& stop);
+std::optional<ScanHits> scan_first_hits(ScanEntries entries, std::string_view query,
+                                        const std::optional<std::string>& vault_root, std::size_t limit,
+                                        std::size_t processors, const std::function<bool()>& stop);
+
+// A hit among a scan's entries: its score without the link points, and its place.
+struct ScanMatch {
+    std::uint64_t score = 0;
+    std::uint64_t matches = 0;
+    std::size_t at = 0;
+};
+
+// Every entry of the scan checked against the query, in rounds of a part on each of up to
+// `processors` threads; `between()` runs after each round (to let go of the pages read). The
+// hits in the entries' order; none when stop() says so between rounds.
+std::optional<std::vector<ScanMatch>> match_scan_entries(ScanEntries entries, const SearchQuery& query,
+                                                         const std::optional<std::string>& vault_root,
+                                                         std::size_t processors, const std::function<bool()>& stop,
+                                                         const std::function<void()>& between = {});
+
+// The best `limit` of the matches once each note's link points are added from `counts`, in
+// the search's order, with their snippets and lines: what the index answers for the query over
+// the same entries and counts.
+ScanHits rank_scan_matches(ScanEntries entries, const SearchQuery& query, std::vector<ScanMatch> matches,
+                           const LinkCounts& counts, std::size_t limit, std::size_t processors);
 
 }  // namespace tavrik

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 #include <span>
+#include <utility>
 
 #include "core/markdown/search_filter.h"
 #include "core/search/search_chunks.h"
@@ -330,7 +331,7 @@ void scan_part(Fs& fs, std::span<const std::filesystem::path> notes, const ScanB
 }  // namespace
 
 SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes,
-                               ScanBasis basis, std::size_t processors) {
+                               ScanBasis basis, std::size_t processors, const ScanPartSeen& each_part) {
     if ((!basis.stored || basis.stored->empty()) && basis.read_stored && *basis.read_stored)
         basis.stored = std::make_shared<const StoredFilters>((*basis.read_stored)());
     basis.read_stored.reset();
@@ -344,6 +345,7 @@ SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::
         try {
             scan_part(fs, all.subspan(p * kScanPart, std::min(kScanPart, notes.size() - p * kScanPart)), basis,
                       parts[p]);
+            if (each_part && !parts[p].entries.empty()) each_part(parts[p].entries);
         } catch (...) {
             faults[p] = std::current_exception();
         }
@@ -453,13 +455,19 @@ std::vector<std::pair<SharedPath, std::string_view>> SearchIndex::mentions(
     return out;
 }
 
-std::unordered_map<std::string, std::uint32_t> SearchIndex::set_link_counts(
-    std::unordered_map<std::string, std::uint32_t> counts) {
-    std::swap(link_counts_, counts);
+std::shared_ptr<const LinkCounts> SearchIndex::set_link_counts(LinkCounts counts) {
+    std::shared_ptr<const LinkCounts> before =
+        std::exchange(link_counts_, std::make_shared<const LinkCounts>(std::move(counts)));
     if (++link_serial_ == 0) link_serial_ = 1;
     stamp_.bump();
     cached_.reset();
-    return counts;
+    return before;
+}
+
+const LinkCounts& SearchIndex::link_counts() const {
+    static const LinkCounts kNone;
+    // A moved-from index holds none.
+    return link_counts_ ? *link_counts_ : kNone;
 }
 
 std::uint32_t link_count_in(const std::unordered_map<std::string, std::uint32_t>& counts, const std::string& name) {
@@ -469,7 +477,7 @@ std::uint32_t link_count_in(const std::unordered_map<std::string, std::uint32_t>
 
 std::uint32_t SearchIndex::link_count_of(const SearchEntry& entry) const {
     if (const std::optional<std::uint32_t> kept = entry.links.of(link_serial_)) return *kept;
-    const std::uint32_t count = link_count_in(link_counts_, entry.stem);
+    const std::uint32_t count = link_count_in(link_counts(), entry.stem);
     entry.links.keep(link_serial_, count);
     return count;
 }

@@ -31,6 +31,8 @@ class TextStore;
 struct VaultTree;
 
 using SharedPath = std::shared_ptr<const std::string>;
+// How many notes link to each note name (its search stem).
+using LinkCounts = std::unordered_map<std::string, std::uint32_t>;
 
 // How many notes link to an entry, as its index's link counts said when a search last asked:
 // one word read beside the entry rather than a look-up by name for every hit. `serial` names
@@ -119,10 +121,14 @@ struct SearchScanResult {
 };
 
 // Reads the notes whose file time differs from the basis's on up to `processors` threads (at most
-// kScanThreads); the result is in the notes' order whatever the threads.
+// kScanThreads); the result is in the notes' order whatever the threads. `each_part`, when
+// given, is shown each part's entries as soon as they are read, on the thread that read them
+// (several at once).
 inline constexpr std::size_t kScanThreads = 8;
+using ScanPartSeen = std::function<void(std::span<const std::pair<std::string, SearchEntry>>)>;
 SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes,
-                               ScanBasis basis, std::size_t processors = logical_processors());
+                               ScanBasis basis, std::size_t processors = logical_processors(),
+                               const ScanPartSeen& each_part = {});
 
 // A scan result taken into the index a part at a time (SearchIndex::take_in_scan): its entries
 // first, then the pass that drops the entries the scan no longer lists.
@@ -190,10 +196,10 @@ public:
     std::vector<std::pair<SharedPath, std::string_view>> mentions(std::string_view name) const;
 
     // Returns the counts it replaced, for the caller to let go of where it likes.
-    std::unordered_map<std::string, std::uint32_t> set_link_counts(std::unordered_map<std::string, std::uint32_t> counts);
-    const std::unordered_map<std::string, std::uint32_t>& link_counts() const {
-        return link_counts_;
-    }
+    std::shared_ptr<const LinkCounts> set_link_counts(LinkCounts counts);
+    const LinkCounts& link_counts() const;
+    // The same counts, shared: a worker ranking hits reads them while the index goes on.
+    const std::shared_ptr<const LinkCounts>& shared_link_counts() const { return link_counts_; }
     // The link count of one of this index's entries by its name (link_count_in its counts),
     // kept with the entry.
     std::uint32_t link_count_of(const SearchEntry& entry) const;
@@ -274,7 +280,7 @@ private:
     // Other stores some entries may view: one replaced, or a scan's of another.
     void hold_store(const std::shared_ptr<TextStore>& store);
     std::vector<std::shared_ptr<TextStore>> held_stores_;
-    std::unordered_map<std::string, std::uint32_t> link_counts_;
+    std::shared_ptr<const LinkCounts> link_counts_ = std::make_shared<const LinkCounts>();
     std::uint32_t link_serial_ = 1;  // advanced with every change of the counts, never 0
     std::optional<CachedResult> cached_;
     // Every change to the entries resets `cached_`; a copied or moved index has other entries,

@@ -430,13 +430,20 @@ std::optional<EntryScore> score_counting(const std::vector<std::string>& terms, 
         score += name_bonus + (heading ? 200 : 0) + 4 * std::min<std::uint64_t>(count, 8);
         matches += count;
     }
-    const std::uint32_t links = links_of();
-    const float root = std::sqrt(static_cast<float>(std::min<std::uint32_t>(links, 64)));
-    score += static_cast<std::uint64_t>(root) * 24;
+    score += link_score(links_of());
     return EntryScore{score, matches};
 }
 
 }  // namespace
+
+std::uint64_t link_score(std::uint32_t links) {
+    const float root = std::sqrt(static_cast<float>(std::min<std::uint32_t>(links, 64)));
+    return static_cast<std::uint64_t>(root) * 24;
+}
+
+std::optional<EntryScore> score_unlinked(const std::vector<std::string>& terms, const SearchEntry& entry) {
+    return score_counting(terms, [] { return std::uint32_t{0}; }, entry, kScoredMatches);
+}
 
 std::optional<EntryScore> score_entry(const std::vector<std::string>& terms,
                                       const std::unordered_map<std::string, std::uint32_t>& link_counts,

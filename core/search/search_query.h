@@ -86,6 +86,11 @@ struct EntryScore {
 std::optional<EntryScore> score_entry(const std::vector<std::string>& terms,
                                       const std::unordered_map<std::string, std::uint32_t>& link_counts,
                                       const SearchEntry& entry);
+// The points a note's score gets for the notes linking to it.
+std::uint64_t link_score(std::uint32_t links);
+// score_entry's score without the link points (link_score of the note's count adds them), its
+// matches counted only as far as the score reads them.
+std::optional<EntryScore> score_unlinked(const std::vector<std::string>& terms, const SearchEntry& entry);
 std::vector<Snippet> make_snippets(const SearchEntry& entry, const std::vector<std::string>& terms);
 
 // Threads that check and score n candidates for that many processors: one up to `least`

@@ -58,7 +58,7 @@ constexpr std::size_t kCorpusNotesListedPart = 4096;
 constexpr std::chrono::microseconds kCorpusWorkPerFrame{8000};
 constexpr std::size_t kCorpusTakeInPart = 256;
 constexpr std::size_t kLinksCountedPart = 32;
-constexpr std::size_t kLinksCountedOnThreadsPart = 256;
+constexpr std::size_t kLinksCountedOnThreadsPart = 1024;
 // The same for listing the palette's notes.
 constexpr std::chrono::microseconds kPaletteListingPerFrame{1200};
 constexpr std::size_t kPaletteNotesListedPart = 2048;
@@ -180,13 +180,44 @@ bool count_corpus_links(App& app, RegionsState& state, std::chrono::steady_clock
     }
     // While the corpus's worker reads on every processor, threads of the count's own would wait
     // their turn and hold the frame: the count runs on this thread alone then.
-    const std::size_t threads = state.corpus_rx ? 1 : logical_processors();
-    if (!within_frame_share(until, threads == 1 ? kLinksCountedPart : kLinksCountedOnThreadsPart,
-                            [&](std::size_t part) {
-                                return continue_link_tally(app.index, *state.corpus_links, part, threads);
-                            }))
+    // Until the worker waits for the counts to rank its answer.
+    const bool reading = state.corpus_rx && !(state.corpus_ahead && state.corpus_ahead->waiting_for_counts());
+    const std::size_t threads = reading ? 1 : logical_processors();
+    LinkTally& tally = *state.corpus_links;
+    if (!state.corpus_link_join.valid()) {
+        if (!within_frame_share(until, threads == 1 ? kLinksCountedPart : kLinksCountedOnThreadsPart,
+                                [&](std::size_t part) {
+                                    return continue_link_tally(app.index, tally, part, threads) || tally.counted;
+                                }))
+            return false;
+        // Counted: the shares, which read nothing of the notes' index, are joined on a thread of
+        // their own (a million names took a second of frames); where none starts, here.
+        if (!tally.shares.empty()) {
+            auto held = std::make_shared<LinkTally>(std::move(tally));
+            try {
+                state.corpus_link_join = std::async(std::launch::async, [held] {
+                    join_link_tally(*held);
+                    return std::move(*held);
+                });
+            } catch (const std::system_error&) {
+                tally = std::move(*held);
+            }
+        }
+    }
+    if (state.corpus_link_join.valid()) {
+        if (state.corpus_link_join.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            if (GuiContext* g = gui_if_any()) g->request_repaint();
+            return false;
+        }
+        tally = state.corpus_link_join.get();
+    }
+    if (!within_frame_share(until, kLinksCountedOnThreadsPart,
+                            [&](std::size_t part) { return continue_link_tally(app.index, tally, part, threads); }))
         return false;
     let_go_off_thread(app.search.set_link_counts(std::move(state.corpus_links->counts)));
+    state.corpus_search_stamp = app.search.stamp();
+    // The worker ranks its whole answer with them.
+    if (state.corpus_ahead) state.corpus_ahead->give_link_counts(app.search.shared_link_counts());
     state.corpus_links.reset();
     state.links_counted_of = state.corpus_links_of;
     return true;
@@ -215,14 +246,22 @@ SearchAhead::Ask palette_ask(const App& app) {
     return ask;
 }
 
-// Tells the worker the query as it is now and takes its first hits when they came; they go
-// once the query is another.
-void follow_first_hits(RegionsState& state, const SearchAhead::Ask& ask) {
+// Tells the worker the query as it is now and takes its answers when they came: first hits go
+// once the query is another; a whole answer goes once the search index changed behind the
+// stage's back (a save, an edit not saved), as it is then no longer the index's.
+void follow_first_hits(App& app, RegionsState& state, const SearchAhead::Ask& ask) {
+    if (app.search.stamp() != state.corpus_search_stamp) {
+        state.corpus_answer_void = true;
+        state.corpus_answer.reset();
+    }
     if (state.corpus_ahead) {
         state.corpus_ahead->ask(ask);
         if (std::optional<SearchAhead::Answer> answer = state.corpus_ahead->take_answer()) {
-            state.corpus_first_hits = std::move(answer);
-            state.corpus_ahead.reset();
+            if (!answer->whole) {
+                state.corpus_first_hits = std::move(answer);
+            } else if (!state.corpus_answer_void) {
+                state.corpus_answer = std::move(answer);
+            }
             if (GuiContext* g = gui_if_any()) g->request_repaint();
         }
     }
@@ -239,6 +278,7 @@ constexpr std::chrono::microseconds kFirstHitsPerFrame{3000};
 void first_hits_from_intake(RegionsState& state, const SearchAhead::Ask& ask) {
     if (!state.corpus_intake || state.corpus_intake->entries_taken || ask.query.empty()) return;
     if (state.corpus_first_hits || state.corpus_first_hits_tried == ask.query) return;
+    if (state.corpus_answer && state.corpus_answer->query == ask.query) return;
     state.corpus_first_hits_tried = ask.query;
     SpanGuard span("refresh_corpus: first hits");
     const auto& entries = state.corpus_intake->result.entries;
@@ -339,8 +379,11 @@ void refresh_corpus_stage(App& app, double now) {
     SpanGuard span("refresh_corpus");
     RegionsState& state = regions_state(app);
     const auto until = std::chrono::steady_clock::now() + kCorpusWorkPerFrame;
-    follow_first_hits(state, palette_ask(app));
+    // A job of a vault closed since answers nothing more.
+    if (state.corpus_ahead && state.corpus_vault != app.vault_serial) state.corpus_ahead->close();
+    follow_first_hits(app, state, palette_ask(app));
     if (!app.palette) {
+        state.corpus_answer.reset();
         state.corpus_stale = true;
         if (!state.corpus_rx && !state.corpus_intake && !state.corpus_links) release_closed_search(app, state);
     }
@@ -394,6 +437,7 @@ void refresh_corpus_stage(App& app, double now) {
         auto [sender, receiver] = make_channel<SearchScanResult>();
         SearchJobStart start{app.fs, listed ? state.palette_notes : nullptr, search_scan_basis(app.search),
                              std::move(paths)};
+        start.whole_index = app.search.entries().empty();
         // The query's first hits are answered by the worker as soon as it has read the notes.
         auto ahead = std::make_shared<SearchAhead>();
         ahead->ask(palette_ask(app));
@@ -411,7 +455,12 @@ void refresh_corpus_stage(App& app, double now) {
             state.corpus_index_generation = app.index.generation;
             state.corpus_started = now;
             state.corpus_failure.reset();
+            state.corpus_answer.reset();
+            state.corpus_answer_void = false;
+            state.corpus_search_stamp = app.search.stamp();
             start_counting_links(app, state);
+            // Counts of the notes' index as it is are there already.
+            if (!state.corpus_links) state.corpus_ahead->give_link_counts(app.search.shared_link_counts());
         } else {
             set_status(app, "Couldn't read your notes for searching", now);
             state.corpus_stale = false;
@@ -425,6 +474,8 @@ void refresh_corpus_stage(App& app, double now) {
             state.corpus_ahead.reset();
             state.corpus_links.reset();
             state.corpus_link_table = {};
+            // A join still running would hold this frame until it ends.
+            if (state.corpus_link_join.valid()) let_go_off_thread(std::move(state.corpus_link_join));
             set_status(app, "Couldn't read your notes for searching: there wasn't enough memory", now);
             state.corpus_failure = kSearchRanOutOfMemory;
         }
@@ -441,8 +492,11 @@ void refresh_corpus_stage(App& app, double now) {
         state.corpus_intake.reset();
         state.corpus_links.reset();
         state.corpus_link_table = {};
+        if (state.corpus_link_join.valid()) let_go_off_thread(std::move(state.corpus_link_join));
+        if (state.corpus_ahead) state.corpus_ahead->close();
         state.corpus_ahead.reset();
         state.corpus_first_hits.reset();
+        state.corpus_answer.reset();
         state.corpus_stale = true;
         if (GuiContext* g = gui_if_any()) g->request_repaint();
         return;
@@ -453,9 +507,10 @@ void refresh_corpus_stage(App& app, double now) {
     bool taken_in = false;
     if (state.corpus_intake) {
         SpanGuard applied("refresh_corpus: taken in");
-        if (!within_frame_share(until, kCorpusTakeInPart,
-                                [&](std::size_t part) { return app.search.take_in_scan(*state.corpus_intake, part); }))
-            return;
+        const bool all_in = within_frame_share(
+            until, kCorpusTakeInPart, [&](std::size_t part) { return app.search.take_in_scan(*state.corpus_intake, part); });
+        state.corpus_search_stamp = app.search.stamp();
+        if (!all_in) return;
         let_go_off_thread(std::move(*state.corpus_intake));
         state.corpus_intake.reset();
         // Every note's filter is in its entry now.
@@ -467,11 +522,18 @@ void refresh_corpus_stage(App& app, double now) {
     // Ready once the corpus is in and the links counted, whichever ends last.
     if (state.corpus_links ? !count_corpus_links(app, state, until) : !taken_in) return;
     app.corpus_ready = true;
+    // The worker's last answer came before its corpus.
+    follow_first_hits(app, state, palette_ask(app));
     state.corpus_ahead.reset();
-    // Search finds what is on screen, not what is on disk.
+    // Search finds what is on screen, not what is on disk: the worker's answer, from the disk's
+    // texts, goes with the first such note.
     for (const OpenNote& note : app.notes) {
         if (note.unsaved() && app.vault_path && vault::starts_with_components(note.path, *app.vault_path))
             app.search.update_note(note.path.string(), note.editor.doc.rope().to_string(), false);
+    }
+    if (app.search.stamp() != state.corpus_search_stamp) {
+        state.corpus_answer_void = true;
+        state.corpus_answer.reset();
     }
     let_go_off_thread(app.search.take_cached_result());
     if (app.palette) {
@@ -533,6 +595,9 @@ void run_palette_stage(App& app, double now) {
         .first_hits = regions_state(app).corpus_first_hits ? &regions_state(app).corpus_first_hits->hits : nullptr,
         .first_hits_query = regions_state(app).corpus_first_hits ? std::string_view(regions_state(app).corpus_first_hits->query)
                                                                  : std::string_view(),
+        .whole_answer = regions_state(app).corpus_answer ? &regions_state(app).corpus_answer->hits : nullptr,
+        .whole_answer_query =
+            regions_state(app).corpus_answer ? std::string_view(regions_state(app).corpus_answer->query) : std::string_view(),
     };
     const std::string query_before = app.palette->query;
     const PaletteResult outcome = palette_overlay(*app.palette, sources, KitContext{app.theme, app.face});

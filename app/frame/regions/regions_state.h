@@ -85,6 +85,12 @@ struct RegionsState {
     std::shared_ptr<SearchAhead> corpus_ahead;
     std::optional<SearchAhead::Answer> corpus_first_hits;
     std::string corpus_first_hits_tried;  // the query they were last looked for in the corpus taken in
+    // The worker's whole answer to a query, shown while the search index is as the corpus stage
+    // left it (`corpus_search_stamp`): then it is the index's own answer. Void once anything
+    // else changed the index since the read started.
+    std::optional<SearchAhead::Answer> corpus_answer;
+    std::uint64_t corpus_search_stamp = 0;
+    bool corpus_answer_void = true;
     std::uint64_t corpus_vault = 0;  // the vault_serial the corpus read was started for
     // The notes the next corpus reads, while they are listed a slice a frame.
     std::optional<NoteListing> corpus_listing;
@@ -94,6 +100,8 @@ struct RegionsState {
     std::optional<LinkTally> corpus_links;
     // The count's table, made on a thread of its own before the links are counted.
     std::future<std::unordered_map<std::string, std::uint32_t>> corpus_link_table;
+    // The counted shares, while they are joined on a thread of their own.
+    std::future<LinkTally> corpus_link_join;
     // The vault_serial and note index generation the count being made started at, and those of
     // the counts the search index holds: an index unchanged since is not counted again.
     std::pair<std::uint64_t, std::uint64_t> corpus_links_of{0, 0};

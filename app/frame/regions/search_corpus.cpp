@@ -1,5 +1,7 @@
 #include "app/frame/regions/search_corpus.h"
 
+#include <algorithm>
+#include <chrono>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -22,18 +24,68 @@ ScanBasis search_scan_basis(const SearchIndex& index) {
     return basis;
 }
 
-SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::path>& notes, ScanBasis starting) {
+SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::path>& notes, ScanBasis starting,
+                                     const ScanPartSeen& each_part) {
     // One processor is left to the window, which goes on counting links and drawing meanwhile:
     // with every one reading, its frames waited their turn for 15 to 30 ms.
     const unsigned processors = logical_processors();
-    return scan_search_entries(fs, notes, std::move(starting), processors > 1 ? processors - 1 : 1);
+    return scan_search_entries(fs, notes, std::move(starting), processors > 1 ? processors - 1 : 1, each_part);
 }
 
 void SearchAhead::ask(Ask ask) {
+    {
+        std::lock_guard hold(lock_);
+        if (ask == ask_) return;
+        ask_ = std::move(ask);
+        ++serial_;
+    }
+    changed_.notify_all();
+}
+
+void SearchAhead::close() {
+    {
+        std::lock_guard hold(lock_);
+        closed_ = true;
+    }
+    changed_.notify_all();
+}
+
+bool SearchAhead::closed() const {
     std::lock_guard hold(lock_);
-    if (ask == ask_) return;
-    ask_ = std::move(ask);
-    ++serial_;
+    return closed_;
+}
+
+void SearchAhead::give_link_counts(std::shared_ptr<const LinkCounts> counts) {
+    {
+        std::lock_guard hold(lock_);
+        counts_ = std::move(counts);
+    }
+    changed_.notify_all();
+}
+
+std::shared_ptr<const LinkCounts> SearchAhead::wait_for_link_counts(std::uint64_t serial,
+                                                                     const std::function<bool()>& gone) {
+    std::unique_lock hold(lock_);
+    waiting_ = true;
+    // Not waiting once this returns, whatever it returns.
+    struct Waited {
+        bool& waiting;
+        ~Waited() { waiting = false; }
+    } waited{waiting_};
+    for (;;) {
+        if (closed_ || serial_ != serial) return nullptr;
+        if (counts_) return counts_;
+        hold.unlock();
+        if (gone && gone()) return nullptr;
+        hold.lock();
+        // The receiver going away wakes nobody: it is looked at between waits.
+        changed_.wait_for(hold, std::chrono::milliseconds(20));
+    }
+}
+
+bool SearchAhead::waiting_for_counts() const {
+    std::lock_guard hold(lock_);
+    return waiting_;
 }
 
 std::pair<SearchAhead::Ask, std::uint64_t> SearchAhead::asked() const {
@@ -51,6 +103,19 @@ void SearchAhead::answer(Answer answer) {
     answer_ = std::move(answer);
 }
 
+bool SearchAhead::answer_once(std::uint64_t serial, Answer answer) {
+    std::lock_guard hold(lock_);
+    if (serial != serial_ || answered_once_ == serial) return false;
+    answered_once_ = serial;
+    answer_ = std::move(answer);
+    return true;
+}
+
+bool SearchAhead::answered_once(std::uint64_t serial) const {
+    std::lock_guard hold(lock_);
+    return answered_once_ == serial;
+}
+
 std::optional<SearchAhead::Answer> SearchAhead::take_answer() {
     std::lock_guard hold(lock_);
     std::optional<Answer> taken = std::move(answer_);
@@ -63,11 +128,56 @@ bool answer_first_hits(const SearchScanResult& corpus, SearchAhead& ahead, std::
     for (;;) {
         auto [ask, serial] = ahead.asked();
         if (ask.query.empty() || (gone && gone())) return false;
+        // Answered from a part while the notes were read.
+        if (ahead.answered_once(serial)) return true;
         const auto stop = [&] { return ahead.serial() != serial || (gone && gone()); };
         std::optional<ScanHits> hits =
             scan_first_hits(corpus.entries, ask.query, ask.vault_root, ask.limit, processors, stop);
         if (!hits) continue;
         ahead.answer({std::move(ask.query), std::move(*hits)});
+        return true;
+    }
+}
+
+bool first_hits_in_part(std::span<const std::pair<std::string, SearchEntry>> part, SearchAhead& ahead) {
+    auto [ask, serial] = ahead.asked();
+    if (ask.query.empty() || ask.limit == 0 || ahead.closed() || ahead.answered_once(serial)) return false;
+    std::optional<ScanHits> hits = scan_first_hits(part, ask.query, ask.vault_root, ask.limit, 1,
+                                                   [&] { return ahead.serial() != serial; });
+    // A part with fewer leaves them to the check of the whole corpus once it is read.
+    if (!hits || hits->hits.size() < ask.limit) return false;
+    return ahead.answer_once(serial, {std::move(ask.query), std::move(*hits), false});
+}
+
+bool corpus_is_whole_index(const SearchScanResult& corpus, bool index_was_empty) {
+    return index_was_empty || corpus.entries.size() == corpus.paths.size();
+}
+
+bool answer_whole_query(const SearchScanResult& corpus, SearchAhead& ahead, std::size_t processors,
+                        const std::function<bool()>& gone) {
+    // The texts read are let go of every so often: a million notes' would be gigabytes more
+    // of this process's memory.
+    constexpr std::size_t kPagesKeptFor = 32768;  // entries, about 100 MB of notes
+    std::size_t since_let_go = 0;
+    const auto let_go = [&] {
+        since_let_go += kScanHitsPart * std::clamp<std::size_t>(processors, 1, kScanThreads);
+        if (since_let_go < kPagesKeptFor || !corpus.basis.store) return;
+        corpus.basis.store->let_go_of_pages();
+        since_let_go = 0;
+    };
+    for (;;) {
+        auto [ask, serial] = ahead.asked();
+        if (ask.query.empty() || ahead.closed() || (gone && gone())) return false;
+        const auto stop = [&] { return ahead.serial() != serial || ahead.closed() || (gone && gone()); };
+        const SearchQuery query = parse_query(ask.query);
+        std::optional<std::vector<ScanMatch>> matches =
+            match_scan_entries(corpus.entries, query, ask.vault_root, processors, stop, let_go);
+        if (corpus.basis.store) corpus.basis.store->let_go_of_pages();
+        if (!matches) continue;
+        std::shared_ptr<const LinkCounts> counts = ahead.wait_for_link_counts(serial, gone);
+        if (!counts) continue;
+        ScanHits hits = rank_scan_matches(corpus.entries, query, std::move(*matches), *counts, ask.limit, processors);
+        ahead.answer({std::move(ask.query), std::move(hits), true});
         return true;
     }
 }
@@ -128,18 +238,34 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
             for (const PaletteNote& note : *start.notes) notes.emplace_back(note.path);
             start.notes.reset();
         }
-        SearchScanResult corpus = build_search_corpus(*start.fs, notes, std::move(start.entries));
+        // The first hits are looked for in each part as it is read, so that a common word
+        // shows some long before a large vault is read.
+        ScanPartSeen each_part;
+        if (start.ahead) {
+            each_part = [ahead = start.ahead.get(), waker = waker.get()](ScanEntries part) {
+                // Memory running out here ends the look, not the read.
+                try {
+                    if (first_hits_in_part(part, *ahead) && waker) waker->wake();
+                } catch (const std::bad_alloc&) {
+                } catch (const std::system_error&) {
+                }
+            };
+        }
+        SearchScanResult corpus = build_search_corpus(*start.fs, notes, std::move(start.entries), each_part);
         start.fs.reset();
         // The texts the search reads next come back from the disk while the corpus is taken in.
         if (corpus.basis.store) corpus.basis.store->read_ahead();
         if (start.ahead) {
-            // The first hits are shown while the window takes the corpus in. Not finding them
-            // (memory ran out) leaves the palette waiting for the whole answer, as without.
+            // The first hits are shown while the window counts the links, and the whole answer
+            // once they are counted, before the corpus is taken in. Not finding them (memory ran
+            // out) leaves the palette waiting for the index's answer, as without.
             try {
                 const unsigned processors = logical_processors();
-                if (answer_first_hits(corpus, *start.ahead, processors > 1 ? processors - 1 : 1,
-                                      [&] { return sender.receiver_gone(); }) &&
-                    waker)
+                const std::size_t threads = processors > 1 ? processors - 1 : 1;
+                const auto gone = [&] { return sender.receiver_gone(); };
+                if (answer_first_hits(corpus, *start.ahead, threads, gone) && waker) waker->wake();
+                if (corpus_is_whole_index(corpus, start.whole_index) &&
+                    answer_whole_query(corpus, *start.ahead, threads, gone) && waker)
                     waker->wake();
             } catch (const std::bad_alloc&) {
             } catch (const std::system_error&) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -22,9 +23,9 @@ namespace tavrik {
 class Fs;
 class RepaintWaker;
 
-// The palette's text query, for the worker to answer first hits of from the corpus it has just
-// read, before the window takes it in; and the hits it answered. The window asks every frame,
-// the worker reads the ask and answers once.
+// The palette's text query, for the worker to answer from the corpus it has just read, before
+// the window takes it in: first hits at once, then the whole answer once the window gives it
+// the link counts. The window asks every frame, the worker reads the ask and answers.
 class SearchAhead {
 public:
     struct Ask {
@@ -36,20 +37,44 @@ public:
     struct Answer {
         std::string query;
         ScanHits hits;
+        // The query's whole answer, ranked with the link counts, rather than its first hits.
+        bool whole = false;
     };
     // A changed ask moves the serial, which ends a check of the one before.
     void ask(Ask ask);
     std::pair<Ask, std::uint64_t> asked() const;
     std::uint64_t serial() const;
+    // The window wants no more answers (the job's vault closed): the worker stops waiting.
+    void close();
+    bool closed() const;
     void answer(Answer answer);
-    // The answer, once; none before it came.
+    // The same for first hits found while the notes are read: once for the ask of `serial`, and
+    // only while that is still the ask. True when this was that answer.
+    bool answer_once(std::uint64_t serial, Answer answer);
+    // Whether the ask of `serial` had that answer.
+    bool answered_once(std::uint64_t serial) const;
+    // The latest answer, once (the whole answer comes after the first hits and replaces them);
+    // none before one came.
     std::optional<Answer> take_answer();
+    // The link counts the whole answer is ranked with, given once the window counted them.
+    void give_link_counts(std::shared_ptr<const LinkCounts> counts);
+    // The counts once given; none when, before that, the ask moved from `serial`, the ask was
+    // closed or `gone()` said so (looked at every few milliseconds).
+    std::shared_ptr<const LinkCounts> wait_for_link_counts(std::uint64_t serial, const std::function<bool()>& gone);
+    // The worker has read the notes and matched the query: waiting for the link counts, it
+    // leaves the processors to the window's count.
+    bool waiting_for_counts() const;
 
 private:
     mutable std::mutex lock_;
+    std::condition_variable changed_;
     Ask ask_;
     std::uint64_t serial_ = 0;
+    bool closed_ = false;
+    bool waiting_ = false;
+    std::uint64_t answered_once_ = 0;
     std::optional<Answer> answer_;
+    std::shared_ptr<const LinkCounts> counts_;
 };
 
 // What the worker starts from: the notes to read (the palette's list, shared, or paths listed
@@ -62,6 +87,9 @@ struct SearchJobStart {
     std::vector<std::string> paths;
     // When given, the first hits of the palette's query are answered before the corpus is sent.
     std::shared_ptr<SearchAhead> ahead;
+    // The search index held no entries: once taken in, the corpus is the whole index, so the
+    // worker answers the whole query too.
+    bool whole_index = false;
 };
 
 // The vault tree's notes listed a slice at a time, in the order collect_note_nodes gives
@@ -84,7 +112,12 @@ ScanBasis search_scan_basis(const SearchIndex& index);
 // Each listed note's text read through the file system, with its search entry, on every
 // processor but one; a note whose file time matches its starting entry is not read again (the
 // index already holds its text).
-SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::path>& notes, ScanBasis starting);
+SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::path>& notes, ScanBasis starting,
+                                     const ScanPartSeen& each_part = {});
+
+// While the notes are read: the ask's first hits looked for in a part just read, on the thread
+// that read it, until a part holds as many as the ask wants. True when this part answered them.
+bool first_hits_in_part(std::span<const std::pair<std::string, SearchEntry>> part, SearchAhead& ahead);
 
 // Answers the ask's first hits from the corpus (scan_first_hits on `processors` threads),
 // starting over when the ask changes while it checks; nothing once the ask is empty (the search
@@ -92,9 +125,20 @@ SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::
 bool answer_first_hits(const SearchScanResult& corpus, SearchAhead& ahead, std::size_t processors,
                        const std::function<bool()>& gone);
 
+// The corpus is everything the index will hold once it is taken in: the index was empty when
+// the read started, or every listed note was read.
+bool corpus_is_whole_index(const SearchScanResult& corpus, bool index_was_empty);
+
+// Answers the ask's whole answer from the corpus: every entry checked on `processors` threads,
+// the store's pages let go of as it goes, then ranked once the window gives the link counts;
+// started over when the ask changes meanwhile, nothing once the ask is empty or closed or
+// `gone()` says so. True once it answered.
+bool answer_whole_query(const SearchScanResult& corpus, SearchAhead& ahead, std::size_t processors,
+                        const std::function<bool()>& gone);
+
 // The worker's body: builds the corpus, lets go of the file system, answers the first hits
-// when asked (and wakes the window for them), sends the corpus (dropped when the receiver is
-// gone) and wakes the window.
+// when asked, and the whole answer when the corpus is the whole index (waking the window for
+// each), sends the corpus (dropped when the receiver is gone) and wakes the window.
 void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shared_ptr<RepaintWaker> waker);
 
 }  // namespace tavrik

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/vault/index_queries.h"
@@ -43,6 +44,15 @@ TEST(LinkTally, CountsWhatOneThreadCountsInAnyParts) {
             EXPECT_GT(calls, 1);
         }
     }
+    // Counted a part at a time and joined at once on another thread: the same counts.
+    LinkTally counted;
+    while (!continue_link_tally(index, counted, 64, 4) && !counted.counted) {
+    }
+    ASSERT_FALSE(counted.shares.empty());
+    std::thread([&] { join_link_tally(counted); }).join();
+    EXPECT_TRUE(counted.shares.empty());
+    EXPECT_EQ(counted.counts, expected);
+    EXPECT_TRUE(continue_link_tally(index, counted, 1, 1));
     LinkTally empty;
     EXPECT_TRUE(continue_link_tally(VaultIndex{}, empty, 16, 4));
     EXPECT_TRUE(empty.counts.empty());

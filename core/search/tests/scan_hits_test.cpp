@@ -107,5 +107,68 @@ TEST(ScanFirstHits, AStopBetweenPartsEndsTheCheckWithNone) {
     }
 }
 
+// Notes linked to a various number of times: enough for the link points to lift a note with
+// fewer matches above one with more, and to tie others that then go in path order.
+LinkCounts some_links(std::size_t count) {
+    LinkCounts counts;
+    for (std::size_t i = 0; i < count; i += 13) counts["n" + std::to_string(1000 + i)] = static_cast<std::uint32_t>(i % 70);
+    return counts;
+}
+
+std::optional<ScanHits> whole_answer(const SearchScanResult& scan, std::string_view query,
+                                     const std::optional<std::string>& root, const LinkCounts& counts,
+                                     std::size_t limit, std::size_t processors) {
+    const SearchQuery q = parse_query(query);
+    std::optional<std::vector<ScanMatch>> matches = match_scan_entries(scan.entries, q, root, processors, {});
+    if (!matches) return std::nullopt;
+    return rank_scan_matches(scan.entries, q, std::move(*matches), counts, limit, processors);
+}
+
+TEST(ScanWholeAnswer, RankedWithTheLinkCountsItIsTheIndexsAnswer) {
+    const std::vector<Note> notes = corpus(3000);
+    const SearchScanResult scan = scan_of(notes);
+    const LinkCounts counts = some_links(notes.size());
+    SearchIndex index;
+    for (const Note& n : notes) index.update_note(n.path, n.text, false);
+    (void)index.set_link_counts(counts);
+    const std::optional<std::string> root = "/v";
+    for (const char* query : {"budget", "\"two words\"", "#work budget", "path:sub budget", "-old budget",
+                              "/bud[g]et grows/", "tag:work", "rare", "n1013", "nothing-like-this", " "}) {
+        for (std::size_t limit : {6u, 40u}) {
+            for (std::size_t processors : {1u, 4u}) {
+                const std::optional<ScanHits> got = whole_answer(scan, query, root, counts, limit, processors);
+                ASSERT_TRUE(got) << query;
+                const SearchResults want = search_vault_on(index, root, query, limit, processors);
+                expect_same(got->hits, want, query);
+                ASSERT_EQ(got->lines.size(), got->hits.size()) << query;
+            }
+        }
+    }
+    // Without the counts the order is another: the links count in the answer.
+    const std::optional<ScanHits> unlinked = whole_answer(scan, "budget", root, {}, 6, 2);
+    ASSERT_TRUE(unlinked);
+    std::vector<std::string> with, without;
+    for (const auto& hit : search_vault_on(index, root, "budget", 6, 2)) with.push_back(hit.path);
+    for (const auto& hit : unlinked->hits) without.push_back(hit.path);
+    EXPECT_NE(with, without);
+}
+
+TEST(ScanWholeAnswer, EveryRoundIsFollowedByTheCallBetweenAndAStopEndsWithNone) {
+    const SearchScanResult scan = scan_of(corpus(8 * kScanHitsPart));
+    const SearchQuery q = parse_query("budget");
+    int between = 0;
+    const auto matched = match_scan_entries(scan.entries, q, std::nullopt, 2, {}, [&] { ++between; });
+    ASSERT_TRUE(matched);
+    EXPECT_EQ(between, 4);  // two parts a round
+    EXPECT_TRUE(std::is_sorted(matched->begin(), matched->end(),
+                               [](const ScanMatch& a, const ScanMatch& b) { return a.at < b.at; }));
+    for (int stop_at : {1, 3}) {
+        int asked = 0;
+        EXPECT_FALSE(match_scan_entries(scan.entries, q, std::nullopt, 1, [&] { return ++asked >= stop_at; }))
+            << stop_at;
+        EXPECT_EQ(asked, stop_at);
+    }
+}
+
 }  // namespace
 }  // namespace tavrik

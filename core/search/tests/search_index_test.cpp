@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <set>
+
 #include <bit>
 #include <fstream>
 #include <functional>
@@ -199,8 +202,18 @@ TEST_F(ScanFixture, ThreadedScansMatchTheOneThreadScan) {
     known.update_note(listed[10].native(), "kept", true);  // unchanged since: not read again
     for (std::size_t processors : {1u, 3u, 8u}) {
         SearchScanResult one = scan_search_entries(*fs, listed, known.take_scan_basis(), 1);
-        SearchScanResult many = scan_search_entries(*fs, listed, known.take_scan_basis(), processors);
+        // Each part read is shown as it is, on its own thread: every entry read, once.
+        std::mutex seen_lock;
+        std::multiset<std::string> seen;
+        SearchScanResult many = scan_search_entries(*fs, listed, known.take_scan_basis(), processors,
+                                                    [&](std::span<const std::pair<std::string, SearchEntry>> part) {
+                                                        std::lock_guard hold(seen_lock);
+                                                        for (const auto& entry : part) seen.insert(entry.first);
+                                                    });
         ASSERT_EQ(many.entries.size(), 1100u) << processors;  // 1101 listed, less the unchanged one
+        std::multiset<std::string> read;
+        for (const auto& entry : many.entries) read.insert(entry.first);
+        EXPECT_EQ(seen, read) << processors;
         ASSERT_EQ(many.entries.size(), one.entries.size());
         for (std::size_t i = 0; i < one.entries.size(); ++i) {
             ASSERT_EQ(many.entries[i].first, one.entries[i].first) << processors << " " << i;

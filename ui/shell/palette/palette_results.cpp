@@ -368,6 +368,11 @@ const std::vector<PaletteItem>& palette_results(PaletteState& state, const Palet
     if (mode == PaletteMode::Text) {
         TextSearchCache& text = state.text_search;
         const bool first_hits = s.first_hits && s.first_hits_query == rest && !s.first_hits->hits.empty();
+        if (s.whole_answer && s.whole_answer_query == rest) {
+            cache.valid = false;
+            cache.rows = palette_hit_rows(s.whole_answer->hits, s, s.whole_answer->lines);
+            return cache.rows;
+        }
         if (s.search_reading || !s.search) {
             cache.valid = false;
             cache.rows.clear();

@@ -43,6 +43,10 @@ struct PaletteSources {
     // shown while the entries are taken in, and while the index's answer has fewer hits.
     const ScanHits* first_hits = nullptr;
     std::string_view first_hits_query;
+    // The whole answer to `whole_answer_query`, found by the corpus's worker in what the index
+    // holds: shown as the query's answer, without checking the index again.
+    const ScanHits* whole_answer = nullptr;
+    std::string_view whole_answer_query;
 };
 
 // A note as the palette shows it: its path, title and folder, its colour property read as a

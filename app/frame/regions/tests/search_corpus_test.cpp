@@ -150,6 +150,37 @@ TEST(SearchCorpus, AKeyOrAClosingWhileTheFirstHitsAreCheckedAnswersTheNewQueryOr
     }
 }
 
+// While the notes are read, a part just read answers the first hits when it holds as many as
+// the ask wants, once for that ask; a new key asks again.
+TEST(SearchCorpus, APartJustReadAnswersTheFirstHitsOnceWhenItHoldsEnough) {
+    std::vector<std::pair<std::string, SearchEntry>> part;
+    for (int i = 0; i < 20; ++i) {
+        const std::string path = "/v/n" + std::to_string(i) + ".md";
+        const std::string text = i < 3 ? "rare and common\n" : "common\n";
+        part.emplace_back(path, build_search_entry(path, EntryText(text), std::nullopt, nullptr));
+    }
+    const struct {
+        const char* query;
+        std::size_t limit;
+        bool answers;
+    } cases[] = {{"common", 6, true}, {"rare", 3, true}, {"rare", 6, false}, {"nowhere", 6, false}, {"", 6, false}};
+    for (const auto& c : cases) {
+        SearchAhead ahead;
+        ahead.ask({c.query, std::nullopt, c.limit});
+        EXPECT_EQ(first_hits_in_part(part, ahead), c.answers) << c.query << " " << c.limit;
+        std::optional<SearchAhead::Answer> answer = ahead.take_answer();
+        ASSERT_EQ(answer.has_value(), c.answers) << c.query;
+        if (!answer) continue;
+        EXPECT_FALSE(answer->whole);
+        EXPECT_EQ(answer->hits.hits.size(), c.limit);
+        // Another part finds nothing more to answer for the same ask; a new key asks again.
+        EXPECT_FALSE(first_hits_in_part(part, ahead));
+        EXPECT_FALSE(ahead.take_answer());
+        ahead.ask({"common", std::nullopt, 2});
+        EXPECT_TRUE(first_hits_in_part(part, ahead));
+    }
+}
+
 // A key typed after the worker answered another query: the frame looks for the new query's
 // first hits in the entries it has not yet taken in, once for that query.
 TEST(SearchCorpus, AQueryTypedAfterTheWorkersAnswerFindsFirstHitsInWhatIsLeftToTakeIn) {
@@ -313,6 +344,60 @@ TEST(SearchCorpus, LinksAreCountedAgainOnlyForAChangedIndex) {
     const SearchResults coffee = search_vault_on(v.app.search, std::nullopt, "coffee", 10, 1);
     ASSERT_EQ(coffee.size(), 1u);
     EXPECT_EQ(coffee[0].path, (v.root / "b.md").native());
+}
+
+std::vector<std::string> paths_of(const SearchResults& results) {
+    std::vector<std::string> out;
+    for (const auto& hit : results) out.push_back(hit.path);
+    return out;
+}
+
+// With the palette open on a text query, the worker answers the whole query from the notes it
+// read once the stage gave it the link counts: the index's own answer, links included. Not when
+// the index changed meanwhile behind the stage (the worker's texts are no longer all of it), nor
+// when the corpus is only the notes that changed since the last read.
+TEST(SearchCorpus, TheWorkersWholeAnswerIsTheIndexsAnswerWhileTheIndexIsTheCorpus) {
+    enum class Case { fresh, changed_elsewhere, read_again };
+    for (Case c : {Case::fresh, Case::changed_elsewhere, Case::read_again}) {
+        testing_app::TempVault v("tavrik-corpus-answer");
+        v.note("Tea.md", "# Tea\n");
+        v.note("a.md", "tea [[Tea]] and [[Lantern]]\n");
+        v.note("b.md", "tea and [[Lantern]]\n");
+        v.note("c.md", "tea\n");
+        v.note("Lantern.md", "tea by the lantern\n");
+        rescan_vault(v.app, std::nullopt, std::nullopt, 0);
+        RegionsState& state = regions_state(v.app);
+        if (c == Case::read_again) {
+            v.app.corpus_wanted = true;
+            run_until_ready(v.app);
+            ASSERT_TRUE(v.app.corpus_ready);
+            v.note("c.md", "tea, changed\n");
+            state.corpus_stale = true;
+        }
+        v.app.palette.emplace();
+        v.app.palette->query = "/tea";
+        refresh_corpus_stage(v.app, 0.0);
+        ASSERT_TRUE(state.corpus_rx);
+        // A save the stage did not make, before the worker's answer landed.
+        if (c == Case::changed_elsewhere) v.app.search.update_note((v.root / "c.md").native(), "tea\n", false);
+        v.app.corpus_ready = false;
+        run_until_ready(v.app);
+        ASSERT_TRUE(v.app.corpus_ready);
+        EXPECT_FALSE(state.corpus_ahead);
+        const std::vector<std::string> want = paths_of(search_vault_on(v.app.search, v.root.string(), "tea", 6, 1));
+        ASSERT_EQ(want.size(), 5u);
+        ASSERT_EQ(state.corpus_answer.has_value(), c == Case::fresh) << static_cast<int>(c);
+        if (!state.corpus_answer) continue;
+        EXPECT_EQ(state.corpus_answer->query, "tea");
+        EXPECT_TRUE(state.corpus_answer->whole);
+        EXPECT_EQ(paths_of(state.corpus_answer->hits.hits), want);
+        // The links lift Lantern over a.md, which holds the word twice.
+        EXPECT_EQ(want[1], (v.root / "Lantern.md").native());
+        // A change to the index since goes with it; so does closing the palette.
+        v.app.search.update_note((v.root / "b.md").native(), "no longer\n", false);
+        refresh_corpus_stage(v.app, 0.0);
+        EXPECT_FALSE(state.corpus_answer);
+    }
 }
 
 // A corpus still being taken in (or its links counted) when another vault opened puts nothing

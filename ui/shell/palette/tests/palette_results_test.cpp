@@ -480,6 +480,45 @@ TEST_F(PaletteResultsTest, FirstHitsShowWhileTheNotesAreReadThenTheIndexsAnswer)
     EXPECT_FALSE(state.results.scoring);
 }
 
+// The worker's whole answer to the query is the rows, answered (not scoring), while the notes
+// are still taken in and after; for its own query only, where the index answers the others.
+TEST_F(PaletteResultsTest, TheWorkersWholeAnswerIsTheQuerysRowsWhileItStands) {
+    SearchIndex idx;
+    idx.update_note("/v/b.md", "one\ntwo\nthe lantern\n", false);
+    add("a.md");
+    add("b.md");
+    ScanHits whole;
+    whole.hits.push_back({"/v/a.md", false, {Snippet{"a lantern", {{2, 9}}, 30}}, 1});
+    whole.lines = {4};
+    ScanHits first;
+    first.hits.push_back({"/v/b.md", false, {}, 1});
+    for (bool reading : {true, false}) {
+        search = &idx;
+        PaletteSources s = sources();
+        s.search_reading = reading;
+        s.first_hits = &first;
+        s.first_hits_query = "lantern";
+        s.whole_answer = &whole;
+        s.whole_answer_query = "lantern";
+        state.query = "/lantern";
+        const std::vector<PaletteItem> rows = palette_results(state, s);
+        ASSERT_EQ(rows.size(), 1u) << reading;
+        const auto& hit = std::get<palette_row::TextHit>(rows.front());
+        EXPECT_EQ(hit.path, "/v/a.md");
+        ASSERT_TRUE(hit.line);
+        EXPECT_EQ(hit.line->line, 4u);
+        EXPECT_FALSE(state.results.scoring) << reading;
+        state.query = "/two";
+        const std::vector<PaletteItem> other = palette_results(state, s);
+        if (reading) {
+            EXPECT_TRUE(other.empty());
+        } else {
+            ASSERT_EQ(other.size(), 1u);
+            EXPECT_EQ(std::get<palette_row::TextHit>(other.front()).path, "/v/b.md");
+        }
+    }
+}
+
 TEST(PalettePicker, TitleMatchesBeforeSubtitleMatches) {
     PalettePicker picker{"theme", "THEMES", "Pick a theme", {}, {}};
     picker.items = {{"dark", "Night", "dark theme", {}, true},
