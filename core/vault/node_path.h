@@ -62,11 +62,11 @@ public:
         return a.fs_path() / b;
     }
 
+private:
     // std::filesystem::path::compare on two path texts, without making either path: negative,
     // zero or positive.
     static int node_path_compare(std::string_view a, std::string_view b);
 
-private:
     std::string text_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <compare>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,7 +35,10 @@ TEST(NodePath, ComparesAsFilesystemPaths) {
     for (const std::string& a : texts) {
         for (const std::string& b : texts) {
             const int want = sign(std::filesystem::path(a).compare(std::filesystem::path(b)));
-            ASSERT_EQ(NodePath::node_path_compare(a, b), want) << '"' << a << "\" against \"" << b << '"';
+            const std::strong_ordering got = NodePath(a) <=> NodePath(b);
+            ASSERT_EQ(got < 0 ? -1 : got > 0 ? 1 : 0, want) << '"' << a << "\" against \"" << b << '"';
+            const std::strong_ordering against_fs = NodePath(a) <=> std::filesystem::path(b);
+            ASSERT_EQ(against_fs < 0 ? -1 : against_fs > 0 ? 1 : 0, want) << a << " " << b;
             ASSERT_EQ(NodePath(a) == NodePath(b), want == 0) << a << " " << b;
             ASSERT_EQ(NodePath(a) == std::filesystem::path(b), want == 0) << a << " " << b;
             ASSERT_EQ(std::filesystem::path(b) == NodePath(a), want == 0) << a << " " << b;
