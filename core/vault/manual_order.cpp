@@ -147,7 +147,7 @@ std::pair<std::optional<double>, std::optional<double>> neighbour_positions(
     const ManualOrder& order, const std::filesystem::path& root, const std::filesystem::path& folder,
     const std::vector<VaultTreeNode>& children, std::size_t index) {
     auto position_of = [&](const VaultTreeNode& child) -> std::optional<double> {
-        const auto name = vault::last_name_of(child.path);
+        const auto name = node_last_name(child.path);
         return name ? folder_entry_position(order, root, folder, *name) : std::nullopt;
     };
     std::optional<double> before, at;
@@ -305,7 +305,7 @@ void collect_folder_children(const std::filesystem::path& root, const std::files
     if (!key) return;
     std::vector<std::string>& names = out[*key];
     for (const VaultTreeNode& child : children) {
-        if (auto name = vault::last_name_of(child.path)) names.push_back(std::move(*name));
+        if (auto name = node_last_name(child.path)) names.push_back(std::move(*name));
     }
     for (const VaultTreeNode& child : children) {
         if (child.children) collect_folder_children(root, child.path, *child.children, out);

@@ -12,6 +12,7 @@
 
 #include "core/vault/link_mentions.h"
 #include "core/vault/path_compare.h"
+#include "core/vault/rare_text.h"
 #include "fs/fs.h"
 
 namespace tavrik {
@@ -28,10 +29,11 @@ struct NoteEntry {
     std::optional<FileStamp> stamp;
     std::vector<std::string> tags;   // without "#", front-matter tags first, each once
     std::vector<std::string> links;  // targets as written, sorted by bytes, each once
-    std::optional<std::string> color;
-    std::optional<std::string> icon;
-    std::optional<std::string> title;
-    std::optional<std::string> front_matter;  // the whole block, markers included, when at most 4096 bytes
+    // Looks and front matter, which most notes lack, are kept out of line.
+    RareText color;
+    RareText icon;
+    RareText title;
+    RareText front_matter;  // the whole block, markers included, when at most 4096 bytes
     // link_digest(links), made by the thread that read them while they are at hand; when not
     // made (links_digested false) the index makes it. Whoever changes links leaves it unmade.
     LinkDigest links_digest;

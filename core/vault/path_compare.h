@@ -13,6 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/vault/node_path.h"
+
 namespace tavrik {
 
 // A path text shared between an index key and the entry that carries it.
@@ -50,6 +52,7 @@ struct PathHash {
     std::size_t operator()(const std::string& p) const { return path_hash(p); }
     std::size_t operator()(const std::filesystem::path& p) const { return path_hash(p.native()); }
     std::size_t operator()(const SharedPath& p) const { return path_hash(*p); }
+    std::size_t operator()(const NodePath& p) const { return path_hash(p.native()); }
 };
 
 // The text of a path however it is held, for tables looked up by any of them.
@@ -57,6 +60,7 @@ inline std::string_view path_text(std::string_view p) { return p; }
 inline std::string_view path_text(const std::string& p) { return p; }
 inline std::string_view path_text(const std::filesystem::path& p) { return p.native(); }
 inline std::string_view path_text(const SharedPath& p) { return *p; }
+inline std::string_view path_text(const NodePath& p) { return p.native(); }
 
 struct PathEqual {
     using is_transparent = void;

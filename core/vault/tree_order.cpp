@@ -4,9 +4,9 @@
 
 namespace tavrik {
 
-std::optional<double> manual_order_position(const FolderOrder& order, const std::filesystem::path& path) {
+std::optional<double> manual_order_position(const FolderOrder& order, const NodePath& path) {
     if (order.empty()) return std::nullopt;
-    auto name = vault::last_name_of(path);
+    auto name = node_last_name(path);
     if (!name) return std::nullopt;
     auto found = order.find(*name);
     if (found == order.end()) return std::nullopt;

@@ -12,6 +12,6 @@
 namespace tavrik {
 
 // The position of the path's file name (exact text) in the folder's order.
-std::optional<double> manual_order_position(const FolderOrder& order, const std::filesystem::path& path);
+std::optional<double> manual_order_position(const FolderOrder& order, const NodePath& path);
 
 }  // namespace tavrik

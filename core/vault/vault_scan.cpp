@@ -138,14 +138,14 @@ struct NotesToCheck {
 enum class ReadPaths { in_read, shared, beside };
 
 template <ReadPaths kPaths>
-auto with_path(const std::filesystem::path& path, NoteEntry&& entry) {
+auto with_path(const NodePath& path, NoteEntry&& entry) {
     if constexpr (kPaths == ReadPaths::beside) {
         return std::pair<std::string, NoteEntry>(path.native(), std::move(entry));
     } else if constexpr (kPaths == ReadPaths::shared) {
         entry.path = std::make_shared<const std::string>(path.native());
         return ScanRead{std::filesystem::path(), std::move(entry)};
     } else {
-        return ScanRead{path, std::move(entry)};
+        return ScanRead{path.fs_path(), std::move(entry)};
     }
 }
 
@@ -164,12 +164,12 @@ auto scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree, PathSet* present
         for (const VaultTreeNode* note : notes) present->insert(std::string_view(note->path.native()));
     }
     auto chunk = [&](std::span<const VaultTreeNode* const> part) {
-        std::vector<decltype(with_path<kPaths>(std::filesystem::path(), NoteEntry()))> out;
+        std::vector<decltype(with_path<kPaths>(NodePath(), NoteEntry()))> out;
         out.reserve(part.size());
         NotesToCheck checks;
         for (const VaultTreeNode* note : part) {
-            std::optional<std::string> vault_path = vault_path_of(root, note->path);
-            std::optional<FileStamp> known = vault_path ? reference_stamp(note->path) : std::nullopt;
+            std::optional<std::string> vault_path = node_vault_path(root, note->path);
+            std::optional<FileStamp> known = vault_path ? reference_stamp(note->path.native()) : std::nullopt;
             checks.add(std::move(vault_path), known);
         }
         checks.read_stamps(fs);
@@ -286,7 +286,7 @@ std::size_t scan_vault(VaultIndex& index, Fs& fs, const std::vector<VaultTreeNod
     const bool share_paths = was_empty && processors >= 2;
     PathSet present;
     PathSet* const listed = was_empty ? nullptr : &present;
-    const auto reference = [&](const std::filesystem::path& path) {
+    const auto reference = [&](std::string_view path) {
         const NoteEntry* entry = find_entry(index, path);
         return entry ? entry->stamp : std::nullopt;
     };
@@ -360,8 +360,8 @@ ScanResult scan_vault_detached(Fs& fs, StampSnapshot snapshot, const DetachedSca
     const unsigned processors = logical_processors();
     const bool build = snapshot.empty();
     const bool share_paths = build && processors >= 2;
-    const auto reference = [&](const std::filesystem::path& path) {
-        auto it = snapshot.find(std::string_view(path.native()));
+    const auto reference = [&](std::string_view path) {
+        auto it = snapshot.find(path);
         return it == snapshot.end() ? std::nullopt : it->second;
     };
     result.reads =

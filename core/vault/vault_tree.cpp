@@ -62,8 +62,7 @@ bool has_extension(std::string_view path, std::string_view wanted) {
     return ext && vault::equals_ascii_nocase(*ext, wanted);
 }
 
-std::string node_name_for_file(const std::string& name, const std::filesystem::path& path) {
-    const std::string& text = path.native();
+std::string node_name_for_file(const std::string& name, const std::string& text) {
     if (is_note_path(text) || is_board_file(text) || is_drawing_file(text)) {
         if (auto stem = note_path_stem(name)) return std::string(*stem);
     }
@@ -189,17 +188,16 @@ void index_folder_note(VaultTreeNode& folder) {
 
 namespace {
 
-// folder / name, made from the joined text: one split into components instead of a copy of
-// folder's components and a second split.
-std::filesystem::path child_path(const std::filesystem::path& folder, const std::string& name) {
+// The text of folder / name, joined without splitting either into components.
+std::string child_path(const std::filesystem::path& folder, const std::string& name) {
     const std::string& text = folder.native();
-    if (text.empty() || name.empty() || name.front() == '/') return folder / name;
+    if (text.empty() || name.empty() || name.front() == '/') return (folder / name).native();
     std::string joined;
     joined.reserve(text.size() + 1 + name.size());
     joined.append(text);
     if (joined.back() != '/') joined.push_back('/');
     joined.append(name);
-    return std::filesystem::path(std::move(joined));
+    return joined;
 }
 
 // A note file whose name starts with a dot (".plan.md"), not a link (an editor's lock file).
@@ -226,7 +224,7 @@ std::vector<VaultTreeNode> build_tree_level(Fs& fs, std::optional<std::string_vi
             if (dot_notes && is_dot_note(entry)) dot_notes->push_back(child_path(folder_disk, entry.name));
             continue;
         }
-        std::filesystem::path path = child_path(folder_disk, entry.name);
+        std::string path = child_path(folder_disk, entry.name);
         // A name with blanks at its ends passes the vault-path test only after trimming;
         // such names are addressed exactly, so their vault path names the listed entry.
         if (!is_vault_path(entry.name) || !is_plain_component(entry.name)) {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/vault/node_path.h"
 #include "core/vault/note_path.h"
 #include "shared/text_case.h"
 
@@ -21,7 +22,7 @@ class Fs;
 struct VaultTreeNode {
     // Notes, boards and drawings without their extension; every other file and folders whole.
     std::string name;
-    std::filesystem::path path;
+    NodePath path;
     // Present, possibly empty, exactly for folders.
     std::optional<std::vector<VaultTreeNode>> children;
     // A pipe, a device, or a link out of the vault: listed, never read as a note.

@@ -22,7 +22,7 @@ std::string waypoint_link(const WaypointLinkContext& context, const VaultTreeNod
         target = node.name;
     } else {
         const auto rel = vault::strip_root(node.path, context.root);
-        target = without_extension(vault::lossy_utf8((rel ? *rel : node.path).native()));
+        target = without_extension(vault::lossy_utf8(rel ? rel->native() : node.path.native()));
         for (char& c : target) {
             if (c == '\\') c = '/';
         }
@@ -48,7 +48,7 @@ void waypoint_list_lines(const std::vector<VaultTreeNode>& nodes, std::size_t de
         out += indent + "- **" + (folder_note ? waypoint_link(context, *folder_note) : node.name) +
                "**\n";
         waypoint_list_lines(*node.children, depth + 1,
-                            folder_note ? folder_note->path : std::filesystem::path(), context,
+                            folder_note ? folder_note->path.fs_path() : std::filesystem::path(), context,
                             out);
     }
 }

@@ -18,7 +18,7 @@
 namespace tavrik {
 namespace {
 
-bool left_out(const VaultTreeNode& item, const std::filesystem::path* leave_out) {
+bool left_out(const VaultTreeNode& item, const NodePath* leave_out) {
     return leave_out && same_path(item.path.native(), leave_out->native());
 }
 
@@ -26,7 +26,7 @@ bool is_hidden(const VaultTreeNode& item, const SidebarContext& ctx) {
     return !ctx.hidden.empty() && ctx.hidden.contains(item.path.native());
 }
 
-void collect_visible(const std::vector<VaultTreeNode>& items, const std::filesystem::path* leave_out,
+void collect_visible(const std::vector<VaultTreeNode>& items, const NodePath* leave_out,
                      const SidebarState& state, const SidebarContext& ctx, std::vector<std::string>& out) {
     for (const VaultTreeNode& item : items) {
         if (left_out(item, leave_out)) continue;
@@ -121,7 +121,7 @@ std::optional<std::size_t> sought_place(SidebarState& state, const SidebarContex
     return it->second;
 }
 
-void walk(Walk& w, const std::vector<VaultTreeNode>& items, int depth, const std::filesystem::path* leave_out,
+void walk(Walk& w, const std::vector<VaultTreeNode>& items, int depth, const NodePath* leave_out,
           bool parent_faded);
 
 void draw_row(Walk& w, const VaultTreeNode& item, int depth, bool faded, bool hidden) {
@@ -325,7 +325,7 @@ std::size_t files_from(SidebarState& state, const SidebarContext& ctx, const std
     return it->second;
 }
 
-void walk(Walk& w, const std::vector<VaultTreeNode>& items, int depth, const std::filesystem::path* leave_out,
+void walk(Walk& w, const std::vector<VaultTreeNode>& items, int depth, const NodePath* leave_out,
           bool parent_faded) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     UnseenRows unseen{window, available_width(), tree_row_height + ImGui::GetStyle().ItemSpacing.y};
@@ -396,7 +396,7 @@ void walk(Walk& w, const std::vector<VaultTreeNode>& items, int depth, const std
 
 Id sidebar_tree_keys_id() { return make_id("sidebar-tree-keys"); }
 
-void show_tree_rows(const std::vector<VaultTreeNode>& items, int depth, const std::filesystem::path* leave_out,
+void show_tree_rows(const std::vector<VaultTreeNode>& items, int depth, const NodePath* leave_out,
                     bool parent_faded, SidebarState& state, const SidebarContext& ctx,
                     std::vector<SidebarAction>& actions) {
     Walk w{state, ctx, actions, ctx.kit()};
@@ -404,7 +404,7 @@ void show_tree_rows(const std::vector<VaultTreeNode>& items, int depth, const st
 }
 
 std::vector<std::string> visible_tree_paths(const std::vector<VaultTreeNode>& items,
-                                            const std::filesystem::path* leave_out, const SidebarState& state,
+                                            const NodePath* leave_out, const SidebarState& state,
                                             const SidebarContext& ctx) {
     std::vector<std::string> out;
     collect_visible(items, leave_out, state, ctx, out);

@@ -17,12 +17,12 @@ Id sidebar_tree_keys_id();
 
 // Draws the rows of `items` and, recursively, of their expanded folders.
 void show_tree_rows(const std::vector<VaultTreeNode>& items, int depth,
-                    const std::filesystem::path* leave_out, bool parent_faded, SidebarState& state,
+                    const NodePath* leave_out, bool parent_faded, SidebarState& state,
                     const SidebarContext& ctx, std::vector<SidebarAction>& actions);
 
 // The paths of the rows in display order, by the walk's rules.
 std::vector<std::string> visible_tree_paths(const std::vector<VaultTreeNode>& items,
-                                            const std::filesystem::path* leave_out,
+                                            const NodePath* leave_out,
                                             const SidebarState& state, const SidebarContext& ctx);
 
 // The multi-selection sorted by position among the rows; paths without a row go last.

@@ -26,7 +26,7 @@ inline void index_notes(VaultIndex& index, const std::vector<VaultTreeNode>& nod
         if (n.children) {
             index_notes(index, *n.children);
         } else if (is_note_path(n.path.native())) {
-            std::ifstream in(n.path);
+            std::ifstream in(n.path.native());
             std::stringstream text;
             text << in.rdbuf();
             update_note_entry(index, n.path, text.str());
