@@ -45,7 +45,7 @@ struct Probe {
             if (n.children) {
                 index_notes(*n.children);
             } else if (is_note_path(n.path.native())) {
-                std::ifstream in(n.path);
+                std::ifstream in(n.path.fs_path());
                 std::stringstream text;
                 text << in.rdbuf();
                 update_note_entry(index, n.path, text.str());
