@@ -19,39 +19,17 @@ std::vector<TagCount>::iterator place_of(std::vector<TagCount>& tags, const std:
                             [](const TagCount& t, const std::string& k) { return tag_key(t.name) < k; });
 }
 
-// The names as tags in the order of their keys, their numbers not yet read. The keys are
-// ordered by their first eight bytes read as one number, and whole only where those are equal.
-std::vector<TagCount> tags_by_key(std::span<const std::string> names) {
-    struct Keyed {
-        std::uint64_t head;
-        std::string key;
-        std::size_t name;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        std::string key = tag_key(names[i]);
-        std::uint64_t head = 0;
-        for (std::size_t b = 0; b < 8; ++b)
-            head = (head << 8) | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
-        keyed.push_back({head, std::move(key), i});
-    }
-    const auto less = [](const Keyed& a, const Keyed& b) { return a.head != b.head ? a.head < b.head : a.key < b.key; };
-    if (!std::is_sorted(keyed.begin(), keyed.end(), less)) std::sort(keyed.begin(), keyed.end(), less);
-    std::vector<TagCount> tags;
-    tags.reserve(keyed.size());
-    for (std::size_t k = 0; k < keyed.size(); ++k) {
-        // Names of one key (another spelling) are one tag.
-        if (k > 0 && keyed[k].key == keyed[k - 1].key) continue;
-        tags.push_back(TagCount{names[keyed[k].name], 0});
-    }
-    return tags;
+// Room kept for names to come: a save's one new tag then moves no string of 50,000.
+template <typename T>
+void keep_room(std::vector<T>& list) {
+    list.reserve(list.size() + list.size() / 8 + 64);
 }
 
-// Starts making the list again whole from the names: it is shown once all its numbers are read.
-void start_remaking(TagList& list, const VaultIndex& index, std::span<const std::string> names) {
-    list.coming = tags_by_key(names);
-    list.coming_names.assign(names.begin(), names.end());
+// Starts making the list again whole from the names, a share a refresh from the first.
+void start_remaking(TagList& list, const VaultIndex& index) {
+    list.coming_names.clear();
+    list.coming_keys.clear();
+    list.coming_notes.clear();
     list.coming_read = 0;
     list.coming_generation = index.generation;
     list.remaking = true;
@@ -91,23 +69,59 @@ bool merge_names(TagList& list, const VaultIndex& index, std::span<const std::st
     return true;
 }
 
-// Reads the numbers of the list being made again, a share; true once it is shown.
-bool go_on_remaking(TagList& list, const VaultIndex& index) {
+// The coming names, keys and numbers in the order of the keys, each key once. The names come
+// sorted by bytes, which is the keys' order too unless some are spelled with capitals.
+std::vector<TagCount> coming_by_key(TagList& list) {
+    const std::size_t count = list.coming_keys.size();
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = i;
+    if (!std::is_sorted(list.coming_keys.begin(), list.coming_keys.end())) {
+        // Ordered by the keys' first eight bytes read as one number, and whole only where those are equal.
+        std::vector<std::uint64_t> heads(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string& key = list.coming_keys[i];
+            for (std::size_t b = 0; b < 8; ++b)
+                heads[i] = (heads[i] << 8) | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
+        }
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return heads[a] != heads[b] ? heads[a] < heads[b] : list.coming_keys[a] < list.coming_keys[b];
+        });
+    }
+    std::vector<TagCount> tags;
+    tags.reserve(count + count / 8 + 64);
+    for (std::size_t k = 0; k < count; ++k) {
+        // Names of one key (another spelling) are one tag.
+        if (k > 0 && list.coming_keys[order[k]] == list.coming_keys[order[k - 1]]) continue;
+        tags.push_back(TagCount{list.coming_names[order[k]], list.coming_notes[order[k]]});
+    }
+    return tags;
+}
+
+// Copies and keys a share of the names and reads their numbers (again, from the first, when
+// the index changed meanwhile); true once all are and the list is shown.
+bool go_on_remaking(TagList& list, const VaultIndex& index, std::span<const std::string> names) {
     if (list.coming_generation != index.generation) {
         // The numbers read so far may have moved: read again from the first.
         list.coming_generation = index.generation;
         list.coming_read = 0;
     }
-    const std::size_t to = std::min(list.coming.size(), list.coming_read + kTagNumbersPerRefresh);
+    const std::size_t to = std::min(names.size(), list.coming_read + kTagNumbersPerRefresh);
     for (; list.coming_read < to; ++list.coming_read) {
-        TagCount& tag = list.coming[list.coming_read];
-        tag.notes = notes_of(index, tag_key(tag.name));
+        const std::size_t i = list.coming_read;
+        if (i == list.coming_keys.size()) {
+            list.coming_names.push_back(names[i]);
+            list.coming_keys.push_back(tag_key(names[i]));
+            list.coming_notes.push_back(0);
+        }
+        list.coming_notes[i] = notes_of(index, list.coming_keys[i]);
     }
-    if (list.coming_read < list.coming.size()) return false;
-    list.tags = std::move(list.coming);
+    if (list.coming_read < names.size()) return false;
+    list.tags = coming_by_key(list);
     list.names = std::move(list.coming_names);
-    list.coming = {};
+    keep_room(list.names);
     list.coming_names = {};
+    list.coming_keys = {};
+    list.coming_notes = {};
     list.remaking = false;
     list.made = true;
     ++list.version;
@@ -127,16 +141,20 @@ bool refresh_tag_list(TagList& list, const VaultIndex& index, std::span<const st
     if (list.made && !list.remaking && list.unread == 0 && list.generation == index.generation && same_ends)
         return false;
     if (list.remaking) {
-        if (!same_ends || !std::equal(seen.begin(), seen.end(), names.begin(), names.end()))
-            start_remaking(list, index, names);
-        return !go_on_remaking(list, index);
+        // Names that moved since the first were copied make the list again from the first.
+        // They move only with the index: while it stays, the copied ones are not compared.
+        const bool kept = names.size() >= seen.size() &&
+                          (seen.empty() || (seen.front() == names.front() && seen.back() == names[seen.size() - 1]));
+        if (!kept || (list.coming_generation != index.generation && !std::equal(seen.begin(), seen.end(), names.begin())))
+            start_remaking(list, index);
+        return !go_on_remaking(list, index, names);
     }
     const bool same_names = list.made && std::equal(list.names.begin(), list.names.end(), names.begin(), names.end());
     if (!same_names) {
         // Names in another order can't be merged.
         if (!list.made || !std::is_sorted(names.begin(), names.end()) || !merge_names(list, index, names)) {
-            start_remaking(list, index, names);
-            return !go_on_remaking(list, index);
+            start_remaking(list, index);
+            return !go_on_remaking(list, index, names);
         }
         ++list.version;
     }

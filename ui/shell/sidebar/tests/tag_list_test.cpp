@@ -114,5 +114,37 @@ TEST(TagList, ALongListsNumbersAreReadOverSeveralRefreshes) {
     EXPECT_EQ(list.tags, sorted_tags(index));
 }
 
+// A list made again over several refreshes ends as a whole read gives it, whatever the index
+// and its names do between its refreshes, and names with capitals (whose bytes order them
+// otherwise than their keys) take their keys' places.
+TEST(TagList, AListMadeOverSeveralRefreshesEndsAsAWholeRead) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> meanwhile;  // the tags of a note saved after the first refresh
+    };
+    const std::vector<Case> cases = {
+        {"nothing changes", {}},
+        {"a number moves", {"Tag100001"}},
+        {"a name sorting last comes", {"zz last"}},
+        {"a name among those copied comes", {"Tag100000a"}},
+        {"a name sorting first comes", {"AAA"}},
+        {"another spelling of a copied name", {"tAG100002"}},
+    };
+    for (const Case& c : cases) {
+        VaultIndex index;
+        std::vector<std::string> all;
+        for (std::size_t i = 0; i < 2 * kTagNumbersPerRefresh + 5; ++i)
+            all.push_back((i % 3 ? "Tag" : "tag") + std::to_string(100000 + i));
+        save(index, "all", all);
+        TagList list;
+        EXPECT_TRUE(refresh_tag_list(list, index, names_of(index))) << c.what;
+        EXPECT_TRUE(list.tags.empty()) << c.what;
+        if (!c.meanwhile.empty()) save(index, "meanwhile", c.meanwhile);
+        refresh_fully(list, index);
+        EXPECT_EQ(list.tags, sorted_tags(index)) << c.what;
+        EXPECT_EQ(list.names, names_of(index)) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace tavrik
