@@ -29,19 +29,42 @@ void keep_room(std::vector<T>& list) {
 void start_remaking(TagList& list, const VaultIndex& index) {
     list.coming_names.clear();
     list.coming_keys.clear();
-    list.coming_notes.clear();
+    list.coming.clear();
     list.coming_read = 0;
     list.coming_generation = index.generation;
     list.remaking = true;
 }
 
+// The names in one sorted list and not the other, counted up to past `most`.
+std::size_t names_apart(std::span<const std::string> a, std::span<const std::string> b, std::size_t most) {
+    std::size_t apart = 0;
+    auto i = a.begin();
+    auto j = b.begin();
+    while (apart <= most && (i != a.end() || j != b.end())) {
+        if (j == b.end() || (i != a.end() && *i < *j)) {
+            ++apart;
+            ++i;
+        } else if (i == a.end() || *j < *i) {
+            ++apart;
+            ++j;
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+    return apart;
+}
+
 // The names' changes merged into the list; false when too many for that.
 bool merge_names(TagList& list, const VaultIndex& index, std::span<const std::string> names) {
+    // Told apart by count before any is copied: 50,000 names come at once are not copied to be dropped.
     std::vector<std::string> gone, come;
+    const std::size_t most = kTagNamesMerged;
+    const std::size_t apart = names.size() > list.names.size() ? names.size() - list.names.size()
+                                                                : list.names.size() - names.size();
+    if (apart > most || names_apart(list.names, names, most) > most) return false;
     std::set_difference(list.names.begin(), list.names.end(), names.begin(), names.end(), std::back_inserter(gone));
-    if (gone.size() > kTagNamesMerged) return false;
     std::set_difference(names.begin(), names.end(), list.names.begin(), list.names.end(), std::back_inserter(come));
-    if (gone.size() + come.size() > kTagNamesMerged) return false;
     for (const std::string& name : gone) {
         const std::string key = tag_key(name);
         const auto at = place_of(list.tags, key);
@@ -69,30 +92,39 @@ bool merge_names(TagList& list, const VaultIndex& index, std::span<const std::st
     return true;
 }
 
-// The coming names, keys and numbers in the order of the keys, each key once. The names come
-// sorted by bytes, which is the keys' order too unless some are spelled with capitals.
+// The coming tags in the order of their keys, each key once, moved out. The names come sorted
+// by bytes, which is the keys' order too unless some are spelled with capitals.
 std::vector<TagCount> coming_by_key(TagList& list) {
-    const std::size_t count = list.coming_keys.size();
+    const std::vector<std::string>& keys = list.coming_keys;
+    std::vector<TagCount> tags;
+    if (std::is_sorted(keys.begin(), keys.end())) {
+        tags = std::move(list.coming);
+        // Names of one key (another spelling) are one tag.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < tags.size(); ++i) {
+            if (kept > 0 && keys[i] == keys[i - 1]) continue;
+            if (kept != i) tags[kept] = std::move(tags[i]);
+            ++kept;
+        }
+        tags.erase(tags.begin() + static_cast<std::ptrdiff_t>(kept), tags.end());
+        keep_room(tags);
+        return tags;
+    }
+    const std::size_t count = keys.size();
     std::vector<std::size_t> order(count);
     for (std::size_t i = 0; i < count; ++i) order[i] = i;
-    if (!std::is_sorted(list.coming_keys.begin(), list.coming_keys.end())) {
-        // Ordered by the keys' first eight bytes read as one number, and whole only where those are equal.
-        std::vector<std::uint64_t> heads(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::string& key = list.coming_keys[i];
-            for (std::size_t b = 0; b < 8; ++b)
-                heads[i] = (heads[i] << 8) | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
-        }
-        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return heads[a] != heads[b] ? heads[a] < heads[b] : list.coming_keys[a] < list.coming_keys[b];
-        });
-    }
-    std::vector<TagCount> tags;
+    // Ordered by the keys' first eight bytes read as one number, and whole only where those are equal.
+    std::vector<std::uint64_t> heads(count, 0);
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t b = 0; b < 8; ++b)
+            heads[i] = (heads[i] << 8) | (b < keys[i].size() ? static_cast<unsigned char>(keys[i][b]) : 0u);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return heads[a] != heads[b] ? heads[a] < heads[b] : keys[a] < keys[b];
+    });
     tags.reserve(count + count / 8 + 64);
     for (std::size_t k = 0; k < count; ++k) {
-        // Names of one key (another spelling) are one tag.
-        if (k > 0 && list.coming_keys[order[k]] == list.coming_keys[order[k - 1]]) continue;
-        tags.push_back(TagCount{list.coming_names[order[k]], list.coming_notes[order[k]]});
+        if (k > 0 && keys[order[k]] == keys[order[k - 1]]) continue;
+        tags.push_back(std::move(list.coming[order[k]]));
     }
     return tags;
 }
@@ -111,9 +143,9 @@ bool go_on_remaking(TagList& list, const VaultIndex& index, std::span<const std:
         if (i == list.coming_keys.size()) {
             list.coming_names.push_back(names[i]);
             list.coming_keys.push_back(tag_key(names[i]));
-            list.coming_notes.push_back(0);
+            list.coming.push_back(TagCount{names[i], 0});
         }
-        list.coming_notes[i] = notes_of(index, list.coming_keys[i]);
+        list.coming[i].notes = notes_of(index, list.coming_keys[i]);
     }
     if (list.coming_read < names.size()) return false;
     list.tags = coming_by_key(list);
@@ -121,7 +153,7 @@ bool go_on_remaking(TagList& list, const VaultIndex& index, std::span<const std:
     keep_room(list.names);
     list.coming_names = {};
     list.coming_keys = {};
-    list.coming_notes = {};
+    list.coming = {};
     list.remaking = false;
     list.made = true;
     ++list.version;

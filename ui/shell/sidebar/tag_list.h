@@ -32,13 +32,13 @@ struct TagList {
     bool remaking = false;
     std::vector<std::string> coming_names;  // the first coming_keys.size() of the names
     std::vector<std::string> coming_keys;
-    std::vector<std::size_t> coming_notes;
+    std::vector<TagCount> coming;  // in the names' order
     std::size_t coming_read = 0;  // numbers read at coming_generation, from the first
     std::uint64_t coming_generation = 0;
 };
 
 // Names copied and numbers read from the index in one refresh at most.
-inline constexpr std::size_t kTagNumbersPerRefresh = 2000;
+inline constexpr std::size_t kTagNumbersPerRefresh = 1000;
 // Names added or removed at once past which the list is made again whole.
 inline constexpr std::size_t kTagNamesMerged = 2000;
 
