@@ -57,7 +57,7 @@ std::size_t names_apart(std::span<const std::string> a, std::span<const std::str
 
 // The names' changes merged into the list; false when too many for that.
 bool merge_names(TagList& list, const VaultIndex& index, std::span<const std::string> names) {
-    // Told apart by count before any is copied: 50,000 names come at once are not copied to be dropped.
+    // Counted before any is copied: a first 50,000 names aren't copied only to be dropped.
     std::vector<std::string> gone, come;
     const std::size_t most = kTagNamesMerged;
     const std::size_t apart = names.size() > list.names.size() ? names.size() - list.names.size()
