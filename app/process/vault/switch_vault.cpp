@@ -315,6 +315,8 @@ void take_scan_into(App& app, double now, std::optional<ScanLeftovers>& left) {
     } else {
         app.tags = tag_names_of(app.index);
     }
+    // Names another change of the index left out of step (one tag a name) are read whole again.
+    if (app.tags.size() != app.index.tags.size()) app.tags = tag_names_of(app.index);
     const bool keeps_lookup = got.value->kept_lookup_digest != 0;
     left.emplace(ScanLeftovers{std::exchange(app.tree, std::move(got.value->tree)),
                                keeps_lookup ? LinkLookup{} : std::exchange(app.links, std::move(got.value->lookup)),

@@ -164,6 +164,11 @@ TEST(TagNames, AScanLandingLeavesTheNamesOfTheWholeIndex) {
              write_later(v, "d.md", "#Idea #new #more and a longer line\n");
              write_later(v, "f.md", "#zeta #z/nested\n");
          }},
+        {"names another change left out of step",
+         [&] {
+             v.app.tags.push_back("zzz gone");
+             write_later(v, "f.md", "#zeta #z/nested and more\n");
+         }},
     };
     for (const Change& change : changes) {
         change.make();
