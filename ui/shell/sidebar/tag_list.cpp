@@ -35,36 +35,35 @@ void start_remaking(TagList& list, const VaultIndex& index) {
     list.remaking = true;
 }
 
-// The names in one sorted list and not the other, counted up to past `most`.
-std::size_t names_apart(std::span<const std::string> a, std::span<const std::string> b, std::size_t most) {
-    std::size_t apart = 0;
-    auto i = a.begin();
-    auto j = b.begin();
-    while (apart <= most && (i != a.end() || j != b.end())) {
-        if (j == b.end() || (i != a.end() && *i < *j)) {
-            ++apart;
-            ++i;
-        } else if (i == a.end() || *j < *i) {
-            ++apart;
-            ++j;
+// The names `was` has and `now` hasn't (gone) and the other way (come), in one walk of both:
+// five walks of 50,000 names took most of a frame. False past `most` of them, or when `now`
+// is out of order or holds a name twice (`was` is the list's own, kept sorted).
+bool names_diff(std::span<const std::string> was, std::span<const std::string> now, std::size_t most,
+                std::vector<std::string>& gone, std::vector<std::string>& come) {
+    const std::size_t apart = was.size() > now.size() ? was.size() - now.size() : now.size() - was.size();
+    if (apart > most) return false;
+    std::size_t i = 0, j = 0;
+    while (i < was.size() || j < now.size()) {
+        if (j == now.size() || (i < was.size() && was[i] < now[j])) {
+            gone.push_back(was[i++]);
+            if (gone.size() + come.size() > most) return false;
+            continue;
+        }
+        if (i == was.size() || now[j] < was[i]) {
+            come.push_back(now[j]);
+            if (gone.size() + come.size() > most) return false;
         } else {
             ++i;
-            ++j;
         }
+        ++j;
+        if (j < now.size() && !(now[j - 1] < now[j])) return false;
     }
-    return apart;
+    return true;
 }
 
-// The names' changes merged into the list; false when too many for that.
-bool merge_names(TagList& list, const VaultIndex& index, std::span<const std::string> names) {
-    // Counted before any is copied: a first 50,000 names aren't copied only to be dropped.
-    std::vector<std::string> gone, come;
-    const std::size_t most = kTagNamesMerged;
-    const std::size_t apart = names.size() > list.names.size() ? names.size() - list.names.size()
-                                                                : list.names.size() - names.size();
-    if (apart > most || names_apart(list.names, names, most) > most) return false;
-    std::set_difference(list.names.begin(), list.names.end(), names.begin(), names.end(), std::back_inserter(gone));
-    std::set_difference(names.begin(), names.end(), list.names.begin(), list.names.end(), std::back_inserter(come));
+// The names' changes merged into the list.
+void merge_names(TagList& list, const VaultIndex& index, std::span<const std::string> names,
+                 std::vector<std::string>& gone, std::vector<std::string>& come) {
     for (const std::string& name : gone) {
         const std::string key = tag_key(name);
         const auto at = place_of(list.tags, key);
@@ -82,14 +81,13 @@ bool merge_names(TagList& list, const VaultIndex& index, std::span<const std::st
     }
     if (gone.size() + come.size() > 64) {
         list.names.assign(names.begin(), names.end());
-        return true;
+        return;
     }
     // A few names: put in and taken out in place, the other 50,000 not copied.
     for (const std::string& name : gone)
         list.names.erase(std::lower_bound(list.names.begin(), list.names.end(), name));
     for (std::string& name : come)
         list.names.insert(std::lower_bound(list.names.begin(), list.names.end(), name), std::move(name));
-    return true;
 }
 
 // The coming tags in the order of their keys, each key once, moved out. The names come sorted
@@ -150,6 +148,13 @@ bool go_on_remaking(TagList& list, const VaultIndex& index, std::span<const std:
     if (list.coming_read < names.size()) return false;
     list.tags = coming_by_key(list);
     list.names = std::move(list.coming_names);
+    // Kept sorted and each once, as a merge later reads them: a name held twice would go as
+    // gone while its tag stays.
+    if (std::adjacent_find(list.names.begin(), list.names.end(),
+                           [](const std::string& a, const std::string& b) { return !(a < b); }) != list.names.end()) {
+        std::sort(list.names.begin(), list.names.end());
+        list.names.erase(std::unique(list.names.begin(), list.names.end()), list.names.end());
+    }
     keep_room(list.names);
     list.coming_names = {};
     list.coming_keys = {};
@@ -181,16 +186,22 @@ bool refresh_tag_list(TagList& list, const VaultIndex& index, std::span<const st
             start_remaking(list, index);
         return !go_on_remaking(list, index, names);
     }
-    const bool same_names = list.made && std::equal(list.names.begin(), list.names.end(), names.begin(), names.end());
-    if (!same_names) {
-        // Names in another order can't be merged.
-        if (!list.made || !std::is_sorted(names.begin(), names.end()) || !merge_names(list, index, names)) {
-            start_remaking(list, index);
-            return !go_on_remaking(list, index, names);
-        }
-        ++list.version;
+    // Names in another order, or too many come or gone at once, make the list again whole.
+    std::vector<std::string> gone, come;
+    if (!list.made || !names_diff(list.names, names, kTagNamesMerged, gone, come)) {
+        start_remaking(list, index);
+        return !go_on_remaking(list, index, names);
     }
-    if (!same_names || list.generation != index.generation) {
+    if (!gone.empty() || !come.empty()) {
+        // Any tag's number may have moved with the index: read from the next refresh on, the
+        // merge's own being long enough.
+        merge_names(list, index, names, gone, come);
+        ++list.version;
+        list.generation = index.generation;
+        list.unread = list.tags.size();
+        return true;
+    }
+    if (list.generation != index.generation) {
         // Any tag's number may have moved with the index.
         list.generation = index.generation;
         list.unread = list.tags.size();
