@@ -59,6 +59,8 @@ struct ScanResult {
     std::optional<VaultIndex> built;
     // The built index's entries as the index file holds them, when the scan's caller asked.
     std::optional<IndexEntriesBody> built_entries;
+    // The built index's tag names (sorted, each once), made by the worker that sends the result.
+    std::optional<std::vector<std::string>> built_tag_names;
 };
 
 // How far a background scan has come, for a progress line: the notes it has to look at once it

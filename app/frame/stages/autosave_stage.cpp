@@ -6,7 +6,7 @@
 
 #include "app/notes/documents/board_saves.h"
 #include "app/notes/documents/save_document.h"
-#include "app/notes/documents/tag_names.h"
+#include "app/process/vault/tag_names.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
 #include "app/frame/regions/regions_state.h"

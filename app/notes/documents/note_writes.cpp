@@ -5,7 +5,7 @@
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/after_save.h"
 #include "app/notes/documents/keep_version.h"
-#include "app/notes/documents/tag_names.h"
+#include "app/process/vault/tag_names.h"
 #include "app/process/record/app.h"
 #include "core/dates/dates.h"
 #include "core/document/remote_edit.h"

@@ -9,7 +9,7 @@
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/rename_entry.h"
-#include "app/notes/documents/tag_names.h"
+#include "app/process/vault/tag_names.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
 #include "app/process/vault/switch_vault.h"

@@ -13,7 +13,7 @@
 #include "app/notes/documents/reload_changed.h"
 #include "app/notes/documents/rename_entry.h"
 #include "app/notes/documents/replaced_note.h"
-#include "app/notes/documents/tag_names.h"
+#include "app/process/vault/tag_names.h"
 #include "app/process/record/app.h"
 #include "core/dates/dates.h"
 #include "app/process/vault/switch_vault.h"

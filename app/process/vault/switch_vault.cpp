@@ -13,6 +13,7 @@
 #include "app/process/vault/index_copy.h"
 #include "app/process/vault/rescan.h"
 #include "app/process/vault/startup_index.h"
+#include "app/process/vault/tag_names.h"
 #include "app/process/timing_seam.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_scan.h"
@@ -117,6 +118,7 @@ bool spawn_vault_scan(App& app) {
                 ScanResult result = scan_vault_detached(*fs, {}, options);
                 fs.reset();
                 if (!result.snapshot.empty()) list_gone(result);
+                if (result.built) result.built_tag_names = tag_names_of(*result.built);
                 if (saves && result.built) {
                     result.built_entries = encode_index_entries(*result.built);
                 } else if (saves && as_saved && result.gone && (!result.reads.empty() || !result.gone->empty())) {
@@ -196,6 +198,44 @@ void scan_progress_ends(App& app) {
     app.scan_progress_line.clear();
 }
 
+// The notes taking the result in may store or drop: their tags before and after are all the
+// tag names can change by. None when any entry may be dropped.
+std::optional<std::vector<std::string>> paths_a_scan_changes(const ScanResult& result,
+                                                             const std::optional<std::vector<std::string>>& stored) {
+    if (!result.gone) return std::nullopt;
+    std::vector<std::string> paths;
+    paths.reserve(result.reads.size() + result.gone->size() + (stored ? stored->size() : 0));
+    for (const ScanRead& read : result.reads) {
+        if (!read.path.empty())
+            paths.push_back(read.path.native());
+        else if (read.entry.path)
+            paths.push_back(*read.entry.path);
+        else
+            return std::nullopt;
+    }
+    paths.insert(paths.end(), result.gone->begin(), result.gone->end());
+    if (stored) paths.insert(paths.end(), stored->begin(), stored->end());
+    return paths;
+}
+
+// The tag names once the index took in the scan's built index: the worker's, with the tags of
+// the entries stored here since the scan began (which the built index took over) patched in.
+struct BuiltTagNames {
+    std::vector<std::string> names;
+    std::vector<std::string> paths;  // of the entries taken over
+    TagNamesBefore before;           // their tags in the built index
+};
+
+std::optional<BuiltTagNames> built_tag_names(const VaultIndex& index, ScanResult& result) {
+    if (!result.built || !result.built_tag_names) return std::nullopt;
+    BuiltTagNames made{std::move(*result.built_tag_names), {}, {}};
+    result.built_tag_names.reset();
+    for (const auto& [id, entry] : index.entries)
+        if (entry.path) made.paths.push_back(*entry.path);
+    made.before = tag_names_before(*result.built, tags_of_notes(*result.built, made.paths));
+    return made;
+}
+
 // Takes in a landed scan; what it replaced is left in `left`.
 void take_scan_into(App& app, double now, std::optional<ScanLeftovers>& left) {
     if (!app.scan_rx) return;
@@ -244,6 +284,15 @@ void take_scan_into(App& app, double now, std::optional<ScanLeftovers>& left) {
     const bool unchanged = app.index.generation == app.scan_index_generation;
     std::optional<std::vector<std::string>> stored = std::exchange(app.index.stored_since, std::nullopt);
     if (!unchanged && !stored) got.value->gone.reset();
+    // The tag names are patched from the notes the result changes, not read from every tag:
+    // at 50,000 tags that is most of a frame.
+    std::optional<BuiltTagNames> built_names = built_tag_names(app.index, *got.value);
+    std::optional<std::vector<std::string>> changing;
+    std::optional<TagNamesBefore> tags_before;
+    if (!got.value->built) {
+        changing = paths_a_scan_changes(*got.value, stored);
+        if (changing) tags_before = tag_names_before(app.index, tags_of_notes(app.index, *changing));
+    }
     apply_scan_result(app.index, *got.value);
     if (!unchanged && stored) {
         bool dropped = false;
@@ -258,7 +307,16 @@ void take_scan_into(App& app, double now, std::optional<ScanLeftovers>& left) {
         app.vault_state.prepared_index_entries = std::make_shared<PreparedIndexEntries>(
             PreparedIndexEntries{std::move(*encoded), app.index.generation, app.index.entries.size()});
     }
-    app.tags = tag_names_of(app.index);
+    if (built_names) {
+        app.tags = std::move(built_names->names);
+        patch_tag_names(app.tags, app.index, built_names->before, tags_of_notes(app.index, built_names->paths));
+    } else if (changing) {
+        patch_tag_names(app.tags, app.index, *tags_before, tags_of_notes(app.index, *changing));
+    } else {
+        app.tags = tag_names_of(app.index);
+    }
+    // Names another change of the index left out of step (one tag a name) are read whole again.
+    if (app.tags.size() != app.index.tags.size()) app.tags = tag_names_of(app.index);
     const bool keeps_lookup = got.value->kept_lookup_digest != 0;
     left.emplace(ScanLeftovers{std::exchange(app.tree, std::move(got.value->tree)),
                                keeps_lookup ? LinkLookup{} : std::exchange(app.links, std::move(got.value->lookup)),

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #include "core/vault/index_queries.h"
 #include "core/vault/note_entry.h"
@@ -77,6 +79,48 @@ std::vector<std::size_t> group_note_counts(const VaultIndex& index, const TagCac
         counts.push_back(distinct_notes(lists, bits, ids));
     }
     return counts;
+}
+
+// A list handed to the worker as one text with the ends of its names: copied name by name,
+// 50,000 tags took 3-5 ms of the frame that started the worker.
+struct PackedTags {
+    std::string text;
+    std::vector<std::size_t> ends;
+    std::vector<std::size_t> notes;
+};
+
+PackedTags pack_tags(std::span<const TagCount> tags) {
+    PackedTags packed;
+    std::size_t bytes = 0;
+    for (const TagCount& tag : tags) bytes += tag.name.size();
+    packed.text.reserve(bytes);
+    packed.ends.reserve(tags.size());
+    packed.notes.reserve(tags.size());
+    for (const TagCount& tag : tags) {
+        packed.text += tag.name;
+        packed.ends.push_back(packed.text.size());
+        packed.notes.push_back(tag.notes);
+    }
+    return packed;
+}
+
+std::vector<TagCount> unpack_tags(const PackedTags& packed) {
+    std::vector<TagCount> tags;
+    tags.reserve(packed.ends.size());
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < packed.ends.size(); ++i) {
+        tags.push_back(TagCount{packed.text.substr(from, packed.ends[i] - from), packed.notes[i]});
+        from = packed.ends[i];
+    }
+    return tags;
+}
+
+// The cache replaced goes on a thread of its own: 50,000 chips are a long run of frees.
+void free_aside(TagCache gone) {
+    try {
+        std::thread([gone = std::move(gone)] {}).detach();
+    } catch (const std::system_error&) {
+    }
 }
 
 }  // namespace
@@ -279,20 +323,26 @@ bool refresh_tag_cache(SidebarState& state, const SidebarContext& ctx) {
             if (aside.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
             TagCache made = aside.get();
             // Made from the list at this version: taken in, its groups counted in the index now.
-            // One made from an older list is dropped, and another made.
+            // One made from the same names takes the numbers that moved since. One made from
+            // other names is dropped, and another made.
             if (state.tag_cache_aside_of == ctx.tags_version) {
-                cache = std::move(made);
+                free_aside(std::exchange(cache, std::move(made)));
                 recount_tag_groups(cache, generation, ctx.index);
                 cache.source_version = ctx.tags_version;
                 return true;
             }
+            if (tag_cache_same_names(made, ctx.tags)) {
+                free_aside(std::exchange(cache, std::move(made)));
+                update_tag_counts(cache, ctx.tags, generation, ctx.index, ctx.tags_version);
+                return true;
+            }
+            free_aside(std::move(made));
         }
         state.tag_cache_aside_of = ctx.tags_version;
         try {
-            aside = std::async(std::launch::async, [tags = std::vector<TagCount>(ctx.tags.begin(), ctx.tags.end()),
-                                                    version = ctx.tags_version] {
+            aside = std::async(std::launch::async, [packed = pack_tags(ctx.tags), version = ctx.tags_version] {
                 TagCache made;
-                rebuild_tag_cache(made, tags, 0, nullptr, version);
+                rebuild_tag_cache(made, unpack_tags(packed), 0, nullptr, version);
                 return made;
             });
             return false;

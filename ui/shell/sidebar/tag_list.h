@@ -27,17 +27,18 @@ struct TagList {
     std::size_t unread = 0;
     std::size_t next = 0;
     // The list being made again whole from the names (the first time, or after too many names
-    // changed at once), its numbers read a share a refresh from the first; the list above is
-    // shown until all are read.
+    // changed at once), a share a refresh: the names copied and keyed in their order, their
+    // numbers read; put in key order once all are. The list above is shown until then.
     bool remaking = false;
-    std::vector<TagCount> coming;
-    std::vector<std::string> coming_names;
-    std::size_t coming_read = 0;
+    std::vector<std::string> coming_names;  // the first coming_keys.size() of the names
+    std::vector<std::string> coming_keys;
+    std::vector<TagCount> coming;  // in the names' order
+    std::size_t coming_read = 0;  // numbers read at coming_generation, from the first
     std::uint64_t coming_generation = 0;
 };
 
-// Numbers read from the index in one refresh at most.
-inline constexpr std::size_t kTagNumbersPerRefresh = 2000;
+// Names copied and numbers read from the index in one refresh at most.
+inline constexpr std::size_t kTagNumbersPerRefresh = 1000;
 // Names added or removed at once past which the list is made again whole.
 inline constexpr std::size_t kTagNamesMerged = 2000;
 

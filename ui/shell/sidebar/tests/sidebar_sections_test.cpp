@@ -307,6 +307,27 @@ TEST_F(SectionsTest, ALongListsChipsAreMadeAside) {
     EXPECT_TRUE(h.painted_rect("#third"));
 }
 
+// A cache made aside from a list whose numbers have moved since (but not its names) is taken
+// in with the new numbers, not dropped for another worker's.
+TEST_F(SectionsTest, ALongListsChipsMadeAsideTakeTheNumbersThatMovedMeanwhile) {
+    std::vector<TagCount> first;
+    for (std::size_t i = 0; i < kTagsCachedAside; ++i) first.push_back({"tag" + std::to_string(10000 + i), 1});
+    tags = first;
+    ctx.tags = tags;
+    ctx.tag_count = tags.size();
+    ctx.tags_version = 1;
+    draw();
+    ASSERT_TRUE(state.tag_cache_aside.valid());
+    ASSERT_EQ(state.tag_cache_aside.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    tags.back().notes = 7;
+    ctx.tags = tags;
+    ctx.tags_version = 2;
+    draw();
+    EXPECT_FALSE(state.tag_cache_aside.valid()) << "no other worker started";
+    EXPECT_TRUE(tag_cache_holds(state.tag_cache, ctx.tags, ctx.tags_version));
+    EXPECT_EQ(state.tag_cache.displays.back().count, "7");
+}
+
 TEST(ItemDrop, PositionByPointerFraction) {
     using P = ItemDropPosition;
     struct Case {

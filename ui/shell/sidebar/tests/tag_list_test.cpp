@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,77 @@ TEST(TagList, ALongListsNumbersAreReadOverSeveralRefreshes) {
     EXPECT_EQ(list.tags, before);  // shown as it was until the list made again is counted
     refresh_fully(list, index);
     EXPECT_EQ(list.tags, sorted_tags(index));
+}
+
+// A list made again over several refreshes ends as a whole read gives it, whatever the index
+// and its names do between its refreshes, and names with capitals (whose bytes order them
+// otherwise than their keys) take their keys' places.
+TEST(TagList, AListMadeOverSeveralRefreshesEndsAsAWholeRead) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> meanwhile;  // the tags of a note saved after the first refresh
+    };
+    const std::vector<Case> cases = {
+        {"nothing changes", {}},
+        {"a number moves", {"Tag100001"}},
+        {"a name sorting last comes", {"zz last"}},
+        {"a name among those copied comes", {"Tag100000a"}},
+        {"a name sorting first comes", {"AAA"}},
+        {"another spelling of a copied name", {"tAG100002"}},
+    };
+    for (const Case& c : cases) {
+        VaultIndex index;
+        std::vector<std::string> all;
+        for (std::size_t i = 0; i < 2 * kTagNumbersPerRefresh + 5; ++i)
+            all.push_back((i % 3 ? "Tag" : "tag") + std::to_string(100000 + i));
+        save(index, "all", all);
+        TagList list;
+        EXPECT_TRUE(refresh_tag_list(list, index, names_of(index))) << c.what;
+        EXPECT_TRUE(list.tags.empty()) << c.what;
+        if (!c.meanwhile.empty()) save(index, "meanwhile", c.meanwhile);
+        refresh_fully(list, index);
+        EXPECT_EQ(list.tags, sorted_tags(index)) << c.what;
+        EXPECT_EQ(list.names, names_of(index)) << c.what;
+    }
+}
+
+// Names handed over in any shape leave the list as a whole read gives it: several come and
+// gone at once (merged), and names out of order or one twice (made again whole).
+TEST(TagList, NamesInAnyShapeEndAsAWholeRead) {
+    struct Case {
+        const char* what;
+        std::function<void(VaultIndex&, std::vector<std::string>&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"several come and go at once",
+         [](VaultIndex& index, std::vector<std::string>& names) {
+             save(index, "n3", {"new one", "Tag10"});
+             save(index, "n5", {});
+             save(index, "n7", {"another", "zz"});
+             names = names_of(index);
+         }},
+        {"out of order", [](VaultIndex&, std::vector<std::string>& names) { std::reverse(names.begin(), names.end()); }},
+        {"one twice",
+         [](VaultIndex&, std::vector<std::string>& names) { names.insert(names.begin() + 3, names[3]); }},
+    };
+    for (const Case& c : cases) {
+        VaultIndex index;
+        for (int n = 0; n < 100; ++n)
+            save(index, "n" + std::to_string(n), {"tag" + std::to_string(n), "Tag" + std::to_string(n + 100)});
+        TagList list;
+        refresh_fully(list, index);
+        std::vector<std::string> names = names_of(index);
+        c.change(index, names);
+        for (int i = 0; i < 100 && refresh_tag_list(list, index, names); ++i) {
+        }
+        EXPECT_EQ(list.tags, sorted_tags(index)) << c.what;
+        // And the list follows the next save of names as the application keeps them.
+        save(index, "n1", {"tag1", "later"});
+        save(index, "n90", {});
+        refresh_fully(list, index);
+        EXPECT_EQ(list.tags, sorted_tags(index)) << c.what << ", then a save";
+        EXPECT_EQ(list.names, names_of(index)) << c.what << ", then a save";
+    }
 }
 
 }  // namespace
