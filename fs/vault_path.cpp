@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "fs/path_parts.h"
 #include "shared/utf8.h"
 #include "shared/hex.h"
 
@@ -178,21 +179,23 @@ std::string path_component_text(const std::filesystem::path& component) {
 
 std::optional<std::string> vault_path_of(const std::filesystem::path& root,
                                          const std::filesystem::path& disk_path) {
-    auto it = disk_path.begin();
-    for (const auto& part : root) {
-        // A trailing separator of the root shows up as an empty last component.
-        if (part.empty()) continue;
-        if (it == disk_path.end() || *it != part) return std::nullopt;
-        ++it;
+    return vault_path_of_text(root, disk_path.native());
+}
+
+std::optional<std::string> vault_path_of_text(const std::filesystem::path& root, std::string_view disk_path) {
+    PathParts disk(disk_path);
+    PathParts top(root.native());
+    while (std::optional<std::string_view> part = top.next()) {
+        // A trailing separator of the root is an empty last component.
+        if (part->empty()) continue;
+        if (disk.next() != part) return std::nullopt;
     }
     std::string out;
     bool any = false;
-    for (; it != disk_path.end(); ++it) {
-        const auto& part = *it;
-        if (part.empty()) continue;  // a trailing separator
-        if (part == "." || part == ".." || part.has_root_directory() || part.has_root_name())
-            return std::nullopt;
-        std::string name = path_component_text(part);
+    while (std::optional<std::string_view> part = disk.next()) {
+        if (part->empty()) continue;  // a trailing separator
+        if (*part == "." || *part == ".." || *part == "/") return std::nullopt;
+        const std::string name = lossy_utf8(*part);
         if (!is_plain_component(name)) return std::nullopt;
         if (any) out.push_back('/');
         out += name;

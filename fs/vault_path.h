@@ -56,6 +56,8 @@ std::filesystem::path disk_path_of(const std::filesystem::path& root, std::strin
 // none for the root itself, for paths outside it and for non-plain components.
 std::optional<std::string> vault_path_of(const std::filesystem::path& root,
                                          const std::filesystem::path& disk_path);
+// The same for a disk path's text, read as std::filesystem::path reads it, without making one.
+std::optional<std::string> vault_path_of_text(const std::filesystem::path& root, std::string_view disk_path);
 
 // A disk path component as text, invalid UTF-8 sequences replaced by U+FFFD.
 std::string path_component_text(const std::filesystem::path& component);

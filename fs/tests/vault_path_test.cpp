@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "fs/path_parts.h"
 
 namespace tavrik {
 namespace {
@@ -128,6 +133,32 @@ TEST(VaultPath, HiddenComponents) {
     for (const Case& c : {Case{"a.md", false}, Case{".a.md", true}, Case{"x/.trash/a.md", true}, Case{".git", true},
                           Case{"x/y.z/a.md", false}, Case{"", false}, Case{"x//a.md", false}, Case{"x/a.md/.", true}})
         EXPECT_EQ(has_hidden_component(c.path), c.hidden) << c.path;
+}
+
+// A disk path's text is read component by component as std::filesystem::path iterates it, so the
+// vault path of a text is the vault path of its path: every text of up to five of "a", "/" and
+// "." and a few names.
+TEST(VaultPath, PathTextReadAsTheFilesystemPathReadsIt) {
+    std::vector<std::string> texts{""};
+    for (std::size_t from = 0, len = 0; len < 5; ++len) {
+        const std::size_t to = texts.size();
+        for (std::size_t i = from; i < to; ++i)
+            for (char c : std::string_view("a/.")) texts.push_back(texts[i] + c);
+        from = to;
+    }
+    for (const char* more : {"/v/Folder 3/Note 12.md", "//v//a.md", "/v/a/../b.md", "/v/bad\xFF.md", "v/x/"})
+        texts.push_back(more);
+    for (const std::string& text : texts) {
+        std::vector<std::string> want;
+        // The root is "/" however many separators make it (a text of separators alone keeps
+        // them all in its one component there).
+        for (const auto& part : std::filesystem::path(text))
+            want.push_back(part.has_root_directory() ? "/" : part.native());
+        std::vector<std::string> got;
+        PathParts parts(text);
+        while (std::optional<std::string_view> part = parts.next()) got.emplace_back(*part);
+        EXPECT_EQ(got, want) << '"' << text << '"';
+    }
 }
 
 }  // namespace
