@@ -268,12 +268,14 @@ LineLayout layout_blocks(const LayoutContext& ctx, const Rope& rope,
             // A block drawn as a picture in a list item stands under the item's text, as wide as
             // the room right of it. Its fence line tells where.
             const std::uint64_t first = drawn->first.value;
-            const std::optional<float> item_x =
-                first < lines.size() ? item_text_x(ctx, rope, lines, first, lines[first]) : std::nullopt;
+            // 0 outside an item. A plain float: GCC's -O3 takes an optional's value read behind
+            // its check for one read uninitialized.
+            const float item_x =
+                first < lines.size() ? item_text_x(ctx, rope, lines, first, lines[first]).value_or(0.0f) : 0.0f;
             LayoutContext inner = ctx;
-            if (item_x) inner.available_width = std::max(ctx.available_width - *item_x, 1.0f);
+            if (item_x > 0.0f) inner.available_width = std::max(ctx.available_width - item_x, 1.0f);
             if (auto laid = layout_drawn_line(inner, *drawn, line, top)) {
-                laid->indent = item_x.value_or(0.0f);
+                laid->indent = item_x;
                 return std::move(*laid);
             }
             render = false;  // a formula that doesn't measure shows its source
