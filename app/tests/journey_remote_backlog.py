@@ -14,12 +14,11 @@ CI=true, where that fails.
 """
 
 import os
-import pathlib
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_driver as wd  # noqa: E402
-from journey_remote_connect import VaultServer, connect, need_server_tools, open_note, team_vault, vault_menu  # noqa: E402
+from journey_remote_connect import VaultServer, connect, kept_vault_file, need_server_tools, open_note, sync_statuses, team_vault, vault_menu  # noqa: E402
 
 FIRST = "# Plan\nShip the mirror."
 SECOND = "# Plan\nShip the mirror.\n\nChanged on another computer while a long list came down."
@@ -43,14 +42,14 @@ def main():
             return journey.finish("")
         with w:
             connect(w, server)
-            kept = pathlib.Path(w.config) / "tavrik" / "remote" / f"127.0.0.1_{server.port}" / "v1" / "Team notes.tremote"
+            kept = kept_vault_file(w, server)
             mirror = kept.parent / "vault"
             mirrored = mirror / "Plan.md"
             journey.check(wd.wait_for(lambda: wd.read_text(str(mirrored)) == FIRST, 10),
                           f"the server's page never reached {mirrored}")
 
             def statuses_since(mark):
-                return [l.split("Sync status: ", 1)[1] for l in w.log_text()[mark:].splitlines() if "Sync status: " in l]
+                return sync_statuses(w, mark)
             journey.check(wd.wait_for(lambda: (statuses_since(0) or [""])[-1] == "up to date", 10),
                           f"the vault isn't up to date: {statuses_since(0)}")
 

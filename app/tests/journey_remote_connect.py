@@ -141,6 +141,16 @@ def team_vault(server, **fields):
     server.call(cmd="role", user="ann@example.org", vault="v1", role="editor")
 
 
+def kept_vault_file(w, server):
+    """The file in the window's configuration home that keeps the team vault "v1" of SERVER."""
+    return pathlib.Path(w.config) / "tavrik" / "remote" / f"127.0.0.1_{server.port}" / "v1" / "Team notes.tremote"
+
+
+def sync_statuses(w, mark=0):
+    """The sync statuses the window's log has said since the log offset MARK, in order."""
+    return [l.split("Sync status: ", 1)[1] for l in w.log_text()[mark:].splitlines() if "Sync status: " in l]
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -169,7 +179,7 @@ def main():
             journey.check(shot.differs(before), "the dialog never showed")
 
             w.after_key("Return")
-            kept = pathlib.Path(w.config) / "tavrik" / "remote" / f"127.0.0.1_{server.port}" / "v1" / "Team notes.tremote"
+            kept = kept_vault_file(w, server)
             journey.check(wd.wait_for(kept.exists, wd.scaled(5)), f"{kept} was not written")
             if kept.exists():
                 descriptor = json.loads(kept.read_text(encoding="utf-8"))
@@ -317,7 +327,7 @@ def main():
                 return None
 
             def statuses_since(mark):
-                return [l.split("Sync status: ", 1)[1] for l in w.log_text()[mark:].splitlines() if "Sync status: " in l]
+                return sync_statuses(w, mark)
             w.after_key("Escape")
             journey.check(wd.wait_for(lambda: (statuses_since(0) or [""])[-1] == "up to date", wd.scaled(10)),
                           f"the vault isn't up to date before the stall: {statuses_since(0)}")

@@ -15,12 +15,11 @@ CI=true, where that fails.
 """
 
 import os
-import pathlib
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_driver as wd  # noqa: E402
-from journey_remote_connect import VaultServer, connect, need_server_tools, open_note, team_vault  # noqa: E402
+from journey_remote_connect import VaultServer, connect, kept_vault_file, need_server_tools, open_note, sync_statuses, team_vault  # noqa: E402
 
 OPEN = "# Open\nSynced."
 CLOSED = "# Closed\nSynced."
@@ -46,7 +45,7 @@ def main():
             return journey.finish("")
         with w:
             connect(w, server)
-            kept = pathlib.Path(w.config) / "tavrik" / "remote" / f"127.0.0.1_{server.port}" / "v1" / "Team notes.tremote"
+            kept = kept_vault_file(w, server)
             mirror = kept.parent / "vault"
 
             def on_disk(name):
@@ -56,7 +55,7 @@ def main():
                           "the server's notes never reached the mirror")
 
             def statuses_since(mark):
-                return [l.split("Sync status: ", 1)[1] for l in w.log_text()[mark:].splitlines() if "Sync status: " in l]
+                return sync_statuses(w, mark)
 
             def told_since(mark, text):
                 return any("notices" in line and text in line for line in w.log_text()[mark:].splitlines())
