@@ -83,14 +83,6 @@ TEST_F(RemoteVault, ALongListComesDownAfterThePersonsPageAndStopsAtClose) {
             << i;
 }
 
-}  // namespace
-}  // namespace tavrik::remote::testing
-
-namespace tavrik::remote::testing {
-namespace {
-
-using namespace std::chrono_literals;
-
 // A long list's documents go to their files as they come down and are read back when needed:
 // a closed page changed here and by a peer meanwhile merges both edits, each once, whether the
 // vault stayed open or was opened again.
@@ -141,14 +133,6 @@ TEST_F(RemoteVault, DocumentsSetAsideComeBackWhole) {
         }
     }
 }
-
-}  // namespace
-}  // namespace tavrik::remote::testing
-
-namespace tavrik::remote::testing {
-namespace {
-
-using namespace std::chrono_literals;
 
 // While a long list comes down, polls go on between slices of it: a peer's change to a closed
 // page this computer holds comes down before the rest of the list, and a new page changed
