@@ -365,8 +365,10 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
             step(run, out, f"palette_first_key_{label}", run.frames_since_mark(), 8.0, "quick open's first key")
             run.w.chord("Escape", 0.3)
             run.quiet(0.5)
+        corpus_read = False
         if count >= 100_000 and wanted("search_common"):
             common_word_step(run, out, label, vault)
+            corpus_read = True
             session.append(f"a search for \"{COMMON_WORD}\"")
         if count >= 100_000 and wanted("search"):
             session.append("a search for \"lantern\"")
@@ -375,18 +377,21 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
             run.start_mark()
             run.w.chord("ctrl+shift+f", 0.3)
             run.w.type_text("lantern", 0.05)
+            # Unless the search before this one read them, the notes are read for it, and the
+            # window takes the corpus in over the frames that follow (its links counted by the
+            # worker as it read): the search's step ends at the first frame that takes it in.
+            if not corpus_read:
+                wd.wait_for(lambda: "refresh_corpus: taken in" in run.w.stderr_text()[run.mark:], 300.0, 0.2)
             run.quiet(0.7, 120.0)
-            frames = run.frames_since_mark()
-            step(run, out, f"search_{label}", frames, 16.0, "full-text search, typed and shown")
-            # The corpus its worker read is taken in, and its links counted, over the frames
-            # that follow: the refresh ends with the frame that counted the last links.
-            run.start_mark()
-            wd.wait_for(lambda: "refresh_corpus: link counts" in run.w.stderr_text()[run.mark:], 300.0, 0.2)
-            run.quiet(0.7, 120.0)
-            refresh = run.frames_since_mark()
+            frames, lines = run.frames_since_mark(), run.lines
+            cut = next((i for i, line in enumerate(lines) if "refresh_corpus: taken in" in line), len(lines))
+            run.lines = lines[:cut]
+            step(run, out, f"search_{label}", frames[:cut], 16.0, "full-text search, typed and shown")
+            run.lines = lines[cut:]
             during = run.rss_mb()
-            step(run, out, f"search_refresh_{label}", refresh, 16.0,
-                 "the search's corpus taken in once its worker has read it, and the links counted")
+            if cut < len(lines):
+                step(run, out, f"search_refresh_{label}", frames[cut:], 16.0,
+                     "the search's corpus taken in once its worker has read it and counted its links")
             run.start_mark()
             run.w.chord("Escape", 0.3)
             run.quiet()

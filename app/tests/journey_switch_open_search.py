@@ -62,7 +62,7 @@ def main():
         w.chord("ctrl+shift+f", 0.5)
         w.chord("ctrl+a", 0.1)
         w.type_text("/" + WORD, 0.05)
-        read = wd.wait_for(lambda: "refresh_corpus: link counts" in w.stderr_text()[mark:], wd.scaled(20.0))
+        read = wd.wait_for(lambda: "refresh_corpus: taken in" in w.stderr_text()[mark:], wd.scaled(20.0))
         journey.check(bool(read), "the first vault's notes were never read for the search")
         w.wait_frames(3, timeout=2.0)
 
@@ -72,7 +72,7 @@ def main():
         opened = wd.wait_for(lambda: "Opened vault Second vault" in w.log_text(), wd.scaled(20.0), 0.2)
         journey.check(bool(opened), "the second start's folder did not open as the vault")
         # The palette stays open: the new vault's notes are read for the search shown.
-        read = wd.wait_for(lambda: "refresh_corpus: link counts" in w.stderr_text()[mark:], wd.scaled(20.0))
+        read = wd.wait_for(lambda: "refresh_corpus: taken in" in w.stderr_text()[mark:], wd.scaled(20.0))
         journey.check(bool(read), "the open search never read the new vault's notes (it still says it is reading)")
         w.wait_frames(3, timeout=2.0)
         w.screenshot(png_out)

@@ -53,14 +53,14 @@ def main():
 
         def search_and_open(word, marker):
             """Searches the word from the palette and, once the window has read the notes for it
-            (the frame log names the links counted after each reading), opens the first hit with
+            (the frame log names the corpus taken in after each reading), opens the first hit with
             Return; the note opened."""
             mark = len(w.stderr_text())
             w.chord("Escape", 0.2)
             w.chord("ctrl+shift+f", 0.5)
             w.chord("ctrl+a", 0.1)
             w.type_text("/" + word, 0.05)
-            read = wd.wait_for(lambda: "refresh_corpus: link counts" in w.stderr_text()[mark:], wd.scaled(20.0))
+            read = wd.wait_for(lambda: "refresh_corpus: taken in" in w.stderr_text()[mark:], wd.scaled(20.0))
             journey.check(bool(read), f"the notes were never read for the search of {word!r}")
             w.wait_frames(3, timeout=2.0)
             w.chord("Return", 0.8)

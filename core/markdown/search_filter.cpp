@@ -4,12 +4,6 @@
 
 namespace tavrik {
 
-std::uint32_t trigram_hash(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2) {
-    auto fold = [](std::uint8_t b) -> std::uint32_t { return b >= 0x41 && b <= 0x5A ? b + 0x20 : b; };
-    const std::uint32_t v = fold(b0) * 65536u + fold(b1) * 256u + fold(b2);
-    return v * 0x9e3779b1u;
-}
-
 TrigramProbe make_trigram_probe(const std::vector<std::string>& terms) {
     TrigramProbe probe;
     for (const std::string& term : terms) {

@@ -12,7 +12,12 @@
 
 namespace tavrik {
 
-std::uint32_t trigram_hash(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2);
+// The three bytes, ASCII letters folded to lower case, as one number: b0 b1 b2, high to low.
+inline std::uint32_t trigram_fold(std::uint8_t b) { return b >= 0x41 && b <= 0x5A ? b + 0x20u : b; }
+inline std::uint32_t trigram_hash_of_folded(std::uint32_t folded) { return folded * 0x9e3779b1u; }
+inline std::uint32_t trigram_hash(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2) {
+    return trigram_hash_of_folded(trigram_fold(b0) * 65536u + trigram_fold(b1) * 256u + trigram_fold(b2));
+}
 
 // The terms' trigrams hashed once, for a query tested against every note's bits: each of them,
 // once, for every term of 3 bytes or more.

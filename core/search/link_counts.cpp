@@ -6,7 +6,10 @@
 #include <optional>
 #include <span>
 
+#include "core/markdown/links.h"
 #include "core/search/search_chunks.h"
+#include "core/search/search_index.h"
+#include "core/vault/text_file.h"
 #include "core/vault/index_queries.h"
 #include "core/vault/vault_index.h"
 
@@ -94,6 +97,48 @@ bool continue_link_tally(const VaultIndex& index, LinkTally& tally, std::size_t 
 
 void join_link_tally(LinkTally& tally) {
     if (tally.counted) (void)join_shares(tally, std::numeric_limits<std::size_t>::max());
+}
+
+void text_link_names(std::string_view text, std::vector<std::string>& out) {
+    out.clear();
+    // As the note's entry is built from it.
+    for (const NoteLink& link : note_links(without_byte_order_mark(text))) {
+        std::string name = linked_note_name(link.target);
+        if (name.empty() || std::find(out.begin(), out.end(), name) != out.end()) continue;
+        out.push_back(std::move(name));
+    }
+}
+
+TextLinkTally::TextLinkTally(std::size_t notes) {
+    for (Share& share : shares_) share.counts.reserve((notes + notes / 2) / shares_.size() + 1);
+}
+
+void TextLinkTally::add(std::span<const std::pair<std::string, SearchEntry>> part) {
+    NamesByShare names(shares_.size());
+    const std::hash<std::string> hash;
+    std::vector<std::string> note;
+    for (const auto& [path, entry] : part) {
+        text_link_names(entry.text.view(), note);
+        for (std::string& name : note) names[hash(name) % shares_.size()].push_back(std::move(name));
+    }
+    for (std::size_t s = 0; s < shares_.size(); ++s) {
+        if (names[s].empty()) continue;
+        std::lock_guard hold(shares_[s].lock);
+        count_into(shares_[s].counts, names[s]);
+    }
+}
+
+std::unordered_map<std::string, std::uint32_t> TextLinkTally::take() {
+    std::unordered_map<std::string, std::uint32_t> counts;
+    std::size_t names = 0;
+    for (Share& share : shares_) names += share.counts.size();
+    counts.reserve(names);
+    for (Share& share : shares_) {
+        std::lock_guard hold(share.lock);
+        // No name is in two shares: each node moves as it is.
+        while (!share.counts.empty()) counts.insert(share.counts.extract(share.counts.begin()));
+    }
+    return counts;
 }
 
 }  // namespace tavrik

@@ -300,15 +300,24 @@ void scan_part(Fs& fs, std::span<const std::filesystem::path> notes, const ScanB
             continue;
         }
         std::optional<EntryTime> time;
-        if (auto meta = fs.metadata(*vault_path); meta.ok()) time = meta_time(meta.value());
-        if (time) {
-            const std::optional<EntryTime>* known = basis.times.find(key);
-            if (known && *known == time) {
+        const std::optional<EntryTime>* known = basis.times.find(key);
+        FsResult<std::string> text = std::string();
+        if (known) {
+            if (auto meta = fs.metadata(*vault_path); meta.ok()) time = meta_time(meta.value());
+            if (time && *known == time) {
                 out.keys.push_back(std::move(key));
                 continue;
             }
+            text = read_text(fs, *vault_path);
+        } else {
+            // A note the index never held is read at once, its time from the same opening.
+            auto meta = read_text_with_meta(fs, *vault_path, text.value(), kMaxFileReadBytes);
+            if (meta.ok()) {
+                time = meta_time(meta.value());
+            } else {
+                text = std::move(meta).take_fs_error();
+            }
         }
-        auto text = read_text(fs, *vault_path);
         if (!text.ok()) {
             out.keys.push_back(std::move(key));
             continue;
@@ -456,8 +465,12 @@ std::vector<std::pair<SharedPath, std::string_view>> SearchIndex::mentions(
 }
 
 std::shared_ptr<const LinkCounts> SearchIndex::set_link_counts(LinkCounts counts) {
-    std::shared_ptr<const LinkCounts> before =
-        std::exchange(link_counts_, std::make_shared<const LinkCounts>(std::move(counts)));
+    return set_shared_link_counts(std::make_shared<const LinkCounts>(std::move(counts)));
+}
+
+std::shared_ptr<const LinkCounts> SearchIndex::set_shared_link_counts(std::shared_ptr<const LinkCounts> counts) {
+    if (!counts) counts = std::make_shared<const LinkCounts>();
+    std::shared_ptr<const LinkCounts> before = std::exchange(link_counts_, std::move(counts));
     if (++link_serial_ == 0) link_serial_ = 1;
     stamp_.bump();
     cached_.reset();

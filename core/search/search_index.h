@@ -197,6 +197,7 @@ public:
 
     // Returns the counts it replaced, for the caller to let go of where it likes.
     std::shared_ptr<const LinkCounts> set_link_counts(LinkCounts counts);
+    std::shared_ptr<const LinkCounts> set_shared_link_counts(std::shared_ptr<const LinkCounts> counts);
     const LinkCounts& link_counts() const;
     // The same counts, shared: a worker ranking hits reads them while the index goes on.
     const std::shared_ptr<const LinkCounts>& shared_link_counts() const { return link_counts_; }

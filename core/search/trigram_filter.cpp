@@ -6,12 +6,15 @@ namespace tavrik {
 
 namespace {
 
+// Each run of three bytes sets its bit; the folded bytes roll along the text, each folded once.
 void add_runs(std::vector<std::uint64_t>& words, std::string_view bytes) {
+    if (bytes.size() < 3) return;
     const std::size_t mask = words.size() - 1;
-    for (std::size_t i = 0; i + 2 < bytes.size(); ++i) {
-        const std::uint32_t h = trigram_hash(static_cast<std::uint8_t>(bytes[i]),
-                                             static_cast<std::uint8_t>(bytes[i + 1]),
-                                             static_cast<std::uint8_t>(bytes[i + 2]));
+    const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    std::uint32_t folded = trigram_fold(b[0]) << 8 | trigram_fold(b[1]);
+    for (std::size_t i = 2; i < bytes.size(); ++i) {
+        folded = (folded << 8 | trigram_fold(b[i])) & 0xFFFFFFu;
+        const std::uint32_t h = trigram_hash_of_folded(folded);
         words[(h >> 14) & mask] |= std::uint64_t{1} << ((h >> 8) & 63);
     }
 }

@@ -438,6 +438,8 @@ void refresh_corpus_stage(App& app, double now) {
         SearchJobStart start{app.fs, listed ? state.palette_notes : nullptr, search_scan_basis(app.search),
                              std::move(paths)};
         start.whole_index = app.search.entries().empty();
+        // Then the worker counts the links in the texts as it reads them.
+        const bool worker_counts = start.whole_index;
         // The query's first hits are answered by the worker as soon as it has read the notes.
         auto ahead = std::make_shared<SearchAhead>();
         ahead->ask(palette_ask(app));
@@ -458,9 +460,12 @@ void refresh_corpus_stage(App& app, double now) {
             state.corpus_answer.reset();
             state.corpus_answer_void = false;
             state.corpus_search_stamp = app.search.stamp();
-            start_counting_links(app, state);
-            // Counts of the notes' index as it is are there already.
-            if (!state.corpus_links) state.corpus_ahead->give_link_counts(app.search.shared_link_counts());
+            state.corpus_counted_links.reset();
+            if (!worker_counts) {
+                start_counting_links(app, state);
+                // Counts of the notes' index as it is are there already.
+                if (!state.corpus_links) state.corpus_ahead->give_link_counts(app.search.shared_link_counts());
+            }
         } else {
             set_status(app, "Couldn't read your notes for searching", now);
             state.corpus_stale = false;
@@ -486,11 +491,13 @@ void refresh_corpus_stage(App& app, double now) {
         }
         state.corpus_rx.reset();
         state.corpus_intake = ScanIntake{.result = std::move(*got.value)};
+        if (state.corpus_ahead) state.corpus_counted_links = state.corpus_ahead->counted_links();
     }
     if ((state.corpus_intake || state.corpus_links) && state.corpus_vault != app.vault_serial) {
         // The notes of a vault closed since: read the open one's.
         state.corpus_intake.reset();
         state.corpus_links.reset();
+        if (state.corpus_counted_links) let_go_off_thread(std::move(state.corpus_counted_links));
         state.corpus_link_table = {};
         if (state.corpus_link_join.valid()) let_go_off_thread(std::move(state.corpus_link_join));
         if (state.corpus_ahead) state.corpus_ahead->close();
@@ -516,6 +523,13 @@ void refresh_corpus_stage(App& app, double now) {
         // Every note's filter is in its entry now.
         let_go_off_thread(app.search.stored_filters());
         app.search.drop_stored_filters();
+        // The worker's counts are of the notes as it read them, when the notes' index was at
+        // the generation the read started at: a later change counts them again.
+        if (state.corpus_counted_links) {
+            let_go_off_thread(app.search.set_shared_link_counts(std::move(state.corpus_counted_links)));
+            state.corpus_search_stamp = app.search.stamp();
+            state.links_counted_of = std::pair{state.corpus_vault, state.corpus_index_generation};
+        }
         start_counting_links(app, state);
         taken_in = true;
     }

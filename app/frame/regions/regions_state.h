@@ -106,6 +106,9 @@ struct RegionsState {
     // the counts the search index holds: an index unchanged since is not counted again.
     std::pair<std::uint64_t, std::uint64_t> corpus_links_of{0, 0};
     std::optional<std::pair<std::uint64_t, std::uint64_t>> links_counted_of;
+    // The counts the worker made of the texts of a corpus that is every note, kept with that
+    // corpus while it is taken in, then given to the search index.
+    std::shared_ptr<const std::unordered_map<std::string, std::uint32_t>> corpus_counted_links;
     bool corpus_stale = true;
     bool corpus_asked = false;
     // Why the last read ended without the notes, for the palette, until it closes (the next

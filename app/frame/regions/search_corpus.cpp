@@ -1,12 +1,14 @@
 #include "app/frame/regions/search_corpus.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <new>
 #include <system_error>
 #include <utility>
 
 #include "app/process/repaint_waker.h"
+#include "core/search/link_counts.h"
 #include "core/search/text_store.h"
 #include "core/vault/note_path.h"
 #include "fs/fs.h"
@@ -14,6 +16,14 @@
 #include "shared/fault_seam.h"
 
 namespace tavrik {
+namespace {
+
+// Entries whose texts a search reads in the store (about 100 MB of notes) before it lets go of
+// the store's pages: read through its mapping, a million notes' texts would be gigabytes more
+// of this process's memory.
+constexpr std::size_t kPagesKeptFor = 32768;
+
+}  // namespace
 
 ScanBasis search_scan_basis(const SearchIndex& index) {
     ScanBasis basis;
@@ -26,10 +36,10 @@ ScanBasis search_scan_basis(const SearchIndex& index) {
 
 SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::path>& notes, ScanBasis starting,
                                      const ScanPartSeen& each_part) {
-    // One processor is left to the window, which goes on counting links and drawing meanwhile:
-    // with every one reading, its frames waited their turn for 15 to 30 ms.
-    const unsigned processors = logical_processors();
-    return scan_search_entries(fs, notes, std::move(starting), processors > 1 ? processors - 1 : 1, each_part);
+    // Every processor reads: the window only draws meanwhile (the links of a corpus that is every
+    // note are counted on the reading threads), and its frames are short enough to take their
+    // turn. Leaving it one of four took a million notes a quarter longer to read.
+    return scan_search_entries(fs, notes, std::move(starting), logical_processors(), each_part);
 }
 
 void SearchAhead::ask(Ask ask) {
@@ -86,6 +96,20 @@ std::shared_ptr<const LinkCounts> SearchAhead::wait_for_link_counts(std::uint64_
 bool SearchAhead::waiting_for_counts() const {
     std::lock_guard hold(lock_);
     return waiting_;
+}
+
+void SearchAhead::give_counted_links(std::shared_ptr<const LinkCounts> counts) {
+    {
+        std::lock_guard hold(lock_);
+        counted_ = counts;
+        counts_ = std::move(counts);
+    }
+    changed_.notify_all();
+}
+
+std::shared_ptr<const LinkCounts> SearchAhead::counted_links() const {
+    std::lock_guard hold(lock_);
+    return counted_;
 }
 
 std::pair<SearchAhead::Ask, std::uint64_t> SearchAhead::asked() const {
@@ -157,7 +181,6 @@ bool answer_whole_query(const SearchScanResult& corpus, SearchAhead& ahead, std:
                         const std::function<bool()>& gone) {
     // The texts read are let go of every so often: a million notes' would be gigabytes more
     // of this process's memory.
-    constexpr std::size_t kPagesKeptFor = 32768;  // entries, about 100 MB of notes
     std::size_t since_let_go = 0;
     const auto let_go = [&] {
         since_let_go += kScanHitsPart * std::clamp<std::size_t>(processors, 1, kScanThreads);
@@ -239,20 +262,45 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
             start.notes.reset();
         }
         // The first hits are looked for in each part as it is read, so that a common word
-        // shows some long before a large vault is read.
+        // shows some long before a large vault is read. When the texts read are every note, the
+        // links in each part are counted there too, while its texts are fresh: the window then
+        // counts nothing of a million notes on its own thread.
+        std::optional<TextLinkTally> links;
+        std::atomic<bool> links_failed{false};
+        if (start.whole_index && start.ahead) links.emplace(notes.size());
+        // What the looks read of the store is let go of as the read goes on.
+        const std::shared_ptr<TextStore> store = start.entries.store;
+        std::atomic<std::size_t> looked{0};
         ScanPartSeen each_part;
         if (start.ahead) {
-            each_part = [ahead = start.ahead.get(), waker = waker.get()](ScanEntries part) {
-                // Memory running out here ends the look, not the read.
+            each_part = [ahead = start.ahead.get(), waker = waker.get(), links = links ? &*links : nullptr,
+                         &links_failed, store = store.get(), &looked](ScanEntries part) {
+                const std::size_t before = looked.fetch_add(part.size(), std::memory_order_relaxed);
+                if (store && before / kPagesKeptFor != (before + part.size()) / kPagesKeptFor) store->let_go_of_pages();
+                // Memory running out here ends the look or the count, not the read.
                 try {
                     if (first_hits_in_part(part, *ahead) && waker) waker->wake();
                 } catch (const std::bad_alloc&) {
                 } catch (const std::system_error&) {
                 }
+                if (!links || links_failed.load(std::memory_order_relaxed)) return;
+                try {
+                    links->add(part);
+                } catch (const std::bad_alloc&) {
+                    links_failed.store(true, std::memory_order_relaxed);
+                }
             };
         }
         SearchScanResult corpus = build_search_corpus(*start.fs, notes, std::move(start.entries), each_part);
         start.fs.reset();
+        std::shared_ptr<const LinkCounts> counted;
+        if (links && !links_failed.load()) {
+            try {
+                counted = std::make_shared<const LinkCounts>(links->take());
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        links.reset();
         // The texts the search reads next come back from the disk while the corpus is taken in.
         if (corpus.basis.store) corpus.basis.store->read_ahead();
         if (start.ahead) {
@@ -263,8 +311,13 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
                 const unsigned processors = logical_processors();
                 const std::size_t threads = processors > 1 ? processors - 1 : 1;
                 const auto gone = [&] { return sender.receiver_gone(); };
+                // The window takes the counts in with the corpus. Without them (memory ran out)
+                // it counts the links once the corpus is in, and the index answers; where the
+                // index held entries, the window counts them meanwhile, as the worker doesn't.
+                const bool counted_here = counted != nullptr;
+                if (counted) start.ahead->give_counted_links(std::move(counted));
                 if (answer_first_hits(corpus, *start.ahead, threads, gone) && waker) waker->wake();
-                if (corpus_is_whole_index(corpus, start.whole_index) &&
+                if (corpus_is_whole_index(corpus, start.whole_index) && (counted_here || !start.whole_index) &&
                     answer_whole_query(corpus, *start.ahead, threads, gone) && waker)
                     waker->wake();
             } catch (const std::bad_alloc&) {

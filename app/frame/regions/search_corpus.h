@@ -64,6 +64,10 @@ public:
     // The worker has read the notes and matched the query: waiting for the link counts, it
     // leaves the processors to the window's count.
     bool waiting_for_counts() const;
+    // The counts the worker made itself of the texts it read, as it does when they are every
+    // note (a whole index), given before it sends the corpus; none when it made none.
+    void give_counted_links(std::shared_ptr<const LinkCounts> counts);
+    std::shared_ptr<const LinkCounts> counted_links() const;
 
 private:
     mutable std::mutex lock_;
@@ -75,6 +79,7 @@ private:
     std::uint64_t answered_once_ = 0;
     std::optional<Answer> answer_;
     std::shared_ptr<const LinkCounts> counts_;
+    std::shared_ptr<const LinkCounts> counted_;
 };
 
 // What the worker starts from: the notes to read (the palette's list, shared, or paths listed
@@ -88,7 +93,7 @@ struct SearchJobStart {
     // When given, the first hits of the palette's query are answered before the corpus is sent.
     std::shared_ptr<SearchAhead> ahead;
     // The search index held no entries: once taken in, the corpus is the whole index, so the
-    // worker answers the whole query too.
+    // worker counts the links in the texts it reads and answers the whole query too.
     bool whole_index = false;
 };
 
@@ -110,7 +115,7 @@ bool continue_note_listing(const std::vector<VaultTreeNode>& nodes, NoteListing&
 ScanBasis search_scan_basis(const SearchIndex& index);
 
 // Each listed note's text read through the file system, with its search entry, on every
-// processor but one; a note whose file time matches its starting entry is not read again (the
+// processor; a note whose file time matches its starting entry is not read again (the
 // index already holds its text).
 SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::path>& notes, ScanBasis starting,
                                      const ScanPartSeen& each_part = {});
@@ -137,8 +142,9 @@ bool answer_whole_query(const SearchScanResult& corpus, SearchAhead& ahead, std:
                         const std::function<bool()>& gone);
 
 // The worker's body: builds the corpus, lets go of the file system, answers the first hits
-// when asked, and the whole answer when the corpus is the whole index (waking the window for
-// each), sends the corpus (dropped when the receiver is gone) and wakes the window.
+// when asked; when the corpus is the whole index, counts the links in the texts as it reads
+// them and answers the whole query with those counts (waking the window for each); sends the
+// corpus (dropped when the receiver is gone) and wakes the window.
 void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shared_ptr<RepaintWaker> waker);
 
 }  // namespace tavrik

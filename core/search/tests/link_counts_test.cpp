@@ -6,7 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/search/search_index.h"
 #include "core/vault/index_queries.h"
+#include "core/vault/note_entry.h"
 #include "core/vault/vault_index.h"
 
 namespace tavrik {
@@ -69,6 +71,44 @@ TEST(LinkTally, ARehashOfTheEntriesStartsTheCountOver) {
     }
     EXPECT_EQ(tally.counts, inbound_link_counts(index));
     EXPECT_EQ(tally.counts.at("late"), 4800u);
+}
+
+// Counted from the notes' texts, a part at a time on several threads at once, the counts are
+// those of the entries the index builds from the same texts: each note once per name, links in
+// code left out, the front matter's and a text behind a byte order mark counted.
+TEST(TextLinkTally, CountsWhatTheIndexCountsOfTheSameTexts) {
+    const std::vector<std::string> kinds = {
+        "[[Tea]] and [[tea#Brewing]] and [[TEA|leaf]]\n",
+        "\xEF\xBB\xBF[[Tea]] first\n",
+        "---\nrelated: \"[[Lantern]]\"\n---\nbody [[Folder/Lantern.md]]\n",
+        "`[[Not a link]]` and\n\n```\n[[Nor this]]\n```\n[md](Caf%C3%A9.md) ![[Pic.png]]\n",
+        "no links at all\n",
+        "[[]] [[#Only heading]] [x](https://example.com/Tea.md)\n",
+    };
+    VaultIndex index;
+    std::vector<std::pair<std::string, SearchEntry>> read;
+    for (std::size_t i = 0; i < 600; ++i) {
+        const std::string path = "/v/n" + std::to_string(i) + ".md";
+        const std::string text = kinds[i % kinds.size()] + "[[Note " + std::to_string(i % 17) + "]]\n";
+        index_insert(index, path, build_note_entry(text, std::nullopt));
+        read.emplace_back(path, SearchEntry{.text = text});
+    }
+    const auto expected = inbound_link_counts(index);
+    ASSERT_EQ(expected.at("tea"), 200u);
+    ASSERT_FALSE(expected.contains("not a link"));
+    ASSERT_TRUE(expected.contains("lantern"));
+
+    TextLinkTally tally(read.size());
+    std::vector<std::thread> readers;
+    for (std::size_t t = 0; t < 4; ++t) {
+        readers.emplace_back([&, t] {
+            for (std::size_t at = t * 37; at < read.size(); at += 4 * 37)
+                tally.add(std::span(read).subspan(at, std::min<std::size_t>(37, read.size() - at)));
+        });
+    }
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(tally.take(), expected);
+    EXPECT_TRUE(tally.take().empty());
 }
 
 }  // namespace

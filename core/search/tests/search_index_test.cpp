@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "core/markdown/search_filter.h"
 #include "core/search/picture_sizes.h"
 #include "core/search/search_query.h"
 #include "core/search/search_section.h"
@@ -53,6 +54,34 @@ TEST(TrigramFilter, SizesAndBits) {
     EXPECT_TRUE(might_contain({"cat"}, e));
     EXPECT_FALSE(might_contain({"tab"}, e));
     EXPECT_TRUE(might_contain({"zz"}, e));
+}
+
+// The bits are those the kept filters of earlier sessions hold: each run of three bytes, ASCII
+// letters folded, sets the bit its hash names, whatever the text's length, case or bytes.
+TEST(TrigramFilter, BitsAreTheKeptFiltersBits) {
+    const auto by_hand = [](std::string_view text, std::string_view stem) {
+        std::vector<std::uint64_t> words(trigram_word_count(text.size()), 0);
+        for (std::string_view run : {text, stem}) {
+            for (std::size_t i = 0; i + 2 < run.size(); ++i) {
+                const auto fold = [](char c) -> std::uint32_t {
+                    const auto b = static_cast<std::uint8_t>(c);
+                    return b >= 'A' && b <= 'Z' ? b + 32u : b;
+                };
+                const std::uint32_t h = (fold(run[i]) << 16 | fold(run[i + 1]) << 8 | fold(run[i + 2])) * 0x9e3779b1u;
+                words[(h >> 14) & (words.size() - 1)] |= std::uint64_t{1} << ((h >> 8) & 63);
+            }
+        }
+        return words;
+    };
+    std::string long_text;
+    for (int i = 0; i < 3000; ++i) long_text += "Budget Ça VA \xF0\x9F\x99\x82 [[Note " + std::to_string(i) + "]]\n";
+    const std::vector<std::string_view> texts = {"", "a", "ab", "abc", "ABCabc", "Zé\xff\x80Q", long_text};
+    for (std::string_view text : texts) {
+        EXPECT_EQ(compute_trigram_filter(text, "my plan").words, by_hand(text, "my plan")) << text.substr(0, 20);
+        EXPECT_EQ(compute_trigram_filter(text, "").words, by_hand(text, "")) << text.substr(0, 20);
+    }
+    // One pinned word: a changed hash would leave every kept filter turning notes away.
+    EXPECT_EQ(trigram_hash('C', 'a', 't'), 0x636174u * 0x9e3779b1u);
 }
 
 TEST(SearchStem, Names) {

@@ -14,6 +14,7 @@
 #include "app/process/vault/index_copy.h"
 #include "app/process/vault/rescan.h"
 #include "app/vaults/opening/open_vault.h"
+#include "core/vault/index_queries.h"
 #include "core/vault/state_writer.h"
 #include "core/vault/vault_tree.h"
 #include "core/search/search_query.h"
@@ -292,17 +293,30 @@ TEST(SearchCorpus, ALargeVaultIsListedOverSeveralFramesAndReadWhole) {
     EXPECT_EQ(hits(app.search, "word29999"), (std::vector<std::pair<std::string, std::uint64_t>>{{"/v/n29999.md", 1}}));
 }
 
+// The first corpus is every note: the worker counts the links in the texts it reads, and the
+// window counts nothing of the notes' index on its own thread, yet holds the index's counts.
 TEST(SearchCorpus, TheStageCountsTheLinksToEachNoteForTheScore) {
     testing_app::TempVault v("tavrik-corpus");
     v.note("Tea.md", "# Tea\n");
-    v.note("a.md", "[[Tea]] and [[tea#Brewing]]\n");
+    v.note("a.md", "[[Tea]] and [[tea#Brewing]] and `[[Coffee]]`\n");
     v.note("b.md", "[[Tea|the leaf]]\n");
     rescan_vault(v.app, std::nullopt, std::nullopt, 0);
-    v.app.corpus_wanted = true;
-    run_until_ready(v.app);
+    v.app.palette.emplace();
+    v.app.palette->query = "/leaf";
+    bool window_counted = false;
+    for (int i = 0; i < 500 && !v.app.corpus_ready; ++i) {
+        refresh_corpus_stage(v.app, 0.0);
+        window_counted = window_counted || regions_state(v.app).corpus_links.has_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     ASSERT_TRUE(v.app.corpus_ready);
+    EXPECT_FALSE(window_counted);
     // Each note counts once per name it links to.
     EXPECT_EQ(v.app.search.link_counts(), (std::unordered_map<std::string, std::uint32_t>{{"tea", 2}}));
+    EXPECT_EQ(v.app.search.link_counts(), inbound_link_counts(v.app.index));
+    // The worker answered the whole query with them.
+    ASSERT_TRUE(regions_state(v.app).corpus_answer.has_value());
+    EXPECT_TRUE(regions_state(v.app).corpus_answer->whole);
 }
 
 // Reads the corpus again and waits, with a deadline, until it is in and its links counted.
