@@ -18,10 +18,10 @@
 namespace tavrik {
 namespace {
 
-// Entries whose texts a search reads in the store (about 100 MB of notes) before it lets go of
+// Entries whose texts a search reads in the store (about 25 MB of notes) before it lets go of
 // the store's pages: read through its mapping, a million notes' texts would be gigabytes more
 // of this process's memory.
-constexpr std::size_t kPagesKeptFor = 32768;
+constexpr std::size_t kPagesKeptFor = 8192;
 
 }  // namespace
 

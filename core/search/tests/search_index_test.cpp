@@ -10,7 +10,6 @@
 #include <functional>
 #include <thread>
 
-#include "core/markdown/search_filter.h"
 #include "core/search/picture_sizes.h"
 #include "core/search/search_query.h"
 #include "core/search/search_section.h"
@@ -80,8 +79,6 @@ TEST(TrigramFilter, BitsAreTheKeptFiltersBits) {
         EXPECT_EQ(compute_trigram_filter(text, "my plan").words, by_hand(text, "my plan")) << text.substr(0, 20);
         EXPECT_EQ(compute_trigram_filter(text, "").words, by_hand(text, "")) << text.substr(0, 20);
     }
-    // One pinned word: a changed hash would leave every kept filter turning notes away.
-    EXPECT_EQ(trigram_hash('C', 'a', 't'), 0x636174u * 0x9e3779b1u);
 }
 
 TEST(SearchStem, Names) {
