@@ -56,6 +56,9 @@ constexpr std::size_t kCorpusNotesListedPart = 4096;
 // it does that in between looks at the clock. A million notes' links took about 40 µs a note to
 // count on one thread of a busy machine: they are counted on several.
 constexpr std::chrono::microseconds kCorpusWorkPerFrame{8000};
+// The same while the palette's text query is answered by the index in the frames that follow
+// (a corpus read again for notes that changed): the query takes its own 6 ms of the frame.
+constexpr std::chrono::microseconds kCorpusWorkBesideQuery{5000};
 constexpr std::size_t kCorpusTakeInPart = 256;
 constexpr std::size_t kLinksCountedPart = 32;
 constexpr std::size_t kLinksCountedOnThreadsPart = 1024;
@@ -378,7 +381,8 @@ std::optional<std::filesystem::path> palette_note_path(const App& app, std::stri
 void refresh_corpus_stage(App& app, double now) {
     SpanGuard span("refresh_corpus");
     RegionsState& state = regions_state(app);
-    const auto until = std::chrono::steady_clock::now() + kCorpusWorkPerFrame;
+    const auto until = std::chrono::steady_clock::now() +
+                       (wants_text_search(app) && app.corpus_ready ? kCorpusWorkBesideQuery : kCorpusWorkPerFrame);
     // A job of a vault closed since answers nothing more.
     if (state.corpus_ahead && state.corpus_vault != app.vault_serial) state.corpus_ahead->close();
     follow_first_hits(app, state, palette_ask(app));
