@@ -615,14 +615,15 @@ class Window:
         except Exception:  # the window is gone
             return False
 
-    def close(self, timeout=20.0):
-        """Asks the window to close and waits for tavrik to quit; returns its exit status (None
-        when it did not quit in time; then killed)."""
+    def close(self, timeout=None):
+        """Asks the window to close and waits for tavrik to quit (20 s, stretched on a busy
+        machine, unless `timeout` says); returns its exit status (None when it did not quit in
+        time; then killed)."""
         self.ask_to_close()
         if self.app is None:
             return None
         try:
-            self.returncode = self.app.wait(timeout=timeout)
+            self.returncode = self.app.wait(timeout=scaled(20.0) if timeout is None else timeout)
         except subprocess.TimeoutExpired:
             self.app.kill()
             self.app.wait()
