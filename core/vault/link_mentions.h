@@ -1,7 +1,7 @@
 #pragma once
 // Whether a note's link mentions a text (a file's link key): the link's target percent-decoded
 // and lower-cased holds the text. A rename asks it of every note's links, so each note also
-// keeps a digest of its links' three-byte pieces, which turns most notes away unread.
+// keeps a digest of its links' three- and four-byte pieces, which turns most notes away unread.
 
 #include <cstdint>
 #include <string>

@@ -79,8 +79,8 @@ TEST(LinkDigest, TurnsAwayNotesLinkingToNotesNamedAlike) {
             else if (rng() % 20 == 0) link += "#Details";
             links.push_back(std::move(link));
         }
-        if (std::any_of(links.begin(), links.end(), [](const std::string& l) { return link_mentions(l, "note 333333"); }))
-            continue;
+        auto mentions = [](const std::string& link) { return link_mentions(link, "note 333333"); };
+        if (std::any_of(links.begin(), links.end(), mentions)) continue;
         ++others;
         if (digest_may_mention(link_digest(links), wanted)) ++let_through;
     }
