@@ -16,15 +16,19 @@ bool plain_link(std::string_view link) {
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-// Sets the bit of every three-byte piece of text, ASCII lowered (the rest as it is).
+// Sets the bit of every three-byte and every four-byte piece of text, ASCII lowered (the rest as
+// it is).
 void add_pieces(std::string_view text, LinkDigest& digest) {
     if (text.size() < 3) return;
-    std::uint32_t piece = (static_cast<std::uint32_t>(static_cast<unsigned char>(ascii_lower(text[0]))) << 8) |
+    std::uint64_t piece = (static_cast<std::uint64_t>(static_cast<unsigned char>(ascii_lower(text[0]))) << 8) |
                           static_cast<unsigned char>(ascii_lower(text[1]));
     for (std::size_t at = 2; at < text.size(); ++at) {
-        piece = ((piece << 8) | static_cast<unsigned char>(ascii_lower(text[at]))) & 0xFFFFFFu;
-        const std::uint64_t bit = (piece * 0x9E3779B97F4A7C15ull) >> 57;  // 0..127
-        digest.bits[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+        piece = ((piece << 8) | static_cast<unsigned char>(ascii_lower(text[at]))) & 0xFFFFFFFFu;
+        const std::uint64_t three = ((piece & 0xFFFFFFu) * 0x9E3779B97F4A7C15ull) >> 57;  // 0..127
+        digest.bits[three >> 6] |= std::uint64_t{1} << (three & 63);
+        if (at < 3) continue;
+        const std::uint64_t four = (piece * 0xC2B2AE3D27D4EB4Full) >> 57;
+        digest.bits[2 + (four >> 6)] |= std::uint64_t{1} << (four & 63);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "core/markdown/links.h"
@@ -58,6 +59,36 @@ TEST(LinkDigest, HoldsEveryPieceOfWhatALinkMentions) {
     EXPECT_GT(mentioned, 1000u);
     EXPECT_GT(turned_away, 500u);  // the digest does turn notes away
     EXPECT_EQ(needle_digest("ab"), LinkDigest{});
+}
+
+// Notes whose links all name notes alike ("Note 123456", now and then with an alias or a
+// heading) share most of their three-byte pieces with a needle named the same way: the digest
+// must still turn nearly all of them away, as a rename at a million such notes reads only the
+// notes it lets through.
+TEST(LinkDigest, TurnsAwayNotesLinkingToNotesNamedAlike) {
+    std::mt19937 rng(11);
+    const std::vector<std::string> words{"the plan", "river stone", "budget", "details", "old notes"};
+    const LinkDigest wanted = needle_digest("note 333333");
+    std::size_t others = 0;
+    std::size_t let_through = 0;
+    for (int note = 0; note < 4000; ++note) {
+        std::vector<std::string> links{"Note " + std::to_string((note + 1) % 1'000'000)};
+        for (std::size_t i = 0, n = 3 + rng() % 6; i < n; ++i) {
+            std::string link = "Note " + std::to_string(rng() % 1'000'000);
+            if (rng() % 7 == 0) link += "|" + words[rng() % words.size()];
+            else if (rng() % 20 == 0) link += "#Details";
+            links.push_back(std::move(link));
+        }
+        auto mentions = [](const std::string& link) { return link_mentions(link, "note 333333"); };
+        if (std::any_of(links.begin(), links.end(), mentions)) continue;
+        ++others;
+        if (digest_may_mention(link_digest(links), wanted)) ++let_through;
+    }
+    ASSERT_GT(others, 3900u);
+    EXPECT_LT(let_through * 100, others * 5) << let_through << " of " << others << " let through";
+    // A needle of three bytes has no four-byte piece: its digest is the three-byte one's.
+    EXPECT_TRUE(digest_may_mention(link_digest({"Abc"}), needle_digest("abc")));
+    EXPECT_FALSE(digest_may_mention(link_digest({"Abd"}), needle_digest("abc")));
 }
 
 NoteEntry linking(std::vector<std::string> links, std::uint64_t modified) {

@@ -1,5 +1,6 @@
 #include "core/vault/index_queries.h"
 #include "core/vault/graph_data.h"
+#include "core/vault/link_mentions.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,31 @@ TEST(IndexQueries, LinkCandidatesOfALargeIndex) {
     std::sort(waypoints.begin(), waypoints.end());
     EXPECT_EQ(link_candidates(index, "target"), linking);
     EXPECT_EQ(notes_with_waypoint(index), waypoints);
+}
+
+// Among notes that link to notes named alike, the digests' look takes exactly the notes a walk of
+// every link takes: a longer name holding the needle, another case, an escape, a folder, and
+// not a shorter name or one that differs in a digit.
+TEST(IndexQueries, LinkCandidatesAmongNotesNamedAlike) {
+    VaultIndex index;
+    const std::vector<std::string> mentioning{"Note 333333", "NOTE 333333|the plan", "Note%20333333.md",
+                                              "Folder 3/Note 333333#Details", "Note 3333331", "note 333333.md"};
+    const std::vector<std::string> others{"Note 33333", "Note 333334", "Note 3 333333", "Note333333", "Note 33%203333"};
+    PathList expected;
+    for (int i = 0; i < 30'000; ++i) {
+        const std::string path = "/v/Folder " + std::to_string(i % 10) + "/Note " + std::to_string(i) + ".md";
+        NoteEntry entry;
+        entry.links = {"Note " + std::to_string((i + 1) % 30'000), "Note " + std::to_string((i * 7919) % 1'000'000)};
+        if (i % 1000 == 17) entry.links.push_back(mentioning[(i / 1000) % mentioning.size()]);
+        if (i % 1000 == 500) entry.links.push_back(others[(i / 1000) % others.size()]);
+        if (std::any_of(entry.links.begin(), entry.links.end(),
+                        [](const std::string& link) { return link_mentions(link, "note 333333"); }))
+            expected.emplace_back(path);
+        index_insert(index, path, std::move(entry));
+    }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_GE(expected.size(), 30u);
+    EXPECT_EQ(link_candidates(index, "note 333333"), expected);
 }
 
 TEST(IndexQueries, LinkedNoteNames) {

@@ -316,6 +316,50 @@ TEST(RenameEntry, RenamesInARowEachSeeTheVaultTheOnesBeforeLeft) {
     }
 }
 
+// In a vault of notes named alike, the rename rewrites the links that found the note, in every
+// form, and leaves every other note as it was: those linking to a name that holds the old one, to
+// one a digit off, and the many that only link to their neighbours.
+TEST(RenameEntry, AmongNotesNamedAlikeOnlyTheLinksToTheNoteChange) {
+    ScannedVault v;
+    std::map<std::string, std::string> untouched;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "Folder " + std::to_string(i % 3) + "/Note 3334" + std::to_string(i) + ".md";
+        const std::string text = "# Note\n\nFollows [[Note 3334" + std::to_string((i + 1) % 300) + "]] and [[Note 333" +
+                                 std::to_string(i) + "|old]].\n";
+        v.note(name, text);
+        untouched[name] = text;
+    }
+    v.note("Folder 0/Note 333333.md", "# Note 333333\n");
+    v.note("Folder 1/Note 3333331.md", "# Longer\n");
+    const std::map<std::string, std::string> linking{
+        {"Folder 1/A.md", "See [[Note 333333]] and [[note 333333#Details|the plan]].\n"},
+        {"Folder 2/B.md", "[by path](../Folder%200/Note%20333333.md), ![[Folder 0/Note 333333]]\n"},
+    };
+    const std::map<std::string, std::string> rewritten{
+        {"Folder 1/A.md", "See [[Renamed 333333]] and [[Renamed 333333#Details|the plan]].\n"},
+        {"Folder 2/B.md", "[by path](../Folder%200/Renamed%20333333.md), ![[Folder 0/Renamed 333333]]\n"},
+    };
+    for (const auto& [name, text] : linking) v.note(name, text);
+    const std::map<std::string, std::string> near{
+        {"Folder 2/C.md", "[[Note 3333331]] [[Note 33333]] [[Note 333334]]\n"},
+    };
+    for (const auto& [name, text] : near) {
+        v.note(name, text);
+        untouched[name] = text;
+    }
+    v.rescan();
+    auto renamed =
+        rename_entry(v.app, v.root / "Folder 0/Note 333333.md", v.root / "Folder 0/Renamed 333333.md", 0);
+    ASSERT_TRUE(renamed) << renamed.error();
+    EXPECT_EQ(renamed->notes, 2u);
+    EXPECT_EQ(renamed->links, 4u);
+    EXPECT_TRUE(renamed->failed.empty());
+    for (const auto& [name, text] : rewritten) EXPECT_EQ(v.text(name), text) << name;
+    for (const auto& [name, text] : untouched) EXPECT_EQ(v.text(name), text) << name;
+    EXPECT_EQ(v.text("Folder 0/Renamed 333333.md"), "# Note 333333\n");
+    EXPECT_EQ(v.text("Folder 1/Note 3333331.md"), "# Longer\n");
+}
+
 // Every table of a lookup, by key, with the file each key names.
 std::map<std::string, std::map<std::string, std::string>> lookup_tables(const LinkLookup& links) {
     std::map<std::string, std::map<std::string, std::string>> out;
