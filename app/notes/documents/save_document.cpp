@@ -1,6 +1,5 @@
 #include "app/notes/documents/save_document.h"
 
-#include <algorithm>
 #include <chrono>
 #include <utility>
 #include <vector>
@@ -31,7 +30,6 @@
 #include "core/vault/vault_tree.h"
 #include "editor/input/table_hooks.h"
 #include "editor/parse/parse_note.h"
-#include "editor/view/scroll_anchor.h"
 #include "fs/disk_fs.h"
 #include "fs/vault_path.h"
 #include "remote/remote_vault.h"
@@ -95,22 +93,11 @@ std::optional<StampEdit> set_automatic_properties(App& app, OpenNote& note) {
     const CharIdx to = rope.byte_to_char(ByteIdx{front.span.end - same_back});
     StampEdit stamp{from, std::string(old_block.substr(same_front, old_block.size() - same_front - same_back)),
                     block.substr(same_front, block.size() - same_front - same_back)};
-    // Lines the stamp adds above the view's top line move that line with them: the text in view
-    // stays where it is rather than jumping when the block is made or grows.
-    NoteEditor& editor = note.editor;
-    const bool above_view = editor.scroll_line.value > 0 && editor.scroll_line.value < rope.len_lines() &&
-                            to <= rope.line_to_char(editor.scroll_line);
     // Not an undo step: Undo takes back the user's edits, and the next save writes the
     // properties again. A stamp inside a step's change (a reloaded or restored text), or a
     // block made at the start where a step changed it, joins that step: undoing it brings back
     // the text before it whole, and no step is lost to the stamp.
-    if (!doc.apply_remote_edits({RemoteEdit{from, to, stamp.after}}, StepOverlap::inside)) return std::nullopt;
-    if (above_view) {
-        const auto added = static_cast<std::ptrdiff_t>(std::ranges::count(stamp.after, '\n')) -
-                           static_cast<std::ptrdiff_t>(std::ranges::count(stamp.before, '\n'));
-        editor.scroll_line = LineIdx(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(editor.scroll_line.value) + added));
-        clamp_scroll_line(editor);
-    }
+    if (!put_stamp_text(note, from, to, stamp.after)) return std::nullopt;
     return stamp;
 }
 

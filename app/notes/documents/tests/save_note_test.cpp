@@ -677,7 +677,7 @@ TEST(SaveNote, AnOutsideRewriteThatCantBeKeptBesideRefusesTheSave) {
 // A save whose write fails leaves the tab's text as the typing left it: the properties it would
 // have set (a new value, or a whole new block) are taken back, the tab stays unsaved and its
 // undo steps are the person's; the next save that writes sets them. The kept undo file is
-// written all the same, as its warning tells when that write fails.
+// written all the same, as its warning tells when that write fails; the view stays on its text.
 TEST(SaveNote, AFailedWriteTakesBackTheAutomaticProperties) {
     struct Case {
         const char* name;
@@ -703,6 +703,9 @@ TEST(SaveNote, AFailedWriteTakesBackTheAutomaticProperties) {
             doc.set_selection(Selection::caret(doc.len_chars()));
             doc.insert_text("x");
             const std::string typed = doc.rope().to_string();
+            // The view's top line is the typed one, and stays on it once the stamp is taken back.
+            const LineIdx top(doc.rope().len_lines() - 1);
+            note.editor.scroll_line = top;
             // The disk refuses the note's writes.
             auto refusing = std::make_shared<testing_app::HookedFs>(v.root);
             refusing->refused_write = "n.md";
@@ -712,6 +715,7 @@ TEST(SaveNote, AFailedWriteTakesBackTheAutomaticProperties) {
             ASSERT_TRUE(v.app.status.text);
             EXPECT_TRUE(v.app.status.text->starts_with("Couldn't save n: ")) << *v.app.status.text;
             EXPECT_EQ(v.app.notes[0].editor.doc.rope().to_string(), typed);
+            EXPECT_EQ(v.app.notes[0].editor.scroll_line, top);
             EXPECT_TRUE(v.app.notes[0].unsaved());
             ASSERT_TRUE(wait_for_state_writes());
             EXPECT_TRUE(stdfs::exists(v.root / *undo_file_path("n.md")));
