@@ -1,5 +1,6 @@
 #include "app/notes/documents/note_writes.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "app/notes/documents/document_files.h"
@@ -13,6 +14,7 @@
 #include "core/history/history_store.h"
 #include "core/search/search_index.h"
 #include "core/vault/text_file.h"
+#include "editor/view/scroll_anchor.h"
 #include "fs/disk_fs.h"
 #include "shared/utf8.h"
 
@@ -87,12 +89,31 @@ std::string stem_or_name(const std::filesystem::path& path) { return file_stem_t
 
 }  // namespace
 
+bool put_stamp_text(OpenNote& note, CharIdx from, CharIdx to, const std::string& text) {
+    NoteEditor& editor = note.editor;
+    Document& doc = editor.doc;
+    const Rope& rope = doc.rope();
+    const bool above_view = editor.scroll_line.value > 0 && editor.scroll_line.value < rope.len_lines() &&
+                            to <= rope.line_to_char(editor.scroll_line);
+    const std::ptrdiff_t lines_before = above_view ? static_cast<std::ptrdiff_t>(rope.char_to_line(to).value) -
+                                                         static_cast<std::ptrdiff_t>(rope.char_to_line(from).value)
+                                                   : 0;
+    if (!doc.apply_remote_edits({RemoteEdit{from, to, text}}, StepOverlap::inside)) return false;
+    if (above_view) {
+        const auto lines_after = static_cast<std::ptrdiff_t>(std::ranges::count(text, '\n'));
+        const auto top = static_cast<std::ptrdiff_t>(editor.scroll_line.value) + lines_after - lines_before;
+        editor.scroll_line = LineIdx(static_cast<std::size_t>(std::max<std::ptrdiff_t>(top, 0)));
+        clamp_scroll_line(editor);
+    }
+    return true;
+}
+
 void take_back_stamp(OpenNote& note, const StampEdit& stamp) {
     Document& doc = note.editor.doc;
     const CharIdx to = stamp.from + utf8_char_count(stamp.after);
     // Typing since may have changed the properties themselves: then they are the person's.
     if (to > doc.len_chars() || doc.rope().slice(stamp.from, to) != stamp.after) return;
-    (void)doc.apply_remote_edits({RemoteEdit{stamp.from, to, stamp.before}}, StepOverlap::inside);
+    (void)put_stamp_text(note, stamp.from, to, stamp.before);
 }
 
 std::string note_write_key(const std::filesystem::path& path) { return "note:" + path.lexically_normal().string(); }

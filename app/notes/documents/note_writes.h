@@ -58,6 +58,11 @@ void queue_note_write(PathWriters& writers, NoteWriteJob job);
 // The sender the App's background writes report on (the channel is made on first use).
 Sender<WriteResult> write_results_sender(App& app);
 
+// Puts `text` in place of the tab's characters [from, to) outside the undo history, as a save's
+// stamp does; lines added or taken above the view's top line move that line with them, so the
+// text in view stays put. False when the edit can't be made.
+bool put_stamp_text(OpenNote& note, CharIdx from, CharIdx to, const std::string& text);
+
 // Puts the tab's text back as it was before a save set its automatic properties, when the
 // text still holds them there: the save wrote nothing, so its stamp stands for no save.
 void take_back_stamp(OpenNote& note, const StampEdit& stamp);

@@ -97,7 +97,7 @@ std::optional<StampEdit> set_automatic_properties(App& app, OpenNote& note) {
     // properties again. A stamp inside a step's change (a reloaded or restored text), or a
     // block made at the start where a step changed it, joins that step: undoing it brings back
     // the text before it whole, and no step is lost to the stamp.
-    if (!doc.apply_remote_edits({RemoteEdit{from, to, stamp.after}}, StepOverlap::inside)) return std::nullopt;
+    if (!put_stamp_text(note, from, to, stamp.after)) return std::nullopt;
     return stamp;
 }
 

@@ -192,6 +192,46 @@ TEST(SaveNote, AutomaticPropertiesAtSave) {
     EXPECT_EQ(read_file(code.root / "s.py"), "#print()\n");
 }
 
+// The lines a save's properties add above the view move its top line with them, so the text in
+// view stays put; a view at the note's top shows the block that came.
+TEST(SaveNote, ThePropertiesASaveAddsAboveTheViewLeaveTheViewOnItsText) {
+    std::string body;
+    for (int i = 0; i < 60; ++i) body += "line " + std::to_string(i) + "\n";
+    struct Case {
+        const char* name;
+        std::string before;
+        std::size_t top;       // the view's top line before the save
+        std::size_t top_after;
+    };
+    const Case cases[] = {
+        {"a block made above the view", body, 20, 23},
+        {"a property added to the block above", "---\ntitle: T\n---\n" + body, 20, 21},
+        {"a value replaced changes no line", "---\nupdated: old\n---\n" + body, 20, 20},
+        {"a view at the top shows the new block", body, 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (const bool background : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (background ? ", autosave" : ", save"));
+            SaveVault w;
+            w.app.settings.suggested_properties = parse_property_specs("updated:updated");
+            w.app.settings.timestamp_format = "stamp";
+            OpenNote& note = w.open("n.md", c.before);
+            Document& doc = note.editor.doc;
+            doc.set_selection(Selection::caret(doc.len_chars()));
+            doc.insert_text("typed");
+            note.editor.scroll_line = LineIdx(c.top);
+            note.editor.scroll_offset = 4.0f;
+            const std::string top_text = doc.rope().line(LineIdx(c.top));
+            ASSERT_EQ(save_document(w.app, 0, !background, 0), std::nullopt);
+            if (background) w.settle();
+            EXPECT_EQ(note.editor.scroll_line, LineIdx(c.top_after));
+            EXPECT_EQ(note.editor.scroll_offset, 4.0f);
+            // The same text at the top, or the new block from the note's start.
+            EXPECT_EQ(doc.rope().line(note.editor.scroll_line), c.top > 0 ? top_text : "---\n");
+        }
+    }
+}
+
 // Undo, then a save (the autosave's or an immediate one) that stamps the properties: Redo still
 // brings the typing back, and the next save writes it.
 TEST(SaveNote, RedoSurvivesTheSaveAndItsProperties) {
@@ -637,7 +677,7 @@ TEST(SaveNote, AnOutsideRewriteThatCantBeKeptBesideRefusesTheSave) {
 // A save whose write fails leaves the tab's text as the typing left it: the properties it would
 // have set (a new value, or a whole new block) are taken back, the tab stays unsaved and its
 // undo steps are the person's; the next save that writes sets them. The kept undo file is
-// written all the same, as its warning tells when that write fails.
+// written all the same, as its warning tells when that write fails; the view stays on its text.
 TEST(SaveNote, AFailedWriteTakesBackTheAutomaticProperties) {
     struct Case {
         const char* name;
@@ -663,6 +703,9 @@ TEST(SaveNote, AFailedWriteTakesBackTheAutomaticProperties) {
             doc.set_selection(Selection::caret(doc.len_chars()));
             doc.insert_text("x");
             const std::string typed = doc.rope().to_string();
+            // The view's top line is the typed one, and stays on it once the stamp is taken back.
+            const LineIdx top(doc.rope().len_lines() - 1);
+            note.editor.scroll_line = top;
             // The disk refuses the note's writes.
             auto refusing = std::make_shared<testing_app::HookedFs>(v.root);
             refusing->refused_write = "n.md";
@@ -672,6 +715,7 @@ TEST(SaveNote, AFailedWriteTakesBackTheAutomaticProperties) {
             ASSERT_TRUE(v.app.status.text);
             EXPECT_TRUE(v.app.status.text->starts_with("Couldn't save n: ")) << *v.app.status.text;
             EXPECT_EQ(v.app.notes[0].editor.doc.rope().to_string(), typed);
+            EXPECT_EQ(v.app.notes[0].editor.scroll_line, top);
             EXPECT_TRUE(v.app.notes[0].unsaved());
             ASSERT_TRUE(wait_for_state_writes());
             EXPECT_TRUE(stdfs::exists(v.root / *undo_file_path("n.md")));
