@@ -17,21 +17,28 @@ namespace tavrik {
 
 namespace {
 
-// The names each of `notes` links to, once per note, put by share (of their hashes).
+// The note's linked names, each once: a note counts once per name it links to.
+void add_linked_name(std::string_view link, std::vector<std::string>& names) {
+    std::string name = linked_note_name(link);
+    if (name.empty() || std::find(names.begin(), names.end(), name) != names.end()) return;
+    names.push_back(std::move(name));
+}
+
+// One note's names put into the shares of their hashes.
 using NamesByShare = std::vector<std::vector<std::string>>;
+void share_out(std::vector<std::string>& names, NamesByShare& out) {
+    const std::hash<std::string> hash;
+    for (std::string& name : names) out[hash(name) % out.size()].push_back(std::move(name));
+}
+
+// The names each of `notes` links to, once per note, put by share (of their hashes).
 void names_of(std::span<const NoteEntry* const> notes, std::size_t shares, NamesByShare& out) {
     out.assign(shares, {});
-    const std::hash<std::string> hash;
-    std::vector<std::string> names;  // the names the note links to, each once
+    std::vector<std::string> names;
     for (const NoteEntry* note : notes) {
         names.clear();
-        for (const std::string& link : note->links) {
-            std::string name = linked_note_name(link);
-            // Each note counts once per name it links to.
-            if (name.empty() || std::find(names.begin(), names.end(), name) != names.end()) continue;
-            names.push_back(std::move(name));
-        }
-        for (std::string& name : names) out[hash(name) % shares].push_back(std::move(name));
+        for (const std::string& link : note->links) add_linked_name(link, names);
+        share_out(names, out);
     }
 }
 
@@ -102,11 +109,7 @@ void join_link_tally(LinkTally& tally) {
 void text_link_names(std::string_view text, std::vector<std::string>& out) {
     out.clear();
     // As the note's entry is built from it.
-    for (const NoteLink& link : note_links(without_byte_order_mark(text))) {
-        std::string name = linked_note_name(link.target);
-        if (name.empty() || std::find(out.begin(), out.end(), name) != out.end()) continue;
-        out.push_back(std::move(name));
-    }
+    for (const NoteLink& link : note_links(without_byte_order_mark(text))) add_linked_name(link.target, out);
 }
 
 TextLinkTally::TextLinkTally(std::size_t notes) {
@@ -115,11 +118,10 @@ TextLinkTally::TextLinkTally(std::size_t notes) {
 
 void TextLinkTally::add(std::span<const std::pair<std::string, SearchEntry>> part) {
     NamesByShare names(shares_.size());
-    const std::hash<std::string> hash;
     std::vector<std::string> note;
     for (const auto& [path, entry] : part) {
         text_link_names(entry.text.view(), note);
-        for (std::string& name : note) names[hash(name) % shares_.size()].push_back(std::move(name));
+        share_out(note, names);
     }
     for (std::size_t s = 0; s < shares_.size(); ++s) {
         if (names[s].empty()) continue;
