@@ -268,9 +268,6 @@ void SearchIndex::hold_store(const std::shared_ptr<TextStore>& store) {
 
 namespace {
 
-// Notes a reading thread takes at a time: about a store batch of text.
-constexpr std::size_t kScanPart = 256;
-
 struct ScanPart {
     std::vector<std::pair<std::string, SearchEntry>> entries;
     std::vector<std::string> keys;
@@ -354,7 +351,7 @@ SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::
         try {
             scan_part(fs, all.subspan(p * kScanPart, std::min(kScanPart, notes.size() - p * kScanPart)), basis,
                       parts[p]);
-            if (each_part && !parts[p].entries.empty()) each_part(parts[p].entries);
+            if (each_part && !parts[p].entries.empty()) each_part(p, parts[p].entries);
         } catch (...) {
             faults[p] = std::current_exception();
         }

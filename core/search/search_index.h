@@ -121,11 +121,14 @@ struct SearchScanResult {
 };
 
 // Reads the notes whose file time differs from the basis's on up to `processors` threads (at most
-// kScanThreads); the result is in the notes' order whatever the threads. `each_part`, when
-// given, is shown each part's entries as soon as they are read, on the thread that read them
-// (several at once).
+// kScanThreads), kScanPart notes at a time; the result is in the notes' order whatever the
+// threads: part p's entries, of its notes p * kScanPart onwards, after those of the parts before.
+// `each_part`, when given, is shown each part's number and entries as soon as they are read, on
+// the thread that read them (several at once); a part that read none is not shown.
 inline constexpr std::size_t kScanThreads = 8;
-using ScanPartSeen = std::function<void(std::span<const std::pair<std::string, SearchEntry>>)>;
+// About a store batch of text.
+inline constexpr std::size_t kScanPart = 256;
+using ScanPartSeen = std::function<void(std::size_t, std::span<const std::pair<std::string, SearchEntry>>)>;
 SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes,
                                ScanBasis basis, std::size_t processors = logical_processors(),
                                const ScanPartSeen& each_part = {});

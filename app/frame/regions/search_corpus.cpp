@@ -9,6 +9,7 @@
 
 #include "app/process/repaint_waker.h"
 #include "core/search/link_counts.h"
+#include "core/search/search_chunks.h"
 #include "core/search/text_store.h"
 #include "core/vault/note_path.h"
 #include "fs/fs.h"
@@ -173,12 +174,68 @@ bool first_hits_in_part(std::span<const std::pair<std::string, SearchEntry>> par
     return ahead.answer_once(serial, {std::move(ask.query), std::move(*hits), false});
 }
 
+void match_part_as_read(ScanEntries part, SearchAhead& ahead, PartMatches& out) {
+    out.entries = part.size();
+    auto [ask, serial] = ahead.asked();
+    if (ask.query.empty() || ahead.closed()) return;
+    std::optional<std::vector<ScanMatch>> matches = match_scan_entries(
+        part, parse_query(ask.query), ask.vault_root, 1, [&] { return ahead.serial() != serial || ahead.closed(); });
+    if (!matches) return;
+    out.matches = std::move(*matches);
+    out.serial = serial;
+}
+
+bool parts_matched_for(std::span<const PartMatches> parts, std::uint64_t serial) {
+    return std::all_of(parts.begin(), parts.end(),
+                       [&](const PartMatches& part) { return part.entries == 0 || part.serial == serial; });
+}
+
+std::optional<std::vector<ScanMatch>> corpus_matches(ScanEntries corpus, std::span<const PartMatches> parts,
+                                                     std::uint64_t serial, const SearchQuery& query,
+                                                     const std::optional<std::string>& vault_root,
+                                                     std::size_t processors, const std::function<bool()>& stop,
+                                                     const std::function<void()>& between) {
+    std::size_t read = 0;
+    for (const PartMatches& part : parts) read += part.entries;
+    if (parts.empty() || read != corpus.size())
+        return match_scan_entries(corpus, query, vault_root, processors, stop, between);
+    // Where each part's entries begin, and the parts left to check.
+    std::vector<std::size_t> begins(parts.size());
+    std::vector<std::size_t> left;
+    for (std::size_t p = 0, at = 0; p < parts.size(); at += parts[p].entries, ++p) {
+        begins[p] = at;
+        if (parts[p].entries > 0 && parts[p].serial != serial) left.push_back(p);
+    }
+    std::vector<std::optional<std::vector<ScanMatch>>> checked(left.size());
+    const std::size_t threads = std::clamp<std::size_t>(processors, 1, kScanThreads);
+    for (std::size_t from = 0; from < left.size(); from += threads) {
+        if (stop()) return std::nullopt;
+        const std::size_t round = std::min(threads, left.size() - from);
+        run_search_chunks(round, threads, [&](std::size_t c) {
+            const std::size_t p = left[from + c];
+            checked[from + c] = match_scan_entries(corpus.subspan(begins[p], parts[p].entries), query, vault_root, 1, stop);
+        });
+        if (between) between();
+    }
+    std::vector<ScanMatch> all;
+    for (std::size_t p = 0, next_left = 0; p < parts.size(); ++p) {
+        const bool now = next_left < left.size() && left[next_left] == p;
+        if (now && !checked[next_left]) return std::nullopt;
+        const std::vector<ScanMatch>& found = now ? *checked[next_left++] : parts[p].matches;
+        for (ScanMatch match : found) {
+            match.at += begins[p];
+            all.push_back(match);
+        }
+    }
+    return all;
+}
+
 bool corpus_is_whole_index(const SearchScanResult& corpus, bool index_was_empty) {
     return index_was_empty || corpus.entries.size() == corpus.paths.size();
 }
 
 bool answer_whole_query(const SearchScanResult& corpus, SearchAhead& ahead, std::size_t processors,
-                        const std::function<bool()>& gone) {
+                        const std::function<bool()>& gone, std::span<const PartMatches> read) {
     // The texts read are let go of every so often: a million notes' would be gigabytes more
     // of this process's memory.
     std::size_t since_let_go = 0;
@@ -194,7 +251,7 @@ bool answer_whole_query(const SearchScanResult& corpus, SearchAhead& ahead, std:
         const auto stop = [&] { return ahead.serial() != serial || ahead.closed() || (gone && gone()); };
         const SearchQuery query = parse_query(ask.query);
         std::optional<std::vector<ScanMatch>> matches =
-            match_scan_entries(corpus.entries, query, ask.vault_root, processors, stop, let_go);
+            corpus_matches(corpus.entries, read, serial, query, ask.vault_root, processors, stop, let_go);
         if (corpus.basis.store) corpus.basis.store->let_go_of_pages();
         if (!matches) continue;
         std::shared_ptr<const LinkCounts> counts = ahead.wait_for_link_counts(serial, gone);
@@ -268,18 +325,23 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
         std::optional<TextLinkTally> links;
         std::atomic<bool> links_failed{false};
         if (start.whole_index && start.ahead) links.emplace(notes.size());
+        // A first read is checked against the ask part by part as it goes, while each part's
+        // texts are fresh: the whole answer then needs no second pass over a million texts.
+        std::vector<PartMatches> read_parts;
+        if (start.whole_index && start.ahead) read_parts.resize((notes.size() + kScanPart - 1) / kScanPart);
         // What the looks read of the store is let go of as the read goes on.
         const std::shared_ptr<TextStore> store = start.entries.store;
         std::atomic<std::size_t> looked{0};
         ScanPartSeen each_part;
         if (start.ahead) {
             each_part = [ahead = start.ahead.get(), waker = waker.get(), links = links ? &*links : nullptr,
-                         &links_failed, store = store.get(), &looked](ScanEntries part) {
+                         &links_failed, store = store.get(), &looked, &read_parts](std::size_t p, ScanEntries part) {
                 const std::size_t before = looked.fetch_add(part.size(), std::memory_order_relaxed);
                 if (store && before / kPagesKeptFor != (before + part.size()) / kPagesKeptFor) store->let_go_of_pages();
                 // Memory running out here ends the look or the count, not the read.
                 try {
                     if (first_hits_in_part(part, *ahead) && waker) waker->wake();
+                    if (p < read_parts.size()) match_part_as_read(part, *ahead, read_parts[p]);
                 } catch (const std::bad_alloc&) {
                 } catch (const std::system_error&) {
                 }
@@ -301,8 +363,6 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
             }
         }
         links.reset();
-        // The texts the search reads next come back from the disk while the corpus is taken in.
-        if (corpus.basis.store) corpus.basis.store->read_ahead();
         if (start.ahead) {
             // The first hits are shown while the window counts the links, and the whole answer
             // once they are counted, before the corpus is taken in. Not finding them (memory ran
@@ -316,10 +376,22 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
                 // index held entries, the window counts them meanwhile, as the worker doesn't.
                 const bool counted_here = counted != nullptr;
                 if (counted) start.ahead->give_counted_links(std::move(counted));
-                if (answer_first_hits(corpus, *start.ahead, threads, gone) && waker) waker->wake();
-                if (corpus_is_whole_index(corpus, start.whole_index) && (counted_here || !start.whole_index) &&
-                    answer_whole_query(corpus, *start.ahead, threads, gone) && waker)
+                const bool whole =
+                    corpus_is_whole_index(corpus, start.whole_index) && (counted_here || !start.whole_index);
+                // Checked as it was read, the whole answer comes at once: the first hits need no
+                // look of their own, nor the store's texts their read ahead before it.
+                const bool matched_as_read =
+                    whole && !read_parts.empty() && parts_matched_for(read_parts, start.ahead->serial());
+                if (!matched_as_read) {
+                    if (corpus.basis.store) corpus.basis.store->read_ahead();
+                    if (answer_first_hits(corpus, *start.ahead, threads, gone) && waker) waker->wake();
+                }
+                if (whole && answer_whole_query(corpus, *start.ahead, threads, gone, read_parts) && waker)
                     waker->wake();
+                read_parts = {};
+                // The texts the search reads next come back from the disk while the corpus is
+                // taken in.
+                if (matched_as_read && corpus.basis.store) corpus.basis.store->read_ahead();
             } catch (const std::bad_alloc&) {
             } catch (const std::system_error&) {
             }

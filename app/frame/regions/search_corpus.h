@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,29 @@ SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::
 // that read it, until a part holds as many as the ask wants. True when this part answered them.
 bool first_hits_in_part(std::span<const std::pair<std::string, SearchEntry>> part, SearchAhead& ahead);
 
+// A part of the notes read (kScanPart of them) checked against the ask as it was read.
+struct PartMatches {
+    std::uint64_t serial = 0;  // of the ask it was checked for; 0 when it was not
+    std::size_t entries = 0;   // the entries it read
+    std::vector<ScanMatch> matches;  // each at its place within the part
+};
+
+// On the thread that read it: the part checked against the ask (none when that is empty or
+// closed, or changes meanwhile), its texts still fresh from the read.
+void match_part_as_read(ScanEntries part, SearchAhead& ahead, PartMatches& out);
+
+// Every match of `query` in the corpus, in its entries' order: those of each part checked for
+// the ask of `serial` as they were read, the parts not checked for it checked now on
+// `processors` threads (`between()` after each round). `parts` are the read's, in their order;
+// none when stop() says so.
+std::optional<std::vector<ScanMatch>> corpus_matches(ScanEntries corpus, std::span<const PartMatches> parts,
+                                                     std::uint64_t serial, const SearchQuery& query,
+                                                     const std::optional<std::string>& vault_root,
+                                                     std::size_t processors, const std::function<bool()>& stop,
+                                                     const std::function<void()>& between = {});
+// Whether every part read was checked for the ask of `serial`.
+bool parts_matched_for(std::span<const PartMatches> parts, std::uint64_t serial);
+
 // Answers the ask's first hits from the corpus (scan_first_hits on `processors` threads),
 // starting over when the ask changes while it checks; nothing once the ask is empty (the search
 // closed) or `gone()` says the window no longer waits. True once it answered.
@@ -134,17 +158,18 @@ bool answer_first_hits(const SearchScanResult& corpus, SearchAhead& ahead, std::
 // the read started, or every listed note was read.
 bool corpus_is_whole_index(const SearchScanResult& corpus, bool index_was_empty);
 
-// Answers the ask's whole answer from the corpus: every entry checked on `processors` threads,
-// the store's pages let go of as it goes, then ranked once the window gives the link counts;
+// Answers the ask's whole answer from the corpus: every entry checked on `processors` threads
+// (but those of `read`'s parts checked for the ask as they were read), the store's pages let go
+// of as it goes, then ranked once the window gives the link counts;
 // started over when the ask changes meanwhile, nothing once the ask is empty or closed or
 // `gone()` says so. True once it answered.
 bool answer_whole_query(const SearchScanResult& corpus, SearchAhead& ahead, std::size_t processors,
-                        const std::function<bool()>& gone);
+                        const std::function<bool()>& gone, std::span<const PartMatches> read = {});
 
 // The worker's body: builds the corpus, lets go of the file system, answers the first hits
-// when asked; when the corpus is the whole index, counts the links in the texts as it reads
-// them and answers the whole query with those counts (waking the window for each); sends the
-// corpus (dropped when the receiver is gone) and wakes the window.
+// when asked; when the corpus is the whole index, counts the links in the texts and checks them
+// against the ask as it reads them, and answers the whole query with those counts (waking the
+// window for each); sends the corpus (dropped when the receiver is gone) and wakes the window.
 void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shared_ptr<RepaintWaker> waker);
 
 }  // namespace tavrik

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -74,7 +75,10 @@ TEST(TrigramFilter, BitsAreTheKeptFiltersBits) {
     };
     std::string long_text;
     for (int i = 0; i < 3000; ++i) long_text += "Budget Ça VA \xF0\x9F\x99\x82 [[Note " + std::to_string(i) + "]]\n";
-    const std::vector<std::string_view> texts = {"", "a", "ab", "abc", "ABCabc", "Zé\xff\x80Q", long_text};
+    // Every length around the eight bytes folded at once, and the bytes next to 'A' and 'Z'.
+    std::string edges = "@AZ[`az{\xc1\xdaMixed CASE \x80\xff~";
+    std::vector<std::string_view> texts = {"", "a", "ab", "abc", "ABCabc", "Zé\xff\x80Q", long_text};
+    for (std::size_t n = 3; n <= edges.size(); ++n) texts.push_back(std::string_view(edges).substr(0, n));
     for (std::string_view text : texts) {
         EXPECT_EQ(compute_trigram_filter(text, "my plan").words, by_hand(text, "my plan")) << text.substr(0, 20);
         EXPECT_EQ(compute_trigram_filter(text, "").words, by_hand(text, "")) << text.substr(0, 20);
@@ -228,18 +232,22 @@ TEST_F(ScanFixture, ThreadedScansMatchTheOneThreadScan) {
     known.update_note(listed[10].native(), "kept", true);  // unchanged since: not read again
     for (std::size_t processors : {1u, 3u, 8u}) {
         SearchScanResult one = scan_search_entries(*fs, listed, known.take_scan_basis(), 1);
-        // Each part read is shown as it is, on its own thread: every entry read, once.
+        // Each part read is shown as it is, on its own thread, with its number: every entry read,
+        // once, the parts in their numbers' order making the result's order.
         std::mutex seen_lock;
-        std::multiset<std::string> seen;
+        std::map<std::size_t, std::vector<std::string>> seen;
         SearchScanResult many = scan_search_entries(*fs, listed, known.take_scan_basis(), processors,
-                                                    [&](std::span<const std::pair<std::string, SearchEntry>> part) {
+                                                    [&](std::size_t p, std::span<const std::pair<std::string, SearchEntry>> part) {
                                                         std::lock_guard hold(seen_lock);
-                                                        for (const auto& entry : part) seen.insert(entry.first);
+                                                        EXPECT_FALSE(seen.contains(p));
+                                                        for (const auto& entry : part) seen[p].push_back(entry.first);
                                                     });
         ASSERT_EQ(many.entries.size(), 1100u) << processors;  // 1101 listed, less the unchanged one
-        std::multiset<std::string> read;
-        for (const auto& entry : many.entries) read.insert(entry.first);
-        EXPECT_EQ(seen, read) << processors;
+        std::vector<std::string> in_parts, read;
+        for (const auto& [p, names] : seen) in_parts.insert(in_parts.end(), names.begin(), names.end());
+        for (const auto& entry : many.entries) read.push_back(entry.first);
+        EXPECT_EQ(in_parts, read) << processors;
+        EXPECT_EQ(seen.rbegin()->first, (listed.size() - 1) / kScanPart) << processors;
         ASSERT_EQ(many.entries.size(), one.entries.size());
         for (std::size_t i = 0; i < one.entries.size(); ++i) {
             ASSERT_EQ(many.entries[i].first, one.entries[i].first) << processors << " " << i;

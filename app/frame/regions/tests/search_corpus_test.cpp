@@ -182,6 +182,64 @@ TEST(SearchCorpus, APartJustReadAnswersTheFirstHitsOnceWhenItHoldsEnough) {
     }
 }
 
+// The parts of a first read checked as they were read give the matches a check of the whole
+// corpus gives; a part checked for an earlier ask, or not at all, is checked again, and parts
+// that don't make up the corpus leave it to a check of its own.
+TEST(SearchCorpus, PartsCheckedAsTheyWereReadMatchWhatTheWholeCorpusMatches) {
+    // Five parts' worth; the fourth read none (its notes were the index's already).
+    const std::vector<std::size_t> sizes = {kScanPart, kScanPart, kScanPart, 0, 40};
+    SearchScanResult corpus;
+    for (std::size_t i = 0; i < 3 * kScanPart + 40; ++i) {
+        const std::string path = "/v/n" + std::to_string(i) + ".md";
+        const std::string text = i % 7 == 0 ? "beta alpha alpha\n" : i % 3 == 0 ? "beta\n" : "alpha\n";
+        corpus.entries.emplace_back(path, build_search_entry(path, EntryText(text), std::nullopt, nullptr));
+    }
+    const auto part = [&](std::size_t p) {
+        std::size_t from = 0;
+        for (std::size_t q = 0; q < p; ++q) from += sizes[q];
+        return ScanEntries(corpus.entries).subspan(from, sizes[p]);
+    };
+    const auto same = [](const std::vector<ScanMatch>& a, const std::vector<ScanMatch>& b) {
+        return std::ranges::equal(a, b, [](const ScanMatch& x, const ScanMatch& y) {
+            return x.at == y.at && x.score == y.score && x.matches == y.matches;
+        });
+    };
+    const SearchQuery alpha = parse_query("alpha");
+    const std::vector<ScanMatch> whole = *match_scan_entries(corpus.entries, alpha, std::nullopt, 1, [] { return false; });
+    ASSERT_GT(whole.size(), 500u);
+    enum class Case { all_now, some_for_an_earlier_ask, one_unchecked, parts_short };
+    for (Case c : {Case::all_now, Case::some_for_an_earlier_ask, Case::one_unchecked, Case::parts_short}) {
+        SearchAhead ahead;
+        std::vector<PartMatches> parts(sizes.size());
+        if (c == Case::some_for_an_earlier_ask) {
+            ahead.ask({"beta", std::nullopt, 6});
+            for (std::size_t p : {0u, 2u}) match_part_as_read(part(p), ahead, parts[p]);
+        }
+        ahead.ask({"alpha", std::nullopt, 6});
+        for (std::size_t p = 0; p < sizes.size(); ++p) {
+            if (parts[p].serial != 0 || (c == Case::one_unchecked && p == 1)) {
+                parts[p].entries = sizes[p];
+                continue;
+            }
+            match_part_as_read(part(p), ahead, parts[p]);
+        }
+        if (c == Case::parts_short) parts.pop_back();
+        EXPECT_EQ(parts_matched_for(parts, ahead.serial()), c == Case::all_now || c == Case::parts_short)
+            << static_cast<int>(c);
+        int rounds = 0;
+        std::optional<std::vector<ScanMatch>> found = corpus_matches(
+            corpus.entries, parts, ahead.serial(), alpha, std::nullopt, 2, [] { return false; }, [&] { ++rounds; });
+        ASSERT_TRUE(found) << static_cast<int>(c);
+        EXPECT_TRUE(same(*found, whole)) << static_cast<int>(c);
+        // Only what was left is checked again: nothing, when every part was checked for the ask.
+        EXPECT_EQ(rounds == 0, c == Case::all_now) << static_cast<int>(c);
+        // A stop ends a check of what is left with nothing.
+        if (c == Case::some_for_an_earlier_ask) {
+            EXPECT_FALSE(corpus_matches(corpus.entries, parts, ahead.serial(), alpha, std::nullopt, 2, [] { return true; }));
+        }
+    }
+}
+
 // A key typed after the worker answered another query: the frame looks for the new query's
 // first hits in the entries it has not yet taken in, once for that query.
 TEST(SearchCorpus, AQueryTypedAfterTheWorkersAnswerFindsFirstHitsInWhatIsLeftToTakeIn) {
