@@ -108,7 +108,6 @@ std::string describe(const Damage& d) {
 // centres lie in its box under its scissor; the model takes it to reach all of them.
 struct Picture {
     std::vector<std::vector<int>> pixels;  // bottom row first
-    friend bool operator==(const Picture&, const Picture&) = default;
 };
 
 class Painter {
