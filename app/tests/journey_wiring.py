@@ -479,6 +479,9 @@ def hover_card_shows_the_note(w, png, failures):
     # 44-point title row, within the 80 points a card without a body is tall.
     body = (x - 24 + 16, y + 20 + 50, x - 24 + 300, y + 20 + 76)
     before = w.region(*body)
+    # The card with its shadow: once it closes, the note under it looks as it did.
+    card = (x - 40, y + 10, x - 24 + 480, y + 20 + 190)
+    under = w.region(*card)
     w.move(x, y)
     if not w.wait_for_change(body, before, 4.0):
         failures.append("resting on a link brought up no card")
@@ -489,7 +492,9 @@ def hover_card_shows_the_note(w, png, failures):
     if len(colours) < 8:
         failures.append(f"the link's card shows no text of the note it names ({len(colours)} colours)")
     w.move(1000, 700)
-    time.sleep(0.5)
+    if not wait_for(lambda: w.region(*card) == under, 4.0):
+        w.shot(png.replace(".png", "_closed.png"))
+        failures.append("the link's card, closed, left pixels other than the note's where it was")
 
 
 def follow_demo_links(w, failures):

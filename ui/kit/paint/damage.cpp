@@ -166,17 +166,6 @@ PixelRect footprint(const PaintGeometry& g, const PaintBatch& b, std::uint32_t t
     return r.cut_to(b.scissor);
 }
 
-void add_rect(std::vector<PixelRect>& rects, const PixelRect& r);
-
-// The footprints of the triangles from `from` to `to` (not included), one per batch.
-void add_footprints(const PaintBatches& f, Place from, Place to, std::vector<PixelRect>& out) {
-    for (std::size_t i = from.batch; i < f.batches.size() && i <= to.batch; ++i) {
-        const std::uint32_t first = i == from.batch ? from.triangle : 0;
-        const std::uint32_t last = i == to.batch ? to.triangle : f.batches[i].triangles;
-        if (last > first) add_rect(out, footprint(f.geometry, f.batches[i], first, last - first));
-    }
-}
-
 // A triangle's vertices, hashed: equal triangles hash the same.
 std::uint64_t triangle_hash(const PaintBatch& b, std::uint32_t t) {
     static_assert(sizeof(ImDrawVert) == 20);
@@ -193,6 +182,26 @@ std::uint64_t triangle_hash(const PaintBatch& b, std::uint32_t t) {
     std::uint64_t h = vertex(0) * 0xFF51AFD7ED558CCDull ^ vertex(1) * 0xC4CEB9FE1A85EC53ull ^ vertex(2);
     h ^= h >> 33;
     return h * 0xFF51AFD7ED558CCDull ^ (h >> 29);
+}
+
+using Pairs = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+// The longest chain of pairs, given in the order of their firsts, whose seconds rise too
+// (patience sorting).
+Pairs rising_chain(const Pairs& pairs) {
+    if (pairs.empty()) return {};
+    std::vector<std::size_t> tails, before(pairs.size());
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), pairs[k].second,
+                                         [&](std::size_t t, std::uint32_t v) { return pairs[t].second < v; });
+        before[k] = at == tails.begin() ? pairs.size() : *(at - 1);
+        if (at == tails.end()) tails.push_back(k);
+        else *at = k;
+    }
+    Pairs chain;
+    for (std::size_t k = tails.back(); k != pairs.size(); k = before[k]) chain.push_back(pairs[k]);
+    std::reverse(chain.begin(), chain.end());
+    return chain;
 }
 
 // Where two runs of triangles differ: the runs of each left between the triangles they share,
@@ -253,7 +262,7 @@ struct Diff {
             ++t.in_b;
             t.b = j;
         }
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> anchors;  // (old, new), in old's order
+        Pairs anchors;  // (old, new), in old's order
         for (std::uint32_t i = a0; i < a1; ++i) {
             const Slot& t = slot(ha[i - a_base]);
             if (t.in_a == 1 && t.in_b == 1) anchors.emplace_back(i, t.b);
@@ -262,20 +271,8 @@ struct Diff {
             out.push_back({a0, a1, b0, b1});
             return;
         }
-        // The longest chain of anchors in order in both runs (patience sorting).
-        std::vector<std::size_t> tails, before(anchors.size());
-        for (std::size_t k = 0; k < anchors.size(); ++k) {
-            const auto at = std::lower_bound(tails.begin(), tails.end(), anchors[k].second,
-                                             [&](std::size_t t, std::uint32_t v) { return anchors[t].second < v; });
-            before[k] = at == tails.begin() ? anchors.size() : *(at - 1);
-            if (at == tails.end()) tails.push_back(k);
-            else *at = k;
-        }
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> chain;
-        for (std::size_t k = tails.back(); k != anchors.size(); k = before[k]) chain.push_back(anchors[k]);
-        std::reverse(chain.begin(), chain.end());
         std::uint32_t from_a = a0, from_b = b0;
-        for (const auto& [i, j] : chain) {
+        for (const auto& [i, j] : rising_chain(anchors)) {
             if (!same_triangle(a, i, b, j)) continue;  // hashes alike, bytes not: no anchor
             run(from_a, i, from_b, j, depth - 1);
             from_a = i + 1;
@@ -328,6 +325,154 @@ void add_rect(std::vector<PixelRect>& rects, const PixelRect& r) {
         rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bj));
     }
 }
+
+// A batch's triangles from `first` to `last` (not included).
+struct Segment {
+    std::size_t batch = 0;
+    std::uint32_t first = 0, last = 0;
+};
+
+// The segments of one draw list: [begin, end) of its frame's.
+struct ListRun {
+    std::uintptr_t id = 0;
+    std::size_t begin = 0, end = 0;
+};
+
+// The triangles from `from` to `to` (not included), batch by batch, and the runs of those
+// batches that one draw list holds.
+void segments_between(const PaintBatches& f, Place from, Place to, std::vector<Segment>& segments,
+                      std::vector<ListRun>& runs) {
+    for (std::size_t i = from.batch; i < f.batches.size() && i <= to.batch; ++i) {
+        const std::uint32_t first = i == from.batch ? from.triangle : 0;
+        const std::uint32_t last = i == to.batch ? to.triangle : f.batches[i].triangles;
+        if (last <= first) continue;
+        const std::uint32_t list = f.batches[i].list;
+        if (segments.empty() || f.batches[segments.back().batch].list != list)
+            runs.push_back({f.lists[list].id, segments.size(), segments.size()});
+        segments.push_back({i, first, last});
+        runs.back().end = segments.size();
+    }
+}
+
+// Draw lists that appear once in each frame's runs, as (old run, new run) in the old order.
+Pairs same_lists(const std::vector<ListRun>& old_runs, const std::vector<ListRun>& new_runs) {
+    const auto sorted = [](const std::vector<ListRun>& runs) {
+        std::vector<std::pair<std::uintptr_t, std::uint32_t>> ids;
+        for (std::size_t k = 0; k < runs.size(); ++k) ids.emplace_back(runs[k].id, static_cast<std::uint32_t>(k));
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const auto old_ids = sorted(old_runs), new_ids = sorted(new_runs);
+    const auto once = [](const std::vector<std::pair<std::uintptr_t, std::uint32_t>>& ids, std::uintptr_t id)
+        -> std::optional<std::uint32_t> {
+        const auto [lo, hi] = std::equal_range(ids.begin(), ids.end(), std::pair<std::uintptr_t, std::uint32_t>{id, 0},
+                                               [](const auto& x, const auto& y) { return x.first < y.first; });
+        if (hi - lo != 1) return std::nullopt;
+        return lo->second;
+    };
+    Pairs pairs;
+    for (std::size_t k = 0; k < old_runs.size(); ++k) {
+        const std::optional<std::uint32_t> in_old = once(old_ids, old_runs[k].id);
+        const std::optional<std::uint32_t> in_new = once(new_ids, old_runs[k].id);
+        if (in_old && in_new) pairs.emplace_back(static_cast<std::uint32_t>(k), *in_new);
+    }
+    return pairs;
+}
+
+// The damage of the triangles between the runs two frames begin and end with. Past `most`
+// triangles changed it gives up: the frame is painted whole.
+struct Changes {
+    const PaintBatches& old;
+    const PaintBatches& now;
+    std::uint64_t most;
+    std::vector<PixelRect> rects;
+    // Triangles changed: in pairs of batches compared, and in batches of each frame with none
+    // to pair with (the larger of those two counts).
+    std::uint64_t paired = 0, old_alone = 0, new_alone = 0;
+    std::vector<Segment> old_segments, new_segments;
+    std::vector<ListRun> old_runs, new_runs;
+    std::vector<Edit> edits;
+
+    bool within_most() const { return paired + std::max(old_alone, new_alone) < most; }
+
+    bool between(Place oa, Place ob, Place na, Place nb) {
+        segments_between(old, oa, ob, old_segments, old_runs);
+        segments_between(now, na, nb, new_segments, new_runs);
+        // Batches that pair up are compared whatever lists hold them.
+        if (same_states(0, old_segments.size(), 0, new_segments.size()))
+            return compare_each(0, 0, old_segments.size());
+        // Else the lists pair up, by the draw list each was read from; those between the pairs
+        // are new or gone.
+        Pairs chain = rising_chain(same_lists(old_runs, new_runs));
+        chain.emplace_back(static_cast<std::uint32_t>(old_runs.size()), static_cast<std::uint32_t>(new_runs.size()));
+        std::size_t i = 0, j = 0;
+        for (const auto& [ci, cj] : chain) {
+            for (; i < ci; ++i)
+                if (!alone(old, old_segments, old_runs[i], old_alone)) return false;
+            for (; j < cj; ++j)
+                if (!alone(now, new_segments, new_runs[j], new_alone)) return false;
+            if (ci == old_runs.size()) break;
+            const ListRun &a = old_runs[ci], &b = new_runs[cj];
+            if (same_states(a.begin, a.end, b.begin, b.end)) {
+                if (!compare_each(a.begin, b.begin, a.end - a.begin)) return false;
+            } else if (!alone(old, old_segments, a, old_alone) || !alone(now, new_segments, b, new_alone)) {
+                return false;
+            }
+            i = ci + 1;
+            j = cj + 1;
+        }
+        return true;
+    }
+
+    bool same_states(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) const {
+        if (a1 - a0 != b1 - b0) return false;
+        for (std::size_t k = 0; k < a1 - a0; ++k)
+            if (!same_state(old.batches[old_segments[a0 + k].batch], now.batches[new_segments[b0 + k].batch]))
+                return false;
+        return true;
+    }
+
+    // A run of a frame's triangles with none to pair with: damage wherever they reach.
+    bool alone(const PaintBatches& f, const std::vector<Segment>& segments, const ListRun& run, std::uint64_t& count) {
+        for (std::size_t k = run.begin; k < run.end; ++k) {
+            const Segment& s = segments[k];
+            count += s.last - s.first;
+            if (!within_most()) return false;
+            add_rect(rects, footprint(f.geometry, f.batches[s.batch], s.first, s.last - s.first));
+        }
+        return true;
+    }
+
+    bool compare_each(std::size_t a, std::size_t b, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k)
+            if (!compare(old_segments[a + k], new_segments[b + k])) return false;
+        return true;
+    }
+
+    // Two segments under the same state: where they differ.
+    bool compare(const Segment& sa, const Segment& sb) {
+        const Place from_a{sa.batch, sa.first}, from_b{sb.batch, sb.first};
+        const Place to_a{sa.batch, sa.last}, to_b{sb.batch, sb.last};
+        const std::uint64_t len_a = sa.last - sa.first, len_b = sb.last - sb.first;
+        const std::uint64_t s = common_start(old, from_a, now, from_b, std::min(len_a, len_b));
+        const std::uint64_t e = common_end(old, to_a, now, to_b, std::min(len_a, len_b) - s);
+        const auto a0 = static_cast<std::uint32_t>(sa.first + s), a1 = static_cast<std::uint32_t>(sa.last - e);
+        const auto b0 = static_cast<std::uint32_t>(sb.first + s), b1 = static_cast<std::uint32_t>(sb.last - e);
+        paired += std::max(a1 - a0, b1 - b0);
+        if (!within_most()) return false;
+        const PaintBatch &ba = old.batches[sa.batch], &bb = now.batches[sb.batch];
+        const PaintGeometry& g = now.geometry;
+        edits.clear();
+        if (std::size_t(a1 - a0) + (b1 - b0) <= kMostDiffed) {
+            edits_between(ba, a0, a1, bb, b0, b1, edits);
+            for (const Edit& ed : edits)
+                add_rect(rects, footprint(g, ba, ed.a0, ed.a1 - ed.a0).joined(footprint(g, bb, ed.b0, ed.b1 - ed.b0)));
+        } else {
+            add_rect(rects, footprint(g, ba, a0, a1 - a0).joined(footprint(g, bb, b0, b1 - b0)));
+        }
+        return true;
+    }
+};
 
 // The framebuffer rectangle in points, widened by two pixels: a triangle whose box misses it
 // touches none of its pixels.
@@ -405,7 +550,8 @@ void paint_batches(const ImDrawData& data, PaintBatches& out) {
     for (const ImDrawList* list : data.CmdLists) {
         if (!list) continue;
         const auto index = static_cast<std::uint32_t>(out.lists.size());
-        out.lists.push_back({list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size), list->IdxBuffer.Data,
+        out.lists.push_back({reinterpret_cast<std::uintptr_t>(list), list->VtxBuffer.Data,
+                             static_cast<std::size_t>(list->VtxBuffer.Size), list->IdxBuffer.Data,
                              static_cast<std::size_t>(list->IdxBuffer.Size)});
         for (const ImDrawCmd& c : list->CmdBuffer) {
             if (c.UserCallback != nullptr) {
@@ -437,7 +583,7 @@ void PaintedLists::keep(const PaintBatches& frame) {
     for (const PaintList& l : frame.lists) {
         if (l.vertex_count) std::memcpy(vertices_.data() + v, l.vertices, l.vertex_count * sizeof(ImDrawVert));
         if (l.index_count) std::memcpy(indices_.data() + i, l.indices, l.index_count * sizeof(ImDrawIdx));
-        frame_.lists.push_back({vertices_.data() + v, l.vertex_count, indices_.data() + i, l.index_count});
+        frame_.lists.push_back({l.id, vertices_.data() + v, l.vertex_count, indices_.data() + i, l.index_count});
         v += l.vertex_count;
         i += l.index_count;
     }
@@ -463,7 +609,8 @@ Damage frame_damage(const PaintedLists& before, const PaintBatches& now, double 
     const std::uint64_t old_count = triangle_count(old), new_count = triangle_count(now);
     const Place old_end{old.batches.size(), 0}, new_end{now.batches.size(), 0};
     // The runs both frames begin and end with; between them, each pair of batches with the
-    // same state is compared the same way, and the rest is changed.
+    // same state is compared the same way, in pairs of lists where the batches don't pair up,
+    // and the rest is changed.
     const std::uint64_t start = common_start(old, {}, now, {}, std::min(old_count, new_count));
     const std::uint64_t end =
         common_end(old, retreat(old, old_end, 0), now, retreat(now, new_end, 0), std::min(old_count, new_count) - start);
@@ -471,44 +618,11 @@ Damage frame_damage(const PaintedLists& before, const PaintBatches& now, double 
     const auto most_changed = static_cast<std::uint64_t>(whole_share * static_cast<double>(new_count));
     std::vector<PixelRect> rects;
     if (start + end != old_count || start + end != new_count) {
-        const Place oa = advance(old, {}, start), ob = retreat(old, old_end, end);
-        const Place na = advance(now, {}, start), nb = retreat(now, new_end, end);
-        // The batches the changed runs span, counted to the last one they reach.
-        const auto span = [](Place a, Place b) { return b.batch - a.batch + (b.triangle > 0 ? 1 : 0); };
-        const std::size_t old_span = span(oa, ob), new_span = span(na, nb);
-        bool paired = old_span == new_span;
-        for (std::size_t k = 0; paired && k < old_span; ++k)
-            paired = same_state(old.batches[oa.batch + k], now.batches[na.batch + k]);
-        if (!paired) {
-            if (std::max(old_count, new_count) - start - end >= most_changed) return whole;
-            add_footprints(old, oa, ob, rects);
-            add_footprints(now, na, nb, rects);
-        } else {
-            std::uint64_t changed = 0;
-            std::vector<Edit> edits;
-            for (std::size_t k = 0; k < old_span; ++k) {
-                const std::size_t ia = oa.batch + k, ib = na.batch + k;
-                const Place from_a{ia, k == 0 ? oa.triangle : 0}, from_b{ib, k == 0 ? na.triangle : 0};
-                const Place to_a{ia, ia == ob.batch ? ob.triangle : old.batches[ia].triangles};
-                const Place to_b{ib, ib == nb.batch ? nb.triangle : now.batches[ib].triangles};
-                const std::uint64_t len_a = to_a.triangle - from_a.triangle, len_b = to_b.triangle - from_b.triangle;
-                const std::uint64_t s = common_start(old, from_a, now, from_b, std::min(len_a, len_b));
-                const std::uint64_t e = common_end(old, to_a, now, to_b, std::min(len_a, len_b) - s);
-                const auto a0 = static_cast<std::uint32_t>(from_a.triangle + s), a1 = static_cast<std::uint32_t>(to_a.triangle - e);
-                const auto b0 = static_cast<std::uint32_t>(from_b.triangle + s), b1 = static_cast<std::uint32_t>(to_b.triangle - e);
-                changed += std::max(a1 - a0, b1 - b0);
-                if (changed >= most_changed) return whole;
-                const PaintBatch &ba = old.batches[ia], &bb = now.batches[ib];
-                edits.clear();
-                if (std::size_t(a1 - a0) + (b1 - b0) <= kMostDiffed) {
-                    edits_between(ba, a0, a1, bb, b0, b1, edits);
-                    for (const Edit& e : edits)
-                        add_rect(rects, footprint(g, ba, e.a0, e.a1 - e.a0).joined(footprint(g, bb, e.b0, e.b1 - e.b0)));
-                } else {
-                    add_rect(rects, footprint(g, ba, a0, a1 - a0).joined(footprint(g, bb, b0, b1 - b0)));
-                }
-            }
-        }
+        Changes changes{old, now, most_changed};
+        if (!changes.between(advance(old, {}, start), retreat(old, old_end, end), advance(now, {}, start),
+                             retreat(now, new_end, end)))
+            return whole;
+        rects = std::move(changes.rects);
     }
     for (PixelRect& r : rects) r = r.cut_to(screen);
     rects.erase(std::remove_if(rects.begin(), rects.end(), [](const PixelRect& r) { return r.empty(); }), rects.end());

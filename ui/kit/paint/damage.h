@@ -3,8 +3,12 @@
 // the scissor and the texture of its command. The frame painted before and the new one are
 // compared from the front and from the back, and again within each pair of commands between
 // those runs; only the triangles that differ, in either frame, can paint a pixel differently,
-// so rectangles around them are the damage. Clearing the damage and painting there the new
-// frame's triangles that reach it, each under its own scissor cut to the damage, turns the old
+// so rectangles around them are the damage. Where the commands between those runs don't pair
+// up, the draw lists are paired instead, by the draw list they were read from (a window keeps
+// its list from frame to frame): a list new in this frame (a popup or a tooltip that opens) or
+// gone since (one that closes) is damage where its triangles reach, and each pair of lists is
+// compared as above. Clearing the damage and painting there the new frame's triangles that
+// reach it, each under its own scissor cut to the damage and in paint order, turns the old
 // picture into the new one exactly: every other pixel is covered by the same triangles, in the
 // same order, in both frames.
 //
@@ -62,6 +66,7 @@ struct PaintBatch {
 
 // A draw list's buffers.
 struct PaintList {
+    std::uintptr_t id = 0;  // the draw list's address: the same list in the frame before has it
     const ImDrawVert* vertices = nullptr;
     std::size_t vertex_count = 0;
     const ImDrawIdx* indices = nullptr;

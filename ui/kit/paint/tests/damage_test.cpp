@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tavrik {
@@ -29,16 +31,35 @@ struct Command {
     ImTextureID texture = kFont;
 };
 
+// A draw list's commands. The frames built from one pool keep each id's list from frame to
+// frame, as ImGui keeps a window's.
+struct List {
+    int id = 0;
+    std::vector<Command> commands;
+};
+using ListPool = std::map<int, std::unique_ptr<ImDrawList>>;
+
+std::vector<List> numbered(const std::vector<std::vector<Command>>& lists) {
+    std::vector<List> out;
+    for (const std::vector<Command>& commands : lists) out.push_back({static_cast<int>(out.size()), commands});
+    return out;
+}
+
 // A frame of draw lists, each a run of commands, on a display of `size` points.
 class TestFrame {
 public:
-    explicit TestFrame(const std::vector<std::vector<Command>>& lists, ImVec2 size = {100, 80}, float scale = 1.0f) {
+    explicit TestFrame(const std::vector<std::vector<Command>>& lists, ImVec2 size = {100, 80}, float scale = 1.0f)
+        : TestFrame(own_pool_, numbered(lists), size, scale) {}
+    TestFrame(ListPool& pool, const std::vector<List>& lists, ImVec2 size = {100, 80}, float scale = 1.0f) {
         data_.Valid = true;
         data_.DisplaySize = size;
         data_.FramebufferScale = ImVec2(scale, scale);
-        for (const std::vector<Command>& commands : lists) {
-            auto list = std::make_unique<ImDrawList>(nullptr);
+        for (const auto& [id, commands] : lists) {
+            std::unique_ptr<ImDrawList>& list = pool[id];
+            if (!list) list = std::make_unique<ImDrawList>(nullptr);
             list->CmdBuffer.resize(0);
+            list->VtxBuffer.resize(0);
+            list->IdxBuffer.resize(0);
             for (const Command& c : commands) {
                 ImDrawCmd cmd;
                 cmd.ClipRect = c.clip;
@@ -56,7 +77,7 @@ public:
                 list->CmdBuffer.push_back(cmd);
             }
             data_.CmdLists.push_back(list.get());
-            lists_.push_back(std::move(list));
+            lists_.push_back(list.get());
         }
         data_.CmdListsCount = data_.CmdLists.Size;
         paint_batches(data_, batches_);
@@ -68,22 +89,11 @@ public:
     ImDrawList& list(int i) { return *lists_[static_cast<std::size_t>(i)]; }
 
 private:
-    std::vector<std::unique_ptr<ImDrawList>> lists_;
+    ListPool own_pool_;
+    std::vector<ImDrawList*> lists_;
     ImDrawData data_;
     PaintBatches batches_;
 };
-
-Damage damage_between(const std::vector<std::vector<Command>>& before, const std::vector<std::vector<Command>>& after,
-                      ImVec2 size = {100, 80}) {
-    PaintedLists painted;
-    {
-        // The frame before is gone once kept, as ImGui's lists are rebuilt.
-        TestFrame old(before, size);
-        painted.keep(old.batches());
-    }
-    TestFrame now(after, size);
-    return frame_damage(painted, now.batches(), 0.6);
-}
 
 std::string describe(const Damage& d) {
     std::string s = d.repaint == Repaint::Nothing ? "nothing" : d.repaint == Repaint::Part ? "part" : "whole";
@@ -91,6 +101,107 @@ std::string describe(const Damage& d) {
         s += " [" + std::to_string(r.x0) + "," + std::to_string(r.y0) + " " + std::to_string(r.x1) + "," +
              std::to_string(r.y1) + ")";
     return s;
+}
+
+// What painting leaves on each pixel: the triangles painted there since it was cleared, in
+// order, each named by its vertices and texture. A triangle reaches at most the pixels whose
+// centres lie in its box under its scissor; the model takes it to reach all of them.
+struct Picture {
+    std::vector<std::vector<int>> pixels;  // bottom row first
+};
+
+class Painter {
+public:
+    Picture blank(const PaintGeometry& g) const {
+        return {std::vector<std::vector<int>>(static_cast<std::size_t>(g.width * g.height))};
+    }
+
+    void paint(Picture& picture, const PaintBatches& f) {
+        const PaintGeometry& g = f.geometry;
+        const float kx = static_cast<float>(g.width) / g.display_size.x;
+        const float ky = static_cast<float>(g.height) / g.display_size.y;
+        for (const PaintBatch& b : f.batches) {
+            for (std::uint32_t t = 0; t < b.triangles; ++t) {
+                std::string key(reinterpret_cast<const char*>(&b.texture), sizeof(b.texture));
+                float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+                for (int k = 0; k < 3; ++k) {
+                    const ImDrawVert& v = b.vertices[b.indices[3 * t + k]];
+                    x0 = std::min(x0, v.pos.x), x1 = std::max(x1, v.pos.x);
+                    y0 = std::min(y0, v.pos.y), y1 = std::max(y1, v.pos.y);
+                    key.append(reinterpret_cast<const char*>(&v), sizeof(v));
+                }
+                const int name = names_.emplace(std::move(key), static_cast<int>(names_.size())).first->second;
+                // Column px has its centre at (px + 0.5) / kx points, row py at (height - py - 0.5) / ky.
+                const int px0 = std::max(b.scissor.x0, static_cast<int>(std::ceil(x0 * kx - 0.5f)));
+                const int px1 = std::min(b.scissor.x1 - 1, static_cast<int>(std::floor(x1 * kx - 0.5f)));
+                const int py0 = std::max(b.scissor.y0, static_cast<int>(std::ceil(static_cast<float>(g.height) - y1 * ky - 0.5f)));
+                const int py1 = std::min(b.scissor.y1 - 1, static_cast<int>(std::floor(static_cast<float>(g.height) - y0 * ky - 0.5f)));
+                for (int py = std::max(py0, 0); py <= std::min(py1, g.height - 1); ++py)
+                    for (int px = std::max(px0, 0); px <= std::min(px1, g.width - 1); ++px)
+                        picture.pixels[static_cast<std::size_t>(py * g.width + px)].push_back(name);
+            }
+        }
+    }
+
+    Picture painted(const PaintBatches& f) {
+        Picture p = blank(f.geometry);
+        paint(p, f);
+        return p;
+    }
+
+private:
+    std::unordered_map<std::string, int> names_;
+};
+
+void clear(Picture& picture, const PaintGeometry& g, const std::vector<PixelRect>& rects) {
+    for (const PixelRect& r : rects)
+        for (int py = r.y0; py < r.y1; ++py)
+            for (int px = r.x0; px < r.x1; ++px) picture.pixels[static_cast<std::size_t>(py * g.width + px)].clear();
+}
+
+// Paints the frame before whole, then the new frame's part over it as the window does, and
+// compares that with the new frame painted whole: empty when alike, else the first pixel that
+// differs.
+std::string painted_part_differs(const PaintedLists& before, TestFrame& now, const Damage& d) {
+    if (d.repaint == Repaint::Whole) return {};
+    const PaintGeometry& g = now.batches().geometry;
+    Painter painter;
+    Picture shown = painter.painted(before.frame());
+    if (d.repaint == Repaint::Part) {
+        DamagePart part;
+        if (!part.cut(now.data(), now.batches(), d.rects)) return {};
+        PaintBatches cut;
+        paint_batches(part.data(), cut);
+        clear(shown, g, d.rects);
+        painter.paint(shown, cut);
+    }
+    const Picture whole = painter.painted(now.batches());
+    for (std::size_t i = 0; i < whole.pixels.size(); ++i)
+        if (shown.pixels[i] != whole.pixels[i])
+            return "pixel " + std::to_string(i % static_cast<std::size_t>(g.width)) + "," +
+                   std::to_string(i / static_cast<std::size_t>(g.width)) + " differs after " + describe(d);
+    return {};
+}
+
+// The damage of a frame after another, checked: painting it over the frame before gives the new
+// frame painted whole.
+Damage damage_between(const std::vector<List>& before, const std::vector<List>& after, ImVec2 size = {100, 80}) {
+    ListPool pool;
+    PaintedLists painted;
+    {
+        // The frame before is gone once kept, as ImGui's lists are rebuilt.
+        TestFrame old(pool, before, size);
+        painted.keep(old.batches());
+    }
+    TestFrame now(pool, after, size);
+    const Damage d = frame_damage(painted, now.batches(), 0.6);
+    const std::string differs = painted_part_differs(painted, now, d);
+    EXPECT_EQ(differs, "");
+    return d;
+}
+
+Damage damage_between(const std::vector<std::vector<Command>>& before, const std::vector<std::vector<Command>>& after) {
+    return damage_between(numbered(before), numbered(after));
 }
 
 Command row(float y, int count, ImU32 color = 0xFFFFFFFF) {
@@ -135,6 +246,37 @@ TEST(Damage, AFrameIsComparedWithTheOneBefore) {
     for (const Case& c : cases) EXPECT_EQ(describe(damage_between(c.before, c.after)), c.damage) << c.what;
 }
 
+TEST(Damage, AListOpenedOrClosedIsDamagedWhereItsTrianglesReach) {
+    // The note's text with a caret that blinks, the sidebar's row, a card that opens over both
+    // (its background and its text under two clips) and the tooltip layer, painted last.
+    const Command text = row(10, 10), sidebar = row(40, 10), tooltip = row(70, 2);
+    Command caret = text;
+    caret.quads.insert(caret.quads.begin() + 5, Quad{44, 9, 45, 17});
+    Command card_back{ImVec4(20, 20, 60, 50), {{20, 20, 60, 50, 0xFF202020}}};
+    Command card_text = row(30, 4);
+    card_text.clip = ImVec4(24, 24, 56, 46);
+    Command moved_back{ImVec4(30, 20, 70, 50), {{30, 20, 70, 50, 0xFF202020}}};
+    // A tooltip over the card, painted after it.
+    const Command over_card = row(33, 3);
+    const List note{0, {caret, sidebar}}, blinked{0, {text, sidebar}}, card{1, {card_back, card_text}},
+        moved{1, {moved_back, card_text}}, layer{2, {tooltip}}, above{2, {over_card}};
+    struct Case {
+        const char* what;
+        std::vector<List> before, after;
+        std::string damage;
+    };
+    const std::vector<Case> cases = {
+        {"a card opens as the caret blinks", {note, layer}, {blinked, card, layer}, "part [43,62 46,72) [20,30 60,60)"},
+        {"it closes as the caret blinks", {blinked, card, layer}, {note, layer}, "part [43,62 46,72) [20,30 60,60)"},
+        {"it opens under a list painted after it", {note, above}, {blinked, card, above}, "part [43,62 46,72) [20,30 60,60)"},
+        {"it opens last", {note}, {blinked, card}, "part [43,62 46,72) [20,30 60,60)"},
+        {"it moves: where it was and where it is", {note, card, layer}, {blinked, moved, layer},
+         "part [43,62 46,72) [20,30 70,60)"},
+        {"it comes to the front", {note, card, layer}, {note, layer, card}, "part [20,30 60,60)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(describe(damage_between(c.before, c.after)), c.damage) << c.what;
+}
+
 TEST(Damage, WithoutAFrameToCompareTheWholeIsPainted) {
     const Command text = row(10, 10);
     PaintedLists painted;
@@ -155,56 +297,8 @@ TEST(Damage, WithoutAFrameToCompareTheWholeIsPainted) {
     EXPECT_EQ(frame_damage(painted, same.batches(), 0.6).repaint, Repaint::Whole) << "forgotten";
 }
 
-// Pixels outside the damage must be covered, in both frames, by the same triangles under the
-// same state in the same order: then painting the new frame there changes nothing. A triangle
-// covers at most the pixels whose centres lie in its box under its scissor.
-struct Coverage {
-    std::vector<std::string> triangles;     // each triangle's vertices and state, in paint order
-    std::vector<std::vector<int>> pixels;  // the triangles over each pixel, bottom row first
-};
-
-Coverage coverage_of(const PaintBatches& f) {
-    const PaintGeometry& g = f.geometry;
-    const float kx = static_cast<float>(g.width) / g.display_size.x;
-    const float ky = static_cast<float>(g.height) / g.display_size.y;
-    Coverage c;
-    c.pixels.resize(static_cast<std::size_t>(g.width * g.height));
-    for (const PaintBatch& b : f.batches) {
-        for (std::uint32_t t = 0; t < b.triangles; ++t) {
-            std::string key(reinterpret_cast<const char*>(&b.scissor), sizeof(b.scissor));
-            key.append(reinterpret_cast<const char*>(&b.texture), sizeof(b.texture));
-            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-            for (int k = 0; k < 3; ++k) {
-                const ImDrawVert& v = b.vertices[b.indices[3 * t + k]];
-                x0 = std::min(x0, v.pos.x), x1 = std::max(x1, v.pos.x);
-                y0 = std::min(y0, v.pos.y), y1 = std::max(y1, v.pos.y);
-                key.append(reinterpret_cast<const char*>(&v), sizeof(v));
-            }
-            const int index = static_cast<int>(c.triangles.size());
-            c.triangles.push_back(std::move(key));
-            // Pixel centres inside the box: column px has its centre at (px + 0.5) / kx points,
-            // row py at (height - py - 0.5) / ky.
-            const int px0 = std::max(b.scissor.x0, static_cast<int>(std::ceil(x0 * kx - 0.5f)));
-            const int px1 = std::min(b.scissor.x1 - 1, static_cast<int>(std::floor(x1 * kx - 0.5f)));
-            const int py0 = std::max(b.scissor.y0, static_cast<int>(std::ceil(static_cast<float>(g.height) - y1 * ky - 0.5f)));
-            const int py1 = std::min(b.scissor.y1 - 1, static_cast<int>(std::floor(static_cast<float>(g.height) - y0 * ky - 0.5f)));
-            for (int py = std::max(py0, 0); py <= std::min(py1, g.height - 1); ++py)
-                for (int px = std::max(px0, 0); px <= std::min(px1, g.width - 1); ++px)
-                    c.pixels[static_cast<std::size_t>(py * g.width + px)].push_back(index);
-        }
-    }
-    return c;
-}
-
-bool covered_alike(const Coverage& a, const Coverage& b, std::size_t pixel) {
-    const std::vector<int>& x = a.pixels[pixel];
-    const std::vector<int>& y = b.pixels[pixel];
-    if (x.size() != y.size()) return false;
-    for (std::size_t i = 0; i < x.size(); ++i)
-        if (a.triangles[static_cast<std::size_t>(x[i])] != b.triangles[static_cast<std::size_t>(y[i])]) return false;
-    return true;
-}
-
+// Pixels outside the damage must be covered, in both frames, by the same triangles in the same
+// order: then painting the new frame there changes nothing.
 TEST(Damage, PixelsOutsideTheDamageAreCoveredAlike) {
     std::mt19937 rng(7);
     const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -213,26 +307,30 @@ TEST(Damage, PixelsOutsideTheDamageAreCoveredAlike) {
         return Quad{x, y, x + 1.5f + static_cast<float>(pick(12)), y + 1.5f + static_cast<float>(pick(8)),
                     static_cast<ImU32>(0xFF000000u | rng())};
     };
+    const auto random_list = [&](int id) {
+        List list{id, std::vector<Command>(static_cast<std::size_t>(1 + pick(3)))};
+        for (Command& c : list.commands) {
+            c.clip = ImVec4(static_cast<float>(pick(10)), static_cast<float>(pick(10)), 40.0f + static_cast<float>(pick(25)), 30.0f + static_cast<float>(pick(19)));
+            c.texture = pick(4) == 0 ? kPicture : kFont;
+            for (int q = pick(40); q > 0; --q) c.quads.push_back(random_quad());
+            // Repeated triangles: a hash found twice anchors nothing.
+            if (!c.quads.empty() && pick(3) == 0) c.quads.push_back(c.quads.front());
+        }
+        return list;
+    };
     int parts = 0;
     for (int round = 0; round < 300; ++round) {
         const float scale = round % 3 == 0 ? 1.5f : 1.0f;
-        std::vector<std::vector<Command>> before(1 + pick(3));
-        for (auto& list : before) {
-            list.resize(1 + pick(3));
-            for (Command& c : list) {
-                c.clip = ImVec4(static_cast<float>(pick(10)), static_cast<float>(pick(10)), 40.0f + static_cast<float>(pick(25)), 30.0f + static_cast<float>(pick(19)));
-                c.texture = pick(4) == 0 ? kPicture : kFont;
-                for (int q = pick(40); q > 0; --q) c.quads.push_back(random_quad());
-                // Repeated triangles: a hash found twice anchors nothing.
-                if (!c.quads.empty() && pick(3) == 0) c.quads.push_back(c.quads.front());
-            }
-        }
-        std::vector<std::vector<Command>> after = before;
+        std::vector<List> before;
+        for (int n = 1 + pick(3); n > 0; --n) before.push_back(random_list(static_cast<int>(before.size())));
+        std::vector<List> after = before;
+        int next_id = static_cast<int>(before.size());
         for (int edits = 1 + pick(4); edits > 0; --edits) {
-            std::vector<Command>& list = after[static_cast<std::size_t>(pick(static_cast<int>(after.size())))];
+            const int at = pick(static_cast<int>(after.size()));
+            std::vector<Command>& list = after[static_cast<std::size_t>(at)].commands;
             Command& c = list[static_cast<std::size_t>(pick(static_cast<int>(list.size())))];
             const int q = c.quads.empty() ? 0 : pick(static_cast<int>(c.quads.size()));
-            switch (pick(7)) {
+            switch (pick(10)) {
             case 0: c.quads.insert(c.quads.begin() + q, random_quad()); break;
             case 1: if (!c.quads.empty()) c.quads.erase(c.quads.begin() + q); break;
             case 2: if (!c.quads.empty()) c.quads[static_cast<std::size_t>(q)].color ^= 0x00FF00u; break;
@@ -242,14 +340,24 @@ TEST(Damage, PixelsOutsideTheDamageAreCoveredAlike) {
             case 6:  // two quads trade places: their triangles cross
                 if (c.quads.size() > 1) std::swap(c.quads[static_cast<std::size_t>(q)], c.quads[static_cast<std::size_t>(pick(static_cast<int>(c.quads.size())))]);
                 break;
+            case 7:  // a list opens, anywhere in paint order
+                after.insert(after.begin() + pick(static_cast<int>(after.size()) + 1), random_list(next_id++));
+                break;
+            case 8:  // a list closes
+                if (after.size() > 1) after.erase(after.begin() + at);
+                break;
+            case 9:  // a list comes to the front
+                std::rotate(after.begin() + at, after.begin() + at + 1, after.end());
+                break;
             }
         }
+        ListPool pool;
         PaintedLists painted;
         {
-            TestFrame old(before, ImVec2(64, 48), scale);
+            TestFrame old(pool, before, ImVec2(64, 48), scale);
             painted.keep(old.batches());
         }
-        TestFrame now(after, ImVec2(64, 48), scale);
+        TestFrame now(pool, after, ImVec2(64, 48), scale);
         const Damage d = frame_damage(painted, now.batches(), 0.9);
         if (d.repaint == Repaint::Whole) continue;
         parts += d.repaint == Repaint::Part;
@@ -260,16 +368,19 @@ TEST(Damage, PixelsOutsideTheDamageAreCoveredAlike) {
             for (std::size_t j = i + 1; j < d.rects.size(); ++j)
                 EXPECT_TRUE(d.rects[i].cut_to(d.rects[j]).empty()) << "round " << round << ": rectangles overlap";
         }
-        const Coverage before_cover = coverage_of(painted.frame()), now_cover = coverage_of(now.batches());
+        Painter painter;
+        const Picture before_picture = painter.painted(painted.frame()), now_picture = painter.painted(now.batches());
         for (int py = 0; py < g.height; ++py) {
             for (int px = 0; px < g.width; ++px) {
                 bool damaged = false;
                 for (const PixelRect& r : d.rects) damaged = damaged || (px >= r.x0 && px < r.x1 && py >= r.y0 && py < r.y1);
                 if (damaged) continue;
-                ASSERT_TRUE(covered_alike(before_cover, now_cover, static_cast<std::size_t>(py * g.width + px)))
+                const auto at = static_cast<std::size_t>(py * g.width + px);
+                ASSERT_EQ(before_picture.pixels[at], now_picture.pixels[at])
                     << "round " << round << ", pixel " << px << "," << py << ": " << describe(d);
             }
         }
+        ASSERT_EQ(painted_part_differs(painted, now, d), "") << "round " << round;
     }
     EXPECT_GT(parts, 150) << "most rounds are painted in part";
 }
