@@ -19,45 +19,50 @@ void EntryTimes::let_go(Shard* shard) {
 }
 
 void EntryTimes::let_go_all() {
-    for (Shard*& shard : shards_) {
-        let_go(shard);
-        shard = nullptr;
-    }
+    if (!shards_) return;
+    for (Shard* shard : *shards_) let_go(shard);
+    shards_.reset();
 }
 
-EntryTimes::EntryTimes(const EntryTimes& other) : shards_(other.shards_) {
-    for (Shard* shard : shards_) hold(shard);
+EntryTimes::EntryTimes(const EntryTimes& other) {
+    if (!other.shards_) return;
+    shards_ = std::make_unique<Table>(*other.shards_);
+    for (Shard* shard : *shards_) hold(shard);
 }
 
-EntryTimes::EntryTimes(EntryTimes&& other) noexcept : shards_(other.shards_) { other.shards_.fill(nullptr); }
+EntryTimes::EntryTimes(EntryTimes&& other) noexcept : shards_(std::move(other.shards_)) {}
 
 EntryTimes& EntryTimes::operator=(const EntryTimes& other) {
     if (this == &other) return *this;
-    for (Shard* shard : other.shards_) hold(shard);
+    std::unique_ptr<Table> copy = other.shards_ ? std::make_unique<Table>(*other.shards_) : nullptr;
+    if (copy) {
+        for (Shard* shard : *copy) hold(shard);
+    }
     let_go_all();
-    shards_ = other.shards_;
+    shards_ = std::move(copy);
     return *this;
 }
 
 EntryTimes& EntryTimes::operator=(EntryTimes&& other) noexcept {
     if (this == &other) return *this;
     let_go_all();
-    shards_ = other.shards_;
-    other.shards_.fill(nullptr);
+    shards_ = std::move(other.shards_);
     return *this;
 }
 
 EntryTimes::~EntryTimes() { let_go_all(); }
 
 const std::optional<EntryTime>* EntryTimes::find(std::string_view key) const {
-    const Shard* shard = shards_[shard_of(key, kShards)];
+    if (!shards_) return nullptr;
+    const Shard* shard = (*shards_)[shard_of(key, kShards)];
     if (!shard) return nullptr;
     auto it = shard->times.find(key);
     return it == shard->times.end() ? nullptr : &it->second;
 }
 
 EntryTimes::Times& EntryTimes::own(std::string_view key) {
-    Shard*& shard = shards_[shard_of(key, kShards)];
+    if (!shards_) shards_ = std::make_unique<Table>();
+    Shard*& shard = (*shards_)[shard_of(key, kShards)];
     if (!shard) {
         shard = new Shard;
     } else if (shard->holders.load(std::memory_order_acquire) > 1) {
@@ -89,7 +94,8 @@ void EntryTimes::erase(std::string_view key) {
 }
 
 void EntryTimes::let_go_shared() {
-    for (Shard*& shard : shards_) {
+    if (!shards_) return;
+    for (Shard*& shard : *shards_) {
         if (!shard || shard->holders.load(std::memory_order_acquire) < 2) continue;
         let_go(shard);
         shard = nullptr;
@@ -98,7 +104,8 @@ void EntryTimes::let_go_shared() {
 
 std::size_t EntryTimes::size() const {
     std::size_t n = 0;
-    for (const Shard* shard : shards_) n += shard ? shard->times.size() : 0;
+    if (!shards_) return 0;
+    for (const Shard* shard : *shards_) n += shard ? shard->times.size() : 0;
     return n;
 }
 

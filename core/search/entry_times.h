@@ -1,6 +1,8 @@
 #pragma once
 // The search entries' file times by path_key, kept in shards that copies share: a copy costs a
 // pointer per shard, and a change copies only its own shard, and only while a copy holds it.
+// The shards are many and small, so that a save made while a search's read holds a copy (a
+// second or more in a large vault) copies a few hundred times rather than thousands.
 // The keys are the index's own shared key texts, so neither a note nor a shard's copy holds
 // another copy of its path. One thread changes it; copies handed to other threads are only read
 // there, and may be dropped there at any time.
@@ -8,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,13 +71,16 @@ private:
         std::atomic<std::size_t> holders{1};
         Times times;
     };
-    static constexpr std::size_t kShards = 256;
+    // About 250 times each at a million notes: a copy of one takes some 0.05 ms.
+    static constexpr std::size_t kShards = 4096;
+    using Table = std::array<Shard*, kShards>;
     static void hold(Shard* shard);
     static void let_go(Shard* shard);
     void let_go_all();
     Times& own(std::string_view key);
 
-    std::array<Shard*, kShards> shards_{};
+    // None until a time is kept: a moved-from or empty one holds no table.
+    std::unique_ptr<Table> shards_;
 };
 
 }  // namespace tavrik

@@ -15,6 +15,7 @@
 #include "app/notes/documents/replaced_note.h"
 #include "app/process/vault/tag_names.h"
 #include "app/process/record/app.h"
+#include "app/process/timing_seam.h"
 #include "core/dates/dates.h"
 #include "app/process/vault/switch_vault.h"
 #include "app/process/vault/vault_folder.h"
@@ -440,6 +441,8 @@ SaveResult save_note_tab(App& app, std::size_t index, bool force, double now) {
     OpenNote& note = app.notes[index];
     tidy_pending_table(note.editor);
     if (nothing_to_write(app, note)) return {};
+    // Each step under a span of its own: a save's frame in the log says which step took it.
+    std::optional<SpanGuard> part(std::in_place, "save: the file looked at");
     if (app.vault_path && vault::starts_with_components(note.path, *app.vault_path) &&
         check_vault_folder(app, now, true)) {
         // Writing would make the folder again: the tab keeps the text until the folder is
@@ -456,6 +459,7 @@ SaveResult save_note_tab(App& app, std::size_t index, bool force, double now) {
     // autosave leaves the place empty, and a save asked for writes the file there again, told.
     if (note_file_gone(app, note, now) && !force) return {};
 
+    part.emplace("save: properties stamped");
     std::optional<StampEdit> stamp = set_automatic_properties(app, note);
     SaveRun run{.note = note, .immediate = immediate, .force = force, .stamp = std::move(stamp)};
     run.background = !immediate && app.writers;
@@ -465,12 +469,16 @@ SaveResult save_note_tab(App& app, std::size_t index, bool force, double now) {
     run.indexed = run.inside && is_note_path(note.path.native());
     run.searched = run.indexed && !app.search.entries().empty();
 
+    part.emplace("save: outside text kept");
     if (SaveResult kept = keep_outside_text_beside(app, run, now); !kept) {
         if (run.stamp) take_back_stamp(note, *run.stamp);
         return kept;
     }
+    part.emplace("save: undo steps kept");
     queue_undo_history(app, run);
+    part.emplace("save: versions kept");
     keep_disk_versions(app, run);
+    part.emplace("save: written");
     if (run.background) {
         queue_write(app, run);
     } else if (SaveResult written = write_now(app, run, now); !written) {
@@ -478,6 +486,7 @@ SaveResult save_note_tab(App& app, std::size_t index, bool force, double now) {
     }
     const bool indexed_now = run.indexed && (run.immediate || !app.writers);
     const std::optional<std::string> old_title = update_entries(app, run);
+    part.reset();
 
     const std::string title = note.title;
     const std::filesystem::path written_to = note.path;

@@ -534,6 +534,65 @@ TEST(EntryTimesTest, LettingGoOfSharedShardsKeepsOnlyWhatTheCopyAloneHolds) {
     EXPECT_EQ(times.size(), 2047u);
 }
 
+// A save while a search's read still holds a copy copies the times of its own shard only: the
+// copy, once it lets go of what it shares, holds just the old shard, a sliver of the whole.
+TEST(EntryTimesTest, AChangeUnderAHeldCopyCopiesOnlyASliverOfTheTimes) {
+    constexpr int kKeys = 50'000;
+    EntryTimes times;
+    for (int i = 0; i < kKeys; ++i)
+        times.set("/v/Folder " + std::to_string(i % 6) + "/Note " + std::to_string(i) + ".md", EntryTime{1, 1});
+    for (const char* changed : {"/v/Folder 4/Note 25000.md", "/v/Folder 5/Note 11.md", "/v/Folder 0/Note 0.md"}) {
+        EntryTimes held = times;
+        times.set(changed, EntryTime{2, 2});
+        held.let_go_shared();
+        EXPECT_GT(held.size(), 0u) << changed;
+        EXPECT_LE(held.size(), kKeys / 1000u) << changed;
+        ASSERT_NE(held.find(changed), nullptr) << changed;
+        EXPECT_EQ(*held.find(changed), (EntryTime{1, 1})) << changed;
+        EXPECT_EQ(*times.find(changed), (EntryTime{2, 2})) << changed;
+        EXPECT_EQ(times.size(), std::size_t{kKeys}) << changed;
+    }
+}
+
+// Empty, moved from or assigned an empty one: nothing is found, and times are kept again.
+TEST(EntryTimesTest, AnEmptyOrMovedFromOneHoldsNothingAndKeepsTimesAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(EntryTimes&)> empty;
+    };
+    const Case cases[] = {
+        {"never set", [](EntryTimes&) {}},
+        {"moved from", [](EntryTimes& t) {
+             t.set("a", EntryTime{1, 1});
+             EntryTimes taken = std::move(t);
+             EXPECT_EQ(taken.size(), 1u);
+         }},
+        {"assigned an empty one", [](EntryTimes& t) {
+             t.set("a", EntryTime{1, 1});
+             const EntryTimes none;
+             t = none;
+         }},
+        {"every time erased", [](EntryTimes& t) {
+             t.set("a", EntryTime{1, 1});
+             t.erase("a");
+         }},
+    };
+    for (const Case& c : cases) {
+        EntryTimes times;
+        c.empty(times);
+        EXPECT_EQ(times.size(), 0u) << c.name;
+        EXPECT_EQ(times.find("a"), nullptr) << c.name;
+        times.erase("a");
+        times.let_go_shared();
+        EntryTimes copy = times;
+        EXPECT_EQ(copy.size(), 0u) << c.name;
+        times.set("b", std::nullopt);
+        ASSERT_NE(times.find("b"), nullptr) << c.name;
+        EXPECT_EQ(*times.find("b"), std::nullopt) << c.name;
+        EXPECT_EQ(copy.find("b"), nullptr) << c.name;
+    }
+}
+
 TEST(EntryTimesTest, ACopyDroppedOnAnotherThreadWhileTheIndexChanges) {
     EntryTimes times;
     for (int i = 0; i < 512; ++i) times.set("k" + std::to_string(i), EntryTime{std::uint64_t(i), 1});
