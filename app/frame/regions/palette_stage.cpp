@@ -21,6 +21,7 @@
 #include "app/notes/note_ops/new_files.h"
 #include "app/process/record/app.h"
 #include "app/frame/regions/regions_state.h"
+#include "app/frame/regions/frame_share.h"
 #include "app/frame/regions/search_corpus.h"
 #include "app/frame/regions/window_regions.h"
 #include "app/process/timing_seam.h"
@@ -61,19 +62,16 @@ constexpr std::chrono::microseconds kCorpusWorkPerFrame{8000};
 constexpr std::chrono::microseconds kCorpusWorkBesideQuery{5000};
 constexpr std::size_t kCorpusTakeInPart = 256;
 constexpr std::size_t kLinksCountedPart = 32;
-constexpr std::size_t kLinksCountedOnThreadsPart = 1024;
+constexpr std::size_t kLinksCountedOnThreadsPart = 256;
 // The same for listing the palette's notes.
 constexpr std::chrono::microseconds kPaletteListingPerFrame{1200};
 constexpr std::size_t kPaletteNotesListedPart = 2048;
 
-// Runs `step(part)` until it reports done or the frame's share, ending at `until`, is spent;
-// true once done.
+// The step run within the frame's share (run_within_share); a frame that leaves it undone asks
+// for the next.
 template <typename Step>
 bool within_frame_share(std::chrono::steady_clock::time_point until, std::size_t part, Step&& step) {
-    bool done = false;
-    do {
-        done = step(part);
-    } while (!done && std::chrono::steady_clock::now() < until);
+    const bool done = run_within_share(until, part, step);
     if (!done) {
         if (GuiContext* g = gui_if_any()) g->request_repaint();
     }
@@ -154,6 +152,13 @@ void release_closed_search(App& app, RegionsState& state) {
 bool count_corpus_links(App& app, RegionsState& state, std::chrono::steady_clock::time_point until) {
     // Notes more linked to score higher.
     SpanGuard counted("refresh_corpus: link counts");
+    // While the palette's query is checked over the index, a frame's share at a time, the count
+    // waits: both in one frame, each holding the frame for the slowest of its threads on a busy
+    // machine, passed 16 ms. The count only changes the order of hits the query finds anyway.
+    if (app.palette && app.palette->text_search.run) {
+        if (GuiContext* g = gui_if_any()) g->request_repaint();
+        return false;
+    }
     if (state.corpus_links->buckets == 0 && !app.index.entries.empty()) {
         // The count's table first, made on a thread of its own: room for a million names
         // takes milliseconds to make, its pages touched for the first time. Where no thread

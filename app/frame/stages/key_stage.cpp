@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "app/frame/regions/palette_stage.h"
+#include "app/frame/regions/regions_state.h"
 #include "app/plugins/plugin_delivery.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_table.h"

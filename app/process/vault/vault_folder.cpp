@@ -12,6 +12,7 @@
 #include "core/vault/state_writer.h"
 #include "core/vault/vault_tree.h"
 #include "fs/fs.h"
+#include "shared/quote.h"
 
 namespace tavrik {
 namespace {
@@ -53,14 +54,12 @@ private:
     std::string reason_;
 };
 
-std::optional<std::pair<unsigned long long, unsigned long long>> number_pair(const std::filesystem::path& folder) {
+}  // namespace
+
+std::optional<std::pair<unsigned long long, unsigned long long>> folder_number_pair(const std::filesystem::path& folder) {
     if (std::optional<FolderNumber> n = folder_number(folder)) return std::pair(n->device, n->inode);
     return std::nullopt;
 }
-
-std::string quoted(const std::string& text) { return "\u201c" + text + "\u201d"; }
-
-}  // namespace
 
 std::string vault_folder_name(const std::filesystem::path& folder) {
     const std::filesystem::path name = folder.filename();
@@ -89,7 +88,7 @@ bool check_vault_folder(App& app, double now, bool at_once) {
     const int looked = ::stat(app.vault_path->c_str(), &st);
     if (looked == 0 && S_ISDIR(st.st_mode)) {
         state.vault_folder_number = std::pair<unsigned long long, unsigned long long>(st.st_dev, st.st_ino);
-        if (auto inner = number_pair(*app.vault_path / ".tavrik")) state.state_folder_number = inner;
+        if (auto inner = folder_number_pair(*app.vault_path / ".tavrik")) state.state_folder_number = inner;
         return false;
     }
     // Only a folder that is not there any more (or a file in its place); one that can't be
@@ -101,14 +100,14 @@ bool check_vault_folder(App& app, double now, bool at_once) {
     // Nothing writes into the vault from here on: neither the writes still waiting nor any
     // new one, which would make the folder again.
     (void)drop_state_writes_of(*app.fs);
-    app.fs = refusing_writes(app.fs, "the folder " + quoted(name) + " is gone");
+    app.fs = refusing_writes(app.fs, "the folder " + curly_quoted(name) + " is gone");
     // The notes' files went with it: the tabs hold their only copy here.
     for (OpenNote& note : app.notes) {
         if (vault::starts_with_components(note.path, *app.vault_path))
             note.saved_version = std::numeric_limits<std::uint64_t>::max();
     }
     log_at(LogLevel::Warn, kAppLogTarget, "The vault's folder is gone: " + vault::lossy_utf8(app.vault_path->native()));
-    set_status(app, "The folder " + quoted(name) + " is gone", now);
+    set_status(app, "The folder " + curly_quoted(name) + " is gone", now);
     post_gone_folder_notice(app);
     return true;
 }
@@ -121,7 +120,7 @@ void post_gone_folder_notice(App& app) {
     // A folder never seen in this opening was missing from the start.
     const char* when = state.vault_folder_number ? " is gone: it was renamed, moved or deleted while it was open here."
                                                  : " isn't there: it was renamed, moved or deleted since it was last open.";
-    Notice notice = Notice::warning("The folder " + quoted(name) + when +
+    Notice notice = Notice::warning("The folder " + curly_quoted(name) + when +
                                     " Your open notes keep their text in their tabs, and nothing is written until "
                                     "the folder is back or found, or you save them elsewhere.")
                         .with_heading("The vault's folder is gone")
@@ -150,7 +149,7 @@ bool check_remote_copy(App& app, double now) {
     log_at(LogLevel::Warn, kAppLogTarget,
            "The remote vault's copy on this computer is gone: " + vault::lossy_utf8(spec->folder.native()));
     post_warning(app, "This vault's copy was deleted",
-                 "Another program deleted the folder that holds this computer's copy of " + quoted(name) +
+                 "Another program deleted the folder that holds this computer's copy of " + curly_quoted(name) +
                      ". tavrik opened the vault again, to fetch its notes from the server; what wasn't sent yet "
                      "went with the folder.",
                  now);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 
 namespace tavrik {
@@ -27,6 +28,8 @@ struct FolderNumber {
 };
 
 std::optional<FolderNumber> folder_number(const std::filesystem::path& folder);
+// The same as the pair the vault's state keeps.
+std::optional<std::pair<unsigned long long, unsigned long long>> folder_number_pair(const std::filesystem::path& folder);
 
 // A file system over `inner` that reads as it does and refuses every change.
 std::shared_ptr<Fs> refusing_writes(std::shared_ptr<Fs> inner, std::string reason);

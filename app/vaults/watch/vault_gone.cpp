@@ -13,6 +13,7 @@
 #include "core/vault/vault_tree.h"
 #include "fs/disk_fs.h"
 #include "fs/vault_path.h"
+#include "shared/quote.h"
 #include "shared/utf8.h"
 
 namespace tavrik {
@@ -20,19 +21,12 @@ namespace {
 
 constexpr std::size_t kFoldersLookedAtBeside = 10'000;
 
-std::string quoted(const std::string& text) { return "\u201c" + text + "\u201d"; }
-
-std::optional<std::pair<unsigned long long, unsigned long long>> number_pair(const std::filesystem::path& folder) {
-    if (std::optional<FolderNumber> n = folder_number(folder)) return std::pair(n->device, n->inode);
-    return std::nullopt;
-}
-
 // Whether `folder` is the vault that was open: its state folder, or the folder itself, has
 // the number the open vault's had.
 bool is_the_vault(const App& app, const std::filesystem::path& folder) {
     const VaultState& state = app.vault_state;
-    if (state.state_folder_number && number_pair(folder / ".tavrik") == state.state_folder_number) return true;
-    return state.vault_folder_number && number_pair(folder) == state.vault_folder_number;
+    if (state.state_folder_number && folder_number_pair(folder / ".tavrik") == state.state_folder_number) return true;
+    return state.vault_folder_number && folder_number_pair(folder) == state.vault_folder_number;
 }
 
 struct KeptNote {
@@ -136,14 +130,14 @@ bool take_back_returned_vault(App& app, double now) {
     // A folder seen while it was open must be that one again, known by its state folder when it
     // had one (a folder made anew may get the old one's number); one never there is taken as it comes.
     if (state.state_folder_number) {
-        if (number_pair(folder / ".tavrik") != state.state_folder_number) return false;
-    } else if (state.vault_folder_number && number_pair(folder) != state.vault_folder_number) {
+        if (folder_number_pair(folder / ".tavrik") != state.state_folder_number) return false;
+    } else if (state.vault_folder_number && folder_number_pair(folder) != state.vault_folder_number) {
         return false;
     }
     const std::string name = vault_folder_name(folder);
     reopen_with_open_notes(app, folder, now);
     log_at(LogLevel::Info, kAppLogTarget, "The vault's folder is back: " + vault::lossy_utf8(folder.native()));
-    set_status(app, "The folder " + quoted(name) + " is back", now);
+    set_status(app, "The folder " + curly_quoted(name) + " is back", now);
     return true;
 }
 
@@ -153,7 +147,7 @@ void locate_gone_vault(App& app, double now) {
     std::optional<std::filesystem::path> found = find_moved_vault(app);
     if (!found) {
         FileDialogRequest request;
-        request.title = "Where is the folder " + quoted(name) + " now?";
+        request.title = "Where is the folder " + curly_quoted(name) + " now?";
         request.folder = existing_above(*app.vault_state.gone_folder);
         std::optional<std::filesystem::path> picked = dialogs_of(app).pick_folder(request);
         if (!picked) {
@@ -161,7 +155,7 @@ void locate_gone_vault(App& app, double now) {
             return;
         }
         if (!is_the_vault(app, *picked)) {
-            set_status(app, quoted(vault_folder_name(*picked)) + " isn't the folder " + quoted(name) +
+            set_status(app, curly_quoted(vault_folder_name(*picked)) + " isn't the folder " + curly_quoted(name) +
                                 ": its state folder is another's. Pick that folder, or save the open notes elsewhere",
                        now);
             // Both choices are still there to make.
@@ -171,7 +165,7 @@ void locate_gone_vault(App& app, double now) {
         found = std::move(picked);
     }
     reopen_with_open_notes(app, *found, now);
-    set_status(app, "Found " + quoted(name) + " at " + vault::lossy_utf8(found->native()), now);
+    set_status(app, "Found " + curly_quoted(name) + " at " + vault::lossy_utf8(found->native()), now);
 }
 
 bool answer_quit_with_gone_folder(App& app, std::size_t answer, double now) {
@@ -205,7 +199,7 @@ void save_open_notes_elsewhere(App& app, double now) {
                                        : FsResult<void>(fs_other("every name near it is taken"));
         if (!written) {
             // Nothing is opened: every tab keeps its text, and the person may pick again.
-            set_status(app, "Couldn't save " + note.inside + " into " + quoted(vault_folder_name(*picked)) + ": " +
+            set_status(app, "Couldn't save " + note.inside + " into " + curly_quoted(vault_folder_name(*picked)) + ": " +
                                 written.error(),
                        now);
             post_gone_folder_notice(app);
@@ -216,7 +210,7 @@ void save_open_notes_elsewhere(App& app, double now) {
     }
     reopen_with(app, *picked, kept, current, now);
     set_status(app, "Saved " + std::to_string(kept.size()) + (kept.size() == 1 ? " note" : " notes") + " into " +
-                        quoted(vault_folder_name(*picked)),
+                        curly_quoted(vault_folder_name(*picked)),
                now);
 }
 
