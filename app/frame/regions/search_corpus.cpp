@@ -217,7 +217,11 @@ std::optional<std::vector<ScanMatch>> corpus_matches(ScanEntries corpus, std::sp
         });
         if (between) between();
     }
+    std::size_t found_count = 0;
+    for (const PartMatches& part : parts) found_count += part.matches.size();
+    for (const auto& found : checked) found_count += found ? found->size() : 0;
     std::vector<ScanMatch> all;
+    all.reserve(found_count);
     for (std::size_t p = 0, next_left = 0; p < parts.size(); ++p) {
         const bool now = next_left < left.size() && left[next_left] == p;
         if (now && !checked[next_left]) return std::nullopt;
