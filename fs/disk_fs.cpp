@@ -147,20 +147,18 @@ FsError outside_error(const stdfs::path& path) {
 // Opens a file below root for reading without blocking on a pipe or a device. Links are
 // followed only while they stay below root: openat2's RESOLVE_BENEATH answers at once for
 // relative links; an absolute link, or a kernel without openat2, is judged by the resolved path.
-int open_beneath(const stdfs::path& root, std::string_view path, const stdfs::path& disk) {
+// `dir` is the root opened with O_PATH.
+int open_beneath_at(int dir, const stdfs::path& root, std::string_view path, const stdfs::path& disk) {
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    int dir = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return -1;
-    std::string relative(path);
-    while (!relative.empty() && relative.front() == '/') relative.erase(0, 1);
-    if (relative.empty()) relative = ".";
+    std::string_view relative = path;
+    while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);
+    const std::string name = relative.empty() ? std::string(".") : std::string(relative);
     struct open_how how {};
     how.flags = kFlags;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    long fd = ::syscall(SYS_openat2, dir, relative.c_str(), &how, sizeof how);
-    int saved = errno;
-    ::close(dir);
+    long fd = ::syscall(SYS_openat2, dir, name.c_str(), &how, sizeof how);
     if (fd >= 0) return static_cast<int>(fd);
+    const int saved = errno;
     if (saved != ENOSYS && saved != EPERM && saved != EXDEV) {
         errno = saved;
         return -1;
@@ -170,6 +168,18 @@ int open_beneath(const stdfs::path& root, std::string_view path, const stdfs::pa
         return -1;
     }
     return ::open(disk.c_str(), kFlags);
+}
+
+int open_root_path(const stdfs::path& root) { return ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
+
+int open_beneath(const stdfs::path& root, std::string_view path, const stdfs::path& disk) {
+    const int dir = open_root_path(root);
+    if (dir < 0) return -1;
+    const int fd = open_beneath_at(dir, root, path, disk);
+    const int saved = errno;
+    ::close(dir);
+    errno = saved;
+    return fd;
 }
 
 // Closes its descriptor when it goes.
@@ -376,40 +386,10 @@ std::optional<std::filesystem::path> DiskFs::disk_path(std::string_view path) {
     return disk_path_of(root_, path);
 }
 
-int DiskFs::open_for_reading(std::string_view path, const std::filesystem::path& disk) const {
-    if (outside_ == OutsideLinks::followed) return ::open(disk.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    return open_beneath(root_, path, disk);
-}
+namespace {
 
-FsResult<std::unique_ptr<std::istream>> DiskFs::open_read(std::string_view path) {
-    if (auto bad = check_fs_path(path); !bad) return std::move(bad).take_fs_error();
-    auto disk = disk_path_of(root_, path);
-    int fd = open_for_reading(path, disk);
-    if (fd < 0) return errno == EXDEV ? outside_error(disk) : errno_error(disk);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const bool is_dir = S_ISDIR(st.st_mode);
-        ::close(fd);
-        if (is_dir) return fs_system_error(EISDIR, disk.string());
-        return not_a_regular_file(disk);
-    }
-    return std::unique_ptr<std::istream>(std::make_unique<DescriptorStream>(fd));
-}
-
-FsResult<std::string> DiskFs::read(std::string_view path) {
-    if (auto bad = check_fs_path(path); !bad) return std::move(bad).take_fs_error();
-    auto disk = disk_path_of(root_, path);
-    int fd = open_for_reading(path, disk);
-    if (fd < 0) return errno == EXDEV ? outside_error(disk) : errno_error(disk);
-    return read_open_file(fd, disk, kMaxFileReadBytes);
-}
-
-FsResult<FsMeta> DiskFs::read_with_meta(std::string_view path, std::string& bytes, std::uint64_t max_bytes, bool) {
-    bytes.clear();
-    if (auto bad = check_fs_path(path); !bad) return std::move(bad).take_fs_error();
-    auto disk = disk_path_of(root_, path);
-    int fd = open_for_reading(path, disk);
-    if (fd < 0) return errno == EXDEV ? outside_error(disk) : errno_error(disk);
+// The metadata of a file opened for reading, and its bytes into `bytes`; closes fd.
+FsResult<FsMeta> read_open_with_meta(int fd, const stdfs::path& disk, std::string& bytes, std::uint64_t max_bytes) {
     struct statx sx;
     if (::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
         auto err = errno_error(disk);
@@ -463,6 +443,76 @@ FsResult<FsMeta> DiskFs::read_with_meta(std::string_view path, std::string& byte
     }
     bytes.resize(have);
     return meta;
+}
+
+}  // namespace
+
+int DiskFs::open_for_reading(std::string_view path, const std::filesystem::path& disk) const {
+    if (outside_ == OutsideLinks::followed) return ::open(disk.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    return open_beneath(root_, path, disk);
+}
+
+FsResult<std::unique_ptr<std::istream>> DiskFs::open_read(std::string_view path) {
+    if (auto bad = check_fs_path(path); !bad) return std::move(bad).take_fs_error();
+    auto disk = disk_path_of(root_, path);
+    int fd = open_for_reading(path, disk);
+    if (fd < 0) return errno == EXDEV ? outside_error(disk) : errno_error(disk);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool is_dir = S_ISDIR(st.st_mode);
+        ::close(fd);
+        if (is_dir) return fs_system_error(EISDIR, disk.string());
+        return not_a_regular_file(disk);
+    }
+    return std::unique_ptr<std::istream>(std::make_unique<DescriptorStream>(fd));
+}
+
+FsResult<std::string> DiskFs::read(std::string_view path) {
+    if (auto bad = check_fs_path(path); !bad) return std::move(bad).take_fs_error();
+    auto disk = disk_path_of(root_, path);
+    int fd = open_for_reading(path, disk);
+    if (fd < 0) return errno == EXDEV ? outside_error(disk) : errno_error(disk);
+    return read_open_file(fd, disk, kMaxFileReadBytes);
+}
+
+FsResult<FsMeta> DiskFs::read_with_meta(std::string_view path, std::string& bytes, std::uint64_t max_bytes, bool) {
+    bytes.clear();
+    if (auto bad = check_fs_path(path); !bad) return std::move(bad).take_fs_error();
+    auto disk = disk_path_of(root_, path);
+    int fd = open_for_reading(path, disk);
+    if (fd < 0) return errno == EXDEV ? outside_error(disk) : errno_error(disk);
+    return read_open_with_meta(fd, disk, bytes, max_bytes);
+}
+
+void DiskFs::read_each_with_meta(std::span<const std::string_view> paths, std::uint64_t max_bytes,
+                                 const EachRead& take) {
+    // The root is opened once for them all, not once a file: at a million notes that open was
+    // a tenth of the read.
+    OwnedFd dir(outside_ == OutsideLinks::followed ? -1 : open_root_path(root_));
+    const int root_errno = errno;
+    std::string bytes;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        bytes.clear();
+        const std::string_view path = paths[i];
+        if (auto bad = check_fs_path(path); !bad) {
+            take(i, std::move(bad).take_fs_error(), bytes);
+            continue;
+        }
+        const stdfs::path disk = disk_path_of(root_, path);
+        int fd = -1;
+        if (outside_ == OutsideLinks::followed) {
+            fd = open_for_reading(path, disk);
+        } else if (dir.ok()) {
+            fd = open_beneath_at(dir.fd, root_, path, disk);
+        } else {
+            errno = root_errno;
+        }
+        if (fd < 0) {
+            take(i, errno == EXDEV ? outside_error(disk) : errno_error(disk), bytes);
+            continue;
+        }
+        take(i, read_open_with_meta(fd, disk, bytes, max_bytes), bytes);
+    }
 }
 
 FsResult<void> DiskFs::prepare_write(std::string_view path, bool last_may_be_link) {

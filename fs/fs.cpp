@@ -21,6 +21,14 @@ FsResult<FsMeta> Fs::read_with_meta(std::string_view path, std::string& bytes, s
     return meta;
 }
 
+void Fs::read_each_with_meta(std::span<const std::string_view> paths, std::uint64_t max_bytes, const EachRead& take) {
+    std::string bytes;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        FsResult<FsMeta> meta = read_with_meta(paths[i], bytes, max_bytes);
+        take(i, std::move(meta), bytes);
+    }
+}
+
 std::vector<FsResult<FsMeta>> Fs::metadata_in(std::string_view folder, std::span<const std::string_view> names) {
     std::vector<FsResult<FsMeta>> out;
     out.reserve(names.size());

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <optional>
@@ -69,6 +70,12 @@ public:
     // left empty). By default metadata() then read().
     virtual FsResult<FsMeta> read_with_meta(std::string_view path, std::string& bytes, std::uint64_t max_bytes,
                                             bool read_offline = true);
+    // read_with_meta() of each path in turn, each file's answer and bytes handed to `take(i,
+    // answer, bytes)` before the next is read (take may move the bytes out). A file system that
+    // can open its root once for them all does; by default read_with_meta() of each.
+    using EachRead = std::function<void(std::size_t, FsResult<FsMeta>, std::string&)>;
+    virtual void read_each_with_meta(std::span<const std::string_view> paths, std::uint64_t max_bytes,
+                                     const EachRead& take);
     // Creates or replaces the file; parent folders are made; readers never see half a file.
     virtual FsResult<void> write(std::string_view path, std::string_view bytes) = 0;
     // Fails with already_exists when something is at the path, leaving it unchanged.

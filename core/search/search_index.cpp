@@ -25,6 +25,8 @@ namespace tavrik {
 namespace {
 
 constexpr std::size_t kStoreBatchBytes = std::size_t{1} << 20;
+// Notes read through one opening of the vault's root.
+constexpr std::size_t kReadsPerOpening = 64;
 
 std::vector<std::string_view> components(std::string_view path) {
     std::vector<std::string_view> out;
@@ -288,49 +290,60 @@ void scan_part(Fs& fs, std::span<const std::filesystem::path> notes, const ScanB
         batch_from = out.entries.size();
         batch_bytes = 0;
     };
+    // The notes to read, in their order, read a run at a time through one opening of the root.
+    struct Pending {
+        const std::string* full;
+        std::string key;
+        std::string vault_path;
+    };
+    std::vector<Pending> pending;
+    std::vector<std::string_view> reads;
+    const auto read_pending = [&] {
+        reads.clear();
+        for (const Pending& p : pending) reads.push_back(p.vault_path);
+        read_texts_with_meta(fs, reads, kMaxFileReadBytes, [&](std::size_t i, FsResult<FsMeta> meta, std::string& text) {
+            Pending& p = pending[i];
+            if (!meta.ok()) {
+                out.keys.push_back(std::move(p.key));
+                return;
+            }
+            // The time of the same opening the text was read from.
+            const std::optional<EntryTime> time = meta_time(meta.value());
+            const std::vector<std::uint64_t>* words = nullptr;
+            if (time && basis.stored) {
+                auto stored = basis.stored->find(p.key);
+                if (stored != basis.stored->end() && stored->second.time == time && !stored->second.words.empty()) {
+                    words = &stored->second.words;
+                }
+            }
+            out.keys.push_back(std::move(p.key));
+            batch_bytes += text.size();
+            out.entries.emplace_back(*p.full, build_search_entry(*p.full, std::move(text), time, words));
+            if (batch_bytes >= kStoreBatchBytes) keep_batch();
+        });
+        pending.clear();
+    };
     for (const std::filesystem::path& note : notes) {
         const std::string& full = note.native();
         std::string key = path_key(full);
-        const auto vault_path = vault_path_of(fs.root(), note);
+        std::optional<std::string> vault_path = vault_path_of(fs.root(), note);
         if (!vault_path) {
             out.keys.push_back(std::move(key));
             continue;
         }
-        std::optional<EntryTime> time;
-        const std::optional<EntryTime>* known = basis.times.find(key);
-        FsResult<std::string> text = std::string();
-        if (known) {
+        // A note whose file time is the one its entry holds is not read again.
+        if (const std::optional<EntryTime>* known = basis.times.find(key)) {
+            std::optional<EntryTime> time;
             if (auto meta = fs.metadata(*vault_path); meta.ok()) time = meta_time(meta.value());
             if (time && *known == time) {
                 out.keys.push_back(std::move(key));
                 continue;
             }
-            text = read_text(fs, *vault_path);
-        } else {
-            // A note the index never held is read at once, its time from the same opening.
-            auto meta = read_text_with_meta(fs, *vault_path, text.value(), kMaxFileReadBytes);
-            if (meta.ok()) {
-                time = meta_time(meta.value());
-            } else {
-                text = std::move(meta).take_fs_error();
-            }
         }
-        if (!text.ok()) {
-            out.keys.push_back(std::move(key));
-            continue;
-        }
-        const std::vector<std::uint64_t>* words = nullptr;
-        if (time && basis.stored) {
-            auto stored = basis.stored->find(key);
-            if (stored != basis.stored->end() && stored->second.time == time && !stored->second.words.empty()) {
-                words = &stored->second.words;
-            }
-        }
-        out.keys.push_back(std::move(key));
-        batch_bytes += text.value().size();
-        out.entries.emplace_back(full, build_search_entry(full, std::move(text.value()), time, words));
-        if (batch_bytes >= kStoreBatchBytes) keep_batch();
+        pending.push_back({&full, std::move(key), std::move(*vault_path)});
+        if (pending.size() == kReadsPerOpening) read_pending();
     }
+    read_pending();
     keep_batch();
 }
 

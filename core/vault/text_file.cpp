@@ -46,6 +46,18 @@ FsResult<FsMeta> read_text_with_meta(Fs& fs, std::string_view path, std::string&
     return meta;
 }
 
+void read_texts_with_meta(Fs& fs, std::span<const std::string_view> paths, std::uint64_t max_bytes,
+                          const Fs::EachRead& take) {
+    wait_for_state_file_writes();
+    fs.read_each_with_meta(paths, max_bytes, [&](std::size_t i, FsResult<FsMeta> meta, std::string& bytes) {
+        if (meta && !is_utf8(bytes)) {
+            bytes.clear();
+            meta = fs_error(FsErrorKind::invalid_data, "not UTF-8 text");
+        }
+        take(i, std::move(meta), bytes);
+    });
+}
+
 std::string_view without_byte_order_mark(std::string_view text) {
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     return text;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ FsResult<std::string> read_text_file(const std::filesystem::path& path);
 // read_text with Fs::read_with_meta: the file's metadata, its text into `bytes`.
 FsResult<FsMeta> read_text_with_meta(Fs& fs, std::string_view path, std::string& bytes, std::uint64_t max_bytes,
                                      bool read_offline = true);
+// read_text_with_meta of each path in turn through Fs::read_each_with_meta, each answer and
+// text handed to `take` before the next is read.
+void read_texts_with_meta(Fs& fs, std::span<const std::string_view> paths, std::uint64_t max_bytes,
+                          const Fs::EachRead& take);
 
 // A UTF-8 byte order mark before a note's text (Windows tools write one) is no part of the
 // text: readers set it aside, and a tab that read one writes it back first.

@@ -245,6 +245,59 @@ TEST_F(DiskFsTest, ReadWithMetaMatchesReadAndMetadata) {
     EXPECT_EQ(bytes, "alpha beta");
 }
 
+// Many files read through one opening of the root: each answer and its bytes are exactly what
+// read_with_meta gives for that path alone, with links judged the same way in both link modes,
+// refusals in among files read, and the buffer handed on emptied of the file before.
+TEST_F(DiskFsTest, ReadEachWithMetaAnswersAsReadWithMetaDoesForEachPath) {
+    put(root_ / "a.md", "alpha beta");
+    put(root_ / "empty.md", "");
+    stdfs::create_directories(root_ / "sub");
+    put(root_ / "sub/long.md", std::string(70000, 'x') + "end");
+    stdfs::create_symlink(root_ / "a.md", root_ / "inside.md");
+    stdfs::create_symlink("a.md", root_ / "relative.md");
+    put(outside_ / "secret.md", "secret");
+    stdfs::create_symlink(outside_ / "secret.md", root_ / "out.md");
+    stdfs::create_symlink("../outside/secret.md", root_ / "out-relative.md");
+    ASSERT_EQ(::mkfifo((root_ / "pipe.md").c_str(), 0644), 0);
+    const std::vector<std::string_view> paths = {"a.md",   "missing.md", "empty.md", "out.md",      "sub/long.md",
+                                                 "sub",    "inside.md",  "pipe.md",  "relative.md", "../outside/secret.md",
+                                                 "/a.md",  "out-relative.md", "a.md"};
+    for (const OutsideLinks links : {OutsideLinks::refused, OutsideLinks::followed}) {
+        DiskFs fs(root_, links);
+        for (const std::uint64_t max_bytes : {kMaxFileReadBytes, std::uint64_t{9}}) {
+            std::vector<std::size_t> seen;
+            fs.read_each_with_meta(paths, max_bytes, [&](std::size_t i, FsResult<FsMeta> meta, std::string& bytes) {
+                SCOPED_TRACE(std::string(paths[i]) + (links == OutsideLinks::followed ? " followed" : " refused"));
+                seen.push_back(i);
+                std::string alone = "left over";
+                const FsResult<FsMeta> expected = fs.read_with_meta(paths[i], alone, max_bytes);
+                ASSERT_EQ(meta.ok(), expected.ok()) << (meta ? expected.error() : meta.error());
+                EXPECT_EQ(bytes, alone);
+                if (meta.ok()) {
+                    EXPECT_EQ(meta->len, expected->len);
+                    EXPECT_EQ(meta->modified, expected->modified);
+                    EXPECT_EQ(meta->created, expected->created);
+                } else {
+                    EXPECT_EQ(meta.error(), expected.error());
+                }
+                bytes = std::string(200, 'o');  // what the caller leaves must not reach the next
+            });
+            std::vector<std::size_t> all(paths.size());
+            for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+            EXPECT_EQ(seen, all);
+        }
+    }
+    // A root that is gone answers each path with an error, as a read of each would.
+    DiskFs gone(base_ / "no-such-vault");
+    std::size_t answered = 0;
+    gone.read_each_with_meta(paths, kMaxFileReadBytes, [&](std::size_t, FsResult<FsMeta> meta, std::string& bytes) {
+        ++answered;
+        EXPECT_FALSE(meta);
+        EXPECT_TRUE(bytes.empty());
+    });
+    EXPECT_EQ(answered, paths.size());
+}
+
 // A file that reports a size below what it holds (as files under /proc report 0) is read to
 // its end, and still stops at the limit.
 TEST_F(DiskFsTest, ReadWithMetaReadsPastAStaleSize) {

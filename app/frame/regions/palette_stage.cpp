@@ -49,9 +49,10 @@ namespace tavrik {
 namespace {
 
 // Tree nodes the corpus stage looks at in one frame while it lists the notes to read, at most,
-// in parts between looks at the clock (about 0.3 µs a node): with vsync holding the frames to
-// 30 a second, the listing's frames were most of the time before the first hits.
-constexpr std::size_t kCorpusNotesListedPerFrame = 24576;
+// in parts between looks at the clock (about 0.2 µs a node), the frame's share ending it first:
+// the search waits for the whole list, and at a cap of 24,576 a million notes took 41 frames
+// (0.7 s at 60 a second) of 4 ms each.
+constexpr std::size_t kCorpusNotesListedPerFrame = 98304;
 constexpr std::size_t kCorpusNotesListedPart = 4096;
 // What a frame spends taking a corpus in and counting its links, both together, and the parts
 // it does that in between looks at the clock. A million notes' links took about 40 µs a note to
