@@ -84,6 +84,10 @@ ScanHits hits_of(ScanEntries entries, const SearchQuery& q, std::span<const Scan
 
 }  // namespace
 
+ScanHits scan_hits_of(ScanEntries entries, const SearchQuery& query, std::span<const ScanMatch> best) {
+    return hits_of(entries, query, best);
+}
+
 std::optional<ScanHits> scan_first_hits(ScanEntries entries, std::string_view query,
                                         const std::optional<std::string>& vault_root, std::size_t limit,
                                         std::size_t processors, const std::function<bool()>& stop) {

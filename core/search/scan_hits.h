@@ -62,4 +62,8 @@ std::optional<std::vector<ScanMatch>> match_scan_entries(ScanEntries entries, co
 ScanHits rank_scan_matches(ScanEntries entries, const SearchQuery& query, std::vector<ScanMatch> matches,
                            const LinkCounts& counts, std::size_t limit, std::size_t processors);
 
+// The hits of `best` (matches among `entries`, in the search's order already), with their
+// snippets and lines; their matches counted in full, as the index's answer counts those it shows.
+ScanHits scan_hits_of(ScanEntries entries, const SearchQuery& query, std::span<const ScanMatch> best);
+
 }  // namespace tavrik

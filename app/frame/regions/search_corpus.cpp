@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/process/repaint_waker.h"
+#include "core/search/file_matches.h"
 #include "core/search/link_counts.h"
 #include "core/search/search_chunks.h"
 #include "core/search/text_store.h"
@@ -141,11 +142,106 @@ bool SearchAhead::answered_once(std::uint64_t serial) const {
     return answered_once_ == serial;
 }
 
+bool SearchAhead::answer_whole(std::uint64_t serial, Answer answer) {
+    std::lock_guard hold(lock_);
+    if (serial != serial_) return false;
+    answered_once_ = serial;
+    answered_whole_ = serial;
+    answer_ = std::move(answer);
+    return true;
+}
+
+bool SearchAhead::answered_whole(std::uint64_t serial) const {
+    std::lock_guard hold(lock_);
+    return answered_whole_ == serial;
+}
+
+bool SearchAhead::wait_for_query(std::chrono::milliseconds most, const std::function<bool()>& gone) {
+    const auto until = std::chrono::steady_clock::now() + most;
+    std::unique_lock hold(lock_);
+    for (;;) {
+        if (closed_) return false;
+        if (!ask_.query.empty()) return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until) return false;
+        hold.unlock();
+        if (gone && gone()) return false;
+        hold.lock();
+        // The receiver going away wakes nobody: it is looked at between waits.
+        changed_.wait_for(hold, std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(20)));
+    }
+}
+
 std::optional<SearchAhead::Answer> SearchAhead::take_answer() {
     std::lock_guard hold(lock_);
     std::optional<Answer> taken = std::move(answer_);
     answer_.reset();
     return taken;
+}
+
+bool answer_from_files(Fs& fs, std::span<const std::filesystem::path> notes, SearchAhead& ahead,
+                       const LinkCounts& counts, std::size_t processors, const std::function<bool()>& gone,
+                       std::chrono::milliseconds wait, const std::function<void()>& answered) {
+    if (!ahead.wait_for_query(wait, gone)) return false;
+    const auto stop = [&] { return ahead.closed() || (gone && gone()) || ahead.asked().first.query.empty(); };
+    const std::size_t threads = std::clamp<std::size_t>(processors, 1, kScanThreads);
+    const std::size_t parts = (notes.size() + kScanPart - 1) / kScanPart;
+    std::vector<PartMatches> read(parts);
+    std::atomic<bool> stopped{false};
+    // The ask whose first hits a part has taken on: one part ranks them, not every part at once.
+    std::atomic<std::uint64_t> first_hits_of{0};
+    // A part's matches for the ask as it is now.
+    const auto check_part = [&](std::size_t p, const SearchAhead::Ask& ask, std::uint64_t serial,
+                                const SearchQuery& query) {
+        const std::size_t first = p * kScanPart;
+        PartMatches& part = read[p];
+        part.entries = std::min(kScanPart, notes.size() - first);
+        part.matches = match_note_files(fs, notes, first, part.entries, query, ask.vault_root);
+        part.serial = serial;
+    };
+    run_search_chunks(parts, threads, [&](std::size_t p) {
+        if (stopped.load(std::memory_order_relaxed)) return;
+        if (stop()) {
+            stopped.store(true, std::memory_order_relaxed);
+            return;
+        }
+        const auto [ask, serial] = ahead.asked();
+        const SearchQuery query = parse_query(ask.query);
+        check_part(p, ask, serial, query);
+        // A common word shows some hits long before every note is read.
+        if (ask.limit == 0 || read[p].matches.size() < ask.limit || ahead.answered_once(serial) ||
+            first_hits_of.exchange(serial) == serial)
+            return;
+        static const LinkCounts kNoLinks;
+        ScanHits hits = rank_file_matches(fs, notes, query, read[p].matches, kNoLinks, ask.limit, 1);
+        if (hits.hits.size() == ask.limit && ahead.answer_once(serial, {ask.query, std::move(hits), false}) && answered)
+            answered();
+    });
+    if (stopped.load()) return false;
+    for (;;) {
+        if (stop()) return false;
+        const auto [ask, serial] = ahead.asked();
+        const SearchQuery query = parse_query(ask.query);
+        // The parts read while an earlier ask was typed are read again for this one.
+        std::vector<std::size_t> left;
+        for (std::size_t p = 0; p < parts; ++p)
+            if (read[p].serial != serial) left.push_back(p);
+        run_search_chunks(left.size(), threads, [&](std::size_t c) {
+            if (ahead.serial() == serial && !stop()) check_part(left[c], ask, serial, query);
+        });
+        if (!std::all_of(read.begin(), read.end(), [&](const PartMatches& part) { return part.serial == serial; }))
+            continue;
+        std::size_t found = 0;
+        for (const PartMatches& part : read) found += part.matches.size();
+        std::vector<ScanMatch> all;
+        all.reserve(found);
+        for (const PartMatches& part : read) all.insert(all.end(), part.matches.begin(), part.matches.end());
+        ScanHits hits = rank_file_matches(fs, notes, query, std::move(all), counts, ask.limit, processors);
+        if (ahead.answer_whole(serial, {ask.query, std::move(hits), true})) {
+            if (answered) answered();
+            return true;
+        }
+    }
 }
 
 bool answer_first_hits(const SearchScanResult& corpus, SearchAhead& ahead, std::size_t processors,

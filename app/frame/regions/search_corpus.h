@@ -2,6 +2,7 @@
 // The text-search corpus: every note's text with its search entry, read on a worker so the
 // window never waits on the disk. The worker only reads; the frame installs what it sends.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <condition_variable>
@@ -54,6 +55,13 @@ public:
     bool answer_once(std::uint64_t serial, Answer answer);
     // Whether the ask of `serial` had that answer.
     bool answered_once(std::uint64_t serial) const;
+    // The whole answer to the ask of `serial`, while that is still the ask: no first hits come
+    // for it after this. True when this was that answer.
+    bool answer_whole(std::uint64_t serial, Answer answer);
+    bool answered_whole(std::uint64_t serial) const;
+    // Waits, up to `most` (`gone()` looked at every few milliseconds), for a query to answer;
+    // false when none came, or the ask was closed.
+    bool wait_for_query(std::chrono::milliseconds most, const std::function<bool()>& gone);
     // The latest answer, once (the whole answer comes after the first hits and replaces them);
     // none before one came.
     std::optional<Answer> take_answer();
@@ -78,6 +86,7 @@ private:
     bool closed_ = false;
     bool waiting_ = false;
     std::uint64_t answered_once_ = 0;
+    std::uint64_t answered_whole_ = 0;
     std::optional<Answer> answer_;
     std::shared_ptr<const LinkCounts> counts_;
     std::shared_ptr<const LinkCounts> counted_;
@@ -147,6 +156,17 @@ std::optional<std::vector<ScanMatch>> corpus_matches(ScanEntries corpus, std::sp
                                                      const std::function<void()>& between = {});
 // Whether every part read was checked for the ask of `serial`.
 bool parts_matched_for(std::span<const PartMatches> parts, std::uint64_t serial);
+
+// The first search of a session, whose corpus is every note, answered from the notes' files
+// before the corpus is built, as a file search would: each part of kScanPart notes read on one
+// of `processors` threads and checked against the ask as it is then, the first part holding as
+// many hits as the ask wants giving its first hits (`answered()` called then), the parts checked
+// for an earlier ask read again for the last; then the whole answer, ranked with `counts`. Waits
+// up to `wait` for a query; nothing once the ask is empty or closed or `gone()` says so. True
+// once it gave the whole answer.
+bool answer_from_files(Fs& fs, std::span<const std::filesystem::path> notes, SearchAhead& ahead,
+                       const LinkCounts& counts, std::size_t processors, const std::function<bool()>& gone,
+                       std::chrono::milliseconds wait, const std::function<void()>& answered = {});
 
 // Answers the ask's first hits from the corpus (scan_first_hits on `processors` threads),
 // starting over when the ask changes while it checks; nothing once the ask is empty (the search

@@ -1,0 +1,115 @@
+#include "core/search/file_matches.h"
+
+#include <algorithm>
+
+#include "core/search/search_chunks.h"
+#include "core/vault/path_compare.h"
+#include "core/vault/text_file.h"
+#include "fs/disk_fs.h"
+#include "fs/fs.h"
+#include "fs/vault_path.h"
+
+namespace tavrik {
+
+namespace {
+
+// The vault paths of `notes`, with their places, leaving out any outside the vault.
+struct NoteReads {
+    std::vector<std::string> paths;
+    std::vector<std::size_t> places;
+};
+
+NoteReads note_reads(const Fs& fs, std::span<const std::filesystem::path> notes, std::span<const std::size_t> places) {
+    NoteReads reads;
+    reads.paths.reserve(places.size());
+    reads.places.reserve(places.size());
+    for (const std::size_t at : places) {
+        if (std::optional<std::string> path = vault_path_of(fs.root(), notes[at])) {
+            reads.paths.push_back(std::move(*path));
+            reads.places.push_back(at);
+        }
+    }
+    return reads;
+}
+
+// Each note of `places` read in turn, `take(place, entry)` called with an entry holding its
+// stem and, lent, its text.
+template <typename Take>
+void read_note_entries(Fs& fs, std::span<const std::filesystem::path> notes, std::span<const std::size_t> places,
+                       Take&& take) {
+    const NoteReads reads = note_reads(fs, notes, places);
+    std::vector<std::string_view> paths(reads.paths.begin(), reads.paths.end());
+    SearchEntry entry;
+    read_texts_with_meta(fs, paths, kMaxFileReadBytes, [&](std::size_t i, FsResult<FsMeta> meta, std::string& text) {
+        if (!meta.ok()) return;
+        const std::size_t at = reads.places[i];
+        entry.stem = search_stem(notes[at].native());
+        // A view of the read's own buffer: the entry is done with before the next read.
+        entry.text.keep_in_store(text);
+        take(at, entry);
+    });
+}
+
+}  // namespace
+
+std::vector<ScanMatch> match_note_files(Fs& fs, std::span<const std::filesystem::path> notes, std::size_t first,
+                                        std::size_t count, const SearchQuery& query,
+                                        const std::optional<std::string>& vault_root) {
+    std::vector<ScanMatch> found;
+    if (query.terms.empty() && query.filters.empty()) return found;
+    std::vector<std::size_t> places(std::min(count, notes.size() - std::min(first, notes.size())));
+    for (std::size_t i = 0; i < places.size(); ++i) places[i] = first + i;
+    read_note_entries(fs, notes, places, [&](std::size_t at, const SearchEntry& entry) {
+        if (!query.filters.empty()) {
+            const std::string key = path_key(notes[at].native());
+            const bool passes = std::all_of(query.filters.begin(), query.filters.end(), [&](const QueryFilter& f) {
+                return filter_matches(f, key, vault_root, entry);
+            });
+            if (!passes) return;
+        }
+        if (auto s = score_unlinked(query.terms, entry)) found.push_back({s->score, s->matches, at});
+    });
+    return found;
+}
+
+ScanHits rank_file_matches(Fs& fs, std::span<const std::filesystem::path> notes, const SearchQuery& query,
+                           std::vector<ScanMatch> matches, const LinkCounts& counts, std::size_t limit,
+                           std::size_t processors) {
+    // The link points, looked up a share of the matches on each thread.
+    constexpr std::size_t kPart = 4096;
+    const std::size_t parts = (matches.size() + kPart - 1) / kPart;
+    run_search_chunks(parts, std::clamp<std::size_t>(processors, 1, kScanThreads), [&](std::size_t p) {
+        const std::size_t end = std::min(matches.size(), (p + 1) * kPart);
+        for (std::size_t i = p * kPart; i < end; ++i)
+            matches[i].score += link_score(link_count_in(counts, search_stem(notes[matches[i].at].native())));
+    });
+    const std::size_t head = std::min(limit, matches.size());
+    std::partial_sort(matches.begin(), matches.begin() + static_cast<std::ptrdiff_t>(head), matches.end(),
+                      [&](const ScanMatch& x, const ScanMatch& y) {
+                          if (x.score != y.score) return x.score > y.score;
+                          return path_less(notes[x.at].native(), notes[y.at].native());
+                      });
+    matches.resize(head);
+    // The best read again, in their order, for what the hits show of them.
+    std::vector<std::size_t> places;
+    places.reserve(head);
+    for (const ScanMatch& m : matches) places.push_back(m.at);
+    std::vector<std::pair<std::string, SearchEntry>> entries;
+    entries.reserve(head);
+    std::vector<ScanMatch> best;
+    best.reserve(head);
+    std::size_t next = 0;
+    read_note_entries(fs, notes, places, [&](std::size_t at, const SearchEntry& entry) {
+        while (next < matches.size() && matches[next].at != at) ++next;
+        if (next == matches.size()) return;
+        SearchEntry kept;
+        kept.stem = entry.stem;
+        kept.text = EntryText(std::string(entry.text.view()));
+        entries.emplace_back(notes[at].native(), std::move(kept));
+        best.push_back({matches[next].score, matches[next].matches, entries.size() - 1});
+        ++next;
+    });
+    return scan_hits_of(entries, query, best);
+}
+
+}  // namespace tavrik
