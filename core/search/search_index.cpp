@@ -398,8 +398,76 @@ std::size_t SearchIndex::apply_scan(SearchScanResult result) {
     return intake.changed;
 }
 
+void prepare_whole_index(SearchScanResult& result) {
+    auto prepared = std::make_shared<PreparedEntries>();
+    auto& entries = result.entries;
+    // Each entry's key, a view of its path where that is its key already (most are): a copy of
+    // a million paths is a hundred MB more while the table is made.
+    std::vector<std::string> own_keys;
+    std::vector<std::pair<std::string_view, std::size_t>> keys;
+    keys.reserve(entries.size());
+    std::vector<std::size_t> own_of;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::string key = path_key(entries[i].first);
+        if (key != entries[i].first) {
+            own_of.push_back(i);
+            own_keys.push_back(std::move(key));
+        }
+    }
+    for (std::size_t i = 0, own = 0; i < entries.size(); ++i) {
+        const bool owned = own < own_of.size() && own_of[own] == i;
+        keys.emplace_back(owned ? std::string_view(own_keys[own++]) : std::string_view(entries[i].first), i);
+    }
+    // By key; of a key read twice, the first read, as the take-in one at a time keeps.
+    std::sort(keys.begin(), keys.end());
+    std::vector<bool> repeated(keys.size(), false);
+    for (std::size_t k = 1; k < keys.size(); ++k) repeated[k] = keys[k - 1].first == keys[k].first;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (repeated[k]) continue;
+        auto& [path, entry] = entries[keys[k].second];
+        const bool own = keys[k].first.data() != path.data();
+        SharedPath key = own ? std::make_shared<const std::string>(keys[k].first) : nullptr;
+        SharedPath shared = std::make_shared<const std::string>(std::move(path));
+        if (!own) key = shared;
+        const std::optional<EntryTime> time = entry.time;
+        const auto at = prepared->entries.emplace_hint(prepared->entries.end(), std::move(key),
+                                                        SearchIndex::Slot{std::move(shared), std::move(entry)});
+        prepared->times.set(at->first, time);
+    }
+    std::vector<std::pair<std::string, SearchEntry>>().swap(entries);
+    result.prepared = std::move(prepared);
+}
+
 bool SearchIndex::take_in_scan(ScanIntake& intake, std::size_t budget) {
     SearchScanResult& result = intake.result;
+    if (!intake.entries_taken && result.prepared) {
+        hold_store(result.basis.store);
+        // The scan began with no entries here: those put in since are newer than its reads, and
+        // stay where the scan read the same note; those it didn't list go, as the sweep drops them.
+        Entries since = std::exchange(entries_, std::move(result.prepared->entries));
+        times_ = std::move(result.prepared->times);
+        intake.changed = entries_.size();
+        for (auto& [key, slot] : since) {
+            if (!std::binary_search(result.paths.begin(), result.paths.end(), *key)) continue;
+            const std::optional<EntryTime> time = slot.entry.time;
+            auto at = entries_.find(*key);
+            if (at == entries_.end()) {
+                at = entries_.emplace(key, std::move(slot)).first;
+            } else {
+                at->second = std::move(slot);
+                --intake.changed;
+            }
+            times_.set(at->first, time);
+        }
+        result.prepared.reset();
+        intake.entries_taken = true;
+        intake.swept = true;
+        stamp_.bump();
+        slots_stale_ = true;
+        cached_.reset();
+        result.basis.times.let_go_shared();
+        return false;
+    }
     assert(intake.next > 0 || intake.entries_taken ||
            std::adjacent_find(result.paths.begin(), result.paths.end(), std::greater_equal<>()) == result.paths.end());
     std::size_t looked = 0;

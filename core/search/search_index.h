@@ -112,8 +112,13 @@ struct ScanBasis {
     std::shared_ptr<TextStore> store;
 };
 
+// A scan's entries already made into an index's table and times (prepare_whole_index).
+struct PreparedEntries;
+
 struct SearchScanResult {
     std::vector<std::pair<std::string, SearchEntry>> entries;
+    // When set, the entries are there instead, and `entries` is empty.
+    std::shared_ptr<PreparedEntries> prepared;
     // path_key of every note given to the scan, in order, each once: a list, as a million keys
     // in a tree would cost twice their own heap while the result is taken in.
     std::vector<std::string> paths;
@@ -293,5 +298,16 @@ private:
     const Entries* cached_owner_ = nullptr;
     bool slots_only_ = false;  // `cached_` came with slots instead of paths
 };
+
+struct PreparedEntries {
+    SearchIndex::Entries entries;
+    EntryTimes times;
+};
+
+// The result's entries made into an index's own table and times, where the scan ran (a million
+// take seconds of frames to put in one at a time): taken in by an index that had no entries
+// when the scan began, the table becomes its own whole, the entries put in since keeping their
+// newer texts. The entries move into it; of a path read twice, the first read is kept.
+void prepare_whole_index(SearchScanResult& result);
 
 }  // namespace tavrik

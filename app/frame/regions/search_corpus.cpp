@@ -497,6 +497,9 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
             }
             start.ahead.reset();
         }
+        // A first corpus becomes the index's table here rather than a note at a time in the
+        // window's frames (seconds of them at a million notes).
+        if (start.whole_index) prepare_whole_index(corpus);
         (void)sender.send(std::move(corpus));
     } catch (const std::bad_alloc&) {
         sender = {};

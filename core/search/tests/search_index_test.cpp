@@ -277,6 +277,64 @@ TEST_F(ScanFixture, NotesListedInAnyOrderOrTwiceAreAllKept) {
     EXPECT_EQ(index.entry_times().size(), 2u);
 }
 
+// A first scan's entries made into the index's table where it ran, then taken in at once: the
+// index the entries taken in one at a time make, notes saved meanwhile keeping their newer
+// texts, notes the scan didn't list going, a note listed twice kept once.
+TEST_F(ScanFixture, AWholeIndexPreparedWhereItWasReadIsTheOneTakenInEntryByEntry) {
+    write("Notes/a.md", "alpha");
+    write("B.md", "beta");
+    write("c.md", "gamma");
+    write("Notes/d.md", "delta");
+    // d.md spelled two ways, the first a key of its own.
+    const std::vector<std::filesystem::path> listed = {root / "c.md",       root / "Notes/a.md",
+                                                       root / "B.md",       root / "c.md",
+                                                       root / "Notes/missing.md", root / "Notes/./d.md",
+                                                       root / "Notes/d.md"};
+    const std::string a = (root / "Notes/a.md").native();
+    for (const bool saved_since : {false, true}) {
+        SCOPED_TRACE(saved_since);
+        SearchIndex one, prepared;
+        SearchScanResult by_entry = scan_search_entries(*fs, listed, one.take_scan_basis(), 2);
+        SearchScanResult whole = scan_search_entries(*fs, listed, prepared.take_scan_basis(), 2);
+        prepare_whole_index(whole);
+        EXPECT_TRUE(whole.entries.empty());
+        ASSERT_TRUE(whole.prepared);
+        EXPECT_EQ(whole.prepared->entries.size(), 4u);
+        if (saved_since) {
+            for (SearchIndex* index : {&one, &prepared}) {
+                index->update_note(a, "typed in the editor", true);
+                index->update_note((root / "Notes/missing.md").native(), "written since", false);
+                index->update_note((root / "elsewhere.md").native(), "not listed", false);
+            }
+        }
+        ScanIntake one_in{.result = std::move(by_entry)}, whole_in{.result = std::move(whole)};
+        while (!one.take_in_scan(one_in, 2)) {
+        }
+        const std::uint64_t stamp = prepared.stamp();
+        while (!prepared.take_in_scan(whole_in, 2)) {
+        }
+        EXPECT_NE(prepared.stamp(), stamp);
+        EXPECT_EQ(whole_in.changed, one_in.changed);
+        ASSERT_EQ(prepared.entries().size(), one.entries().size());
+        EXPECT_EQ(prepared.entries().size(), saved_since ? 5u : 4u);
+        for (auto p = prepared.entries().begin(), o = one.entries().begin(); o != one.entries().end(); ++p, ++o) {
+            SCOPED_TRACE(*o->first);
+            EXPECT_EQ(*p->first, *o->first);
+            EXPECT_EQ(*p->second.key, *o->second.key);
+            EXPECT_EQ(p->second.entry.text.view(), o->second.entry.text.view());
+            EXPECT_EQ(p->second.entry.stem, o->second.entry.stem);
+            EXPECT_EQ(p->second.entry.time, o->second.entry.time);
+            EXPECT_EQ(p->second.entry.filter, o->second.entry.filter);
+            const std::optional<EntryTime>* time = prepared.entry_times().find(*o->first);
+            ASSERT_TRUE(time);
+            EXPECT_EQ(*time, o->second.entry.time);
+        }
+        EXPECT_EQ(prepared.entry_times().size(), one.entry_times().size());
+        EXPECT_EQ(prepared.find(a)->text, saved_since ? "typed in the editor" : "alpha");
+        EXPECT_EQ(search_vault(prepared, root.native(), "delta", 10).size(), 1u);
+    }
+}
+
 TEST_F(ScanFixture, SectionRoundTripReusesStoredFilters) {
     write("Notes/a.md", "alpha text");
     write("Notes/b.md", "beta text");

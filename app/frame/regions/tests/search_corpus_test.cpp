@@ -329,7 +329,7 @@ void run_until_ready(App& app) {
 TEST(SearchCorpus, ALargeVaultIsListedOverSeveralFramesAndReadWhole) {
     App app;
     auto fs = std::make_shared<MemFs>("/v");
-    constexpr int kNotes = 30'000;
+    constexpr int kNotes = 100'000;
     for (int i = 0; i < kNotes; ++i) ASSERT_TRUE(fs->write("n" + std::to_string(i) + ".md", "word" + std::to_string(i)));
     app.fs = fs;
     app.tree = read_vault_tree(*fs);
@@ -348,7 +348,7 @@ TEST(SearchCorpus, ALargeVaultIsListedOverSeveralFramesAndReadWhole) {
     ASSERT_TRUE(app.corpus_ready);
     EXPECT_FALSE(state.corpus_listing);
     EXPECT_EQ(app.search.entries().size(), static_cast<std::size_t>(kNotes));
-    EXPECT_EQ(hits(app.search, "word29999"), (std::vector<std::pair<std::string, std::uint64_t>>{{"/v/n29999.md", 1}}));
+    EXPECT_EQ(hits(app.search, "word99999"), (std::vector<std::pair<std::string, std::uint64_t>>{{"/v/n99999.md", 1}}));
 }
 
 // The first corpus is every note: the worker counts the links in the texts it reads, and the
