@@ -162,6 +162,8 @@ bool SearchAhead::wait_for_query(std::chrono::milliseconds most, const std::func
     for (;;) {
         if (closed_) return false;
         if (!ask_.query.empty()) return true;
+        // No search open to type in (an ask with no room for hits): none is coming.
+        if (ask_.limit == 0) return false;
         const auto now = std::chrono::steady_clock::now();
         if (now >= until) return false;
         hold.unlock();

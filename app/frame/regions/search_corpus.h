@@ -59,8 +59,9 @@ public:
     // for it after this. True when this was that answer.
     bool answer_whole(std::uint64_t serial, Answer answer);
     bool answered_whole(std::uint64_t serial) const;
-    // Waits, up to `most` (`gone()` looked at every few milliseconds), for a query to answer;
-    // false when none came, or the ask was closed.
+    // Waits, up to `most` (`gone()` looked at every few milliseconds), for a query to answer
+    // while a search is open to type one in; false when none came, the search isn't open (the
+    // ask wants no hits) or the ask was closed.
     bool wait_for_query(std::chrono::milliseconds most, const std::function<bool()>& gone);
     // The latest answer, once (the whole answer comes after the first hits and replaces them);
     // none before one came.

@@ -86,15 +86,17 @@ TEST(FileAnswer, TheFilesWholeAnswerIsTheIndexsForTheSameNotesWhateverTheAskDidM
         };
         std::thread typist;
         if (c == Case::typed_after_a_wait) {
+            ahead.ask({"", vault.root.string(), 6});  // the search open, nothing typed yet
             typist = std::thread([&] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(30));
                 ahead.ask({"alpha", vault.root.string(), 6});
             });
         }
         int answered = 0;
-        ASSERT_TRUE(answer_from_files(fs, vault.notes, ahead, vault.counts, 3, {}, std::chrono::seconds(10),
-                                      [&] { ++answered; }));
+        const bool whole = answer_from_files(fs, vault.notes, ahead, vault.counts, 3, {}, std::chrono::seconds(10),
+                                             [&] { ++answered; });
         if (typist.joinable()) typist.join();
+        ASSERT_TRUE(whole);
         std::optional<SearchAhead::Answer> answer = ahead.take_answer();
         ASSERT_TRUE(answer);
         EXPECT_TRUE(answer->whole);
@@ -120,12 +122,13 @@ TEST(FileAnswer, TheFilesWholeAnswerIsTheIndexsForTheSameNotesWhateverTheAskDidM
 
 TEST(FileAnswer, NoQueryAClosedAskOrAGoneWindowAnswersNothing) {
     FileVault vault;
-    enum class Case { never_asked, closed_while_read, gone_while_read };
-    for (Case c : {Case::never_asked, Case::closed_while_read, Case::gone_while_read}) {
+    enum class Case { never_asked, not_open, closed_while_read, gone_while_read };
+    for (Case c : {Case::never_asked, Case::not_open, Case::closed_while_read, Case::gone_while_read}) {
         SCOPED_TRACE(static_cast<int>(c));
         testing_app::HookedFs fs(vault.root);
         SearchAhead ahead;
-        if (c != Case::never_asked) ahead.ask({"alpha", vault.root.string(), 6});
+        if (c == Case::never_asked) ahead.ask({"", vault.root.string(), 6});  // open, nothing typed
+        if (c == Case::closed_while_read || c == Case::gone_while_read) ahead.ask({"alpha", vault.root.string(), 6});
         std::atomic<bool> gone{false};
         std::atomic<std::size_t> reads{0};
         fs.before_read = [&](std::string_view) {
@@ -133,8 +136,11 @@ TEST(FileAnswer, NoQueryAClosedAskOrAGoneWindowAnswersNothing) {
             if (c == Case::closed_while_read) ahead.close();
             if (c == Case::gone_while_read) gone = true;
         };
+        // With no search open, it doesn't wait for one.
+        const auto began = std::chrono::steady_clock::now();
         EXPECT_FALSE(answer_from_files(fs, vault.notes, ahead, vault.counts, 2, [&] { return gone.load(); },
-                                       std::chrono::milliseconds(50)));
+                                       c == Case::not_open ? std::chrono::hours(1) : std::chrono::milliseconds(50)));
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::minutes(1));
         // First hits from a part under way at most: no whole answer.
         const std::optional<SearchAhead::Answer> answer = ahead.take_answer();
         EXPECT_TRUE(!answer || !answer->whole);
