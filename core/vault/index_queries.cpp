@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
-#include <limits>
 
 #include "core/markdown/links.h"
 #include "core/markdown/properties.h"
@@ -202,9 +201,6 @@ std::vector<std::filesystem::path> unlinked_attachments(const VaultIndex& index,
     return out;
 }
 
-namespace {
-
-// linked_note_name into `out`, without a copy of its own for a plain ASCII name.
 void linked_note_name_into(std::string_view link, std::string& out) {
     std::string_view part = link_name_part(link);
     std::string decoded;
@@ -226,56 +222,10 @@ void linked_note_name_into(std::string_view link, std::string& out) {
     }
 }
 
-void count_links_of(const NoteEntry& entry, LinkCounting& counting) {
-    counting.seen.clear();
-    for (const std::string& link : entry.links) {
-        linked_note_name_into(link, counting.name);
-        if (counting.name.empty() ||
-            std::find(counting.seen.begin(), counting.seen.end(), counting.name) != counting.seen.end())
-            continue;
-        counting.seen.push_back(counting.name);
-        auto it = counting.counts.find(counting.name);
-        if (it == counting.counts.end()) {
-            counting.counts.emplace(counting.name, 1);
-        } else {
-            ++it->second;
-        }
-    }
-}
-
-}  // namespace
-
 std::string linked_note_name(std::string_view link) {
     std::string name;
     linked_note_name_into(link, name);
     return name;
-}
-
-std::unordered_map<std::string, std::uint32_t> inbound_link_counts(const VaultIndex& index) {
-    LinkCounting counting;
-    while (!continue_link_counting(index, counting, std::numeric_limits<std::size_t>::max())) {
-    }
-    return std::move(counting.counts);
-}
-
-bool continue_link_counting(const VaultIndex& index, LinkCounting& counting, std::size_t budget) {
-    const auto& entries = index.entries;
-    if (counting.buckets != entries.bucket_count()) {
-        counting.counts.clear();
-        // Room for a name a note up front: growing the table rehashes every name counted so
-        // far, a long pause at a million.
-        counting.counts.reserve(entries.size() + entries.size() / 2);
-        counting.buckets = entries.bucket_count();
-        counting.next_bucket = 0;
-    }
-    std::size_t counted = 0;
-    for (; counting.next_bucket < counting.buckets && counted < budget; ++counting.next_bucket) {
-        for (auto it = entries.begin(counting.next_bucket); it != entries.end(counting.next_bucket); ++it) {
-            count_links_of(it->second, counting);
-            ++counted;
-        }
-    }
-    return counting.next_bucket >= counting.buckets;
 }
 
 std::vector<std::filesystem::path> notes_with_property(const VaultIndex& index, std::string_view key,

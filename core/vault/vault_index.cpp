@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <span>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -61,6 +63,7 @@ void forget_entry(VaultIndex& index, NoteId id) {
     auto it = index.entries.find(id);
     if (it == index.entries.end()) return;
     remove_from_tags(index, id, it->second.tags);
+    index.inbound.remove_note(it->second.links);
     index.entries.erase(it);
     clear_row(index.rows, id);
 }
@@ -128,9 +131,13 @@ void index_insert(VaultIndex& index, const std::filesystem::path& path, NoteEntr
     NoteId id = note_id_for(index, path, &shared);  // a new path is noted there
     entry.path = std::move(shared);
     std::vector<std::string> old_tags;
-    if (NoteEntry* old = find_mutable(index, id)) old_tags = std::move(old->tags);
+    if (NoteEntry* old = find_mutable(index, id)) {
+        old_tags = std::move(old->tags);
+        index.inbound.remove_note(old->links);
+    }
     remove_from_tags(index, id, old_tags);
     add_to_tags(index, id, entry.tags);
+    index.inbound.add_note(entry.links);
     note_row(index.rows, id, entry);
     index.entries.insert_or_assign(id, std::move(entry));
     if (index.paths.size() == known) note_stored(index, path.native());
@@ -182,7 +189,11 @@ void insert_in_order(VaultIndex& index, std::vector<Item>& items, IdOf id_of, En
     for (Item& item : items) {
         NoteId id = id_of(item);
         NoteEntry& entry = entry_of(item);
-        if (NoteEntry* old = find_mutable(index, id)) remove_from_tags(index, id, old->tags);
+        if (NoteEntry* old = find_mutable(index, id)) {
+            remove_from_tags(index, id, old->tags);
+            index.inbound.remove_note(old->links);
+        }
+        index.inbound.add_note(entry.links);
         note_row(index.rows, id, entry);
         index.entries.insert_or_assign(id, std::move(entry));
         stored.push_back(id);
@@ -264,6 +275,19 @@ bool positions_fit(const TagPositions& tags, const std::vector<NoteEntry>& entri
     return at == tags.positions.size();
 }
 
+// The links of the entries an empty index is filled with counted on the kept threads, a part
+// each: one thread took most of a second over a million notes.
+void count_links_on_threads(VaultIndex& index, std::span<const NoteEntry> entries) {
+    index.inbound = {};
+    InboundLinksFill fill(index.inbound);
+    constexpr std::size_t kPart = 16384;
+    const std::size_t parts = (entries.size() + kPart - 1) / kPart;
+    const std::function<void(std::size_t)> part = [&](std::size_t p) {
+        fill.add(entries.subspan(p * kPart, std::min(kPart, entries.size() - p * kPart)));
+    };
+    run_chunk_tasks(parts, part, true, spawn_thread);
+}
+
 // Fills an empty index on two threads, taking entry i's id as next_id + i: the path keys on
 // one, then the tags when their positions are given; the tags (otherwise) and the entries on
 // the other. Ids follow that order unless a path comes twice; then the work is undone and false
@@ -299,6 +323,7 @@ bool fill_empty_index(VaultIndex& index, std::vector<NoteEntry>& entries, const 
                 index, entries.size(),
                 [&](std::size_t i) -> const std::vector<std::string>& { return entries[i].tags; }, base);
         }
+        count_links_on_threads(index, entries);
         index.entries.reserve(entries.size());
         index.rows = {};  // rows left from entries gone before may be held by a snapshot
         reserve_rows(index.rows, base, base + entries.size());
@@ -324,6 +349,7 @@ bool fill_empty_index(VaultIndex& index, std::vector<NoteEntry>& entries, const 
     index.entries.clear();
     index.tags.clear();
     index.rows = {};
+    index.inbound = {};
     if (fault) std::rethrow_exception(fault);
     return false;
 }
@@ -371,6 +397,8 @@ RunFill::RunFill(VaultIndex& index, std::size_t expected)
     index.entries.reserve(expected);
     index.rows = {};  // rows left from entries gone before may be held by a snapshot
     reserve_rows(index.rows, base_, base_ + expected);
+    index.inbound = {};
+    inbound_.emplace(index.inbound);
 }
 
 void RunFill::store(std::size_t first, std::vector<NoteEntry> entries) {
@@ -395,7 +423,9 @@ void RunFill::store(std::size_t first, std::vector<NoteEntry> entries) {
             }
         }
         if (keyed) {
-            // Digests not made with the links are made before the lock, on this run's thread.
+            // The links counted and digests not made with them made before the lock, on this
+            // run's thread.
+            inbound_->add(entries);
             for (NoteEntry& entry : entries) {
                 if (!entry.links_digested) {
                     entry.links_digest = link_digest(entry.links);
@@ -419,12 +449,14 @@ void RunFill::store(std::size_t first, std::vector<NoteEntry> entries) {
 }
 
 void RunFill::finish(std::size_t kept, const TagPositions* tags) {
+    inbound_.reset();
     if (fault_) {
         if (started_empty_) {
             index_.paths.clear();
             index_.entries.clear();
             index_.tags.clear();
             index_.rows = {};
+            index_.inbound = {};
         }
         std::rethrow_exception(fault_);
     }
@@ -469,6 +501,7 @@ void RunFill::finish(std::size_t kept, const TagPositions* tags) {
         index_.entries.clear();
         index_.tags.clear();
         index_.rows = {};
+        index_.inbound = {};
     }
     for (auto& [first, run] : aside_) {
         for (std::size_t j = 0; j < run.size(); ++j) take(first + j, run[j]);
@@ -576,6 +609,7 @@ void drop_missing_notes(VaultIndex& index, const PathSet& present) {
             if (key != index.paths.end() && key->second == id) index.paths.erase(key);
         }
         remove_from_tags(index, id, entry.tags);
+        index.inbound.remove_note(entry.links);
         clear_row(index.rows, id);
         it = index.entries.erase(it);
     }

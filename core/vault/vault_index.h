@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/vault/entry_rows.h"
+#include "core/vault/inbound_links.h"
 #include "core/vault/note_entry.h"
 #include "core/vault/path_compare.h"
 
@@ -56,6 +57,9 @@ struct VaultIndex {
     std::optional<std::vector<std::string>> stored_since;
     // Each entry's link digest, path and stamp by its id, kept with the entries.
     EntryRows rows;
+    // How many notes link to each note name, kept with the entries; a copy is a snapshot for
+    // another thread.
+    InboundLinks inbound;
 };
 inline constexpr std::size_t kStoredSinceMost = 4096;
 
@@ -117,6 +121,8 @@ private:
     std::vector<std::pair<std::size_t, std::vector<NoteEntry>>> aside_;
     // Every stored run as (first, count); under aside_lock_.
     std::vector<std::pair<std::size_t, std::size_t>> runs_;
+    // Counts each stored run's links on the thread that stores it; only for an empty index.
+    std::optional<InboundLinksFill> inbound_;
 };
 
 // The path's entry for change; an empty one is stored when the path has none.
