@@ -1,28 +1,44 @@
 #include "core/vault/inbound_links.h"
 
 #include <algorithm>
-#include <utility>
+#include <atomic>
+#include <exception>
+#include <functional>
 
 #include "core/vault/index_queries.h"
+#include "core/vault/vault_scan.h"
 
 namespace tavrik {
+namespace {
 
-void note_link_names(std::span<const std::string> links, std::vector<std::string>& out) {
+std::uint64_t key_of(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+}  // namespace
+
+void note_link_keys(std::span<const std::string> links, std::vector<std::uint64_t>& out) {
     out.clear();
     std::string name;
     for (const std::string& link : links) {
         linked_note_name_into(link, name);
-        if (name.empty() || std::find(out.begin(), out.end(), name) != out.end()) continue;
-        out.push_back(name);
+        if (name.empty()) continue;
+        const std::uint64_t key = key_of(name);
+        if (std::find(out.begin(), out.end(), key) == out.end()) out.push_back(key);
     }
 }
 
+namespace {
+
+constexpr auto kByKey = [](const auto& count, std::uint64_t key) { return count.key < key; };
+
+}  // namespace
+
 std::uint32_t InboundLinks::count(std::string_view name) const {
     if (shards_.empty()) return 0;
-    const SharedChunkRef<Names>& shard = shards_[shard_of(name)];
+    const std::uint64_t key = key_of(name);
+    const SharedChunkRef<Names>& shard = shards_[shard_of(key)];
     if (!shard) return 0;
-    const auto it = shard->find(name);
-    return it == shard->end() ? 0 : it->second;
+    const auto it = std::lower_bound(shard->begin(), shard->end(), key, kByKey);
+    return it != shard->end() && it->key == key ? it->notes : 0;
 }
 
 std::size_t InboundLinks::size() const {
@@ -33,55 +49,98 @@ std::size_t InboundLinks::size() const {
 
 void InboundLinks::add_note(std::span<const std::string> links) {
     if (links.empty()) return;
-    std::vector<std::string> names;
-    note_link_names(links, names);
-    if (names.empty()) return;
+    std::vector<std::uint64_t> keys;
+    note_link_keys(links, keys);
+    if (keys.empty()) return;
     if (shards_.empty()) shards_.resize(kShards);
-    for (std::string& name : names) {
-        Names& shard = shards_[shard_of(name)].own();
-        ++shard.try_emplace(std::move(name), 0).first->second;
+    for (const std::uint64_t key : keys) {
+        Names& shard = shards_[shard_of(key)].own();
+        const auto it = std::lower_bound(shard.begin(), shard.end(), key, kByKey);
+        if (it != shard.end() && it->key == key) ++it->notes;
+        else shard.insert(it, Count{key, 1});
     }
 }
 
 void InboundLinks::remove_note(std::span<const std::string> links) {
     if (links.empty() || shards_.empty()) return;
-    std::vector<std::string> names;
-    note_link_names(links, names);
-    for (const std::string& name : names) {
-        SharedChunkRef<Names>& ref = shards_[shard_of(name)];
+    std::vector<std::uint64_t> keys;
+    note_link_keys(links, keys);
+    for (const std::uint64_t key : keys) {
+        SharedChunkRef<Names>& ref = shards_[shard_of(key)];
         // A name not counted (a note never counted in) leaves the shard as it is, unshared.
-        if (!ref || !ref->contains(name)) continue;
+        if (!ref) continue;
+        auto at = std::lower_bound(ref->begin(), ref->end(), key, kByKey);
+        if (at == ref->end() || at->key != key) continue;
+        const std::size_t position = static_cast<std::size_t>(at - ref->begin());
         Names& shard = ref.own();
-        const auto it = shard.find(name);
-        if (--it->second == 0) shard.erase(it);
+        if (--shard[position].notes == 0) shard.erase(shard.begin() + static_cast<std::ptrdiff_t>(position));
     }
 }
 
-InboundLinksFill::InboundLinksFill(InboundLinks& links) : links_(links) {
-    // Every shard this one's own before the threads come: they then only write.
-    links_.shards_.resize(InboundLinks::kShards);
-    for (SharedChunkRef<InboundLinks::Names>& shard : links_.shards_) (void)shard.own();
-}
+InboundLinksFill::InboundLinksFill(InboundLinks& links) : links_(links) { links_ = {}; }
 
 void InboundLinksFill::add(std::span<const NoteEntry> notes) {
-    constexpr std::size_t kShardsPerLock = InboundLinks::kShards / kLocks;
-    // The part's names with their shards, by lock: each lock taken once for the part.
-    std::array<std::vector<std::pair<std::size_t, std::string>>, kLocks> by_lock;
-    std::vector<std::string> names;
+    constexpr std::size_t kShardsPerGroup = InboundLinks::kShards / kGroups;
+    std::array<std::vector<std::uint64_t>, kGroups> by_group;
+    std::vector<std::uint64_t> keys;
     for (const NoteEntry& note : notes) {
         if (note.links.empty()) continue;
-        note_link_names(note.links, names);
-        for (std::string& name : names) {
-            const std::size_t shard = InboundLinks::shard_of(name);
-            by_lock[shard / kShardsPerLock].emplace_back(shard, std::move(name));
+        note_link_keys(note.links, keys);
+        for (const std::uint64_t key : keys) by_group[InboundLinks::shard_of(key) / kShardsPerGroup].push_back(key);
+    }
+    for (std::size_t g = 0; g < kGroups; ++g) {
+        if (by_group[g].empty()) continue;
+        std::lock_guard hold(locks_[g]);
+        gathered_[g].insert(gathered_[g].end(), by_group[g].begin(), by_group[g].end());
+    }
+}
+
+void InboundLinksFill::finish(std::size_t threads) {
+    links_.shards_.resize(InboundLinks::kShards);
+    // Each group's names put by shard, each shard's sorted and counted: one shard's names at a
+    // time stay in the processor's cache, and a sort of many small runs costs less than one of
+    // the whole.
+    constexpr std::size_t kShardsPerGroup = InboundLinks::kShards / kGroups;
+    const auto count_group = [&](std::size_t g) {
+        std::vector<std::uint64_t>& keys = gathered_[g];
+        const std::size_t first_shard = g * kShardsPerGroup;
+        std::array<std::size_t, kShardsPerGroup + 1> begins{};
+        for (const std::uint64_t key : keys) ++begins[InboundLinks::shard_of(key) - first_shard + 1];
+        for (std::size_t s = 1; s <= kShardsPerGroup; ++s) begins[s] += begins[s - 1];
+        std::vector<std::uint64_t> by_shard(keys.size());
+        std::array<std::size_t, kShardsPerGroup> at{};
+        std::copy(begins.begin(), begins.end() - 1, at.begin());
+        for (const std::uint64_t key : keys) by_shard[at[InboundLinks::shard_of(key) - first_shard]++] = key;
+        keys = {};
+        for (std::size_t s = 0; s < kShardsPerGroup; ++s) {
+            const auto first = by_shard.begin() + static_cast<std::ptrdiff_t>(begins[s]);
+            const auto last = by_shard.begin() + static_cast<std::ptrdiff_t>(begins[s + 1]);
+            if (first == last) continue;
+            std::sort(first, last);
+            InboundLinks::Names counted;
+            for (auto k = first; k != last;) {
+                auto same = k;
+                while (same != last && *same == *k) ++same;
+                counted.push_back({*k, static_cast<std::uint32_t>(same - k)});
+                k = same;
+            }
+            // The counts were empty: the shard holds these alone.
+            links_.shards_[first_shard + s].own() = std::move(counted);
         }
-    }
-    for (std::size_t l = 0; l < kLocks; ++l) {
-        if (by_lock[l].empty()) continue;
-        std::lock_guard hold(locks_[l]);
-        for (auto& [shard, name] : by_lock[l])
-            ++links_.shards_[shard].value().try_emplace(std::move(name), 0).first->second;
-    }
+    };
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr fault;
+    std::mutex fault_lock;
+    const std::function<void(std::size_t)> work = [&](std::size_t) {
+        try {
+            for (std::size_t g = next.fetch_add(1); g < kGroups; g = next.fetch_add(1)) count_group(g);
+        } catch (...) {
+            std::lock_guard hold(fault_lock);
+            if (!fault) fault = std::current_exception();
+        }
+    };
+    run_chunk_tasks(std::clamp<std::size_t>(threads, 1, kGroups), work, true, spawn_thread);
+    if (fault) std::rethrow_exception(fault);
 }
 
 }  // namespace tavrik

@@ -1,19 +1,19 @@
 #pragma once
 // How many notes link to each note name, kept by the notes' index as its entries come and go:
-// a note counts once for each name its links give through linked_note_name. The counts lie in
-// shards shared copy-on-write with the snapshots taken of them: a copy is a snapshot, costing a
-// pointer per shard, and a change copies only the shard it writes, only while a snapshot holds
-// it. One thread changes the counts (or an InboundLinksFill's threads, together); a snapshot
-// is only read, on any thread, and may be dropped on any.
+// a note counts once for each name its links give through linked_note_name. A name is kept as
+// its 64-bit hash (two of a million names share one with odds of about one in 10^7), with its
+// count, in shards sorted by hash and shared copy-on-write with the snapshots taken of them: a
+// copy is a snapshot, costing a pointer per shard, and a change copies only the shard it
+// writes, only while a snapshot holds it. One thread changes the counts (or an
+// InboundLinksFill's threads, together); a snapshot is only read, on any thread, and may be
+// dropped on any.
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/vault/note_entry.h"
@@ -32,22 +32,24 @@ public:
 
 private:
     friend class InboundLinksFill;
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    struct Count {
+        std::uint64_t key;
+        std::uint32_t notes;
     };
-    using Names = std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>>;
+    using Names = std::vector<Count>;  // by key
     // About 250 names each at a million notes: a save while a search holds a snapshot copies
-    // one of them, some microseconds.
-    static constexpr std::size_t kShards = 4096;
-    static std::size_t shard_of(std::string_view name) { return NameHash{}(name) % kShards; }
-    // None until a name is counted; a shard none is in may be null.
+    // one of them, 4 KB.
+    static constexpr std::size_t kShards = std::size_t{1} << 12;
+    // By the hash's top bits: keys sorted by hash are sorted by shard too.
+    static std::size_t shard_of(std::uint64_t key) { return static_cast<std::size_t>(key >> 52); }
+    // None until a name is counted.
     std::vector<SharedChunkRef<Names>> shards_;
 };
 
-// Counts notes into InboundLinks on several threads at once: each thread gathers the names of
-// its own notes, then counts them shard by shard under the lock of the shards' group. Nothing
-// else reads or writes the counts while it runs.
+// Counts notes into InboundLinks, emptied first, on several threads at once: each thread
+// gathers the names of its own notes and hands them over under the lock of their shards' group;
+// finish then counts each group's on a thread of its own. Nothing else reads or writes the
+// counts meanwhile.
 class InboundLinksFill {
 public:
     explicit InboundLinksFill(InboundLinks& links);
@@ -55,14 +57,17 @@ public:
     InboundLinksFill& operator=(const InboundLinksFill&) = delete;
     // Safe to call on several threads at once.
     void add(std::span<const NoteEntry> notes);
+    // On up to `threads` threads, this one among them.
+    void finish(std::size_t threads);
 
 private:
-    static constexpr std::size_t kLocks = 64;
+    static constexpr std::size_t kGroups = 64;
     InboundLinks& links_;
-    std::array<std::mutex, kLocks> locks_;
+    std::array<std::mutex, kGroups> locks_;
+    std::array<std::vector<std::uint64_t>, kGroups> gathered_;  // each under its lock
 };
 
-// The names a note's links give, each once, in the order first given; empty names left out.
-void note_link_names(std::span<const std::string> links, std::vector<std::string>& out);
+// The hashes of the names a note's links give, each once; empty names left out.
+void note_link_keys(std::span<const std::string> links, std::vector<std::uint64_t>& out);
 
 }  // namespace tavrik

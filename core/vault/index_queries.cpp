@@ -208,8 +208,13 @@ void linked_note_name_into(std::string_view link, std::string& out) {
         decoded = percent_decode(part);
         part = decoded;
     }
-    std::size_t slash = part.find_last_of("/\\");
-    if (slash != std::string_view::npos) part.remove_prefix(slash + 1);
+    // By hand: find_last_of looks through its set once per byte.
+    for (std::size_t at = part.size(); at-- > 0;) {
+        if (part[at] == '/' || part[at] == '\\') {
+            part.remove_prefix(at + 1);
+            break;
+        }
+    }
     if (part.size() >= 3 && part.substr(part.size() - 3) == ".md") part.remove_suffix(3);
     const bool ascii = std::all_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii) {
@@ -267,7 +272,11 @@ std::optional<std::string> first_property_value(std::string_view text, std::span
 }
 
 std::string_view link_name_part(std::string_view target) {
-    return mdtext::trim_white(target.substr(0, target.find_first_of("|#")));
+    // By hand: find_first_of looks through its set once per byte, most of the count of a
+    // million notes' links.
+    std::size_t end = 0;
+    while (end < target.size() && target[end] != '|' && target[end] != '#') ++end;
+    return mdtext::trim_white(target.substr(0, end));
 }
 
 std::vector<TextEdit> shift_edits(std::vector<TextEdit> edits, std::size_t offset) {

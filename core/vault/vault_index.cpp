@@ -1,6 +1,7 @@
 #include "core/vault/vault_index.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <unordered_set>
 
 #include "core/vault/vault_scan.h"
+#include "shared/processors.h"
 #include "shared/text_case.h"
 
 namespace tavrik {
@@ -275,17 +277,29 @@ bool positions_fit(const TagPositions& tags, const std::vector<NoteEntry>& entri
     return at == tags.positions.size();
 }
 
-// The links of the entries an empty index is filled with counted on the kept threads, a part
-// each: one thread took most of a second over a million notes.
+// The links of the entries an empty index is filled with, counted on every processor a part at
+// a time: one thread took most of a second over a million notes.
 void count_links_on_threads(VaultIndex& index, std::span<const NoteEntry> entries) {
     index.inbound = {};
     InboundLinksFill fill(index.inbound);
-    constexpr std::size_t kPart = 16384;
+    constexpr std::size_t kPart = 4096;
     const std::size_t parts = (entries.size() + kPart - 1) / kPart;
-    const std::function<void(std::size_t)> part = [&](std::size_t p) {
-        fill.add(entries.subspan(p * kPart, std::min(kPart, entries.size() - p * kPart)));
+    const std::size_t threads = std::clamp<std::size_t>(logical_processors(), 1, kMaxScanThreads);
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr fault;
+    std::mutex fault_lock;
+    const std::function<void(std::size_t)> work = [&](std::size_t) {
+        try {
+            for (std::size_t p = next.fetch_add(1); p < parts; p = next.fetch_add(1))
+                fill.add(entries.subspan(p * kPart, std::min(kPart, entries.size() - p * kPart)));
+        } catch (...) {
+            std::lock_guard hold(fault_lock);
+            if (!fault) fault = std::current_exception();
+        }
     };
-    run_chunk_tasks(parts, part, true, spawn_thread);
+    run_chunk_tasks(std::min(threads, std::max<std::size_t>(parts, 1)), work, true, spawn_thread);
+    if (fault) std::rethrow_exception(fault);
+    fill.finish(threads);
 }
 
 // Fills an empty index on two threads, taking entry i's id as next_id + i: the path keys on
@@ -449,7 +463,6 @@ void RunFill::store(std::size_t first, std::vector<NoteEntry> entries) {
 }
 
 void RunFill::finish(std::size_t kept, const TagPositions* tags) {
-    inbound_.reset();
     if (fault_) {
         if (started_empty_) {
             index_.paths.clear();
@@ -473,6 +486,7 @@ void RunFill::finish(std::size_t kept, const TagPositions* tags) {
     }
     if (in_place) {
         if (kept == 0) return;
+        inbound_->finish(std::min<std::size_t>(logical_processors(), kMaxScanThreads));
         if (tags && positions_in_bounds(*tags, kept)) {
             add_tags_from_positions(index_, *tags, base_);
         } else {
@@ -503,6 +517,7 @@ void RunFill::finish(std::size_t kept, const TagPositions* tags) {
         index_.rows = {};
         index_.inbound = {};
     }
+    inbound_.reset();
     for (auto& [first, run] : aside_) {
         for (std::size_t j = 0; j < run.size(); ++j) take(first + j, run[j]);
     }

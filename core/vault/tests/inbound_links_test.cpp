@@ -102,7 +102,8 @@ TEST(InboundLinks, ANoteCountsOncePerNameAsTheLinksFoldIt) {
     EXPECT_EQ(index.inbound.size(), 1u);
 }
 
-// Parts counted on several threads at once, in any order, give the counts one thread gives.
+// Parts gathered on several threads at once, in any order, and counted on several, give the
+// counts one thread gives.
 TEST(InboundLinks, AFillOnSeveralThreadsCountsWhatOneThreadCounts) {
     const std::vector<NoteEntry> notes = many_linking("/v", 20000);
     InboundLinks one;
@@ -119,6 +120,7 @@ TEST(InboundLinks, AFillOnSeveralThreadsCountsWhatOneThreadCounts) {
             });
         }
         for (std::thread& thread : threads) thread.join();
+        fill.finish(3);
     }
     EXPECT_EQ(many.size(), one.size());
     EXPECT_EQ(many.count("tea"), 20000u);
