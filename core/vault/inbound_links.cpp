@@ -4,6 +4,8 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <system_error>
 
 #include "core/vault/index_queries.h"
 #include "core/vault/vault_scan.h"
@@ -29,6 +31,9 @@ void note_link_keys(std::span<const std::string> links, std::vector<std::uint64_
 namespace {
 
 constexpr auto kByKey = [](const auto& count, std::uint64_t key) { return count.key < key; };
+
+const NoteEntry& entry_of(const NoteEntry& entry) { return entry; }
+const NoteEntry& entry_of(const NoteEntry* entry) { return *entry; }
 
 }  // namespace
 
@@ -79,11 +84,17 @@ void InboundLinks::remove_note(std::span<const std::string> links) {
 
 InboundLinksFill::InboundLinksFill(InboundLinks& links) : links_(links) { links_ = {}; }
 
-void InboundLinksFill::add(std::span<const NoteEntry> notes) {
+void InboundLinksFill::add(std::span<const NoteEntry> notes) { add_notes(notes); }
+
+void InboundLinksFill::add(std::span<const NoteEntry* const> notes) { add_notes(notes); }
+
+template <typename Notes>
+void InboundLinksFill::add_notes(const Notes& notes) {
     constexpr std::size_t kShardsPerGroup = InboundLinks::kShards / kGroups;
     std::array<std::vector<std::uint64_t>, kGroups> by_group;
     std::vector<std::uint64_t> keys;
-    for (const NoteEntry& note : notes) {
+    for (const auto& item : notes) {
+        const NoteEntry& note = entry_of(item);
         if (note.links.empty()) continue;
         note_link_keys(note.links, keys);
         for (const std::uint64_t key : keys) by_group[InboundLinks::shard_of(key) / kShardsPerGroup].push_back(key);
@@ -141,6 +152,66 @@ void InboundLinksFill::finish(std::size_t threads) {
     };
     run_chunk_tasks(std::clamp<std::size_t>(threads, 1, kGroups), work, true, spawn_thread);
     if (fault) std::rethrow_exception(fault);
+}
+
+KeptInboundLinks& KeptInboundLinks::operator=(const KeptInboundLinks& other) {
+    if (this == &other) return *this;
+    wait();
+    links_ = other.links();
+    return *this;
+}
+
+KeptInboundLinks& KeptInboundLinks::operator=(KeptInboundLinks&& other) {
+    if (this == &other) return *this;
+    wait();
+    links_ = std::move(other.links_);
+    counting_ = std::move(other.counting_);
+    return *this;
+}
+
+void KeptInboundLinks::wait() const {
+    if (!counting_) return;
+    counting_->thread.join();
+    links_ = std::move(counting_->links);
+    counting_.reset();
+}
+
+const InboundLinks& KeptInboundLinks::links() const {
+    wait();
+    return links_;
+}
+
+InboundLinks& KeptInboundLinks::changing() {
+    wait();
+    return links_;
+}
+
+void KeptInboundLinks::count_later(std::vector<const NoteEntry*> notes) {
+    wait();
+    links_ = {};
+    const auto held = std::make_shared<const std::vector<const NoteEntry*>>(std::move(notes));
+    const auto count = [](const std::vector<const NoteEntry*>& notes, InboundLinks& links) {
+        try {
+            InboundLinksFill fill(links);
+            const std::span<const NoteEntry* const> all(notes);
+            constexpr std::size_t kPart = 4096;
+            for (std::size_t first = 0; first < all.size(); first += kPart)
+                fill.add(all.subspan(first, std::min(kPart, all.size() - first)));
+            fill.finish(1);
+        } catch (const std::exception&) {
+            // Memory ran out: no note gets link points rather than some.
+            links = {};
+        }
+    };
+    // One thread: the start goes on beside it, on the other processors, until the first frame.
+    try {
+        auto counting = std::make_unique<Counting>();
+        InboundLinks& links = counting->links;
+        counting->thread = std::thread([held, count, &links] { count(*held, links); });
+        counting_ = std::move(counting);
+    } catch (const std::system_error&) {
+        count(*held, links_);
+    }
 }
 
 }  // namespace tavrik

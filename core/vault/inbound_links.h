@@ -10,10 +10,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/vault/note_entry.h"
@@ -57,14 +59,48 @@ public:
     InboundLinksFill& operator=(const InboundLinksFill&) = delete;
     // Safe to call on several threads at once.
     void add(std::span<const NoteEntry> notes);
+    void add(std::span<const NoteEntry* const> notes);
     // On up to `threads` threads, this one among them.
     void finish(std::size_t threads);
 
 private:
     static constexpr std::size_t kGroups = 64;
+    template <typename Notes>
+    void add_notes(const Notes& notes);
     InboundLinks& links_;
     std::array<std::mutex, kGroups> locks_;
     std::array<std::vector<std::uint64_t>, kGroups> gathered_;  // each under its lock
+};
+
+// The counts the notes' index keeps, which a fill at the start may leave to be made on a thread
+// of its own, out of the way of the first frame: every look or change waits for them. The
+// entries counted there must stay as they are until then (the index's changes look first); a
+// move carries the count along, as the entries' nodes go along unmoved. Copied, assigned to or
+// destroyed, it waits first.
+class KeptInboundLinks {
+public:
+    KeptInboundLinks() = default;
+    KeptInboundLinks(const KeptInboundLinks& other) : links_(other.links()) {}
+    KeptInboundLinks(KeptInboundLinks&& other) noexcept
+        : links_(std::move(other.links_)), counting_(std::move(other.counting_)) {}
+    KeptInboundLinks& operator=(const KeptInboundLinks& other);
+    KeptInboundLinks& operator=(KeptInboundLinks&& other);
+    ~KeptInboundLinks() { wait(); }
+
+    const InboundLinks& links() const;
+    InboundLinks& changing();
+    // Counts the notes (the counts emptied first) on a thread of its own; here when none
+    // starts.
+    void count_later(std::vector<const NoteEntry*> notes);
+
+private:
+    struct Counting {
+        std::thread thread;
+        InboundLinks links;  // the thread's until joined
+    };
+    void wait() const;
+    mutable InboundLinks links_;
+    mutable std::unique_ptr<Counting> counting_;
 };
 
 // The hashes of the names a note's links give, each once; empty names left out.

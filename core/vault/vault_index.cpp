@@ -65,7 +65,7 @@ void forget_entry(VaultIndex& index, NoteId id) {
     auto it = index.entries.find(id);
     if (it == index.entries.end()) return;
     remove_from_tags(index, id, it->second.tags);
-    index.inbound.remove_note(it->second.links);
+    index.inbound.changing().remove_note(it->second.links);
     index.entries.erase(it);
     clear_row(index.rows, id);
 }
@@ -135,11 +135,11 @@ void index_insert(VaultIndex& index, const std::filesystem::path& path, NoteEntr
     std::vector<std::string> old_tags;
     if (NoteEntry* old = find_mutable(index, id)) {
         old_tags = std::move(old->tags);
-        index.inbound.remove_note(old->links);
+        index.inbound.changing().remove_note(old->links);
     }
     remove_from_tags(index, id, old_tags);
     add_to_tags(index, id, entry.tags);
-    index.inbound.add_note(entry.links);
+    index.inbound.changing().add_note(entry.links);
     note_row(index.rows, id, entry);
     index.entries.insert_or_assign(id, std::move(entry));
     if (index.paths.size() == known) note_stored(index, path.native());
@@ -193,9 +193,9 @@ void insert_in_order(VaultIndex& index, std::vector<Item>& items, IdOf id_of, En
         NoteEntry& entry = entry_of(item);
         if (NoteEntry* old = find_mutable(index, id)) {
             remove_from_tags(index, id, old->tags);
-            index.inbound.remove_note(old->links);
+            index.inbound.changing().remove_note(old->links);
         }
-        index.inbound.add_note(entry.links);
+        index.inbound.changing().add_note(entry.links);
         note_row(index.rows, id, entry);
         index.entries.insert_or_assign(id, std::move(entry));
         stored.push_back(id);
@@ -280,8 +280,7 @@ bool positions_fit(const TagPositions& tags, const std::vector<NoteEntry>& entri
 // The links of the entries an empty index is filled with, counted on every processor a part at
 // a time: one thread took most of a second over a million notes.
 void count_links_on_threads(VaultIndex& index, std::span<const NoteEntry> entries) {
-    index.inbound = {};
-    InboundLinksFill fill(index.inbound);
+    InboundLinksFill fill(index.inbound.changing());
     constexpr std::size_t kPart = 4096;
     const std::size_t parts = (entries.size() + kPart - 1) / kPart;
     const std::size_t threads = std::clamp<std::size_t>(logical_processors(), 1, kMaxScanThreads);
@@ -412,7 +411,7 @@ RunFill::RunFill(VaultIndex& index, std::size_t expected)
     index.rows = {};  // rows left from entries gone before may be held by a snapshot
     reserve_rows(index.rows, base_, base_ + expected);
     index.inbound = {};
-    inbound_.emplace(index.inbound);
+    stored_entries_.reserve(expected);
 }
 
 void RunFill::store(std::size_t first, std::vector<NoteEntry> entries) {
@@ -437,9 +436,7 @@ void RunFill::store(std::size_t first, std::vector<NoteEntry> entries) {
             }
         }
         if (keyed) {
-            // The links counted and digests not made with them made before the lock, on this
-            // run's thread.
-            inbound_->add(entries);
+            // Digests not made with the links are made before the lock, on this run's thread.
             for (NoteEntry& entry : entries) {
                 if (!entry.links_digested) {
                     entry.links_digest = link_digest(entry.links);
@@ -449,7 +446,7 @@ void RunFill::store(std::size_t first, std::vector<NoteEntry> entries) {
             std::lock_guard guard(entries_lock_);
             for (std::size_t j = 0; j < count; ++j) {
                 note_row(index_.rows, base_ + first + j, entries[j]);
-                index_.entries.emplace(base_ + first + j, std::move(entries[j]));
+                stored_entries_.push_back(&index_.entries.emplace(base_ + first + j, std::move(entries[j])).first->second);
             }
             stored_ += count;
             return;
@@ -486,7 +483,10 @@ void RunFill::finish(std::size_t kept, const TagPositions* tags) {
     }
     if (in_place) {
         if (kept == 0) return;
-        inbound_->finish(std::min<std::size_t>(logical_processors(), kMaxScanThreads));
+        // Counted out of the way of the start's first frame, on a thread of its own: a million
+        // notes' links took the start a tenth of a second more on four processors. Every change
+        // of the index waits for them.
+        index_.inbound.count_later(std::move(stored_entries_));
         if (tags && positions_in_bounds(*tags, kept)) {
             add_tags_from_positions(index_, *tags, base_);
         } else {
@@ -517,7 +517,7 @@ void RunFill::finish(std::size_t kept, const TagPositions* tags) {
         index_.rows = {};
         index_.inbound = {};
     }
-    inbound_.reset();
+    stored_entries_ = {};
     for (auto& [first, run] : aside_) {
         for (std::size_t j = 0; j < run.size(); ++j) take(first + j, run[j]);
     }
@@ -624,7 +624,7 @@ void drop_missing_notes(VaultIndex& index, const PathSet& present) {
             if (key != index.paths.end() && key->second == id) index.paths.erase(key);
         }
         remove_from_tags(index, id, entry.tags);
-        index.inbound.remove_note(entry.links);
+        index.inbound.changing().remove_note(entry.links);
         clear_row(index.rows, id);
         it = index.entries.erase(it);
     }

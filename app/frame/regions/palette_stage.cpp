@@ -149,7 +149,7 @@ void follow_link_counts(App& app, RegionsState& state) {
     const std::pair<std::uint64_t, std::uint64_t> now{app.vault_serial, app.index.generation};
     if (state.links_counted_of == now) return;
     const bool current = app.search.stamp() == state.corpus_search_stamp;
-    let_go_off_thread(app.search.set_link_counts(app.index.inbound));
+    let_go_off_thread(app.search.set_link_counts(app.index.inbound.links()));
     if (current) state.corpus_search_stamp = app.search.stamp();
     state.links_counted_of = now;
 }

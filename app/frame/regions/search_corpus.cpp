@@ -42,21 +42,15 @@ SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::
 }
 
 void SearchAhead::ask(Ask ask) {
-    {
-        std::lock_guard hold(lock_);
-        if (ask == ask_) return;
-        ask_ = std::move(ask);
-        ++serial_;
-    }
-    changed_.notify_all();
+    std::lock_guard hold(lock_);
+    if (ask == ask_) return;
+    ask_ = std::move(ask);
+    ++serial_;
 }
 
 void SearchAhead::close() {
-    {
-        std::lock_guard hold(lock_);
-        closed_ = true;
-    }
-    changed_.notify_all();
+    std::lock_guard hold(lock_);
+    closed_ = true;
 }
 
 bool SearchAhead::closed() const {

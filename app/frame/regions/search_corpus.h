@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -60,7 +59,6 @@ public:
 
 private:
     mutable std::mutex lock_;
-    std::condition_variable changed_;
     Ask ask_;
     std::uint64_t serial_ = 0;
     bool closed_ = false;

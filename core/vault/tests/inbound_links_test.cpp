@@ -76,13 +76,13 @@ TEST(InboundLinks, FollowEveryChangeOfTheIndexWhileSnapshotsKeepTheirs) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        const InboundLinks snapshot = index.inbound;
+        const InboundLinks snapshot = index.inbound.links();
         const WalkedCounts before = walked_inbound_counts(index);
         step.change();
         EXPECT_EQ(inbound_disagreement(index), "");
         EXPECT_EQ(inbound_disagreement(snapshot, before), "");
     }
-    EXPECT_EQ(index.inbound.size(), 0u);
+    EXPECT_EQ(index.inbound.links().size(), 0u);
 }
 
 // The spellings of one name count once for a note; a name differing past the folding doesn't.
@@ -91,15 +91,15 @@ TEST(InboundLinks, ANoteCountsOncePerNameAsTheLinksFoldIt) {
     index_insert(index, "/v/a.md",
                  build_note_entry("[[Tea]] [[tea#Brewing]] [[TEA|leaf]] [[folder/Tea.md]] [[T%65a]] [[Teas]] [[Äpfel]] [[äpfel]]"));
     index_insert(index, "/v/b.md", build_note_entry("[[Tea]]"));
-    EXPECT_EQ(index.inbound.count("tea"), 2u);
-    EXPECT_EQ(index.inbound.count("teas"), 1u);
-    EXPECT_EQ(index.inbound.count("äpfel"), 1u);
-    EXPECT_EQ(index.inbound.count("Tea"), 0u);
-    EXPECT_EQ(index.inbound.size(), 3u);
+    EXPECT_EQ(index.inbound.links().count("tea"), 2u);
+    EXPECT_EQ(index.inbound.links().count("teas"), 1u);
+    EXPECT_EQ(index.inbound.links().count("äpfel"), 1u);
+    EXPECT_EQ(index.inbound.links().count("Tea"), 0u);
+    EXPECT_EQ(index.inbound.links().size(), 3u);
     // Counted out with the links it was counted in with, the note leaves no name behind.
     EXPECT_TRUE(remove_note_entry(index, "/v/a.md"));
-    EXPECT_EQ(index.inbound.count("tea"), 1u);
-    EXPECT_EQ(index.inbound.size(), 1u);
+    EXPECT_EQ(index.inbound.links().count("tea"), 1u);
+    EXPECT_EQ(index.inbound.links().size(), 1u);
 }
 
 // Parts gathered on several threads at once, in any order, and counted on several, give the
@@ -128,6 +128,38 @@ TEST(InboundLinks, AFillOnSeveralThreadsCountsWhatOneThreadCounts) {
     for (int i = 0; i < 300; ++i) {
         const std::string name = "note " + std::to_string(i);
         ASSERT_EQ(many.count(name), one.count(name)) << name;
+    }
+}
+
+// A fill from runs leaves its count to a thread of its own: a change made at once and the
+// index's end wait for it, a move carries it along, so the counts are the entries' and no entry
+// goes while it is read.
+TEST(InboundLinks, ChangesRightAfterAFillWaitForItsCount) {
+    std::vector<NoteEntry> notes = many_linking("/v", 30000);
+    for (int round = 0; round < 3; ++round) {
+        VaultIndex index;
+        {
+            RunFill fill(index, notes.size());
+            constexpr std::size_t kRun = 5000;
+            std::vector<std::thread> threads;
+            for (std::size_t first = notes.size(); first >= kRun; first -= kRun) {
+                std::vector<NoteEntry> run(notes.begin() + static_cast<std::ptrdiff_t>(first - kRun),
+                                           notes.begin() + static_cast<std::ptrdiff_t>(first));
+                threads.emplace_back([&fill, first, run = std::move(run)]() mutable { fill.store(first - kRun, std::move(run)); });
+            }
+            for (std::thread& thread : threads) thread.join();
+            fill.finish(notes.size(), nullptr);
+        }
+        if (round == 0) {
+            EXPECT_TRUE(remove_note_entry(index, "/v/n7.md"));
+            index_insert(index, "/v/n8.md", linking({"Elsewhere"}));
+            EXPECT_EQ(inbound_disagreement(index), "");
+            EXPECT_EQ(index.inbound.links().count("tea"), 29998u);
+        } else if (round == 1) {
+            VaultIndex moved = std::move(index);
+            EXPECT_EQ(inbound_disagreement(moved), "");
+        }
+        // Round 2: let go of at once.
     }
 }
 

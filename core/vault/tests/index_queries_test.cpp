@@ -197,7 +197,7 @@ TEST(IndexQueries, InboundLinkCountsCountEachNoteOncePerName) {
     IndexedVault v({{"a.md", "[[Target]] [[target#Part]] [[Other|alias]] [[#Heading]]"},
              {"b.md", "[[folder/TARGET.md]] [[Zé]]"},
              {"c.md", "[[Z%C3%89]]"}});
-    const InboundLinks& counts = v.index.inbound;
+    const InboundLinks& counts = v.index.inbound.links();
     EXPECT_EQ(counts.count("target"), 2u);
     EXPECT_EQ(counts.count("other"), 1u);
     EXPECT_EQ(counts.count("zé"), 2u);

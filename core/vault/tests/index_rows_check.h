@@ -67,7 +67,7 @@ inline std::string inbound_disagreement(const InboundLinks& kept, const WalkedCo
 }
 
 inline std::string inbound_disagreement(const VaultIndex& index) {
-    return inbound_disagreement(index.inbound, walked_inbound_counts(index));
+    return inbound_disagreement(index.inbound.links(), walked_inbound_counts(index));
 }
 
 }  // namespace tavrik
