@@ -378,8 +378,8 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
             run.w.chord("ctrl+shift+f", 0.3)
             run.w.type_text("lantern", 0.05)
             # Unless the search before this one read them, the notes are read for it, and the
-            # window takes the corpus in over the frames that follow (its links counted by the
-            # worker as it read): the search's step ends at the first frame that takes it in.
+            # window takes the corpus in over the frames that follow: the search's step ends at
+            # the first frame that takes it in.
             if not corpus_read:
                 wd.wait_for(lambda: "refresh_corpus: taken in" in run.w.stderr_text()[run.mark:], 300.0, 0.2)
             run.quiet(0.7, 120.0)
@@ -391,7 +391,7 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
             during = run.rss_mb()
             if cut < len(lines):
                 step(run, out, f"search_refresh_{label}", frames[cut:], 16.0,
-                     "the search's corpus taken in once its worker has read it and counted its links")
+                     "the search's corpus taken in once its worker has read it")
             run.start_mark()
             run.w.chord("Escape", 0.3)
             run.quiet()

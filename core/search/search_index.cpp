@@ -542,29 +542,15 @@ std::vector<std::pair<SharedPath, std::string_view>> SearchIndex::mentions(
     return out;
 }
 
-std::shared_ptr<const LinkCounts> SearchIndex::set_link_counts(LinkCounts counts) {
-    return set_shared_link_counts(std::make_shared<const LinkCounts>(std::move(counts)));
-}
-
-std::shared_ptr<const LinkCounts> SearchIndex::set_shared_link_counts(std::shared_ptr<const LinkCounts> counts) {
-    if (!counts) counts = std::make_shared<const LinkCounts>();
-    std::shared_ptr<const LinkCounts> before = std::exchange(link_counts_, std::move(counts));
+LinkCounts SearchIndex::set_link_counts(LinkCounts counts) {
+    LinkCounts before = std::exchange(link_counts_, std::move(counts));
     if (++link_serial_ == 0) link_serial_ = 1;
     stamp_.bump();
     cached_.reset();
     return before;
 }
 
-const LinkCounts& SearchIndex::link_counts() const {
-    static const LinkCounts kNone;
-    // A moved-from index holds none.
-    return link_counts_ ? *link_counts_ : kNone;
-}
-
-std::uint32_t link_count_in(const std::unordered_map<std::string, std::uint32_t>& counts, const std::string& name) {
-    const auto it = counts.find(name);
-    return it == counts.end() ? 0 : it->second;
-}
+std::uint32_t link_count_in(const LinkCounts& counts, const std::string& name) { return counts.count(name); }
 
 std::uint32_t SearchIndex::link_count_of(const SearchEntry& entry) const {
     if (const std::optional<std::uint32_t> kept = entry.links.of(link_serial_)) return *kept;

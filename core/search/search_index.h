@@ -21,6 +21,7 @@
 #include "core/search/entry_text.h"
 #include "core/search/entry_times.h"
 #include "core/search/trigram_filter.h"
+#include "core/vault/inbound_links.h"
 #include "core/vault/path_compare.h"
 #include "shared/processors.h"
 
@@ -31,8 +32,9 @@ class TextStore;
 struct VaultTree;
 
 using SharedPath = std::shared_ptr<const std::string>;
-// How many notes link to each note name (its search stem).
-using LinkCounts = std::unordered_map<std::string, std::uint32_t>;
+// How many notes link to each note name (its search stem): a snapshot of the notes' index's
+// counts, safe to read on any thread.
+using LinkCounts = InboundLinks;
 
 // How many notes link to an entry, as its index's link counts said when a search last asked:
 // one word read beside the entry rather than a look-up by name for every hit. `serial` names
@@ -60,7 +62,7 @@ private:
 };
 
 // How many notes link to the name: its count in `counts`, else 0.
-std::uint32_t link_count_in(const std::unordered_map<std::string, std::uint32_t>& counts, const std::string& name);
+std::uint32_t link_count_in(const LinkCounts& counts, const std::string& name);
 
 struct SearchEntry {
     std::optional<EntryTime> time;
@@ -204,11 +206,8 @@ public:
     std::vector<std::pair<SharedPath, std::string_view>> mentions(std::string_view name) const;
 
     // Returns the counts it replaced, for the caller to let go of where it likes.
-    std::shared_ptr<const LinkCounts> set_link_counts(LinkCounts counts);
-    std::shared_ptr<const LinkCounts> set_shared_link_counts(std::shared_ptr<const LinkCounts> counts);
-    const LinkCounts& link_counts() const;
-    // The same counts, shared: a worker ranking hits reads them while the index goes on.
-    const std::shared_ptr<const LinkCounts>& shared_link_counts() const { return link_counts_; }
+    LinkCounts set_link_counts(LinkCounts counts);
+    const LinkCounts& link_counts() const { return link_counts_; }
     // The link count of one of this index's entries by its name (link_count_in its counts),
     // kept with the entry.
     std::uint32_t link_count_of(const SearchEntry& entry) const;
@@ -289,7 +288,7 @@ private:
     // Other stores some entries may view: one replaced, or a scan's of another.
     void hold_store(const std::shared_ptr<TextStore>& store);
     std::vector<std::shared_ptr<TextStore>> held_stores_;
-    std::shared_ptr<const LinkCounts> link_counts_ = std::make_shared<const LinkCounts>();
+    LinkCounts link_counts_;
     std::uint32_t link_serial_ = 1;  // advanced with every change of the counts, never 0
     std::optional<CachedResult> cached_;
     // Every change to the entries resets `cached_`; a copied or moved index has other entries,

@@ -446,7 +446,7 @@ std::optional<EntryScore> score_unlinked(const std::vector<std::string>& terms, 
 }
 
 std::optional<EntryScore> score_entry(const std::vector<std::string>& terms,
-                                      const std::unordered_map<std::string, std::uint32_t>& link_counts,
+                                      const LinkCounts& link_counts,
                                       const SearchEntry& entry) {
     const auto links_of = [&] { return link_count_in(link_counts, entry.stem); };
     return score_counting(terms, links_of, entry, kCountedMatches);
@@ -811,7 +811,7 @@ std::vector<ScoredNote> run_top(const SearchRun& run) {
     top.reserve(run.best.size());
     // The paths are lent, not shared: the slots outlive the list, and counting a share would
     // write to each path's count, which the threads that scored it have in their caches.
-    static const std::unordered_map<std::string, std::uint32_t> kNoLinks;
+    static const LinkCounts kNoLinks;
     for (const SearchRun::Ranked& r : run.best) {
         const std::optional<EntryScore> counted = score_entry(run.query.terms, kNoLinks, r.slot->entry);
         top.push_back(ScoredNote{SharedPath(SharedPath(), r.slot->key.get()), r.score,

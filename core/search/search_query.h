@@ -84,7 +84,7 @@ struct EntryScore {
     std::uint64_t matches = 0;
 };
 std::optional<EntryScore> score_entry(const std::vector<std::string>& terms,
-                                      const std::unordered_map<std::string, std::uint32_t>& link_counts,
+                                      const LinkCounts& link_counts,
                                       const SearchEntry& entry);
 // The points a note's score gets for the notes linking to it.
 std::uint64_t link_score(std::uint32_t links);

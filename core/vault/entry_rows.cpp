@@ -1,8 +1,5 @@
 #include "core/vault/entry_rows.h"
 
-#include <atomic>
-#include <memory>
-
 namespace tavrik {
 namespace {
 
@@ -10,10 +7,7 @@ namespace {
 StampChunk& own_chunk(EntryRows& rows, NoteId id) {
     const std::size_t at = static_cast<std::size_t>(id / kStampChunkRows);
     if (rows.stamps.size() <= at) rows.stamps.resize(at + 1);
-    StampChunkRef& chunk = rows.stamps[at];
-    if (!chunk) chunk = StampChunkRef::make();
-    else if (!chunk.alone()) chunk = StampChunkRef::copy_of(*chunk);
-    return chunk.rows();
+    return rows.stamps[at].own();
 }
 
 LinkDigest digest_of(const NoteEntry& entry) {
@@ -26,40 +20,6 @@ void put_digest(EntryRows& rows, NoteId id, const LinkDigest& digest) {
 }
 
 }  // namespace
-
-StampChunkRef::StampChunkRef(const StampChunkRef& other) : held_(other.held_) {
-    if (held_) held_->holders.fetch_add(1, std::memory_order_relaxed);
-}
-
-StampChunkRef& StampChunkRef::operator=(const StampChunkRef& other) {
-    if (other.held_) other.held_->holders.fetch_add(1, std::memory_order_relaxed);
-    reset();
-    held_ = other.held_;
-    return *this;
-}
-
-StampChunkRef& StampChunkRef::operator=(StampChunkRef&& other) noexcept {
-    if (this == &other) return *this;
-    reset();
-    held_ = other.held_;
-    other.held_ = nullptr;
-    return *this;
-}
-
-StampChunkRef StampChunkRef::make() { return StampChunkRef(new Held); }
-
-StampChunkRef StampChunkRef::copy_of(const StampChunk& rows) {
-    auto held = std::make_unique<Held>();
-    held->rows = rows;
-    return StampChunkRef(held.release());
-}
-
-bool StampChunkRef::alone() const { return held_ && held_->holders.load(std::memory_order_acquire) == 1; }
-
-void StampChunkRef::reset() {
-    if (held_ && held_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete held_;
-    held_ = nullptr;
-}
 
 void note_row(EntryRows& rows, NoteId id, const NoteEntry& entry) {
     put_digest(rows, id, digest_of(entry));
@@ -90,7 +50,7 @@ void reserve_rows(EntryRows& rows, NoteId begin, NoteId end) {
 
 void note_fresh_row(EntryRows& rows, NoteId id, const NoteEntry& entry) {
     rows.digests[static_cast<std::size_t>(id)] = digest_of(entry);
-    StampRow& row = rows.stamps[static_cast<std::size_t>(id / kStampChunkRows)].rows()[id % kStampChunkRows];
+    StampRow& row = rows.stamps[static_cast<std::size_t>(id / kStampChunkRows)].value()[id % kStampChunkRows];
     row.path = entry.path;
     row.stamp = entry.stamp;
 }

@@ -6,7 +6,6 @@
 // holds is copied before it is written. Kept by the index's own functions as entries come and go.
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,6 +13,7 @@
 
 #include "core/vault/link_mentions.h"
 #include "core/vault/note_entry.h"
+#include "core/vault/shared_chunk.h"
 
 namespace tavrik {
 
@@ -27,37 +27,8 @@ struct StampRow {
 inline constexpr std::size_t kStampChunkRows = 4096;
 using StampChunk = std::array<StampRow, kStampChunkRows>;
 
-// A chunk of stamps shared by the index and the snapshots taken of it, with the number of
-// holders. A holder that lets go on another thread releases its reads with the count; the
-// index acquires them before it writes a chunk it finds it holds alone.
-class StampChunkRef {
-public:
-    StampChunkRef() = default;
-    StampChunkRef(const StampChunkRef& other);
-    StampChunkRef(StampChunkRef&& other) noexcept : held_(other.held_) { other.held_ = nullptr; }
-    StampChunkRef& operator=(const StampChunkRef& other);
-    StampChunkRef& operator=(StampChunkRef&& other) noexcept;
-    ~StampChunkRef() { reset(); }
-
-    // A new chunk of empty rows, or a copy of `rows`, held by this alone.
-    static StampChunkRef make();
-    static StampChunkRef copy_of(const StampChunk& rows);
-
-    explicit operator bool() const { return held_ != nullptr; }
-    const StampChunk& operator*() const { return held_->rows; }
-    // True when no other holder reads the chunk: then it may be written through `rows`.
-    bool alone() const;
-    StampChunk& rows() { return held_->rows; }
-    void reset();
-
-private:
-    struct Held {
-        StampChunk rows{};
-        std::atomic<std::size_t> holders{1};
-    };
-    explicit StampChunkRef(Held* held) : held_(held) {}
-    Held* held_ = nullptr;
-};
+// A chunk of stamps shared by the index and the snapshots taken of it.
+using StampChunkRef = SharedChunkRef<StampChunk>;
 
 // The stamps as they were when taken; safe to read on any thread.
 struct StampRows {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
-#include <limits>
 
 #include "core/markdown/links.h"
 #include "core/markdown/properties.h"
@@ -202,9 +201,6 @@ std::vector<std::filesystem::path> unlinked_attachments(const VaultIndex& index,
     return out;
 }
 
-namespace {
-
-// linked_note_name into `out`, without a copy of its own for a plain ASCII name.
 void linked_note_name_into(std::string_view link, std::string& out) {
     std::string_view part = link_name_part(link);
     std::string decoded;
@@ -212,8 +208,13 @@ void linked_note_name_into(std::string_view link, std::string& out) {
         decoded = percent_decode(part);
         part = decoded;
     }
-    std::size_t slash = part.find_last_of("/\\");
-    if (slash != std::string_view::npos) part.remove_prefix(slash + 1);
+    // By hand: find_last_of looks through its set once per byte.
+    for (std::size_t at = part.size(); at-- > 0;) {
+        if (part[at] == '/' || part[at] == '\\') {
+            part.remove_prefix(at + 1);
+            break;
+        }
+    }
     if (part.size() >= 3 && part.substr(part.size() - 3) == ".md") part.remove_suffix(3);
     const bool ascii = std::all_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii) {
@@ -226,56 +227,10 @@ void linked_note_name_into(std::string_view link, std::string& out) {
     }
 }
 
-void count_links_of(const NoteEntry& entry, LinkCounting& counting) {
-    counting.seen.clear();
-    for (const std::string& link : entry.links) {
-        linked_note_name_into(link, counting.name);
-        if (counting.name.empty() ||
-            std::find(counting.seen.begin(), counting.seen.end(), counting.name) != counting.seen.end())
-            continue;
-        counting.seen.push_back(counting.name);
-        auto it = counting.counts.find(counting.name);
-        if (it == counting.counts.end()) {
-            counting.counts.emplace(counting.name, 1);
-        } else {
-            ++it->second;
-        }
-    }
-}
-
-}  // namespace
-
 std::string linked_note_name(std::string_view link) {
     std::string name;
     linked_note_name_into(link, name);
     return name;
-}
-
-std::unordered_map<std::string, std::uint32_t> inbound_link_counts(const VaultIndex& index) {
-    LinkCounting counting;
-    while (!continue_link_counting(index, counting, std::numeric_limits<std::size_t>::max())) {
-    }
-    return std::move(counting.counts);
-}
-
-bool continue_link_counting(const VaultIndex& index, LinkCounting& counting, std::size_t budget) {
-    const auto& entries = index.entries;
-    if (counting.buckets != entries.bucket_count()) {
-        counting.counts.clear();
-        // Room for a name a note up front: growing the table rehashes every name counted so
-        // far, a long pause at a million.
-        counting.counts.reserve(entries.size() + entries.size() / 2);
-        counting.buckets = entries.bucket_count();
-        counting.next_bucket = 0;
-    }
-    std::size_t counted = 0;
-    for (; counting.next_bucket < counting.buckets && counted < budget; ++counting.next_bucket) {
-        for (auto it = entries.begin(counting.next_bucket); it != entries.end(counting.next_bucket); ++it) {
-            count_links_of(it->second, counting);
-            ++counted;
-        }
-    }
-    return counting.next_bucket >= counting.buckets;
 }
 
 std::vector<std::filesystem::path> notes_with_property(const VaultIndex& index, std::string_view key,
@@ -317,7 +272,11 @@ std::optional<std::string> first_property_value(std::string_view text, std::span
 }
 
 std::string_view link_name_part(std::string_view target) {
-    return mdtext::trim_white(target.substr(0, target.find_first_of("|#")));
+    // By hand: find_first_of looks through its set once per byte, most of the count of a
+    // million notes' links.
+    std::size_t end = 0;
+    while (end < target.size() && target[end] != '|' && target[end] != '#') ++end;
+    return mdtext::trim_white(target.substr(0, end));
 }
 
 std::vector<TextEdit> shift_edits(std::vector<TextEdit> edits, std::size_t offset) {

@@ -65,21 +65,8 @@ std::vector<std::filesystem::path> unlinked_attachments(const VaultIndex& index,
 // The lower-cased note name a link points at: the name part, percent-decoded, after the last
 // folder, a final ".md" removed.
 std::string linked_note_name(std::string_view link);
-// For each linked note name (as linked_note_name makes it), how many notes link to it; each
-// note counts once per name. The search score reads it.
-std::unordered_map<std::string, std::uint32_t> inbound_link_counts(const VaultIndex& index);
-// The same counts gathered a part at a time, bucket by bucket of the index's entries. Notes
-// changed between the calls count as they are when their bucket is reached; a rehash of the
-// entries starts the count again.
-struct LinkCounting {
-    std::unordered_map<std::string, std::uint32_t> counts;
-    std::size_t buckets = 0;      // the entries' bucket count the count runs over
-    std::size_t next_bucket = 0;
-    std::string name;                // reused for each link's name
-    std::vector<std::string> seen;  // the names the note being counted linked to
-};
-// Counts up to about `budget` more notes; true once every note is counted.
-bool continue_link_counting(const VaultIndex& index, LinkCounting& counting, std::size_t budget);
+// The same into `out`, without a copy of its own for a plain ASCII name.
+void linked_note_name_into(std::string_view link, std::string& out);
 // Notes whose first property named key (ASCII case folded) holds the value, or exists at all.
 std::vector<std::filesystem::path> notes_with_property(const VaultIndex& index, std::string_view key,
                                                        std::optional<std::string_view> value);

@@ -1,13 +1,17 @@
 #include "core/vault/vault_index.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <span>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "core/vault/vault_scan.h"
+#include "shared/processors.h"
 #include "shared/text_case.h"
 
 namespace tavrik {
@@ -61,6 +65,7 @@ void forget_entry(VaultIndex& index, NoteId id) {
     auto it = index.entries.find(id);
     if (it == index.entries.end()) return;
     remove_from_tags(index, id, it->second.tags);
+    index.inbound.changing().remove_note(it->second.links);
     index.entries.erase(it);
     clear_row(index.rows, id);
 }
@@ -128,9 +133,13 @@ void index_insert(VaultIndex& index, const std::filesystem::path& path, NoteEntr
     NoteId id = note_id_for(index, path, &shared);  // a new path is noted there
     entry.path = std::move(shared);
     std::vector<std::string> old_tags;
-    if (NoteEntry* old = find_mutable(index, id)) old_tags = std::move(old->tags);
+    if (NoteEntry* old = find_mutable(index, id)) {
+        old_tags = std::move(old->tags);
+        index.inbound.changing().remove_note(old->links);
+    }
     remove_from_tags(index, id, old_tags);
     add_to_tags(index, id, entry.tags);
+    index.inbound.changing().add_note(entry.links);
     note_row(index.rows, id, entry);
     index.entries.insert_or_assign(id, std::move(entry));
     if (index.paths.size() == known) note_stored(index, path.native());
@@ -182,7 +191,11 @@ void insert_in_order(VaultIndex& index, std::vector<Item>& items, IdOf id_of, En
     for (Item& item : items) {
         NoteId id = id_of(item);
         NoteEntry& entry = entry_of(item);
-        if (NoteEntry* old = find_mutable(index, id)) remove_from_tags(index, id, old->tags);
+        if (NoteEntry* old = find_mutable(index, id)) {
+            remove_from_tags(index, id, old->tags);
+            index.inbound.changing().remove_note(old->links);
+        }
+        index.inbound.changing().add_note(entry.links);
         note_row(index.rows, id, entry);
         index.entries.insert_or_assign(id, std::move(entry));
         stored.push_back(id);
@@ -264,6 +277,30 @@ bool positions_fit(const TagPositions& tags, const std::vector<NoteEntry>& entri
     return at == tags.positions.size();
 }
 
+// The links of the entries an empty index is filled with, counted on every processor a part at
+// a time: one thread took most of a second over a million notes.
+void count_links_on_threads(VaultIndex& index, std::span<const NoteEntry> entries) {
+    InboundLinksFill fill(index.inbound.changing());
+    constexpr std::size_t kPart = 4096;
+    const std::size_t parts = (entries.size() + kPart - 1) / kPart;
+    const std::size_t threads = std::clamp<std::size_t>(logical_processors(), 1, kMaxScanThreads);
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr fault;
+    std::mutex fault_lock;
+    const std::function<void(std::size_t)> work = [&](std::size_t) {
+        try {
+            for (std::size_t p = next.fetch_add(1); p < parts; p = next.fetch_add(1))
+                fill.add(entries.subspan(p * kPart, std::min(kPart, entries.size() - p * kPart)));
+        } catch (...) {
+            std::lock_guard hold(fault_lock);
+            if (!fault) fault = std::current_exception();
+        }
+    };
+    run_chunk_tasks(std::min(threads, std::max<std::size_t>(parts, 1)), work, true, spawn_thread);
+    if (fault) std::rethrow_exception(fault);
+    fill.finish(threads);
+}
+
 // Fills an empty index on two threads, taking entry i's id as next_id + i: the path keys on
 // one, then the tags when their positions are given; the tags (otherwise) and the entries on
 // the other. Ids follow that order unless a path comes twice; then the work is undone and false
@@ -299,6 +336,7 @@ bool fill_empty_index(VaultIndex& index, std::vector<NoteEntry>& entries, const 
                 index, entries.size(),
                 [&](std::size_t i) -> const std::vector<std::string>& { return entries[i].tags; }, base);
         }
+        count_links_on_threads(index, entries);
         index.entries.reserve(entries.size());
         index.rows = {};  // rows left from entries gone before may be held by a snapshot
         reserve_rows(index.rows, base, base + entries.size());
@@ -324,6 +362,7 @@ bool fill_empty_index(VaultIndex& index, std::vector<NoteEntry>& entries, const 
     index.entries.clear();
     index.tags.clear();
     index.rows = {};
+    index.inbound = {};
     if (fault) std::rethrow_exception(fault);
     return false;
 }
@@ -371,6 +410,8 @@ RunFill::RunFill(VaultIndex& index, std::size_t expected)
     index.entries.reserve(expected);
     index.rows = {};  // rows left from entries gone before may be held by a snapshot
     reserve_rows(index.rows, base_, base_ + expected);
+    index.inbound = {};
+    stored_entries_.reserve(expected);
 }
 
 void RunFill::store(std::size_t first, std::vector<NoteEntry> entries) {
@@ -405,7 +446,7 @@ void RunFill::store(std::size_t first, std::vector<NoteEntry> entries) {
             std::lock_guard guard(entries_lock_);
             for (std::size_t j = 0; j < count; ++j) {
                 note_row(index_.rows, base_ + first + j, entries[j]);
-                index_.entries.emplace(base_ + first + j, std::move(entries[j]));
+                stored_entries_.push_back(&index_.entries.emplace(base_ + first + j, std::move(entries[j])).first->second);
             }
             stored_ += count;
             return;
@@ -425,6 +466,7 @@ void RunFill::finish(std::size_t kept, const TagPositions* tags) {
             index_.entries.clear();
             index_.tags.clear();
             index_.rows = {};
+            index_.inbound = {};
         }
         std::rethrow_exception(fault_);
     }
@@ -441,6 +483,10 @@ void RunFill::finish(std::size_t kept, const TagPositions* tags) {
     }
     if (in_place) {
         if (kept == 0) return;
+        // Counted out of the way of the start's first frame, on a thread of its own: a million
+        // notes' links took the start a tenth of a second more on four processors. Every change
+        // of the index waits for them.
+        index_.inbound.count_later(std::move(stored_entries_));
         if (tags && positions_in_bounds(*tags, kept)) {
             add_tags_from_positions(index_, *tags, base_);
         } else {
@@ -469,7 +515,9 @@ void RunFill::finish(std::size_t kept, const TagPositions* tags) {
         index_.entries.clear();
         index_.tags.clear();
         index_.rows = {};
+        index_.inbound = {};
     }
+    stored_entries_ = {};
     for (auto& [first, run] : aside_) {
         for (std::size_t j = 0; j < run.size(); ++j) take(first + j, run[j]);
     }
@@ -576,6 +624,7 @@ void drop_missing_notes(VaultIndex& index, const PathSet& present) {
             if (key != index.paths.end() && key->second == id) index.paths.erase(key);
         }
         remove_from_tags(index, id, entry.tags);
+        index.inbound.changing().remove_note(entry.links);
         clear_row(index.rows, id);
         it = index.entries.erase(it);
     }

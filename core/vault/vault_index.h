@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/vault/entry_rows.h"
+#include "core/vault/inbound_links.h"
 #include "core/vault/note_entry.h"
 #include "core/vault/path_compare.h"
 
@@ -44,6 +45,18 @@ struct TagNotes {
 };
 
 struct VaultIndex {
+    VaultIndex() = default;
+    VaultIndex(const VaultIndex&) = default;
+    VaultIndex(VaultIndex&&) = default;
+    VaultIndex& operator=(const VaultIndex&) = default;
+    VaultIndex& operator=(VaultIndex&&) = default;
+    // Waits for a count of the links still being made from the entries before they go.
+    ~VaultIndex() { (void)inbound.links(); }
+
+    // How many notes link to each note name, kept with the entries; a copy of its links() is
+    // a snapshot for another thread. First, so that a copy or move, which waits for a count
+    // still being made, waits before the entries are replaced.
+    KeptInboundLinks inbound;
     std::unordered_map<SharedPath, NoteId, PathHash, PathEqual> paths;
     std::unordered_map<NoteId, NoteEntry> entries;
     std::unordered_map<std::string, TagNotes> tags;  // by tag_key
@@ -117,6 +130,9 @@ private:
     std::vector<std::pair<std::size_t, std::vector<NoteEntry>>> aside_;
     // Every stored run as (first, count); under aside_lock_.
     std::vector<std::pair<std::size_t, std::size_t>> runs_;
+    // The entries stored in the tables, under entries_lock_: their links are counted once the
+    // fill is done, on threads of their own.
+    std::vector<const NoteEntry*> stored_entries_;
 };
 
 // The path's entry for change; an empty one is stored when the path has none.

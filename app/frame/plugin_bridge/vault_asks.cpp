@@ -46,7 +46,7 @@ void read_search_entries(App& app) {
     }
     // Nothing read yet, so every note is read.
     app.search.apply_scan(scan_search_entries(*app.fs, notes, ScanBasis{.store = app.search.text_store()}));
-    app.search.set_link_counts(inbound_link_counts(app.index));
+    (void)app.search.set_link_counts(app.index.inbound.links());
     for (const OpenNote& note : app.notes) {
         if (note.unsaved() && vault::starts_with_components(note.path, *app.vault_path))
             app.search.update_note(note.path.string(), note.editor.doc.rope().to_string(), false);

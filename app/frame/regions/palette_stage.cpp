@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <future>
 #include <new>
 #include <span>
 #include <system_error>
@@ -26,7 +25,6 @@
 #include "app/frame/regions/window_regions.h"
 #include "app/process/timing_seam.h"
 #include "app/process/repaint_waker.h"
-#include "core/search/link_counts.h"
 #include "core/vault/index_queries.h"
 #include "shared/processors.h"
 #include "core/vault/note_path.h"
@@ -54,16 +52,13 @@ namespace {
 // (0.7 s at 60 a second) of 4 ms each.
 constexpr std::size_t kCorpusNotesListedPerFrame = 98304;
 constexpr std::size_t kCorpusNotesListedPart = 4096;
-// What a frame spends taking a corpus in and counting its links, both together, and the parts
-// it does that in between looks at the clock. A million notes' links took about 40 µs a note to
-// count on one thread of a busy machine: they are counted on several.
+// What a frame spends taking a corpus in, and the parts it does that in between looks at the
+// clock.
 constexpr std::chrono::microseconds kCorpusWorkPerFrame{8000};
 // The same while the palette's text query is answered by the index in the frames that follow
 // (a corpus read again for notes that changed): the query takes its own 6 ms of the frame.
 constexpr std::chrono::microseconds kCorpusWorkBesideQuery{5000};
 constexpr std::size_t kCorpusTakeInPart = 256;
-constexpr std::size_t kLinksCountedPart = 32;
-constexpr std::size_t kLinksCountedOnThreadsPart = 256;
 // The same for listing the palette's notes.
 constexpr std::chrono::microseconds kPaletteListingPerFrame{1200};
 constexpr std::size_t kPaletteNotesListedPart = 2048;
@@ -148,96 +143,16 @@ void release_closed_search(App& app, RegionsState& state) {
 }
 
 
-// The links to each note counted for the search score, a frame's share at a time; true once
-// counted. The count runs while the worker reads, the notes' index being the UI thread's.
-bool count_corpus_links(App& app, RegionsState& state, std::chrono::steady_clock::time_point until) {
-    // Notes more linked to score higher.
-    SpanGuard counted("refresh_corpus: link counts");
-    // While the palette's query is checked over the index, a frame's share at a time, the count
-    // waits: both in one frame, each holding the frame for the slowest of its threads on a busy
-    // machine, passed 16 ms. The count only changes the order of hits the query finds anyway.
-    if (app.palette && app.palette->text_search.run) {
-        if (GuiContext* g = gui_if_any()) g->request_repaint();
-        return false;
-    }
-    if (state.corpus_links->buckets == 0 && !app.index.entries.empty()) {
-        // The count's table first, made on a thread of its own: room for a million names
-        // takes milliseconds to make, its pages touched for the first time. Where no thread
-        // can start, it is made here, in a frame of its own.
-        if (!state.corpus_link_table.valid()) {
-            const std::size_t room = app.index.entries.size() + app.index.entries.size() / 2;
-            try {
-                state.corpus_link_table = std::async(std::launch::async, [room] {
-                    std::unordered_map<std::string, std::uint32_t> table;
-                    table.reserve(room);
-                    return table;
-                });
-            } catch (const std::system_error&) {
-                (void)continue_link_tally(app.index, *state.corpus_links, 0, 1);
-                if (GuiContext* g = gui_if_any()) g->request_repaint();
-                return false;
-            }
-        }
-        if (state.corpus_link_table.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            if (GuiContext* g = gui_if_any()) g->request_repaint();
-            return false;
-        }
-        // Counted over the entries' buckets as they are now; a table too small for the
-        // entries by then only grows.
-        state.corpus_links->counts = state.corpus_link_table.get();
-        state.corpus_links->buckets = app.index.entries.bucket_count();
-    }
-    // While the corpus's worker reads on every processor, threads of the count's own would wait
-    // their turn and hold the frame: the count runs on this thread alone then.
-    // Until the worker waits for the counts to rank its answer.
-    const bool reading = state.corpus_rx && !(state.corpus_ahead && state.corpus_ahead->waiting_for_counts());
-    const std::size_t threads = reading ? 1 : logical_processors();
-    LinkTally& tally = *state.corpus_links;
-    if (!state.corpus_link_join.valid()) {
-        if (!within_frame_share(until, threads == 1 ? kLinksCountedPart : kLinksCountedOnThreadsPart,
-                                [&](std::size_t part) {
-                                    return continue_link_tally(app.index, tally, part, threads) || tally.counted;
-                                }))
-            return false;
-        // Counted: the shares, which read nothing of the notes' index, are joined on a thread of
-        // their own (a million names took a second of frames); where none starts, here.
-        if (!tally.shares.empty()) {
-            auto held = std::make_shared<LinkTally>(std::move(tally));
-            try {
-                state.corpus_link_join = std::async(std::launch::async, [held] {
-                    join_link_tally(*held);
-                    return std::move(*held);
-                });
-            } catch (const std::system_error&) {
-                tally = std::move(*held);
-            }
-        }
-    }
-    if (state.corpus_link_join.valid()) {
-        if (state.corpus_link_join.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            if (GuiContext* g = gui_if_any()) g->request_repaint();
-            return false;
-        }
-        tally = state.corpus_link_join.get();
-    }
-    if (!within_frame_share(until, kLinksCountedOnThreadsPart,
-                            [&](std::size_t part) { return continue_link_tally(app.index, tally, part, threads); }))
-        return false;
-    let_go_off_thread(app.search.set_link_counts(std::move(state.corpus_links->counts)));
-    state.corpus_search_stamp = app.search.stamp();
-    // The worker ranks its whole answer with them.
-    if (state.corpus_ahead) state.corpus_ahead->give_link_counts(app.search.shared_link_counts());
-    state.corpus_links.reset();
-    state.links_counted_of = state.corpus_links_of;
-    return true;
-}
-
-// Starts counting the links unless the search index holds counts of the notes' index as it is.
-void start_counting_links(App& app, RegionsState& state) {
+// The search's link counts made the notes' index's own, unless they are already of the index as
+// it is: a snapshot, which copies no count. A worker's answer still stands after it when
+// nothing else changed the search index since.
+void follow_link_counts(App& app, RegionsState& state) {
     const std::pair<std::uint64_t, std::uint64_t> now{app.vault_serial, app.index.generation};
-    if (state.corpus_links || (state.links_counted_of == now && !app.search.link_counts().empty())) return;
-    state.corpus_links.emplace();
-    state.corpus_links_of = now;
+    if (state.links_counted_of == now) return;
+    const bool current = app.search.stamp() == state.corpus_search_stamp;
+    let_go_off_thread(app.search.set_link_counts(app.index.inbound.links()));
+    if (current) state.corpus_search_stamp = app.search.stamp();
+    state.links_counted_of = now;
 }
 
 bool wants_text_search(const App& app) {
@@ -395,11 +310,11 @@ void refresh_corpus_stage(App& app, double now) {
     if (!app.palette) {
         state.corpus_answer.reset();
         state.corpus_stale = true;
-        if (!state.corpus_rx && !state.corpus_intake && !state.corpus_links) release_closed_search(app, state);
+        if (!state.corpus_rx && !state.corpus_intake) release_closed_search(app, state);
     }
     // A note written while the search is open (by another program, a plugin, a replace) is
     // found without closing it: the corpus is read again, only what changed, once a second at most.
-    const bool idle = !state.corpus_rx && !state.corpus_intake && !state.corpus_links;
+    const bool idle = !state.corpus_rx && !state.corpus_intake;
     // A vault opened since the last read, the palette open throughout: the open vault's notes are
     // read now, not once the palette closes.
     if (idle && !app.corpus_ready && state.corpus_vault != app.vault_serial) state.corpus_stale = true;
@@ -416,7 +331,7 @@ void refresh_corpus_stage(App& app, double now) {
         state.corpus_failure.reset();
         state.corpus_stale = true;
     }
-    if (wanted && state.corpus_stale && !state.corpus_rx && !state.corpus_intake && !state.corpus_links && app.fs) {
+    if (wanted && state.corpus_stale && !state.corpus_rx && !state.corpus_intake && app.fs) {
         // The palette's list when it is current; otherwise the tree's notes, listed a slice a
         // frame, so that no frame copies every path of a large vault.
         const bool listed = state.palette_notes && state.palette_notes_of == app.index_generation;
@@ -448,8 +363,9 @@ void refresh_corpus_stage(App& app, double now) {
         SearchJobStart start{app.fs, listed ? state.palette_notes : nullptr, search_scan_basis(app.search),
                              std::move(paths)};
         start.whole_index = app.search.entries().empty();
-        // Then the worker counts the links in the texts as it reads them.
-        const bool worker_counts = start.whole_index;
+        // The worker ranks its whole answer with the index's counts as they are now.
+        follow_link_counts(app, state);
+        start.links = app.search.link_counts();
         // The query's first hits are answered by the worker as soon as it has read the notes.
         auto ahead = std::make_shared<SearchAhead>();
         ahead->ask(palette_ask(app));
@@ -470,12 +386,6 @@ void refresh_corpus_stage(App& app, double now) {
             state.corpus_answer.reset();
             state.corpus_answer_void = false;
             state.corpus_search_stamp = app.search.stamp();
-            state.corpus_counted_links.reset();
-            if (!worker_counts) {
-                start_counting_links(app, state);
-                // Counts of the notes' index as it is are there already.
-                if (!state.corpus_links) state.corpus_ahead->give_link_counts(app.search.shared_link_counts());
-            }
         } else {
             set_status(app, "Couldn't read your notes for searching", now);
             state.corpus_stale = false;
@@ -487,29 +397,16 @@ void refresh_corpus_stage(App& app, double now) {
         if (got.disconnected()) {
             state.corpus_rx.reset();
             state.corpus_ahead.reset();
-            state.corpus_links.reset();
-            state.corpus_link_table = {};
-            // A join still running would hold this frame until it ends.
-            if (state.corpus_link_join.valid()) let_go_off_thread(std::move(state.corpus_link_join));
             set_status(app, "Couldn't read your notes for searching: there wasn't enough memory", now);
             state.corpus_failure = kSearchRanOutOfMemory;
         }
-        if (!got.has_value()) {
-            // The links are counted meanwhile.
-            if (state.corpus_links && state.corpus_vault == app.vault_serial) (void)count_corpus_links(app, state, until);
-            return;
-        }
+        if (!got.has_value()) return;
         state.corpus_rx.reset();
         state.corpus_intake = ScanIntake{.result = std::move(*got.value)};
-        if (state.corpus_ahead) state.corpus_counted_links = state.corpus_ahead->counted_links();
     }
-    if ((state.corpus_intake || state.corpus_links) && state.corpus_vault != app.vault_serial) {
+    if (state.corpus_intake && state.corpus_vault != app.vault_serial) {
         // The notes of a vault closed since: read the open one's.
         state.corpus_intake.reset();
-        state.corpus_links.reset();
-        if (state.corpus_counted_links) let_go_off_thread(std::move(state.corpus_counted_links));
-        state.corpus_link_table = {};
-        if (state.corpus_link_join.valid()) let_go_off_thread(std::move(state.corpus_link_join));
         if (state.corpus_ahead) state.corpus_ahead->close();
         state.corpus_ahead.reset();
         state.corpus_first_hits.reset();
@@ -519,8 +416,8 @@ void refresh_corpus_stage(App& app, double now) {
         return;
     }
     first_hits_from_intake(state, palette_ask(app));
-    // The corpus goes into the index, and the links are counted, a frame's share at a time:
-    // a large vault's take-in spans frames instead of holding one.
+    // The corpus goes into the index a frame's share at a time: a large vault's take-in spans
+    // frames instead of holding one.
     bool taken_in = false;
     if (state.corpus_intake) {
         SpanGuard applied("refresh_corpus: taken in");
@@ -533,18 +430,12 @@ void refresh_corpus_stage(App& app, double now) {
         // Every note's filter is in its entry now.
         let_go_off_thread(app.search.stored_filters());
         app.search.drop_stored_filters();
-        // The worker's counts are of the notes as it read them, when the notes' index was at
-        // the generation the read started at: a later change counts them again.
-        if (state.corpus_counted_links) {
-            let_go_off_thread(app.search.set_shared_link_counts(std::move(state.corpus_counted_links)));
-            state.corpus_search_stamp = app.search.stamp();
-            state.links_counted_of = std::pair{state.corpus_vault, state.corpus_index_generation};
-        }
-        start_counting_links(app, state);
+        // The counts of the notes' index as it is now, when a change since the read started
+        // moved them.
+        follow_link_counts(app, state);
         taken_in = true;
     }
-    // Ready once the corpus is in and the links counted, whichever ends last.
-    if (state.corpus_links ? !count_corpus_links(app, state, until) : !taken_in) return;
+    if (!taken_in) return;
     app.corpus_ready = true;
     // The worker's last answer came before its corpus.
     follow_first_hits(app, state, palette_ask(app));

@@ -2,7 +2,6 @@
 // What the window's regions and the autosave stage keep between frames.
 
 #include <cstdint>
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,7 +17,6 @@
 #include "app/process/tabs/tab_groups.h"
 #include "ui/pages/settings_pages/settings_page.h"
 #include "ui/kit/theme/theme.h"
-#include "core/search/link_counts.h"
 #include "core/search/search_index.h"
 #include "shared/channel.h"
 #include "ui/shell/chrome/side_panel.h"
@@ -94,21 +92,10 @@ struct RegionsState {
     std::uint64_t corpus_vault = 0;  // the vault_serial the corpus read was started for
     // The notes the next corpus reads, while they are listed a slice a frame.
     std::optional<NoteListing> corpus_listing;
-    // The corpus received, while it is taken into the index a part a frame, and then the links
-    // to each note, while they are counted for the score a part a frame.
+    // The corpus received, while it is taken into the index a part a frame.
     std::optional<ScanIntake> corpus_intake;
-    std::optional<LinkTally> corpus_links;
-    // The count's table, made on a thread of its own before the links are counted.
-    std::future<std::unordered_map<std::string, std::uint32_t>> corpus_link_table;
-    // The counted shares, while they are joined on a thread of their own.
-    std::future<LinkTally> corpus_link_join;
-    // The vault_serial and note index generation the count being made started at, and those of
-    // the counts the search index holds: an index unchanged since is not counted again.
-    std::pair<std::uint64_t, std::uint64_t> corpus_links_of{0, 0};
+    // The vault_serial and note index generation of the link counts the search index holds.
     std::optional<std::pair<std::uint64_t, std::uint64_t>> links_counted_of;
-    // The counts the worker made of the texts of a corpus that is every note, kept with that
-    // corpus while it is taken in, then given to the search index.
-    std::shared_ptr<const std::unordered_map<std::string, std::uint32_t>> corpus_counted_links;
     bool corpus_stale = true;
     bool corpus_asked = false;
     // Why the last read ended without the notes, for the palette, until it closes (the next

@@ -9,7 +9,6 @@
 
 #include "app/process/repaint_waker.h"
 #include "core/search/file_matches.h"
-#include "core/search/link_counts.h"
 #include "core/search/search_chunks.h"
 #include "core/search/text_store.h"
 #include "core/vault/note_path.h"
@@ -38,80 +37,26 @@ ScanBasis search_scan_basis(const SearchIndex& index) {
 
 SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::path>& notes, ScanBasis starting,
                                      const ScanPartSeen& each_part) {
-    // Every processor reads: the window only draws meanwhile (the links of a corpus that is every
-    // note are counted on the reading threads), and its frames are short enough to take their
-    // turn. Leaving it one of four took a million notes a quarter longer to read.
+    // Every processor reads: the window only draws meanwhile, and its frames are short enough to
+    // take their turn. Leaving it one of four took a million notes a quarter longer to read.
     return scan_search_entries(fs, notes, std::move(starting), logical_processors(), each_part);
 }
 
 void SearchAhead::ask(Ask ask) {
-    {
-        std::lock_guard hold(lock_);
-        if (ask == ask_) return;
-        ask_ = std::move(ask);
-        ++serial_;
-    }
-    changed_.notify_all();
+    std::lock_guard hold(lock_);
+    if (ask == ask_) return;
+    ask_ = std::move(ask);
+    ++serial_;
 }
 
 void SearchAhead::close() {
-    {
-        std::lock_guard hold(lock_);
-        closed_ = true;
-    }
-    changed_.notify_all();
+    std::lock_guard hold(lock_);
+    closed_ = true;
 }
 
 bool SearchAhead::closed() const {
     std::lock_guard hold(lock_);
     return closed_;
-}
-
-void SearchAhead::give_link_counts(std::shared_ptr<const LinkCounts> counts) {
-    {
-        std::lock_guard hold(lock_);
-        counts_ = std::move(counts);
-    }
-    changed_.notify_all();
-}
-
-std::shared_ptr<const LinkCounts> SearchAhead::wait_for_link_counts(std::uint64_t serial,
-                                                                     const std::function<bool()>& gone) {
-    std::unique_lock hold(lock_);
-    waiting_ = true;
-    // Not waiting once this returns, whatever it returns.
-    struct Waited {
-        bool& waiting;
-        ~Waited() { waiting = false; }
-    } waited{waiting_};
-    for (;;) {
-        if (closed_ || serial_ != serial) return nullptr;
-        if (counts_) return counts_;
-        hold.unlock();
-        if (gone && gone()) return nullptr;
-        hold.lock();
-        // The receiver going away wakes nobody: it is looked at between waits.
-        changed_.wait_for(hold, std::chrono::milliseconds(20));
-    }
-}
-
-bool SearchAhead::waiting_for_counts() const {
-    std::lock_guard hold(lock_);
-    return waiting_;
-}
-
-void SearchAhead::give_counted_links(std::shared_ptr<const LinkCounts> counts) {
-    {
-        std::lock_guard hold(lock_);
-        counted_ = counts;
-        counts_ = std::move(counts);
-    }
-    changed_.notify_all();
-}
-
-std::shared_ptr<const LinkCounts> SearchAhead::counted_links() const {
-    std::lock_guard hold(lock_);
-    return counted_;
 }
 
 std::pair<SearchAhead::Ask, std::uint64_t> SearchAhead::asked() const {
@@ -337,7 +282,8 @@ bool corpus_is_whole_index(const SearchScanResult& corpus, bool index_was_empty)
 }
 
 bool answer_whole_query(const SearchScanResult& corpus, SearchAhead& ahead, std::size_t processors,
-                        const std::function<bool()>& gone, std::span<const PartMatches> read) {
+                        const std::function<bool()>& gone, const LinkCounts& links,
+                        std::span<const PartMatches> read) {
     // The texts read are let go of every so often: a million notes' would be gigabytes more
     // of this process's memory.
     std::size_t since_let_go = 0;
@@ -356,9 +302,7 @@ bool answer_whole_query(const SearchScanResult& corpus, SearchAhead& ahead, std:
             corpus_matches(corpus.entries, read, serial, query, ask.vault_root, processors, stop, let_go);
         if (corpus.basis.store) corpus.basis.store->let_go_of_pages();
         if (!matches) continue;
-        std::shared_ptr<const LinkCounts> counts = ahead.wait_for_link_counts(serial, gone);
-        if (!counts) continue;
-        ScanHits hits = rank_scan_matches(corpus.entries, query, std::move(*matches), *counts, ask.limit, processors);
+        ScanHits hits = rank_scan_matches(corpus.entries, query, std::move(*matches), links, ask.limit, processors);
         ahead.answer({std::move(ask.query), std::move(hits), true});
         return true;
     }
@@ -421,12 +365,7 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
             start.notes.reset();
         }
         // The first hits are looked for in each part as it is read, so that a common word
-        // shows some long before a large vault is read. When the texts read are every note, the
-        // links in each part are counted there too, while its texts are fresh: the window then
-        // counts nothing of a million notes on its own thread.
-        std::optional<TextLinkTally> links;
-        std::atomic<bool> links_failed{false};
-        if (start.whole_index && start.ahead) links.emplace(notes.size());
+        // shows some long before a large vault is read.
         // A first read is checked against the ask part by part as it goes, while each part's
         // texts are fresh: the whole answer then needs no second pass over a million texts.
         std::vector<PartMatches> read_parts;
@@ -436,50 +375,29 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
         std::atomic<std::size_t> looked{0};
         ScanPartSeen each_part;
         if (start.ahead) {
-            each_part = [ahead = start.ahead.get(), waker = waker.get(), links = links ? &*links : nullptr,
-                         &links_failed, store = store.get(), &looked, &read_parts](std::size_t p, ScanEntries part) {
+            each_part = [ahead = start.ahead.get(), waker = waker.get(), store = store.get(), &looked,
+                         &read_parts](std::size_t p, ScanEntries part) {
                 const std::size_t before = looked.fetch_add(part.size(), std::memory_order_relaxed);
                 if (store && before / kPagesKeptFor != (before + part.size()) / kPagesKeptFor) store->let_go_of_pages();
-                // Memory running out here ends the look or the count, not the read.
+                // Memory running out here ends the look, not the read.
                 try {
                     if (first_hits_in_part(part, *ahead) && waker) waker->wake();
                     if (p < read_parts.size()) match_part_as_read(part, *ahead, read_parts[p]);
                 } catch (const std::bad_alloc&) {
                 } catch (const std::system_error&) {
                 }
-                if (!links || links_failed.load(std::memory_order_relaxed)) return;
-                try {
-                    links->add(part);
-                } catch (const std::bad_alloc&) {
-                    links_failed.store(true, std::memory_order_relaxed);
-                }
             };
         }
         SearchScanResult corpus = build_search_corpus(*start.fs, notes, std::move(start.entries), each_part);
         start.fs.reset();
-        std::shared_ptr<const LinkCounts> counted;
-        if (links && !links_failed.load()) {
-            try {
-                counted = std::make_shared<const LinkCounts>(links->take());
-            } catch (const std::bad_alloc&) {
-            }
-        }
-        links.reset();
         if (start.ahead) {
-            // The first hits are shown while the window counts the links, and the whole answer
-            // once they are counted, before the corpus is taken in. Not finding them (memory ran
-            // out) leaves the palette waiting for the index's answer, as without.
+            // The first hits are shown, then the whole answer, before the corpus is taken in. Not
+            // finding them (memory ran out) leaves the palette waiting for the index's answer.
             try {
                 const unsigned processors = logical_processors();
                 const std::size_t threads = processors > 1 ? processors - 1 : 1;
                 const auto gone = [&] { return sender.receiver_gone(); };
-                // The window takes the counts in with the corpus. Without them (memory ran out)
-                // it counts the links once the corpus is in, and the index answers; where the
-                // index held entries, the window counts them meanwhile, as the worker doesn't.
-                const bool counted_here = counted != nullptr;
-                if (counted) start.ahead->give_counted_links(std::move(counted));
-                const bool whole =
-                    corpus_is_whole_index(corpus, start.whole_index) && (counted_here || !start.whole_index);
+                const bool whole = corpus_is_whole_index(corpus, start.whole_index);
                 // Checked as it was read, the whole answer comes at once: the first hits need no
                 // look of their own, nor the store's texts their read ahead before it.
                 const bool matched_as_read =
@@ -488,7 +406,8 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
                     if (corpus.basis.store) corpus.basis.store->read_ahead();
                     if (answer_first_hits(corpus, *start.ahead, threads, gone) && waker) waker->wake();
                 }
-                if (whole && answer_whole_query(corpus, *start.ahead, threads, gone, read_parts) && waker)
+                if (whole && answer_whole_query(corpus, *start.ahead, threads, gone, start.links, read_parts) &&
+                    waker)
                     waker->wake();
                 read_parts = {};
                 // The texts the search reads next come back from the disk while the corpus is
@@ -499,6 +418,7 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
             }
             start.ahead.reset();
         }
+        start.links = {};
         // A first corpus becomes the index's table here rather than a note at a time in the
         // window's frames (seconds of them at a million notes).
         if (start.whole_index) prepare_whole_index(corpus);

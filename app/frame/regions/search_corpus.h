@@ -5,7 +5,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -26,8 +25,8 @@ class Fs;
 class RepaintWaker;
 
 // The palette's text query, for the worker to answer from the corpus it has just read, before
-// the window takes it in: first hits at once, then the whole answer once the window gives it
-// the link counts. The window asks every frame, the worker reads the ask and answers.
+// the window takes it in: first hits at once, then the whole answer, ranked with the link counts
+// it was started with. The window asks every frame, the worker reads the ask and answers.
 class SearchAhead {
 public:
     struct Ask {
@@ -66,31 +65,15 @@ public:
     // The latest answer, once (the whole answer comes after the first hits and replaces them);
     // none before one came.
     std::optional<Answer> take_answer();
-    // The link counts the whole answer is ranked with, given once the window counted them.
-    void give_link_counts(std::shared_ptr<const LinkCounts> counts);
-    // The counts once given; none when, before that, the ask moved from `serial`, the ask was
-    // closed or `gone()` said so (looked at every few milliseconds).
-    std::shared_ptr<const LinkCounts> wait_for_link_counts(std::uint64_t serial, const std::function<bool()>& gone);
-    // The worker has read the notes and matched the query: waiting for the link counts, it
-    // leaves the processors to the window's count.
-    bool waiting_for_counts() const;
-    // The counts the worker made itself of the texts it read, as it does when they are every
-    // note (a whole index), given before it sends the corpus; none when it made none.
-    void give_counted_links(std::shared_ptr<const LinkCounts> counts);
-    std::shared_ptr<const LinkCounts> counted_links() const;
 
 private:
     mutable std::mutex lock_;
-    std::condition_variable changed_;
     Ask ask_;
     std::uint64_t serial_ = 0;
     bool closed_ = false;
-    bool waiting_ = false;
     std::uint64_t answered_once_ = 0;
     std::uint64_t answered_whole_ = 0;
     std::optional<Answer> answer_;
-    std::shared_ptr<const LinkCounts> counts_;
-    std::shared_ptr<const LinkCounts> counted_;
 };
 
 // What the worker starts from: the notes to read (the palette's list, shared, or paths listed
@@ -104,8 +87,10 @@ struct SearchJobStart {
     // When given, the first hits of the palette's query are answered before the corpus is sent.
     std::shared_ptr<SearchAhead> ahead;
     // The search index held no entries: once taken in, the corpus is the whole index, so the
-    // worker counts the links in the texts it reads and answers the whole query too.
+    // worker answers the whole query too.
     bool whole_index = false;
+    // The notes' index's link counts when the job started, the whole answer's ranking.
+    LinkCounts links;
 };
 
 // The vault tree's notes listed a slice at a time, in the order collect_note_nodes gives
@@ -181,16 +166,16 @@ bool corpus_is_whole_index(const SearchScanResult& corpus, bool index_was_empty)
 
 // Answers the ask's whole answer from the corpus: every entry checked on `processors` threads
 // (but those of `read`'s parts checked for the ask as they were read), the store's pages let go
-// of as it goes, then ranked once the window gives the link counts;
-// started over when the ask changes meanwhile, nothing once the ask is empty or closed or
-// `gone()` says so. True once it answered.
+// of as it goes, then ranked with `links`; started over when the ask changes meanwhile, nothing
+// once the ask is empty or closed or `gone()` says so. True once it answered.
 bool answer_whole_query(const SearchScanResult& corpus, SearchAhead& ahead, std::size_t processors,
-                        const std::function<bool()>& gone, std::span<const PartMatches> read = {});
+                        const std::function<bool()>& gone, const LinkCounts& links,
+                        std::span<const PartMatches> read = {});
 
 // The worker's body: builds the corpus, lets go of the file system, answers the first hits
-// when asked; when the corpus is the whole index, counts the links in the texts and checks them
-// against the ask as it reads them, and answers the whole query with those counts (waking the
-// window for each); sends the corpus (dropped when the receiver is gone) and wakes the window.
+// when asked; when the corpus is the whole index, checks the texts against the ask as it reads
+// them and answers the whole query with the link counts it started with (waking the window for
+// each); sends the corpus (dropped when the receiver is gone) and wakes the window.
 void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shared_ptr<RepaintWaker> waker);
 
 }  // namespace tavrik

@@ -111,7 +111,10 @@ TEST(ScanFirstHits, AStopBetweenPartsEndsTheCheckWithNone) {
 // fewer matches above one with more, and to tie others that then go in path order.
 LinkCounts some_links(std::size_t count) {
     LinkCounts counts;
-    for (std::size_t i = 0; i < count; i += 13) counts["n" + std::to_string(1000 + i)] = static_cast<std::uint32_t>(i % 70);
+    for (std::size_t i = 0; i < count; i += 13) {
+        const std::string name = "n" + std::to_string(1000 + i);
+        for (std::size_t n = 0; n < i % 70; ++n) counts.add_note(std::span(&name, 1));
+    }
     return counts;
 }
 

@@ -7,6 +7,8 @@
 
 #include <re2/re2.h>
 
+#include "core/search/tests/given_link_counts.h"
+
 namespace tavrik {
 namespace {
 
@@ -57,8 +59,7 @@ TEST(ParseQuery, Forms) {
 
 // A scored note as the query's ranking holds it.
 std::optional<ScoredNote> score_note(const std::vector<std::string>& terms,
-                                     const std::unordered_map<std::string, std::uint32_t>& link_counts,
-                                     const SharedPath& key, const SearchEntry& entry) {
+                                     const LinkCounts& link_counts, const SharedPath& key, const SearchEntry& entry) {
     const auto s = score_entry(terms, link_counts, entry);
     if (!s) return std::nullopt;
     return ScoredNote{key, s->score, s->matches, &entry};
@@ -104,7 +105,7 @@ TEST_F(SearchFixture, ScoresFromNameHeadingsFrequencyAndLinks) {
     for (int i = 0; i < 60; ++i) many_text += "word ";
     add("many.md", many_text);
     add("Äpfel.md", "x");
-    index.set_link_counts({{"plan", 9}, {"äpfel", 64}, {"plan b", 100}});
+    index.set_link_counts(given_link_counts({{"plan", 9}, {"äpfel", 64}, {"plan b", 100}}));
 
     const auto q = parse_query("plan");
     auto hit =
@@ -186,13 +187,13 @@ TEST_F(SearchFixture, EqualScoresComeInPathOrderAndLimitCuts) {
 TEST_F(SearchFixture, RanksByTheLinkCountsOfTheMoment) {
     add("a.md", "word");
     add("b.md", "word");
-    index.set_link_counts({{"a", 9}});
+    index.set_link_counts(given_link_counts({{"a", 9}}));
     EXPECT_EQ(paths(search("word")), (std::vector<std::string>{"/v/a.md", "/v/b.md"}));
     EXPECT_EQ(paths(search("word")), (std::vector<std::string>{"/v/a.md", "/v/b.md"}));  // as kept
-    index.set_link_counts({{"b", 64}});
+    index.set_link_counts(given_link_counts({{"b", 64}}));
     EXPECT_EQ(paths(search("word")), (std::vector<std::string>{"/v/b.md", "/v/a.md"}));
     SearchIndex copy = index;
-    copy.set_link_counts({{"a", 4}});
+    copy.set_link_counts(given_link_counts({{"a", 4}}));
     EXPECT_EQ(paths(search_vault(copy, std::string("/v"), "word", 10)), (std::vector<std::string>{"/v/a.md", "/v/b.md"}));
     EXPECT_EQ(paths(search("word")), (std::vector<std::string>{"/v/b.md", "/v/a.md"}));
     index.set_link_counts({});
@@ -205,7 +206,7 @@ TEST_F(SearchFixture, Filters) {
     add("Home/c.md", "text tagged #Project");
     add("Home/old.md", "text");
     add("Home/d.md", "text with OLD in it");
-    index.set_link_counts({{"c", 4}});
+    index.set_link_counts(given_link_counts({{"c", 4}}));
     // Filters alone: every passing note, by link bonus then path, without snippets.
     const auto tagged = search("#project");
     EXPECT_EQ(paths(tagged), (std::vector<std::string>{"/v/Home/c.md", "/v/Work/Ä notes.md"}));
@@ -371,7 +372,7 @@ TEST(SearchThreads, SameResultsOnOneAndEightThreads) {
         index.update_note(path, text, false);
         if (i % 3 != 1) kept.insert(path_key(path));
     }
-    index.set_link_counts({{"21", 30}, {"42", 2}});
+    index.set_link_counts(given_link_counts({{"21", 30}, {"42", 2}}));
     for (int round = 0; round < 2; ++round) {
         for (const char* q :
              {"alpha", "alpha beta", "#tagged alpha", "-beta alpha", "/gam+a/", "note 1"}) {
@@ -540,7 +541,7 @@ TEST(SearchOrder, TopResultsEqualAFullStableSort) {
         // Later notes come in after a query ranked the earlier ones.
         if (i == 350) search_vault(index, std::string("/v"), "alpha", 6);
     }
-    index.set_link_counts({{"7", 9}, {"12", 64}});
+    index.set_link_counts(given_link_counts({{"7", 9}, {"12", 64}}));
     for (const char* query : {"alpha", "beta gamma", "plan", "#tag", "alpha -beta", "1", "ph",
                               "path:a-b alpha", "/gam+a/", "zzz"}) {
         for (std::size_t limit : {std::size_t{1}, std::size_t{6}, std::size_t{1000}}) {
@@ -586,7 +587,7 @@ TEST(SearchOrder, ChunkedAndNarrowedSearchesEqualThePlainWay) {
         const std::string path = "/v/f" + std::to_string(i % 13) + "/" + std::to_string(i) + ".md";
         index.update_note(path, text, false);
     }
-    index.set_link_counts({{"40", 9}, {"420", 64}, {"4", 3}});
+    index.set_link_counts(given_link_counts({{"40", 9}, {"420", 64}, {"4", 3}}));
     const std::vector<std::vector<const char*>> typed = {
         {"l", "la", "lan", "lant", "lantern", "lantern4", "lantern42", "lantern42 ferry", "lantern42 ferry"},
         {"ferry", "ferry times", "ferry lantern", "lantern4 ferry"},

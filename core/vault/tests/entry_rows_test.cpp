@@ -110,6 +110,7 @@ TEST(EntryRows, FollowTheEntriesThroughEveryChange) {
     }
     index_insert_all(index, std::move(many));  // an empty index filled at once
     ASSERT_EQ(rows_disagreement(index), "");
+    ASSERT_EQ(inbound_disagreement(index), "");
 
     struct Step {
         const char* name;
@@ -143,6 +144,7 @@ TEST(EntryRows, FollowTheEntriesThroughEveryChange) {
         SCOPED_TRACE(step.name);
         step.change();
         EXPECT_EQ(rows_disagreement(index), "");
+        EXPECT_EQ(inbound_disagreement(index), "");
         PathList walked;
         for (const auto& [id, entry] : index.entries) {
             for (const std::string& link : entry.links) {

@@ -226,6 +226,7 @@ std::vector<Written> many_notes(bool with_repeats) {
         for (int i : {3, 2500, 6999}) {
             Written again = notes[i];
             again.entry.tags = {"later", "Idea"};
+            again.entry.links = {"Later " + std::to_string(i), "b/C.md"};
             again.entry.stamp->size += 1;
             notes.push_back(again);
         }
@@ -316,6 +317,7 @@ TEST(IndexBody, ManyEntriesLoadAsInsertedInOrder) {
         VaultIndex loaded = load(decoded);
         VaultIndex expected = inserted_in_order(notes, kept);
         EXPECT_EQ(dump(loaded), dump(expected));
+        EXPECT_EQ(inbound_disagreement(loaded), "");
         EXPECT_EQ(loaded.entries.size(), c.repeats && c.damage == Case::kNone ? 7000u : expected.entries.size());
     }
 }
@@ -340,6 +342,8 @@ TEST(IndexBody, BulkInsertIntoAFilledIndexMatchesOneAtATime) {
     EXPECT_EQ(dump(bulk), dump(single));
     EXPECT_EQ(rows_disagreement(bulk), "");
     EXPECT_EQ(rows_disagreement(single), "");
+    EXPECT_EQ(inbound_disagreement(bulk), "");
+    EXPECT_EQ(inbound_disagreement(single), "");
 }
 
 // Runs stored from several threads in any order come out as the entries inserted in order:
@@ -393,6 +397,7 @@ TEST(IndexBody, RunsStoredInAnyOrderMatchTheInOrderInsert) {
         filled.dirty = expected.dirty = false;
         EXPECT_EQ(dump(filled), dump(expected));
         EXPECT_EQ(rows_disagreement(filled), "");
+        EXPECT_EQ(inbound_disagreement(filled), "");
     }
 }
 

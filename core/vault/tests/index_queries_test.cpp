@@ -191,40 +191,18 @@ TEST(IndexQueries, LinkedNoteNames) {
     EXPECT_EQ(linked_note_names(v.index), (std::unordered_set<std::string>{"my note", "y.md", "spaced", "zé"}));
 }
 
+// Each note counts once per name, whatever the spelling (heading, alias, folder, case, escape);
+// a link to a heading of the note itself names none.
 TEST(IndexQueries, InboundLinkCountsCountEachNoteOncePerName) {
     IndexedVault v({{"a.md", "[[Target]] [[target#Part]] [[Other|alias]] [[#Heading]]"},
              {"b.md", "[[folder/TARGET.md]] [[Zé]]"},
              {"c.md", "[[Z%C3%89]]"}});
-    using Counts = std::unordered_map<std::string, std::uint32_t>;
-    EXPECT_EQ(inbound_link_counts(v.index), (Counts{{"target", 2}, {"other", 1}, {"zé", 2}}));
-}
-
-// Counted a part at a time, whatever the part, the counts are the whole count's; notes added
-// between the parts (the entries rehashed) are counted as the index then holds them.
-TEST(IndexQueries, LinkCountsGatheredInPartsAreTheWholeCounts) {
-    IndexedVault v({{"a.md", "[[Target]] [[target#Part]] [[Other|alias]]"},
-             {"b.md", "[[folder/TARGET.md]] [[Zé]]"},
-             {"c.md", "[[Z%C3%89]] [[Other]]"},
-             {"d.md", "no links"}});
-    const auto whole = inbound_link_counts(v.index);
-    auto counted = [&](std::size_t part, auto between) {
-        LinkCounting counting;
-        for (int call = 0; call < 10'000; ++call) {
-            if (continue_link_counting(v.index, counting, part)) return counting.counts;
-            between(call);
-        }
-        ADD_FAILURE() << "the count never ended";
-        return counting.counts;
-    };
-    for (std::size_t part : {1u, 2u, 3u, 1000u}) EXPECT_EQ(counted(part, [](int) {}), whole) << part;
-
-    auto grown = counted(1, [&](int call) {
-        if (call != 1) return;
-        for (int i = 0; i < 200; ++i)
-            index_insert(v.index, "/v/more" + std::to_string(i) + ".md", build_note_entry("[[Target]]"));
-    });
-    EXPECT_EQ(grown, inbound_link_counts(v.index));
-    EXPECT_EQ(grown["target"], 202u);
+    const InboundLinks& counts = v.index.inbound.links();
+    EXPECT_EQ(counts.count("target"), 2u);
+    EXPECT_EQ(counts.count("other"), 1u);
+    EXPECT_EQ(counts.count("zé"), 2u);
+    EXPECT_EQ(counts.count("heading"), 0u);
+    EXPECT_EQ(counts.size(), 3u);
 }
 
 TEST(IndexQueries, NotesWithProperty) {

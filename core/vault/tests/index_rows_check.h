@@ -1,8 +1,12 @@
 #pragma once
 // Test helper: where an index's rows and its entries disagree, said in words.
 
+#include <cstdint>
+#include <set>
 #include <string>
+#include <unordered_map>
 
+#include "core/vault/index_queries.h"
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_scan.h"
 
@@ -37,6 +41,33 @@ inline StampSnapshot walked_stamps(const VaultIndex& index) {
         if (entry.path) snapshot.emplace(*entry.path, entry.stamp);
     }
     return snapshot;
+}
+
+// The inbound link counts a walk of every entry's links makes: each note once per name.
+using WalkedCounts = std::unordered_map<std::string, std::uint32_t>;
+inline WalkedCounts walked_inbound_counts(const VaultIndex& index) {
+    WalkedCounts counts;
+    for (const auto& [id, entry] : index.entries) {
+        std::set<std::string> names;
+        for (const std::string& link : entry.links) names.insert(linked_note_name(link));
+        names.erase("");
+        for (const std::string& name : names) ++counts[name];
+    }
+    return counts;
+}
+
+inline std::string inbound_disagreement(const InboundLinks& kept, const WalkedCounts& walked) {
+    for (const auto& [name, count] : walked) {
+        if (kept.count(name) != count)
+            return name + ": " + std::to_string(kept.count(name)) + " kept, " + std::to_string(count) + " walked";
+    }
+    if (kept.size() != walked.size())
+        return std::to_string(kept.size()) + " names kept, " + std::to_string(walked.size()) + " walked";
+    return "";
+}
+
+inline std::string inbound_disagreement(const VaultIndex& index) {
+    return inbound_disagreement(index.inbound.links(), walked_inbound_counts(index));
 }
 
 }  // namespace tavrik

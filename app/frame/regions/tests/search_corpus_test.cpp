@@ -1,5 +1,5 @@
 // The text-search corpus and its worker: what is read, what is left to the index, what is sent;
-// and the links the stage counts for the score when it applies a corpus.
+// and the link counts the stage gives the search for the score.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,9 @@
 #include "app/process/vault/index_copy.h"
 #include "app/process/vault/rescan.h"
 #include "app/vaults/opening/open_vault.h"
+#include "core/search/tests/given_link_counts.h"
 #include "core/vault/index_queries.h"
+#include "core/vault/tests/index_rows_check.h"
 #include "core/vault/state_writer.h"
 #include "core/vault/vault_tree.h"
 #include "core/search/search_query.h"
@@ -351,9 +353,9 @@ TEST(SearchCorpus, ALargeVaultIsListedOverSeveralFramesAndReadWhole) {
     EXPECT_EQ(hits(app.search, "word99999"), (std::vector<std::pair<std::string, std::uint64_t>>{{"/v/n99999.md", 1}}));
 }
 
-// The first corpus is every note: the worker counts the links in the texts it reads, and the
-// window counts nothing of the notes' index on its own thread, yet holds the index's counts.
-TEST(SearchCorpus, TheStageCountsTheLinksToEachNoteForTheScore) {
+// The search ranks with the notes' index's own link counts, taken as they are (nothing counted
+// again), and the worker answers the whole query of a first corpus with them.
+TEST(SearchCorpus, TheSearchRanksWithTheIndexsLinkCounts) {
     testing_app::TempVault v("tavrik-corpus");
     v.note("Tea.md", "# Tea\n");
     v.note("a.md", "[[Tea]] and [[tea#Brewing]] and `[[Coffee]]`\n");
@@ -361,39 +363,37 @@ TEST(SearchCorpus, TheStageCountsTheLinksToEachNoteForTheScore) {
     rescan_vault(v.app, std::nullopt, std::nullopt, 0);
     v.app.palette.emplace();
     v.app.palette->query = "/leaf";
-    bool window_counted = false;
     for (int i = 0; i < 500 && !v.app.corpus_ready; ++i) {
         refresh_corpus_stage(v.app, 0.0);
-        window_counted = window_counted || regions_state(v.app).corpus_links.has_value();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_TRUE(v.app.corpus_ready);
-    EXPECT_FALSE(window_counted);
-    // Each note counts once per name it links to.
-    EXPECT_EQ(v.app.search.link_counts(), (std::unordered_map<std::string, std::uint32_t>{{"tea", 2}}));
-    EXPECT_EQ(v.app.search.link_counts(), inbound_link_counts(v.app.index));
+    // Each note counts once per name it links to; a link in code is none.
+    EXPECT_EQ(v.app.search.link_counts().count("tea"), 2u);
+    EXPECT_EQ(v.app.search.link_counts().size(), 1u);
+    EXPECT_EQ(inbound_disagreement(v.app.search.link_counts(), walked_inbound_counts(v.app.index)), "");
     // The worker answered the whole query with them.
     ASSERT_TRUE(regions_state(v.app).corpus_answer.has_value());
     EXPECT_TRUE(regions_state(v.app).corpus_answer->whole);
 }
 
-// Reads the corpus again and waits, with a deadline, until it is in and its links counted.
+// Reads the corpus again and waits, with a deadline, until it is in.
 void read_corpus_again(App& app) {
     app.corpus_wanted = true;
     RegionsState& state = regions_state(app);
     state.corpus_stale = true;
     refresh_corpus_stage(app, 0.0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while ((state.corpus_rx || state.corpus_intake || state.corpus_links) && std::chrono::steady_clock::now() < deadline) {
+    while ((state.corpus_rx || state.corpus_intake) && std::chrono::steady_clock::now() < deadline) {
         refresh_corpus_stage(app, 0.0);
         std::this_thread::yield();
     }
-    EXPECT_FALSE(state.corpus_rx || state.corpus_intake || state.corpus_links);
+    EXPECT_FALSE(state.corpus_rx || state.corpus_intake);
 }
 
-// The links are counted again only once the notes' index changed since the counts were made:
-// a million notes' links took longer to count than their texts to read.
-TEST(SearchCorpus, LinksAreCountedAgainOnlyForAChangedIndex) {
+// The search takes the index's counts again only once the index changed since it took them:
+// taking them drops the search's kept result.
+TEST(SearchCorpus, TheLinkCountsAreTakenAgainOnlyForAChangedIndex) {
     testing_app::TempVault v("tavrik-corpus-recount");
     v.note("Tea.md", "# Tea\n");
     v.note("a.md", "[[Tea]]\n");
@@ -401,18 +401,19 @@ TEST(SearchCorpus, LinksAreCountedAgainOnlyForAChangedIndex) {
     v.app.corpus_wanted = true;
     run_until_ready(v.app);
     ASSERT_TRUE(v.app.corpus_ready);
-    EXPECT_EQ(v.app.search.link_counts(), (std::unordered_map<std::string, std::uint32_t>{{"tea", 1}}));
+    EXPECT_EQ(v.app.search.link_counts().count("tea"), 1u);
 
-    // Counts only a recount would replace.
-    const std::unordered_map<std::string, std::uint32_t> marked{{"tea", 1}, {"unchanged", 7}};
-    (void)v.app.search.set_link_counts(marked);
+    // Counts only taking the index's again would replace.
+    (void)v.app.search.set_link_counts(given_link_counts({{"tea", 1}, {"unchanged", 7}}));
     read_corpus_again(v.app);
-    EXPECT_EQ(v.app.search.link_counts(), marked);
+    EXPECT_EQ(v.app.search.link_counts().count("unchanged"), 7u);
 
     v.note("b.md", "[[Tea]] and [[Coffee]]\n");
     rescan_vault(v.app, std::nullopt, std::nullopt, 0);
     read_corpus_again(v.app);
-    EXPECT_EQ(v.app.search.link_counts(), (std::unordered_map<std::string, std::uint32_t>{{"tea", 2}, {"coffee", 1}}));
+    EXPECT_EQ(v.app.search.link_counts().count("unchanged"), 0u);
+    EXPECT_EQ(v.app.search.link_counts().count("tea"), 2u);
+    EXPECT_EQ(v.app.search.link_counts().count("coffee"), 1u);
     const SearchResults coffee = search_vault_on(v.app.search, std::nullopt, "coffee", 10, 1);
     ASSERT_EQ(coffee.size(), 1u);
     EXPECT_EQ(coffee[0].path, (v.root / "b.md").native());
@@ -425,7 +426,7 @@ std::vector<std::string> paths_of(const SearchResults& results) {
 }
 
 // With the palette open on a text query, the worker answers the whole query from the notes it
-// read once the stage gave it the link counts: the index's own answer, links included. Not when
+// read, ranked with the link counts it was started with: the index's own answer, links included. Not when
 // the index changed meanwhile behind the stage (the worker's texts are no longer all of it), nor
 // when the corpus is only the notes that changed since the last read.
 TEST(SearchCorpus, TheWorkersWholeAnswerIsTheIndexsAnswerWhileTheIndexIsTheCorpus) {
@@ -472,28 +473,21 @@ TEST(SearchCorpus, TheWorkersWholeAnswerIsTheIndexsAnswerWhileTheIndexIsTheCorpu
     }
 }
 
-// A corpus still being taken in (or its links counted) when another vault opened puts nothing
-// of the first vault into the second's index; the second's corpus is read afresh.
+// A corpus still being taken in when another vault opened puts nothing of the first vault into
+// the second's index; the second's corpus is read afresh.
 TEST(SearchCorpus, ACorpusTakenInForAnotherVaultIsLetGo) {
     Vault v;
-    for (bool counting : {false, true}) {
-        App app;
-        app.fs = std::make_shared<MemFs>("/w");
-        RegionsState& state = regions_state(app);
-        if (counting) {
-            state.corpus_links.emplace();
-        } else {
-            state.corpus_intake = ScanIntake{.result = build_search_corpus(*v.fs, v.notes, ScanBasis{})};
-        }
-        state.corpus_vault = app.vault_serial + 1;  // read for a vault closed since
-        state.corpus_stale = false;
-        refresh_corpus_stage(app, 0.0);
-        EXPECT_FALSE(state.corpus_intake);
-        EXPECT_FALSE(state.corpus_links);
-        EXPECT_TRUE(app.search.entries().empty());
-        EXPECT_TRUE(state.corpus_stale);
-        EXPECT_FALSE(app.corpus_ready);
-    }
+    App app;
+    app.fs = std::make_shared<MemFs>("/w");
+    RegionsState& state = regions_state(app);
+    state.corpus_intake = ScanIntake{.result = build_search_corpus(*v.fs, v.notes, ScanBasis{})};
+    state.corpus_vault = app.vault_serial + 1;  // read for a vault closed since
+    state.corpus_stale = false;
+    refresh_corpus_stage(app, 0.0);
+    EXPECT_FALSE(state.corpus_intake);
+    EXPECT_TRUE(app.search.entries().empty());
+    EXPECT_TRUE(state.corpus_stale);
+    EXPECT_FALSE(app.corpus_ready);
 }
 
 std::vector<std::pair<std::string, std::uint64_t>> hits(SearchIndex& index, std::string_view query) {

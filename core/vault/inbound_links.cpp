@@ -1,0 +1,217 @@
+#include "core/vault/inbound_links.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <system_error>
+
+#include "core/vault/index_queries.h"
+#include "core/vault/vault_scan.h"
+
+namespace tavrik {
+namespace {
+
+std::uint64_t key_of(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+}  // namespace
+
+void note_link_keys(std::span<const std::string> links, std::vector<std::uint64_t>& out) {
+    out.clear();
+    std::string name;
+    for (const std::string& link : links) {
+        linked_note_name_into(link, name);
+        if (name.empty()) continue;
+        const std::uint64_t key = key_of(name);
+        if (std::find(out.begin(), out.end(), key) == out.end()) out.push_back(key);
+    }
+}
+
+namespace {
+
+constexpr auto kByKey = [](const auto& count, std::uint64_t key) { return count.key < key; };
+
+const NoteEntry& entry_of(const NoteEntry& entry) { return entry; }
+const NoteEntry& entry_of(const NoteEntry* entry) { return *entry; }
+
+}  // namespace
+
+std::uint32_t InboundLinks::count(std::string_view name) const {
+    if (shards_.empty()) return 0;
+    const std::uint64_t key = key_of(name);
+    const SharedChunkRef<Names>& shard = shards_[shard_of(key)];
+    if (!shard) return 0;
+    const auto it = std::lower_bound(shard->begin(), shard->end(), key, kByKey);
+    return it != shard->end() && it->key == key ? it->notes : 0;
+}
+
+std::size_t InboundLinks::size() const {
+    std::size_t n = 0;
+    for (const SharedChunkRef<Names>& shard : shards_) n += shard ? shard->size() : 0;
+    return n;
+}
+
+void InboundLinks::add_note(std::span<const std::string> links) {
+    if (links.empty()) return;
+    std::vector<std::uint64_t> keys;
+    note_link_keys(links, keys);
+    if (keys.empty()) return;
+    if (shards_.empty()) shards_.resize(kShards);
+    for (const std::uint64_t key : keys) {
+        Names& shard = shards_[shard_of(key)].own();
+        const auto it = std::lower_bound(shard.begin(), shard.end(), key, kByKey);
+        if (it != shard.end() && it->key == key) ++it->notes;
+        else shard.insert(it, Count{key, 1});
+    }
+}
+
+void InboundLinks::remove_note(std::span<const std::string> links) {
+    if (links.empty() || shards_.empty()) return;
+    std::vector<std::uint64_t> keys;
+    note_link_keys(links, keys);
+    for (const std::uint64_t key : keys) {
+        SharedChunkRef<Names>& ref = shards_[shard_of(key)];
+        // A name not counted (a note never counted in) leaves the shard as it is, unshared.
+        if (!ref) continue;
+        auto at = std::lower_bound(ref->begin(), ref->end(), key, kByKey);
+        if (at == ref->end() || at->key != key) continue;
+        const std::size_t position = static_cast<std::size_t>(at - ref->begin());
+        Names& shard = ref.own();
+        if (--shard[position].notes == 0) shard.erase(shard.begin() + static_cast<std::ptrdiff_t>(position));
+    }
+}
+
+InboundLinksFill::InboundLinksFill(InboundLinks& links) : links_(links) { links_ = {}; }
+
+void InboundLinksFill::add(std::span<const NoteEntry> notes) { add_notes(notes); }
+
+void InboundLinksFill::add(std::span<const NoteEntry* const> notes) { add_notes(notes); }
+
+template <typename Notes>
+void InboundLinksFill::add_notes(const Notes& notes) {
+    constexpr std::size_t kShardsPerGroup = InboundLinks::kShards / kGroups;
+    std::array<std::vector<std::uint64_t>, kGroups> by_group;
+    std::vector<std::uint64_t> keys;
+    for (const auto& item : notes) {
+        const NoteEntry& note = entry_of(item);
+        if (note.links.empty()) continue;
+        note_link_keys(note.links, keys);
+        for (const std::uint64_t key : keys) by_group[InboundLinks::shard_of(key) / kShardsPerGroup].push_back(key);
+    }
+    for (std::size_t g = 0; g < kGroups; ++g) {
+        if (by_group[g].empty()) continue;
+        std::lock_guard hold(locks_[g]);
+        gathered_[g].insert(gathered_[g].end(), by_group[g].begin(), by_group[g].end());
+    }
+}
+
+void InboundLinksFill::finish(std::size_t threads) {
+    links_.shards_.resize(InboundLinks::kShards);
+    // Each group's names put by shard, each shard's sorted and counted: one shard's names at a
+    // time stay in the processor's cache, and a sort of many small runs costs less than one of
+    // the whole.
+    constexpr std::size_t kShardsPerGroup = InboundLinks::kShards / kGroups;
+    const auto count_group = [&](std::size_t g) {
+        std::vector<std::uint64_t>& keys = gathered_[g];
+        const std::size_t first_shard = g * kShardsPerGroup;
+        std::array<std::size_t, kShardsPerGroup + 1> begins{};
+        for (const std::uint64_t key : keys) ++begins[InboundLinks::shard_of(key) - first_shard + 1];
+        for (std::size_t s = 1; s <= kShardsPerGroup; ++s) begins[s] += begins[s - 1];
+        std::vector<std::uint64_t> by_shard(keys.size());
+        std::array<std::size_t, kShardsPerGroup> at{};
+        std::copy(begins.begin(), begins.end() - 1, at.begin());
+        for (const std::uint64_t key : keys) by_shard[at[InboundLinks::shard_of(key) - first_shard]++] = key;
+        keys = {};
+        for (std::size_t s = 0; s < kShardsPerGroup; ++s) {
+            const auto first = by_shard.begin() + static_cast<std::ptrdiff_t>(begins[s]);
+            const auto last = by_shard.begin() + static_cast<std::ptrdiff_t>(begins[s + 1]);
+            if (first == last) continue;
+            std::sort(first, last);
+            InboundLinks::Names counted;
+            for (auto k = first; k != last;) {
+                auto same = k;
+                while (same != last && *same == *k) ++same;
+                counted.push_back({*k, static_cast<std::uint32_t>(same - k)});
+                k = same;
+            }
+            // The counts were empty: the shard holds these alone.
+            links_.shards_[first_shard + s].own() = std::move(counted);
+        }
+    };
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr fault;
+    std::mutex fault_lock;
+    const std::function<void(std::size_t)> work = [&](std::size_t) {
+        try {
+            for (std::size_t g = next.fetch_add(1); g < kGroups; g = next.fetch_add(1)) count_group(g);
+        } catch (...) {
+            std::lock_guard hold(fault_lock);
+            if (!fault) fault = std::current_exception();
+        }
+    };
+    run_chunk_tasks(std::clamp<std::size_t>(threads, 1, kGroups), work, true, spawn_thread);
+    if (fault) std::rethrow_exception(fault);
+}
+
+KeptInboundLinks& KeptInboundLinks::operator=(const KeptInboundLinks& other) {
+    if (this == &other) return *this;
+    wait();
+    links_ = other.links();
+    return *this;
+}
+
+KeptInboundLinks& KeptInboundLinks::operator=(KeptInboundLinks&& other) {
+    if (this == &other) return *this;
+    wait();
+    links_ = std::move(other.links_);
+    counting_ = std::move(other.counting_);
+    return *this;
+}
+
+void KeptInboundLinks::wait() const {
+    if (!counting_) return;
+    counting_->thread.join();
+    links_ = std::move(counting_->links);
+    counting_.reset();
+}
+
+const InboundLinks& KeptInboundLinks::links() const {
+    wait();
+    return links_;
+}
+
+InboundLinks& KeptInboundLinks::changing() {
+    wait();
+    return links_;
+}
+
+void KeptInboundLinks::count_later(std::vector<const NoteEntry*> notes) {
+    wait();
+    links_ = {};
+    const auto held = std::make_shared<const std::vector<const NoteEntry*>>(std::move(notes));
+    const auto count = [](const std::vector<const NoteEntry*>& notes, InboundLinks& links) {
+        try {
+            InboundLinksFill fill(links);
+            const std::span<const NoteEntry* const> all(notes);
+            constexpr std::size_t kPart = 4096;
+            for (std::size_t first = 0; first < all.size(); first += kPart)
+                fill.add(all.subspan(first, std::min(kPart, all.size() - first)));
+            fill.finish(1);
+        } catch (const std::exception&) {
+            // Memory ran out: no note gets link points rather than some.
+            links = {};
+        }
+    };
+    // One thread: the start goes on beside it, on the other processors, until the first frame.
+    try {
+        auto counting = std::make_unique<Counting>();
+        InboundLinks& links = counting->links;
+        counting->thread = std::thread([held, count, &links] { count(*held, links); });
+        counting_ = std::move(counting);
+    } catch (const std::system_error&) {
+        count(*held, links_);
+    }
+}
+
+}  // namespace tavrik
