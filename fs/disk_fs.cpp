@@ -144,6 +144,20 @@ FsError outside_error(const stdfs::path& path) {
     return fs_error(FsErrorKind::permission_denied, curly_quoted(path.string()) + " leads out of the vault");
 }
 
+// openat2 beneath `dir`. A ".." on the way fails with EAGAIN when anything on the system was
+// renamed or mounted meanwhile, which says nothing of the path: it is asked again.
+long openat2_call(int dir, const char* path, std::uint64_t flags, std::uint64_t resolve) {
+    struct open_how how {};
+    how.flags = flags;
+    how.resolve = resolve;
+    long fd = -1;
+    for (int tries = 0; tries < 64; ++tries) {
+        fd = ::syscall(SYS_openat2, dir, path, &how, sizeof how);
+        if (fd >= 0 || errno != EAGAIN) break;
+    }
+    return fd;
+}
+
 // Opens a file below root for reading without blocking on a pipe or a device. Links are
 // followed only while they stay below root: openat2's RESOLVE_BENEATH answers at once for
 // relative links; an absolute link, or a kernel without openat2, is judged by the resolved path.
@@ -153,10 +167,7 @@ int open_beneath_at(int dir, const stdfs::path& root, std::string_view path, con
     std::string_view relative = path;
     while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);
     const std::string name = relative.empty() ? std::string(".") : std::string(relative);
-    struct open_how how {};
-    how.flags = kFlags;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    long fd = ::syscall(SYS_openat2, dir, name.c_str(), &how, sizeof how);
+    long fd = openat2_call(dir, name.c_str(), kFlags, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
     if (fd >= 0) return static_cast<int>(fd);
     const int saved = errno;
     if (saved != ENOSYS && saved != EPERM && saved != EXDEV) {
@@ -202,12 +213,7 @@ struct OwnedFd {
     bool ok() const { return fd >= 0; }
 };
 
-long openat2_call(int dir, const char* path, std::uint64_t flags, std::uint64_t resolve) {
-    struct open_how how {};
-    how.flags = flags;
-    how.resolve = resolve;
-    return ::syscall(SYS_openat2, dir, path, &how, sizeof how);
-}
+
 
 // Opens a vault path ("" for the root) with flags (O_PATH and the like), every folder on the
 // way and a link at the end followed only while it stays beneath root. -1 with errno: EXDEV

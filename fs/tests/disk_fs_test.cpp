@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -677,6 +678,39 @@ TEST_F(DiskFsTest, NoOperationGoesThroughALinkOutOfTheVault) {
     EXPECT_TRUE(outside_intact());
     ASSERT_TRUE(fs_->remove("sub"));
     EXPECT_TRUE(outside_intact());
+}
+
+// A link through ".." is followed while other programs rename files anywhere on the system,
+// which makes the kernel's check of a ".." beneath the root ask to be tried again.
+TEST_F(DiskFsTest, LinksThroughParentFoldersAreFollowedWhileTheSystemRenamesFiles) {
+    stdfs::create_directories(root_ / "real");
+    stdfs::create_directories(root_ / "other");
+    stdfs::create_symlink("../real", root_ / "other/back");
+    put(root_ / "real/n.md", "n");
+    std::atomic<bool> done{false};
+    std::thread renamer([&] {
+        const stdfs::path a = outside_ / "a", b = outside_ / "b";
+        put(a, "x");
+        while (!done.load()) {
+            ::rename(a.c_str(), b.c_str());
+            ::rename(b.c_str(), a.c_str());
+        }
+    });
+    int failed = 0;
+    std::string last_error;
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i) {
+        const FsResult<std::string> read = fs_->read("other/back/n.md");
+        if (!read) {
+            ++failed;
+            last_error = read.error();
+        }
+        if (!fs_->metadata("other/back/n.md")) ++failed;
+        if (!fs_->read_with_meta("other/back/n.md", bytes, kMaxFileReadBytes)) ++failed;
+    }
+    done = true;
+    renamer.join();
+    EXPECT_EQ(failed, 0) << last_error;
 }
 
 // Links that stay in the vault, relative or absolute, still work for every operation.
