@@ -19,6 +19,9 @@
 namespace tavrik {
 namespace {
 
+// How long a first search waits for a query, once open, before it builds its corpus alone.
+constexpr std::chrono::milliseconds kQueryAwaited{5000};
+
 // Entries whose texts a search reads in the store (about 25 MB of notes) before it lets go of
 // the store's pages: read through its mapping, a million notes' texts would be gigabytes more
 // of this process's memory.
@@ -43,15 +46,21 @@ SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::
 }
 
 void SearchAhead::ask(Ask ask) {
-    std::lock_guard hold(lock_);
-    if (ask == ask_) return;
-    ask_ = std::move(ask);
-    ++serial_;
+    {
+        std::lock_guard hold(lock_);
+        if (ask == ask_) return;
+        ask_ = std::move(ask);
+        ++serial_;
+    }
+    changed_.notify_all();
 }
 
 void SearchAhead::close() {
-    std::lock_guard hold(lock_);
-    closed_ = true;
+    {
+        std::lock_guard hold(lock_);
+        closed_ = true;
+    }
+    changed_.notify_all();
 }
 
 bool SearchAhead::closed() const {
@@ -220,7 +229,8 @@ bool first_hits_in_part(std::span<const std::pair<std::string, SearchEntry>> par
 void match_part_as_read(ScanEntries part, SearchAhead& ahead, PartMatches& out) {
     out.entries = part.size();
     auto [ask, serial] = ahead.asked();
-    if (ask.query.empty() || ahead.closed()) return;
+    // An ask the files answered whole needs no look at the corpus.
+    if (ask.query.empty() || ahead.closed() || ahead.answered_whole(serial)) return;
     std::optional<std::vector<ScanMatch>> matches = match_scan_entries(
         part, parse_query(ask.query), ask.vault_root, 1, [&] { return ahead.serial() != serial || ahead.closed(); });
     if (!matches) return;
@@ -388,6 +398,21 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
                 }
             };
         }
+        // The first search of a session answers from the notes' files as a file search would,
+        // before its corpus is built: keeping each text with its word filter is several times
+        // the work of reading it. Only where the notes are plain files on this disk: an
+        // encrypted or remote vault's reads cost more than a second pass of them saves. Memory
+        // running out leaves the answer to the corpus.
+        if (start.whole_index && start.ahead && start.fs->is_on_disk()) {
+            try {
+                (void)answer_from_files(*start.fs, notes, *start.ahead, start.links, logical_processors(),
+                                        [&] { return sender.receiver_gone(); }, kQueryAwaited, [&] {
+                                            if (waker) waker->wake();
+                                        });
+            } catch (const std::bad_alloc&) {
+            } catch (const std::system_error&) {
+            }
+        }
         SearchScanResult corpus = build_search_corpus(*start.fs, notes, std::move(start.entries), each_part);
         start.fs.reset();
         if (start.ahead) {
@@ -402,12 +427,14 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
                 // look of their own, nor the store's texts their read ahead before it.
                 const bool matched_as_read =
                     whole && !read_parts.empty() && parts_matched_for(read_parts, start.ahead->serial());
-                if (!matched_as_read) {
+                // The files answered the ask as it still is.
+                const bool answered = start.ahead->answered_whole(start.ahead->serial());
+                if (!matched_as_read && !answered) {
                     if (corpus.basis.store) corpus.basis.store->read_ahead();
                     if (answer_first_hits(corpus, *start.ahead, threads, gone) && waker) waker->wake();
                 }
-                if (whole && answer_whole_query(corpus, *start.ahead, threads, gone, start.links, read_parts) &&
-                    waker)
+                if (whole && !answered &&
+                    answer_whole_query(corpus, *start.ahead, threads, gone, start.links, read_parts) && waker)
                     waker->wake();
                 read_parts = {};
                 // The texts the search reads next come back from the disk while the corpus is

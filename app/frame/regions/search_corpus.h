@@ -3,6 +3,7 @@
 // window never waits on the disk. The worker only reads; the frame installs what it sends.
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <cstdint>
@@ -68,6 +69,7 @@ public:
 
 private:
     mutable std::mutex lock_;
+    std::condition_variable changed_;  // the ask moved or was closed
     Ask ask_;
     std::uint64_t serial_ = 0;
     bool closed_ = false;
@@ -172,10 +174,13 @@ bool answer_whole_query(const SearchScanResult& corpus, SearchAhead& ahead, std:
                         const std::function<bool()>& gone, const LinkCounts& links,
                         std::span<const PartMatches> read = {});
 
-// The worker's body: builds the corpus, lets go of the file system, answers the first hits
-// when asked; when the corpus is the whole index, checks the texts against the ask as it reads
-// them and answers the whole query with the link counts it started with (waking the window for
-// each); sends the corpus (dropped when the receiver is gone) and wakes the window.
+// The worker's body: for a first search of a vault on this disk, answers from the notes' files
+// (answer_from_files); then builds the corpus, lets go of the file system, answers the first
+// hits when asked; when the corpus is the whole index, checks the texts against the ask as it
+// reads them and answers the whole query with the link counts it started with, unless the files
+// answered that ask (waking the window for each); makes a first corpus the index's table
+// (prepare_whole_index); sends the corpus (dropped when the receiver is gone) and wakes the
+// window.
 void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shared_ptr<RepaintWaker> waker);
 
 }  // namespace tavrik

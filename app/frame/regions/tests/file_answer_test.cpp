@@ -12,6 +12,7 @@
 #include "app/frame/regions/search_corpus.h"
 #include "app/process/vault/tests/hooked_fs.h"
 #include "core/search/search_query.h"
+#include "core/search/tests/given_link_counts.h"
 #include "fs/disk_fs.h"
 #include "fs/vault_path.h"
 #include "fs/tests/fs_test_util.h"
@@ -25,7 +26,7 @@ namespace stdfs = std::filesystem;
 struct FileVault {
     stdfs::path root = testing_fs::make_temp_dir("tavrik-file-answer");
     std::vector<stdfs::path> notes;
-    LinkCounts counts = {{"n14", 3}, {"n700", 9}, {"n21", 1}};
+    LinkCounts counts = given_link_counts({{"n14", 3}, {"n700", 9}, {"n21", 1}});
     FileVault() {
         for (std::size_t i = 0; i < 3 * kScanPart + 40; ++i) {
             const stdfs::path path = root / ("n" + std::to_string(i) + ".md");
