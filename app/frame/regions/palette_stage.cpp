@@ -51,6 +51,9 @@ namespace {
 // the search waits for the whole list, and at a cap of 24,576 a million notes took 41 frames
 // (0.7 s at 60 a second) of 4 ms each.
 constexpr std::size_t kCorpusNotesListedPerFrame = 98304;
+// The same while the palette's text query is answered by the index in the same frame (a corpus
+// read again for notes that changed): the query's own share of a busy processor reached 10 ms.
+constexpr std::size_t kCorpusNotesListedBesideQuery = 24576;
 constexpr std::size_t kCorpusNotesListedPart = 4096;
 // What a frame spends taking a corpus in, and the parts it does that in between looks at the
 // clock.
@@ -346,8 +349,9 @@ void refresh_corpus_stage(App& app, double now) {
                 state.corpus_listing->paths.reserve(app.index.entries.size() + 1024);
             }
             bool all_listed = false;
-            for (std::size_t listed_now = 0; !all_listed && listed_now < kCorpusNotesListedPerFrame;
-                 listed_now += kCorpusNotesListedPart) {
+            const std::size_t most = wants_text_search(app) && app.corpus_ready ? kCorpusNotesListedBesideQuery
+                                                                                : kCorpusNotesListedPerFrame;
+            for (std::size_t listed_now = 0; !all_listed && listed_now < most; listed_now += kCorpusNotesListedPart) {
                 if (listed_now > 0 && std::chrono::steady_clock::now() >= until) break;
                 all_listed = continue_note_listing(app.tree.nodes, *state.corpus_listing, kCorpusNotesListedPart);
             }
