@@ -450,11 +450,15 @@ TEST(SearchCorpus, TheWorkersWholeAnswerIsTheIndexsAnswerWhileTheIndexIsTheCorpu
         v.app.palette.emplace();
         v.app.palette->query = "/tea";
         refresh_corpus_stage(v.app, 0.0);
-        ASSERT_TRUE(state.corpus_rx);
-        // A save the stage did not make, before the worker's answer landed.
+        // The job started; on a busy machine its few notes may have been read, answered and taken
+        // in within that one frame.
+        const bool underway = state.corpus_rx || state.corpus_intake;
+        ASSERT_TRUE(underway || (v.app.corpus_ready && !state.corpus_stale));
+        // A save the stage did not make, before the worker's answer landed (or, taken in, after).
         if (c == Case::changed_elsewhere) v.app.search.update_note((v.root / "c.md").native(), "tea\n", false);
-        v.app.corpus_ready = false;
+        if (underway) v.app.corpus_ready = false;
         run_until_ready(v.app);
+        refresh_corpus_stage(v.app, 0.0);  // the frame after, which looks at the index's changes
         ASSERT_TRUE(v.app.corpus_ready);
         EXPECT_FALSE(state.corpus_ahead);
         const std::vector<std::string> want = paths_of(search_vault_on(v.app.search, v.root.string(), "tea", 6, 1));
