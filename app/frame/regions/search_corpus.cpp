@@ -19,8 +19,10 @@
 namespace tavrik {
 namespace {
 
-// How long a first search waits for a query, once open, before it builds its corpus alone.
-constexpr std::chrono::milliseconds kQueryAwaited{5000};
+// How long a first search waits for a query, once open, before it builds its corpus alone: a
+// first key mostly comes within it, and a longer wait would hold back the corpus that answers a
+// query typed later.
+constexpr std::chrono::milliseconds kQueryAwaited{1500};
 
 // Entries whose texts a search reads in the store (about 25 MB of notes) before it lets go of
 // the store's pages: read through its mapping, a million notes' texts would be gigabytes more
