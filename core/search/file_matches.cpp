@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/search/search_chunks.h"
 #include "core/vault/path_compare.h"
 #include "core/vault/text_file.h"
 #include "fs/disk_fs.h"
@@ -75,20 +74,10 @@ std::vector<ScanMatch> match_note_files(Fs& fs, std::span<const std::filesystem:
 ScanHits rank_file_matches(Fs& fs, std::span<const std::filesystem::path> notes, const SearchQuery& query,
                            std::vector<ScanMatch> matches, const LinkCounts& counts, std::size_t limit,
                            std::size_t processors) {
-    // The link points, looked up a share of the matches on each thread.
-    constexpr std::size_t kPart = 4096;
-    const std::size_t parts = (matches.size() + kPart - 1) / kPart;
-    run_search_chunks(parts, std::clamp<std::size_t>(processors, 1, kScanThreads), [&](std::size_t p) {
-        const std::size_t end = std::min(matches.size(), (p + 1) * kPart);
-        for (std::size_t i = p * kPart; i < end; ++i)
-            matches[i].score += link_score(link_count_in(counts, search_stem(notes[matches[i].at].native())));
-    });
-    const std::size_t head = std::min(limit, matches.size());
-    std::partial_sort(matches.begin(), matches.begin() + static_cast<std::ptrdiff_t>(head), matches.end(),
-                      [&](const ScanMatch& x, const ScanMatch& y) {
-                          if (x.score != y.score) return x.score > y.score;
-                          return path_less(notes[x.at].native(), notes[y.at].native());
-                      });
+    add_link_points(matches, counts, processors,
+                    [&](const ScanMatch& m) { return search_stem(notes[m.at].native()); });
+    const std::size_t head =
+        order_best_matches(matches, limit, [&](const ScanMatch& m) -> const std::string& { return notes[m.at].native(); });
     matches.resize(head);
     // The best read again, in their order, for what the hits show of them.
     std::vector<std::size_t> places;

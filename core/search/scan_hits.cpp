@@ -46,13 +46,7 @@ void match_round(ScanEntries entries, const SearchQuery& q, const TrigramProbe& 
 
 // The first `limit` of the matches in the search's order at their front.
 std::size_t order_best(ScanEntries entries, std::vector<ScanMatch>& found, std::size_t limit) {
-    const auto before = [&](const ScanMatch& x, const ScanMatch& y) {
-        if (x.score != y.score) return x.score > y.score;
-        return path_less(entries[x.at].first, entries[y.at].first);
-    };
-    const std::size_t head = std::min(limit, found.size());
-    std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(head), found.end(), before);
-    return head;
+    return order_best_matches(found, limit, [&](const ScanMatch& m) -> const std::string& { return entries[m.at].first; });
 }
 
 // The hits of the first `head` matches, with their snippets and lines; their matches counted
@@ -126,14 +120,8 @@ std::optional<std::vector<ScanMatch>> match_scan_entries(ScanEntries entries, co
 
 ScanHits rank_scan_matches(ScanEntries entries, const SearchQuery& query, std::vector<ScanMatch> matches,
                            const LinkCounts& counts, std::size_t limit, std::size_t processors) {
-    // The link points, looked up a share of the matches on each thread.
-    constexpr std::size_t kPart = 4096;
-    const std::size_t parts = (matches.size() + kPart - 1) / kPart;
-    run_search_chunks(parts, std::clamp<std::size_t>(processors, 1, kScanThreads), [&](std::size_t p) {
-        const std::size_t end = std::min(matches.size(), (p + 1) * kPart);
-        for (std::size_t i = p * kPart; i < end; ++i)
-            matches[i].score += link_score(link_count_in(counts, entries[matches[i].at].second.stem));
-    });
+    add_link_points(matches, counts, processors,
+                    [&](const ScanMatch& m) -> const std::string& { return entries[m.at].second.stem; });
     const std::size_t head = order_best(entries, matches, limit);
     return hits_of(entries, query, std::span(matches).first(head));
 }

@@ -4,6 +4,7 @@
 // into the index and the links are counted; and then the whole answer, ranked with the link
 // counts once they are known.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,8 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/search/search_chunks.h"
 #include "core/search/search_index.h"
 #include "core/search/search_query.h"
+#include "core/vault/path_compare.h"
 
 namespace tavrik {
 
@@ -55,6 +58,33 @@ std::optional<std::vector<ScanMatch>> match_scan_entries(ScanEntries entries, co
                                                          const std::optional<std::string>& vault_root,
                                                          std::size_t processors, const std::function<bool()>& stop,
                                                          const std::function<void()>& between = {});
+
+// Each match's link points added from `counts`, for the note name `stem_of(match)` gives, a
+// share of the matches on each of up to `processors` threads.
+template <typename StemOf>
+void add_link_points(std::span<ScanMatch> matches, const LinkCounts& counts, std::size_t processors,
+                     const StemOf& stem_of) {
+    constexpr std::size_t kPart = 4096;
+    const std::size_t parts = (matches.size() + kPart - 1) / kPart;
+    run_search_chunks(parts, std::clamp<std::size_t>(processors, 1, kScanThreads), [&](std::size_t p) {
+        const std::size_t end = std::min(matches.size(), (p + 1) * kPart);
+        for (std::size_t i = p * kPart; i < end; ++i)
+            matches[i].score += link_score(link_count_in(counts, stem_of(matches[i])));
+    });
+}
+
+// The first `limit` of the matches in the search's order, score then `path_of(match)`, at
+// their front; how many those are.
+template <typename PathOf>
+std::size_t order_best_matches(std::vector<ScanMatch>& found, std::size_t limit, const PathOf& path_of) {
+    const std::size_t head = std::min(limit, found.size());
+    std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(head), found.end(),
+                      [&](const ScanMatch& x, const ScanMatch& y) {
+                          if (x.score != y.score) return x.score > y.score;
+                          return path_less(path_of(x), path_of(y));
+                      });
+    return head;
+}
 
 // The best `limit` of the matches once each note's link points are added from `counts`, in
 // the search's order, with their snippets and lines: what the index answers for the query over

@@ -33,13 +33,8 @@ public:
     }
     ~SharedChunkRef() { reset(); }
 
-    // A new value, or a copy of `value`, held by this alone.
+    // A new value, held by this alone.
     static SharedChunkRef make() { return SharedChunkRef(new Held); }
-    static SharedChunkRef copy_of(const T& value) {
-        auto held = std::make_unique<Held>();
-        held->value = value;
-        return SharedChunkRef(held.release());
-    }
 
     explicit operator bool() const { return held_ != nullptr; }
     const T& operator*() const { return held_->value; }
@@ -63,6 +58,12 @@ private:
         T value{};
         std::atomic<std::size_t> holders{1};
     };
+    // A copy of `value`, held by this alone.
+    static SharedChunkRef copy_of(const T& value) {
+        auto held = std::make_unique<Held>();
+        held->value = value;
+        return SharedChunkRef(held.release());
+    }
     explicit SharedChunkRef(Held* held) : held_(held) {}
     Held* held_ = nullptr;
 };

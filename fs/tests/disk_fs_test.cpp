@@ -46,6 +46,18 @@ protected:
         std::ofstream(p, std::ios::binary) << text;
     }
 
+    // Files to read: plain, empty, long, in a folder, a link inside, a link out, a pipe.
+    void plant_reads() {
+        put(root_ / "a.md", "alpha beta");
+        put(root_ / "empty.md", "");
+        stdfs::create_directories(root_ / "sub");
+        put(root_ / "sub/long.md", std::string(70000, 'x') + "end");
+        stdfs::create_symlink(root_ / "a.md", root_ / "inside.md");
+        put(outside_ / "secret.md", "secret");
+        stdfs::create_symlink(outside_ / "secret.md", root_ / "out.md");
+        ASSERT_EQ(::mkfifo((root_ / "pipe.md").c_str(), 0644), 0);
+    }
+
     stdfs::path base_, root_, outside_;
     std::unique_ptr<DiskFs> fs_;
 };
@@ -199,14 +211,7 @@ TEST_F(DiskFsTest, HostileFilesAreRefusedWithoutHangingOrGrowing) {
 // The read that also gives the metadata: the same bytes as read() and the same metadata as
 // metadata(), the buffer's old contents replaced, and the same refusals as read().
 TEST_F(DiskFsTest, ReadWithMetaMatchesReadAndMetadata) {
-    put(root_ / "a.md", "alpha beta");
-    put(root_ / "empty.md", "");
-    stdfs::create_directories(root_ / "sub");
-    put(root_ / "sub/long.md", std::string(70000, 'x') + "end");
-    stdfs::create_symlink(root_ / "a.md", root_ / "inside.md");
-    put(outside_ / "secret.md", "secret");
-    stdfs::create_symlink(outside_ / "secret.md", root_ / "out.md");
-    ASSERT_EQ(::mkfifo((root_ / "pipe.md").c_str(), 0644), 0);
+    ASSERT_NO_FATAL_FAILURE(plant_reads());
 
     std::string bytes = std::string(100, 'o');  // longer than most files: nothing may stay
     for (const char* path : {"a.md", "empty.md", "sub/long.md", "inside.md"}) {
@@ -250,16 +255,9 @@ TEST_F(DiskFsTest, ReadWithMetaMatchesReadAndMetadata) {
 // read_with_meta gives for that path alone, with links judged the same way in both link modes,
 // refusals in among files read, and the buffer handed on emptied of the file before.
 TEST_F(DiskFsTest, ReadEachWithMetaAnswersAsReadWithMetaDoesForEachPath) {
-    put(root_ / "a.md", "alpha beta");
-    put(root_ / "empty.md", "");
-    stdfs::create_directories(root_ / "sub");
-    put(root_ / "sub/long.md", std::string(70000, 'x') + "end");
-    stdfs::create_symlink(root_ / "a.md", root_ / "inside.md");
+    ASSERT_NO_FATAL_FAILURE(plant_reads());
     stdfs::create_symlink("a.md", root_ / "relative.md");
-    put(outside_ / "secret.md", "secret");
-    stdfs::create_symlink(outside_ / "secret.md", root_ / "out.md");
     stdfs::create_symlink("../outside/secret.md", root_ / "out-relative.md");
-    ASSERT_EQ(::mkfifo((root_ / "pipe.md").c_str(), 0644), 0);
     const std::vector<std::string_view> paths = {"a.md",   "missing.md", "empty.md", "out.md",      "sub/long.md",
                                                  "sub",    "inside.md",  "pipe.md",  "relative.md", "../outside/secret.md",
                                                  "/a.md",  "out-relative.md", "a.md"};
