@@ -162,23 +162,41 @@ long openat2_call(int dir, const char* path, std::uint64_t flags, std::uint64_t 
 // followed only while they stay below root: openat2's RESOLVE_BENEATH answers at once for
 // relative links; an absolute link, or a kernel without openat2, is judged by the resolved path.
 // `dir` is the root opened with O_PATH.
-int open_beneath_at(int dir, const stdfs::path& root, std::string_view path, const stdfs::path& disk) {
+// `disk_of()` gives the file's disk path, made only when the fallback needs it.
+template <typename DiskOf>
+int open_beneath_at_lazily(int dir, const stdfs::path& root, std::string_view path, const DiskOf& disk_of) {
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     std::string_view relative = path;
     while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);
-    const std::string name = relative.empty() ? std::string(".") : std::string(relative);
-    long fd = openat2_call(dir, name.c_str(), kFlags, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
+    // The name is put together on the stack unless it is long: a read of many notes makes one each.
+    char short_name[256];
+    std::string long_name;
+    const char* name = ".";
+    if (relative.size() >= sizeof short_name) {
+        long_name.assign(relative);
+        name = long_name.c_str();
+    } else if (!relative.empty()) {
+        std::memcpy(short_name, relative.data(), relative.size());
+        short_name[relative.size()] = '\0';
+        name = short_name;
+    }
+    long fd = openat2_call(dir, name, kFlags, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
     if (fd >= 0) return static_cast<int>(fd);
     const int saved = errno;
     if (saved != ENOSYS && saved != EPERM && saved != EXDEV) {
         errno = saved;
         return -1;
     }
+    const stdfs::path disk = disk_of();
     if (!resolves_inside(root, disk)) {
         errno = EXDEV;
         return -1;
     }
     return ::open(disk.c_str(), kFlags);
+}
+
+int open_beneath_at(int dir, const stdfs::path& root, std::string_view path, const stdfs::path& disk) {
+    return open_beneath_at_lazily(dir, root, path, [&]() -> const stdfs::path& { return disk; });
 }
 
 int open_root_path(const stdfs::path& root) { return ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
@@ -395,17 +413,24 @@ std::optional<std::filesystem::path> DiskFs::disk_path(std::string_view path) {
 namespace {
 
 // The metadata of a file opened for reading, and its bytes into `bytes`; closes fd.
-FsResult<FsMeta> read_open_with_meta(int fd, const stdfs::path& disk, std::string& bytes, std::uint64_t max_bytes) {
+// `disk_of()` gives the file's disk path, made only for an error.
+template <typename DiskOf>
+FsResult<FsMeta> read_open_with_meta(int fd, const DiskOf& disk_of, std::string& bytes, std::uint64_t max_bytes) {
+    // errno as the call left it, before the path is made.
+    const auto errno_error_here = [&] {
+        const int failed = errno;
+        return fs_system_error(failed, disk_of().string());
+    };
     struct statx sx;
     if (::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
-        auto err = errno_error(disk);
+        auto err = errno_error_here();
         ::close(fd);
         return err;
     }
     if (!S_ISREG(sx.stx_mode)) {
         ::close(fd);
-        if (S_ISDIR(sx.stx_mode)) return fs_system_error(EISDIR, disk.string());
-        return not_a_regular_file(disk);
+        if (S_ISDIR(sx.stx_mode)) return fs_system_error(EISDIR, disk_of().string());
+        return not_a_regular_file(disk_of());
     }
     FsMeta meta;
     meta.len = sx.stx_size;
@@ -413,7 +438,7 @@ FsResult<FsMeta> read_open_with_meta(int fd, const stdfs::path& disk, std::strin
     meta.created = (sx.stx_mask & STATX_BTIME) ? to_time(sx.stx_btime) : *meta.modified;
     if (meta.len > max_bytes) {
         ::close(fd);
-        return larger_than(disk.native(), max_bytes);
+        return larger_than(disk_of().native(), max_bytes);
     }
     // Room for one byte more than the size: a read that stops short at the size has met the
     // end the metadata gave; a file that grew since fills the room and is read on, up to the
@@ -425,7 +450,7 @@ FsResult<FsMeta> read_open_with_meta(int fd, const stdfs::path& disk, std::strin
             if (have > max_bytes) {
                 ::close(fd);
                 bytes.clear();
-                return larger_than(disk.native(), max_bytes);
+                return larger_than(disk_of().native(), max_bytes);
             }
             bytes.resize(std::min<std::uint64_t>(max_bytes, 2 * static_cast<std::uint64_t>(have)) + 1);
         }
@@ -433,7 +458,7 @@ FsResult<FsMeta> read_open_with_meta(int fd, const stdfs::path& disk, std::strin
         ssize_t n = ::read(fd, bytes.data() + have, asked);
         if (n < 0) {
             if (errno == EINTR) continue;
-            auto err = errno_error(disk);
+            auto err = errno_error_here();
             ::close(fd);
             bytes.clear();
             return err;
@@ -445,7 +470,7 @@ FsResult<FsMeta> read_open_with_meta(int fd, const stdfs::path& disk, std::strin
     ::close(fd);
     if (have > max_bytes) {
         bytes.clear();
-        return larger_than(disk.native(), max_bytes);
+        return larger_than(disk_of().native(), max_bytes);
     }
     bytes.resize(have);
     return meta;
@@ -487,11 +512,11 @@ FsResult<FsMeta> DiskFs::read_with_meta(std::string_view path, std::string& byte
     auto disk = disk_path_of(root_, path);
     int fd = open_for_reading(path, disk);
     if (fd < 0) return errno == EXDEV ? outside_error(disk) : errno_error(disk);
-    return read_open_with_meta(fd, disk, bytes, max_bytes);
+    return read_open_with_meta(fd, [&]() -> const stdfs::path& { return disk; }, bytes, max_bytes);
 }
 
 void DiskFs::read_each_with_meta(std::span<const std::string_view> paths, std::uint64_t max_bytes,
-                                 const EachRead& take) {
+                                 const EachRead& take, bool) {
     // The root is opened once for them all, not once a file: at a million notes that open was
     // a tenth of the read.
     OwnedFd dir(outside_ == OutsideLinks::followed ? -1 : open_root_path(root_));
@@ -504,20 +529,24 @@ void DiskFs::read_each_with_meta(std::span<const std::string_view> paths, std::u
             take(i, std::move(bad).take_fs_error(), bytes);
             continue;
         }
-        const stdfs::path disk = disk_path_of(root_, path);
+        // The disk path is made only where a message or a fallback needs it.
+        const auto disk_of = [&] { return disk_path_of(root_, path); };
         int fd = -1;
         if (outside_ == OutsideLinks::followed) {
-            fd = open_for_reading(path, disk);
+            fd = open_for_reading(path, disk_of());
         } else if (dir.ok()) {
-            fd = open_beneath_at(dir.fd, root_, path, disk);
+            fd = open_beneath_at_lazily(dir.fd, root_, path, disk_of);
         } else {
             errno = root_errno;
         }
         if (fd < 0) {
-            take(i, errno == EXDEV ? outside_error(disk) : errno_error(disk), bytes);
+            const int failed = errno;
+            const stdfs::path disk = disk_of();
+            errno = failed;
+            take(i, failed == EXDEV ? outside_error(disk) : errno_error(disk), bytes);
             continue;
         }
-        take(i, read_open_with_meta(fd, disk, bytes, max_bytes), bytes);
+        take(i, read_open_with_meta(fd, disk_of, bytes, max_bytes), bytes);
     }
 }
 

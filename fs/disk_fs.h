@@ -51,7 +51,7 @@ public:
     // The folder resolved beneath the root once, then each plain file's metadata through it; a
     // link, or a name that is no single plain name, goes through metadata().
     void read_each_with_meta(std::span<const std::string_view> paths, std::uint64_t max_bytes,
-                             const EachRead& take) override;
+                             const EachRead& take, bool read_offline = true) override;
     std::vector<FsResult<FsMeta>> metadata_in(std::string_view folder, std::span<const std::string_view> names) override;
     bool exists(std::string_view path) override;
     FsResult<void> create_dir(std::string_view path) override;

@@ -21,10 +21,11 @@ FsResult<FsMeta> Fs::read_with_meta(std::string_view path, std::string& bytes, s
     return meta;
 }
 
-void Fs::read_each_with_meta(std::span<const std::string_view> paths, std::uint64_t max_bytes, const EachRead& take) {
+void Fs::read_each_with_meta(std::span<const std::string_view> paths, std::uint64_t max_bytes, const EachRead& take,
+                             bool read_offline) {
     std::string bytes;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        FsResult<FsMeta> meta = read_with_meta(paths[i], bytes, max_bytes);
+        FsResult<FsMeta> meta = read_with_meta(paths[i], bytes, max_bytes, read_offline);
         take(i, std::move(meta), bytes);
     }
 }

@@ -75,7 +75,7 @@ public:
     // can open its root once for them all does; by default read_with_meta() of each.
     using EachRead = std::function<void(std::size_t, FsResult<FsMeta>, std::string&)>;
     virtual void read_each_with_meta(std::span<const std::string_view> paths, std::uint64_t max_bytes,
-                                     const EachRead& take);
+                                     const EachRead& take, bool read_offline = true);
     // Creates or replaces the file; parent folders are made; readers never see half a file.
     virtual FsResult<void> write(std::string_view path, std::string_view bytes) = 0;
     // Fails with already_exists when something is at the path, leaving it unchanged.

@@ -124,28 +124,44 @@ std::vector<NoteLink> note_links(std::string_view text) {
 }
 
 std::string percent_decode(std::string_view text) {
-    if (text.find('%') == std::string_view::npos) return std::string(text);
     std::string out;
+    percent_decode_into(text, out);
+    return out;
+}
+
+void percent_decode_into(std::string_view text, std::string& out) {
+    out.clear();
+    if (text.find('%') == std::string_view::npos) {
+        out.assign(text);
+        return;
+    }
     out.reserve(text.size());
     auto hex = [](char c) {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
         return c - 'A' + 10;
     };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && is_ascii_hex_digit(text[i + 1]) &&
-            is_ascii_hex_digit(text[i + 2])) {
+    for (std::size_t i = 0; i < text.size();) {
+        // The bytes up to the next "%" go over at once.
+        const std::size_t percent = std::min(text.find('%', i), text.size());
+        out.append(text.substr(i, percent - i));
+        i = percent;
+        if (i == text.size()) break;
+        if (i + 2 < text.size() && is_ascii_hex_digit(text[i + 1]) && is_ascii_hex_digit(text[i + 2])) {
             const int byte = hex(text[i + 1]) * 16 + hex(text[i + 2]);
             // A control character (NUL above all) would cut or bend a path made from the target.
-            if (byte < 0x20) return std::string(text);
+            if (byte < 0x20) {
+                out.assign(text);
+                return;
+            }
             out += static_cast<char>(byte);
-            i += 2;
+            i += 3;
         } else {
-            out += text[i];
+            out += '%';
+            ++i;
         }
     }
-    if (!is_utf8(out)) return std::string(text);
-    return out;
+    if (!is_utf8(out)) out.assign(text);
 }
 
 std::optional<std::string> encode_link_target(LinkKind kind, std::string_view text) {

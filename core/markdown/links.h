@@ -43,6 +43,8 @@ void event_link(std::string_view text, std::size_t body, const commonmark::Event
 void order_links(std::vector<NoteLink>& links);
 std::vector<ByteRange> unlinked_mentions(std::string_view text, std::string_view name);
 std::string percent_decode(std::string_view text);
+// The same into `out`, keeping its room.
+void percent_decode_into(std::string_view text, std::string& out);
 std::optional<std::string> encode_link_target(LinkKind kind, std::string_view text);
 std::optional<ByteRange> wiki_target_range(std::string_view text, ByteRange link);
 std::optional<ByteRange> markdown_target_range(std::string_view text, ByteRange link,

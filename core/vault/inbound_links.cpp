@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -9,23 +11,86 @@
 
 #include "core/vault/index_queries.h"
 #include "core/vault/vault_scan.h"
+#include "shared/text_case.h"
 
 namespace tavrik {
 namespace {
 
-std::uint64_t key_of(std::string_view name) { return std::hash<std::string_view>{}(name); }
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// The eight bytes with their ASCII capitals lowered, every other byte as it was.
+std::uint64_t lower_ascii_word(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    const std::uint64_t low_seven = word & ~kHighBits;
+    const std::uint64_t from_a = low_seven + (0x80 - 'A') * kOnes;  // top bit set from 'A' on
+    const std::uint64_t past_z = low_seven + (0x80 - 'Z' - 1) * kOnes;  // and past 'Z'
+    const std::uint64_t capitals = from_a & ~past_z & ~word & kHighBits;
+    return word | (capitals >> 2);
+}
+
+// The name's hash with its ASCII capitals lowered, eight bytes at a time, one multiply each,
+// then xxHash's final mix; `high` gets the bytes' top bits, none when the name is ASCII. A
+// lower-cased name hashes as the name does, so a link's name is hashed without its lower-cased
+// copy.
+std::uint64_t folded_hash(std::string_view name, std::uint64_t& high) {
+    constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
+    constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
+    constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ull;
+    constexpr std::uint64_t kPrime5 = 0x27D4EB2F165667C5ull;
+    std::uint64_t h = kPrime5 + name.size() * kPrime1;
+    std::uint64_t seen = 0;
+    const auto round = [&](std::uint64_t word) {
+        seen |= word;
+        h = (std::rotl(h, 23) ^ lower_ascii_word(word)) * kPrime1;
+    };
+    std::size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, name.data() + at, 8);
+        round(word);
+    }
+    if (at < name.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, name.data() + at, name.size() - at);
+        round(word);
+    }
+    h ^= h >> 33;
+    h *= kPrime2;
+    h ^= h >> 29;
+    h *= kPrime3;
+    h ^= h >> 32;
+    high = seen & kHighBits;
+    return h;
+}
+
+std::uint64_t key_of(std::string_view name) {
+    std::uint64_t high = 0;
+    return folded_hash(name, high);
+}
 
 }  // namespace
 
 void note_link_keys(std::span<const std::string> links, std::vector<std::uint64_t>& out) {
     out.clear();
-    std::string name;
+    // Kept for the next note's links: most notes' names fit in what one had.
+    thread_local std::string name;
+    thread_local std::string room;
     for (const std::string& link : links) {
-        linked_note_name_into(link, name);
-        if (name.empty()) continue;
-        const std::uint64_t key = key_of(name);
+        const std::string_view part = linked_note_name_part(link, room);
+        if (part.empty()) continue;
+        std::uint64_t high = 0;
+        std::uint64_t key = folded_hash(part, high);
+        // Beyond ASCII the name is lower-cased as linked_note_name does it.
+        if (high != 0) {
+            name = lower_text(part);
+            key = key_of(name);
+        }
         if (std::find(out.begin(), out.end(), key) == out.end()) out.push_back(key);
     }
+    // A note's long link doesn't stay held by the thread.
+    constexpr std::size_t kKeptRoom = 4096;
+    if (name.capacity() > kKeptRoom) std::string().swap(name);
+    if (room.capacity() > kKeptRoom) std::string().swap(room);
 }
 
 namespace {
@@ -54,7 +119,7 @@ std::size_t InboundLinks::size() const {
 
 void InboundLinks::add_note(std::span<const std::string> links) {
     if (links.empty()) return;
-    std::vector<std::uint64_t> keys;
+    thread_local std::vector<std::uint64_t> keys;
     note_link_keys(links, keys);
     if (keys.empty()) return;
     if (shards_.empty()) shards_.resize(kShards);

@@ -201,21 +201,49 @@ std::vector<std::filesystem::path> unlinked_attachments(const VaultIndex& index,
     return out;
 }
 
-void linked_note_name_into(std::string_view link, std::string& out) {
-    std::string_view part = link_name_part(link);
-    std::string decoded;
-    if (part.find('%') != std::string_view::npos) {
-        decoded = percent_decode(part);
-        part = decoded;
+namespace {
+
+// An ASCII byte that no trim of white space takes away.
+bool plain_edge(char c) { return c > ' ' && c < 0x7F; }
+
+}  // namespace
+
+std::string_view linked_note_name_part(std::string_view link, std::string& room) {
+    // One pass, by hand (find_first_of looks through its set once per byte): where the name
+    // part ends, after which "/" or "\\" its name starts, and whether it holds a "%".
+    std::size_t end = 0;
+    std::size_t name_start = 0;
+    bool percent = false;
+    for (; end < link.size(); ++end) {
+        const char c = link[end];
+        if (c == '|' || c == '#') break;
+        if (c == '/' || c == '\\') name_start = end + 1;
+        percent |= c == '%';
     }
-    // By hand: find_last_of looks through its set once per byte.
-    for (std::size_t at = part.size(); at-- > 0;) {
-        if (part[at] == '/' || part[at] == '\\') {
-            part.remove_prefix(at + 1);
-            break;
+    std::string_view part;
+    if (percent) {
+        // Decoding may make a folder's "/" of its own: the name is looked for in the decoded part.
+        percent_decode_into(mdtext::trim_white(link.substr(0, end)), room);
+        part = room;
+        for (std::size_t at = part.size(); at-- > 0;) {
+            if (part[at] == '/' || part[at] == '\\') {
+                part.remove_prefix(at + 1);
+                break;
+            }
         }
+    } else {
+        // As link_name_part's trim and then the last folder taken off: the trim's start matters
+        // only without a folder, its end always.
+        part = link.substr(name_start, end - name_start);
+        if (name_start == 0 && !part.empty() && !plain_edge(part.front())) part = mdtext::trim_white_start(part);
+        if (!part.empty() && !plain_edge(part.back())) part = mdtext::trim_white_end(part);
     }
     if (part.size() >= 3 && part.substr(part.size() - 3) == ".md") part.remove_suffix(3);
+    return part;
+}
+
+void linked_note_name_into(std::string_view link, std::string& out, std::string& room) {
+    const std::string_view part = linked_note_name_part(link, room);
     const bool ascii = std::all_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii) {
         out = lower_text(part);
@@ -229,7 +257,8 @@ void linked_note_name_into(std::string_view link, std::string& out) {
 
 std::string linked_note_name(std::string_view link) {
     std::string name;
-    linked_note_name_into(link, name);
+    std::string room;
+    linked_note_name_into(link, name, room);
     return name;
 }
 

@@ -65,8 +65,11 @@ std::vector<std::filesystem::path> unlinked_attachments(const VaultIndex& index,
 // The lower-cased note name a link points at: the name part, percent-decoded, after the last
 // folder, a final ".md" removed.
 std::string linked_note_name(std::string_view link);
-// The same into `out`, without a copy of its own for a plain ASCII name.
-void linked_note_name_into(std::string_view link, std::string& out);
+// The same into `out`, without a copy of its own for a plain ASCII name; `room` holds the
+// percent-decoded link when it needs one (kept for the next).
+void linked_note_name_into(std::string_view link, std::string& out, std::string& room);
+// The name before it is lower-cased: in the link, or in `room` when it was percent-decoded.
+std::string_view linked_note_name_part(std::string_view link, std::string& room);
 // Notes whose first property named key (ASCII case folded) holds the value, or exists at all.
 std::vector<std::filesystem::path> notes_with_property(const VaultIndex& index, std::string_view key,
                                                        std::optional<std::string_view> value);

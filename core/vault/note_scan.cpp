@@ -24,11 +24,4 @@ std::optional<std::string> read_scanned_note_at(Fs& fs, std::string_view vault_p
     return std::move(*text);
 }
 
-std::optional<FsMeta> read_scanned_note_into(Fs& fs, std::string_view vault_path, std::string& text,
-                                             bool skip_offline) {
-    auto meta = read_text_with_meta(fs, vault_path, text, kNoteSizeLimit, !skip_offline);
-    if (!meta || (skip_offline && meta->offline)) return std::nullopt;
-    return std::move(*meta);
-}
-
 }  // namespace tavrik

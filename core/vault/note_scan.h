@@ -20,10 +20,5 @@ std::optional<std::string> read_scanned_note(Fs& fs, const std::filesystem::path
 // The same for a path already made a vault path (vault_path_of).
 std::optional<std::string> read_scanned_note_at(Fs& fs, std::string_view vault_path,
                                                 std::optional<std::uint64_t> known_size = std::nullopt);
-// The same from one opening, into `text` (which keeps its room for the next note), with the
-// file's metadata as it was just before it was read; with skip_offline also none for a file
-// its metadata marks offline, which is not read.
-std::optional<FsMeta> read_scanned_note_into(Fs& fs, std::string_view vault_path, std::string& text,
-                                             bool skip_offline = false);
 
 }  // namespace tavrik

@@ -47,15 +47,18 @@ FsResult<FsMeta> read_text_with_meta(Fs& fs, std::string_view path, std::string&
 }
 
 void read_texts_with_meta(Fs& fs, std::span<const std::string_view> paths, std::uint64_t max_bytes,
-                          const Fs::EachRead& take) {
+                          const Fs::EachRead& take, bool read_offline) {
     wait_for_state_file_writes();
-    fs.read_each_with_meta(paths, max_bytes, [&](std::size_t i, FsResult<FsMeta> meta, std::string& bytes) {
-        if (meta && !is_utf8(bytes)) {
-            bytes.clear();
-            meta = fs_error(FsErrorKind::invalid_data, "not UTF-8 text");
-        }
-        take(i, std::move(meta), bytes);
-    });
+    fs.read_each_with_meta(
+        paths, max_bytes,
+        [&](std::size_t i, FsResult<FsMeta> meta, std::string& bytes) {
+            if (meta && !is_utf8(bytes)) {
+                bytes.clear();
+                meta = fs_error(FsErrorKind::invalid_data, "not UTF-8 text");
+            }
+            take(i, std::move(meta), bytes);
+        },
+        read_offline);
 }
 
 std::string_view without_byte_order_mark(std::string_view text) {

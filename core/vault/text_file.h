@@ -27,7 +27,7 @@ FsResult<FsMeta> read_text_with_meta(Fs& fs, std::string_view path, std::string&
 // read_text_with_meta of each path in turn through Fs::read_each_with_meta, each answer and
 // text handed to `take` before the next is read.
 void read_texts_with_meta(Fs& fs, std::span<const std::string_view> paths, std::uint64_t max_bytes,
-                          const Fs::EachRead& take);
+                          const Fs::EachRead& take, bool read_offline = true);
 
 // A UTF-8 byte order mark before a note's text (Windows tools write one) is no part of the
 // text: readers set it aside, and a tab that read one writes it back first.

@@ -12,6 +12,7 @@
 #include "core/markdown/tags.h"
 #include "core/vault/chunk_pool.h"
 #include "core/vault/note_scan.h"
+#include "core/vault/text_file.h"
 #include "fs/vault_path.h"
 #include "shared/thread_start.h"
 
@@ -73,22 +74,6 @@ std::optional<ScanRead> read_note(Fs& fs, const std::filesystem::path& path, std
     read.emplace(ScanRead{path, build_note_entry(*text)});
     read->entry.stamp = stamp;
     return read;
-}
-
-// Above this a thread's read buffer is let go after the note.
-constexpr std::size_t kKeptReadRoom = 1024 * 1024;
-
-// The note at vault_path read with its stamp from the same opening, into the thread's buffer,
-// and its entry built (without path).
-std::optional<NoteEntry> read_entry_and_stamp(Fs& fs, std::string_view vault_path, bool skip_offline) {
-    thread_local std::string room;
-    std::optional<NoteEntry> entry;
-    if (auto meta = read_scanned_note_into(fs, vault_path, room, skip_offline)) {
-        entry.emplace(build_note_entry(room));
-        entry->stamp = stamp_of(*meta);
-    }
-    if (room.capacity() > kKeptReadRoom) std::string().swap(room);
-    return entry;
 }
 
 // A piece of notes to check: those the reference knows have their stamps read a folder at a
@@ -173,15 +158,27 @@ auto scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree, PathSet* present
             checks.add(std::move(vault_path), known);
         }
         checks.read_stamps(fs);
+        std::vector<std::size_t> reads;
+        std::vector<std::string_view> read_paths;
         for (std::size_t i = 0; i < part.size(); ++i) {
             if (!checks.vault_paths[i]) continue;
             if (const auto& meta = checks.metas[i]; checks.known[i] && meta) {
                 if (skip_offline && meta->offline) continue;
                 if (stamp_of(*meta) == checks.known[i]) continue;
             }
-            if (auto entry = read_entry_and_stamp(fs, *checks.vault_paths[i], skip_offline))
-                out.push_back(with_path<kPaths>(part[i]->path, std::move(*entry)));
+            reads.push_back(i);
+            read_paths.push_back(*checks.vault_paths[i]);
         }
+        // One opening of the vault's root for the piece's reads, not one a note.
+        read_texts_with_meta(
+            fs, read_paths, kNoteSizeLimit,
+            [&](std::size_t r, FsResult<FsMeta> meta, std::string& text) {
+                if (!meta || (skip_offline && meta->offline)) return;
+                NoteEntry entry = build_note_entry(text);
+                entry.stamp = stamp_of(*meta);
+                out.push_back(with_path<kPaths>(part[reads[r]]->path, std::move(entry)));
+            },
+            !skip_offline);
         if (progress) progress->looked_at.fetch_add(part.size(), std::memory_order_relaxed);
         return out;
     };

@@ -56,6 +56,9 @@ TEST(PercentCodes, DecodeAndEncode) {
     EXPECT_EQ(percent_decode("Alpha.md%00.txt"), "Alpha.md%00.txt");
     EXPECT_EQ(percent_decode("a%20b%0A"), "a%20b%0A");
     EXPECT_EQ(percent_decode("%1F%20"), "%1F%20");
+    EXPECT_EQ(percent_decode("a%4"), "a%4");
+    EXPECT_EQ(percent_decode("%%41%"), "%A%");
+    EXPECT_EQ(percent_decode("x%41%42y%43"), "xAByC");
 
     EXPECT_EQ(encode_link_target(LinkKind::Markdown, "my (note) é#1%"), "my%20%28note%29%20é%231%25");
     EXPECT_EQ(encode_link_target(LinkKind::MarkdownAngle, "a b>c"), "a b%3Ec");

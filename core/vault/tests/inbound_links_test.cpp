@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/vault/index_queries.h"
 #include "core/vault/tests/index_rows_check.h"
 #include "core/vault/vault_index.h"
 
@@ -94,12 +96,41 @@ TEST(InboundLinks, ANoteCountsOncePerNameAsTheLinksFoldIt) {
     EXPECT_EQ(index.inbound.links().count("tea"), 2u);
     EXPECT_EQ(index.inbound.links().count("teas"), 1u);
     EXPECT_EQ(index.inbound.links().count("äpfel"), 1u);
-    EXPECT_EQ(index.inbound.links().count("Tea"), 0u);
+    // The asked name's ASCII capitals fold as the links' do; others are asked for as given.
+    EXPECT_EQ(index.inbound.links().count("Tea"), 2u);
+    EXPECT_EQ(index.inbound.links().count("Äpfel"), 0u);
     EXPECT_EQ(index.inbound.links().size(), 3u);
     // Counted out with the links it was counted in with, the note leaves no name behind.
     EXPECT_TRUE(remove_note_entry(index, "/v/a.md"));
     EXPECT_EQ(index.inbound.links().count("tea"), 1u);
     EXPECT_EQ(index.inbound.links().size(), 1u);
+}
+
+// A link's name is hashed without its lower-cased copy: every ASCII byte, at every place of a
+// name's eight-byte words, gives the key its lower-cased name gives, and no other's.
+TEST(InboundLinks, EveryAsciiByteFoldsAsTheNameIsLowerCased) {
+    std::set<std::uint64_t> keys;
+    std::size_t names = 0;
+    std::vector<std::uint64_t> got;
+    std::vector<std::uint64_t> folded;
+    std::set<std::string> seen;
+    for (const std::size_t place : {0, 3, 7, 8, 12}) {
+        for (int c = 0x21; c < 0x7F; ++c) {
+            if (std::string_view("|#/\\%").find(static_cast<char>(c)) != std::string_view::npos) continue;
+            std::string link(13, 'q');
+            link[place] = static_cast<char>(c);
+            const std::string name = linked_note_name(link);
+            note_link_keys(std::vector<std::string>{link}, got);
+            note_link_keys(std::vector<std::string>{name}, folded);
+            ASSERT_EQ(got.size(), 1u) << link;
+            EXPECT_EQ(got, folded) << link;
+            if (seen.insert(name).second) {
+                keys.insert(got[0]);
+                ++names;
+            }
+        }
+    }
+    EXPECT_EQ(keys.size(), names);
 }
 
 // Parts gathered on several threads at once, in any order, and counted on several, give the

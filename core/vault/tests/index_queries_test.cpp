@@ -43,6 +43,31 @@ struct IndexedVault {
     }
 };
 
+// The name a link points at: its name part, decoded, after its last folder, without ".md",
+// lower-cased; white space trimmed only at the ends of the whole name part.
+TEST(IndexQueries, ALinksNoteNameIsItsLastPartLowerCased) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"Tea", "tea"},
+        {"  Tea  ", "tea"},
+        {"Tea |leaf", "tea"},
+        {"TEA#Brewing", "tea"},
+        {"folder/Tea.md", "tea"},
+        {"a/b\\Tea.md|x", "tea"},
+        {"folder/ Tea ", " tea"},
+        {"folder/   ", ""},
+        {"  /Tea", "tea"},
+        {"Folder%20One/Note%20Two.md", "note two"},
+        {"a%2FTea", "tea"},
+        {" T%65a ", "tea"},
+        {"\u00A0Tea\u00A0", "tea"},
+        {"Äpfel", "äpfel"},
+        {"Tea.md.md", "tea.md"},
+        {"#Only heading", ""},
+        {"", ""},
+    };
+    for (const auto& [link, name] : cases) EXPECT_EQ(linked_note_name(link), name) << link;
+}
+
 TEST(IndexQueries, ShiftedEditsApplyToTheSpanTheyCover) {
     const std::string text = "one two three four";
     const std::vector<TextEdit> edits = {{4, 7, "2"}, {8, 13, ""}, {14, 14, "and "}};
