@@ -21,14 +21,16 @@ namespace {
 
 // Runs work on the items: on the calling thread below kParallelScanItems, otherwise on up to
 // one thread per processor (at most kMaxScanThreads), the calling thread among them, which take
-// pieces of kScanPieceItems in turn, so a thread given slow notes holds up no others. A piece
-// that faults contributes nothing. Results in item order.
+// pieces of kScanPieceItems in turn, so a thread given slow notes holds up no others (of
+// kOneThreadPieceItems on one thread). A piece that faults contributes nothing. Results in item
+// order.
 template <typename Item, typename Work>
 auto run_in_pieces(std::span<const Item> items, const Work& work, unsigned processors, const SpawnThread& spawn)
     -> decltype(work(items)) {
     using Out = decltype(work(items));
     if (items.size() < kParallelScanItems) return work(items);
-    const std::size_t pieces = (items.size() + kScanPieceItems - 1) / kScanPieceItems;
+    const std::size_t piece_items = processors <= 1 ? kOneThreadPieceItems : kScanPieceItems;
+    const std::size_t pieces = (items.size() + piece_items - 1) / piece_items;
     const std::size_t threads = std::min<std::size_t>(std::clamp(processors, 1u, kMaxScanThreads), pieces);
     std::vector<Out> outs(pieces);
     std::atomic<std::size_t> next{0};
@@ -38,9 +40,9 @@ auto run_in_pieces(std::span<const Item> items, const Work& work, unsigned proce
         [&](std::size_t) {
             for (std::size_t p = next.fetch_add(1, std::memory_order_relaxed); p < pieces;
                  p = next.fetch_add(1, std::memory_order_relaxed)) {
-                const std::size_t at = p * kScanPieceItems;
+                const std::size_t at = p * piece_items;
                 try {
-                    outs[p] = work(items.subspan(at, std::min(kScanPieceItems, items.size() - at)));
+                    outs[p] = work(items.subspan(at, std::min(piece_items, items.size() - at)));
                 } catch (const std::bad_alloc&) {
                     // Not a piece that faults: the whole scan ends, rather than leave its notes out.
                     outs[p].clear();

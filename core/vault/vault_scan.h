@@ -91,6 +91,9 @@ std::optional<std::thread> spawn_thread(std::function<void()> work);
 inline constexpr std::size_t kParallelScanItems = 64;
 inline constexpr unsigned kMaxScanThreads = 8;
 inline constexpr std::size_t kScanPieceItems = 8;
+// A scan on one thread holds up no other: its pieces are longer, each one's own costs (the
+// vault's root opened, the piece's lists) paid less often.
+inline constexpr std::size_t kOneThreadPieceItems = 64;
 
 // Returns the number of notes read. Reads on up to processors threads (at most kMaxScanThreads),
 // as read_scan_items does.

@@ -133,6 +133,18 @@ TEST(InboundLinks, EveryAsciiByteFoldsAsTheNameIsLowerCased) {
     EXPECT_EQ(keys.size(), names);
 }
 
+// Each link counts under the name linked_note_name gives it, whichever way its key was made.
+TEST(InboundLinks, ALinkCountsUnderItsNoteName) {
+    for (const std::string link : {"Tea", "TEA", "Tea.md", "Tea.MD", "Note 12.md", "a.md.md", "x", ".md", " Tea",
+                                   "Tea\t", "Folder/Tea.md", "T%65a", "Tea|leaf", "Zé", "\x7FTea\x7F"}) {
+        InboundLinks links;
+        links.add_note(std::vector<std::string>{link});
+        const std::string name = linked_note_name(link);
+        EXPECT_EQ(links.count(name), name.empty() ? 0u : 1u) << link;
+        EXPECT_EQ(links.size(), name.empty() ? 0u : 1u) << link;
+    }
+}
+
 // Parts gathered on several threads at once, in any order, and counted on several, give the
 // counts one thread gives.
 TEST(InboundLinks, AFillOnSeveralThreadsCountsWhatOneThreadCounts) {

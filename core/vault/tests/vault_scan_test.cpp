@@ -508,17 +508,21 @@ TEST(VaultScan, ChunksAcrossThreads) {
 TEST(VaultScan, AFaultingPieceContributesNothing) {
     ScanFs fs;
     std::vector<ScanItem> items;
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 192; ++i) {
         std::string name = "n" + std::to_string(i) + ".md";
         fs.put(name, "x");
         items.push_back({"/v/" + name, std::nullopt});
     }
-    fs.throwing.insert("n42.md");  // in the piece of n40 to n47
-    auto reads = read_scan_items("/v", fs, items, 4);
-    ASSERT_EQ(reads.size(), 64u - kScanPieceItems);
-    EXPECT_EQ(reads[39].path, "/v/n39.md");
-    EXPECT_EQ(reads[40].path, "/v/n48.md");
-    EXPECT_EQ(reads.back().path, "/v/n63.md");
+    fs.throwing.insert("n74.md");  // in the piece of n72 to n79 of several threads, n64 to n127 of one
+    for (const unsigned processors : {4u, 1u}) {
+        const std::size_t piece = processors == 1 ? kOneThreadPieceItems : kScanPieceItems;
+        const std::size_t first_lost = 74 / piece * piece;
+        auto reads = read_scan_items("/v", fs, items, processors);
+        ASSERT_EQ(reads.size(), 192u - piece) << processors;
+        EXPECT_EQ(reads[first_lost - 1].path, "/v/n" + std::to_string(first_lost - 1) + ".md") << processors;
+        EXPECT_EQ(reads[first_lost].path, "/v/n" + std::to_string(first_lost + piece) + ".md") << processors;
+        EXPECT_EQ(reads.back().path, "/v/n191.md") << processors;
+    }
 }
 
 TEST(ParallelChunks, ResultsInChunkOrderAndFaultsRaised) {
