@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include <imgui_internal.h>
+
 namespace tavrik {
 namespace {
 
@@ -18,6 +20,9 @@ constexpr std::size_t kMostRects = 4;
 // damage.
 constexpr std::size_t kMostDiffed = 8192;
 constexpr int kDiffDepth = 6;
+// Opaque fills are looked for only over damage rectangles at least this many pixels each way, and
+// only those that cover as much of one.
+constexpr int kLeastOccluder = 24;
 
 bool same_vertex(const ImDrawVert& a, const ImDrawVert& b) { return std::memcmp(&a, &b, sizeof(ImDrawVert)) == 0; }
 
@@ -547,8 +552,11 @@ void paint_batches(const ImDrawData& data, PaintBatches& out) {
     out.lists.clear();
     out.batches.clear();
     out.has_callback = false;
+    out.opaque.reset();
     for (const ImDrawList* list : data.CmdLists) {
         if (!list) continue;
+        if (!out.opaque && list->_Data && list->_Data->FontAtlas)
+            out.opaque = OpaqueTexel{texture_of(list->_Data->FontAtlas->TexRef), list->_Data->TexUvWhitePixel};
         const auto index = static_cast<std::uint32_t>(out.lists.size());
         out.lists.push_back({reinterpret_cast<std::uintptr_t>(list), list->VtxBuffer.Data,
                              static_cast<std::size_t>(list->VtxBuffer.Size), list->IdxBuffer.Data,
@@ -641,8 +649,20 @@ bool DamagePart::cut(const ImDrawData& data, const PaintBatches& frame, const st
     data_.FramebufferScale = data.FramebufferScale;
     data_.Textures = data.Textures;
     data_.OwnerViewport = data.OwnerViewport;
-    for (const PaintBatch& b : frame.batches) {
-        for (const PixelRect& rect : rects) {
+    // The opaque fills over each rectangle large enough to hide much; a triangle under one is
+    // left out when its box keeps a pixel clear of the fill's edges.
+    occluders_.resize(rects.size());
+    for (std::size_t k = 0; k < rects.size(); ++k) {
+        occluders_[k].clear();
+        if (frame.opaque && rects[k].x1 - rects[k].x0 >= kLeastOccluder && rects[k].y1 - rects[k].y0 >= kLeastOccluder)
+            occluders_[k] = find_occluders(frame, *frame.opaque, points_of(frame.geometry, rects[k]),
+                                           static_cast<float>(kLeastOccluder) / frame.geometry.scale.x);
+    }
+    const float margin = 1.0f / std::min(frame.geometry.scale.x, frame.geometry.scale.y);
+    for (std::size_t bi = 0; bi < frame.batches.size(); ++bi) {
+        const PaintBatch& b = frame.batches[bi];
+        for (std::size_t k = 0; k < rects.size(); ++k) {
+            const PixelRect& rect = rects[k];
             const PixelRect scissor = b.scissor.cut_to(rect);
             if (scissor.empty()) continue;
             if (used == lists_.size()) lists_.push_back(std::make_unique<ImDrawList>(nullptr));
@@ -651,22 +671,26 @@ bool DamagePart::cut(const ImDrawData& data, const PaintBatches& frame, const st
             list.VtxBuffer.resize(0);
             list.IdxBuffer.resize(static_cast<int>(b.triangles) * 3);
             const ImVec4 reach = points_of(frame.geometry, scissor);
+            covers_after(occluders_[k], bi, reach, margin, covers_);
             ImDrawIdx* out = list.IdxBuffer.Data;
             ImDrawIdx lo = std::numeric_limits<ImDrawIdx>::max(), hi = 0;
             for (std::uint32_t t = 0; t < b.triangles; ++t) {
                 const ImDrawIdx* idx = b.indices + 3 * std::size_t(t);
                 const ImVec2 p = b.vertices[idx[0]].pos, q = b.vertices[idx[1]].pos, r = b.vertices[idx[2]].pos;
-                // Left out only when its box lies outside; a point not a number keeps it.
-                if (std::max({p.x, q.x, r.x}) < reach.x || std::min({p.x, q.x, r.x}) > reach.z ||
-                    std::max({p.y, q.y, r.y}) < reach.y || std::min({p.y, q.y, r.y}) > reach.w) {
+                const float x0 = std::min({p.x, q.x, r.x}), x1 = std::max({p.x, q.x, r.x});
+                const float y0 = std::min({p.y, q.y, r.y}), y1 = std::max({p.y, q.y, r.y});
+                // Left out only when its box lies outside or under a later opaque fill; a point
+                // not a number keeps it.
+                if (x1 < reach.x || x0 > reach.z || y1 < reach.y || y0 > reach.w) {
                     const bool finite = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(q.x) &&
                                         std::isfinite(q.y) && std::isfinite(r.x) && std::isfinite(r.y);
                     if (finite) continue;
                 }
-                for (int k = 0; k < 3; ++k) {
-                    lo = std::min(lo, idx[k]);
-                    hi = std::max(hi, idx[k]);
-                    *out++ = idx[k];
+                if (!covers_.empty() && inside_any(covers_, p, q, r)) continue;
+                for (int c = 0; c < 3; ++c) {
+                    lo = std::min(lo, idx[c]);
+                    hi = std::max(hi, idx[c]);
+                    *out++ = idx[c];
                 }
             }
             const auto kept = static_cast<int>(out - list.IdxBuffer.Data);

@@ -24,6 +24,8 @@
 
 #include <imgui.h>
 
+#include "ui/kit/paint/occluders.h"
+
 namespace tavrik {
 
 struct PixelRect {
@@ -79,6 +81,7 @@ struct PaintBatches {
     std::vector<PaintList> lists;
     std::vector<PaintBatch> batches;
     bool has_callback = false;  // a paint callback draws what no triangle shows
+    std::optional<OpaqueTexel> opaque;  // the atlas's white pixel, when the lists name it
 };
 void paint_batches(const ImDrawData& data, PaintBatches& out);
 
@@ -109,7 +112,8 @@ struct Damage {
 Damage frame_damage(const PaintedLists& before, const PaintBatches& now, double whole_share);
 
 // The draw data that paints only the damage of a frame: for each command and each rectangle it
-// reaches, a list with the command's triangles that reach it under its scissor cut to it.
+// reaches, a list with the command's triangles that reach it under its scissor cut to it, but
+// those an opaque fill painted later covers there (ui/kit/paint/occluders.h).
 class DamagePart {
 public:
     // False when a cut scissor cannot be given to the back end exactly: paint the whole frame.
@@ -119,6 +123,8 @@ public:
 private:
     std::vector<std::unique_ptr<ImDrawList>> lists_;
     ImDrawData data_;
+    std::vector<std::vector<Occluder>> occluders_;  // for each rectangle
+    std::vector<ImVec4> covers_;
 };
 
 }  // namespace tavrik

@@ -1,13 +1,17 @@
 // What a frame changes from the one before: the damage rectangles, and the part of a frame cut
 // to them.
 #include "ui/kit/paint/damage.h"
+#include "ui/kit/paint/shapes.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <numbers>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -25,10 +29,22 @@ struct Quad {
     ImVec2 uv0{0, 0}, uv1{0, 0};
 };
 
+// The atlas's white pixel in these frames, where the lists are given it.
+const ImVec2 kWhite{0.5f, 0.25f};
+const OpaqueTexel kOpaque{reinterpret_cast<std::uintptr_t>(kFont), kWhite};
+
+// A convex fill written as ImGui and the kit write one: a fan from its first point.
+struct Fan {
+    std::vector<ImVec2> points;
+    ImU32 color = 0xFF202020;
+    ImVec2 uv = kWhite;
+};
+
 struct Command {
     ImVec4 clip{0, 0, 100, 80};
     std::vector<Quad> quads;
     ImTextureID texture = kFont;
+    std::vector<Fan> fans;  // painted after the quads
 };
 
 // A draw list's commands. The frames built from one pool keep each id's list from frame to
@@ -50,7 +66,8 @@ class TestFrame {
 public:
     explicit TestFrame(const std::vector<std::vector<Command>>& lists, ImVec2 size = {100, 80}, float scale = 1.0f)
         : TestFrame(own_pool_, numbered(lists), size, scale) {}
-    TestFrame(ListPool& pool, const std::vector<List>& lists, ImVec2 size = {100, 80}, float scale = 1.0f) {
+    TestFrame(ListPool& pool, const std::vector<List>& lists, ImVec2 size = {100, 80}, float scale = 1.0f,
+              std::optional<OpaqueTexel> opaque = std::nullopt) {
         data_.Valid = true;
         data_.DisplaySize = size;
         data_.FramebufferScale = ImVec2(scale, scale);
@@ -73,6 +90,13 @@ public:
                     list->VtxBuffer.push_back({{q.x0, q.y1}, {q.uv0.x, q.uv1.y}, q.color});
                     for (const int k : {0, 1, 2, 0, 2, 3}) list->IdxBuffer.push_back(static_cast<ImDrawIdx>(base + k));
                 }
+                for (const Fan& f : c.fans) {
+                    const auto base = static_cast<ImDrawIdx>(list->VtxBuffer.Size);
+                    for (const ImVec2& p : f.points) list->VtxBuffer.push_back({p, f.uv, f.color});
+                    for (std::size_t k = 2; k < f.points.size(); ++k)
+                        for (const std::size_t v : {std::size_t(0), k - 1, k})
+                            list->IdxBuffer.push_back(static_cast<ImDrawIdx>(base + v));
+                }
                 cmd.ElemCount = static_cast<unsigned>(list->IdxBuffer.Size) - cmd.IdxOffset;
                 list->CmdBuffer.push_back(cmd);
             }
@@ -81,6 +105,8 @@ public:
         }
         data_.CmdListsCount = data_.CmdLists.Size;
         paint_batches(data_, batches_);
+        // The lists here have no shared data to name the atlas's white pixel.
+        batches_.opaque = opaque;
     }
     TestFrame(const TestFrame&) = delete;
 
@@ -105,13 +131,17 @@ std::string describe(const Damage& d) {
 
 // What painting leaves on each pixel: the triangles painted there since it was cleared, in
 // order, each named by its vertices and texture. A triangle reaches at most the pixels whose
-// centres lie in its box under its scissor; the model takes it to reach all of them.
+// centres lie in its box under its scissor; the model takes it to reach all of them. With an
+// opaque texel, a triangle sampling only it at full alpha leaves only itself on the pixels whose
+// centres it holds.
 struct Picture {
     std::vector<std::vector<int>> pixels;  // bottom row first
 };
 
 class Painter {
 public:
+    explicit Painter(std::optional<OpaqueTexel> opaque = std::nullopt) : opaque_(opaque) {}
+
     Picture blank(const PaintGeometry& g) const {
         return {std::vector<std::vector<int>>(static_cast<std::size_t>(g.width * g.height))};
     }
@@ -131,14 +161,30 @@ public:
                     key.append(reinterpret_cast<const char*>(&v), sizeof(v));
                 }
                 const int name = names_.emplace(std::move(key), static_cast<int>(names_.size())).first->second;
+                bool opaque = opaque_ && b.texture == opaque_->texture;
+                ImVec2 corner[3];
+                for (int k = 0; k < 3; ++k) {
+                    const ImDrawVert& v = b.vertices[b.indices[3 * t + k]];
+                    corner[k] = v.pos;
+                    opaque = opaque && (v.col >> IM_COL32_A_SHIFT) == 0xFF && v.uv.x == opaque_->uv.x && v.uv.y == opaque_->uv.y;
+                }
+                const auto holds_centre = [&](int px, int py) {
+                    const ImVec2 c((static_cast<float>(px) + 0.5f) / kx, (static_cast<float>(g.height - py) - 0.5f) / ky);
+                    const auto side = [&](ImVec2 a, ImVec2 b2) { return (b2.x - a.x) * (c.y - a.y) - (b2.y - a.y) * (c.x - a.x); };
+                    const float s0 = side(corner[0], corner[1]), s1 = side(corner[1], corner[2]), s2 = side(corner[2], corner[0]);
+                    return (s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0);
+                };
                 // Column px has its centre at (px + 0.5) / kx points, row py at (height - py - 0.5) / ky.
                 const int px0 = std::max(b.scissor.x0, static_cast<int>(std::ceil(x0 * kx - 0.5f)));
                 const int px1 = std::min(b.scissor.x1 - 1, static_cast<int>(std::floor(x1 * kx - 0.5f)));
                 const int py0 = std::max(b.scissor.y0, static_cast<int>(std::ceil(static_cast<float>(g.height) - y1 * ky - 0.5f)));
                 const int py1 = std::min(b.scissor.y1 - 1, static_cast<int>(std::floor(static_cast<float>(g.height) - y0 * ky - 0.5f)));
                 for (int py = std::max(py0, 0); py <= std::min(py1, g.height - 1); ++py)
-                    for (int px = std::max(px0, 0); px <= std::min(px1, g.width - 1); ++px)
-                        picture.pixels[static_cast<std::size_t>(py * g.width + px)].push_back(name);
+                    for (int px = std::max(px0, 0); px <= std::min(px1, g.width - 1); ++px) {
+                        std::vector<int>& painted = picture.pixels[static_cast<std::size_t>(py * g.width + px)];
+                        if (opaque && holds_centre(px, py)) painted.clear();
+                        painted.push_back(name);
+                    }
             }
         }
     }
@@ -150,6 +196,7 @@ public:
     }
 
 private:
+    std::optional<OpaqueTexel> opaque_;
     std::unordered_map<std::string, int> names_;
 };
 
@@ -165,7 +212,7 @@ void clear(Picture& picture, const PaintGeometry& g, const std::vector<PixelRect
 std::string painted_part_differs(const PaintedLists& before, TestFrame& now, const Damage& d) {
     if (d.repaint == Repaint::Whole) return {};
     const PaintGeometry& g = now.batches().geometry;
-    Painter painter;
+    Painter painter(now.batches().opaque);
     Picture shown = painter.painted(before.frame());
     if (d.repaint == Repaint::Part) {
         DamagePart part;
@@ -416,6 +463,177 @@ TEST(DamagePart, ARectangleOutsideEveryScissorCutsNothing) {
     DamagePart part;
     ASSERT_TRUE(part.cut(frame.data(), frame.batches(), {{70, 0, 90, 80}}));
     EXPECT_EQ(part.data().CmdListsCount, 0);
+}
+
+// The triangles of a part in one colour.
+std::size_t triangles_coloured(DamagePart& part, ImU32 color) {
+    std::size_t n = 0;
+    const ImDrawData& d = part.data();
+    for (int i = 0; i < d.CmdListsCount; ++i) {
+        const ImDrawList& l = *d.CmdLists[i];
+        for (int k = 0; k < l.IdxBuffer.Size; k += 3) n += l.VtxBuffer[l.IdxBuffer[k]].col == color;
+    }
+    return n;
+}
+
+std::vector<ImVec2> octagon(float x0, float y0, float x1, float y1, float corner) {
+    return {{x0 + corner, y0}, {x1 - corner, y0}, {x1, y0 + corner}, {x1, y1 - corner},
+            {x1 - corner, y1}, {x0 + corner, y1}, {x0, y1 - corner}, {x0, y0 + corner}};
+}
+
+TEST(DamagePart, WhatAnOpaqueFillPaintedLaterCoversIsLeftOut) {
+    // A row of ten glyphs at y 30, 6 wide every 8 from x 4; a card opens over it from x 20 to
+    // 60. Its inside, a pixel clear of its outline, holds the glyphs at 28, 36 and 44 (and 52 when
+    // its corners are square).
+    const Command text = row(30, 10);
+    Command card{ImVec4(0, 0, 100, 80), {}, kFont, {Fan{octagon(20, 20, 60, 50, 3)}}};
+    Command square = card;
+    square.fans.clear();
+    square.quads = {Quad{20, 20, 60, 50, 0xFF202020, kWhite, kWhite}};
+    Command rounded = card;
+    rounded.fans[0].points = rounded_rect_path(ImRect(20, 20, 60, 50), CornerRadii::same(8.0f));
+    Command faint = card;
+    faint.fans[0].color = 0xFE202020;
+    Command sampled = card;
+    sampled.fans[0].uv = ImVec2(0, 0);
+    Command picture = card;
+    picture.texture = kPicture;
+    Command narrow = card;
+    narrow.clip = ImVec4(0, 0, 50, 80);
+    Command star = card;
+    // A five-pointed star drawn in one stroke: every corner turns the same way, twice round.
+    star.fans[0].points.clear();
+    for (int k = 0; k < 5; ++k) {
+        const float a = static_cast<float>(k) * 4.0f * std::numbers::pi_v<float> / 5.0f;
+        star.fans[0].points.push_back({40.0f + 30.0f * std::sin(a), 35.0f - 30.0f * std::cos(a)});
+    }
+    Command notch = card;  // concave: a notch cut into the top
+    notch.fans[0].points = {{20, 20}, {38, 20}, {40, 34}, {42, 20}, {60, 20}, {60, 50}, {20, 50}};
+    struct Case {
+        const char* what;
+        Command card;
+        bool card_first = false;
+        std::optional<OpaqueTexel> opaque = kOpaque;
+        std::size_t left_out = 0;  // glyphs
+    };
+    const std::vector<Case> cases = {
+        {"an opaque card", card, false, kOpaque, 3},
+        {"an opaque rectangle", square, false, kOpaque, 4},
+        {"rounded as the kit fills a card", rounded, false, kOpaque, 3},
+        {"a shade from opaque", faint},
+        {"sampling another texel", sampled},
+        {"another texture", picture},
+        {"under a narrower scissor", narrow, false, kOpaque, 2},
+        {"painted before the text", card, true},
+        {"a star", star},
+        {"a notched card", notch},
+        {"the white texel unknown", card, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ListPool pool;
+        PaintedLists painted;
+        {
+            TestFrame old(pool, {List{0, {text}}}, {100, 80}, 1.0f, c.opaque);
+            painted.keep(old.batches());
+        }
+        const List note{0, {text}}, over{1, {c.card}};
+        TestFrame now(pool, c.card_first ? std::vector<List>{over, note} : std::vector<List>{note, over}, {100, 80}, 1.0f,
+                      c.opaque);
+        const Damage d = frame_damage(painted, now.batches(), 0.6);
+        ASSERT_EQ(d.repaint, Repaint::Part) << c.what;
+        EXPECT_EQ(painted_part_differs(painted, now, d), "") << c.what;
+        DamagePart with, without;
+        PaintBatches unknown = now.batches();
+        unknown.opaque.reset();
+        ASSERT_TRUE(with.cut(now.data(), now.batches(), d.rects)) << c.what;
+        ASSERT_TRUE(without.cut(now.data(), unknown, d.rects)) << c.what;
+        EXPECT_EQ(triangles_coloured(without, 0xFFFFFFFF) - triangles_coloured(with, 0xFFFFFFFF), 2 * c.left_out)
+            << c.what;
+    }
+}
+
+TEST(DamagePart, ListsOfSharedDataNameTheirWhitePixel) {
+    ImDrawListSharedData shared;
+    ImFontAtlas atlas;
+    atlas.TexRef = ImTextureRef(kFont);
+    shared.FontAtlas = &atlas;
+    shared.TexUvWhitePixel = kWhite;
+    ImDrawList named(&shared), bare(nullptr);
+    const auto opaque_of = [](ImDrawList& list) {
+        ImDrawData data;
+        data.DisplaySize = ImVec2(100, 80);
+        data.FramebufferScale = ImVec2(1, 1);
+        data.CmdLists.push_back(&list);
+        data.CmdListsCount = 1;
+        PaintBatches batches;
+        paint_batches(data, batches);
+        return batches.opaque;
+    };
+    EXPECT_EQ(opaque_of(named), kOpaque);
+    EXPECT_EQ(opaque_of(bare), std::nullopt);
+}
+
+// Cards that open, move and close over text, some opaque and some not, each with text of its
+// own: painting the part, with what the opaque ones cover left out, gives the picture painted
+// whole.
+TEST(DamagePart, APartLeavingOutCoveredTrianglesPaintsTheSamePicture) {
+    std::mt19937 rng(11);
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const auto glyphs = [&](float x0, float y0, float x1, float y1, int count) {
+        Command c;
+        for (int k = 0; k < count; ++k) {
+            const float x = x0 + static_cast<float>(pick(static_cast<int>(x1 - x0))), y = y0 + static_cast<float>(pick(static_cast<int>(y1 - y0)));
+            c.quads.push_back({x, y, x + 1.5f + static_cast<float>(pick(6)), y + 1.5f + static_cast<float>(pick(6)),
+                               static_cast<ImU32>(0xFF000000u | rng())});
+        }
+        return c;
+    };
+    const auto random_card = [&](int id) {
+        const float x0 = static_cast<float>(pick(30)), y0 = static_cast<float>(pick(20));
+        const float x1 = x0 + 24.0f + static_cast<float>(pick(20)), y1 = y0 + 24.0f + static_cast<float>(pick(12));
+        Command back;
+        back.clip = pick(4) == 0 ? ImVec4(x0 + 5, 0, 64, 48) : ImVec4(0, 0, 64, 48);
+        const ImU32 color = pick(4) == 0 ? 0xC0303030u : 0xFF303030u;
+        switch (pick(3)) {
+        case 0: back.quads.push_back({x0, y0, x1, y1, color, kWhite, kWhite}); break;
+        case 1: back.fans.push_back({octagon(x0, y0, x1, y1, 1.0f + static_cast<float>(pick(6))), color}); break;
+        default: back.fans.push_back({octagon(x0 + 0.3f, y0 + 0.7f, x1 - 0.4f, y1 - 0.2f, 2.5f), color}); break;
+        }
+        return List{id, {back, glyphs(x0, y0, x1, y1, pick(12))}};
+    };
+    int parts = 0, covered = 0;
+    for (int round = 0; round < 300; ++round) {
+        const float scale = round % 3 == 0 ? 1.5f : 1.0f;
+        std::vector<List> before{List{0, {glyphs(0, 0, 60, 44, 80), glyphs(0, 0, 60, 44, 20)}}};
+        if (pick(2)) before.push_back(random_card(1));
+        std::vector<List> after = before;
+        switch (pick(4)) {
+        case 0: after.push_back(random_card(2)); break;                        // a card opens
+        case 1: after.insert(after.begin() + 1, random_card(2)); break;        // under the other
+        case 2: if (after.size() > 1) after.back() = random_card(1); break;    // it moves
+        default: after[0].commands[1] = glyphs(0, 0, 60, 44, 20); break;       // the text changes
+        }
+        ListPool pool;
+        PaintedLists painted;
+        {
+            TestFrame old(pool, before, ImVec2(64, 48), scale, kOpaque);
+            painted.keep(old.batches());
+        }
+        TestFrame now(pool, after, ImVec2(64, 48), scale, kOpaque);
+        const Damage d = frame_damage(painted, now.batches(), 0.95);
+        if (d.repaint != Repaint::Part) continue;
+        ++parts;
+        ASSERT_EQ(painted_part_differs(painted, now, d), "") << "round " << round;
+        DamagePart with, without;
+        PaintBatches unknown = now.batches();
+        unknown.opaque.reset();
+        ASSERT_TRUE(with.cut(now.data(), now.batches(), d.rects));
+        ASSERT_TRUE(without.cut(now.data(), unknown, d.rects));
+        ASSERT_LE(with.data().TotalIdxCount, without.data().TotalIdxCount);
+        covered += with.data().TotalIdxCount < without.data().TotalIdxCount;
+    }
+    EXPECT_GT(parts, 150) << "most rounds are painted in part";
+    EXPECT_GT(covered, 50) << "many leave triangles out";
 }
 
 TEST(Scissor, AClipForAScissorGivesTheBackEndThatScissor) {
