@@ -70,6 +70,8 @@ struct RegionsState {
     // The notices panel was the side panel shown when the status bar was last drawn.
     bool notices_panel_was_shown = false;
     std::map<TabId, SavedMark> saved_marks;
+    // A note's save due in a busy frame was put off to the next one.
+    bool save_put_off = false;
     // The vault's notes as the palette lists them; the search corpus's worker reads them too.
     std::shared_ptr<const std::vector<PaletteNote>> palette_notes;
     std::optional<std::uint64_t> palette_notes_of;

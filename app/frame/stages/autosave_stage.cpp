@@ -70,7 +70,7 @@ void follow_text(App& app, OpenNote& note, double now, std::vector<std::filesyst
 
 }  // namespace
 
-std::optional<double> run_autosave_stage(App& app, double now) {
+std::optional<double> run_autosave_stage(App& app, double now, bool busy) {
     const double delay = std::clamp(static_cast<double>(app.settings.autosave_delay), 1.0, 30.0);
     std::map<TabId, SavedMark>& marks = regions_state(app).saved_marks;
     if (marks.size() > app.notes.size()) {
@@ -110,6 +110,14 @@ std::optional<double> run_autosave_stage(App& app, double now) {
             soonest(wait, remaining);
             continue;
         }
+        // Once, to the very next frame: no one can tell, and the busy frame ends sooner.
+        bool& put_off = regions_state(app).save_put_off;
+        if (busy && !put_off) {
+            put_off = true;
+            soonest(wait, 0.0);
+            continue;
+        }
+        put_off = false;
         // A failed save waits a whole delay before the next try, and a failure that repeats
         // the last one is not shown again.
         SavedMark& tries = marks[note.tab_id];

@@ -14,7 +14,9 @@ class GuiContext;
 
 inline constexpr double kChangeEventGap = 0.25;
 
-// Returns the seconds until the next document is due (a frame is wanted then), or none.
-std::optional<double> run_autosave_stage(App& app, double now);
+// Returns the seconds until the next document is due (a frame is wanted then), or none. In a
+// frame already `busy` (its other work long), a note due is saved in the next frame instead,
+// put off once: a frame that opens a card as typing stops then doesn't also save.
+std::optional<double> run_autosave_stage(App& app, double now, bool busy = false);
 
 }  // namespace tavrik

@@ -61,6 +61,10 @@
 namespace tavrik {
 namespace {
 
+// A frame that has worked this long by its autosave stage puts a save then due off to the next
+// frame: typing that stops makes a link card open and the note save in the same frame.
+constexpr std::chrono::microseconds kFrameBusyBeforeSave{750};
+
 bool is_plain_file(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::file_status st = std::filesystem::symlink_status(path, ec);
@@ -363,7 +367,8 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     {
         SpanGuard span("autosave");
         tick_settings_save(app);
-        if (std::optional<double> wait = run_autosave_stage(app, now)) gui.request_repaint_after(*wait);
+        const bool busy = PerfClock::now() - started.start >= kFrameBusyBeforeSave;
+        if (std::optional<double> wait = run_autosave_stage(app, now, busy)) gui.request_repaint_after(*wait);
         if (std::exchange(app.layout_changed, false)) save_workspace(app);
     }
     // 41. End of frame.

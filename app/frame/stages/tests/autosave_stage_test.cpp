@@ -49,6 +49,23 @@ TEST_F(Autosave, ANoteIsSavedTheDelayAfterTheFrameThatSawItsLastEdit) {
     EXPECT_TRUE(save_started());
 }
 
+// A busy frame puts a due save off to the very next frame, once: the next frame saves however
+// busy it is, and a frame that isn't busy saves at once.
+TEST_F(Autosave, ABusyFramePutsADueSaveOffToTheNextFrameOnce) {
+    type("a");
+    (void)run_autosave_stage(*app, 10.0);
+    EXPECT_EQ(run_autosave_stage(*app, 13.0, true), 0.0);
+    EXPECT_FALSE(save_started());
+    (void)run_autosave_stage(*app, 13.016, true);
+    EXPECT_TRUE(save_started());
+    app->writes_in_flight.clear();
+    note().saved_version = note().edit_version();
+    type("b");
+    (void)run_autosave_stage(*app, 20.0);
+    (void)run_autosave_stage(*app, 23.0, false);
+    EXPECT_TRUE(save_started());
+}
+
 // Typing with no pause as long as the delay: the save still starts early enough after the first
 // unsaved edit that it can end within the longest wait, and the next edits wait from their own
 // first one.
