@@ -59,8 +59,9 @@ constexpr std::size_t kCorpusNotesListedPart = 4096;
 // clock.
 constexpr std::chrono::microseconds kCorpusWorkPerFrame{8000};
 // The same while the palette's text query is answered by the index in the frames that follow
-// (a corpus read again for notes that changed): the query takes its own 6 ms of the frame.
-constexpr std::chrono::microseconds kCorpusWorkBesideQuery{5000};
+// (a corpus read again for notes that changed): the query takes its own 6 ms of the frame, and
+// more while the processors are busy.
+constexpr std::chrono::microseconds kCorpusWorkBesideQuery{3500};
 constexpr std::size_t kCorpusTakeInPart = 256;
 // The same for listing the palette's notes.
 constexpr std::chrono::microseconds kPaletteListingPerFrame{1200};
