@@ -903,9 +903,7 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
     // Every chunk is as long as the first; the last may be shorter.
     const std::size_t chunk_length = sizes.empty() ? 1 : sizes.front();
     std::vector<std::vector<SearchRun::Ranked>> chunk_hits(sizes.size());
-    // In candidate order: a chunk's hits themselves when it kept that order, else their copy.
-    std::vector<std::vector<const SearchIndex::Slot*>> chunk_found(sizes.size());
-    std::vector<char> chunk_reordered(sizes.size(), 0);
+    std::vector<std::vector<const SearchIndex::Slot*>> chunk_found(sizes.size());  // in candidate order
     std::vector<std::exception_ptr> faults(sizes.size());
     const TrigramProbe probe = run_probe(run);
     const auto score_chunk = [&](std::size_t c) {
@@ -954,17 +952,14 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
                         out.push_back({s->score, s->matches, candidate, *slot.key});
                 }
             }
+            std::vector<const SearchIndex::Slot*> found;
+            found.reserve(out.size());
+            for (const SearchRun::Ranked& h : out) found.push_back(h.slot);
             // Each chunk puts its own first hits in order, so the end only merges their heads.
             // Often they are in order already (equal scores, in path order): one look at each
             // pair, and otherwise the look mostly ends at the first few.
-            if (!std::is_sorted(out.begin(), out.end(), ranked_before)) {
-                std::vector<const SearchIndex::Slot*> found;
-                found.reserve(out.size());
-                for (const SearchRun::Ranked& h : out) found.push_back(h.slot);
-                order_head(out, run.limit);
-                chunk_found[c] = std::move(found);
-                chunk_reordered[c] = 1;
-            }
+            if (!std::is_sorted(out.begin(), out.end(), ranked_before)) order_head(out, run.limit);
+            chunk_found[c] = std::move(found);
             chunk_hits[c] = std::move(out);
         } catch (...) {
             faults[c] = std::current_exception();
@@ -977,15 +972,9 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
     // Every hit for the cache; the run's first `limit` so far and each chunk's head, each in
     // order, are merged into the run's new first `limit`.
     std::size_t found_count = run.hits.size();
-    for (const auto& hits : chunk_hits) found_count += hits.size();
+    for (const auto& found : chunk_found) found_count += found.size();
     run.hits.reserve(found_count);
-    for (std::size_t c = 0; c < sizes.size(); ++c) {
-        if (chunk_reordered[c]) {
-            run.hits.insert(run.hits.end(), chunk_found[c].begin(), chunk_found[c].end());
-        } else {
-            for (const SearchRun::Ranked& h : chunk_hits[c]) run.hits.push_back(h.slot);
-        }
-    }
+    for (const auto& found : chunk_found) run.hits.insert(run.hits.end(), found.begin(), found.end());
     std::vector<std::span<const SearchRun::Ranked>> heads;
     heads.reserve(chunk_hits.size() + 1);
     if (!run.best.empty()) heads.emplace_back(run.best);
