@@ -883,16 +883,15 @@ constexpr std::size_t kFilterWindow = 64;
 constexpr std::size_t kTextsFetchedAhead = 2;
 constexpr std::size_t kTextLinesFetched = 8;
 
-// Every line of a slot, for its scan reads the text's place, the stem and the kept link count
-// beside the filter.
-void prefetch_slot(const SearchIndex::Slot* slot) {
+// What the scan of an entry that passed its filter reads: every line of its slot (the text's
+// place, the stem, the kept link count), its path object for ranking, and the first lines of
+// its text, which the processor's own fetching follows once the scan reads on.
+void prefetch_passed(const SearchIndex::Slot* slot) {
     const char* at = reinterpret_cast<const char*>(slot);
     for (std::size_t line = 0; line < sizeof(SearchIndex::Slot); line += 64) __builtin_prefetch(at + line);
-}
-
-// The first lines of a text: the processor's own fetching follows the rest once the scan reads on.
-void prefetch_text(std::string_view text) {
-    for (std::size_t at = 0; at < text.size() && at < kTextLinesFetched * 64; at += 64) __builtin_prefetch(text.data() + at);
+    __builtin_prefetch(slot->key.get());
+    const std::string_view text = slot->entry.text;
+    for (std::size_t byte = 0; byte < text.size() && byte < kTextLinesFetched * 64; byte += 64) __builtin_prefetch(text.data() + byte);
 }
 
 // Checks and scores one batch of candidates into the run's chunks.
@@ -923,21 +922,18 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
                     // Each look is a miss or two into a large corpus: the slots a few ahead, and
                     // the filter word the first trigram reads in the slot nearer still, are
                     // fetched meanwhile.
-                    if (i + kSlotsFetchedAhead < part.size()) prefetch_slot(part[i + kSlotsFetchedAhead]);
+                    if (i + kSlotsFetchedAhead < part.size()) __builtin_prefetch(part[i + kSlotsFetchedAhead]);
                     if (i + kFiltersFetchedAhead < part.size() && !order.empty()) {
                         const std::span<const std::uint64_t> ahead = part[i + kFiltersFetchedAhead]->entry.filter.bits();
                         if (!ahead.empty()) __builtin_prefetch(&ahead[(order.front() >> 14) & (ahead.size() - 1)]);
                     }
-                    // The path object, for ranking, from the slot fetched four looks ago.
-                    if (i + kFiltersFetchedAhead < part.size()) __builtin_prefetch(part[i + kFiltersFetchedAhead]->key.get());
                     if (order.empty() || might_contain_terms(order, part[i]->entry)) passed[passed_count++] = part[i];
                 }
-                for (std::size_t a = 0; a < kTextsFetchedAhead && a < passed_count; ++a) prefetch_text(passed[a]->entry.text);
+                for (std::size_t a = 0; a < kTextsFetchedAhead && a < passed_count; ++a) prefetch_passed(passed[a]);
                 for (std::size_t j = 0; j < passed_count; ++j) {
-                    if (j + kTextsFetchedAhead < passed_count) {
-                        prefetch_text(passed[j + kTextsFetchedAhead]->entry.text);
-                        __builtin_prefetch(passed[j + kTextsFetchedAhead]->key->data());
-                    }
+                    if (j + kTextsFetchedAhead < passed_count) prefetch_passed(passed[j + kTextsFetchedAhead]);
+                    // The path's text, for ranking, from the path object fetched a scan ago.
+                    if (j + 1 < passed_count) __builtin_prefetch(passed[j + 1]->key->data());
                     const SearchIndex::Slot* candidate = passed[j];
                     const SearchIndex::Slot& slot = *candidate;
                     const bool passes = std::all_of(q.filters.begin(), q.filters.end(), [&](const QueryFilter& f) {
