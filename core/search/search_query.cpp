@@ -310,6 +310,150 @@ private:
     std::size_t next_upper_ = NONE;
 };
 
+// A term's occurrences in one text as a score reads them: up to a number of places one after
+// another without overlap, and whether one of the first four stands on a heading line.
+struct TermCount {
+    std::uint64_t count = 0;
+    bool heading = false;
+};
+
+// The first four occurrences are looked at for the heading bonus.
+void count_place(TermCount& c, std::string_view text, std::size_t at) {
+    ++c.count;
+    if (!c.heading && c.count <= 4) c.heading = heading_hit(text, at);
+}
+
+void count_one_term(std::string_view text, std::string_view term, int most, TermCount& out) {
+    out = {};
+    ForwardFinder finder(text, term);
+    std::size_t p = 0;
+    while (out.count < static_cast<std::uint64_t>(most)) {
+        const auto at = finder.find(p);
+        if (!at) break;
+        count_place(out, text, *at);
+        p = *at + std::max<std::size_t>(term.size(), 1);
+    }
+}
+
+#if defined(__x86_64__)
+// Terms counted in one pass over the text: each block of 64 starts is loaded once and tested
+// against every term's first and last byte (bit 5 set on both sides, as find_in_widest_blocks
+// does), and a candidate is checked against the whole lower-cased term. Each term's places are
+// taken in order, so the counts are those of ForwardFinder's walk. The last starts are loaded
+// under masks, so no text is too short. Terms of 2 to 64 bytes, on processors with AVX-512BW.
+template <std::size_t T>
+struct WidestTerms {
+    __m512i first[T], end[T], needle[T];
+    __mmask64 needle_bytes[T];
+    std::size_t size[T];
+    std::size_t next[T];  // where the term's next place may start
+    unsigned counting = 0;  // a bit for each term still short of `most`
+};
+
+template <std::size_t T>
+__attribute__((target("avx512bw,avx512vl"))) inline void check_widest_starts(
+    WidestTerms<T>& w, std::size_t k, std::string_view text, std::size_t block, __mmask64 starts, int most,
+    TermCount& out) {
+    const __m512i fold = _mm512_set1_epi8(0x20);
+    const __m512i capital_a = _mm512_set1_epi8('A');
+    const __m512i letters = _mm512_set1_epi8(26);
+    while (starts != 0) {
+        const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(starts));
+        starts &= starts - 1;
+        if (at < w.next[k]) continue;
+        const __m512i bytes = _mm512_maskz_loadu_epi8(w.needle_bytes[k], text.data() + at);
+        const __mmask64 capitals = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, capital_a), letters);
+        const __m512i folded = _mm512_mask_add_epi8(bytes, capitals, bytes, fold);
+        if (_mm512_cmpneq_epi8_mask(folded, w.needle[k]) != 0) continue;
+        count_place(out, text, at);
+        w.next[k] = at + w.size[k];
+        if (out.count >= static_cast<std::uint64_t>(most)) {
+            w.counting &= ~(1u << k);
+            return;
+        }
+    }
+}
+
+template <std::size_t T>
+__attribute__((target("avx512bw,avx512vl"))) void count_widest(std::string_view text, const std::string* terms,
+                                                               int most, TermCount* out) {
+    WidestTerms<T> w;
+    std::size_t longest = 0, shortest = 64;
+    const __m512i capital_a = _mm512_set1_epi8('A');
+    const __m512i letters = _mm512_set1_epi8(26);
+    const __m512i fold = _mm512_set1_epi8(0x20);
+    for (std::size_t k = 0; k < T; ++k) {
+        const std::size_t n = terms[k].size();
+        // Setting bit 5 makes a letter's two cases one: the ends need no lowering first.
+        w.first[k] = _mm512_set1_epi8(static_cast<char>(terms[k][0] | 0x20));
+        w.end[k] = _mm512_set1_epi8(static_cast<char>(terms[k][n - 1] | 0x20));
+        w.needle_bytes[k] = n == 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
+        const __m512i needle = _mm512_maskz_loadu_epi8(w.needle_bytes[k], terms[k].data());
+        const __mmask64 capitals = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(needle, capital_a), letters);
+        w.needle[k] = _mm512_mask_add_epi8(needle, capitals, needle, fold);
+        w.size[k] = n;
+        w.next[k] = 0;
+        out[k] = {};
+        if (n <= text.size() && most > 0) w.counting |= 1u << k;
+        longest = std::max(longest, n);
+        shortest = std::min(shortest, n);
+    }
+    const char* base = text.data();
+    std::size_t i = 0;
+    // Whole blocks: every term's 64 starts end in the text.
+    for (; w.counting != 0 && i + 63 + longest <= text.size(); i += 64) {
+        const __m512i a = _mm512_or_si512(_mm512_loadu_si512(base + i), fold);
+        __mmask64 starts[T];
+        __mmask64 any = 0;
+        for (std::size_t k = 0; k < T; ++k) {
+            const __m512i b = _mm512_or_si512(_mm512_loadu_si512(base + i + w.size[k] - 1), fold);
+            starts[k] = _mm512_cmpeq_epi8_mask(a, w.first[k]) & _mm512_cmpeq_epi8_mask(b, w.end[k]);
+            any |= starts[k];
+        }
+        if (any == 0) continue;
+        for (std::size_t k = 0; k < T; ++k) {
+            if (starts[k] != 0 && (w.counting >> k & 1u)) check_widest_starts(w, k, text, i, starts[k], most, out[k]);
+        }
+    }
+    // The last blocks, each term's starts up to its own last.
+    for (; w.counting != 0 && i + shortest <= text.size(); i += 64) {
+        const std::size_t left = text.size() - i;
+        const __mmask64 loaded = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
+        const __m512i a = _mm512_or_si512(_mm512_maskz_loadu_epi8(loaded, base + i), fold);
+        for (std::size_t k = 0; k < T; ++k) {
+            if (!(w.counting >> k & 1u) || i + w.size[k] > text.size()) continue;
+            const std::size_t count = std::min<std::size_t>(64, text.size() - w.size[k] + 1 - i);
+            const __mmask64 valid = count == 64 ? ~__mmask64{0} : (__mmask64{1} << count) - 1;
+            const __m512i b = _mm512_or_si512(_mm512_maskz_loadu_epi8(valid, base + i + w.size[k] - 1), fold);
+            const __mmask64 starts = _mm512_cmpeq_epi8_mask(a, w.first[k]) & _mm512_cmpeq_epi8_mask(b, w.end[k]) & valid;
+            if (starts != 0) check_widest_starts(w, k, text, i, starts, most, out[k]);
+        }
+    }
+}
+#endif
+
+// Each term's count in the text, out[k] for terms[k]: up to four terms at a time in one pass
+// where the processor and the terms allow it, else one walk per term.
+void count_terms(std::string_view text, std::span<const std::string> terms, int most, std::span<TermCount> out) {
+#if defined(__x86_64__)
+    const bool widest = has_avx512bw() && std::all_of(terms.begin(), terms.end(), [](const std::string& t) {
+                            return t.size() >= 2 && t.size() <= 64;
+                        });
+    if (widest) {
+        for (std::size_t k = 0; k < terms.size();) {
+            const std::size_t n = std::min<std::size_t>(terms.size() - k, 4);
+            if (n == 4) count_widest<4>(text, &terms[k], most, &out[k]);
+            if (n == 3) count_widest<3>(text, &terms[k], most, &out[k]);
+            if (n == 2) count_widest<2>(text, &terms[k], most, &out[k]);
+            if (n == 1) count_widest<1>(text, &terms[k], most, &out[k]);
+            k += n;
+        }
+        return;
+    }
+#endif
+    for (std::size_t k = 0; k < terms.size(); ++k) count_one_term(text, terms[k], most, out[k]);
+}
+
 bool is_blank_byte(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
 }
@@ -412,22 +556,23 @@ std::optional<EntryScore> score_counting(const std::vector<std::string>& terms, 
                                          const SearchEntry& entry, int most) {
     std::uint64_t score = 0;
     std::uint64_t matches = 0;
-    for (const std::string& t : terms) {
-        std::uint64_t count = 0;
-        bool heading = false;
-        std::size_t p = 0;
-        ForwardFinder finder(entry.text, t);
-        for (int round = 0; round < most; ++round) {
-            const auto at = finder.find(p);
-            if (!at) break;
-            ++count;
-            if (!heading && count <= 4) heading = heading_hit(entry.text, *at);
-            p = *at + std::max<std::size_t>(t.size(), 1);
-        }
+    // A query has a few terms: counted on the stack, all in one pass where they can be.
+    constexpr std::size_t kHeld = 8;
+    TermCount held[kHeld];
+    std::vector<TermCount> more;
+    std::span<TermCount> counts(held, std::min(terms.size(), kHeld));
+    if (terms.size() > kHeld) {
+        more.resize(terms.size());
+        counts = more;
+    }
+    count_terms(entry.text, terms, most, counts);
+    for (std::size_t k = 0; k < terms.size(); ++k) {
+        const std::string& t = terms[k];
+        const std::uint64_t count = counts[k].count;
         const bool in_stem = entry.stem.find(t) != std::string::npos;
         if (count == 0 && !in_stem) return std::nullopt;
         const std::uint64_t name_bonus = entry.stem == t ? 4000 : in_stem ? 800 : 0;
-        score += name_bonus + (heading ? 200 : 0) + 4 * std::min<std::uint64_t>(count, 8);
+        score += name_bonus + (counts[k].heading ? 200 : 0) + 4 * std::min<std::uint64_t>(count, 8);
         matches += count;
     }
     score += link_score(links_of());
@@ -732,6 +877,22 @@ TrigramProbe run_probe(const SearchRun& run) {
 // How far ahead of the slot being checked its chunk fetches slots, and their filters.
 constexpr std::size_t kSlotsFetchedAhead = 8;
 constexpr std::size_t kFiltersFetchedAhead = 4;
+// A chunk's entries are taken a window at a time: the filters of the window first, then the
+// texts of those that passed, each fetched a few ahead of its scan.
+constexpr std::size_t kFilterWindow = 64;
+constexpr std::size_t kTextsFetchedAhead = 2;
+constexpr std::size_t kTextLinesFetched = 8;
+
+// What the scan of an entry that passed its filter reads: every line of its slot (the text's
+// place, the stem, the kept link count), its path object for ranking, and the first lines of
+// its text, which the processor's own fetching follows once the scan reads on.
+void prefetch_passed(const SearchIndex::Slot* slot) {
+    const char* at = reinterpret_cast<const char*>(slot);
+    for (std::size_t line = 0; line < sizeof(SearchIndex::Slot); line += 64) __builtin_prefetch(at + line);
+    __builtin_prefetch(slot->key.get());
+    const std::string_view text = slot->entry.text;
+    for (std::size_t byte = 0; byte < text.size() && byte < kTextLinesFetched * 64; byte += 64) __builtin_prefetch(text.data() + byte);
+}
 
 // Checks and scores one batch of candidates into the run's chunks.
 void score_batch(const SearchIndex& index, SearchRun& run, std::span<const SearchIndex::Slot* const> pool,
@@ -753,33 +914,47 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
             // Listed candidates are mostly hits, walked entries mostly not.
             if (run.narrowed) out.reserve(part.size());
             std::vector<std::uint32_t> order = probe.hashes;
-            for (std::size_t i = 0; i < part.size(); ++i) {
-                // Each look is a miss or two into a large corpus: the slots a few ahead, and the
-                // filter word the first trigram reads in the slot nearer still, are fetched meanwhile.
-                if (i + kSlotsFetchedAhead < part.size()) __builtin_prefetch(part[i + kSlotsFetchedAhead]);
-                if (i + kFiltersFetchedAhead < part.size() && !order.empty()) {
-                    const std::span<const std::uint64_t> ahead = part[i + kFiltersFetchedAhead]->entry.filter.bits();
-                    if (!ahead.empty()) __builtin_prefetch(&ahead[(order.front() >> 14) & (ahead.size() - 1)]);
+            for (std::size_t window = 0; window < part.size(); window += kFilterWindow) {
+                const std::size_t window_end = std::min(part.size(), window + kFilterWindow);
+                const SearchIndex::Slot* passed[kFilterWindow];
+                std::size_t passed_count = 0;
+                for (std::size_t i = window; i < window_end; ++i) {
+                    // Each look is a miss or two into a large corpus: the slots a few ahead, and
+                    // the filter word the first trigram reads in the slot nearer still, are
+                    // fetched meanwhile.
+                    if (i + kSlotsFetchedAhead < part.size()) __builtin_prefetch(part[i + kSlotsFetchedAhead]);
+                    if (i + kFiltersFetchedAhead < part.size() && !order.empty()) {
+                        const std::span<const std::uint64_t> ahead = part[i + kFiltersFetchedAhead]->entry.filter.bits();
+                        if (!ahead.empty()) __builtin_prefetch(&ahead[(order.front() >> 14) & (ahead.size() - 1)]);
+                    }
+                    if (order.empty() || might_contain_terms(order, part[i]->entry)) passed[passed_count++] = part[i];
                 }
-                const SearchIndex::Slot* candidate = part[i];
-                const SearchIndex::Slot& slot = *candidate;
-                if (!might_contain_terms(order, slot.entry)) continue;
-                const bool passes = std::all_of(q.filters.begin(), q.filters.end(), [&](const QueryFilter& f) {
-                    return filter_matches(f, *slot.key, run.vault_root, slot.entry,
-                                          indexed_tags(run.notes, *slot.key, slot.entry));
-                });
-                if (!passes) continue;
-                // Ranked by the score alone: the matches of those shown are counted in full
-                // once they are known (run_top).
-                const auto links_of = [&] { return index.link_count_of(slot.entry); };
-                if (auto s = score_counting(q.terms, links_of, slot.entry, kScoredMatches))
-                    out.push_back({s->score, s->matches, candidate, *slot.key});
+                for (std::size_t a = 0; a < kTextsFetchedAhead && a < passed_count; ++a) prefetch_passed(passed[a]);
+                for (std::size_t j = 0; j < passed_count; ++j) {
+                    if (j + kTextsFetchedAhead < passed_count) prefetch_passed(passed[j + kTextsFetchedAhead]);
+                    // The path's text, for ranking, from the path object fetched a scan ago.
+                    if (j + 1 < passed_count) __builtin_prefetch(passed[j + 1]->key->data());
+                    const SearchIndex::Slot* candidate = passed[j];
+                    const SearchIndex::Slot& slot = *candidate;
+                    const bool passes = std::all_of(q.filters.begin(), q.filters.end(), [&](const QueryFilter& f) {
+                        return filter_matches(f, *slot.key, run.vault_root, slot.entry,
+                                              indexed_tags(run.notes, *slot.key, slot.entry));
+                    });
+                    if (!passes) continue;
+                    // Ranked by the score alone: the matches of those shown are counted in full
+                    // once they are known (run_top).
+                    const auto links_of = [&] { return index.link_count_of(slot.entry); };
+                    if (auto s = score_counting(q.terms, links_of, slot.entry, kScoredMatches))
+                        out.push_back({s->score, s->matches, candidate, *slot.key});
+                }
             }
             std::vector<const SearchIndex::Slot*> found;
             found.reserve(out.size());
             for (const SearchRun::Ranked& h : out) found.push_back(h.slot);
             // Each chunk puts its own first hits in order, so the end only merges their heads.
-            order_head(out, run.limit);
+            // Often they are in order already (equal scores, in path order): one look at each
+            // pair, and otherwise the look mostly ends at the first few.
+            if (!std::is_sorted(out.begin(), out.end(), ranked_before)) order_head(out, run.limit);
             chunk_found[c] = std::move(found);
             chunk_hits[c] = std::move(out);
         } catch (...) {

@@ -483,6 +483,73 @@ TEST(ScoreNote, CountsAgreeWithPlainFinds) {
     }
 }
 
+// Several terms counted in one pass over a text give what each counted alone gives: its
+// places without overlap up to 50, the heading bonus of its first four, the name bonus. Texts
+// shorter and longer than a block, terms that share bytes or overlap, terms of 64 bytes and
+// more, and queries of more terms than one pass takes.
+TEST(ScoreNote, SeveralTermsCountAsEachAlone) {
+    std::uint32_t seed = 777;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    const auto heading_line = [](std::string_view text, std::size_t at) {
+        std::size_t line = at;
+        while (line > 0 && text[line - 1] != '\n') --line;
+        for (std::size_t i = line; i < at; ++i) {
+            if (text[i] != '#' && text[i] != ' ') return false;
+        }
+        return line < text.size() && text[line] == '#';
+    };
+    const char alphabet[] = "aAbBzZ@`# \n";
+    const std::size_t letters = sizeof alphabet - 1;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(next() % (round % 4 == 0 ? 40 : 400));
+        for (int i = 0; i < length; ++i) text += alphabet[next() % letters];
+        std::vector<std::string> terms;
+        const int term_count = 1 + static_cast<int>(next() % 6);
+        for (int t = 0; t < term_count; ++t) {
+            std::string term;
+            if (next() % 3 == 0 && length > 4) {
+                // Taken from the text, so that long terms match: some of 64 bytes and more.
+                const std::size_t at = next() % static_cast<std::size_t>(length - 2);
+                term = text.substr(at, 2 + next() % (next() % 4 == 0 ? 70 : 6));
+            } else {
+                const int term_length = 2 + static_cast<int>(next() % 3);
+                for (int i = 0; i < term_length; ++i) term += alphabet[next() % letters];
+            }
+            if (round % 7 == 0) term = "zz";  // the stem's own name
+            for (char& c : term) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            terms.push_back(term);
+        }
+        const SearchEntry entry = build_search_entry("/v/zz.md", text, std::nullopt, nullptr);
+        std::optional<EntryScore> expected = EntryScore{};
+        for (const std::string& term : terms) {
+            std::uint64_t count = 0;
+            bool heading = false;
+            for (auto at = plain_find_ci(text, term, 0); at && count < 50; at = plain_find_ci(text, term, *at + term.size())) {
+                ++count;
+                if (count <= 4 && heading_line(text, *at)) heading = true;
+            }
+            const bool in_stem = entry.stem.find(term) != std::string::npos;
+            if (count == 0 && !in_stem) {
+                expected.reset();
+                break;
+            }
+            expected->score += (entry.stem == term ? 4000 : in_stem ? 800 : 0) + (heading ? 200 : 0) + 4 * std::min<std::uint64_t>(count, 8);
+            expected->matches += count;
+        }
+        const auto got = score_entry(terms, {}, entry);
+        ASSERT_EQ(got.has_value(), expected.has_value()) << text << " / " << terms.front();
+        if (got) {
+            EXPECT_EQ(got->score, expected->score) << text << " / " << terms.front();
+            EXPECT_EQ(got->matches, expected->matches) << text << " / " << terms.front();
+        }
+        if (HasFailure()) break;
+    }
+}
+
 }  // namespace
 }  // namespace tavrik
 
