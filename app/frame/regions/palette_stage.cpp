@@ -54,12 +54,12 @@ constexpr std::size_t kCorpusNotesListedPerFrame = 98304;
 // The same while the palette's text query is answered by the index in the same frame (a corpus
 // read again for notes that changed): the query's own share of a busy processor reached 10 ms.
 constexpr std::size_t kCorpusNotesListedBesideQuery = 24576;
-constexpr std::size_t kCorpusNotesListedPart = 4096;
+constexpr std::size_t kCorpusNotesListedPart = 2048;
 // What a frame spends taking a corpus in, and the parts it does that in between looks at the
 // clock.
 constexpr std::chrono::microseconds kCorpusWorkPerFrame{8000};
 // The same while the palette's text query is answered by the index in the frames that follow
-// (a corpus read again for notes that changed): the query takes its own 6 ms of the frame, and
+// (a corpus read again for notes that changed): the query takes its own 5 ms of the frame, and
 // more while the processors are busy.
 constexpr std::chrono::microseconds kCorpusWorkBesideQuery{3500};
 constexpr std::size_t kCorpusTakeInPart = 256;

@@ -22,8 +22,9 @@ namespace tavrik {
 namespace {
 
 constexpr std::size_t max_rows = 10;
-// A frame's share of time for checking text-search candidates.
-constexpr std::chrono::microseconds text_search_share{6000};
+// A frame's share of time for checking text-search candidates: beside a corpus being listed or
+// taken in (3.5 ms of the frame) and the rest of the frame, it leaves a busy processor room.
+constexpr std::chrono::microseconds text_search_share{5000};
 
 std::string_view trim_query_start(std::string_view s) {
     while (!s.empty() &&
