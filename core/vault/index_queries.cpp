@@ -223,7 +223,7 @@ std::string_view linked_note_name_part(std::string_view link, std::string& room)
     std::string_view part;
     if (percent) {
         // Decoding may make a folder's "/" of its own: the name is looked for in the decoded part.
-        percent_decode_into(mdtext::trim_white(link.substr(0, end)), room);
+        percent_decode_into(link_name_part(link), room);
         part = room;
         for (std::size_t at = part.size(); at-- > 0;) {
             if (part[at] == '/' || part[at] == '\\') {

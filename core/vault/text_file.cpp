@@ -35,17 +35,6 @@ FsResult<std::string> read_text(Fs& fs, std::string_view path) {
     return as_text(fs.read(path));
 }
 
-FsResult<FsMeta> read_text_with_meta(Fs& fs, std::string_view path, std::string& bytes, std::uint64_t max_bytes,
-                                     bool read_offline) {
-    wait_for_state_file_writes();
-    auto meta = fs.read_with_meta(path, bytes, max_bytes, read_offline);
-    if (meta && !is_utf8(bytes)) {
-        bytes.clear();
-        return fs_error(FsErrorKind::invalid_data, "not UTF-8 text");
-    }
-    return meta;
-}
-
 void read_texts_with_meta(Fs& fs, std::span<const std::string_view> paths, std::uint64_t max_bytes,
                           const Fs::EachRead& take, bool read_offline) {
     wait_for_state_file_writes();

@@ -21,11 +21,9 @@ inline constexpr std::uint64_t kLargeNoteShownBytes = 1024ull * 1024;
 // Waits for queued state writes, then reads; "not UTF-8 text" (invalid data) for other bytes.
 FsResult<std::string> read_text(Fs& fs, std::string_view path);
 FsResult<std::string> read_text_file(const std::filesystem::path& path);
-// read_text with Fs::read_with_meta: the file's metadata, its text into `bytes`.
-FsResult<FsMeta> read_text_with_meta(Fs& fs, std::string_view path, std::string& bytes, std::uint64_t max_bytes,
-                                     bool read_offline = true);
-// read_text_with_meta of each path in turn through Fs::read_each_with_meta, each answer and
-// text handed to `take` before the next is read.
+// read_text of each path with its metadata, in turn, through Fs::read_each_with_meta (the
+// file's metadata from the same opening, a file over max_bytes not read); each answer and text
+// handed to `take` before the next is read.
 void read_texts_with_meta(Fs& fs, std::span<const std::string_view> paths, std::uint64_t max_bytes,
                           const Fs::EachRead& take, bool read_offline = true);
 
