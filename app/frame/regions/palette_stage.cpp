@@ -24,6 +24,7 @@
 #include "app/frame/regions/search_corpus.h"
 #include "app/frame/regions/window_regions.h"
 #include "app/process/timing_seam.h"
+#include "app/process/vault/vault_folder.h"
 #include "app/process/repaint_waker.h"
 #include "core/vault/index_queries.h"
 #include "shared/processors.h"
@@ -462,6 +463,14 @@ void refresh_corpus_stage(App& app, double now) {
     }
 }
 
+std::string_view palette_search_failure(App& app) {
+    if (const auto& failure = regions_state(app).corpus_failure) return *failure;
+    // The texts the search holds from before are still searched; where it holds none, the
+    // notes weren't read, which no "nothing matches" should hide.
+    if (vault_folder_gone(app)) return kSearchFolderGone;
+    return {};
+}
+
 void run_palette_outcome(App& app, const PaletteResult& outcome, double now) {
     if (std::holds_alternative<std::monostate>(outcome)) return;
     if (const auto* preview = std::get_if<palette_outcome::Preview>(&outcome)) {
@@ -507,11 +516,11 @@ void run_palette_stage(App& app, double now) {
         .commands = command_list,
         .recent_commands = app.recent_commands,
         .search = &app.search,
-        .search_reading = !app.corpus_ready && !regions_state(app).corpus_failure,
+        .search_reading = !app.corpus_ready && palette_search_failure(app).empty(),
         .notes_stamp = listed.stamp,
         .recent_stamp = 0,
         .notes_listing = !wants_text_search(app) && listed.stamp != app.index_generation && !listed.held,
-        .search_failure = regions_state(app).corpus_failure.value_or(std::string_view()),
+        .search_failure = palette_search_failure(app),
         .first_hits = regions_state(app).corpus_first_hits ? &regions_state(app).corpus_first_hits->hits : nullptr,
         .first_hits_query = regions_state(app).corpus_first_hits ? std::string_view(regions_state(app).corpus_first_hits->query)
                                                                  : std::string_view(),

@@ -20,6 +20,9 @@ bool palette_open(App& app);
 void open_mention(App& app, const std::filesystem::path& note, std::uint32_t line, double now);
 void refresh_corpus_stage(App& app, double now);
 void run_palette_stage(App& app, double now);
+// Why the text search can't read the notes, or nothing when it can: the corpus's read failed,
+// or the vault's folder is gone.
+std::string_view palette_search_failure(App& app);
 // Carries out what the palette reported (the palette is closed first where that applies).
 void run_palette_outcome(App& app, const PaletteResult& outcome, double now);
 

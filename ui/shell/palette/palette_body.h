@@ -22,6 +22,7 @@ struct PaletteBodySources {
 
 inline constexpr std::string_view kSearchRanOutOfMemory = "There wasn't enough memory to search inside every note.";
 inline constexpr std::string_view kSearchHadNoThread = "No thread could be started to read them.";
+inline constexpr std::string_view kSearchFolderGone = "The vault's folder is gone: they can be searched again once it is back.";
 
 Color32 palette_mode_colour(const Theme& theme, PaletteMode mode);
 Icon palette_mode_icon(PaletteMode mode);

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "app/area/workspace.h"
+#include "app/frame/regions/palette_stage.h"
 #include "app/notes/dialogs/dialog_spec.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/save_all.h"
@@ -23,6 +24,7 @@
 #include "app/vaults/opening/open_vault.h"
 #include "core/vault/state_writer.h"
 #include "fs/disk_fs.h"
+#include "ui/shell/palette/palette_body.h"
 
 namespace tavrik {
 namespace {
@@ -139,13 +141,18 @@ TEST(VaultGone, AFolderBackAtItsPlaceOpensAgain) {
         OpenVault v;
         v.type(0, "typed before");
         const stdfs::path away = v.root.parent_path() / "Away";
+        EXPECT_EQ(palette_search_failure(v.app), "");
         stdfs::rename(v.root, away);
         EXPECT_FALSE(look(v));
         ASSERT_TRUE(vault_folder_gone(v.app));
+        // A text search that finds nothing says why rather than that no note holds the words.
+        EXPECT_EQ(palette_empty_texts(PaletteMode::Text, false, "plans", false, palette_search_failure(v.app)),
+                  (std::pair<std::string_view, std::string_view>{"Couldn't read your notes", kSearchFolderGone}));
         v.type(0, " and after");
         stdfs::rename(away, v.root);
         EXPECT_TRUE(look(v));
         EXPECT_FALSE(vault_folder_gone(v.app));
+        EXPECT_EQ(palette_search_failure(v.app), "");
         ASSERT_TRUE(v.app.status.text);
         EXPECT_EQ(*v.app.status.text, "The folder \u201cNotes\u201d is back");
         EXPECT_EQ(v.tab_text(v.root / "Plans.md"), "plans\ntyped before and after");
