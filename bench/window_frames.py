@@ -403,6 +403,8 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
             run.open_quickly(f"Note {count // 2}")
             run.w.chord("ctrl+End", 0.2)
             run.w.type_text(" edit", 0.05)
+            # The last key's own frame is typing's, not what follows it: drawn before the mark.
+            run.w.drawn(1)
             run.start_mark()
             time.sleep(3.0)  # the autosave's delay is a second
             run.quiet()
