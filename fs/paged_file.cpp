@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <system_error>
 
 namespace tavrik {
@@ -87,6 +88,41 @@ Result<std::uint64_t> PagedFile::append(std::string_view bytes) {
     // past the file's end see zeros.
     end_ = start + padded;
     return start;
+}
+
+namespace {
+
+std::uintptr_t page_size() {
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+}  // namespace
+
+bool mapped_pages_in(std::span<const MappedRange> ranges) {
+    const std::uintptr_t page = page_size();
+    thread_local std::vector<unsigned char> seen;
+    for (const MappedRange& range : ranges) {
+        if (range.data == nullptr || range.size == 0) continue;
+        const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(range.data) & ~(page - 1);
+        const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(range.data) + range.size;
+        seen.resize((to - from + page - 1) / page);
+        if (::mincore(reinterpret_cast<void*>(from), to - from, seen.data()) != 0) continue;
+        for (const unsigned char s : seen) {
+            if ((s & 1) == 0) return false;
+        }
+    }
+    return true;
+}
+
+void read_mapped_ahead(std::span<const MappedRange> ranges) {
+    const std::uintptr_t page = page_size();
+    for (const MappedRange& range : ranges) {
+        if (range.data == nullptr || range.size == 0) continue;
+        const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(range.data) & ~(page - 1);
+        const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(range.data) + range.size;
+        (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_WILLNEED);
+    }
 }
 
 }  // namespace tavrik

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string_view>
 
 #include "shared/result.h"
@@ -43,5 +44,17 @@ private:
     mutable std::mutex mutex_;
     std::uint64_t end_ = 0;
 };
+
+// Bytes in place in a paged file's mapping.
+struct MappedRange {
+    const void* data = nullptr;
+    std::size_t size = 0;
+};
+
+// True when every page the ranges touch is in memory now; a range that can't be asked about
+// counts as in memory.
+bool mapped_pages_in(std::span<const MappedRange> ranges);
+// Asks the system to read the ranges into memory, without waiting for it.
+void read_mapped_ahead(std::span<const MappedRange> ranges);
 
 }  // namespace tavrik

@@ -28,6 +28,7 @@
 #include "core/vault/path_compare.h"
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_scan.h"
+#include "fs/paged_file.h"
 #include "shared/text_case.h"
 
 namespace tavrik {
@@ -826,6 +827,7 @@ void begin_run(SearchIndex& index, SearchRun& run) {
     run.best.clear();
     run.hits.clear();
     run.passed_probe.reset();
+    run.filters_asked.reset();
     const SearchQuery& q = run.query;
     const auto& cached = index.cached_result();
     if (cached && q.filters.empty() && !cached->terms.empty()) {
@@ -1004,6 +1006,30 @@ SearchResults results_of(const SearchRun& run, const std::vector<ScoredNote>& to
 
 }  // namespace
 
+// Entries of a step whose stored filters are looked at: where the system let go of the store's
+// pages under memory pressure, it let go of most, so a few tell.
+constexpr std::size_t kFiltersSampled = 8;
+
+// Whether a step's stored filters are in memory, by a sample of them; when they are not, all
+// of the step's are asked for.
+bool step_filters_in(std::span<const SearchIndex::Slot* const> step) {
+    MappedRange sample[kFiltersSampled];
+    std::size_t sampled = 0;
+    for (std::size_t k = 0; k < kFiltersSampled && !step.empty(); ++k) {
+        const TrigramFilter& f = step[k * step.size() / kFiltersSampled]->entry.filter;
+        if (f.words.empty() && !f.stored.empty()) sample[sampled++] = {f.stored.data(), 1};
+    }
+    if (mapped_pages_in(std::span<const MappedRange>(sample, sampled))) return true;
+    thread_local std::vector<MappedRange> all;
+    all.clear();
+    for (const SearchIndex::Slot* slot : step) {
+        const TrigramFilter& f = slot->entry.filter;
+        if (f.words.empty() && !f.stored.empty()) all.push_back({f.stored.data(), f.stored.size_bytes()});
+    }
+    read_mapped_ahead(all);
+    return false;
+}
+
 bool continue_search_run(SearchIndex& index, SearchRun& run, std::size_t processors,
                          std::chrono::steady_clock::time_point until) {
     if (run.done && (!run.started || run.stamp == index.stamp())) return true;
@@ -1020,8 +1046,13 @@ bool continue_search_run(SearchIndex& index, SearchRun& run, std::size_t process
     const auto all_taken = [&] {
         return run.narrowed ? run.next >= run.candidates.size() : run.walk == index.entries().end();
     };
+    // A step with a time limit is on the UI thread's clock: the stored filters it tests, when
+    // the system let go of them, are asked for and the call ends rather than wait on the disk.
+    const bool looks = !at_once && !run_probe(run).hashes.empty();
     while (!all_taken()) {
         std::span<const SearchIndex::Slot* const> pool;
+        const std::size_t next_before = run.next;
+        const auto walk_before = run.walk;
         if (run.narrowed) {
             const std::size_t n = std::min(per_step, run.candidates.size() - run.next);
             pool = std::span<const SearchIndex::Slot* const>(run.candidates).subspan(run.next, n);
@@ -1032,6 +1063,16 @@ bool continue_search_run(SearchIndex& index, SearchRun& run, std::size_t process
                 run.batch.push_back(&run.walk->second);
             pool = run.batch;
         }
+        if (looks && !step_filters_in(pool)) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!run.filters_asked) run.filters_asked = now;
+            if (now - *run.filters_asked < kMostFilterWait) {
+                run.next = next_before;
+                run.walk = walk_before;
+                return false;
+            }
+        }
+        run.filters_asked.reset();
         score_batch(index, run, pool, processors);
         if (!all_taken() && std::chrono::steady_clock::now() >= until) return false;
     }

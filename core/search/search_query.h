@@ -96,6 +96,8 @@ std::vector<Snippet> make_snippets(const SearchEntry& entry, const std::vector<s
 // Threads that check and score n candidates for that many processors: one up to `least`
 // candidates, else one per processor, at most eight.
 inline constexpr std::size_t kLeastScoredChunk = 128;
+// The longest a step with a time limit waits, a call at a time, for its stored filters.
+inline constexpr std::chrono::milliseconds kMostFilterWait{250};
 inline constexpr std::size_t kLeastFilteredChunk = 4096;  // entries whose filter is still to test
 std::size_t search_threads(std::size_t candidates, std::size_t processors,
                            std::size_t least = kLeastScoredChunk);
@@ -134,6 +136,9 @@ struct SearchRun {
     std::vector<const SearchIndex::Slot*> batch;       // the entries taken for one step
     std::vector<Ranked> best;                          // the first `limit` hits so far, in order
     std::vector<const SearchIndex::Slot*> hits;        // every hit so far
+    // Since when a step with a time limit has waited for its entries' stored filters to be
+    // read back into memory.
+    std::optional<std::chrono::steady_clock::time_point> filters_asked;
     bool done = false;
 };
 
