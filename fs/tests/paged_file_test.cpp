@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <chrono>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -95,6 +101,36 @@ TEST_F(PagedFileTest, AppendsFromManyThreadsEachLandWhole) {
         ASSERT_EQ(one.size(), static_cast<std::size_t>(kEach));
         for (const auto& [at, bytes] : one) EXPECT_EQ(std::string(file.at(at), bytes.size()), bytes);
     }
+}
+
+
+// A file's pages the system let go of are seen out, and back once asked for; only the bytes a
+// range covers are looked at.
+TEST_F(PagedFileTest, PagesLetGoOfAreSeenOutAndComeBackWhenAsked) {
+    const std::filesystem::path path = folder / "pages";
+    const std::string bytes(1 << 20, 'p');
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::fdatasync(fd), 0);
+    ASSERT_EQ(::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+    void* mapped = ::mmap(nullptr, bytes.size(), PROT_READ, MAP_SHARED, fd, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    const MappedRange whole{mapped, bytes.size()};
+    const MappedRange none[] = {{nullptr, 10}, {mapped, 0}};
+    EXPECT_TRUE(mapped_pages_in(none));
+    // A file system that keeps every file in memory (tmpfs) has no pages out to see.
+    ASSERT_FALSE(mapped_pages_in({&whole, 1})) << folder << " keeps the file's pages: the test needs a disk";
+    read_mapped_ahead({&whole, 1});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!mapped_pages_in({&whole, 1}) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(mapped_pages_in({&whole, 1}));
+    EXPECT_EQ(static_cast<const char*>(mapped)[bytes.size() - 1], 'p');
+    ::munmap(mapped, bytes.size());
+    ::close(fd);
 }
 
 }  // namespace

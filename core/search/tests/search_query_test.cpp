@@ -764,3 +764,94 @@ TEST(SearchTags, ReadFromTheNoteIndexWhenItMatchesTheFile) {
 
 }  // namespace
 }  // namespace tavrik
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "fs/paged_file.h"
+
+namespace tavrik {
+namespace {
+
+// Entries whose filters lie in a file on disk, as the text store keeps them, mapped in place.
+struct StoredFilters {
+    std::filesystem::path folder;
+    int fd = -1;
+    void* mapped = nullptr;
+    std::size_t size = 0;
+
+    explicit StoredFilters(SearchIndex& index, int notes) {
+        char name[] = "/tmp/stored-filters-XXXXXX";
+        folder = ::mkdtemp(name);
+        std::vector<SearchEntry> entries;
+        std::string bytes;
+        std::vector<std::pair<std::size_t, std::size_t>> at;  // each filter's offset and words
+        for (int i = 0; i < notes; ++i) {
+            SearchEntry e = build_search_entry("/v/Note " + std::to_string(i) + ".md",
+                                               "A lantern by the quay, note " + std::to_string(i) + ".\n", std::nullopt, nullptr);
+            const std::vector<std::uint64_t> words = e.filter.words;
+            at.emplace_back(bytes.size(), words.size());
+            bytes.append(reinterpret_cast<const char*>(words.data()), words.size() * 8);
+            bytes.resize((bytes.size() + 4095) / 4096 * 4096);  // a page a filter, as apart as a large store's
+            entries.push_back(std::move(e));
+        }
+        std::ofstream(folder / "filters", std::ios::binary) << bytes;
+        size = bytes.size();
+        fd = ::open((folder / "filters").c_str(), O_RDONLY);
+        mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+        for (int i = 0; i < notes; ++i) {
+            SearchEntry& e = entries[static_cast<std::size_t>(i)];
+            e.filter.words.clear();
+            e.filter.stored = {reinterpret_cast<const std::uint64_t*>(static_cast<const char*>(mapped) + at[i].first),
+                               at[i].second};
+            index.put_entry("/v/Note " + std::to_string(i) + ".md", std::move(e));
+        }
+    }
+    ~StoredFilters() {
+        ::munmap(mapped, size);
+        ::close(fd);
+        std::filesystem::remove_all(folder);
+    }
+    // Lets the system let go of the file's pages; false when this file system keeps them.
+    bool let_go() {
+        ::madvise(mapped, size, MADV_DONTNEED);
+        (void)::fdatasync(fd);
+        (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        const MappedRange whole{mapped, size};
+        return !mapped_pages_in({&whole, 1});
+    }
+};
+
+TEST(SearchRunPages, AStepWhoseStoredFiltersAreOutAsksForThemAndScoresNothingUntilTheyAreIn) {
+    SearchIndex index;
+    StoredFilters filters(index, 600);
+    const auto later = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(5); };
+    {
+        SCOPED_TRACE("asked for, then read once in");
+        ASSERT_TRUE(filters.let_go()) << "the file system keeps the file's pages: the test needs a disk";
+        SearchRun run = start_search_run("lantern", std::string("/v"), 50);
+        EXPECT_FALSE(continue_search_run(index, run, 1, later()));
+        EXPECT_TRUE(run.hits.empty());
+        EXPECT_TRUE(run.best.empty());
+        // Each step's filters come in as asked for, a step at a time.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!continue_search_run(index, run, 1, later()) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_TRUE(run.done);
+        EXPECT_EQ(run.hits.size(), 600u);
+    }
+    {
+        SCOPED_TRACE("a run with no time limit never waits");
+        ASSERT_TRUE(filters.let_go());
+        EXPECT_EQ(search_vault(index, std::string("/v"), "lantern", 50).size(), 50u);
+    }
+}
+
+}  // namespace
+}  // namespace tavrik
