@@ -107,7 +107,11 @@ TEST_F(PagedFileTest, AppendsFromManyThreadsEachLandWhole) {
 // A file's pages the system let go of are seen out, and back once asked for; only the bytes a
 // range covers are looked at.
 TEST_F(PagedFileTest, PagesLetGoOfAreSeenOutAndComeBackWhenAsked) {
-    const std::filesystem::path path = folder / "pages";
+    // In the build's folder, on a disk: a /tmp kept in memory never lets go of a file's pages.
+    std::string name = (std::filesystem::current_path() / "paged-pages-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(name.data()), nullptr);
+    const std::filesystem::path on_disk = name;
+    const std::filesystem::path path = on_disk / "pages";
     const std::string bytes(1 << 20, 'p');
     {
         std::ofstream(path, std::ios::binary) << bytes;
@@ -122,7 +126,7 @@ TEST_F(PagedFileTest, PagesLetGoOfAreSeenOutAndComeBackWhenAsked) {
     const MappedRange none[] = {{nullptr, 10}, {mapped, 0}};
     EXPECT_TRUE(mapped_pages_in(none));
     // A file system that keeps every file in memory (tmpfs) has no pages out to see.
-    ASSERT_FALSE(mapped_pages_in({&whole, 1})) << folder << " keeps the file's pages: the test needs a disk";
+    ASSERT_FALSE(mapped_pages_in({&whole, 1})) << on_disk << " keeps the file's pages: the test needs a disk";
     read_mapped_ahead({&whole, 1});
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!mapped_pages_in({&whole, 1}) && std::chrono::steady_clock::now() < until)
@@ -131,6 +135,7 @@ TEST_F(PagedFileTest, PagesLetGoOfAreSeenOutAndComeBackWhenAsked) {
     EXPECT_EQ(static_cast<const char*>(mapped)[bytes.size() - 1], 'p');
     ::munmap(mapped, bytes.size());
     ::close(fd);
+    std::filesystem::remove_all(on_disk);
 }
 
 }  // namespace

@@ -787,8 +787,9 @@ struct StoredFilters {
     std::size_t size = 0;
 
     explicit StoredFilters(SearchIndex& index, int notes) {
-        char name[] = "/tmp/stored-filters-XXXXXX";
-        folder = ::mkdtemp(name);
+        // In the build's folder, on a disk: a /tmp kept in memory never lets go of a file's pages.
+        std::string name = (std::filesystem::current_path() / "stored-filters-XXXXXX").string();
+        folder = ::mkdtemp(name.data());
         std::vector<SearchEntry> entries;
         std::string bytes;
         std::vector<std::pair<std::size_t, std::size_t>> at;  // each filter's offset and words
