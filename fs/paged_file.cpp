@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <vector>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace tavrik {
 
@@ -92,22 +93,24 @@ Result<std::uint64_t> PagedFile::append(std::string_view bytes) {
 
 namespace {
 
-std::uintptr_t page_size() {
+// The whole pages a range lies on, as the system's calls about pages take them.
+std::pair<void*, std::size_t> pages_of(const MappedRange& range) {
     static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    return page;
+    const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(range.data) & ~(page - 1);
+    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(range.data) + range.size;
+    return {reinterpret_cast<void*>(from), static_cast<std::size_t>(to - from)};
 }
 
 }  // namespace
 
 bool mapped_pages_in(std::span<const MappedRange> ranges) {
-    const std::uintptr_t page = page_size();
+    static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     thread_local std::vector<unsigned char> seen;
     for (const MappedRange& range : ranges) {
         if (range.data == nullptr || range.size == 0) continue;
-        const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(range.data) & ~(page - 1);
-        const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(range.data) + range.size;
-        seen.resize((to - from + page - 1) / page);
-        if (::mincore(reinterpret_cast<void*>(from), to - from, seen.data()) != 0) continue;
+        const auto [at, length] = pages_of(range);
+        seen.resize((length + page - 1) / page);
+        if (::mincore(at, length, seen.data()) != 0) continue;
         for (const unsigned char s : seen) {
             if ((s & 1) == 0) return false;
         }
@@ -116,12 +119,10 @@ bool mapped_pages_in(std::span<const MappedRange> ranges) {
 }
 
 void read_mapped_ahead(std::span<const MappedRange> ranges) {
-    const std::uintptr_t page = page_size();
     for (const MappedRange& range : ranges) {
         if (range.data == nullptr || range.size == 0) continue;
-        const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(range.data) & ~(page - 1);
-        const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(range.data) + range.size;
-        (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_WILLNEED);
+        const auto [at, length] = pages_of(range);
+        (void)::madvise(at, length, MADV_WILLNEED);
     }
 }
 

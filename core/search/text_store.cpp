@@ -60,9 +60,8 @@ void TextStore::let_go_of_pages() const {
 }
 
 void TextStore::read_ahead() const {
-    const std::uint64_t size = file_->size();
-    if (size == 0) return;
-    (void)::madvise(const_cast<char*>(file_->at(0)), size, MADV_WILLNEED);
+    const MappedRange whole{file_->at(0), static_cast<std::size_t>(file_->size())};
+    read_mapped_ahead({&whole, 1});
 }
 
 }  // namespace tavrik

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -103,9 +102,8 @@ TEST_F(PagedFileTest, AppendsFromManyThreadsEachLandWhole) {
     }
 }
 
-
-// A file's pages the system let go of are seen out, and back once asked for; only the bytes a
-// range covers are looked at.
+// A file's pages the system let go of are seen out, and back once asked for; ranges of nothing
+// count as in.
 TEST_F(PagedFileTest, PagesLetGoOfAreSeenOutAndComeBackWhenAsked) {
     // In the build's folder, on a disk: a /tmp kept in memory never lets go of a file's pages.
     std::string name = (std::filesystem::current_path() / "paged-pages-XXXXXX").string();

@@ -508,6 +508,7 @@ void run_palette_stage(App& app, double now) {
     const ListedNotes listed = wants_text_search(app) ? ListedNotes{kNoNotes, app.index_generation} : palette_notes(app);
     std::vector<PaletteCommandRow> command_list;
     if (app.palette->query.starts_with('>')) command_list = palette_command_rows(app);
+    const std::string_view search_failure = palette_search_failure(app);
     PaletteSources sources{
         .recent_notes = {},
         .notes = listed.notes,
@@ -516,11 +517,11 @@ void run_palette_stage(App& app, double now) {
         .commands = command_list,
         .recent_commands = app.recent_commands,
         .search = &app.search,
-        .search_reading = !app.corpus_ready && palette_search_failure(app).empty(),
+        .search_reading = !app.corpus_ready && search_failure.empty(),
         .notes_stamp = listed.stamp,
         .recent_stamp = 0,
         .notes_listing = !wants_text_search(app) && listed.stamp != app.index_generation && !listed.held,
-        .search_failure = palette_search_failure(app),
+        .search_failure = search_failure,
         .first_hits = regions_state(app).corpus_first_hits ? &regions_state(app).corpus_first_hits->hits : nullptr,
         .first_hits_query = regions_state(app).corpus_first_hits ? std::string_view(regions_state(app).corpus_first_hits->query)
                                                                  : std::string_view(),
