@@ -188,11 +188,12 @@ std::span<const SearchIndex::Slot* const> SearchIndex::all_slots() {
     return slots_;
 }
 
-void SearchIndex::keep_cached_hits(std::vector<std::string> terms, std::vector<const Slot*> slots) {
+void SearchIndex::keep_cached_hits(std::vector<std::string> terms, std::vector<const Slot*> slots, bool in_path_order) {
     cached_ = CachedResult{std::move(terms), {}};
     cached_slots_ = std::move(slots);
     cached_owner_ = &entries_;
     slots_only_ = true;
+    cached_in_path_order_ = in_path_order;
 }
 
 const std::vector<const SearchIndex::Slot*>* SearchIndex::cached_slots() const {

@@ -245,6 +245,7 @@ public:
         cached_ = std::move(cached);
         cached_slots_.clear();
         slots_only_ = false;
+        cached_in_path_order_ = false;
     }
     // The cached result, moved out; the index keeps none.
     std::optional<CachedResult> take_cached_result() {
@@ -254,9 +255,11 @@ public:
     }
     // A cached result of these terms whose hits are kept as their slots alone, with no paths,
     // so a narrowing query needs neither copies nor lookups.
-    void keep_cached_hits(std::vector<std::string> terms, std::vector<const Slot*> slots);
+    // `in_path_order`: the slots are listed in path order (path_less).
+    void keep_cached_hits(std::vector<std::string> terms, std::vector<const Slot*> slots, bool in_path_order = false);
     // The kept hits' slots when this index kept them and has not changed since; else none.
     const std::vector<const Slot*>* cached_slots() const;
+    bool cached_slots_in_path_order() const { return cached_slots() && cached_in_path_order_; }
     // Whether the cached result lists its hits' paths: hits kept as slots have none, so in a
     // copy of the index, where the slots do not count, they narrow nothing.
     bool cached_paths_listed() const { return cached_ && !slots_only_; }
@@ -296,6 +299,7 @@ private:
     std::vector<const Slot*> cached_slots_;
     const Entries* cached_owner_ = nullptr;
     bool slots_only_ = false;  // `cached_` came with slots instead of paths
+    bool cached_in_path_order_ = false;
 };
 
 struct PreparedEntries {

@@ -733,14 +733,28 @@ bool path_before(const SearchRun::Ranked& x, const SearchRun::Ranked& y) {
     return path_less(x.path, y.path);
 }
 
+// The same order for hits taken in path order: equal scores by their place among the candidates.
+bool placed_before(const SearchRun::Ranked& x, const SearchRun::Ranked& y) {
+    if (x.score != y.score) return x.score > y.score;
+    return x.place < y.place;
+}
+
 // Puts the first `limit` of hits listed in candidate order at their front, in ranked order.
 // Candidates come in the entries' map order, which among equal scores is mostly path order
 // already: hits are put in score order keeping that order among equal scores, and a run of
 // equal scores is sorted by path only when it is out of order, so most hits are compared by
-// path once rather than at every step of a sort.
-void order_head(std::vector<SearchRun::Ranked>& hits, std::size_t limit) {
+// path once rather than at every step of a sort. `placed`: the hits are in path order, so that
+// order among equal scores is theirs already.
+void order_head(std::vector<SearchRun::Ranked>& hits, std::size_t limit, bool placed) {
     const std::size_t head = std::min(limit, hits.size());
     if (head == 0) return;
+    if (placed) {
+        // Every hit has its own place: the order is whole, and a plain sort of the head gives it.
+        const auto head_end = hits.begin() + static_cast<std::ptrdiff_t>(head);
+        if (head < hits.size()) std::nth_element(hits.begin(), head_end, hits.end(), placed_before);
+        std::sort(hits.begin(), head_end, placed_before);
+        return;
+    }
     const auto by_score = [](const SearchRun::Ranked& x, const SearchRun::Ranked& y) { return x.score > y.score; };
     auto end = hits.end();
     if (hits.size() > limit) {
@@ -764,16 +778,18 @@ void order_head(std::vector<SearchRun::Ranked>& hits, std::size_t limit) {
     }
 }
 
-// The first `limit` of runs that are each in ranked order: a pick is one look at the head of
-// each run, where sorting them all together compared each with the kept ones.
-std::vector<SearchRun::Ranked> merge_runs(std::vector<std::span<const SearchRun::Ranked>>& runs, std::size_t limit) {
+// The first `limit` of runs that are each in ranked order (`before`): a pick is one look at the
+// head of each run, where sorting them all together compared each with the kept ones.
+template <typename Before>
+std::vector<SearchRun::Ranked> merge_runs(std::vector<std::span<const SearchRun::Ranked>>& runs, std::size_t limit,
+                                          Before before) {
     std::vector<SearchRun::Ranked> merged;
     std::size_t total = 0;
     for (const auto& r : runs) total += r.size();
     merged.reserve(std::min(limit, total));
     // A heap of the runs by their heads, the best on top.
-    const auto later = [](std::span<const SearchRun::Ranked> x, std::span<const SearchRun::Ranked> y) {
-        return ranked_before(y.front(), x.front());
+    const auto later = [before](std::span<const SearchRun::Ranked> x, std::span<const SearchRun::Ranked> y) {
+        return before(y.front(), x.front());
     };
     std::make_heap(runs.begin(), runs.end(), later);
     while (merged.size() < limit && !runs.empty()) {
@@ -793,8 +809,9 @@ std::vector<SearchRun::Ranked> merge_runs(std::vector<std::span<const SearchRun:
 // The same for non-empty runs in candidate order, where the best hits tend to lie together:
 // once the first runs hold `limit` hits, a later run whose first hit ranks after the limit-th
 // best of those has none to give, and is passed over with one comparison.
+template <typename Before>
 std::vector<SearchRun::Ranked> merge_ranked(std::vector<std::span<const SearchRun::Ranked>>& runs,
-                                            std::size_t limit) {
+                                            std::size_t limit, Before before) {
     if (limit == 0) return {};
     // The runs were put in order on other threads: what their first picks compare is fetched
     // into this one's cache all at once rather than one miss at a time.
@@ -806,14 +823,14 @@ std::vector<SearchRun::Ranked> merge_ranked(std::vector<std::span<const SearchRu
     std::size_t lead = 0;
     std::size_t held = 0;
     while (lead < runs.size() && held < limit) held += runs[lead++].size();
-    if (held < limit || lead == runs.size()) return merge_runs(runs, limit);
+    if (held < limit || lead == runs.size()) return merge_runs(runs, limit, before);
     std::vector<std::span<const SearchRun::Ranked>> first(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(lead));
-    const std::vector<SearchRun::Ranked> bound = merge_runs(first, limit);
+    const std::vector<SearchRun::Ranked> bound = merge_runs(first, limit, before);
     std::vector<std::span<const SearchRun::Ranked>> rest{std::span<const SearchRun::Ranked>(bound)};
     for (std::size_t r = lead; r < runs.size(); ++r) {
-        if (ranked_before(runs[r].front(), bound.back())) rest.push_back(runs[r]);
+        if (before(runs[r].front(), bound.back())) rest.push_back(runs[r]);
     }
-    return merge_runs(rest, limit);
+    return merge_runs(rest, limit, before);
 }
 
 // The candidates as search_vault picks them: the cached hits when the query only narrows the
@@ -828,6 +845,9 @@ void begin_run(SearchIndex& index, SearchRun& run) {
     run.hits.clear();
     run.passed_probe.reset();
     run.filters_asked.reset();
+    run.taken = 0;
+    run.hits_in_path_order = true;
+    run.path_order_known = false;
     const SearchQuery& q = run.query;
     const auto& cached = index.cached_result();
     if (cached && q.filters.empty() && !cached->terms.empty()) {
@@ -841,6 +861,8 @@ void begin_run(SearchIndex& index, SearchRun& run) {
             run.narrowed = true;
             run.candidates = *index.cached_slots();
             run.passed_probe = make_trigram_probe(cached->terms);
+            // Hits among hits kept in path order come in path order.
+            run.path_order_known = index.cached_slots_in_path_order();
         } else if (narrows && index.cached_paths_listed()) {
             run.narrowed = true;
             for (const SharedPath& path : cached->paths) {
@@ -906,6 +928,9 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
     std::vector<std::vector<SearchRun::Ranked>> chunk_hits(sizes.size());
     std::vector<std::vector<const SearchIndex::Slot*>> chunk_found(sizes.size());  // in candidate order
     std::vector<std::exception_ptr> faults(sizes.size());
+    std::vector<char> chunk_in_path_order(sizes.size(), 0);
+    const bool order_known = run.path_order_known;
+    const std::uint64_t first_place = run.taken;
     const TrigramProbe probe = run_probe(run);
     const auto score_chunk = [&](std::size_t c) {
         try {
@@ -919,6 +944,7 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
             for (std::size_t window = 0; window < part.size(); window += kFilterWindow) {
                 const std::size_t window_end = std::min(part.size(), window + kFilterWindow);
                 const SearchIndex::Slot* passed[kFilterWindow];
+                std::size_t passed_at[kFilterWindow];
                 std::size_t passed_count = 0;
                 for (std::size_t i = window; i < window_end; ++i) {
                     // Each look is a miss or two into a large corpus: the slots a few ahead, and
@@ -929,7 +955,10 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
                         const std::span<const std::uint64_t> ahead = part[i + kFiltersFetchedAhead]->entry.filter.bits();
                         if (!ahead.empty()) __builtin_prefetch(&ahead[(order.front() >> 14) & (ahead.size() - 1)]);
                     }
-                    if (order.empty() || might_contain_terms(order, part[i]->entry)) passed[passed_count++] = part[i];
+                    if (order.empty() || might_contain_terms(order, part[i]->entry)) {
+                        passed_at[passed_count] = i;
+                        passed[passed_count++] = part[i];
+                    }
                 }
                 for (std::size_t a = 0; a < kTextsFetchedAhead && a < passed_count; ++a) prefetch_passed(passed[a]);
                 for (std::size_t j = 0; j < passed_count; ++j) {
@@ -946,17 +975,25 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
                     // Ranked by the score alone: the matches of those shown are counted in full
                     // once they are known (run_top).
                     const auto links_of = [&] { return index.link_count_of(slot.entry); };
+                    const std::uint64_t place = first_place + c * chunk_length + passed_at[j];
                     if (auto s = score_counting(q.terms, links_of, slot.entry, kScoredMatches))
-                        out.push_back({s->score, s->matches, candidate, *slot.key});
+                        out.push_back({s->score, s->matches, candidate, *slot.key, place});
                 }
             }
             std::vector<const SearchIndex::Slot*> found;
             found.reserve(out.size());
             for (const SearchRun::Ranked& h : out) found.push_back(h.slot);
             // Each chunk puts its own first hits in order, so the end only merges their heads.
-            // Often they are in order already (equal scores, in path order): one look at each
-            // pair, and otherwise the look mostly ends at the first few.
-            if (!std::is_sorted(out.begin(), out.end(), ranked_before)) order_head(out, run.limit);
+            // Hits come in candidate order, mostly path order: when they are (known for hits
+            // among kept ones that were, else one look at each pair), equal scores keep it
+            // and rank with no look at their paths.
+            const bool in_path_order = order_known || std::is_sorted(out.begin(), out.end(), path_before);
+            chunk_in_path_order[c] = in_path_order;
+            if (in_path_order) {
+                if (!std::is_sorted(out.begin(), out.end(), placed_before)) order_head(out, run.limit, true);
+            } else if (!std::is_sorted(out.begin(), out.end(), ranked_before)) {
+                order_head(out, run.limit, false);
+            }
             chunk_found[c] = std::move(found);
             chunk_hits[c] = std::move(out);
         } catch (...) {
@@ -969,6 +1006,17 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
     }
     // Every hit for the cache; the run's first `limit` so far and each chunk's head, each in
     // order, are merged into the run's new first `limit`.
+    // The chunks' hits follow the run's earlier ones, and each chunk's the chunk's before it.
+    if (!order_known) {
+        const SearchIndex::Slot* last = run.hits.empty() ? nullptr : run.hits.back();
+        for (std::size_t c = 0; c < sizes.size() && run.hits_in_path_order; ++c) {
+            if (!chunk_in_path_order[c]) run.hits_in_path_order = false;
+            if (chunk_found[c].empty()) continue;
+            if (last && !path_less(*last->key, *chunk_found[c].front()->key)) run.hits_in_path_order = false;
+            last = chunk_found[c].back();
+        }
+    }
+    run.taken += pool.size();
     std::size_t found_count = run.hits.size();
     for (const auto& found : chunk_found) found_count += found.size();
     run.hits.reserve(found_count);
@@ -979,7 +1027,8 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
     for (const auto& hits : chunk_hits) {
         if (!hits.empty()) heads.emplace_back(hits.data(), std::min(run.limit, hits.size()));
     }
-    run.best = merge_ranked(heads, run.limit);
+    run.best = run.hits_in_path_order ? merge_ranked(heads, run.limit, placed_before)
+                                      : merge_ranked(heads, run.limit, ranked_before);
 }
 
 // The run's best hits, at most its limit, best first.
@@ -1094,7 +1143,7 @@ SearchResults finish_search_run(SearchIndex& index, SearchRun& run) {
         index.store_cached_result(std::nullopt);
     } else {
         // Every hit, for a narrowing query to start from.
-        index.keep_cached_hits(run.query.terms, std::move(run.hits));
+        index.keep_cached_hits(run.query.terms, std::move(run.hits), run.hits_in_path_order);
         run.hits = {};
     }
     return results_of(run, top);

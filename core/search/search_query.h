@@ -118,6 +118,7 @@ struct SearchRun {
         std::uint64_t matches = 0;
         const SearchIndex::Slot* slot = nullptr;
         std::string_view path;  // the slot's key, for comparing without a look at the slot
+        std::uint64_t place = 0;  // among the run's candidates, in the order they are taken
     };
     SearchQuery query;
     std::optional<std::string> vault_root;
@@ -136,6 +137,12 @@ struct SearchRun {
     std::vector<const SearchIndex::Slot*> batch;       // the entries taken for one step
     std::vector<Ranked> best;                          // the first `limit` hits so far, in order
     std::vector<const SearchIndex::Slot*> hits;        // every hit so far
+    std::uint64_t taken = 0;                           // candidates taken so far
+    // Every hit so far, in the order found, is in path order: equal scores rank by place then,
+    // without a look at the paths. Known from the start when the candidates are kept hits
+    // that were; else checked as hits come.
+    bool hits_in_path_order = true;
+    bool path_order_known = false;
     // Since when a step with a time limit has waited for its entries' stored filters to be
     // read back into memory.
     std::optional<std::chrono::steady_clock::time_point> filters_asked;

@@ -97,6 +97,13 @@ bool path_less(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
     const std::size_t i = first_difference(a, b, n);
     if (i == n && a.size() == b.size()) return false;
+    // Two bytes that are no separator lie in the components that decide; unless one of those
+    // is ".", which the walk skips, they decide it.
+    const auto lone_dot = [i](std::string_view p) {
+        return p[i] == '.' && (i == 0 || is_either_slash(p[i - 1])) && (i + 1 == p.size() || is_either_slash(p[i + 1]));
+    };
+    if (i < n && !is_either_slash(a[i]) && !is_either_slash(b[i]) && !lone_dot(a) && !lone_dot(b))
+        return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
     {
         std::size_t start = i;
         while (start > 0 && !is_either_slash(a[start - 1])) --start;

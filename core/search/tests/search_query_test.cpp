@@ -639,21 +639,9 @@ SearchResults reference_results(const SearchIndex& index, const std::string& que
     return out;
 }
 
-// A generated vault large enough that the hits are scored in many chunks on several threads,
-// each chunk ordering its own and the join merging them, and that a narrowing query starts
-// from hundreds of kept hits: the results (hits, order, snippets, counts) equal the plain
-// way's, on one thread and on several, typed key by key and asked again.
-TEST(SearchOrder, ChunkedAndNarrowedSearchesEqualThePlainWay) {
-    SearchIndex index;
-    for (int i = 0; i < 2500; ++i) {
-        std::string text = "# Note " + std::to_string(i) + "\n\nlantern" + std::to_string(i % 97) + " by the quay\n";
-        if (i % 3 == 0) text += "## ferry times\nThe ferry leaves at " + std::to_string(i % 24) + ".\n";
-        if (i % 5 == 0) text += "lantern lantern ferry ferry ferry\n";
-        if (i % 11 == 0) text += "#harbour and a lantern4 mark\n";
-        // Folders of a few hundred notes, so equal scores fall in different chunks.
-        const std::string path = "/v/f" + std::to_string(i % 13) + "/" + std::to_string(i) + ".md";
-        index.update_note(path, text, false);
-    }
+// Typed key by key, on one thread and on eight, with a small limit and none: each result is
+// the plain way's.
+void expect_chunked_and_narrowed_as_the_plain_way(SearchIndex& index) {
     index.set_link_counts(given_link_counts({{"40", 9}, {"420", 64}, {"4", 3}}));
     const std::vector<std::vector<const char*>> typed = {
         {"l", "la", "lan", "lant", "lantern", "lantern4", "lantern42", "lantern42 ferry", "lantern42 ferry"},
@@ -674,10 +662,38 @@ TEST(SearchOrder, ChunkedAndNarrowedSearchesEqualThePlainWay) {
                         EXPECT_EQ(got[i].snippets, want[i].snippets) << query << " " << i;
                         EXPECT_EQ(got[i].match_count, want[i].match_count) << query << " " << i;
                     }
-                    if (HasFailure()) return;
+                    if (::testing::Test::HasFailure()) return;
                 }
             }
         }
+    }
+}
+
+// A generated vault large enough that the hits are scored in many chunks on several threads,
+// each chunk ordering its own and the join merging them, and that a narrowing query starts
+// from hundreds of kept hits: the results (hits, order, snippets, counts) equal the plain
+// way's, on one thread and on several, typed key by key and asked again. In the second vault
+// some folder names sort before their neighbours' as text but after them as paths ("f1 b"
+// and "f1"), so the entries' order is not path order and equal scores rank by their paths.
+TEST(SearchOrder, ChunkedAndNarrowedSearchesEqualThePlainWay) {
+    for (const bool folders_out_of_order : {false, true}) {
+        SCOPED_TRACE(folders_out_of_order ? "folders out of path order" : "folders in path order");
+        SearchIndex index;
+        for (int i = 0; i < 2500; ++i) {
+            std::string text = "# Note " + std::to_string(i) + "\n\nlantern" + std::to_string(i % 97) + " by the quay\n";
+            if (i % 3 == 0) text += "## ferry times\nThe ferry leaves at " + std::to_string(i % 24) + ".\n";
+            if (i % 5 == 0) text += "lantern lantern ferry ferry ferry\n";
+            if (i % 11 == 0) text += "#harbour and a lantern4 mark\n";
+            // Folders of a few hundred notes, so equal scores fall in different chunks.
+            const std::string folder = "f" + std::to_string(i % 13) + (folders_out_of_order && i % 7 == 0 ? " b" : "");
+            index.update_note("/v/" + folder + "/" + std::to_string(i) + ".md", text, false);
+        }
+        expect_chunked_and_narrowed_as_the_plain_way(index);
+        if (HasFailure()) return;
+        // Hits found in path order are kept as such, and a narrowing query ranks them by place.
+        index.store_cached_result(std::nullopt);
+        search_vault(index, std::string("/v"), "lantern", 6);
+        EXPECT_EQ(index.cached_slots_in_path_order(), !folders_out_of_order);
     }
 }
 
