@@ -64,12 +64,8 @@ def main():
         err = p.stderr.decode()
         check(p.returncode == 1 and "tavrik: can't record there: " in err, "a folder that can't be made: 1 (%s)" % err[-200:])
     finally:
-        # Terminated, not killed: Xvfb then removes its lock file.
-        xvfb.terminate()
-        try:
-            xvfb.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            virtual_display.stop_xvfb(xvfb)
+        # The server and its session bus, each terminated (Xvfb then removes its lock file).
+        virtual_display.stop_xvfb(xvfb)
         shutil.rmtree(work, ignore_errors=True)
     if failures:
         print("%d failed" % len(failures))
