@@ -93,9 +93,14 @@ Result<std::uint64_t> PagedFile::append(std::string_view bytes) {
 
 namespace {
 
+std::size_t page_size() {
+    static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return page;
+}
+
 // The whole pages a range lies on, as the system's calls about pages take them.
 std::pair<void*, std::size_t> pages_of(const MappedRange& range) {
-    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t page = page_size();
     const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(range.data) & ~(page - 1);
     const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(range.data) + range.size;
     return {reinterpret_cast<void*>(from), static_cast<std::size_t>(to - from)};
@@ -104,7 +109,7 @@ std::pair<void*, std::size_t> pages_of(const MappedRange& range) {
 }  // namespace
 
 bool mapped_pages_in(std::span<const MappedRange> ranges) {
-    static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t page = page_size();
     thread_local std::vector<unsigned char> seen;
     for (const MappedRange& range : ranges) {
         if (range.data == nullptr || range.size == 0) continue;

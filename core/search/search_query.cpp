@@ -918,9 +918,9 @@ void prefetch_passed(const SearchIndex::Slot* slot) {
     for (std::size_t byte = 0; byte < text.size() && byte < kTextLinesFetched * 64; byte += 64) __builtin_prefetch(text.data() + byte);
 }
 
-// Checks and scores one batch of candidates into the run's chunks.
+// Checks and scores one batch of candidates into the run's chunks; `probe` is run_probe(run).
 void score_batch(const SearchIndex& index, SearchRun& run, std::span<const SearchIndex::Slot* const> pool,
-                 std::size_t processors) {
+                 std::size_t processors, const TrigramProbe& probe) {
     const SearchQuery& q = run.query;
     const auto sizes = search_chunks(pool.size(), processors, kLeastScoredChunk);
     // Every chunk is as long as the first; the last may be shorter.
@@ -931,7 +931,6 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
     std::vector<char> chunk_in_path_order(sizes.size(), 0);
     const bool order_known = run.path_order_known;
     const std::uint64_t first_place = run.taken;
-    const TrigramProbe probe = run_probe(run);
     const auto score_chunk = [&](std::size_t c) {
         try {
             // Filled here and moved in at the end: the chunks' lists lie side by side, and a
@@ -1097,7 +1096,8 @@ bool continue_search_run(SearchIndex& index, SearchRun& run, std::size_t process
     };
     // A step with a time limit is on the UI thread's clock: the stored filters it tests, when
     // the system let go of them, are asked for and the call ends rather than wait on the disk.
-    const bool looks = !at_once && !run_probe(run).hashes.empty();
+    const TrigramProbe probe = run_probe(run);
+    const bool looks = !at_once && !probe.hashes.empty();
     while (!all_taken()) {
         std::span<const SearchIndex::Slot* const> pool;
         const std::size_t next_before = run.next;
@@ -1122,7 +1122,7 @@ bool continue_search_run(SearchIndex& index, SearchRun& run, std::size_t process
             }
         }
         run.filters_asked.reset();
-        score_batch(index, run, pool, processors);
+        score_batch(index, run, pool, processors, probe);
         if (!all_taken() && std::chrono::steady_clock::now() >= until) return false;
     }
     run.done = true;
