@@ -1,5 +1,6 @@
 #include "core/search/text_store.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,9 +14,21 @@ namespace tavrik {
 
 Result<std::shared_ptr<TextStore>> TextStore::create(const std::filesystem::path& folder, std::uint64_t capacity,
                                                      std::uint64_t keep_free) {
-    Result<std::unique_ptr<PagedFile>> file = PagedFile::create(folder, capacity, keep_free);
-    if (!file) return Error{file.error()};
-    return std::make_shared<TextStore>(std::move(file).value());
+    std::vector<std::unique_ptr<PagedFile>> files;
+    files.reserve(kTextStoreFiles);
+    for (std::size_t i = 0; i < kTextStoreFiles; ++i) {
+        Result<std::unique_ptr<PagedFile>> file = PagedFile::create(
+            folder, std::max<std::uint64_t>(capacity / kTextStoreFiles, 8), keep_free);
+        if (!file) return Error{file.error()};
+        files.push_back(std::move(file).value());
+    }
+    return std::make_shared<TextStore>(std::move(files));
+}
+
+std::uint64_t TextStore::bytes() const {
+    std::uint64_t total = 0;
+    for (const auto& file : files_) total += file->size();
+    return total;
 }
 
 bool TextStore::keep(std::span<SearchEntry* const> entries) {
@@ -33,13 +46,14 @@ bool TextStore::keep(std::span<SearchEntry* const> entries) {
         bytes += e->text.view();
         bytes.resize((bytes.size() + 7) / 8 * 8, '\0');
     }
-    Result<std::uint64_t> at = file_->append(bytes);
+    PagedFile& file = *files_[next_file_.fetch_add(1, std::memory_order_relaxed) % files_.size()];
+    Result<std::uint64_t> at = file.append(bytes);
     if (!at) {
         if (!failed_.exchange(true, std::memory_order_relaxed))
             spdlog::warn("Search keeps the notes' texts it reads in memory from here on: {}", at.error());
         return false;
     }
-    const char* next = file_->at(*at);
+    const char* next = file.at(*at);
     for (SearchEntry* e : entries) {
         const std::size_t count = e->filter.bits().size();
         e->filter.stored = {reinterpret_cast<const std::uint64_t*>(next), count};
@@ -53,15 +67,17 @@ bool TextStore::keep(std::span<SearchEntry* const> entries) {
 }
 
 void TextStore::let_go_of_pages() const {
-    const std::uint64_t size = file_->size();
-    if (size == 0) return;
-    // The mapping is the file's, shared and read-only: dropping its pages loses nothing.
-    (void)::madvise(const_cast<char*>(file_->at(0)), size, MADV_DONTNEED);
+    for (const auto& file : files_) {
+        const std::uint64_t size = file->size();
+        // The mapping is the file's, shared and read-only: dropping its pages loses nothing.
+        if (size > 0) (void)::madvise(const_cast<char*>(file->at(0)), size, MADV_DONTNEED);
+    }
 }
 
 void TextStore::read_ahead() const {
-    const MappedRange whole{file_->at(0), static_cast<std::size_t>(file_->size())};
-    read_mapped_ahead({&whole, 1});
+    std::vector<MappedRange> wholes;
+    for (const auto& file : files_) wholes.push_back({file->at(0), static_cast<std::size_t>(file->size())});
+    read_mapped_ahead(wholes);
 }
 
 }  // namespace tavrik

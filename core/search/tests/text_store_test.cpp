@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "core/search/search_index.h"
@@ -121,6 +123,45 @@ TEST_F(TextStoreTest, StoredTextsLiveAsLongAsWhatViewsThem) {
     EXPECT_EQ(copy->find(path("b.md"))->text, "beta");
     EXPECT_TRUE(copy->find(path("b.md"))->text.stored());
     EXPECT_EQ(hits(*copy, "beta"), 1u);
+}
+
+// Batches kept from several threads at once, spread over the store's files, each end up with
+// their own texts and filters, and the store counts every byte of them.
+TEST_F(TextStoreTest, BatchesKeptAtOnceKeepTheirOwnTexts) {
+    auto kept = store();
+    constexpr int kThreads = 8, kBatches = 40, kPerBatch = 16;
+    std::vector<std::vector<SearchEntry>> entries(kThreads);
+    std::vector<std::vector<SearchEntry>> expected(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kBatches * kPerBatch; ++i) {
+            const std::string note = "/v/n" + std::to_string(t) + "-" + std::to_string(i) + ".md";
+            std::string text = "note " + std::to_string(t * 100000 + i) + std::string(static_cast<std::size_t>(i % 97), 'x');
+            entries[t].push_back(build_search_entry(note, text, std::nullopt, nullptr));
+            expected[t].push_back(build_search_entry(note, std::move(text), std::nullopt, nullptr));
+        }
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int b = 0; b < kBatches; ++b) {
+                std::vector<SearchEntry*> batch;
+                for (int i = 0; i < kPerBatch; ++i) batch.push_back(&entries[t][static_cast<std::size_t>(b * kPerBatch + i)]);
+                EXPECT_TRUE(kept->keep(batch));
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::uint64_t bytes = 0;
+    for (int t = 0; t < kThreads; ++t) {
+        for (std::size_t i = 0; i < entries[t].size(); ++i) {
+            const SearchEntry& entry = entries[t][i];
+            ASSERT_TRUE(entry.text.stored());
+            EXPECT_EQ(entry.text.view(), expected[t][i].text.view());
+            EXPECT_EQ(entry.filter, expected[t][i].filter);
+            bytes += entry.filter.bits().size_bytes() + (entry.text.size() + 7) / 8 * 8;
+        }
+    }
+    EXPECT_EQ(kept->bytes(), bytes);
 }
 
 // This process's resident pages of mapped files, in KB.
