@@ -201,7 +201,13 @@ bool repoint_file_cards(std::vector<BoardNode>& nodes, const CardPathChange& cha
 Result<std::unique_ptr<BoardEditor>> open_board_editor(std::string_view text, std::uint64_t gui_id) {
     Result<Board> board = read_canvas(text);
     if (!board) return make_error(board.error());
-    return std::unique_ptr<BoardEditor>(std::make_unique<BoardTabEditor>(new_board_view(std::move(*board), gui_id)));
+    BoardView view = new_board_view(std::move(*board), gui_id);
+    // The tables by id and by place that the first frame asks for are made here, on the worker
+    // that reads the board: a large board's took most of that frame. Moving the view keeps the
+    // lists they were made for.
+    (void)view_first_cards_like(view);
+    (void)space_bounds(view.card_space, view.card_index, view.board);
+    return std::unique_ptr<BoardEditor>(std::make_unique<BoardTabEditor>(std::move(view)));
 }
 
 }  // namespace tavrik

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,30 @@ TEST(CardSpace, FollowsTheBoardAndItsArrows) {
     cards_near(space, index, board, {-3e38f, -3e38f, 3e38f, 3e38f}, out);
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(space_bounds(space, index, board), std::nullopt);
+}
+
+// Tables made for a board stay made when the board is moved elsewhere whole (its lists keep
+// their storage), as a board read on a worker is moved into its tab: the first frame there
+// makes nothing again.
+TEST(CardSpace, TablesMadeBeforeTheBoardMovesStayMade) {
+    struct Held {
+        Board board;
+        CardIndex index;
+        CardSpace space;
+    };
+    Held first;
+    for (int i = 0; i < 100; ++i) first.board.nodes.push_back(placed_card("c" + std::to_string(i), i * 300.0f, 0));
+    first.board.edges = {new_board_edge("c0", {}, "c1", {})};
+    ASSERT_TRUE(space_bounds(first.space, first.index, first.board));
+    const std::uint64_t made = first.index.made;
+    const std::vector<std::uint32_t> arrows = first.space.arrows.items;
+    Held moved = std::move(first);
+    EXPECT_TRUE(seen_as_is(moved.space.seen, moved.board));
+    std::vector<std::uint32_t> out;
+    cards_near(moved.space, moved.index, moved.board, {550, 0, 610, 10}, out);
+    EXPECT_EQ(out, (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(moved.index.made, made);
+    EXPECT_EQ(moved.space.arrows.items, arrows);
 }
 
 // Cards moved in place, and the tables told: every query answers as tables made afresh do,
