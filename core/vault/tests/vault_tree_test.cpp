@@ -208,6 +208,13 @@ TEST(VaultTree, WalksAndLookups) {
     EXPECT_EQ(find_tree_node(tree.nodes, "/v/A//Deep/"), folder);
     EXPECT_EQ(find_tree_node(tree.nodes, "/v/A/Dee"), nullptr);
     EXPECT_EQ(find_tree_node(tree.nodes, "/v/A/Deep/pic.png/more"), nullptr);
+    // A name found at one level is not taken for the same name at another.
+    const VaultTreeNode* inner = find_tree_node(tree.nodes, "/v/A/Note.md");
+    const VaultTreeNode* outer = find_tree_node(tree.nodes, "/v/Note.md");
+    ASSERT_TRUE(inner && outer);
+    EXPECT_EQ(inner->path.native(), "/v/A/Note.md");
+    EXPECT_EQ(outer->path.native(), "/v/Note.md");
+    EXPECT_EQ(find_tree_node(tree.nodes, "/v/Deep"), nullptr);
 
     EXPECT_EQ(tree_folder_children(tree.nodes, "/v", "/v"), &tree.nodes);
     const auto* children = tree_folder_children(tree.nodes, "/v", "/v/A/Deep");

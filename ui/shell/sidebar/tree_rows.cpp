@@ -99,6 +99,15 @@ struct Walk {
     KitContext kit;
 };
 
+// Whether the texts are equal, looked at from their ends: the paths of one folder's notes share
+// all but their last bytes, and a folder may hold 166,000 of them.
+bool same_from_end(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = a.size(); i > 0; --i)
+        if (a[i - 1] != b[i - 1]) return false;
+    return true;
+}
+
 // The place among the level's files, from `end` on, of the node whose path is `target`: looked
 // for once per level, tree and target, as a rename's name is typed frame after frame.
 std::optional<std::size_t> sought_place(SidebarState& state, const SidebarContext& ctx,
@@ -115,8 +124,16 @@ std::optional<std::size_t> sought_place(SidebarState& state, const SidebarContex
     if (!added && it->second && (*it->second >= items.size() || items[*it->second].path.native() != target)) added = true;
     if (added) {
         it->second.reset();
-        for (std::size_t i = end; i < items.size() && !it->second; ++i)
-            if (items[i].path.native() == target) it->second = i;
+        // The paths lie where the tree was read into memory, not in the nodes' order: each one's
+        // end is fetched some nodes ahead of its look.
+        constexpr std::size_t kAhead = 16;
+        for (std::size_t i = end; i < items.size() && !it->second; ++i) {
+            if (i + kAhead < items.size()) {
+                const std::string& ahead = items[i + kAhead].path.native();
+                __builtin_prefetch(ahead.data() + ahead.size());
+            }
+            if (same_from_end(items[i].path.native(), target)) it->second = i;
+        }
     }
     return it->second;
 }
