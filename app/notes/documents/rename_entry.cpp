@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/notes/documents/board_links.h"
@@ -26,6 +27,7 @@
 #include "core/history/kept_undo.h"
 #include "core/markdown/links.h"
 #include "core/vault/hidden_paths.h"
+#include "core/vault/chunk_pool.h"
 #include "core/vault/index_queries.h"
 #include "core/vault/manual_order.h"
 #include "core/vault/link_lookup.h"
@@ -460,8 +462,38 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
 
+    // The notes not open in a tab are written together once every note's edits are known: each
+    // write waits for its file to reach the disk, and one after another they held the frame for
+    // as many such waits as notes. What each one's write made of the counts follows in the notes'
+    // order, as they were taken.
+    struct Written {
+        std::filesystem::path location;
+        std::string text;
+        std::string name;
+        bool unwritable = false;
+        std::size_t links = 0;
+        std::set<std::size_t> places;
+        bool done = false, ok = false;
+    };
+    std::vector<Written> writes;
+    std::vector<std::variant<std::size_t, std::string>> failed_in_order;  // a write's place, or a name
+    const auto write_all = [&] {
+        std::vector<Written*> pending;
+        for (Written& w : writes)
+            if (!w.done) pending.push_back(&w);
+        const auto one = [&](std::size_t i) {
+            pending[i]->ok = static_cast<bool>(write_file(app, pending[i]->location, pending[i]->text));
+            pending[i]->done = true;
+        };
+        if (pending.size() > 1 && run_on_chunk_pool(pending.size(), one)) return;
+        for (std::size_t i = 0; i < pending.size(); ++i) one(i);
+    };
+
     for (const std::filesystem::path& candidate : candidates) {
         const std::filesystem::path location = repoint(candidate).value_or(candidate);
+        // A note another one's rewrite is to write is read as that write leaves it.
+        if (std::any_of(writes.begin(), writes.end(), [&](const Written& w) { return !w.done && w.location == location; }))
+            write_all();
         const bool note_moved = location != candidate;
         // A note that re-points yet is still in its place is merged away: it goes to the trash.
         if (note_moved && still_there(app, candidate)) continue;
@@ -543,12 +575,12 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
             places.insert(place);
         }
         const std::string name = tab ? tab->title : file_stem_text(location);
-        if (unwritable) counts.failed.push_back(name);
+        if (unwritable) failed_in_order.emplace_back(name);
         if (edits.empty()) continue;
         std::sort(edits.begin(), edits.end(), [](const TextEdit& a, const TextEdit& b) { return a.start < b.start; });
         if (tab) {
             if (tab->read_only) {
-                if (!unwritable) counts.failed.push_back(name);
+                if (!unwritable) failed_in_order.emplace_back(name);
                 continue;
             }
             const std::size_t from = edits.front().start;
@@ -559,20 +591,32 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
             const CharIdx start = rope.byte_to_char(ByteIdx{from});
             const CharIdx end = rope.byte_to_char(ByteIdx{to});
             if (!tab->editor.doc.replace_range(start, end, span)) {
-                if (!unwritable) counts.failed.push_back(name);
+                if (!unwritable) failed_in_order.emplace_back(name);
                 continue;
             }
         } else {
-            const std::string changed = apply_text_edits(text, edits);
-            if (!write_file(app, location, changed)) {
-                if (!unwritable) counts.failed.push_back(name);
-                continue;
-            }
-            if (path_in_vault(app, location)) update_note_entry(app.index, location, changed);
+            failed_in_order.emplace_back(writes.size());
+            writes.push_back({location, apply_text_edits(text, edits), name, unwritable, edits.size(), std::move(places)});
+            continue;
         }
         counts.links += edits.size();
         counts.notes += 1;
         counts.rewritten.emplace(location, std::move(places));
+    }
+    write_all();
+    for (Written& w : writes) {
+        if (!w.ok) continue;
+        if (path_in_vault(app, w.location)) update_note_entry(app.index, w.location, w.text);
+        counts.links += w.links;
+        counts.notes += 1;
+        counts.rewritten.emplace(w.location, std::move(w.places));
+    }
+    for (const auto& entry : failed_in_order) {
+        if (const std::string* name = std::get_if<std::string>(&entry)) {
+            counts.failed.push_back(*name);
+        } else if (const Written& w = writes[std::get<std::size_t>(entry)]; !w.ok && !w.unwritable) {
+            counts.failed.push_back(w.name);
+        }
     }
     return counts;
 }

@@ -143,6 +143,30 @@ TEST(RenameEntry, ATakenTargetIsRefusedWithBothIntact) {
     EXPECT_NE(find_entry(v.app.index, v.root / "Projects/Plan.md"), nullptr);
 }
 
+// Many closed notes linking to the renamed one are written together: each gets its new link, the
+// index knows every new text at once, and a note that can't be written is the one reported, in
+// the notes' order among the others that couldn't.
+TEST(RenameEntry, ClosedNotesAreWrittenTogetherAndTheOnesThatFailedReported) {
+    ScannedVault v;
+    v.note("Target.md", "# Target\n");
+    for (int i = 0; i < 12; ++i) v.note("Linker " + std::to_string(i) + ".md", "See [[Target]] " + std::to_string(i) + ".\n");
+    v.rescan();
+    // Nobody may write these two: the rename must not replace them.
+    for (const int i : {3, 8}) stdfs::permissions(v.root / ("Linker " + std::to_string(i) + ".md"), stdfs::perms::owner_read);
+    auto renamed = rename_entry(v.app, v.root / "Target.md", v.root / "Aim.md", 0);
+    ASSERT_TRUE(renamed) << renamed.error();
+    EXPECT_EQ(renamed->failed, (std::vector<std::string>{"Linker 3", "Linker 8"}));
+    EXPECT_EQ(renamed->notes, 10u);
+    EXPECT_EQ(renamed->links, 10u);
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "Linker " + std::to_string(i) + ".md";
+        const bool kept = i == 3 || i == 8;
+        EXPECT_EQ(v.text(name), (kept ? "See [[Target]] " : "See [[Aim]] ") + std::to_string(i) + ".\n") << name;
+        EXPECT_EQ(renamed->rewritten.contains(v.root / name), !kept) << name;
+    }
+    EXPECT_EQ(link_candidates(v.app.index, "aim").size(), 10u);
+}
+
 TEST(RenameEntry, OpenTabsAreEditedInPlaceAndReadOnlyOnesReported) {
     LinkVault v;
     open_document(v.app, v.root / "Notes/Links.md", true, {}, 0);
