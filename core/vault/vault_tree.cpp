@@ -372,15 +372,6 @@ void collect_attachment_nodes(const std::vector<VaultTreeNode>& nodes,
 
 namespace {
 
-// The text after a path's last separator ("/" or "\\", as PathComponents takes them), when that is
-// the last component PathComponents gives (neither empty nor "."); none otherwise.
-std::optional<std::string_view> plain_last(std::string_view path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    const std::string_view tail = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (tail.empty() || tail == ".") return std::nullopt;
-    return tail;
-}
-
 // A path text's last component and how many components it has, as PathComponents walks them.
 std::pair<std::string_view, std::size_t> last_and_count(std::string_view path) {
     PathComponents parts(path);
@@ -404,14 +395,8 @@ const VaultTreeNode* find_tree_node(const std::vector<VaultTreeNode>& nodes,
     while (true) {
         const VaultTreeNode* found = nullptr;
         for (const VaultTreeNode& node : *level) {
-            // A name after the path's last separator is its last component: one that is none of
-            // the wanted components rules the node out without walking its path. A folder may
-            // hold a hundred thousand notes.
-            if (const std::optional<std::string_view> tail = plain_last(node.path.native());
-                tail && std::find(wanted.begin(), wanted.end(), *tail) == wanted.end())
-                continue;
-            // The node's last component is looked at next, in place: the full test copies each
-            // component.
+            // The node's last component is looked at first, in place: the full test copies each
+            // component, and a vault's root may hold tens of thousands of entries.
             const auto [last, count] = last_and_count(node.path.native());
             if (count == 0 || count > wanted.size() || wanted[count - 1] != last) continue;
             if (vault::starts_with_components(path, node.path)) {

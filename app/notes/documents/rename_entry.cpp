@@ -476,8 +476,10 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
         bool done = false, ok = false;
     };
     std::vector<Written> writes;
+    std::set<std::filesystem::path> unwritten;  // the locations of the writes not yet made
     std::vector<std::variant<std::size_t, std::string>> failed_in_order;  // a write's place, or a name
     const auto write_all = [&] {
+        unwritten.clear();
         std::vector<Written*> pending;
         for (Written& w : writes)
             if (!w.done) pending.push_back(&w);
@@ -492,8 +494,7 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
     for (const std::filesystem::path& candidate : candidates) {
         const std::filesystem::path location = repoint(candidate).value_or(candidate);
         // A note another one's rewrite is to write is read as that write leaves it.
-        if (std::any_of(writes.begin(), writes.end(), [&](const Written& w) { return !w.done && w.location == location; }))
-            write_all();
+        if (unwritten.contains(location)) write_all();
         const bool note_moved = location != candidate;
         // A note that re-points yet is still in its place is merged away: it goes to the trash.
         if (note_moved && still_there(app, candidate)) continue;
@@ -596,6 +597,7 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
             }
         } else {
             failed_in_order.emplace_back(writes.size());
+            unwritten.insert(location);
             writes.push_back({location, apply_text_edits(text, edits), name, unwritable, edits.size(), std::move(places)});
             continue;
         }
