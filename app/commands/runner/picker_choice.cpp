@@ -1,7 +1,10 @@
 #include "app/commands/runner/picker_choice.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/process/record/note_targets.h"
 #include "app/notes/documents/note_tabs.h"
@@ -34,12 +37,16 @@ void move_selection_to_folder(App& app, const std::vector<std::filesystem::path>
     // A selected folder's contents move with it, not again on their own.
     std::size_t moved = 0;
     std::size_t asked = 0;
+    std::vector<std::string> not_updated;  // notes whose links to a moved item couldn't be updated
     for (const auto& item : outermost_selected(items)) {
         ++asked;
         if (!can_move_into(item, folder)) continue;
         FsResult<RewriteCounts> done = rename_entry(app, item, folder / item.filename(), now);
         if (done) {
             ++moved;
+            for (std::string& name : done->failed)
+                if (std::find(not_updated.begin(), not_updated.end(), name) == not_updated.end())
+                    not_updated.push_back(std::move(name));
         } else if (items.size() == 1) {
             set_status(app, "Couldn't move " + quoted_name(app, item) + ": " + done.error(), now);
         }
@@ -47,10 +54,11 @@ void move_selection_to_folder(App& app, const std::vector<std::filesystem::path>
     app.sidebar_multi_selection.clear();
     if (moved == 0 || moved != asked) return;
     const std::string where = app.vault_path && folder == *app.vault_path ? "the top of the vault" : quoted_name(app, folder);
-    if (items.size() == 1)
-        set_status(app, "Moved " + quoted_name(app, folder / items.front().filename()) + " to " + where, now);
-    else
-        set_status(app, "Moved " + std::to_string(moved) + " items to " + where, now);
+    std::string status = items.size() == 1 ? "Moved " + quoted_name(app, folder / items.front().filename()) + " to " + where
+                                           : "Moved " + std::to_string(moved) + " items to " + where;
+    // The move's own word would hide the rewrite's: both are said.
+    if (!not_updated.empty()) status += " \u00b7 " + links_not_updated(not_updated);
+    set_status(app, std::move(status), now);
 }
 
 void take_picker_choice(App& app, std::string_view picker_id_view, std::string_view key_view, double now) {

@@ -53,7 +53,7 @@ bool move_to_vault_top(App& app, const std::filesystem::path& item, const std::f
         return false;
     }
     std::string status = "Moved " + curly_quoted(*name) + " to " + label;
-    if (moved->links > 0) status += " \u00b7 " + links_updated_text(moved->links, moved->notes);
+    if (const std::string outcome = rewrite_outcome_text(*moved); !outcome.empty()) status += " \u00b7 " + outcome;
     set_status(app, std::move(status), now);
     follow_rename_in_tree(app, item, target);
     reveal_in_tree(app, target);

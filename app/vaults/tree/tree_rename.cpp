@@ -33,6 +33,13 @@ std::string links_updated_text(std::uint64_t links, std::uint64_t notes) {
     return "Updated " + counted(links, "link", "links") + " in " + counted(notes, "note", "notes");
 }
 
+std::string rewrite_outcome_text(const RewriteCounts& counts) {
+    std::string text = counts.links > 0 ? links_updated_text(counts.links, counts.notes) : std::string();
+    // Said with the count, not before it: a count alone would read as every link updated.
+    if (!counts.failed.empty()) text += (text.empty() ? "" : " \u00b7 ") + links_not_updated(counts.failed);
+    return text;
+}
+
 std::optional<std::filesystem::path> renamed_path(const std::filesystem::path& old_path, bool folder,
                                                   std::string_view title) {
     const std::filesystem::path last = old_path.filename();
@@ -74,7 +81,7 @@ std::optional<RewriteCounts> rename_from_tree(App& app, const std::filesystem::p
         return std::nullopt;
     }
     RewriteCounts counts = std::move(*renamed);
-    if (counts.links > 0) set_status(app, links_updated_text(counts.links, counts.notes), now);
+    if (std::string outcome = rewrite_outcome_text(counts); !outcome.empty()) set_status(app, std::move(outcome), now);
     if (!folder) return counts;
     follow_rename_in_tree(app, old_path, *new_path);
     const std::string old_name = path_component_text(old_path.filename());
@@ -85,7 +92,7 @@ std::optional<RewriteCounts> rename_from_tree(App& app, const std::filesystem::p
     if (!note_counts || !note_path) return counts;
     // To the person the folder and its note are one rename: a link both changed counts once.
     counts = joined_counts(std::move(counts), std::move(*note_counts), repoint_through(*note, *note_path));
-    if (counts.links > 0) set_status(app, links_updated_text(counts.links, counts.notes), now);
+    if (std::string outcome = rewrite_outcome_text(counts); !outcome.empty()) set_status(app, std::move(outcome), now);
     return counts;
 }
 

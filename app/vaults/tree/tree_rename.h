@@ -12,9 +12,14 @@
 namespace tavrik {
 
 struct App;
+struct RewriteCounts;
 
 // "Updated 1 link in 2 notes".
 std::string links_updated_text(std::uint64_t links, std::uint64_t notes);
+// What a rename or move did to the links to it: the links updated, then the notes whose links
+// couldn't be ("Updated 2 links in 1 note · Links in “B” couldn't be updated"); empty when
+// neither.
+std::string rewrite_outcome_text(const RewriteCounts& counts);
 
 // The path a rename from the tree gives the item, before any check of what is there: none when
 // the title makes no file name or the old path has no name or parent.

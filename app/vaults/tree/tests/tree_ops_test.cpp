@@ -134,6 +134,41 @@ TEST(TreeRename, RenamesRewriteLinksAndAFolderTakesItsFolderNoteAlong) {
 
 // The folder's rename and its note's run before any scan: the note's rewrite must see the folder
 // where it went, and the status counts a link both changed once.
+// A rename whose links couldn't all be updated says so with its count, and so does a move: the
+// count alone would read as every link updated.
+TEST(TreeRename, LinksThatCouldntBeUpdatedAreToldWithTheCount) {
+    TreeVault v;
+    v.folder("Archive");
+    v.note("Ideas.md", "ideas\n");
+    v.note("A.md", "[[Ideas]]\n");
+    v.note("B.md", "[[Ideas]] [[Ideas|again]]\n");
+    v.rescan();
+    stdfs::permissions(v.root / "A.md", stdfs::perms::owner_read);
+    sidebar_item_action(v.app, v.root / "Ideas.md", "Plans", 1.0);
+    EXPECT_EQ(v.status(), "Updated 2 links in 1 note \u00b7 Links in \u201cA\u201d couldn't be updated");
+    EXPECT_EQ(read_file(v.root / "A.md"), "[[Ideas]]\n");
+
+    // Links by name still find a moved note: nothing to update, nothing to tell of it.
+    v.rescan();
+    ASSERT_TRUE(move_to_vault_top(v.app, v.root / "Plans.md", v.root / "Archive", 2.0));
+    EXPECT_EQ(v.status(), "Moved \u201cPlans.md\u201d to Archive");
+
+    // Nothing to update but a note that couldn't be: that alone is said.
+    stdfs::permissions(v.root / "B.md", stdfs::perms::owner_read);
+    v.note("C.md", "[[Archive/Plans]]\n");
+    stdfs::permissions(v.root / "C.md", stdfs::perms::owner_read);
+    v.rescan();
+    sidebar_item_action(v.app, v.root / "Archive/Plans.md", "Aims", 3.0);
+    EXPECT_EQ(v.status(), "Links in \u201cB\u201d, \u201cC\u201d couldn't be updated");
+
+    // A move whose path links couldn't be updated says so after where it went.
+    v.note("D.md", "[[Archive/Aims]]\n");
+    stdfs::permissions(v.root / "D.md", stdfs::perms::owner_read);
+    v.rescan();
+    ASSERT_TRUE(move_to_vault_top(v.app, v.root / "Archive/Aims.md", v.root, 4.0));
+    EXPECT_EQ(v.status(), "Moved \u201cAims.md\u201d to the top of the vault \u00b7 Links in \u201cD\u201d couldn't be updated");
+}
+
 TEST(TreeRename, AFolderAndItsFolderNoteRenamedTogetherRewriteEveryLinkToThem) {
     TreeVault v;
     v.note("Links.md", "[[Trips]] [[Trips/Trips]] [t](Trips/Trips.md) [[Trips/Rome]]\n");
