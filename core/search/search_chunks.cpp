@@ -12,13 +12,14 @@
 
 namespace tavrik {
 
-void run_search_chunks(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& task) {
+void run_search_chunks(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& task,
+                       WhenPoolBusy busy) {
     threads = std::min(threads, count);
-    if (threads <= 1) {
+    if (threads > 1 && run_on_chunk_pool(count, task, threads)) return;
+    if (threads <= 1 || busy == WhenPoolBusy::run_here) {
         for (std::size_t c = 0; c < count; ++c) task(c);
         return;
     }
-    if (run_on_chunk_pool(count, task, threads)) return;
     std::atomic<std::size_t> next{0};
     // The first fault a chunk met (memory running out) ends the others' takes and reaches
     // the caller.

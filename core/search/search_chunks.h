@@ -3,14 +3,21 @@
 // threads started for the call.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 namespace tavrik {
 
+// What a call does while the kept threads serve another: starts threads of its own, or, for a
+// caller on a frame's clock, runs every chunk itself. Threads started beside a busy pool wait
+// for a processor behind its threads, often a whole scheduler tick, and the caller with them.
+enum class WhenPoolBusy : std::uint8_t { start_threads, run_here };
+
 // Runs task(c) for every chunk c on up to `threads` threads, the calling thread among them,
-// each taking the next chunk left: on the kept threads, or on threads of its own while they
-// serve another call. The first fault a task meets (memory running out) ends the other
-// chunks' takes and reaches the caller.
-void run_search_chunks(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& task);
+// each taking the next chunk left: on the kept threads, or, while they serve another call, as
+// `busy` says. The first fault a task meets (memory running out) ends the other chunks' takes
+// and reaches the caller.
+void run_search_chunks(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& task,
+                       WhenPoolBusy busy = WhenPoolBusy::start_threads);
 
 }  // namespace tavrik

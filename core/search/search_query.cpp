@@ -920,7 +920,7 @@ void prefetch_passed(const SearchIndex::Slot* slot) {
 
 // Checks and scores one batch of candidates into the run's chunks; `probe` is run_probe(run).
 void score_batch(const SearchIndex& index, SearchRun& run, std::span<const SearchIndex::Slot* const> pool,
-                 std::size_t processors, const TrigramProbe& probe) {
+                 std::size_t processors, const TrigramProbe& probe, WhenPoolBusy busy) {
     const SearchQuery& q = run.query;
     const auto sizes = search_chunks(pool.size(), processors, kLeastScoredChunk);
     // Every chunk is as long as the first; the last may be shorter.
@@ -999,7 +999,7 @@ void score_batch(const SearchIndex& index, SearchRun& run, std::span<const Searc
             faults[c] = std::current_exception();
         }
     };
-    run_search_chunks(sizes.size(), search_threads(pool.size(), processors, kLeastScoredChunk), score_chunk);
+    run_search_chunks(sizes.size(), search_threads(pool.size(), processors, kLeastScoredChunk), score_chunk, busy);
     for (const auto& fault : faults) {
         if (fault) std::rethrow_exception(fault);
     }
@@ -1122,8 +1122,12 @@ bool continue_search_run(SearchIndex& index, SearchRun& run, std::size_t process
             }
         }
         run.filters_asked.reset();
-        score_batch(index, run, pool, processors, probe);
-        if (!all_taken() && std::chrono::steady_clock::now() >= until) return false;
+        // On a frame's clock the step is this thread's alone while the kept threads serve
+        // another call, and no step starts that the last one says would end past the limit.
+        const auto began = std::chrono::steady_clock::now();
+        score_batch(index, run, pool, processors, probe, at_once ? WhenPoolBusy::start_threads : WhenPoolBusy::run_here);
+        const auto ended = std::chrono::steady_clock::now();
+        if (!all_taken() && (ended >= until || (!at_once && until - ended < ended - began))) return false;
     }
     run.done = true;
     run.batch = {};

@@ -152,7 +152,9 @@ struct SearchRun {
 SearchRun start_search_run(std::string_view query, std::optional<std::string> vault_root, std::size_t limit,
                            const VaultIndex* notes = nullptr);
 // Checks and scores batches of candidates on up to eight threads (the calling one among them)
-// until every candidate is done or `until` has passed; true once done.
+// until every candidate is done or `until` has passed; true once done. With a limit, a batch
+// runs on the calling thread alone while the kept threads serve another call, and none starts
+// when the one before took longer than the time left.
 bool continue_search_run(SearchIndex& index, SearchRun& run, std::size_t processors,
                          std::chrono::steady_clock::time_point until);
 // The best hits found so far, in order, with their snippets; the index is not changed.

@@ -41,10 +41,13 @@ ScanBasis search_scan_basis(const SearchIndex& index) {
 }
 
 SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::path>& notes, ScanBasis starting,
-                                     const ScanPartSeen& each_part) {
-    // Every processor reads: the window only draws meanwhile, and its frames are short enough to
-    // take their turn. Leaving it one of four took a million notes a quarter longer to read.
-    return scan_search_entries(fs, notes, std::move(starting), logical_processors(), each_part);
+                                     std::size_t threads, const ScanPartSeen& each_part) {
+    return scan_search_entries(fs, notes, std::move(starting), threads, each_part);
+}
+
+std::size_t corpus_read_threads(bool first_read, std::size_t processors) {
+    processors = std::max<std::size_t>(processors, 1);
+    return first_read || processors == 1 ? processors : processors - 1;
 }
 
 void SearchAhead::ask(Ask ask) {
@@ -415,7 +418,8 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
             } catch (const std::system_error&) {
             }
         }
-        SearchScanResult corpus = build_search_corpus(*start.fs, notes, std::move(start.entries), each_part);
+        SearchScanResult corpus = build_search_corpus(*start.fs, notes, std::move(start.entries),
+                                                      corpus_read_threads(start.whole_index, logical_processors()), each_part);
         start.fs.reset();
         if (start.ahead) {
             // The first hits are shown, then the whole answer, before the corpus is taken in. Not

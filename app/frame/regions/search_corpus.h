@@ -112,11 +112,17 @@ bool continue_note_listing(const std::vector<VaultTreeNode>& nodes, NoteListing&
 // The entries' file times and stored filters, shared with the index.
 ScanBasis search_scan_basis(const SearchIndex& index);
 
-// Each listed note's text read through the file system, with its search entry, on every
-// processor; a note whose file time matches its starting entry is not read again (the
-// index already holds its text).
+// Each listed note's text read through the file system, with its search entry, on `threads`
+// threads; a note whose file time matches its starting entry is not read again (the index
+// already holds its text).
 SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::path>& notes, ScanBasis starting,
-                                     const ScanPartSeen& each_part = {});
+                                     std::size_t threads, const ScanPartSeen& each_part = {});
+
+// The threads that read a corpus. A session's first read has every processor: the window only
+// draws meanwhile, and leaving it one of four took a million notes a quarter longer to read. A
+// later one leaves the window a processor, as it answers the open search from the index
+// meanwhile, a frame's share at a time, and a share that waits for a processor misses its frame.
+std::size_t corpus_read_threads(bool first_read, std::size_t processors);
 
 // While the notes are read: the ask's first hits looked for in a part just read, on the thread
 // that read it, until a part holds as many as the ask wants. True when this part answered them.

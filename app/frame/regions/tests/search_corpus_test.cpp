@@ -51,7 +51,7 @@ std::vector<std::string> read_paths(const SearchScanResult& corpus) {
 TEST(SearchCorpus, ReadsTheVaultsNotesThenOnlyWhatChanged) {
     Vault v;
     SearchIndex index;
-    SearchScanResult first = build_search_corpus(*v.fs, v.notes, search_scan_basis(index));
+    SearchScanResult first = build_search_corpus(*v.fs, v.notes, search_scan_basis(index), 4);
     // A note outside the vault is listed but never read.
     EXPECT_EQ(read_paths(first), (std::vector<std::string>{"/v/a.md", "/v/sub/b.md"}));
     EXPECT_EQ(first.paths.size(), 3u);
@@ -60,7 +60,7 @@ TEST(SearchCorpus, ReadsTheVaultsNotesThenOnlyWhatChanged) {
     EXPECT_EQ(index.find("/v/a.md")->text, "alpha");
 
     ASSERT_TRUE(v.fs->write("sub/b.md", "beta, changed"));
-    SearchScanResult second = build_search_corpus(*v.fs, v.notes, search_scan_basis(index));
+    SearchScanResult second = build_search_corpus(*v.fs, v.notes, search_scan_basis(index), 4);
     EXPECT_EQ(read_paths(second), (std::vector<std::string>{"/v/sub/b.md"}));
     // Taking the basis leaves the index as it was.
     EXPECT_EQ(index.entries().size(), 2u);
@@ -69,7 +69,7 @@ TEST(SearchCorpus, ReadsTheVaultsNotesThenOnlyWhatChanged) {
     EXPECT_EQ(index.find("/v/sub/b.md")->text, "beta, changed");
 
     // A note no longer listed leaves the index.
-    index.apply_scan(build_search_corpus(*v.fs, {"/v/sub/b.md"}, search_scan_basis(index)));
+    index.apply_scan(build_search_corpus(*v.fs, {"/v/sub/b.md"}, search_scan_basis(index), 4));
     EXPECT_FALSE(index.find("/v/a.md"));
 }
 
@@ -251,7 +251,7 @@ TEST(SearchCorpus, AQueryTypedAfterTheWorkersAnswerFindsFirstHitsInWhatIsLeftToT
     app.palette.emplace();
     app.palette->query = "/beta";
     RegionsState& state = regions_state(app);
-    state.corpus_intake = ScanIntake{.result = build_search_corpus(*v.fs, v.notes, ScanBasis{})};
+    state.corpus_intake = ScanIntake{.result = build_search_corpus(*v.fs, v.notes, ScanBasis{}, 4)};
     state.corpus_vault = app.vault_serial;
     state.corpus_stale = false;
     state.corpus_first_hits = SearchAhead::Answer{"bet", {}};  // the worker's, for the query before
@@ -484,7 +484,7 @@ TEST(SearchCorpus, ACorpusTakenInForAnotherVaultIsLetGo) {
     App app;
     app.fs = std::make_shared<MemFs>("/w");
     RegionsState& state = regions_state(app);
-    state.corpus_intake = ScanIntake{.result = build_search_corpus(*v.fs, v.notes, ScanBasis{})};
+    state.corpus_intake = ScanIntake{.result = build_search_corpus(*v.fs, v.notes, ScanBasis{}, 4)};
     state.corpus_vault = app.vault_serial + 1;  // read for a vault closed since
     state.corpus_stale = false;
     refresh_corpus_stage(app, 0.0);
