@@ -116,6 +116,14 @@ bool board_undo_point(Board& board, bool merge) {
     return true;
 }
 
+bool board_undo_point_taking(Board& board) {
+    if (!may_change(board)) return false;
+    push_undo(board, taken_out(board));
+    board.redo.clear();
+    ++board.revision;
+    return true;
+}
+
 bool board_move_point(Board& board, const std::vector<std::uint32_t>& cards, bool merge) {
     if (!may_change(board)) return false;
     if (!merge || board.undo.empty()) {

@@ -23,6 +23,11 @@ inline constexpr std::size_t kMaxBoardUndoBytes = std::size_t{64} << 20;
 // recorded, when the board may not change: callers then change nothing.
 [[nodiscard]] bool board_undo_point(Board& board, bool merge);
 
+// As board_undo_point with no merge, before a change that replaces all of the board's
+// contents: the snapshot takes them as they are rather than a copy (a large board's copy took
+// a frame), and the board is left empty for the new ones.
+[[nodiscard]] bool board_undo_point_taking(Board& board);
+
 // As board_undo_point, before a change of only the x, y, width and height of the cards at the
 // listed positions of the cards list: the entry holds just those (each position once). Merged
 // the same way; a change of more is never merged into such an entry.

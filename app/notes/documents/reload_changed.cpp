@@ -1,11 +1,13 @@
 #include "app/notes/documents/reload_changed.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "app/notes/documents/board_loads.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/rename_entry.h"
@@ -13,6 +15,8 @@
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
 #include "app/process/vault/switch_vault.h"
+#include "app/process/jobs/named_thread.h"
+#include "core/board/canvas_read.h"
 #include "core/dates/dates.h"
 #include "core/excalidraw/drawing_library.h"
 #include "core/history/history_store.h"
@@ -251,11 +255,86 @@ bool reload_note(App& app, OpenNote& note, std::optional<FileStamp> stamp) {
     return true;
 }
 
+// What the tab does with the file read again: an unreadable one keeps what is shown, read-only;
+// a replaced one is saved as it now is and named among the boards read again.
+template <typename Record>
+void took_reload(App& app, Record& record, BoardEditor::Reload reload, const Blake3Digest& digest,
+                 std::vector<std::string>& reloaded, double now) {
+    if (reload == BoardEditor::Reload::Unreadable) {
+        set_status(app, "Couldn't read the changed " + file_stem_text(record.path) + ", so it stays as shown, read-only", now);
+        return;
+    }
+    record.file_digest = digest;
+    if (reload != BoardEditor::Reload::Replaced) return;
+    if (const std::size_t lost = record.editor->losses(); lost > 0) post_read_only_board(app, record.path, lost, now);
+    record.saved_revision = record.editor->revision();
+    record.seen_revision = record.saved_revision;
+    forget_picture(*app.images, record.path.string());  // its preview shows the new content
+    reloaded.push_back(file_stem_text(record.path));
+}
+
+// The worker's part: the file read, its digest taken and the board made from it. The text is
+// kept only when it makes no board, for the tab to say so as a reload in the frame would.
+void read_board_again(const std::shared_ptr<Fs>& fs, const std::optional<std::string>& inside,
+                      const std::filesystem::path& path, BoardReloadJob& job) {
+    FsResult<std::string> text = inside ? read_text(*fs, *inside) : read_text_file(path);
+    std::optional<std::string> kept;
+    std::optional<Board> board;
+    Blake3Digest digest{};
+    if (text) {
+        digest = blake3(*text);
+        if (Result<Board> read = read_canvas(*text)) board = std::move(*read);
+        else kept = std::move(*text);
+    }
+    std::lock_guard hold(job.lock);
+    job.read = static_cast<bool>(text);
+    job.text = std::move(kept);
+    job.board = std::move(board);
+    job.digest = digest;
+    job.done = true;
+}
+
+// A board too large to read in a frame is read again on a worker; false, with nothing started,
+// when no thread could start.
+bool start_board_reload(App& app, OpenBoard& record, std::optional<FileStamp> before) {
+    auto job = std::make_shared<BoardReloadJob>();
+    job->before = before;
+    const std::optional<std::string> inside = path_in_vault(app, record.path);
+    if (!start_named_thread("board reload", [fs = app.fs, inside, path = record.path, job, waker = app.waker] {
+            read_board_again(fs, inside, path, *job);
+            if (waker) waker->wake();
+        }))
+        return false;
+    record.reloading = std::move(job);
+    return true;
+}
+
+// Boards read again by a worker go into their tabs. One edited meanwhile keeps its edits and its
+// old stamp, as a board with unsaved changes never takes the file's.
+void take_board_reloads(App& app, std::vector<std::string>& reloaded, double now) {
+    for (OpenBoard& record : app.boards) {
+        if (!record.reloading) continue;
+        std::unique_lock hold(record.reloading->lock);
+        if (!record.reloading->done) continue;
+        const std::shared_ptr<BoardReloadJob> job = std::move(record.reloading);
+        hold.unlock();
+        if (!record.editor || record.changed()) {
+            record.file_stamp = job->before;
+            continue;
+        }
+        // The new stamp stays even when the file can't be read: that content isn't tried again.
+        if (!job->read) continue;
+        const BoardEditor::Reload reload =
+            job->board ? record.editor->replace_board(std::move(*job->board)) : record.editor->reload(job->text.value_or(""));
+        took_reload(app, record, reload, job->digest, reloaded, now);
+    }
+}
+
 template <typename Record>
 void reload_boards(App& app, std::vector<Record>& list, std::vector<std::string>& reloaded, double now) {
     for (Record& record : list) {
-        // A board still loading is looked at once it is in.
-        if (!record.editor || record.loading) continue;
+        // A board still loading is looked at once it is in, and one being read again once that is.
+        if (!record.editor || record.loading || record.reloading) continue;
         std::optional<FileStamp> stamp = modified_time(app, record.path);
         if (!stamp && follow_if_moved(app, record, std::is_same_v<Record, OpenDrawing>, now))
             stamp = modified_time(app, record.path);
@@ -263,22 +342,13 @@ void reload_boards(App& app, std::vector<Record>& list, std::vector<std::string>
         tell_if_gone(app, record.path, record.file_stamp, stamp, record.gone_told, file_stem_text(record.path), now);
         if (!stamp || record.file_stamp == stamp || record.changed()) continue;
         // The new stamp stays even when the file can't be read: that content isn't tried again.
-        record.file_stamp = stamp;
+        const std::optional<FileStamp> before = std::exchange(record.file_stamp, stamp);
+        if constexpr (!std::is_same_v<Record, OpenDrawing>) {
+            if (stamp->size > kBoardReadInFrame && start_board_reload(app, record, before)) continue;
+        }
         FsResult<std::string> text = read_text_anywhere(app, record.path);
         if (!text) continue;
-        const BoardEditor::Reload reload = record.editor->reload(*text);
-        if (reload == BoardEditor::Reload::Unreadable) {
-            set_status(app, "Couldn't read the changed " + file_stem_text(record.path) + ", so it stays as shown, read-only",
-                       now);
-            continue;
-        }
-        record.file_digest = blake3(*text);
-        if (reload != BoardEditor::Reload::Replaced) continue;
-        if (const std::size_t lost = record.editor->losses(); lost > 0) post_read_only_board(app, record.path, lost, now);
-        record.saved_revision = record.editor->revision();
-        record.seen_revision = record.saved_revision;
-        forget_picture(*app.images, record.path.string());  // its preview shows the new content
-        reloaded.push_back(file_stem_text(record.path));
+        took_reload(app, record, record.editor->reload(*text), blake3(*text), reloaded, now);
     }
 }
 
@@ -326,6 +396,9 @@ bool board_file_gone(App& app, OpenBoard& record, bool drawing, double now) {
 
 void reload_changed_documents(App& app, bool force, double now) {
     if (app.fs && !app.fs->is_on_disk()) return;
+    std::vector<std::string> taken;
+    take_board_reloads(app, taken, now);
+    for (const std::string& name : taken) set_status(app, changed_message(name), now);
     if (!force && now - app.last_disk_check < kDiskCheckEvery) return;
     app.last_disk_check = now;
 

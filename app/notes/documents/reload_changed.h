@@ -3,6 +3,14 @@
 // nothing unsaved. A file's stamp (modification time and length) is compared first; only a
 // changed stamp leads to a read, and a read that finds the same bytes changes only the stamp.
 
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "core/board/board.h"
+#include "core/vault/note_entry.h"
+#include "shared/blake3.h"
+
 namespace tavrik {
 
 struct App;
@@ -10,6 +18,22 @@ struct OpenBoard;
 struct OpenNote;
 
 inline constexpr double kDiskCheckEvery = 0.5;  // seconds, unless forced
+
+// A board larger than a frame reads (kBoardReadInFrame) changed on disk: a worker reads and
+// parses it, and a later frame puts the new board in its tab (one undo point), unless the tab
+// was edited meanwhile. A drawing is read again in the frame, which keeps the element being
+// edited.
+struct BoardReloadJob {
+    std::mutex lock;
+    bool done = false;
+    std::optional<FileStamp> before;  // the tab's stamp before, put back when the tab was edited
+    // Set by the worker: whether the file was read, the board it makes or else its text, and
+    // the text's digest.
+    bool read = false;
+    std::optional<Board> board;
+    std::optional<std::string> text;
+    Blake3Digest digest{};
+};
 
 // `now` is the frame clock; `force` when the window gains focus.
 void reload_changed_documents(App& app, bool force, double now);

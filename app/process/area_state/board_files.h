@@ -30,6 +30,7 @@
 namespace tavrik {
 
 struct BoardLoadJob;
+struct BoardReloadJob;
 struct BoardSaveJob;
 
 // What the board menus read of a card.
@@ -163,6 +164,9 @@ struct OpenBoard {
     // A large board being read and parsed by a worker (board_loads.h); the editor meanwhile
     // draws "Loading…" and changes nothing.
     std::shared_ptr<BoardLoadJob> loading;
+    // A large board changed on disk being read again by a worker (reload_changed.h); the tab
+    // shows and edits what it had until a later frame takes the new board in.
+    std::shared_ptr<BoardReloadJob> reloading;
     bool changed() const { return editor && editor->revision() != saved_revision; }
 };
 

@@ -73,7 +73,7 @@ public:
         if (same_contents(board, read) && board.losses == read.losses) return Reload::Same;
         // A board that may change takes one undo point; one that lost entries takes none.
         board.losses = CanvasLosses{};
-        const bool undoable = board_undo_point(board, false);
+        const bool undoable = board_undo_point_taking(board);
         if (!undoable) ++board.revision;
         board.nodes = std::move(read.nodes);
         board.edges = std::move(read.edges);

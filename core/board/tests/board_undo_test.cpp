@@ -77,6 +77,42 @@ TEST(BoardUndo, AWholeStepRoundTrips) {
     EXPECT_EQ(board.undo.size(), 1u);
 }
 
+// A point before the whole contents are replaced takes them onto undo as they are, leaving the
+// board empty for the new ones; undo brings them back, redo the new ones, and redo empties. A
+// board that may not change keeps its contents and takes no point.
+TEST(BoardUndo, APointBeforeAReplacementTakesTheContentsItself) {
+    Board board = groups(3);
+    board.extra["k"] = 1;
+    const BoardSnapshot opened = board_snapshot(board);
+    ASSERT_TRUE(board_undo_point(board, false));
+    ASSERT_TRUE(undo_board_change(board));
+    ASSERT_EQ(board.redo.size(), 1u);
+    const std::uint64_t before = board.revision;
+    const BoardNode* first = board.nodes.data();
+
+    ASSERT_TRUE(board_undo_point_taking(board));
+    EXPECT_TRUE(board.nodes.empty() && board.edges.empty() && board.extra.empty());
+    EXPECT_TRUE(board.redo.empty());
+    EXPECT_EQ(board.revision, before + 1);
+    ASSERT_FALSE(board.undo.empty());
+    EXPECT_EQ(board.undo.back().nodes.data(), first);  // the cards themselves, not a copy
+    EXPECT_EQ(board.undo.back().bytes, opened.bytes);
+
+    Board read = groups(5);
+    board.nodes = read.nodes;
+    const BoardSnapshot replaced = board_snapshot(board);
+    ASSERT_TRUE(undo_board_change(board));
+    EXPECT_TRUE(board_snapshot(board) == opened);
+    ASSERT_TRUE(redo_board_change(board));
+    EXPECT_TRUE(board_snapshot(board) == replaced);
+
+    Board fixed = groups(2);
+    fixed.read_only = true;
+    EXPECT_FALSE(board_undo_point_taking(fixed));
+    EXPECT_EQ(fixed.nodes.size(), 2u);
+    EXPECT_TRUE(fixed.undo.empty());
+}
+
 TEST(BoardUndo, AMoveOfABoardThatMayNotChangeIsRefused) {
     Board board = groups(2);
     board.read_only = true;

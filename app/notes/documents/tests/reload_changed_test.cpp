@@ -6,9 +6,11 @@
 #include <chrono>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "app/notes/documents/board_loads.h"
 #include "app/notes/documents/board_saves.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/note_writes.h"
@@ -865,6 +867,88 @@ TEST(ReloadChanged, ABoardReadAgainStaysReadOnlyWhenItLosesEntries) {
     board.add_text_card("B", {0, 0});
     EXPECT_FALSE(v.app.boards[0].changed());
     EXPECT_EQ(read_file(plan), "not a board");
+}
+
+// A board file past what a frame reads: `cards` text cards, each saying `word`.
+std::string large_canvas(const std::string& word, int cards) {
+    std::string text = R"({"nodes":[)";
+    for (int i = 0; i < cards; ++i) {
+        if (i > 0) text += ',';
+        text += R"({"id":"c)" + std::to_string(i) + R"(","type":"text","text":")" + word + " " + std::string(80, 'x') +
+                R"(","x":)" + std::to_string(i * 10) + R"(,"y":0,"width":100,"height":60})";
+    }
+    text += "]}";
+    EXPECT_GT(text.size(), kBoardReadInFrame);
+    return text;
+}
+
+// Frames until the open board's load or reload is in, or a deadline.
+void until_taken(ReloadVault& v) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((v.app.boards[0].loading || v.app.boards[0].reloading) && std::chrono::steady_clock::now() < deadline) {
+        take_board_loads(v.app, v.clock);
+        v.clock += 0.1;
+        reload_changed_documents(v.app, false, v.clock);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(v.app.boards[0].loading || v.app.boards[0].reloading);
+}
+
+// A large board changed on disk is read and parsed by a worker while its tab goes on showing what
+// it had; a later frame puts the new board in as one undo step. A tab edited meanwhile keeps its
+// edits and the stamp it had, and a file that makes no board leaves the tab read-only, as a
+// reload in the frame does.
+TEST(ReloadChanged, ALargeBoardChangedOnDiskIsReadAgainOnAWorker) {
+    enum class Then { nothing, edit, break_file };
+    struct Case {
+        const char* name;
+        Then then;
+    };
+    for (const Case c : {Case{"replaced", Then::nothing}, Case{"edited meanwhile", Then::edit},
+                         Case{"no board", Then::break_file}}) {
+        SCOPED_TRACE(c.name);
+        ReloadVault v;
+        const auto plan = v.root / "plan.canvas";
+        write_file(plan, large_canvas("old", 3000));
+        open_document(v.app, plan, true, {}, v.clock);
+        ASSERT_EQ(v.app.boards.size(), 1u);
+        until_taken(v);
+        OpenBoard& record = v.app.boards[0];
+        ASSERT_EQ(record.editor->board()->nodes.size(), 3000u);
+        const std::optional<FileStamp> opened = record.file_stamp;
+
+        rewrite(plan, c.then == Then::break_file ? "{" + large_canvas("new", 3500) : large_canvas("new", 3500), 5);
+        v.check();
+        ASSERT_TRUE(record.reloading) << "read by a worker";
+        EXPECT_EQ(record.editor->board()->nodes.size(), 3000u) << "the tab shows what it had meanwhile";
+        if (c.then == Then::edit) record.editor->add_text_card("mine", {0, 0});
+        until_taken(v);
+
+        const Board& shown = *record.editor->board();
+        switch (c.then) {
+        case Then::nothing:
+            ASSERT_EQ(shown.nodes.size(), 3500u);
+            EXPECT_EQ(std::get<TextCard>(shown.nodes[0].kind).text.substr(0, 4), "new ");
+            EXPECT_EQ(v.app.status.text, "“plan” changed on disk, and was read again");
+            EXPECT_FALSE(record.changed());
+            EXPECT_EQ(record.file_digest, blake3(read_file(plan)));
+            ASSERT_EQ(shown.undo.size(), 1u);
+            EXPECT_EQ(shown.undo.back().nodes.size(), 3000u) << "one undo step back to what it showed";
+            break;
+        case Then::edit:
+            EXPECT_EQ(shown.nodes.size(), 3001u);
+            EXPECT_TRUE(record.changed());
+            EXPECT_EQ(record.file_stamp, opened);
+            break;
+        case Then::break_file:
+            EXPECT_EQ(shown.nodes.size(), 3000u);
+            EXPECT_TRUE(record.editor->read_only());
+            EXPECT_EQ(v.app.status.text, "Couldn't read the changed plan, so it stays as shown, read-only");
+            break;
+        }
+        v.check();  // the same content is not read again
+        EXPECT_FALSE(record.reloading);
+    }
 }
 
 }  // namespace
