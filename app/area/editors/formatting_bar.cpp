@@ -217,7 +217,13 @@ std::optional<std::string> draw_formatting_bar(const KitContext& kit, const ImRe
     line(dl, {rect.Min.x, rect.Max.y - 0.5f}, {rect.Max.x, rect.Max.y - 0.5f}, 1.0f, t.border);
     if (opacity <= 0.01f) return std::nullopt;
 
-    const std::vector<ToolItem> fitted = fold_into_more(tools, rect.GetWidth());
+    // Folded only when the bar is too narrow for every item: most frames copy none.
+    std::vector<ToolItem> folded;
+    std::span<const ToolItem> fitted = tools;
+    if (rect.GetWidth() < tool_bar_width(tools)) {
+        folded = fold_into_more(tools, rect.GetWidth());
+        fitted = folded;
+    }
     std::optional<std::string> picked;
     for (const ToolSlot& slot : layout_tools(fitted, rect)) {
         const ToolItem& tool = fitted[slot.tool];
