@@ -438,6 +438,10 @@ std::optional<std::string> repoint_path(const std::filesystem::path& from, const
     return moved->string();
 }
 
+// How many times a note another program keeps writing is taken again before it is told as not
+// updated.
+constexpr int kRewriteTries = 3;
+
 RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, const Repoint& repoint,
                                const MovedNotes* moved) {
     const Repoint back = moved ? repoint_through(moved->to, old_path) : Repoint{};
@@ -467,13 +471,17 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
     // as many such waits as notes. What each one's write made of the counts follows in the notes'
     // order, as they were taken.
     struct Written {
+        std::filesystem::path candidate;
         std::filesystem::path location;
+        std::string read;  // the text its edits were made in
         std::string text;
         std::string name;
         bool unwritable = false;
         std::size_t links = 0;
         std::set<std::size_t> places;
         bool done = false, ok = false;
+        // Another program wrote it since it was read: not written, and taken again (`retried`).
+        bool changed_meanwhile = false, retried = false;
     };
     std::vector<Written> writes;
     std::set<std::filesystem::path> unwritten;  // the locations of the writes not yet made
@@ -484,27 +492,34 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
         for (Written& w : writes)
             if (!w.done) pending.push_back(&w);
         const auto one = [&](std::size_t i) {
-            pending[i]->ok = static_cast<bool>(write_file(app, pending[i]->location, pending[i]->text));
-            pending[i]->done = true;
+            Written& w = *pending[i];
+            w.done = true;
+            // What another program wrote since the read would be lost under this write.
+            const FsResult<std::string> now = read_text_anywhere(app, w.location);
+            if (!now || *now != w.read) {
+                w.changed_meanwhile = true;
+                return;
+            }
+            w.ok = static_cast<bool>(write_file(app, w.location, w.text));
         };
         if (pending.size() > 1 && run_on_chunk_pool(pending.size(), one)) return;
         for (std::size_t i = 0; i < pending.size(); ++i) one(i);
     };
 
-    for (const std::filesystem::path& candidate : candidates) {
+    const auto take = [&](const std::filesystem::path& candidate) {
         const std::filesystem::path location = repoint(candidate).value_or(candidate);
         // A note another one's rewrite is to write is read as that write leaves it.
         if (unwritten.contains(location)) write_all();
         const bool note_moved = location != candidate;
         // A note that re-points yet is still in its place is merged away: it goes to the trash.
-        if (note_moved && still_there(app, candidate)) continue;
+        if (note_moved && still_there(app, candidate)) return;
         OpenNote* tab = tab_of(app, candidate);
         std::string text;
         if (tab) {
             text = tab->editor.doc.rope().to_string();
         } else {
             FsResult<std::string> read = read_text_anywhere(app, location);
-            if (!read) continue;
+            if (!read) return;
             text = std::move(*read);
         }
         const std::filesystem::path folder = link_folder_of(app.links, candidate);
@@ -577,12 +592,12 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
         }
         const std::string name = tab ? tab->title : file_stem_text(location);
         if (unwritable) failed_in_order.emplace_back(name);
-        if (edits.empty()) continue;
+        if (edits.empty()) return;
         std::sort(edits.begin(), edits.end(), [](const TextEdit& a, const TextEdit& b) { return a.start < b.start; });
         if (tab) {
             if (tab->read_only) {
                 if (!unwritable) failed_in_order.emplace_back(name);
-                continue;
+                return;
             }
             const std::size_t from = edits.front().start;
             const std::size_t to = edits.back().end;
@@ -593,19 +608,36 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
             const CharIdx end = rope.byte_to_char(ByteIdx{to});
             if (!tab->editor.doc.replace_range(start, end, span)) {
                 if (!unwritable) failed_in_order.emplace_back(name);
-                continue;
+                return;
             }
         } else {
             failed_in_order.emplace_back(writes.size());
             unwritten.insert(location);
-            writes.push_back({location, apply_text_edits(text, edits), name, unwritable, edits.size(), std::move(places)});
-            continue;
+            std::string edited = apply_text_edits(text, edits);
+            writes.push_back({candidate, location, std::move(text), std::move(edited), name, unwritable, edits.size(),
+                              std::move(places)});
+            return;
         }
         counts.links += edits.size();
         counts.notes += 1;
         counts.rewritten.emplace(location, std::move(places));
-    }
+    };
+    for (const std::filesystem::path& candidate : candidates) take(candidate);
     write_all();
+    // A note another program wrote between its read and its write is taken again from what that
+    // program wrote, a few times at most; one still changing is told as not updated.
+    for (int round = 0; round < kRewriteTries; ++round) {
+        std::vector<std::filesystem::path> again;
+        for (Written& w : writes) {
+            if (w.changed_meanwhile && !w.retried) {
+                w.retried = true;
+                again.push_back(w.candidate);
+            }
+        }
+        if (again.empty()) break;
+        for (const std::filesystem::path& candidate : again) take(candidate);
+        write_all();
+    }
     for (Written& w : writes) {
         if (!w.ok) continue;
         if (path_in_vault(app, w.location)) update_note_entry(app.index, w.location, w.text);
@@ -616,10 +648,13 @@ RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, 
     for (const auto& entry : failed_in_order) {
         if (const std::string* name = std::get_if<std::string>(&entry)) {
             counts.failed.push_back(*name);
-        } else if (const Written& w = writes[std::get<std::size_t>(entry)]; !w.ok && !w.unwritable) {
+        } else if (const Written& w = writes[std::get<std::size_t>(entry)]; !w.ok && !w.unwritable && !w.retried) {
             counts.failed.push_back(w.name);
         }
     }
+    // A note taken again may be told twice.
+    std::set<std::string> told;
+    std::erase_if(counts.failed, [&](const std::string& name) { return !told.insert(name).second; });
     return counts;
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <mutex>
 #include <map>
 #include <set>
 #include <utility>
@@ -12,6 +14,7 @@
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/tests/temp_vault.h"
+#include "app/process/vault/tests/hooked_fs.h"
 #include "app/process/record/app.h"
 #include "core/vault/index_queries.h"
 #include "core/vault/link_lookup.h"
@@ -165,6 +168,42 @@ TEST(RenameEntry, ClosedNotesAreWrittenTogetherAndTheOnesThatFailedReported) {
         EXPECT_EQ(renamed->rewritten.contains(v.root / name), !kept) << name;
     }
     EXPECT_EQ(link_candidates(v.app.index, "aim").size(), 10u);
+}
+
+// Another program writing a note between the rename's read of it and its write loses nothing:
+// the note is taken again from what that program wrote. One that changes at every read is told
+// as not updated, with all it was given still in it.
+TEST(RenameEntry, ANoteWrittenByAnotherProgramMeanwhileIsTakenAgainNotWrittenOver) {
+    ScannedVault v;
+    v.note("Target.md", "# Target\n");
+    for (int i = 0; i < 6; ++i) v.note("Linker " + std::to_string(i) + ".md", "See [[Target]] " + std::to_string(i) + ".\n");
+    v.rescan();
+    auto fs = std::make_shared<testing_app::HookedFs>(v.root);
+    std::mutex lock;
+    bool appended = false;
+    int busy_writes = 0;
+    const auto append = [&](const std::string& name, const std::string& line) {
+        std::ofstream(v.root / name, std::ios::app) << line;
+    };
+    fs->before_read = [&](std::string_view path) {
+        std::lock_guard hold(lock);
+        // Once Linker 0 was read, and before it is written, another program adds to it.
+        if (path == "Linker 4.md" && !std::exchange(appended, true)) append("Linker 0.md", "more [[Target]]\n");
+        // Linker 1 is written to all along.
+        if (path == "Linker 1.md") append("Linker 1.md", "busy " + std::to_string(busy_writes++) + "\n");
+    };
+    v.app.fs = fs;
+    auto renamed = rename_entry(v.app, v.root / "Target.md", v.root / "Aim.md", 0);
+    ASSERT_TRUE(renamed) << renamed.error();
+    ASSERT_TRUE(appended);
+    EXPECT_EQ(v.text("Linker 0.md"), "See [[Aim]] 0.\nmore [[Aim]]\n");
+    EXPECT_EQ(renamed->failed, std::vector<std::string>{"Linker 1"});
+    const std::string busy = v.text("Linker 1.md");
+    EXPECT_TRUE(busy.starts_with("See [[Target]] 1.\n")) << busy;
+    for (int n = 0; n < busy_writes; ++n) EXPECT_NE(busy.find("busy " + std::to_string(n) + "\n"), std::string::npos) << n;
+    for (const int i : {2, 3, 4, 5}) EXPECT_EQ(v.text("Linker " + std::to_string(i) + ".md"), "See [[Aim]] " + std::to_string(i) + ".\n");
+    EXPECT_EQ(renamed->notes, 5u);
+    EXPECT_EQ(renamed->links, 6u);
 }
 
 TEST(RenameEntry, OpenTabsAreEditedInPlaceAndReadOnlyOnesReported) {
