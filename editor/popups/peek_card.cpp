@@ -14,9 +14,12 @@ namespace tavrik {
 ImVec2 peek_card_origin(ImVec2 size, ImVec2 anchor, const ImRect& screen) {
     float x = std::min(anchor.x - 24.0f, screen.Max.x - 8.0f - size.x);
     x = std::max(x, screen.Min.x + 8.0f);
-    float y = anchor.y + 20.0f;
-    if (y + size.y > screen.Max.y - 8.0f) y = anchor.y - 20.0f - size.y;
-    return {x, y};
+    const float below = anchor.y + 20.0f;
+    const float above = anchor.y - 20.0f - size.y;
+    if (below + size.y <= screen.Max.y - 8.0f) return {x, below};
+    if (above >= screen.Min.y + 8.0f) return {x, above};
+    // Room on neither side: as low as keeps it inside, its top never above the window's.
+    return {x, std::max(screen.Min.y + 8.0f, std::min(below, screen.Max.y - 8.0f - size.y))};
 }
 
 PeekCardFrame peek_card(Id editor_id, ImVec2 size, ImVec2 anchor, const Theme& theme,

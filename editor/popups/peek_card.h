@@ -1,7 +1,8 @@
 #pragma once
 // The card that previews a link's target or a footnote beside the pointer: below the anchor
-// point (above it near the window's bottom), kept 8 points inside the window, with a soft
-// shadow; the caller paints the preview into it and acts on a click.
+// point (above it near the window's bottom, and over it where neither side has room), kept 8
+// points inside the window, with a soft shadow; the caller paints the preview into it and acts
+// on a click.
 
 #include <functional>
 

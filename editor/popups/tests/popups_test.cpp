@@ -49,6 +49,13 @@ TEST(PeekCardPlacement, BelowAboveAndPushedLeft) {
     // Near the right edge it stays 8 inside.
     EXPECT_EQ(peek_card_origin({200, 100}, {790, 100}, kScreen).x, 592.0f);
     EXPECT_EQ(peek_card_origin({900, 100}, {400, 100}, kScreen).x, 8.0f);
+    // Too tall for either side of an anchor near the middle: over the anchor, inside the window,
+    // and a card taller than the window keeps its top in it.
+    const float tall = kScreen.GetHeight() - 100.0f;
+    const float y = peek_card_origin({200, tall}, {200, kScreen.GetHeight() / 2}, kScreen).y;
+    EXPECT_GE(y, 8.0f);
+    EXPECT_LE(y + tall, kScreen.Max.y - 8.0f);
+    EXPECT_EQ(peek_card_origin({200, kScreen.GetHeight() + 50}, {200, 40}, kScreen).y, 8.0f);
 }
 
 TEST(HoverCardSpecs, MarginRules) {
