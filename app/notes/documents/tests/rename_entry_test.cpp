@@ -179,23 +179,38 @@ TEST(RenameEntry, ANoteWrittenByAnotherProgramMeanwhileIsTakenAgainNotWrittenOve
     for (int i = 0; i < 6; ++i) v.note("Linker " + std::to_string(i) + ".md", "See [[Target]] " + std::to_string(i) + ".\n");
     v.rescan();
     auto fs = std::make_shared<testing_app::HookedFs>(v.root);
-    std::mutex lock;
-    bool appended = false;
-    int busy_writes = 0;
-    const auto append = [&](const std::string& name, const std::string& line) {
-        std::ofstream(v.root / name, std::ios::app) << line;
+    // The hook's own state: the vault's threads may read through it after the rename returns,
+    // when it writes nothing more.
+    struct Outside {
+        std::mutex lock;
+        std::filesystem::path root;
+        bool appended = false;
+        int busy_writes = 0;
+        bool over = false;
     };
-    fs->before_read = [&](std::string_view path) {
-        std::lock_guard hold(lock);
+    auto outside = std::make_shared<Outside>();
+    outside->root = v.root;
+    fs->before_read = [outside](std::string_view path) {
+        std::lock_guard hold(outside->lock);
+        if (outside->over) return;
+        const auto append = [&](const std::string& name, const std::string& line) {
+            std::ofstream(outside->root / name, std::ios::app) << line;
+        };
         // Once Linker 0 was read, and before it is written, another program adds to it.
-        if (path == "Linker 4.md" && !std::exchange(appended, true)) append("Linker 0.md", "more [[Target]]\n");
+        if (path == "Linker 4.md" && !std::exchange(outside->appended, true)) append("Linker 0.md", "more [[Target]]\n");
         // Linker 1 is written to all along.
-        if (path == "Linker 1.md") append("Linker 1.md", "busy " + std::to_string(busy_writes++) + "\n");
+        if (path == "Linker 1.md") append("Linker 1.md", "busy " + std::to_string(outside->busy_writes++) + "\n");
     };
     v.app.fs = fs;
     auto renamed = rename_entry(v.app, v.root / "Target.md", v.root / "Aim.md", 0);
+    int busy_writes = 0;
+    {
+        std::lock_guard hold(outside->lock);
+        outside->over = true;
+        ASSERT_TRUE(outside->appended);
+        busy_writes = outside->busy_writes;
+    }
     ASSERT_TRUE(renamed) << renamed.error();
-    ASSERT_TRUE(appended);
     EXPECT_EQ(v.text("Linker 0.md"), "See [[Aim]] 0.\nmore [[Aim]]\n");
     EXPECT_EQ(renamed->failed, std::vector<std::string>{"Linker 1"});
     const std::string busy = v.text("Linker 1.md");
