@@ -91,11 +91,8 @@ void start_board_load(App& app, OpenBoard& record) {
 void take_board_loads(App& app, double now) {
     std::vector<TabId> failed;
     for (OpenBoard& record : app.boards) {
-        if (!record.loading) continue;
-        std::unique_lock hold(record.loading->lock);
-        if (!record.loading->done) continue;
-        const std::shared_ptr<BoardLoadJob> job = std::move(record.loading);
-        hold.unlock();
+        const std::shared_ptr<BoardLoadJob> job = take_if_done(record.loading);
+        if (!job) continue;
         if (job->error) {
             set_status(app, "Couldn't open " + file_stem_text(record.path) + ": " + *job->error, now);
             failed.push_back(record.tab_id);

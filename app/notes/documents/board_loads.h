@@ -33,6 +33,15 @@ struct BoardLoadJob {
     Blake3Digest digest{};
 };
 
+// The worker's job taken from its record once done; none while it runs (or when there is none).
+template <typename Job>
+std::shared_ptr<Job> take_if_done(std::shared_ptr<Job>& slot) {
+    if (!slot) return nullptr;
+    std::lock_guard hold(slot->lock);
+    if (!slot->done) return nullptr;
+    return std::move(slot);
+}
+
 // What a loading board's tab holds until its board is in: it draws "Loading…", changes
 // nothing and is never saved.
 std::unique_ptr<BoardEditor> loading_board_editor(const Theme& theme, const FontFace& face);

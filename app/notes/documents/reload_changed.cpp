@@ -313,11 +313,8 @@ bool start_board_reload(App& app, OpenBoard& record, std::optional<FileStamp> be
 // old stamp, as a board with unsaved changes never takes the file's.
 void take_board_reloads(App& app, std::vector<std::string>& reloaded, double now) {
     for (OpenBoard& record : app.boards) {
-        if (!record.reloading) continue;
-        std::unique_lock hold(record.reloading->lock);
-        if (!record.reloading->done) continue;
-        const std::shared_ptr<BoardReloadJob> job = std::move(record.reloading);
-        hold.unlock();
+        const std::shared_ptr<BoardReloadJob> job = take_if_done(record.reloading);
+        if (!job) continue;
         if (!record.editor || record.changed()) {
             record.file_stamp = job->before;
             continue;

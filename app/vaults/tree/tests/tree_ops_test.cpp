@@ -132,8 +132,6 @@ TEST(TreeRename, RenamesRewriteLinksAndAFolderTakesItsFolderNoteAlong) {
     EXPECT_FALSE(stdfs::exists(v.root / "Journeys/Trips.md"));
 }
 
-// The folder's rename and its note's run before any scan: the note's rewrite must see the folder
-// where it went, and the status counts a link both changed once.
 // A rename whose links couldn't all be updated says so with its count, and so does a move: the
 // count alone would read as every link updated.
 TEST(TreeRename, LinksThatCouldntBeUpdatedAreToldWithTheCount) {
@@ -169,6 +167,8 @@ TEST(TreeRename, LinksThatCouldntBeUpdatedAreToldWithTheCount) {
     EXPECT_EQ(v.status(), "Moved \u201cAims.md\u201d to the top of the vault \u00b7 Links in \u201cD\u201d couldn't be updated");
 }
 
+// The folder's rename and its note's run before any scan: the note's rewrite must see the folder
+// where it went, and the status counts a link both changed once.
 TEST(TreeRename, AFolderAndItsFolderNoteRenamedTogetherRewriteEveryLinkToThem) {
     TreeVault v;
     v.note("Links.md", "[[Trips]] [[Trips/Trips]] [t](Trips/Trips.md) [[Trips/Rome]]\n");
