@@ -684,7 +684,7 @@ std::optional<std::string> note_icon(const VaultIndex& index, const std::filesys
     return entry ? entry->icon : std::nullopt;
 }
 
-std::optional<NoteLooks> note_looks(const VaultIndex& index, const std::filesystem::path& path) {
+std::optional<NoteLooks> note_looks(const VaultIndex& index, std::string_view path) {
     const NoteEntry* entry = find_entry(index, path);
     if (!entry) return std::nullopt;
     return NoteLooks{entry->title, entry->icon, entry->color};

@@ -172,7 +172,7 @@ inline const NoteEntry* find_entry(const VaultIndex& index, const std::filesyste
 std::optional<std::string> note_title(const VaultIndex& index, const std::filesystem::path& path);
 std::optional<std::string> note_color(const VaultIndex& index, const std::filesystem::path& path);
 std::optional<std::string> note_icon(const VaultIndex& index, const std::filesystem::path& path);
-std::optional<NoteLooks> note_looks(const VaultIndex& index, const std::filesystem::path& path);
+std::optional<NoteLooks> note_looks(const VaultIndex& index, std::string_view path);
 const std::vector<std::string>& note_tags(const VaultIndex& index, const std::filesystem::path& path);
 const std::vector<std::string>& indexed_links(const VaultIndex& index, const std::filesystem::path& path);
 bool note_has_waypoint(const VaultIndex& index, const std::filesystem::path& path);

@@ -130,10 +130,15 @@ float zone_width(std::span<const ToolItem* const> zone) {
 
 std::vector<ToolSlot> layout_tools(std::span<const ToolItem> tools, const ImRect& bar) {
     std::vector<ToolSlot> out;
+    out.reserve(tools.size());
     const float mid = bar.GetCenter().y;
+    std::vector<const ToolItem*> members;
+    std::vector<std::size_t> indexes;
+    members.reserve(tools.size());
+    indexes.reserve(tools.size());
     for (ToolZone zone : {ToolZone::Left, ToolZone::Center, ToolZone::Right}) {
-        std::vector<const ToolItem*> members;
-        std::vector<std::size_t> indexes;
+        members.clear();
+        indexes.clear();
         for (std::size_t i = 0; i < tools.size(); ++i) {
             if (tools[i].zone != zone) continue;
             members.push_back(&tools[i]);

@@ -2,6 +2,7 @@
 
 #include "app/frame/stage_trace.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "app/commands/runner/command_runner.h"
@@ -31,6 +32,37 @@ std::optional<std::size_t> table_number(std::string_view text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
     if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
     return n < 1 ? 1 : n;
+}
+
+// The bar's state as of the text, selections and undo history it was read from: most frames
+// change none of them, and reading it walks the selected lines.
+struct FormattingMemo {
+    Rope::TreeToken tree;
+    std::vector<Selection> selections;
+    bool live_preview = false;
+    bool can_undo = false;
+    bool can_redo = false;
+    FormattingState state;
+};
+
+const FormattingState& remembered_formatting_state(Id id, const Document& doc, bool live_preview) {
+    FormattingMemo& memo = gui().memory().get_or_insert<FormattingMemo>(id);
+    const bool can_undo = !doc.undo_stack().empty();
+    const bool can_redo = !doc.redo_stack().empty();
+    const std::vector<Selection>& selections = doc.selections();
+    const bool same = doc.rope().has_tree(memo.tree) && memo.live_preview == live_preview &&
+                      memo.can_undo == can_undo && memo.can_redo == can_redo &&
+                      std::equal(selections.begin(), selections.end(), memo.selections.begin(), memo.selections.end(),
+                                 [](const Selection& a, const Selection& b) { return a.same_range(b); });
+    if (!same) {
+        memo.state = formatting_state(doc, live_preview);
+        memo.tree = doc.rope().tree_token();
+        memo.selections = selections;
+        memo.live_preview = live_preview;
+        memo.can_undo = can_undo;
+        memo.can_redo = can_redo;
+    }
+    return memo.state;
 }
 
 bool editor_popup_open(const NoteEditor& editor) {
@@ -111,7 +143,9 @@ void tools_stage(App& app, const std::vector<GroupFrame>& frames, double now) {
         {
             SpanGuard bar_span("show_tools: the bar itself");
             const OpenNote& note = app.notes[*index];
-            const FormattingState state = formatting_state(note.editor.doc, app.settings.live_preview);
+            const FormattingState& state = remembered_formatting_state(
+                id_with(make_id("formatting-bar-state"), static_cast<std::uint64_t>(f.group)), note.editor.doc,
+                app.settings.live_preview);
             static const ToolItemRegistry none;
             const std::vector<ToolItem> tools = collect_formatting_bar_buttons(
                 app.plugins ? app.plugins->formatting_bar_items : none, builtin_tool_items(state, 6), state);

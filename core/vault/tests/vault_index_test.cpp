@@ -243,7 +243,7 @@ TEST(VaultIndex, QueriesOnUnknownPathsAreEmpty) {
     EXPECT_FALSE(note_title(index, p));
     EXPECT_FALSE(note_color(index, p));
     EXPECT_FALSE(note_icon(index, p));
-    EXPECT_FALSE(note_looks(index, p));
+    EXPECT_FALSE(note_looks(index, p.native()));
     EXPECT_TRUE(note_tags(index, p).empty());
     EXPECT_TRUE(indexed_links(index, p).empty());
     EXPECT_FALSE(note_has_waypoint(index, p));

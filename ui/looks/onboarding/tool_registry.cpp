@@ -17,14 +17,17 @@ void put_plugin_tool(ToolItemRegistry& registry, std::string_view plugin_id, Too
 std::vector<ToolItem> collect_tools(const ToolItemRegistry& registry, std::vector<ToolItem> own,
                                     const FormattingState& context) {
     std::vector<ToolItem> items = std::move(own);
+    items.reserve(items.size() + registry.plugin_items.size() + registry.providers.size());
     for (const auto& [owner, item] : registry.plugin_items) items.push_back(item);
     for (const ToolProvider& provider : registry.providers)
         if (provider)
             if (std::optional<ToolItem> item = provider(context)) items.push_back(std::move(*item));
-    std::stable_sort(items.begin(), items.end(), [](const ToolItem& a, const ToolItem& b) {
+    const auto before = [](const ToolItem& a, const ToolItem& b) {
         if (a.zone != b.zone) return a.zone < b.zone;
         return a.order < b.order;
-    });
+    };
+    // The program's own items come in order: without plugin items there is nothing to sort.
+    if (!std::is_sorted(items.begin(), items.end(), before)) std::stable_sort(items.begin(), items.end(), before);
     return items;
 }
 

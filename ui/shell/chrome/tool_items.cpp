@@ -75,6 +75,7 @@ float button_width(const ToolItem& t) {
 
 std::vector<ToolItem> builtin_tool_items(const FormattingState& s, std::uint32_t levels) {
     std::vector<ToolItem> items;
+    items.reserve(24);
     items.push_back(button(100, "undo", "Undo", "history", "undo", "undo", false, s.can_undo));
     items.push_back(button(110, "redo", "Redo", "history", "redo", "redo", false, s.can_redo));
     items.push_back(button(200, "bold", "Bold", "marks", "bold", "bold", s.bold));

@@ -5,6 +5,7 @@
 
 #include "core/vault/note_path.h"
 #include "core/vault/path_compare.h"
+#include "fs/vault_path.h"
 #include "ui/kit/fonts/font_face.h"
 #include "ui/shell/sidebar/row_look.h"
 #include "ui/shell/sidebar/sidebar_drag.h"
@@ -174,9 +175,9 @@ void draw_row(Walk& w, const VaultTreeNode& item, int depth, bool faded, bool hi
         std::optional<NoteLooks> looks;
         if (ctx.index) {
             if (folder_note)
-                looks = note_looks(*ctx.index, folder_note->path);
+                looks = note_looks(*ctx.index, folder_note->path.native());
             else if (!folder && is_note_path(path))
-                looks = note_looks(*ctx.index, item.path);
+                looks = note_looks(*ctx.index, path);
         }
         RowLook look;
         look.depth = depth;
@@ -187,7 +188,7 @@ void draw_row(Walk& w, const VaultTreeNode& item, int depth, bool faded, bool hi
             if (folder)
                 look.icon = folder_icon(expanded);
             else
-                look.icon = file_icon(item.path.filename().string());
+                look.icon = file_icon(file_name_of(path));
         }
         if (looks && looks->color) look.icon_color = color_from_name_or_hex(*looks->color);
         const bool favourite = ctx.favourites.contains(path);
