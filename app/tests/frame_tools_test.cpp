@@ -70,6 +70,36 @@ TEST_F(FrameTools, TheFrameDrawsTheBarOverTheNoteUnlessTurnedOff) {
     EXPECT_EQ(h.gui().access_tree().find(bold), nullptr);
 }
 
+// The bar's state is kept between frames: it must follow an edit, a caret moved and an undo.
+TEST_F(FrameTools, TheBarsStateFollowsTheTextTheCaretAndTheHistory) {
+    const Id bold = id_with(id_with(make_id("formatting-bar"), "tool"), "bold");
+    app->settings.formatting_bar = FormattingBar::Always;
+    const auto bold_on = [&] {
+        for (int i = 0; i < 3; ++i) run_frame();
+        const AccessNode* node = h.gui().access_tree().find(bold);
+        return node && node->toggled.value_or(false);
+    };
+    Document& doc = note().editor.doc;
+    doc.set_selection(Selection::caret(doc.len_chars()));
+    doc.insert_text("\n\nplain **bold** end");
+    const std::size_t end = doc.len_chars().value;
+    ASSERT_FALSE(bold_on());
+    doc.set_selection(Selection::caret(CharIdx(end - std::string_view("ld** end").size())));
+    EXPECT_TRUE(bold_on()) << "the caret moved into bold text";
+    doc.set_selection(Selection::caret(CharIdx(end)));
+    EXPECT_FALSE(bold_on()) << "the caret moved out of it";
+    // The text changed under a caret that stays where it was: "e|nd" becomes "bol|d".
+    const Selection caret = Selection::caret(CharIdx(end - 2));
+    doc.set_selection(caret);
+    ASSERT_FALSE(bold_on());
+    const std::size_t tail = std::string_view("**bold** end").size();
+    doc.apply_edit({TextChange{"end **bold**", CharIdx(end - tail), CharIdx(end)}}, {caret}, StepKind::other);
+    EXPECT_TRUE(bold_on()) << "the text under the caret made bold";
+    ASSERT_TRUE(doc.undo());
+    doc.set_selection(caret);
+    EXPECT_FALSE(bold_on()) << "that undone";
+}
+
 TEST_F(FrameTools, TableItemsInsertATableAndBadOnesNothing) {
     const std::string before = text();
     run_bar_item(*app, group(), "table.new:3x-4", 1.0);
