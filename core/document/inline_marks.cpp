@@ -36,6 +36,11 @@ std::size_t run_of(const std::u32string& c, std::size_t from, char32_t ch) {
 
 std::vector<InlineMark> find_marks(std::string_view text, std::string_view marker) {
     std::vector<InlineMark> out;
+    // No mark stands where none of its characters does (emphasis takes "_" as well as "*"): most
+    // lines are never parsed.
+    if (marker.empty() || text.find_first_of(marker == "*" ? std::string_view("*_") : marker.substr(0, 1)) ==
+                              std::string_view::npos)
+        return out;
     std::u32string c = to_u32(text);
     std::vector<std::pair<std::size_t, std::size_t>> code;
     commonmark::Options options;

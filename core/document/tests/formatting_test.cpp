@@ -36,6 +36,10 @@ TEST(InlineMarks, FindMarks) {
         {"`==a==`", "==", {}},
         {"_a_", "_", {}},
         {"é *a*", "*", {{2, 3, 4, 5}}},
+        {"a ~b~ c", "~~", {{2, 3, 4, 5}}},
+        {"plain words", "*", {}},
+        {"plain words", "`", {}},
+        {"", "**", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(marks::find_marks(c.text, c.marker), c.marks) << c.text;
     auto triple = marks::find_marks("***a***", "*");
