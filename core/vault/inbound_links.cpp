@@ -85,8 +85,12 @@ void note_link_keys(std::span<const std::string> links, std::vector<std::uint64_
             name = lower_text(part);
             key = key_of(name);
         }
-        if (std::find(out.begin(), out.end(), key) == out.end()) out.push_back(key);
+        out.push_back(key);
     }
+    // Sorted, a repeat is next to its first: a search of the keys so far for each link cost a
+    // note of many links more than its names.
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     // A note's long link doesn't stay held by the thread.
     constexpr std::size_t kKeptRoom = 4096;
     if (name.capacity() > kKeptRoom) std::string().swap(name);

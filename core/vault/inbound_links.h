@@ -103,7 +103,7 @@ private:
     mutable std::unique_ptr<Counting> counting_;
 };
 
-// The hashes of the names a note's links give, each once; empty names left out.
+// The hashes of the names a note's links give, each once, in order; empty names left out.
 void note_link_keys(std::span<const std::string> links, std::vector<std::uint64_t>& out);
 
 }  // namespace tavrik

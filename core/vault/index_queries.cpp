@@ -15,6 +15,7 @@
 #include "core/vault/link_mentions.h"
 #include "core/vault/link_target.h"
 #include "core/vault/note_path.h"
+#include "shared/hex.h"
 #include "shared/text_case.h"
 #include "core/vault/text_file.h"
 #include "core/vault/vault_scan.h"
@@ -206,6 +207,24 @@ namespace {
 // An ASCII byte that no trim of white space takes away.
 bool plain_edge(char c) { return c > ' ' && c < 0x7F; }
 
+// Whether folders, percent-decoded, are printable ASCII: then decoding them can neither stop
+// the decoding of the link (a control character) nor make its UTF-8 invalid, and the name
+// decodes as it would in the whole.
+bool decodes_to_printable_ascii(std::string_view folders) {
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const auto c = static_cast<unsigned char>(folders[i]);
+        if (c >= 0x80) return false;
+        if (c != '%' || i + 2 >= folders.size()) continue;
+        const int high = hex_digit_value(folders[i + 1]);
+        const int low = high < 0 ? -1 : hex_digit_value(folders[i + 2]);
+        if (low < 0) continue;
+        const int byte = high * 16 + low;
+        if (byte < 0x20 || byte >= 0x80) return false;
+        i += 2;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string_view linked_note_name_part(std::string_view link, std::string& room) {
@@ -220,23 +239,23 @@ std::string_view linked_note_name_part(std::string_view link, std::string& room)
         if (c == '/' || c == '\\') name_start = end + 1;
         percent |= c == '%';
     }
-    std::string_view part;
+    // As link_name_part's trim and then the last folder taken off: the trim's start matters
+    // only without a folder, its end always.
+    std::string_view part = link.substr(name_start, end - name_start);
+    if (name_start == 0 && !part.empty() && !plain_edge(part.front())) part = mdtext::trim_white_start(part);
+    if (!part.empty() && !plain_edge(part.back())) part = mdtext::trim_white_end(part);
     if (percent) {
-        // Decoding may make a folder's "/" of its own: the name is looked for in the decoded part.
-        percent_decode_into(link_name_part(link), room);
+        // Most folders decode to plain text: the name alone is decoded then, otherwise the whole
+        // name part.
+        percent_decode_into(decodes_to_printable_ascii(link.substr(0, name_start)) ? part : link_name_part(link), room);
         part = room;
+        // Decoding may make a folder's "/" of its own: the name is looked for in the decoded part.
         for (std::size_t at = part.size(); at-- > 0;) {
             if (part[at] == '/' || part[at] == '\\') {
                 part.remove_prefix(at + 1);
                 break;
             }
         }
-    } else {
-        // As link_name_part's trim and then the last folder taken off: the trim's start matters
-        // only without a folder, its end always.
-        part = link.substr(name_start, end - name_start);
-        if (name_start == 0 && !part.empty() && !plain_edge(part.front())) part = mdtext::trim_white_start(part);
-        if (!part.empty() && !plain_edge(part.back())) part = mdtext::trim_white_end(part);
     }
     if (part.size() >= 3 && part.substr(part.size() - 3) == ".md") part.remove_suffix(3);
     return part;

@@ -162,21 +162,25 @@ NoteId note_id_for_key(VaultIndex& index, SharedPath& key) {
 
 // Files each stored id's tags once, in the order first stored, with its last entry's tags.
 void add_stored_tags(VaultIndex& index, const std::vector<NoteId>& stored) {
+    // Ids in rising order (new paths, as a scan into an empty index stores them) come once each.
+    const bool rising = std::adjacent_find(stored.begin(), stored.end(), std::greater_equal<>()) == stored.end();
     std::unordered_set<NoteId> seen;
-    seen.reserve(stored.size());
+    if (!rising) seen.reserve(stored.size());
     std::unordered_map<std::string, std::vector<NoteId>> added;
-    // Tags repeat across notes: each written form is lower-cased once.
-    std::unordered_map<std::string_view, std::string> keys;
+    // Tags repeat across notes: each written form is lower-cased and looked up once.
+    std::unordered_map<std::string_view, std::vector<NoteId>*> ids_of_form;
     for (const NoteId id : stored) {
         // A path stored twice counts once, with its last entry.
-        if (!seen.insert(id).second) continue;
+        if (!rising && !seen.insert(id).second) continue;
         for (const std::string& tag : index.entries.at(id).tags) {
-            auto [known, first] = keys.try_emplace(tag);
-            if (first) known->second = tag_key(tag);
-            const std::string& key = known->second;
-            auto [it, fresh] = added.try_emplace(key);
-            if (fresh && !index.tags.contains(key)) index.tags[key].name = tag;
-            it->second.push_back(id);
+            auto [known, first] = ids_of_form.try_emplace(tag);
+            if (first) {
+                std::string key = tag_key(tag);
+                auto [it, fresh] = added.try_emplace(std::move(key));
+                if (fresh && !index.tags.contains(it->first)) index.tags[it->first].name = tag;
+                known->second = &it->second;
+            }
+            known->second->push_back(id);
         }
     }
     for (auto& [key, ids] : added) index.tags[key].notes.insert_many(ids);

@@ -58,6 +58,14 @@ TEST(IndexQueries, ALinksNoteNameIsItsLastPartLowerCased) {
         {"  /Tea", "tea"},
         {"Folder%20One/Note%20Two.md", "note two"},
         {"a%2FTea", "tea"},
+        {"x/y%2Fz%5Cw.md", "w"},
+        // An escape anywhere that decodes to a control byte or to invalid UTF-8 leaves the whole
+        // link as written, folders included.
+        {"F%01x/Name%20x.md", "name%20x"},
+        {"F%FF/Name%20x.md", "name%20x"},
+        {"x/Name%1F", "name%1f"},
+        {"F%C3%A9/N%C3%A9.md", "n\u00e9"},
+        {"\u00e4%20/b%20c", "b c"},
         {" T%65a ", "tea"},
         {"\u00A0Tea\u00A0", "tea"},
         {"Äpfel", "äpfel"},
