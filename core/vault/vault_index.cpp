@@ -378,10 +378,18 @@ void index_insert_all(VaultIndex& index, std::vector<std::pair<std::string, Note
     insert_in_order(
         index, entries,
         [&](std::pair<std::string, NoteEntry>& item) {
-            SharedPath shared;
-            NoteId id = note_id_for(index, std::move(item.first), &shared);
-            item.second.path = std::move(shared);
-            return id;
+            // Keyed first, so a new path (most, in a scan) is hashed once, not for a look and
+            // again for its entry.
+            SharedPath key = std::make_shared<const std::string>(std::move(item.first));
+            auto [it, fresh] = index.paths.try_emplace(key, index.next_id);
+            if (fresh) {
+                ++index.next_id;
+                note_stored(index, *key);
+            } else {
+                key = it->first;
+            }
+            item.second.path = std::move(key);
+            return it->second;
         },
         [](std::pair<std::string, NoteEntry>& item) -> NoteEntry& { return item.second; });
 }
