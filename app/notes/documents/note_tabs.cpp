@@ -216,6 +216,7 @@ void open_note(App& app, const std::filesystem::path& path, bool permanent, cons
     else if (!markdown) set_code_language(note.editor, options.language ? options.language : file_kind_of(path));
     note.file_stamp = stamp;
     note.file_digest = digest;
+    if (digest) note.disk_text = std::make_shared<const std::string>(*text);
     note.path = path;
     note.byte_order_mark = byte_order_mark;
     note.title = tab_title(path);

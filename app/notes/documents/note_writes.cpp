@@ -21,6 +21,13 @@
 namespace tavrik {
 namespace {
 
+// Another program wrote the vault file since the save looked: writing now would lose its text.
+bool changed_since_seen(const NoteWriteJob& job) {
+    if (!job.on_disk || !job.fs || !job.vault_path || !job.fs->is_on_disk() || job.fs->as_remote()) return false;
+    const FsResult<std::string> there = job.fs->read(*job.vault_path);
+    return there && blake3(*there) != *job.on_disk;
+}
+
 void run_note_write(NoteWriteJob& job) {
     WriteResult result{job.path, job.serial, std::string(), std::nullopt};
     result.vault = job.vault;
@@ -34,6 +41,13 @@ void run_note_write(NoteWriteJob& job) {
             if (job.repaint) job.repaint();
             return;
         }
+    }
+    if (changed_since_seen(job)) {
+        result.changed_on_disk = true;
+        result.outcome = std::optional<FileStamp>();
+        (void)job.results.send(std::move(result));
+        if (job.repaint) job.repaint();
+        return;
     }
     // The text on disk becomes the first version of a note that has none; the text written
     // over it is kept too, not held back for minutes by the spacing that version started.
@@ -67,6 +81,7 @@ void run_note_write(NoteWriteJob& job) {
         }
         result.outcome = stamp;
         result.digest = blake3(bytes);
+        result.text = job.text;
         if (job.index_entry) {
             result.entry = build_note_entry(*job.text);
             result.entry->stamp = stamp;
@@ -157,6 +172,12 @@ void take_write_results(App& app, double now) {
                 break;
             }
         }
+        if (result.changed_on_disk) {
+            // The tab stays unsaved: the next look at the disk takes the other program's text
+            // in beside it, or keeps it as a version at the save after.
+            if (note && result.stamp) take_back_stamp(*note, *result.stamp);
+            continue;
+        }
         if (const std::string* error = std::get_if<std::string>(&result.outcome)) {
             const std::string name = note ? note->title : stem_or_name(result.path);
             set_status(app, "Couldn't save " + name + ": " + *error, now);
@@ -181,6 +202,7 @@ void take_write_results(App& app, double now) {
             note->saved_version = version;
             note->file_stamp = std::get<std::optional<FileStamp>>(result.outcome);
             note->file_digest = result.digest;
+            note->disk_text = std::move(result.text);
             after_note_saved(app, result.path);
         }
         if (old_title) waypoints_after_save(app, result.path, *old_title, now);

@@ -15,6 +15,7 @@
 
 #include "app/process/writers/write_result.h"
 #include "fs/fs.h"
+#include "shared/blake3.h"
 #include "shared/channel.h"
 
 namespace tavrik {
@@ -45,6 +46,9 @@ struct NoteWriteJob {
     bool search_entry = false;
     // The automatic properties the save set in the tab's text, taken back if the write fails.
     std::optional<StampEdit> stamp;
+    // The digest of the file as the save saw it: a vault file on disk holding other bytes by
+    // the time of the write is not written over (another program wrote it meanwhile).
+    std::optional<Blake3Digest> on_disk;
     std::function<void()> repaint;
     std::uint64_t serial = 0;
     std::uint64_t vault = 0;  // the vault_serial it was queued under, handed back with the result

@@ -10,7 +10,9 @@
 #include "app/notes/documents/board_loads.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/outside_merge.h"
 #include "app/notes/documents/rename_entry.h"
+#include "app/notes/documents/save_document.h"
 #include "app/process/vault/tag_names.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
@@ -209,20 +211,6 @@ bool follow_if_moved(App& app, OpenBoard& record, bool drawing, double now) {
     }, now);
 }
 
-// The other program's text goes into History, marked as its: the reload is an undo step, and an
-// undo past it saved over the file would leave that text nowhere. A note without versions keeps
-// the text it showed first, as a save does.
-void keep_outside_text(const App& app, const std::filesystem::path& path, const std::string& shown,
-                       const std::string& text) {
-    if (app.recorder || app.device_id.empty()) return;
-    const std::optional<std::string> inside = path_in_vault(app, path);
-    if (!inside) return;
-    const HistoryStore store = HistoryStore::open(app.fs, app.device_id);
-    const std::uint64_t now = unix_now();
-    if (store.list_versions(*inside).empty()) (void)store.save_version(*inside, shown, now, true);
-    (void)store.save_version(*inside, text, now, true, true);
-}
-
 // True when the note took the new text.
 bool reload_note(App& app, OpenNote& note, std::optional<FileStamp> stamp) {
     // Grown past what tavrik edits: only its head is read, and the tab never writes that back.
@@ -236,13 +224,17 @@ bool reload_note(App& app, OpenNote& note, std::optional<FileStamp> stamp) {
     note.byte_order_mark = take_byte_order_mark(*text);
     Document& doc = note.editor.doc;
     const std::string shown = doc.rope().to_string();
-    if (shown == *text) return false;
+    if (shown == *text) {
+        note.disk_text = too_large ? nullptr : std::make_shared<const std::string>(std::move(*text));
+        return false;
+    }
     const CharIdx head = doc.primary_selection().head;
     if (!doc.replace_range(CharIdx(0), doc.len_chars(), *text)) return false;
     // A remote vault's tab joins its page from the text it read last: this one is no edit of its own.
     if (note.live_base) note.live_base = *text;
     // Only the head of a note too large is read: it is no version of the note.
-    if (!too_large) keep_outside_text(app, note.path, shown, *text);
+    if (!too_large) keep_outside_text(app, note, shown, *text);
+    note.disk_text = too_large ? nullptr : std::make_shared<const std::string>(*text);
     const CharIdx at = std::min(head, doc.len_chars());
     doc.set_selection(Selection{at, at});
     note.saved_version = note.edit_version();
@@ -400,14 +392,26 @@ void reload_changed_documents(App& app, bool force, double now) {
     app.last_disk_check = now;
 
     std::vector<std::pair<std::filesystem::path, std::string>> notes;
+    std::vector<std::filesystem::path> merged;
     for (OpenNote& note : app.notes) {
         if (app.writes_in_flight.contains(note.path)) continue;
         std::optional<FileStamp> stamp = modified_time(app, note.path);
         if (!stamp && follow_if_moved(app, note, now)) stamp = modified_time(app, note.path);
         if (stamp) note.gone_looked_up.reset();
         tell_if_gone(app, note.path, note.file_stamp, stamp, note.gone_told, note.title, now);
-        if (!stamp || note.file_stamp == stamp || note.unsaved()) continue;
+        if (!stamp || note.file_stamp == stamp) continue;
+        if (note.unsaved()) {
+            if (merge_outside_change(app, note, *stamp) == OutsideMerge::merged) merged.push_back(note.path);
+            continue;
+        }
         if (reload_note(app, note, stamp)) notes.emplace_back(note.path, note.title);
+    }
+    // The merge is written at once, so the other program next finds both.
+    for (const std::filesystem::path& path : merged) {
+        const std::optional<std::size_t> at = note_index_of_path(app, path);
+        if (!at) continue;
+        const std::string title = app.notes[*at].title;
+        if (save_note_tab(app, *at, false, now)) set_status(app, changed_message(title), now);
     }
     std::vector<std::string> files;
     reload_boards(app, app.boards, files, now);

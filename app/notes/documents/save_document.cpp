@@ -10,6 +10,7 @@
 #include "app/notes/documents/auto_properties.h"
 #include "app/notes/documents/note_names.h"
 #include "app/notes/documents/note_writes.h"
+#include "app/notes/documents/outside_merge.h"
 #include "app/notes/documents/reload_changed.h"
 #include "app/notes/documents/rename_entry.h"
 #include "app/notes/documents/replaced_note.h"
@@ -181,6 +182,7 @@ struct SaveRun {
     std::optional<VersionEntry> outside_version;  // the version holding it, when in the History
     std::filesystem::path outside_copy;           // the file holding it, when beside the note
     std::optional<StampEdit> stamp;               // the automatic properties set for this save
+    std::optional<Blake3Digest> disk_digest;      // of the file as this save found it
 };
 
 // An immediate save waits for a background write of the same file still under way.
@@ -259,6 +261,8 @@ void keep_disk_versions(App& app, SaveRun& run) {
     };
     const bool changed_outside = run.note.file_stamp && modified_time(app, run.note.path) != run.note.file_stamp &&
                                  on_disk() && *on_disk() != *run.text && read_digest != run.note.file_digest;
+    // A background write leaves the file alone when it no longer holds this.
+    run.disk_digest = read ? read_digest : run.note.file_digest;
     if (changed_outside) {
         // Kept as what it is, even when it is the note's first version.
         run.outside = run.store ? keep_outside_version(run, *on_disk()) : OutsideText::lost;
@@ -268,9 +272,13 @@ void keep_disk_versions(App& app, SaveRun& run) {
             run.immediate = true;
             run.background = false;
         }
+    } else if (run.note.outside_unkept && run.store) {
+        // Another program's newest text, read into the tab between the kept versions.
+        if (on_disk() && *on_disk() != *run.text) (void)run.store->save_version(*run.inside, *on_disk(), unix_now(), true, true);
     } else if (run.store && !run.background && run.store->list_versions(*run.inside).empty() && on_disk()) {
         (void)run.store->save_version(*run.inside, *on_disk(), unix_now(), true);
     }
+    if (read && *read) run.note.outside_unkept = false;
 }
 
 // Where a note outside the vault keeps another program's text: beside it, its name saying so.
@@ -358,7 +366,10 @@ void tell_outside_change(App& app, const SaveRun& run, const std::string& title,
         notice = std::move(notice)
                      .with_open("Open", run.outside_copy.string())
                      .with_show_in_folder("Show in folder", run.outside_copy.string());
-    post_notice(app.notices.sender, std::move(notice));
+    // One card per note: the newest clash takes the place of the one before.
+    if (run.note.outside_notice)
+        send_notice_message(app.notices.sender, notice_message::Dismiss{*run.note.outside_notice});
+    run.note.outside_notice = post_notice(app.notices.sender, std::move(notice));
 }
 
 // The writer thread writes the file and brings back its index and search entries.
@@ -371,6 +382,7 @@ void queue_write(App& app, const SaveRun& run) {
     job.text = run.text;
     job.byte_order_mark = run.note.byte_order_mark;
     job.stamp = run.stamp;
+    job.on_disk = run.disk_digest;
     job.index_entry = run.indexed;
     job.search_entry = run.searched;
     if (run.inside) {
@@ -405,6 +417,7 @@ SaveResult write_now(App& app, const SaveRun& run, double now) {
     }
     note.file_stamp = modified_time(app, note.path);
     note.file_digest = blake3(bytes);
+    note.disk_text = run.text;
     note.saved_version = note.edit_version();
     if (run.store) (void)keep_version(*run.store, *run.inside, *run.text, unix_now(), run.force, automatic_property_keys(app));
     return {};
@@ -458,6 +471,11 @@ SaveResult save_note_tab(App& app, std::size_t index, bool force, double now) {
     // Its file gone from under the tab: the tab follows a file another program moved; else an
     // autosave leaves the place empty, and a save asked for writes the file there again, told.
     if (note_file_gone(app, note, now) && !force) return {};
+    // Another program's change to other lines than the typing comes in first: the save writes both.
+    if (note.file_stamp && app.fs && app.fs->is_on_disk() && !app.writes_in_flight.contains(note.path)) {
+        if (const std::optional<FileStamp> stamp = modified_time(app, note.path); stamp && stamp != note.file_stamp)
+            (void)merge_outside_change(app, note, *stamp);
+    }
 
     part.emplace("save: properties stamped");
     std::optional<StampEdit> stamp = set_automatic_properties(app, note);

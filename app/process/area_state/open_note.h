@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,17 @@ struct OpenNote {
     std::optional<FileStamp> file_stamp;  // as last read or written
     // Of the text as last read or written: with the stamp, it tells the file at another place.
     std::optional<Blake3Digest> file_digest;
+    // The text as last read or written, when `file_digest` is of it: what another program's
+    // change is merged against while the tab holds typing not yet saved.
+    std::shared_ptr<const std::string> disk_text;
+    // The stamp of a change another program made that touched lines typed here: it waits for
+    // the save, which keeps it as a version. Not merged again until the file changes again.
+    std::optional<FileStamp> merge_refused;
+    // A text another program wrote was read into the tab and no version holds it: a save
+    // keeps it before writing over it.
+    bool outside_unkept = false;
+    // The notice telling of the latest clash with another program's text; a newer one takes its place.
+    std::optional<std::uint64_t> outside_notice;
     std::filesystem::path path;           // absolute disk path
     // The file began with a UTF-8 byte order mark: set aside from the text, written back first.
     bool byte_order_mark = false;

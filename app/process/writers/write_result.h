@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -34,6 +35,10 @@ struct WriteResult {
     std::uint64_t vault = 0;  // the vault_serial the write was queued under
     std::optional<Blake3Digest> digest;  // of the text written
     std::optional<StampEdit> stamp;      // the write's own, handed back
+    std::shared_ptr<const std::string> text;  // the text written
+    // The file no longer held what the save saw (another program wrote it meanwhile): nothing
+    // was written, and the tab stays unsaved for the next look at the disk.
+    bool changed_on_disk = false;
 };
 
 }  // namespace tavrik

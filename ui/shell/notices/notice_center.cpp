@@ -37,6 +37,9 @@ bool same_notice(const Notice& a, const Notice& b) {
 void take_post(NoticeCenter& center, notice_message::Post post, double now) {
     if (!center.listed.empty() && same_notice(center.listed.back().notice, post.notice)) {
         NoticeRecord& last = center.listed.back();
+        // The entry stands for the newest arrival: its actions are the newest's.
+        last.notice = post.notice;
+        last.id = post.id;
         ++last.count;
         last.time = now;
         last.seen = false;

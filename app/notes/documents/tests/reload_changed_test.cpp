@@ -21,6 +21,7 @@
 #include "core/history/history_store.h"
 #include "core/vault/text_file.h"
 #include "core/vault/trash.h"
+#include "app/notes/documents/tests/outside_program.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/tests/app_test_util.h"
 #include "app/tests/fake_remote_vault.h"
@@ -34,31 +35,9 @@ namespace {
 using testing_app::make_temp_dir;
 using testing_app::read_file;
 using testing_app::write_file;
-
-// A file written again with a later time, as another program would.
-void rewrite(const std::filesystem::path& path, const std::string& text, int seconds_later) {
-    const auto before = std::filesystem::last_write_time(path);
-    write_file(path, text);
-    std::filesystem::last_write_time(path, before + std::chrono::seconds(seconds_later));
-}
-
-// Another program's save: a temporary file, later than the note, renamed over it.
-void replace_by_rename(const std::filesystem::path& path, const std::string& text) {
-    const std::filesystem::path temp = path.parent_path() / (path.filename().string() + ".tmp");
-    write_file(temp, text);
-    std::filesystem::last_write_time(temp, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
-    std::filesystem::rename(temp, path);
-}
-
-// The note's History versions, oldest first: their texts and whether another program's.
-std::vector<std::pair<std::string, bool>> kept_versions(const App& app, const std::string& note) {
-    const HistoryStore store = HistoryStore::open(app.fs, app.device_id);
-    TextCache cache;
-    std::vector<std::pair<std::string, bool>> kept;
-    for (const VersionEntry& entry : store.list_versions(note))
-        kept.emplace_back(store.read_version_text(entry, cache).value_or("?"), entry.outside);
-    return kept;
-}
+using testing_app::kept_versions;
+using testing_app::replace_by_rename;
+using testing_app::rewrite;
 
 // A board whose file text is its content; "not a board" does not read.
 class TextBoard final : public BoardEditor {
@@ -693,7 +672,9 @@ TEST(ReloadChanged, TheSavesStampsAfterANoteIsReadAgainKeepTheUndoStepsBehindIt)
     }
 }
 
-TEST(ReloadChanged, ANoteReadAgainKeepsVersionsOfBothTextsWhenItHadNone) {
+// A note without versions keeps the text it showed; the other program's follows at the pace of
+// the person's own versions, and is kept before a save writes over it.
+TEST(ReloadChanged, ANoteReadAgainKeepsTheTextItShowedAndTheOtherBeforeItIsWrittenOver) {
     struct Case {
         const char* name;
         std::string outside;
@@ -701,7 +682,7 @@ TEST(ReloadChanged, ANoteReadAgainKeepsVersionsOfBothTextsWhenItHadNone) {
     };
     const std::string huge(kNoteSizeLimit + 1, 'x');
     const Case cases[] = {
-        {"no versions yet", "theirs", {{"shown here", false}, {"theirs", true}}},
+        {"no versions yet", "theirs", {{"shown here", false}}},
         {"grown too large", huge, {}},
     };
     for (const Case& c : cases) {
@@ -713,6 +694,15 @@ TEST(ReloadChanged, ANoteReadAgainKeepsVersionsOfBothTextsWhenItHadNone) {
         ASSERT_NE(v.text(n), "shown here");
         EXPECT_EQ(kept_versions(v.app, "a.md"), c.kept);
     }
+    ReloadVault v;
+    OpenNote& n = v.open("a.md", "shown here");
+    replace_by_rename(v.root / "a.md", "theirs");
+    v.check();
+    n.editor.doc.select_all();
+    n.editor.doc.insert_text("mine");
+    ASSERT_EQ(save_document(v.app, 0, true, v.clock), std::nullopt);
+    EXPECT_EQ(kept_versions(v.app, "a.md"),
+              (std::vector<std::pair<std::string, bool>>{{"shown here", false}, {"theirs", true}, {"mine", false}}));
 }
 
 TEST(ReloadChanged, BoardsAndDrawingsReadAgainUnlessChangedOrUnreadable) {

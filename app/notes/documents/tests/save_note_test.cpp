@@ -591,15 +591,16 @@ TEST(SaveNote, AnOutsideRewriteOfANoteOutsideTheVaultIsKeptBesideIt) {
         open_document(v.app, loose, true, {}, 0);
         ASSERT_EQ(v.app.notes.size(), 1u);
         Document& doc = v.app.notes[0].editor.doc;
-        doc.set_selection(Selection::caret(doc.len_chars()));
-        doc.insert_text("mine\n");
+        // Typed on the line the other program changes: no merge joins the two.
+        doc.set_selection(Selection::caret(CharIdx(3)));
+        doc.insert_text(" mine");
         const stdfs::path taken = elsewhere / "Loose (changed by another program).md";
         if (c.first_name_taken) testing_app::write_file(taken, "kept before");
         if (c.other) testing_app::write_file(loose, *c.other);
         else stdfs::last_write_time(loose, stdfs::last_write_time(loose) - std::chrono::hours(1));
         ASSERT_EQ(save_document(v.app, 0, c.force, 0), std::nullopt);
         v.settle();
-        EXPECT_EQ(read_file(loose), "one\nmine\n");
+        EXPECT_EQ(read_file(loose), "one mine\n");
         EXPECT_FALSE(v.app.notes[0].unsaved());
         if (c.first_name_taken) {
             EXPECT_EQ(read_file(taken), "kept before");
@@ -656,8 +657,8 @@ TEST(SaveNote, AnOutsideRewriteThatCantBeKeptBesideRefusesTheSave) {
         testing_app::write_file(loose, "---\nupdated: old\n---\none\n");
         open_document(v.app, loose, true, {}, 0);
         Document& doc = v.app.notes[0].editor.doc;
-        doc.set_selection(Selection::caret(doc.len_chars()));
-        doc.insert_text("mine");
+        doc.set_selection(Selection::caret(doc.len_chars() - 1));
+        doc.insert_text(" mine");
         testing_app::write_file(loose, "the other program's text\n");
         const SaveResult saved = save_note_tab(v.app, 0, force, 0);
         v.settle();
@@ -668,7 +669,7 @@ TEST(SaveNote, AnOutsideRewriteThatCantBeKeptBesideRefusesTheSave) {
         EXPECT_EQ(*v.app.status.text, saved.error());
         EXPECT_EQ(read_file(loose), "the other program's text\n");
         EXPECT_EQ(std::distance(stdfs::directory_iterator(elsewhere), stdfs::directory_iterator()), 1);
-        EXPECT_EQ(v.app.notes[0].editor.doc.rope().to_string(), "---\nupdated: old\n---\none\nmine");
+        EXPECT_EQ(v.app.notes[0].editor.doc.rope().to_string(), "---\nupdated: old\n---\none mine\n");
         EXPECT_TRUE(v.app.notes[0].unsaved());
         stdfs::remove_all(elsewhere);
     }

@@ -1,0 +1,33 @@
+#pragma once
+// A note with typing not yet saved whose file another program changed: when the two changed
+// different lines, the other program's lines are put into the tab beside the person's (outside
+// the undo history, as a peer's edits are) and the tab then knows the file as that program left
+// it, so the next save writes both. Changes that meet stay for the save, which keeps the other
+// text as a version and tells of it.
+
+#include <optional>
+#include <string>
+
+#include "core/vault/note_entry.h"
+
+namespace tavrik {
+
+struct App;
+struct OpenNote;
+
+enum class OutsideMerge : std::uint8_t {
+    same,     // the file holds what the tab last read or wrote; the stamp is taken
+    merged,   // the other program's lines are in the tab
+    refused,  // they meet the typing, or can't be merged: left for the save
+    unread,   // the file couldn't be read; the next look tries again
+};
+
+// `stamp` is the file's stamp now, differing from the tab's.
+OutsideMerge merge_outside_change(App& app, OpenNote& note, const FileStamp& stamp);
+
+// Keeps another program's text, read into the tab, as its version at the pace of the person's
+// own (a note without versions first keeps `shown`, the text the tab showed). One not kept is
+// marked on the tab, and a save keeps it before writing over it.
+void keep_outside_text(const App& app, OpenNote& note, const std::string& shown, const std::string& text);
+
+}  // namespace tavrik

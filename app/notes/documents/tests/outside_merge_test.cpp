@@ -1,0 +1,170 @@
+#include "app/notes/documents/outside_merge.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/note_writes.h"
+#include "app/notes/documents/reload_changed.h"
+#include "app/notes/documents/save_document.h"
+#include "app/notes/documents/tests/outside_program.h"
+#include "app/notes/documents/tests/temp_vault.h"
+#include "app/process/record/app.h"
+#include "app/process/writers/file_writers.h"
+
+namespace tavrik {
+namespace {
+
+using testing_app::kept_versions;
+using testing_app::read_file;
+using testing_app::replace_by_rename;
+using testing_app::rewrite;
+
+constexpr std::chrono::milliseconds kWait{10000};
+
+struct MergeVault : testing_app::TempVault {
+    double clock = 100.0;
+    MergeVault() : TempVault("tavrik-outside-merge") {}
+    OpenNote& open(const std::string& name, const std::string& text) {
+        testing_app::write_file(root / name, text);
+        open_document(app, root / name, true, {}, clock);
+        return app.notes.back();
+    }
+    void check() {
+        clock += 1.0;
+        reload_changed_documents(app, true, clock);
+    }
+    void wait_for_writes(const std::filesystem::path& path) {
+        ASSERT_TRUE(wait_for_note_writes(app, std::span(&path, 1), clock, kWait));
+    }
+    // Types at the end of the line (0-based), as the person would.
+    static void type_at_line_end(OpenNote& note, std::size_t line, const std::string& text) {
+        Document& doc = note.editor.doc;
+        doc.set_selection(Selection::caret(doc.line_content_end(LineIdx(line))));
+        doc.insert_text(text);
+    }
+    std::size_t cards() {
+        age_notices(app.notices, clock);
+        return app.notices.shown.size();
+    }
+};
+
+// The typing in line 3 and another program's change elsewhere both end in the tab and in the
+// file, with the caret where the person left it; undo takes back the typing only.
+TEST(OutsideMerge, TypingAndAnotherProgramsChangeOfOtherLinesBothReachTheFile) {
+    struct Case {
+        const char* name;
+        std::string start;
+        std::string outside;  // what the other program leaves in the file
+        bool by_rename;
+        bool background;  // the save is written on the path writers
+        std::string merged;
+    };
+    const Case cases[] = {
+        {"an append in place", "# Log\n\nwords\nend\n", "# Log\n\nwords\nend\nappended\n", false, false,
+         "# Log\n\nwords typed\nend\nappended\n"},
+        {"an append by rename, written in the background", "# Log\n\nwords\nend\n",
+         "# Log\n\nwords\nend\nappended\n", true, true, "# Log\n\nwords typed\nend\nappended\n"},
+        {"a rewrite by rename", "# Log\n\nwords\nend", "# New log\n\nwords\nend\nmore", true, false,
+         "# New log\n\nwords typed\nend\nmore"},
+        {"CRLF line ends", "# Log\r\n\r\nwords\r\nend\r\n", "# Log\r\n\r\nwords\r\nend\r\nappended\r\n", false, true,
+         "# Log\r\n\r\nwords typed\r\nend\r\nappended\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MergeVault v;
+        if (c.background) v.app.writers = PathWriters::make();
+        const std::filesystem::path path = v.root / "Log.md";
+        OpenNote& n = v.open("Log.md", c.start);
+        MergeVault::type_at_line_end(n, 2, " typed");
+        if (c.by_rename) replace_by_rename(path, c.outside);
+        else rewrite(path, c.outside, 5);
+        v.check();
+        EXPECT_EQ(n.editor.doc.rope().to_string(), c.merged);
+        // Still just after the typing (the texts are ASCII: bytes are characters).
+        EXPECT_EQ(n.editor.doc.primary_selection().head, CharIdx(c.merged.find(" typed") + 6));
+        v.wait_for_writes(path);
+        EXPECT_EQ(read_file(path), c.merged);
+        EXPECT_FALSE(n.unsaved());
+        EXPECT_EQ(v.app.status.text, "“Log” changed on disk, and was read again");
+        EXPECT_EQ(v.cards(), 0u);
+        ASSERT_TRUE(n.editor.doc.undo());
+        std::string undone = c.merged;
+        undone.erase(undone.find(" typed"), 6);
+        EXPECT_EQ(n.editor.doc.rope().to_string(), undone);
+    }
+}
+
+// An autosave that comes before the look at the disk takes the other program's lines in too.
+TEST(OutsideMerge, ASaveTakesInTheOtherProgramsLinesFirst) {
+    MergeVault v;
+    const std::filesystem::path path = v.root / "a.md";
+    OpenNote& n = v.open("a.md", "one\ntwo\n");
+    MergeVault::type_at_line_end(n, 0, " mine");
+    rewrite(path, "one\ntwo\nthree\n", 5);
+    ASSERT_EQ(save_document(v.app, 0, false, v.clock), std::nullopt);
+    EXPECT_EQ(read_file(path), "one mine\ntwo\nthree\n");
+    EXPECT_EQ(v.cards(), 0u);
+}
+
+// Changes that meet the typing stay a clash: the save writes the person's text and keeps the
+// other as a version; clash after clash, the note has one card, the newest.
+TEST(OutsideMerge, ChangesThatMeetTheTypingAreKeptAsVersionsAndToldOnOneCard) {
+    MergeVault v;
+    const std::filesystem::path path = v.root / "a.md";
+    OpenNote& n = v.open("a.md", "a\nb\nc\n");
+    for (int i = 1; i <= 3; ++i) {
+        MergeVault::type_at_line_end(n, 1, " mine" + std::to_string(i));
+        const std::string ours = n.editor.doc.rope().to_string();
+        std::string theirs = ours;
+        theirs.replace(theirs.find("mine"), 4, "THEIRS");
+        rewrite(path, theirs, 5 * i);
+        v.check();
+        EXPECT_EQ(n.editor.doc.rope().to_string(), ours);
+        ASSERT_EQ(save_document(v.app, 0, false, v.clock), std::nullopt);
+        EXPECT_EQ(read_file(path), ours);
+        const auto kept = kept_versions(v.app, "a.md");
+        EXPECT_NE(std::find(kept.begin(), kept.end(), std::pair{theirs, true}), kept.end());
+        EXPECT_EQ(v.cards(), 1u);
+    }
+    ASSERT_EQ(v.app.notices.listed.size(), 1u);
+    EXPECT_EQ(v.app.notices.listed[0].count, 3u);
+    EXPECT_EQ(v.app.notices.listed[0].id, v.app.notices.shown[0].id);
+}
+
+// A background write that finds the file changed since its save looked writes nothing: the tab
+// stays unsaved, and the next look merges.
+TEST(OutsideMerge, AWriteFindingTheFileChangedSinceLeavesItForTheMerge) {
+    MergeVault v;
+    v.app.writers = PathWriters::make();
+    const std::filesystem::path path = v.root / "a.md";
+    OpenNote& n = v.open("a.md", "one\ntwo\n");
+    MergeVault::type_at_line_end(n, 0, " mine");
+    const auto text = std::make_shared<const std::string>(n.editor.doc.rope().to_string());
+    rewrite(path, "one\ntwo\nthree\n", 5);
+    NoteWriteJob job;
+    job.results = write_results_sender(v.app);
+    job.path = path;
+    job.text = text;
+    job.fs = v.app.fs;
+    job.vault_path = "a.md";
+    job.on_disk = n.file_digest;
+    job.serial = 7;
+    job.vault = v.app.vault_serial;
+    v.app.writes_in_flight[path] = {7, n.edit_version()};
+    queue_note_write(*v.app.writers, std::move(job));
+    v.wait_for_writes(path);
+    EXPECT_EQ(read_file(path), "one\ntwo\nthree\n");
+    EXPECT_TRUE(n.unsaved());
+    EXPECT_FALSE(v.app.status.text);
+    v.check();
+    v.wait_for_writes(path);
+    EXPECT_EQ(read_file(path), "one mine\ntwo\nthree\n");
+}
+
+}  // namespace
+}  // namespace tavrik
