@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
 """Another program rewrites the open note while it holds unsaved typing: starts tavrik on a copy
-of a fixture vault under a virtual X server, types into the open note, and while the typing is
-not saved yet another program writes its own text over the file; more typing follows and the
+of a fixture vault under a virtual X server, types at the end of the open note's last line, and
+while the typing is not saved yet another program writes its own text over the file, that line
+included (a change that meets the typing: no merge joins them); more typing follows and the
 autosave runs. The file then holds every word typed, the other program's text is kept in the
 note's History as another program's, and a notice naming the note says so.
 
-    journey_outside_rewrite.py TAVRIK FIXTURE_VAULT PNG_OUT
+With --sync-tool, another program appends a line to the open note every second for 30 s, in
+place and every third time by a temporary file renamed over it, as sync tools write, while keys
+are typed in the note's third line: the file then holds every line of both, and at most one
+notice tells of a change by another program.
+
+    journey_outside_rewrite.py TAVRIK FIXTURE_VAULT PNG_OUT [--sync-tool]
 
 Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, where that fails.
 """
 
 import os
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -31,11 +38,95 @@ def history_files(vault):
     return out
 
 
+SYNC_LINES = 30
+
+
+def sync_tool(path, done):
+    """Appends "sync line N" once a second, every third time by a temporary file renamed over the
+    note (read, written whole, renamed at once), otherwise in place."""
+    for n in range(1, SYNC_LINES + 1):
+        started = time.monotonic()
+        line = f"sync line {n}\n"
+        if n % 3 == 0:
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            temporary = path + ".sync-tmp"
+            with open(temporary, "w", encoding="utf-8") as f:
+                f.write(text + ("" if text.endswith("\n") else "\n") + line)
+            os.replace(temporary, path)
+        else:
+            with open(path, "a", encoding="utf-8") as f:
+                f.write(line)
+        # The tool's own pace, not a wait for tavrik.
+        time.sleep(max(0.0, 1.0 - (time.monotonic() - started)))
+    done.set()
+
+
+def run_sync_tool(journey, tavrik, fixture, png_out):
+    w = journey.start(tavrik, fixture, settings={"welcome_seen": "true", "autosave_delay": "1"})
+    if not w:
+        return journey.finish("")
+    with w:
+        welcome = w.path("Welcome.md")
+        original = wd.read_text(welcome)
+        if not original.endswith("\n"):
+            with open(welcome, "a", encoding="utf-8") as f:
+                f.write("\n")
+        third = original.splitlines()[2]
+        w.settled()
+        w.click(int(w.width * 0.6), int(w.height * 0.8))
+        w.chord("ctrl+Home", 0.1)
+        w.chord("Down", 0.1)
+        w.chord("Down", 0.1)
+        w.chord("End", 0.1)
+        done = threading.Event()
+        tool = threading.Thread(target=sync_tool, args=(welcome, done), daemon=True)
+        tool.start()
+        typed = []
+        while not done.is_set():
+            word = f" w{len(typed) + 1}"
+            w.type_text(word, 0.04)
+            typed.append(word)
+        tool.join()
+
+        def everything_there():
+            text = wd.read_text(welcome) or ""
+            lines = text.splitlines()
+            mine = next((line for line in lines if line.startswith(third)), "")
+            if mine != third + "".join(typed):
+                return None
+            if any(f"sync line {n}" not in lines for n in range(1, SYNC_LINES + 1)):
+                return None
+            return text
+
+        saved = wd.wait_for(everything_there, wd.scaled(15.0), 0.2)
+        text = wd.read_text(welcome) or ""
+        journey.check(saved is not None, f"the file lacks lines of the person or of the sync tool: {text!r}")
+        lost = [n for n in range(1, SYNC_LINES + 1) if f"sync line {n}" not in text.splitlines()]
+        journey.check(not lost, f"the sync tool's lines {lost} are not in the file")
+        missing = [word for word in typed if word + " " not in text and word + "\n" not in text]
+        journey.check(not missing, f"the typed words {missing} are not in the file")
+        for line in original.splitlines():
+            journey.check(line in text, f"the note on disk lost its line {line!r}")
+        told = w.log_text().count("Changed by another program")
+        journey.check(told <= 1, f"{told} notices told of a change by another program")
+        w.screenshot(png_out)
+        status = w.close()
+        journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-3000:]}")
+        after = wd.read_text(welcome) or ""
+        journey.check(after == text, f"the file changed at the close: {after!r}")
+        if journey.failures:
+            print(w.log_text()[-3000:], file=sys.stderr)
+    return journey.finish(f"a sync tool appending for {SYNC_LINES} s beside typing: every line of both kept")
+
+
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5) or (len(sys.argv) == 5 and sys.argv[4] != "--sync-tool"):
         print(__doc__, file=sys.stderr)
         return 2
-    tavrik, fixture, png_out = sys.argv[1:]
+    tavrik, fixture, png_out = sys.argv[1:4]
+    if len(sys.argv) == 5:
+        return run_sync_tool(wd.Journey("journey_outside_rewrite_sync_tool"), tavrik, fixture, png_out)
     journey = wd.Journey("journey_outside_rewrite")
     w = journey.start(tavrik, fixture, settings={"welcome_seen": "true", "autosave_delay": "1"})
     if not w:
@@ -46,6 +137,8 @@ def main():
         w.settled()
         w.click(int(w.width * 0.6), int(w.height * 0.8))
         w.chord("ctrl+End", 0.1)
+        w.chord("Up", 0.1)  # the last line of text, above the empty one its line end makes
+        w.chord("End", 0.1)
         w.type_text(FIRST, 0.02)
         # Mid-typing, before any save, another program writes the file as an editor does.
         temporary = w.path(".Welcome.md.swp")
