@@ -29,6 +29,7 @@ enum class FaultSite : std::uint8_t {
     sync_take,        // a remote vault's thread taking the server's changes
     version_fetch,    // fetching a remote page's kept versions
     live_editing,     // a remote vault's live editing loop
+    toolkit_memory,   // the window toolkit's allocations (out_of_memory: the heap refuses one)
     count,
 };
 

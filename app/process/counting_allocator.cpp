@@ -1,13 +1,17 @@
 #include "app/process/counting_allocator.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
 #include <imgui.h>
 
 #include "shared/alloc_counts.h"
+#include "shared/fault_seam.h"
 
 namespace tavrik {
 namespace {
@@ -22,7 +26,37 @@ void* heap_alloc(std::size_t size, std::size_t alignment) {
     return std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded);
 }
 
-void* imgui_alloc(std::size_t size, void*) { return counting_alloc(size, kHeapAlignment); }
+// Address space held back for the toolkit, never touched: giving it up lets the heap map the
+// block the toolkit asked for.
+constexpr std::size_t kToolkitReserve = std::size_t{16} << 20;
+std::atomic<void*> toolkit_reserve{nullptr};
+std::atomic<bool> toolkit_ran_short{false};
+
+void* map_reserve() {
+    void* block = mmap(nullptr, kToolkitReserve, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+}
+
+void* imgui_block(std::size_t size) {
+    try {
+        fault_point(FaultSite::toolkit_memory);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return counting_alloc(size, kHeapAlignment);
+}
+
+void* imgui_alloc(std::size_t size, void*) {
+    if (void* block = imgui_block(size)) return block;
+    toolkit_ran_short.store(true, std::memory_order_relaxed);
+    if (void* reserve = toolkit_reserve.exchange(nullptr)) {
+        munmap(reserve, kToolkitReserve);
+        if (void* block = imgui_block(size)) return block;
+    }
+    static constexpr char kNoMemory[] = "tavrik: out of memory for drawing the window\n";
+    (void)!write(STDERR_FILENO, kNoMemory, sizeof kNoMemory - 1);
+    std::abort();
+}
 void imgui_free(void* block, void*) { counting_dealloc(block, 0, kHeapAlignment); }
 
 void* new_or_throw(std::size_t size, std::size_t alignment) {
@@ -54,7 +88,17 @@ void install_counting_allocator() {
     // vault's many small blocks freed in one go would otherwise all be gathered by the next
     // large request, a pause of tens of milliseconds in whichever frame makes it.
     mallopt(M_MXFAST, 0);
+    if (!toolkit_reserve.load()) toolkit_reserve.store(map_reserve());
     ImGui::SetAllocatorFunctions(imgui_alloc, imgui_free, nullptr);
+}
+
+bool take_toolkit_shortfall() {
+    if (!toolkit_reserve.load(std::memory_order_relaxed)) {
+        void* reserve = map_reserve();
+        void* none = nullptr;
+        if (reserve && !toolkit_reserve.compare_exchange_strong(none, reserve)) munmap(reserve, kToolkitReserve);
+    }
+    return toolkit_ran_short.exchange(false, std::memory_order_relaxed);
 }
 
 }  // namespace tavrik

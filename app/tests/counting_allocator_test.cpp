@@ -9,7 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include <imgui.h>
+
 #include "shared/alloc_counts.h"
+#include "shared/fault_seam.h"
 
 // A failed allocation must come back as none, here as in the plain build.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
@@ -119,6 +122,42 @@ TEST(CountingAllocator, LiveBytesAddUpOverThreadsThatAllocateFreeAndEnd) {
     EXPECT_GE(peak_bytes(), live + held);
     for (void* p : blocks) counting_dealloc(p, 1000, 8);
     EXPECT_EQ(live_bytes(), live);
+}
+
+// The toolkit uses what it asked for unchecked: a refused request is made again once the
+// reserve is given up, and the frame hears of it once; with no reserve left, the process ends
+// rather than hand back none.
+TEST(CountingAllocator, TheToolkitGetsItsBlockFromTheReserveAndTheFrameHearsOfIt) {
+    install_counting_allocator();
+    (void)take_toolkit_shortfall();
+    arm_fault(FaultSite::toolkit_memory, Fault::out_of_memory);
+    void* block = ImGui::MemAlloc(4096);
+    disarm_faults();
+    ASSERT_NE(block, nullptr);
+    static_cast<char*>(block)[4095] = 1;
+    ImGui::MemFree(block);
+    EXPECT_TRUE(take_toolkit_shortfall());
+    EXPECT_FALSE(take_toolkit_shortfall());
+    // The reserve was taken back: the next refusal is met the same way.
+    arm_fault(FaultSite::toolkit_memory, Fault::out_of_memory);
+    block = ImGui::MemAlloc(64);
+    disarm_faults();
+    EXPECT_NE(block, nullptr);
+    ImGui::MemFree(block);
+    EXPECT_TRUE(take_toolkit_shortfall());
+}
+
+TEST(CountingAllocatorDeathTest, TheToolkitRefusedWithNoReserveLeftEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    install_counting_allocator();
+    EXPECT_DEATH(
+        {
+            arm_fault(FaultSite::toolkit_memory, Fault::out_of_memory, 2);
+            [[maybe_unused]] static void* volatile seen;
+            seen = ImGui::MemAlloc(64);
+        },
+        "out of memory for drawing the window");
+    disarm_faults();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "app/frame/stages/plugin_rows_stage.h"
 #include "app/frame/stages/math_follow.h"
 #include "app/frame/stages/sound_follow.h"
+#include "app/frame/stages/toolkit_memory.h"
 #include "app/frame/stages/autosave_stage.h"
 #include "app/area/workspace.h"
 #include "app/frame/stages/chord_stage.h"
@@ -243,6 +244,9 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     const double now = gui.time();
     app.frame_number += 1;
     if (!app.queued_input.empty()) gui.request_repaint();
+    // A frame after the toolkit ran short takes in no pictures and refreshes no search corpus:
+    // the next frame does.
+    bool short_of_memory = toolkit_ran_short(app, now);
     stage_ran(FrameStage::FrameStart);
     // 2-3. Second starts and the paths they asked to open.
     stage_ran(FrameStage::SecondStarts);
@@ -300,7 +304,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
         if (app.embeds) prune_embed_cache(*app.embeds);
         poll_diagram_results(*app.diagrams, now, gui.pixels_per_point());
         SpanGuard pictures("images: upload");
-        take_pictures(app, now, !frame.facts.minimised);
+        if (!short_of_memory) take_pictures(app, now, !frame.facts.minimised);
     }
     // 17. The settings window's key capture, before plugins and chords see the keys.
     stage_ran(FrameStage::SettingsKeyCapture);
@@ -353,7 +357,9 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
                             const std::vector<Divider>& dividers) { editor_stages(app, regions, groups, dividers, now); });
     // 36-39. Search corpus, palette, settings, overlays.
     stage_ran(FrameStage::SearchCorpus);
-    refresh_corpus_stage(app, now);
+    short_of_memory = toolkit_ran_short(app, now) || short_of_memory;
+    if (short_of_memory) gui.request_repaint();
+    else refresh_corpus_stage(app, now);
     stage_ran(FrameStage::Palette);
     run_palette_stage(app, now);
     run_panel_picker(app);
