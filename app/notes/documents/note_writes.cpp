@@ -176,6 +176,9 @@ void take_write_results(App& app, double now) {
             // The tab stays unsaved: the next look at the disk takes the other program's text
             // in beside it, or keeps it as a version at the save after.
             if (note && result.stamp) take_back_stamp(*note, *result.stamp);
+            // A stamp no file has: the change is looked at even when the file's time and
+            // length stayed as they were.
+            if (note && note->file_stamp) note->file_stamp = FileStamp{};
             continue;
         }
         if (const std::string* error = std::get_if<std::string>(&result.outcome)) {

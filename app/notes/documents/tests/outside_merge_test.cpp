@@ -137,33 +137,45 @@ TEST(OutsideMerge, ChangesThatMeetTheTypingAreKeptAsVersionsAndToldOnOneCard) {
 }
 
 // A background write that finds the file changed since its save looked writes nothing: the tab
-// stays unsaved, and the next look merges.
+// stays unsaved, and the next look merges, also when the change left the file's time and length
+// as they were.
 TEST(OutsideMerge, AWriteFindingTheFileChangedSinceLeavesItForTheMerge) {
-    MergeVault v;
-    v.app.writers = PathWriters::make();
-    const std::filesystem::path path = v.root / "a.md";
-    OpenNote& n = v.open("a.md", "one\ntwo\n");
-    MergeVault::type_at_line_end(n, 0, " mine");
-    const auto text = std::make_shared<const std::string>(n.editor.doc.rope().to_string());
-    rewrite(path, "one\ntwo\nthree\n", 5);
-    NoteWriteJob job;
-    job.results = write_results_sender(v.app);
-    job.path = path;
-    job.text = text;
-    job.fs = v.app.fs;
-    job.vault_path = "a.md";
-    job.on_disk = n.file_digest;
-    job.serial = 7;
-    job.vault = v.app.vault_serial;
-    v.app.writes_in_flight[path] = {7, n.edit_version()};
-    queue_note_write(*v.app.writers, std::move(job));
-    v.wait_for_writes(path);
-    EXPECT_EQ(read_file(path), "one\ntwo\nthree\n");
-    EXPECT_TRUE(n.unsaved());
-    EXPECT_FALSE(v.app.status.text);
-    v.check();
-    v.wait_for_writes(path);
-    EXPECT_EQ(read_file(path), "one mine\ntwo\nthree\n");
+    for (const bool time_put_back : {false, true}) {
+        SCOPED_TRACE(time_put_back ? "the time put back" : "the time moved");
+        MergeVault v;
+        v.app.writers = PathWriters::make();
+        const std::filesystem::path path = v.root / "a.md";
+        OpenNote& n = v.open("a.md", "one\ntwo\n");
+        MergeVault::type_at_line_end(n, 0, " mine");
+        const auto text = std::make_shared<const std::string>(n.editor.doc.rope().to_string());
+        if (time_put_back) {
+            const auto before = std::filesystem::last_write_time(path);
+            testing_app::write_file(path, "one\nTWO\n");
+            std::filesystem::last_write_time(path, before);
+        } else {
+            rewrite(path, "one\ntwo\nthree\n", 5);
+        }
+        const std::string theirs = read_file(path);
+        NoteWriteJob job;
+        job.results = write_results_sender(v.app);
+        job.path = path;
+        job.text = text;
+        job.fs = v.app.fs;
+        job.vault_path = "a.md";
+        job.on_disk = n.file_digest;
+        job.serial = 7;
+        job.vault = v.app.vault_serial;
+        v.app.writes_in_flight[path] = {7, n.edit_version()};
+        queue_note_write(*v.app.writers, std::move(job));
+        v.wait_for_writes(path);
+        EXPECT_EQ(read_file(path), theirs);
+        EXPECT_TRUE(n.unsaved());
+        EXPECT_FALSE(v.app.status.text);
+        v.check();
+        v.wait_for_writes(path);
+        EXPECT_EQ(read_file(path), time_put_back ? "one mine\nTWO\n" : "one mine\ntwo\nthree\n");
+        EXPECT_FALSE(n.unsaved());
+    }
 }
 
 }  // namespace
