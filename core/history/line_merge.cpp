@@ -40,12 +40,12 @@ std::vector<Hunk> hunks_of(std::span<const std::string_view> base, std::span<con
 }
 
 // Both change one base line, or both put lines at one place.
-bool meet(const Hunk& a, const Hunk& b) {
+bool changes_meet(const Hunk& a, const Hunk& b) {
     if (a.base_from == a.base_to && b.base_from == b.base_to) return a.base_from == b.base_from;
     return a.base_from < b.base_to && b.base_from < a.base_to;
 }
 
-std::size_t bytes_of(std::span<const std::string_view> lines, std::size_t from, std::size_t to) {
+std::size_t line_bytes(std::span<const std::string_view> lines, std::size_t from, std::size_t to) {
     std::size_t n = 0;
     for (std::size_t i = from; i < to; ++i) n += lines[i].size();
     return n;
@@ -83,7 +83,7 @@ std::optional<LineMerge> merge_lines(std::string_view base, std::string_view our
         bool taken = true;
         for (std::size_t i = next_ours; i < our_count && hunks[i].base_from <= their.base_to; ++i) {
             if (same_change(hunks[i], our_lines, their, their_lines)) taken = false;
-            else if (meet(hunks[i], their)) return std::nullopt;
+            else if (changes_meet(hunks[i], their)) return std::nullopt;
         }
         if (taken) hunks.push_back(their);
     }
@@ -97,14 +97,14 @@ std::optional<LineMerge> merge_lines(std::string_view base, std::string_view our
     std::size_t at_base = 0;
     std::size_t at_ours = 0;  // a byte of ours
     for (const Hunk& hunk : hunks) {
-        const std::size_t same = bytes_of(base_lines, at_base, hunk.base_from);
+        const std::size_t same = line_bytes(base_lines, at_base, hunk.base_from);
         append_lines(merge.text, base_lines, at_base, hunk.base_from);
         at_ours += same;
         if (hunk.ours) {
             append_lines(merge.text, our_lines, hunk.from, hunk.to);
-            at_ours += bytes_of(our_lines, hunk.from, hunk.to);
+            at_ours += line_bytes(our_lines, hunk.from, hunk.to);
         } else {
-            MergeEdit edit{ByteIdx(at_ours), ByteIdx(at_ours + bytes_of(base_lines, hunk.base_from, hunk.base_to)), {}};
+            MergeEdit edit{ByteIdx(at_ours), ByteIdx(at_ours + line_bytes(base_lines, hunk.base_from, hunk.base_to)), {}};
             append_lines(edit.text, their_lines, hunk.from, hunk.to);
             merge.text += edit.text;
             at_ours = edit.to.value;

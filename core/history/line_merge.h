@@ -28,9 +28,9 @@ struct LineMerge {
     std::vector<MergeEdit> edits;
 };
 
-// The merge of ours and theirs over base. None when both changed one line of the base, when
-// both put different lines at one place, or when the comparison ran past the deadline (its
-// changes are then whole-text ones, which meet). A change both made alike is taken once.
+// The merge of ours and theirs over base. None when both changed one line of the base or both
+// put different lines at one place. A change both made alike is taken once. Past the deadline
+// the rest of a comparison is one change, so a slow merge ends as a clash rather than a wait.
 std::optional<LineMerge> merge_lines(std::string_view base, std::string_view ours, std::string_view theirs,
                                      DiffClock::time_point deadline = DiffClock::time_point::max());
 
