@@ -30,7 +30,7 @@ struct LineMerge {
 
 // The merge of ours and theirs over base. None when both changed one line of the base or both
 // put different lines at one place. A change both made alike is taken once. Past the deadline
-// the rest of a comparison is one change, so a slow merge ends as a clash rather than a wait.
+// the rest of a comparison is taken as one change: the merge stays right, only likelier a clash.
 std::optional<LineMerge> merge_lines(std::string_view base, std::string_view ours, std::string_view theirs,
                                      DiffClock::time_point deadline = DiffClock::time_point::max());
 
