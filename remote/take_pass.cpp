@@ -412,15 +412,10 @@ void RemoteState::drop_deleted(const std::set<std::string>& deleted) {
         auto it = saved.nodes.find(id);
         if (it == saved.nodes.end()) continue;
         if (survivors.count(id)) {
-            Local& l = it->second;
-            l.on_server = false;
-            l.pushed.clear();
-            l.base.reset();
-            l.theirs.reset();
-            if (l.kind != NodeKind::Folder) {
-                l.edited = true;
-                queue_notice("“" + l.name + "” was deleted on the server while you were changing it. It's been kept.");
-            }
+            // The server refuses the deleted id from now on: what was kept goes up as new.
+            if (it->second.kind != NodeKind::Folder)
+                queue_notice("“" + it->second.name + "” was deleted on the server while you were changing it. It's been kept.");
+            (void)keep_as_new(id);
             continue;
         }
         drop_doc(id);

@@ -441,7 +441,8 @@ async function route(req, body) {
     if (m === 'POST') {
       if (!writer) return [403, { error: 'You may only read this vault.' }];
       const node = v.nodes.get(id);
-      if (!node || node.deleted || node.kind !== 'page') return [404, { error: 'That page is not on the server.' }];
+      if (node?.deleted) return [410, { error: 'That page was deleted.' }];
+      if (!node || node.kind !== 'page') return [404, { error: 'That page is not on the server.' }];
       const doc = docOf(v, id);
       const trial = new Y.Doc();
       Y.applyUpdate(trial, Y.encodeStateAsUpdate(doc));
@@ -462,6 +463,8 @@ async function route(req, body) {
   }
   if (what === 'nodes' && parts.length === 4) {
     if (!writer) return [403, { error: 'You may only read this vault.' }];
+    // A deleted node's id is never taken again: what is kept after it goes up as new.
+    if (m === 'PUT' && v.nodes.get(parts[3])?.deleted) return [410, { error: 'That item was deleted.' }];
     if (m === 'PUT') return putNode(v, parts[3], json(), person.name);
     if (m === 'DELETE') {
       // Refused as "changed" when the removal would take along a page changed since it was
