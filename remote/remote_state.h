@@ -154,11 +154,12 @@ public:
     // The downloads replies listed, still to come, which the status counts (under the lock).
     // Only the take thread takes from it, a slice between two change polls, so a change listed
     // meanwhile goes before the rest: pages open in an editor first, then pages this computer
-    // holds, then new pages, then files. Each node is queued once: one listed again keeps its
+    // holds, then new pages a few at a time later replies listed (`later`), then the new
+    // pages of the long lists, then files. Each node is queued once: one listed again keeps its
     // place with the newer counter. The orders may name a node taken or deleted since, which
     // is passed over.
     struct FetchQueue {
-        std::deque<std::string> held, fresh, files;
+        std::deque<std::string> held, later, fresh, files;
         std::map<std::string, std::uint64_t> pages;  // a queued page's change counter
         std::set<std::string> file_ids;
         std::size_t in_flight = 0;  // taken, and coming down now

@@ -229,6 +229,9 @@ bool RemoteState::apply(const Changes& changes) {
 
 void RemoteState::queue_downloads(const std::vector<std::pair<std::string, std::uint64_t>>& pages_due,
                                   const std::vector<std::string>& files_due) {
+    // A new page a later reply lists goes before a long list's new pages still to come; a long
+    // list of its own queues behind them.
+    const bool list_coming = !queued.fresh.empty() && pages_due.size() < kShownFrom;
     for (const auto& [id, seq] : pages_due) {
         auto [at, added] = queued.pages.emplace(id, seq);
         if (!added) {
@@ -237,6 +240,7 @@ void RemoteState::queue_downloads(const std::vector<std::pair<std::string, std::
         }
         if (live->holds_text(id)) queued.held.push_front(id);
         else if (docs_held.count(id) || docs_on_disk.count(id) || fetched_at.count(id)) queued.held.push_back(id);
+        else if (list_coming) queued.later.push_back(id);
         else queued.fresh.push_back(id);
     }
     for (const std::string& id : files_due)
@@ -272,6 +276,7 @@ std::optional<RemoteState::Fetch> RemoteState::take_queued(bool held_only) {
     };
     if (std::optional<Fetch> f = first_of(queued.held, true)) return f;
     if (held_only) return std::nullopt;
+    if (std::optional<Fetch> f = first_of(queued.later, false)) return f;
     if (std::optional<Fetch> f = first_of(queued.fresh, false)) return f;
     while (!queued.files.empty()) {
         const std::string id = std::move(queued.files.front());

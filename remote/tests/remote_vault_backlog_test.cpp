@@ -209,5 +209,57 @@ TEST_F(RemoteVault, AChangeToAPageHereGoesBeforeALongList) {
         EXPECT_EQ(read(mirror / ("Backlog " + std::to_string(i) + ".md")), "page " + std::to_string(i)) << i;
 }
 
+// A page made on the server while a long list comes down is not starved: a later poll lists
+// it, and it comes down in the next slice, before the rest of the list's new pages.
+TEST_F(RemoteVault, ANewPageDuringALongListGoesBeforeTheRestOfIt) {
+    constexpr int kPages = 300;
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    const RemoteTimings t{.long_poll = 1s, .poll_floor = 100ms, .first_backoff = 100ms, .longest_backoff = 200ms};
+    auto fs = open_remote(descriptor(server), client, t);
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    RemoteVaultOps* ops = (*fs)->as_remote();
+    const auto mirror = home / "v1" / "vault";
+    ASSERT_TRUE(wait_until([&] { return ops->status().kind == SyncStatus::Kind::UpToDate; }));
+    auto page_gets = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : server.log()) {
+            const std::string path = e["path"];
+            if (e["method"] == "GET" && path.find("/pages/") != std::string::npos && path.find("/versions") == std::string::npos)
+                out.push_back(path.substr(path.find("/pages/") + 7, path.find('?') - path.find("/pages/") - 7));
+        }
+        return out;
+    };
+    const std::size_t gets_before = page_gets().size();
+    // Every page download waits for the test to let it through, one at a time.
+    server.must({{"cmd", "stall_changes"}, {"on", true}});
+    server.must({{"cmd", "many"}, {"vault", "v1"}, {"as", "bob"}, {"count", kPages}, {"prefix", "Backlog "}, {"text", "page"}});
+    server.must({{"cmd", "fault"}, {"match", "/pages/"}, {"kind", "hold"}, {"count", 100'000}});
+    server.must({{"cmd", "stall_changes"}, {"on", false}});
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "held"}})["held"] == 1; }));
+    const std::string fresh = server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Made meanwhile.md"}, {"kind", "page"},
+                                           {"text", "made while the list came down"}, {"as", "bob"}})["id"];
+
+    std::vector<std::string> gets;
+    for (int i = 0; i <= kPages; ++i) {
+        ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "held"}})["held"] == 1; }));
+        gets = page_gets();
+        gets.erase(gets.begin(), gets.begin() + static_cast<std::ptrdiff_t>(gets_before));
+        if (gets.back() == fresh) break;
+        server.must({{"cmd", "release"}});
+    }
+    ASSERT_EQ(gets.back(), fresh) << "the new page waited for the whole list";
+    EXPECT_LT(gets.size() - 1, static_cast<std::size_t>(kPages / 2)) << "the new page waited behind most of the list";
+    server.must({{"cmd", "release"}});
+    EXPECT_TRUE(wait_until([&] { return read(mirror / "Made meanwhile.md") == "made while the list came down"; }));
+    server.must({{"cmd", "faults_clear"}});
+    server.must({{"cmd", "release"}});
+    EXPECT_TRUE(waiter->until([&] { return read(mirror / ("Backlog " + std::to_string(kPages - 1) + ".md")).has_value(); }, 60s));
+    EXPECT_TRUE(wait_until([&] { return ops->status().kind == SyncStatus::Kind::UpToDate; }));
+    gets = page_gets();
+    EXPECT_EQ(std::count(gets.begin(), gets.end(), fresh), 1);
+}
+
 }  // namespace
 }  // namespace tavrik::remote::testing
