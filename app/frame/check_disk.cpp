@@ -168,6 +168,8 @@ void follow_remote_vault(App& app, RemoteVaultOps& remote, double now) {
         post_notice(app.notices.sender, lost_server_notice(std::move(*lost)));
     }
     follow_remote_role(app, remote);
+    // A server that forgot the sign-in: its form at once, with the server's reason.
+    if (RemoteServers* servers = remote_servers_of(app)) servers->ask_sign_in_again(app, remote);
     // The server's changes reached the mirror: the tree, the pictures and the open notes
     // follow. The change counts as taken in only once a scan started after it: one still
     // running, or one the rescan pause holds back, may have read the folder before it.

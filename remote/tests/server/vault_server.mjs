@@ -13,6 +13,7 @@
 //   {"cmd":"token","user":"ann","token":"t","expires_in":N}  an access token for a user
 //   {"cmd":"expire","user":"ann"}                        every access token of the user expires
 //   {"cmd":"lifetime","seconds":N}                        expires_in of sessions handed out
+//   {"cmd":"forget"}                                      every session forgotten (a server set up anew)
 //   {"cmd":"put","vault":"v1","as":"bob","id":..,"parent":..,"name":..,"kind":..,"text":..,"bytes_hex":..,"hash":..,
 //    "width":..,"height":..}
 //                                                         a change made as another device
@@ -229,6 +230,7 @@ function control(msg) {
     case 'token': access.set(msg.token, { user: msg.user, expired: false }); return {};
     case 'expire': for (const t of access.values()) if (t.user === msg.user) t.expired = true; return {};
     case 'lifetime': lifetime = msg.seconds; return {};
+    case 'forget': access.clear(); refreshes.clear(); return {};
     case 'put': {
       const v = vault(msg.vault);
       const id = msg.id ?? fresh('n');
