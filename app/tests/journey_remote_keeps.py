@@ -8,7 +8,8 @@ computer's text, told, and the status never says the vault was deleted on the se
 in the open note afterwards reaches its new page. The server goes away once more, the open note is typed into again, and the server comes
 back with no data at all (its change counter from 0): the window deletes nothing, sends nothing,
 and shows a notice naming the vault (screenshot); pressing "Send this computer's notes" puts
-both notes on the server as they are on disk.
+both notes on the server as they are on disk. Last, the server forgets every sign-in: the
+sign-in form shows at once (screenshot), and signing in there brings the vault back in sync.
 
     journey_remote_keeps.py TAVRIK PNG_OUT
 
@@ -177,6 +178,32 @@ def main():
                 journey.check(wd.wait_for(sent_as_on_disk, wd.scaled(20)), f"the server holds {on_server()}")
                 journey.check(wd.wait_for(lambda: (statuses_since(mark) or [""])[-1] == "up to date", wd.scaled(10)),
                               f"not up to date after sending: {statuses_since(mark)}")
+            # The server forgets every sign-in (set up anew): the sign-in form comes at once,
+            # with the server's reason, and signing in there opens the vault again.
+            mark = len(w.log_text())
+            log_mark = len(server.call(cmd="log")["log"])
+
+            def asked_since(method, path):
+                return any(e["method"] == method and e["path"] == path
+                           for e in server.call(cmd="log")["log"][log_mark:])
+            before = w.settled(wd.scaled(3.0))
+            server.call(cmd="forget")
+            server.call(cmd="put", vault="v1", name="After.md", kind="page", text="after", **{"as": "bob"})
+            journey.check(wd.wait_for(lambda: any(s.startswith("signed out") for s in statuses_since(mark)), wd.scaled(15)),
+                          f"the refused session never showed: {statuses_since(mark)}")
+            journey.check(wd.wait_for(lambda: asked_since("GET", "/tavrik/v1/info"), wd.scaled(5)),
+                          "the sign-in form never asked the server for its info")
+            form = w.settled(wd.scaled(3.0))
+            form.save(png_out.replace(".png", "-sign-in.png"))
+            journey.check(form.differs(before), "the sign-in form never showed")
+            w.type_text("ann@example.org")
+            w.after_key("Tab")
+            w.type_text("secret")
+            w.after_key("Return")
+            journey.check(wd.wait_for(lambda: asked_since("POST", "/tavrik/v1/session"), wd.scaled(8)),
+                          "the form never signed in")
+            journey.check(wd.wait_for(lambda: on_disk("After.md") == "after", wd.scaled(15)),
+                          f"the vault never synced again after signing in: {statuses_since(mark)}")
             journey.check(w.close() in (0, None), f"tavrik did not quit cleanly: {w.stderr_text()[-2000:]}")
     finally:
         server.stop()
