@@ -15,14 +15,7 @@ std::string RemoteState::keep_as_new(std::string id) {
     renewed_ids.insert(fresh);
     Local l = std::move(it->second);
     saved.nodes.erase(it);
-    l.on_server = false;
-    l.pushed.clear();
-    l.base.reset();
-    l.theirs.reset();
-    l.seen.clear();
-    l.seen_hash.reset();
-    // Its whole text goes up with the new page.
-    if (l.kind != NodeKind::Folder) l.edited = true;
+    offer_as_new(l);
     const bool page = l.kind == NodeKind::Page;
     saved.nodes.emplace(fresh, std::move(l));
     for (auto& [other, below] : saved.nodes)

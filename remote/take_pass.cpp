@@ -62,15 +62,7 @@ void RemoteState::send_everything_as_new() {
                 it = saved.nodes.erase(it);
                 continue;
             }
-            l.on_server = false;
-            l.pushed.clear();
-            l.base.reset();
-            l.theirs.reset();
-            l.seen.clear();
-            l.seen_hash.reset();
-            l.stuck = false;
-            l.moved = false;
-            l.edited = l.kind != NodeKind::Folder;
+            offer_as_new(l);
             ++it;
         }
         saved.seq = 0;
