@@ -201,6 +201,20 @@ public:
         return out;
     }
 
+    void page_renewed(const std::string& from, const std::string& to) override {
+        auto it = pages_.find(from);
+        if (it == pages_.end()) return;
+        LivePage page = std::move(it->second);
+        pages_.erase(it);
+        if (page.join_sent) outbox_.emplace_back(write_up(UpLeave{from}));
+        page.join_sent = page.joined = page.sent_live = false;
+        page.carets.clear();
+        page.incoming.clear();
+        page.pending_caret.reset();
+        page.own_caret.reset();
+        pages_.insert_or_assign(to, std::move(page));
+    }
+
     std::optional<LiveSync> sync_page(std::string_view path, std::optional<std::string> text,
                                       std::optional<std::string> base) override {
         std::shared_ptr<LiveHost> host = host_.lock();

@@ -119,6 +119,9 @@ public:
     virtual bool holds_text(const std::string& page) = 0;
     // Locked: the paths open in an editor.
     virtual std::vector<std::string> open_paths() = 0;
+    // Locked: the page goes on under a new id (the server deleted the old one): an editor's
+    // page open live leaves the old page's room and joins the new one's once it is there.
+    virtual void page_renewed(const std::string& from, const std::string& to) = 0;
 };
 
 std::shared_ptr<LivePages> make_live_pages(std::weak_ptr<LiveHost> host, LiveTimings timings = {});

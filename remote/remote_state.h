@@ -154,11 +154,12 @@ public:
     // The downloads replies listed, still to come, which the status counts (under the lock).
     // Only the take thread takes from it, a slice between two change polls, so a change listed
     // meanwhile goes before the rest: pages open in an editor first, then pages this computer
-    // holds, then new pages, then files. Each node is queued once: one listed again keeps its
+    // holds, then new pages a few at a time later replies listed (`later`), then the new
+    // pages of the long lists, then files. Each node is queued once: one listed again keeps its
     // place with the newer counter. The orders may name a node taken or deleted since, which
     // is passed over.
     struct FetchQueue {
-        std::deque<std::string> held, fresh, files;
+        std::deque<std::string> held, later, fresh, files;
         std::map<std::string, std::uint64_t> pages;  // a queued page's change counter
         std::set<std::string> file_ids;
         std::size_t in_flight = 0;  // taken, and coming down now
@@ -392,8 +393,12 @@ public:
     // as it came from a server that lost this computer's notes.
     bool apply(const Changes& changes);
     // Nodes deleted on the server go, but one changed here and not sent survives with the
-    // folders above it: they lose `on_server`, stay on disk and are sent again.
+    // folders above it: they stay on disk and are sent again as new (`keep_as_new`).
     void drop_deleted(const std::set<std::string>& deleted);
+    // The server deleted the node while it was changed here, and its id is spent there: what
+    // this computer kept goes up as new, under a new id, which is returned (the caller holds
+    // the lock).
+    std::string keep_as_new(std::string id);
     // The renames and moves the reply made, done in the mirror (the caller holds the lock, from
     // the records' change on, so that no write finds a node gone from a place its file is
     // still at); whether any was.
@@ -426,6 +431,11 @@ public:
     bool send_deletion(const std::string& id, const Local& l, const std::function<bool(const ServerError&)>& refused);
     // One node sent; false when the server couldn't be reached (the pass stops and backs off).
     bool send_outgoing(const std::string& id);
+    // Whether the server's answer to the node's request (`sent`: the record as sent) means that
+    // node alone is gone there: then it goes up as new under a new id, told.
+    bool spent_id(const std::string& id, const Local& sent, const ServerError& e);
+    // The ids `keep_as_new` gave (under the lock).
+    std::set<std::string> renewed_ids;
     // The server kept the node under another name or folder (it had something by that name):
     // the node and its file follow, unless it was renamed here again meanwhile. The new path.
     std::optional<std::string> take_servers_name(const std::string& id, const Local& sent, const Node& kept);

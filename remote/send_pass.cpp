@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include <spdlog/spdlog.h>
+
 #include "fs/vault_path.h"
 #include "remote/stamp_lines.h"
 #include "shared/blake3.h"
@@ -48,6 +50,23 @@ bool RemoteState::send_deletion(const std::string& id, const Local& l, const std
 
 
 // ---- sending ----
+
+// A 404 or 410 to a node's own request: that node is gone on the server, not the vault. One the
+// server had was deleted there while it was changed here: it goes up as new, told, and the pass
+// goes on. One never on the server under this id was answered for the vault, unless a 410 says
+// the id is spent (kept by an earlier version under the deleted id) and it wasn't renewed yet.
+bool RemoteState::spent_id(const std::string& id, const Local& sent, const ServerError& e) {
+    if (e.kind != ServerError::Kind::Answered || (e.status != 404 && e.status != 410)) return false;
+    std::lock_guard g(lock);
+    auto it = saved.nodes.find(id);
+    if (it == saved.nodes.end()) return true;
+    if (!sent.on_server && !(e.status == 410 && !renewed_ids.count(id))) return false;
+    if (it->second.kind != NodeKind::Folder)
+        queue_notice("“" + it->second.name + "” was deleted on the server while you were changing it. It's been kept.");
+    spdlog::info("A node the server deleted goes up as new: {} ({})", id, e.message);
+    (void)keep_as_new(id);
+    return true;
+}
 
 // One node sent; false when the server couldn't be reached (the pass stops and backs off).
 bool RemoteState::send_outgoing(const std::string& id) {
@@ -111,6 +130,7 @@ bool RemoteState::send_outgoing(const std::string& id) {
             queue_notice("“" + l.name + "” stays on this computer: remote vaults keep notes, pictures, boards and drawings for now.");
             return true;
         }
+        if (!written && spent_id(id, l, written.error())) return true;
         if (!written) return refused(written.error());
         {
             std::lock_guard g(lock);
@@ -150,19 +170,7 @@ bool RemoteState::send_outgoing(const std::string& id) {
         auto posted = client->post_page_update(remote.vault, id, since);
         if (!posted && posted.error().code == "behind") posted = client->post_page_update(remote.vault, id, whole);
         // A page the server no longer has (410, or 404 "No such page."): the edit is never dropped.
-        if (!posted && posted.error().kind == ServerError::Kind::Answered &&
-            (posted.error().status == 410 || posted.error().status == 404)) {
-            // Deleted on the server while it was being changed here: sent again as new.
-            std::lock_guard g(lock);
-            if (auto it = saved.nodes.find(id); it != saved.nodes.end()) {
-                it->second.on_server = false;
-                it->second.pushed.clear();
-                it->second.edited = true;
-            }
-            queue_notice("“" + l.name + "” was deleted on the server while you were changing it. It's been kept.");
-            wake.notify_all();
-            return true;
-        }
+        if (!posted && spent_id(id, l, posted.error())) return true;
         if (!posted) return refused(posted.error());
         std::lock_guard g(lock);
         note_written(id, posted->seq);

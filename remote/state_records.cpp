@@ -107,6 +107,18 @@ std::string clean_chars(std::string_view text, Keep keep) {
 
 bool is_pending(const Local& l) { return !l.stuck && (!l.on_server || l.gone || l.moved || l.edited); }
 
+void offer_as_new(Local& local) {
+    local.on_server = false;
+    local.pushed.clear();
+    local.base.reset();
+    local.theirs.reset();
+    local.seen.clear();
+    local.seen_hash.reset();
+    local.stuck = false;
+    local.moved = false;
+    local.edited = local.kind != NodeKind::Folder;
+}
+
 Result<Remote> read_remote_json(std::string_view text) { return read_record_text(text, kRemoteForm); }
 
 std::string write_remote_json(const Remote& r) {

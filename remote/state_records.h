@@ -56,6 +56,9 @@ struct Saved {
 
 // Not stuck, and either not on the server yet or changed here since.
 bool is_pending(const Local& local);
+// The node offered to the server as new, with all it holds: nothing the server had of it is
+// kept (its versions, what was last seen), and a page or file is sent whole.
+void offer_as_new(Local& local);
 
 Result<Remote> read_remote_json(std::string_view text);
 std::string write_remote_json(const Remote& remote);

@@ -62,15 +62,7 @@ void RemoteState::send_everything_as_new() {
                 it = saved.nodes.erase(it);
                 continue;
             }
-            l.on_server = false;
-            l.pushed.clear();
-            l.base.reset();
-            l.theirs.reset();
-            l.seen.clear();
-            l.seen_hash.reset();
-            l.stuck = false;
-            l.moved = false;
-            l.edited = l.kind != NodeKind::Folder;
+            offer_as_new(l);
             ++it;
         }
         saved.seq = 0;
@@ -229,6 +221,9 @@ bool RemoteState::apply(const Changes& changes) {
 
 void RemoteState::queue_downloads(const std::vector<std::pair<std::string, std::uint64_t>>& pages_due,
                                   const std::vector<std::string>& files_due) {
+    // A new page a later reply lists goes before a long list's new pages still to come; a long
+    // list of its own queues behind them.
+    const bool list_coming = !queued.fresh.empty() && pages_due.size() < kShownFrom;
     for (const auto& [id, seq] : pages_due) {
         auto [at, added] = queued.pages.emplace(id, seq);
         if (!added) {
@@ -237,6 +232,7 @@ void RemoteState::queue_downloads(const std::vector<std::pair<std::string, std::
         }
         if (live->holds_text(id)) queued.held.push_front(id);
         else if (docs_held.count(id) || docs_on_disk.count(id) || fetched_at.count(id)) queued.held.push_back(id);
+        else if (list_coming) queued.later.push_back(id);
         else queued.fresh.push_back(id);
     }
     for (const std::string& id : files_due)
@@ -272,6 +268,7 @@ std::optional<RemoteState::Fetch> RemoteState::take_queued(bool held_only) {
     };
     if (std::optional<Fetch> f = first_of(queued.held, true)) return f;
     if (held_only) return std::nullopt;
+    if (std::optional<Fetch> f = first_of(queued.later, false)) return f;
     if (std::optional<Fetch> f = first_of(queued.fresh, false)) return f;
     while (!queued.files.empty()) {
         const std::string id = std::move(queued.files.front());
@@ -412,15 +409,10 @@ void RemoteState::drop_deleted(const std::set<std::string>& deleted) {
         auto it = saved.nodes.find(id);
         if (it == saved.nodes.end()) continue;
         if (survivors.count(id)) {
-            Local& l = it->second;
-            l.on_server = false;
-            l.pushed.clear();
-            l.base.reset();
-            l.theirs.reset();
-            if (l.kind != NodeKind::Folder) {
-                l.edited = true;
-                queue_notice("“" + l.name + "” was deleted on the server while you were changing it. It's been kept.");
-            }
+            // The server refuses the deleted id from now on: what was kept goes up as new.
+            if (it->second.kind != NodeKind::Folder)
+                queue_notice("“" + it->second.name + "” was deleted on the server while you were changing it. It's been kept.");
+            (void)keep_as_new(id);
             continue;
         }
         drop_doc(id);

@@ -21,6 +21,7 @@
 #include "app/vaults/watch/vault_gone.h"
 #include "app/process/vault/switch_vault.h"
 #include "app/process/vault/vault_notice.h"
+#include "app/process/vault/place_names.h"
 #include "core/link_title/page_title.h"
 #include "core/vault/state_writer.h"
 #include "core/vault/vault_tree.h"
@@ -87,12 +88,14 @@ void take_state_write_failures_of(App& app, double now) {
                 name = vault::lossy_utf8(inside->generic_string());
         // A kept undo file is written again by every save of its note, also by the autosave's
         // retries of a failed one (seconds apart), besides the minute's retries; those go on
-        // after the note is closed, until the vault is.
-        const bool undo_file = name.starts_with(".tavrik/undo/");
-        post_warning(app, "Couldn't write " + name,
-                     failure.message + (undo_file ? ". tavrik tries again each time it saves the note or tries to, "
-                                                    "and every minute while the vault is open."
-                                                  : ". tavrik tries again every minute while it stays open."),
+        // after the note is closed, until the vault is. The warning names the vault and the
+        // note, never the folder the file is kept in.
+        const bool undo_file = is_undo_file(name);
+        post_warning(app, unsaved_state_heading(app, name),
+                     reason_without_path(failure.message) +
+                         (undo_file ? ". tavrik tries again each time it saves the note or tries to, "
+                                      "and every minute while the vault is open."
+                                    : ". tavrik tries again every minute while it stays open."),
                      now);
         state.state_retry_at = now + kStateRetryEvery;
     }
@@ -168,6 +171,8 @@ void follow_remote_vault(App& app, RemoteVaultOps& remote, double now) {
         post_notice(app.notices.sender, lost_server_notice(std::move(*lost)));
     }
     follow_remote_role(app, remote);
+    // A server that forgot the sign-in: its form at once, with the server's reason.
+    if (RemoteServers* servers = remote_servers_of(app)) servers->ask_sign_in_again(app, remote);
     // The server's changes reached the mirror: the tree, the pictures and the open notes
     // follow. The change counts as taken in only once a scan started after it: one still
     // running, or one the rescan pause holds back, may have read the folder before it.

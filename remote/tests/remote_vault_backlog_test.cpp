@@ -18,6 +18,48 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The pages the server was asked for, in order.
+std::vector<std::string> page_downloads(VaultServer& server);
+
+// A long list of new pages made on the server while no poll answers, each of its downloads
+// then held until the test lets it through, one at a time.
+class Backlog : public RemoteVault {
+protected:
+    // The list made and its first download waiting; the downloads asked for before it.
+    std::size_t hold_a_long_list(VaultServer& server, int pages) {
+        const std::size_t before = page_downloads(server).size();
+        server.must({{"cmd", "stall_changes"}, {"on", true}});
+        server.must({{"cmd", "many"}, {"vault", "v1"}, {"as", "bob"}, {"count", pages}, {"prefix", "Backlog "}, {"text", "page"}});
+        server.must({{"cmd", "fault"}, {"match", "/pages/"}, {"kind", "hold"}, {"count", 100'000}});
+        server.must({{"cmd", "stall_changes"}, {"on", false}});
+        EXPECT_TRUE(wait_until([&] { return server.must({{"cmd", "held"}})["held"] == 1; }));
+        return before;
+    }
+    // The held downloads let through, one at a time, until the page's is asked for (or the
+    // list's end): the downloads asked for since `before`, the page's last.
+    std::vector<std::string> release_until(VaultServer& server, std::size_t before, const std::string& page, int most) {
+        std::vector<std::string> gets;
+        for (int i = 0; i <= most; ++i) {
+            if (!wait_until([&] { return server.must({{"cmd", "held"}})["held"] == 1; })) break;
+            gets = page_downloads(server);
+            gets.erase(gets.begin(), gets.begin() + static_cast<std::ptrdiff_t>(before));
+            if (!gets.empty() && gets.back() == page) break;
+            server.must({{"cmd", "release"}});
+        }
+        return gets;
+    }
+};
+
+std::vector<std::string> page_downloads(VaultServer& server) {
+    std::vector<std::string> out;
+    for (const auto& e : server.log()) {
+        const std::string path = e["path"];
+        if (e["method"] == "GET" && path.find("/pages/") != std::string::npos && path.find("/versions") == std::string::npos)
+            out.push_back(path.substr(path.find("/pages/") + 7, path.find('?') - path.find("/pages/") - 7));
+    }
+    return out;
+}
+
 TEST_F(RemoteVault, ALongListComesDownAfterThePersonsPageAndStopsAtClose) {
     constexpr int kPages = 300;
     VaultServer server;
@@ -44,15 +86,7 @@ TEST_F(RemoteVault, ALongListComesDownAfterThePersonsPageAndStopsAtClose) {
                          {"text", "page " + std::to_string(i)}, {"as", "bob"}});
         server.must({{"cmd", "fault"}, {"match", "/pages/"}, {"kind", "hold"}, {"count", 1}});
     };
-    auto page_gets = [&] {
-        std::vector<std::string> out;
-        for (const auto& e : server.log()) {
-            const std::string path = e["path"];
-            if (e["method"] == "GET" && path.find("/pages/") != std::string::npos && path.find("/versions") == std::string::npos)
-                out.push_back(path.substr(path.find("/pages/") + 7, path.find('?') - path.find("/pages/") - 7));
-        }
-        return out;
-    };
+    auto page_gets = [&] { return page_downloads(server); };
     const std::size_t gets_before = page_gets().size();
     many("Backlog ");
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", open}, {"name", "Open.md"}, {"kind", "page"}, {"text", "second"},
@@ -137,7 +171,7 @@ TEST_F(RemoteVault, DocumentsSetAsideComeBackWhole) {
 // While a long list comes down, polls go on between slices of it: a peer's change to a closed
 // page this computer holds comes down before the rest of the list, and a new page changed
 // again while it waits is fetched once, with its newer text; the status counts each page once.
-TEST_F(RemoteVault, AChangeToAPageHereGoesBeforeALongList) {
+TEST_F(Backlog, AChangeToAPageHereGoesBeforeALongList) {
     constexpr int kPages = 300;
     VaultServer server;
     TAVRIK_START_VAULT_SERVER(server);
@@ -153,22 +187,7 @@ TEST_F(RemoteVault, AChangeToAPageHereGoesBeforeALongList) {
     ASSERT_TRUE(wait_until([&] { return read(mirror / "Known.md") == "known"; }));
     ASSERT_TRUE(wait_until([&] { return ops->status().kind == SyncStatus::Kind::UpToDate; }));
 
-    auto page_gets = [&] {
-        std::vector<std::string> out;
-        for (const auto& e : server.log()) {
-            const std::string path = e["path"];
-            if (e["method"] == "GET" && path.find("/pages/") != std::string::npos && path.find("/versions") == std::string::npos)
-                out.push_back(path.substr(path.find("/pages/") + 7, path.find('?') - path.find("/pages/") - 7));
-        }
-        return out;
-    };
-    const std::size_t gets_before = page_gets().size();
-    // Every page download waits for the test to let it through, one at a time.
-    server.must({{"cmd", "stall_changes"}, {"on", true}});
-    server.must({{"cmd", "many"}, {"vault", "v1"}, {"as", "bob"}, {"count", kPages}, {"prefix", "Backlog "}, {"text", "page"}});
-    server.must({{"cmd", "fault"}, {"match", "/pages/"}, {"kind", "hold"}, {"count", 100'000}});
-    server.must({{"cmd", "stall_changes"}, {"on", false}});
-    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "held"}})["held"] == 1; }));
+    const std::size_t gets_before = hold_a_long_list(server, kPages);
 
     const std::string last_name = "Backlog " + std::to_string(kPages - 1) + ".md";
     std::string last;
@@ -182,14 +201,8 @@ TEST_F(RemoteVault, AChangeToAPageHereGoesBeforeALongList) {
                  {"text", "changed while it waited"}, {"as", "bob"}});
 
     // Let the list's pages through until the known page's download is asked for.
-    std::vector<std::string> gets;
-    for (int i = 0; i <= kPages; ++i) {
-        ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "held"}})["held"] == 1; }));
-        gets = page_gets();
-        gets.erase(gets.begin(), gets.begin() + static_cast<std::ptrdiff_t>(gets_before));
-        if (gets.back() == known) break;
-        server.must({{"cmd", "release"}});
-    }
+    std::vector<std::string> gets = release_until(server, gets_before, known, kPages);
+    ASSERT_FALSE(gets.empty());
     ASSERT_EQ(gets.back(), known) << "the change to a page here waited for the whole list";
     const std::size_t list_done = gets.size() - 1;
     ASSERT_LT(list_done, static_cast<std::size_t>(kPages));
@@ -203,10 +216,41 @@ TEST_F(RemoteVault, AChangeToAPageHereGoesBeforeALongList) {
     server.must({{"cmd", "release"}});
     EXPECT_TRUE(waiter->until([&] { return read(mirror / last_name) == "changed while it waited"; }, 60s));
     EXPECT_TRUE(wait_until([&] { return ops->status().kind == SyncStatus::Kind::UpToDate; }));
-    gets = page_gets();
+    gets = page_downloads(server);
     EXPECT_EQ(std::count(gets.begin(), gets.end(), last), 1) << "a page listed again while it waited is fetched once";
     for (int i : {0, kPages / 2})
         EXPECT_EQ(read(mirror / ("Backlog " + std::to_string(i) + ".md")), "page " + std::to_string(i)) << i;
+}
+
+// A page made on the server while a long list comes down is not starved: a later poll lists
+// it, and it comes down in the next slice, before the rest of the list's new pages.
+TEST_F(Backlog, ANewPageDuringALongListGoesBeforeTheRestOfIt) {
+    constexpr int kPages = 300;
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    const RemoteTimings t{.long_poll = 1s, .poll_floor = 100ms, .first_backoff = 100ms, .longest_backoff = 200ms};
+    auto fs = open_remote(descriptor(server), client, t);
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    RemoteVaultOps* ops = (*fs)->as_remote();
+    const auto mirror = home / "v1" / "vault";
+    ASSERT_TRUE(wait_until([&] { return ops->status().kind == SyncStatus::Kind::UpToDate; }));
+    const std::size_t gets_before = hold_a_long_list(server, kPages);
+    const std::string fresh = server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Made meanwhile.md"}, {"kind", "page"},
+                                           {"text", "made while the list came down"}, {"as", "bob"}})["id"];
+
+    std::vector<std::string> gets = release_until(server, gets_before, fresh, kPages);
+    ASSERT_FALSE(gets.empty());
+    ASSERT_EQ(gets.back(), fresh) << "the new page waited for the whole list";
+    EXPECT_LT(gets.size() - 1, static_cast<std::size_t>(kPages / 2)) << "the new page waited behind most of the list";
+    server.must({{"cmd", "release"}});
+    EXPECT_TRUE(wait_until([&] { return read(mirror / "Made meanwhile.md") == "made while the list came down"; }));
+    server.must({{"cmd", "faults_clear"}});
+    server.must({{"cmd", "release"}});
+    EXPECT_TRUE(waiter->until([&] { return read(mirror / ("Backlog " + std::to_string(kPages - 1) + ".md")).has_value(); }, 60s));
+    EXPECT_TRUE(wait_until([&] { return ops->status().kind == SyncStatus::Kind::UpToDate; }));
+    gets = page_downloads(server);
+    EXPECT_EQ(std::count(gets.begin(), gets.end(), fresh), 1);
 }
 
 }  // namespace

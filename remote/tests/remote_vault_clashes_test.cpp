@@ -183,7 +183,8 @@ TEST_F(RemoteVault, RefusalsOfOneChange) {
     VaultServer server;
     TAVRIK_START_VAULT_SERVER(server);
     auto client = signed_in(server);
-    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Gone.md"}, {"kind", "page"}, {"text", "old"}, {"as", "bob"}});
+    const std::string gone = server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Gone.md"}, {"kind", "page"},
+                                          {"text", "old"}, {"as", "bob"}})["id"];
     auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
     ASSERT_TRUE(fs.ok());
     const auto mirror = home / "v1" / "vault";
@@ -195,18 +196,24 @@ TEST_F(RemoteVault, RefusalsOfOneChange) {
         bool on_server;  // in the end, with the text written here
     };
     const Case cases[] = {
-        {"Gone.md", {{"match", "/pages/"}, {"status", 410}, {"body", R"({"error":"That page is gone."})"}},
-         "“Gone.md” was deleted on the server while you were changing it. It's been kept.", true},
+        // Deleted on the server as it was changed here, before a poll told: its update is
+        // answered 410.
+        {"Gone.md", nullptr, "“Gone.md” was deleted on the server while you were changing it. It's been kept.", true},
         {"Odd.md", {{"match", "/nodes/"}, {"status", 409}, {"body", R"({"error":"Not kept here.","code":"kind"})"}},
          "“Odd.md” stays on this computer: remote vaults keep notes, pictures, boards and drawings for now.", false},
         {"Bad.md", {{"match", "/nodes/"}, {"status", 422}, {"body", R"({"error":"That name is refused."})"}},
          "“Bad.md” wasn't sent: That name is refused.", false},
     };
     for (const Case& c : cases) {
-        nlohmann::json fault = c.fault;
-        fault["cmd"] = "fault";
-        fault["kind"] = "status";
-        server.must(fault);
+        if (c.fault.is_null()) {
+            server.must({{"cmd", "stall_changes"}, {"on", true}});
+            server.must({{"cmd", "delete"}, {"vault", "v1"}, {"id", gone}, {"as", "bob"}});
+        } else {
+            nlohmann::json fault = c.fault;
+            fault["cmd"] = "fault";
+            fault["kind"] = "status";
+            server.must(fault);
+        }
         ASSERT_TRUE((*fs)->write(c.note, std::string("new ") + c.note).ok());
         std::vector<std::string> told;
         wait_until([&] {
@@ -215,6 +222,7 @@ TEST_F(RemoteVault, RefusalsOfOneChange) {
         });
         EXPECT_EQ(told, std::vector<std::string>{c.notice}) << c.note;
         EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s)) << c.note;
+        if (c.fault.is_null()) server.must({{"cmd", "stall_changes"}, {"on", false}});
         bool sent = false;
         const nlohmann::json nodes = server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"];
         for (const auto& n : nodes)

@@ -18,6 +18,9 @@
 #include "app/tests/app_test_util.h"
 #include "app/tests/cheap_kdf.h"
 #include "app/tests/fake_remote_vault.h"
+#include "core/history/kept_undo.h"
+#include "fs/fs_error.h"
+#include "ui/shell/sidebar/vault_texts.h"
 #include "app/process/vault/tests/shown_notices.h"
 #include "core/vault/state_writer.h"
 #include "fs/sealed_fs.h"
@@ -174,8 +177,8 @@ TEST(CheckDisk, AKeptUndoFilesWarningSaysItIsTriedAgainAtEachSave) {
     take_state_write_failures_of(app, 10.0);
     std::map<std::string, std::string> told;
     for (Notice& n : testing_app::shown_notices(app))
-        if (n.heading && n.heading->starts_with("Couldn't write")) told[*n.heading] = n.text;
-    EXPECT_EQ(told["Couldn't write .tavrik/undo/00000000000000aa.json"],
+        if (n.heading && n.heading->starts_with("Couldn't")) told[*n.heading] = n.text;
+    EXPECT_EQ(told["Couldn't save a note's undo history in " + vault_label(homes.root)],
               "read-only file system. tavrik tries again each time it saves the note or tries to, and every minute "
               "while the vault is open.");
     EXPECT_EQ(told["Couldn't write .tavrik/order"], "read-only file system. tavrik tries again every minute while it stays open.");
@@ -185,6 +188,55 @@ TEST(CheckDisk, AKeptUndoFilesWarningSaysItIsTriedAgainAtEachSave) {
     ASSERT_TRUE(wait_for_state_writes());
     take_state_write_failures_of(app, 130.0);
     EXPECT_TRUE(app.vault_state.failed_state_writes.empty());
+}
+
+// A remote vault's state files are kept in a folder inside its descriptor's: a warning about one
+// names the vault and what wasn't saved, never that folder.
+TEST(CheckDisk, AnUndoFileWarningNamesTheVaultAndTheNoteNotItsFolder) {
+    struct Case {
+        const char* name;
+        const char* open;  // the note open in a tab, none
+        const char* heading;
+    };
+    const Case cases[] = {
+        {"the undo file of an open note", "Plan.md", "Couldn't save the undo history of \u201cPlan.md\u201d in Team Notes"},
+        {"the undo file of a note not open", nullptr, "Couldn't save a note's undo history in Team Notes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_app::TempHomes homes;
+        const stdfs::path root = homes.root / "Team Notes.tremote";
+        stdfs::create_directories(root);
+        testing_app::write_file(root / "Plan.md", "# Plan\n");
+        App app;
+        app.persists = false;
+        auto vault = std::make_shared<testing_app::FakeRemoteVault>(root);
+        app.fs = vault;
+        app.vault_path = root;
+        if (c.open) open_document(app, root / c.open, true, {}, 1.0);
+        const std::string inside = undo_file_path("Plan.md").value();
+        std::atomic<bool> full{true};
+        const stdfs::path disk = root / inside;
+        queue_state_write(disk, false, [&]() -> Result<void> {
+            if (full) return make_error(fs_system_error(ENOSPC, disk.string()).message);
+            return {};
+        });
+        ASSERT_TRUE(wait_for_state_writes());
+        take_state_write_failures_of(app, 10.0);
+        std::vector<Notice> shown = testing_app::shown_notices(app);
+        const auto told = std::find_if(shown.begin(), shown.end(), [&](const Notice& n) { return n.heading == c.heading; });
+        ASSERT_NE(told, shown.end()) << (shown.empty() ? "nothing" : shown.back().heading.value_or(""));
+        EXPECT_EQ(told->text, "no space left on device. tavrik tries again each time it saves the note or tries to, and "
+                              "every minute while the vault is open.");
+        for (const std::string& text : {*told->heading, told->text}) {
+            EXPECT_EQ(text.find(".tremote"), std::string::npos) << text;
+            EXPECT_EQ(text.find(".tavrik"), std::string::npos) << text;
+        }
+        full = false;
+        take_state_write_failures_of(app, 70.0);
+        ASSERT_TRUE(wait_for_state_writes());
+        app.notes.clear();
+    }
 }
 
 struct SealedCase : ::testing::Test {

@@ -80,7 +80,7 @@ void pick_merge_target(App& app, double now) {
 void merge_notes(App& app, const std::filesystem::path& source, const std::filesystem::path& target, double now) {
     const std::optional<std::string> text = read_note_text(app, source);
     if (!text) {
-        set_status(app, "Couldn't read " + source.string(), now);
+        set_status(app, "Couldn't read " + quoted_name(app, source), now);
         return;
     }
     if (refuse_read_only(app, target, now)) return;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/process/record/note_targets.h"
+#include "app/process/vault/place_names.h"
 #include "app/notes/documents/document_files.h"
 #include "app/process/record/app.h"
 #include "core/vault/text_file.h"
@@ -70,7 +71,7 @@ FsResult<std::string> read_disk_bytes(const std::filesystem::path& path) {
 void export_plain_or_throw(App& app, const std::filesystem::path& note, double now) {
     const std::optional<std::string> text = read_note_text(app, note);
     if (!text) {
-        set_status(app, "Couldn't read " + note.string(), now);
+        set_status(app, "Couldn't read " + quoted_name(app, note), now);
         return;
     }
     std::string plain = plain_markdown_text(app, note, *text);
@@ -97,7 +98,7 @@ void export_plain_or_throw(App& app, const std::filesystem::path& note, double n
 void save_copy_or_throw(App& app, const std::filesystem::path& note, double now) {
     FsResult<std::string> bytes = app.fs ? read_bytes_anywhere(*app.fs, note) : read_disk_bytes(note);
     if (!bytes) {
-        set_status(app, "Couldn't read " + note.string() + ": " + bytes.error(), now);
+        set_status(app, "Couldn't read " + quoted_name(app, note) + ": " + reason_without_path(bytes.error()), now);
         return;
     }
     FileDialogRequest request;

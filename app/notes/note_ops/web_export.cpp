@@ -154,7 +154,7 @@ namespace {
 void export_page_or_throw(App& app, const std::filesystem::path& note, bool print, double now) {
     const std::optional<std::string> text = read_note_text(app, note);
     if (!text) {
-        set_status(app, "Couldn't read " + note.string(), now);
+        set_status(app, "Couldn't read " + quoted_name(app, note), now);
         return;
     }
     if (print && app.fs && !app.fs->is_on_disk()) {

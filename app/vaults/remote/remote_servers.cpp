@@ -56,6 +56,8 @@ ConnectAnswer vaults_after(const std::shared_ptr<remote::Client>& client, const 
     auto listed = client->list_vaults();
     if (!listed) {
         a.error = listed.error().text();
+        // A kept session the server no longer knows: signing in again is the way on.
+        a.sign_in = listed.error().kind == remote::ServerError::Kind::SignedOut;
         return a;
     }
     std::vector<RemoteVaultInfo> vaults;
@@ -66,6 +68,18 @@ ConnectAnswer vaults_after(const std::shared_ptr<remote::Client>& client, const 
 
 remote::Device device_of(App& app, const std::string& name) {
     return remote::Device{read_or_make_device_id(app.config_home), name};
+}
+
+// The open remote vault, when it is on the server, among the vaults listed and signed out.
+std::optional<std::filesystem::path> open_vault_on(App& app, const std::string& server,
+                                                   const std::vector<RemoteVaultInfo>& listed) {
+    RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr;
+    if (!remote || !app.vault_path || remote->status().kind != remote::SyncStatus::Kind::SignedOut) return std::nullopt;
+    Result<remote::Remote> descriptor = remote::read_remote_descriptor(*app.vault_path);
+    if (!descriptor || remote::normalize_server(descriptor->server) != server) return std::nullopt;
+    for (const RemoteVaultInfo& v : listed)
+        if (v.id == descriptor->vault) return *app.vault_path;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -205,6 +219,23 @@ void RemoteServers::list_vaults(App& app, const std::string& server) {
     start_connect_worker(app, *this, [client] { return vaults_after(client, {}); });
 }
 
+void RemoteServers::ask_sign_in_again(App& app, const RemoteVaultOps& remote) {
+    const remote::SyncStatus status = remote.status();
+    if (status.kind != remote::SyncStatus::Kind::SignedOut || !app.vault_path) {
+        asked_sign_in_.reset();
+        return;
+    }
+    if (asked_sign_in_ == app.vault_path || app.pending_dialog) return;
+    asked_sign_in_ = app.vault_path;
+    dialog_kind::Connect connect;
+    ConnectForm& form = *connect.form;
+    form.address = form.server = remote::normalize_server(remote.server());
+    form.error = status.message.empty() ? std::string("Sign in to this server again.") : status.message;
+    form.busy = true;
+    app.pending_dialog = std::move(connect);
+    (void)fetch_server_info(app, form.server);
+}
+
 void RemoteServers::drop_connect_worker(App&) { answers.reset(); }
 
 std::string RemoteServers::device_name() { return device_names("").send; }
@@ -239,6 +270,19 @@ void take_connect_answers(App& app) {
     ConnectForm& form = *connect->form;
     ConnectAnswer& a = *got.value;
     form.busy = false;
+    if (a.error && a.sign_in) {
+        // Its session refused: the sign-in form, with the server's reason.
+        form.error = *a.error;
+        form.server = a.server;
+        if (!form.info) {
+            form.busy = true;
+            (void)host->fetch_server_info(app, form.server);
+            return;
+        }
+        form.mode = sign_in_fields(form).front();
+        form.step = ConnectStep::Who;
+        return;
+    }
     if (a.error) {
         form.error = *a.error;
         return;
@@ -256,6 +300,12 @@ void take_connect_answers(App& app) {
         form.step = ConnectStep::Who;
     } else if (a.vaults) {
         form.wipe_secrets();
+        // Signed in again for the open vault: it opens again and syncs on.
+        if (std::optional<std::filesystem::path> open = open_vault_on(app, form.server, *a.vaults)) {
+            app.pending_dialog.reset();
+            switch_vault(app, *open, gui().time());
+            return;
+        }
         // An invite's vault, or the only one shared: kept and opened at once.
         if (a.joined || a.vaults->size() == 1) {
             const RemoteVaultInfo vault = a.vaults->front();

@@ -12,6 +12,7 @@
 
 #include "app/process/area_state/dialog_hosts.h"
 #include "remote/client.h"
+#include "remote/remote_vault.h"
 #include "shared/channel.h"
 
 namespace tavrik {
@@ -25,6 +26,8 @@ struct ConnectAnswer {
     std::optional<std::vector<RemoteVaultInfo>> vaults;
     std::optional<std::string> error;
     bool joined = false;  // the vault an invite opened
+    // The server refused the session (`error` says why): the sign-in form is shown with it.
+    bool sign_in = false;
 };
 
 // The name sent when signing in, and this computer's name.
@@ -55,12 +58,19 @@ public:
     void sign_out(App& app, std::string_view address);
     void list_vaults(App& app, const std::string& server);
 
+    // The open remote vault's session was refused (a server that forgot the sign-in): the
+    // sign-in form for its server comes up at once, once per refusal, with the server's reason.
+    // Called every frame; nothing while another dialog is up.
+    void ask_sign_in_again(App& app, const RemoteVaultOps& remote);
+
     std::optional<Receiver<ConnectAnswer>> answers;
     // Tests point the clients at their own CA.
     std::optional<std::string> ca_file;
 
 private:
     std::map<std::string, std::shared_ptr<remote::Client>> clients_;
+    // The vault whose refused session has had its sign-in form, until it syncs again.
+    std::optional<std::filesystem::path> asked_sign_in_;
 };
 
 std::shared_ptr<RemoteServers> remote_servers();

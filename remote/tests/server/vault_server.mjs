@@ -13,6 +13,7 @@
 //   {"cmd":"token","user":"ann","token":"t","expires_in":N}  an access token for a user
 //   {"cmd":"expire","user":"ann"}                        every access token of the user expires
 //   {"cmd":"lifetime","seconds":N}                        expires_in of sessions handed out
+//   {"cmd":"forget"}                                      every session forgotten (a server set up anew)
 //   {"cmd":"put","vault":"v1","as":"bob","id":..,"parent":..,"name":..,"kind":..,"text":..,"bytes_hex":..,"hash":..,
 //    "width":..,"height":..}
 //                                                         a change made as another device
@@ -229,6 +230,7 @@ function control(msg) {
     case 'token': access.set(msg.token, { user: msg.user, expired: false }); return {};
     case 'expire': for (const t of access.values()) if (t.user === msg.user) t.expired = true; return {};
     case 'lifetime': lifetime = msg.seconds; return {};
+    case 'forget': access.clear(); refreshes.clear(); return {};
     case 'put': {
       const v = vault(msg.vault);
       const id = msg.id ?? fresh('n');
@@ -441,7 +443,8 @@ async function route(req, body) {
     if (m === 'POST') {
       if (!writer) return [403, { error: 'You may only read this vault.' }];
       const node = v.nodes.get(id);
-      if (!node || node.deleted || node.kind !== 'page') return [404, { error: 'That page is not on the server.' }];
+      if (node?.deleted) return [410, { error: 'That page was deleted.' }];
+      if (!node || node.kind !== 'page') return [404, { error: 'That page is not on the server.' }];
       const doc = docOf(v, id);
       const trial = new Y.Doc();
       Y.applyUpdate(trial, Y.encodeStateAsUpdate(doc));
@@ -462,6 +465,8 @@ async function route(req, body) {
   }
   if (what === 'nodes' && parts.length === 4) {
     if (!writer) return [403, { error: 'You may only read this vault.' }];
+    // A deleted node's id is never taken again: what is kept after it goes up as new.
+    if (m === 'PUT' && v.nodes.get(parts[3])?.deleted) return [410, { error: 'That item was deleted.' }];
     if (m === 'PUT') return putNode(v, parts[3], json(), person.name);
     if (m === 'DELETE') {
       // Refused as "changed" when the removal would take along a page changed since it was

@@ -132,5 +132,27 @@ TEST(FileDialogs, KdialogArgumentsAreOneArgumentEach) {
     for (const auto& c : cases) EXPECT_EQ(kdialog_arguments(c.request, c.kind), c.args) << c.kind;
 }
 
+// A note that can't be read is named as the person knows it, never by the folders it is kept in
+// (a remote vault's notes live inside its descriptor's folder).
+TEST(PlainExport, ANoteThatCantBeReadIsNamedByItsName) {
+    struct Case {
+        const char* name;
+        void (*run)(App&, const std::filesystem::path&, double);
+        const char* status;
+    };
+    const Case cases[] = {
+        {"export", export_plain_markdown, "Couldn't read \u201cGone\u201d"},
+        {"save a copy", save_copy, "Couldn't read \u201cGone\u201d: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exports e;
+        c.run(e.v.app, e.v.root / "Notes/Gone.md", 0);
+        const std::string told = e.v.app.status.text.value_or("");
+        EXPECT_TRUE(told.starts_with(c.status)) << told;
+        EXPECT_EQ(told.find(e.v.root.string()), std::string::npos) << told;
+    }
+}
+
 }  // namespace
 }  // namespace tavrik
