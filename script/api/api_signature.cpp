@@ -9,14 +9,14 @@ namespace tavrik::script::api {
 
 namespace {
 
-std::string_view trimmed(std::string_view s) {
+std::string_view signature_trimmed(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
 }
 
 // Parts split at `sep` outside brackets: "fn(a, b), x" gives "fn(a, b)" and " x".
-std::vector<std::string_view> split_outside(std::string_view text, std::string_view sep) {
+std::vector<std::string_view> split_signature(std::string_view text, std::string_view sep) {
     std::vector<std::string_view> out;
     int depth = 0;
     std::size_t from = 0;
@@ -35,7 +35,7 @@ std::vector<std::string_view> split_outside(std::string_view text, std::string_v
 }
 
 // One kind word: "text", "list<text>", "fn(target, path)", "Icon" (an enumeration's value).
-std::optional<std::uint16_t> word_kinds(std::string_view word, int& handler_arity) {
+std::optional<std::uint16_t> signature_word_kinds(std::string_view word, int& handler_arity) {
     namespace k = arg_kind;
     static const std::map<std::string_view, std::uint16_t, std::less<>> kWords = {
         {"text", k::Text}, {"integer", k::Int}, {"float", k::Float}, {"number", k::Int | k::Float}, {"bool", k::Bool},
@@ -45,8 +45,8 @@ std::optional<std::uint16_t> word_kinds(std::string_view word, int& handler_arit
     if (word.starts_with("list<")) return k::List;
     if (word.starts_with("Option<")) return k::Any;
     if (word.starts_with("fn(") && word.ends_with(")")) {
-        const std::string_view inside = trimmed(word.substr(3, word.size() - 4));
-        handler_arity = inside.empty() ? 0 : static_cast<int>(split_outside(inside, ",").size());
+        const std::string_view inside = signature_trimmed(word.substr(3, word.size() - 4));
+        handler_arity = inside.empty() ? 0 : static_cast<int>(split_signature(inside, ",").size());
         return k::Function;
     }
     if (word == "fn") return k::Function;
@@ -61,45 +61,22 @@ std::optional<std::uint16_t> word_kinds(std::string_view word, int& handler_arit
 
 Result<std::vector<ArgSpec>> parse_signature(std::string_view args) {
     std::vector<ArgSpec> out;
-    if (trimmed(args).empty()) return out;
-    for (std::string_view part : split_outside(args, ",")) {
-        part = trimmed(part);
+    if (signature_trimmed(args).empty()) return out;
+    for (std::string_view part : split_signature(args, ",")) {
+        part = signature_trimmed(part);
         const std::size_t colon = part.find(':');
         if (colon == std::string_view::npos) return make_error("“" + std::string(part) + "” has no kind");
         ArgSpec spec;
-        spec.name = std::string(trimmed(part.substr(0, colon)));
+        spec.name = std::string(signature_trimmed(part.substr(0, colon)));
         spec.kinds = 0;
-        for (std::string_view word : split_outside(trimmed(part.substr(colon + 1)), " or ")) {
-            std::optional<std::uint16_t> kinds = word_kinds(trimmed(word), spec.handler_arity);
-            if (!kinds) return make_error("“" + std::string(trimmed(word)) + "” isn't a kind the reference knows");
+        for (std::string_view word : split_signature(signature_trimmed(part.substr(colon + 1)), " or ")) {
+            std::optional<std::uint16_t> kinds = signature_word_kinds(signature_trimmed(word), spec.handler_arity);
+            if (!kinds) return make_error("“" + std::string(signature_trimmed(word)) + "” isn't a kind the reference knows");
             spec.kinds |= *kinds;
         }
         out.push_back(std::move(spec));
     }
     return out;
-}
-
-ResultShape parse_result_shape(std::string_view result) {
-    ResultShape shape;
-    result = trimmed(result);
-    int ignored = -1;
-    if (result.starts_with("Result<")) {
-        shape.result = true;
-        return shape;
-    }
-    if (result.starts_with("Option<") && result.ends_with(">")) {
-        shape.optional = true;
-        result = result.substr(7, result.size() - 8);
-    }
-    if (result.starts_with("list<") && result.ends_with(">")) {
-        shape.kinds = arg_kind::List;
-        shape.inner = word_kinds(result.substr(5, result.size() - 6), ignored).value_or(arg_kind::Any);
-        return shape;
-    }
-    std::uint16_t kinds = 0;
-    for (std::string_view word : split_outside(result, " or ")) kinds |= word_kinds(trimmed(word), ignored).value_or(arg_kind::Any);
-    shape.kinds = kinds;
-    return shape;
 }
 
 void lay_signatures(std::vector<Module>& modules) {

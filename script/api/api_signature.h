@@ -23,16 +23,6 @@ struct ArgSpec {
 // The arguments of one signature, or the first word it doesn't know.
 Result<std::vector<ArgSpec>> parse_signature(std::string_view args);
 
-// What a function's result is, as far as a value's top shows it: its kinds, and for a list
-// or an Option the kinds of what it holds (Any for anything).
-struct ResultShape {
-    std::uint16_t kinds = arg_kind::Any;
-    std::uint16_t inner = arg_kind::Any;
-    bool optional = false;  // Option<...>: None or Some of `kinds`
-    bool result = false;    // Result<...>: Ok or Err
-};
-ResultShape parse_result_shape(std::string_view result);
-
 // Gives every function the reference describes its argument names, kinds and signature.
 void lay_signatures(std::vector<Module>& modules);
 

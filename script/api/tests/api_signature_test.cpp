@@ -46,6 +46,40 @@ std::vector<std::string> sample_arguments(const ArgSpec& arg) {
     return out;
 }
 
+// What a function's result is, as far as a value's top shows it: its kinds, and for a list or
+// an Option the kinds of what it holds (Any for anything).
+struct ResultShape {
+    std::uint16_t kinds = arg_kind::Any;
+    std::uint16_t inner = arg_kind::Any;
+    bool optional = false;  // Option<...>: None or Some of `kinds`
+    bool result = false;    // Result<...>: Ok or Err
+};
+
+// A result word's kinds, read as an argument's would be; Any for a word arguments don't use.
+std::uint16_t result_kinds(std::string_view word) {
+    Result<std::vector<ArgSpec>> read = parse_signature("r: " + std::string(word));
+    return read && read->size() == 1 ? read->front().kinds : arg_kind::Any;
+}
+
+ResultShape parse_result_shape(std::string_view result) {
+    ResultShape shape;
+    if (result.starts_with("Result<")) {
+        shape.result = true;
+        return shape;
+    }
+    if (result.starts_with("Option<") && result.ends_with(">")) {
+        shape.optional = true;
+        result = result.substr(7, result.size() - 8);
+    }
+    if (result.starts_with("list<") && result.ends_with(">")) {
+        shape.kinds = arg_kind::List;
+        shape.inner = result_kinds(result.substr(5, result.size() - 6));
+        return shape;
+    }
+    shape.kinds = result_kinds(result);
+    return shape;
+}
+
 // The kinds a value's debug form shows at its top, and of its first item when it is a list.
 struct SeenShape {
     std::uint16_t kinds = 0;
