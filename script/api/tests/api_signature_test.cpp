@@ -13,6 +13,7 @@
 #include "script/api/api_signature.h"
 #include "script/api/install_api.h"
 #include "script/api/test_app_run.h"
+#include "script/api/tests/fixture_plugin.h"
 #include "script/compile_script.h"
 #include "shared/private_temp_dir.h"
 
@@ -274,11 +275,8 @@ TEST(PluginCheckCalls, CallsAreHeldToTheReference) {
     };
     Result<fs::path> dir = private_temp_dir("plugin-check-calls");
     ASSERT_TRUE(dir);
-    PluginManifest manifest;
-    manifest.main = "main.rn";
     for (const Case& c : cases) {
-        std::ofstream(*dir / "main.rn", std::ios::trunc) << c.script;
-        CompileScriptResult compiled = compile_script(*dir, manifest, every_permission(), build_api);
+        CompileScriptResult compiled = testing::compile_main(*dir, c.script, every_permission());
         ASSERT_EQ(compiled.script.has_value(), c.compiles)
             << c.script << (compiled.errors.empty() ? "" : compiled.errors[0]);
         const std::string said = compiled.script ? compiled.script->wrong_calls : compiled.errors[0];
