@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "script/api/api_docs.h"
 #include "script/api/api_signature.h"
 #include "script/api/install_api.h"
@@ -141,13 +143,36 @@ std::string contradiction(const FunctionDoc& doc, const RunOutcome& run) {
     return "";
 }
 
-// Every described function called once with values of its documented kinds, its plugin's
-// files folder holding a file and a folder so that listing it shows the entries' shape.
+// What the test app answers each question with: the answers the API's corpus scripts give it,
+// one with data wherever one has data, so that a function that asks gives its result's shape.
+nlohmann::json corpus_answers() {
+    nlohmann::json answers = nlohmann::json::object();
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(TAVRIK_SOURCE_DIR) / "script/tests/data/api")) {
+        if (entry.path().extension() != ".rn") continue;
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) {
+            if (!line.starts_with("// app: ")) continue;
+            nlohmann::json given = nlohmann::json::parse(line.substr(8), nullptr, false);
+            if (!given.is_object()) continue;
+            for (const auto& [kind, answer] : given.items()) {
+                const bool has_data = answer.is_object() && answer.contains("data");
+                if (!answers.contains(kind) || (has_data && !answers[kind].contains("data"))) answers[kind] = answer;
+            }
+        }
+    }
+    return answers;
+}
+
+// Every described function called with values of each kind its entry allows, its plugin's
+// files folder holding a file and a folder so that listing it shows the entries' shape, and the
+// questions it asks answered as the corpus answers them.
 TEST(ApiSignature, EachFunctionTakesTheKindsItsEntryNamesAndGivesItsResult) {
     Result<fs::path> home = private_temp_dir("api-signature");
     ASSERT_TRUE(home);
     std::vector<std::string> found;
     std::size_t probed = 0;
+    const nlohmann::json answers = corpus_answers();
+    std::size_t gave = 0;  // calls that gave a value, its shape compared
     auto probe = [&](const FunctionDoc& doc, const std::string& call) {
         const fs::path data = *home / std::to_string(probed++);
         fs::create_directories(data / "files" / "folder");
@@ -157,10 +182,13 @@ TEST(ApiSignature, EachFunctionTakesTheKindsItsEntryNamesAndGivesItsResult) {
         TestAppOptions options;
         options.grant = every_permission();
         options.data_folder = data;
+        options.answers = answers;
+        options.answers["PickFiles"] = {{"data", (data / "files" / "probe.txt").string()}};
         options.run.budget = 5'000'000;
         const TestAppOutcome out = run_with_test_app(file, options);
         if (std::string why = contradiction(doc, out.run); !why.empty())
             found.push_back(std::string(doc.name) + "(" + call + ") " + why);
+        if (out.run.status == RunOutcome::Status::Value) ++gave;
     };
     std::size_t functions = 0;
     for (const FunctionDoc& doc : function_docs()) {
@@ -186,6 +214,8 @@ TEST(ApiSignature, EachFunctionTakesTheKindsItsEntryNamesAndGivesItsResult) {
     for (const std::string& f : found) shown += f + "\n";
     EXPECT_TRUE(found.empty()) << shown;
     EXPECT_GE(functions + 2, function_docs().size());
+    // Most calls get past the host's own checks, so that what they give is compared.
+    EXPECT_GE(gave * 3, probed * 2) << gave << " of " << probed;
 }
 
 // The engine's own argument errors name the arguments as the reference does.
