@@ -270,7 +270,7 @@ const std::vector<FunctionDoc>& function_docs() {
          "A side panel, given its title or `#{ title, icon }`. Its view function gets the note in front (`Some(note)`) or `None`, and returns view parts."},
         {"views::tab", "key: text, title: text or object, view: fn(Option<Note>)", "Tab",
          "A tab of the plugin's own, drawn by the view function; given its title or `#{ title, icon, wide }`."},
-        {"views::card", "key: text, options: text or object, view: fn(Option<Note>)", "Card",
+        {"views::card", "key: text, options: object, view: fn(Option<Note>)", "Card",
          "A hover card part (needs notes.read too); `#{ on }` names where it shows: \"note\", \"file\", \"folder\" or a list of them."},
         {"sections::add", "key: text, title: text or object", "Section",
          "A section in the sidebar; `section.set(items)` fills it."},

@@ -311,7 +311,8 @@ void changes_text(std::string& out) {
            "`id`; `files::save(options, data)`, options first; `files::zip(entries)` takes the list of "
            "`#{ name, data }`; `sound::tone(hz, ms)` takes a float and whole milliseconds; `time::format` and "
            "`time::ago` take whole seconds; `log::info` and the other `log` functions take text; a panel's, "
-           "tab's, section's or board card's title may be an object of options.\n"
+           "tab's, section's or board card's title may be an object of options, and `views::card` takes "
+           "`#{ on }`, not a title.\n"
            "- `tavrik plugin check` refuses a call whose literal argument is of a kind the function doesn't "
            "take (`settings::suggest(1, ...)`), with its line, as it does a call with the wrong number of "
            "arguments.\n\n";
