@@ -310,7 +310,7 @@ const std::vector<FunctionDoc>& function_docs() {
          "The notes with the tag (\"#idea\" or \"idea\")."},
         {"notes::having", "key: text", "list<text>",
          "The notes whose front matter has the property."},
-        {"notes::with_property", "key: text, value: any", "list<text>",
+        {"notes::with_property", "key: text, value: text or number or bool", "list<text>",
          "The notes whose property has the value."},
         {"notes::properties", "path: text", "Option<object>",
          "The note's front matter; `None` without such a note."},

@@ -1,6 +1,6 @@
 // The reference's signatures held against the host: each function called with every kind its
-// entry allows is never refused for its arguments' kinds, and gives a value of the kind the
-// entry names; and `plugin check` refuses a call whose literal arguments the entry doesn't
+// entry allows is never refused for its arguments' kinds, takes each kind of an argument as it
+// takes the others, and gives a value of the kind the entry names; and `plugin check` refuses a call whose literal arguments the entry doesn't
 // allow, with its line and a caret, as it does a call with the wrong number of them.
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -38,7 +39,7 @@ std::vector<std::string> sample_arguments(const ArgSpec& arg) {
     for (int i = 0; i < std::max(arg.handler_arity, 0); ++i) params += (i ? ", _p" : "_p") + std::to_string(i);
     const std::pair<std::uint16_t, std::string> kinds[] = {
         {k::Text, "\"probe.txt\""}, {k::Int, "1"}, {k::Float, "1.5"}, {k::Bool, "true"},
-        {k::List, "[]"}, {k::Object, "#{}"}, {k::Function, "|" + params + "| ()"},
+        {k::List, "[]"}, {k::Object, "#{ title: \"probe\" }"}, {k::Function, "|" + params + "| ()"},
     };
     std::vector<std::string> out;
     for (const auto& [bit, text] : kinds) {
@@ -189,6 +190,7 @@ TEST(ApiSignature, EachFunctionTakesTheKindsItsEntryNamesAndGivesItsResult) {
         if (std::string why = contradiction(doc, out.run); !why.empty())
             found.push_back(std::string(doc.name) + "(" + call + ") " + why);
         if (out.run.status == RunOutcome::Status::Value) ++gave;
+        return out.run;
     };
     std::size_t functions = 0;
     for (const FunctionDoc& doc : function_docs()) {
@@ -198,14 +200,22 @@ TEST(ApiSignature, EachFunctionTakesTheKindsItsEntryNamesAndGivesItsResult) {
         for (const ArgSpec& a : *args) samples.push_back(sample_arguments(a));
         if (std::any_of(samples.begin(), samples.end(), [](const auto& s) { return s.empty(); })) continue;
         ++functions;
-        // Each argument in each of its kinds, the others in their first.
+        // Each argument in each of its kinds, the others in their first. One kind of an argument
+        // refused where another passes is an entry allowing what the host never takes.
+        std::optional<RunOutcome> first;
         for (std::size_t i = 0; i < samples.size() || i == 0; ++i) {
             for (std::size_t kind = 0; kind < (samples.empty() ? 1 : samples[i].size()); ++kind) {
                 if (i > 0 && kind == 0) continue;  // the first kinds of all were the call of i = 0
                 std::string call;
                 for (std::size_t j = 0; j < samples.size(); ++j)
                     call += (j ? ", " : "") + samples[j][j == i ? kind : 0];
-                probe(doc, call);
+                const RunOutcome run = probe(doc, call);
+                if (!first) {
+                    first = run;
+                } else if ((first->status == RunOutcome::Status::Value) != (run.status == RunOutcome::Status::Value)) {
+                    found.push_back(std::string(doc.name) + "(" + call + ") and its first kinds differ: " +
+                                    (run.status == RunOutcome::Status::Value ? first->text : run.text));
+                }
             }
         }
     }
