@@ -201,6 +201,14 @@ CompileScriptResult compile_script(const fs::path& folder, const PluginManifest&
     script.unit = out.unit;
     script.runtime = runtime;
     script.warnings = rendered;
+    std::vector<Diagnostic> wrong_calls;
+    for (const Diagnostic& d : out.diagnostics) {
+        if (!d.wrong_call) continue;
+        wrong_calls.push_back(d);
+        wrong_calls.back().severity = Severity::Error;
+    }
+    script.wrong_calls = render_diagnostics(out.sources, wrong_calls);
+    strip_all(script.wrong_calls, folder.string() + "/");
     script.lint = lint ? lint(folder) : lint_plugin_scripts(folder);
     for (const std::string& finding : script.lint.findings) {
         if (!script.warnings.empty() && script.warnings.back() != '\n') script.warnings += '\n';

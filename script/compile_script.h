@@ -31,6 +31,9 @@ struct CompiledScript {
     // The engine's warnings, then the lint's findings, one a line; empty when there are none.
     std::string warnings;
     LintReport lint;
+    // The calls their functions' declarations refuse, rendered as errors (they are among the
+    // warnings too): what `tavrik plugin check` refuses. Empty when there are none.
+    std::string wrong_calls;
 };
 
 struct CompileScriptResult {

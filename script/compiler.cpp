@@ -60,6 +60,10 @@ void Compiler::warn(Span span, std::string message) {
     diags_.push_back({Severity::Warning, span, std::move(message)});
 }
 
+void Compiler::warn_call(Span span, std::string message) {
+    diags_.push_back({Severity::Warning, span, std::move(message), true});
+}
+
 ScriptModule* Compiler::new_module(std::string name, ScriptModule* parent, std::uint32_t source) {
     modules_.emplace_back();
     ScriptModule* m = &modules_.back();

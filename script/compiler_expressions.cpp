@@ -6,6 +6,26 @@ namespace tavrik::script {
 
 namespace compiling {
 
+namespace {
+
+// The kind a literal argument is written as; 0 for anything whose kind shows only when it runs.
+std::uint16_t literal_arg_kind(const Expr& e) {
+    switch (e.kind) {
+    case ExprKind::Unit: return arg_kind::Unit;
+    case ExprKind::Bool: return arg_kind::Bool;
+    case ExprKind::Int: return arg_kind::Int;
+    case ExprKind::Float: return arg_kind::Float;
+    case ExprKind::Char: return arg_kind::Char;
+    case ExprKind::Str: case ExprKind::Template: return arg_kind::Text;
+    case ExprKind::Vec: return arg_kind::List;
+    case ExprKind::Object: return arg_kind::Object;
+    case ExprKind::Closure: return arg_kind::Function;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
 void Compiler::expr(const Expr& e) {
     std::int32_t h = fs_->height;
     expr_inner(e);
@@ -247,7 +267,18 @@ void Compiler::call(const Expr& e) {
                 const NativeFunction& f = ctx_.natives()[r.index];
                 if (f.arity >= 0 && f.arity != argc) {
                     fail(e.span, "`" + join_path(callee.path) + "` takes " + std::to_string(f.arity) +
-                                     " argument" + (f.arity == 1 ? "" : "s") + ", not " + std::to_string(argc));
+                                     " argument" + (f.arity == 1 ? "" : "s") + ", not " + std::to_string(argc) +
+                                     (f.signature.empty() ? "" : ": " + join_path(callee.path) + "(" + f.signature + ")"));
+                }
+                // A literal of a kind the function's declaration doesn't allow: said now, though the
+                // function itself decides when it runs.
+                for (std::size_t i = 0; i < f.arg_kinds.size() && i < e.list.size(); ++i) {
+                    const std::uint16_t written = literal_arg_kind(*e.list[i]);
+                    if (written == 0 || (f.arg_kinds[i] & written)) continue;
+                    warn_call(e.list[i]->span, "`" + join_path(callee.path) + "` takes " + arg_kinds_text(f.arg_kinds[i]) +
+                                              " as its `" + f.arg_names[i] + "` (argument " + std::to_string(i + 1) +
+                                              "), not " + arg_kinds_text(written) + ": " + join_path(callee.path) + "(" +
+                                              f.signature + ")");
                 }
                 for (const ExprPtr& x : e.list) expr(*x);
                 emit(Op::CallNative, e.span, r.index, argc);

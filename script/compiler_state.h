@@ -141,6 +141,7 @@ private:
     // Modules, their items and uses (compiler.cpp).
     [[noreturn]] void fail(Span span, std::string message);
     void warn(Span span, std::string message);
+    void warn_call(Span span, std::string message);
     ScriptModule* new_module(std::string name, ScriptModule* parent, std::uint32_t source);
     void parse_into(ScriptModule* m, std::uint32_t source, Span at);
     void collect(ScriptModule* m, const std::vector<Item>& items, std::uint32_t source);

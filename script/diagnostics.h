@@ -23,6 +23,9 @@ struct Diagnostic {
     Severity severity = Severity::Error;
     Span span;
     std::string message;
+    // A call its function's declaration refuses: a warning when the script is loaded, an
+    // error for `tavrik plugin check`.
+    bool wrong_call = false;
 };
 
 struct LineCol {

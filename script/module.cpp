@@ -1,5 +1,7 @@
 #include "script/module.h"
 
+#include <utility>
+
 namespace tavrik::script {
 
 namespace {
@@ -14,6 +16,23 @@ std::string qualified_name(const std::vector<std::string>& path) {
 }  // namespace
 
 std::string type_path_text(const HostType& t) { return qualified_name(t.path); }
+
+std::string arg_kinds_text(std::uint16_t kinds) {
+    if (kinds == arg_kind::Any) return "anything";
+    static constexpr std::pair<std::uint16_t, const char*> kWords[] = {
+        {arg_kind::Text, "text"},       {arg_kind::Int, "an integer"},  {arg_kind::Float, "a float"},
+        {arg_kind::Bool, "a bool"},     {arg_kind::List, "a list"},     {arg_kind::Object, "an object"},
+        {arg_kind::Function, "a function"}, {arg_kind::Char, "a char"}, {arg_kind::Unit, "()"},
+        {arg_kind::Other, "a value of its type"},
+    };
+    std::vector<const char*> words;
+    for (const auto& [bit, word] : kWords)
+        if (kinds & bit) words.push_back(word);
+    std::string out;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        out += std::string(i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+    return out;
+}
 
 HostType& TypeRef::type() { return module_->types[index_]; }
 

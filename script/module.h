@@ -24,12 +24,28 @@ class Vm;
 // `out` and returns true, or reports an error through the Vm (vm.fail...) and returns false.
 using NativeBody = std::function<bool(Vm& vm, std::span<Value> args, Value& out)>;
 
+// The kinds of value an argument may be given as, a set of bits; `Other` stands for what no
+// literal writes (a handle, an enumeration's value, bytes).
+namespace arg_kind {
+inline constexpr std::uint16_t Unit = 1, Bool = 2, Int = 4, Float = 8, Text = 16, Char = 32, List = 64,
+                               Object = 128, Function = 256, Other = 512;
+inline constexpr std::uint16_t Any = 0xFFFF;
+}  // namespace arg_kind
+
+// "text", "an integer or a float": the kinds as the reference and compile errors name them.
+std::string arg_kinds_text(std::uint16_t kinds);
+
 struct NativeFunction {
     std::string name;                    // as messages name it: "views::panel", "Key::is_letter"
     std::vector<std::string> arg_names;  // the receiver first for a method
     std::vector<std::string> docs;
     int arity = 0;  // checked before the body runs; -1 takes any number
     NativeBody body;
+    // Declared by the plugin reference: each argument's kinds (arg_kind bits) and the signature
+    // as it writes it ("target: text, text: text, items: list"). The compiler refuses a literal
+    // argument of another kind; empty when undeclared.
+    std::vector<std::uint16_t> arg_kinds;
+    std::string signature;
 };
 
 enum class TypeShape : std::uint8_t { Undeclared, Struct, Enum };

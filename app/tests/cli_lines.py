@@ -129,6 +129,18 @@ def plugin_new(home, work):
           "its script names the plugin and hears saved notes")
     rc, out, err = run(["plugin", "check", folder], cwd=work, home=home)
     check((rc, out) == (0, "Word goal 0.1.0 is ready to pack\n"), "the new plugin passes its own check: " + err)
+    # A call the reference refuses fails the check with its line and a caret; the plugin passes once mended.
+    main = os.path.join(folder, "main.rn")
+    with open(main, "a") as f:
+        f.write("\nfn offer() {\n    tavrik::settings::suggest(1, \"goal\", []);\n}\n")
+    rc, out, err = run(["plugin", "check", folder], cwd=work, home=home)
+    wrong = script.count("\n") + 3
+    check(rc == 1 and out == "" and f"main.rn:{wrong}:31: error: `tavrik::settings::suggest` takes text as its `target` "
+          "(argument 1), not an integer: tavrik::settings::suggest(target: text, text: text, items: list)" in err
+          and "    tavrik::settings::suggest(1, \"goal\", []);\n" in err and "  |                               ^\n" in err,
+          "check refuses a call the reference refuses, with its line: " + err)
+    with open(main, "w") as f:
+        f.write(script)
     readme = open(os.path.join(folder, "README.md")).read()
     check(readme.startswith("# Word goal\n\n") and "docs/plugins/api.md" in readme, "its readme points to the API")
     rc, out, err = run(["plugin", "api", "notes"], home=home)

@@ -18,18 +18,19 @@ std::size_t point_count(const Shape& s) {
 }
 
 bool geometry_fits(const Shape& s) {
+    constexpr float low = -static_cast<float>(ICON_MARGIN), high = static_cast<float>(ICON_BOX + ICON_MARGIN);
     for (const ViewPoint& p : s.points) {
-        if (!in_view_range(p.x, -4.0f, 20.0f) || !in_view_range(p.y, -4.0f, 20.0f)) return false;
+        if (!in_view_range(p.x, low, high) || !in_view_range(p.y, low, high)) return false;
     }
-    if (!in_view_range(s.width, 0.0f, 20.0f)) return false;
+    if (!in_view_range(s.width, 0.0f, high)) return false;
     switch (s.kind) {
     case ShapeKind::Path: return s.points.size() >= 2;
     case ShapeKind::Polygon: return s.points.size() >= 3;
     case ShapeKind::Circle:
-    case ShapeKind::Dot: return in_view_range(s.radius, 0.0f, 20.0f);
+    case ShapeKind::Dot: return in_view_range(s.radius, 0.0f, high);
     case ShapeKind::Rect:
-    case ShapeKind::FillRect: return in_view_range(s.corner, 0.0f, 20.0f);
-    case ShapeKind::Arc: return in_view_range(s.radius, 0.0f, 20.0f) && std::isfinite(s.start) && std::isfinite(s.sweep);
+    case ShapeKind::FillRect: return in_view_range(s.corner, 0.0f, high);
+    case ShapeKind::Arc: return in_view_range(s.radius, 0.0f, high) && std::isfinite(s.start) && std::isfinite(s.sweep);
     case ShapeKind::Line: return true;
     }
     return true;

@@ -32,6 +32,10 @@ struct Shape {
 
 inline constexpr std::size_t MAX_ICON_SHAPES = 64;
 inline constexpr std::size_t MAX_ICON_POINTS = 512;
+// The icon's box is ICON_BOX points square; a coordinate may lie ICON_MARGIN outside it, and a
+// radius, corner or width be at most ICON_BOX + ICON_MARGIN.
+inline constexpr int ICON_BOX = 16;
+inline constexpr int ICON_MARGIN = 4;
 
 std::string_view shape_kind_name(ShapeKind kind);
 

@@ -33,6 +33,8 @@ enum class PluginEventKind : std::uint8_t {
 
 inline constexpr std::size_t kSubscribableEvents = 21;
 inline constexpr std::size_t kInboxLimit = 512;
+// `note.changed` is sent at most once in this many seconds for one note while it is typed in.
+inline constexpr double kChangeEventGap = 0.25;
 
 // An event with its payload; the emitting parts of the application fill the payload.
 struct PluginEvent {

@@ -1,9 +1,11 @@
 #include "script/api/api_reference.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 
+#include "core/view_data/drawing.h"
 #include "plugin/events/event_hub.h"
 #include "plugin/manifest/permission.h"
 #include "plugin/manifest_reader/raw_manifest.h"
@@ -182,6 +184,27 @@ void type_text(std::string& out, const Module& m, const HostType& t, std::string
     }
 }
 
+// What a function's entry adds from the constants the host checks with.
+std::string function_limits(std::string_view name) {
+    using namespace view_data;
+    if (name == "icons::draw")
+        return " The shapes are drawn in the icon's " + std::to_string(ICON_BOX) + " by " + std::to_string(ICON_BOX) +
+               " box: each coordinate from " + std::to_string(-ICON_MARGIN) + " to " +
+               std::to_string(ICON_BOX + ICON_MARGIN) + ", each radius, corner and width up to " +
+               std::to_string(ICON_BOX + ICON_MARGIN) + ", at most " + std::to_string(MAX_ICON_SHAPES) +
+               " shapes and " + std::to_string(MAX_ICON_POINTS) +
+               " points; past that the call raises (\"a shape is outside the icon's 16 by 16 box, or isn't "
+               "numbers\"), so draw in `ready()` after what must not wait for it.";
+    return "";
+}
+
+// "0.25": a number of seconds as the reference writes it.
+std::string seconds_text(double seconds) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", seconds);
+    return buf;
+}
+
 void module_text(std::string& out, const Module& m) {
     out += "### `" + module_path_text(m) + "`\n\n";
     for (const Module::Entry& e : m.entries) {
@@ -194,7 +217,7 @@ void module_text(std::string& out, const Module& m) {
         const FunctionDoc* doc = find_doc(name);
         out += "- `" + name + "(" + std::string(doc ? doc->args : "") + ")` → " +
                std::string(doc ? doc->result : "?") + " — " + opened_by(name) + ". " +
-               std::string(doc ? doc->about : "") + "\n";
+               std::string(doc ? doc->about : "") + function_limits(name) + "\n";
     }
     out += "\n";
 }
@@ -213,8 +236,8 @@ void events_text(std::string& out) {
     out += "## Events\n\n"
            "`events::on(Event::NoteSaved, |e| ...)` calls the handler with an object holding `name` and the "
            "fields below; a group such as `Event::AnyNote` (\"note.*\") hears each of its events. "
-           "`note.changed` comes at most once a second while the person types (the autosave's pause), not per "
-           "key. Paths are relative to the vault's top. Hearing an event may take a permission, named with it; "
+           "`note.changed` comes while the person types, not per key: at most once every " +
+           seconds_text(kChangeEventGap) + " seconds for each note. Paths are relative to the vault's top. Hearing an event may take a permission, named with it; "
            "without it the handler is never called and the plugin's log says which it takes.\n\n";
     for (std::size_t i = 0; i < name_tables::kEventVariants.size(); ++i) {
         std::string_view payload;
@@ -260,6 +283,41 @@ std::string limits_text() {
            "seconds as an integer or a float.\n\n";
 }
 
+// What an author must change in a plugin written for an earlier release, newest first.
+void changes_text(std::string& out) {
+    out += "## What changed for plugins\n\n"
+           "Each release's changes a plugin's author must act on, the latest first. This reference is the "
+           "program's own: where it and a plugin disagree, the reference holds.\n\n"
+           "This release:\n\n"
+           "- `settings::get(key)` gives the setting's value itself, no longer an `Option`: its `default` "
+           "until the person sets it. Write `settings::get(\"max\") + 1`, not "
+           "`settings::get(\"max\").unwrap_or(5) + 1` (which now fails: \"an i64 has no method "
+           "`unwrap_or`\"); put the fallback in the setting's `default`.\n"
+           "- `settings::suggest(target, text, items)`: the setting's key, the text typed, the items. It "
+           "was described as taking a number first.\n"
+           "- `net::fetch(request, handler)` returns at once; the handler gets the reply (or a text saying "
+           "why it failed). It was described as `net::fetch(url, options)` returning a `Result`.\n"
+           "- `files::list` gives `#{ name, folder, size }` for each entry, not names: write `e.name`.\n"
+           "- `icons::draw` draws in a " + std::to_string(view_data::ICON_BOX) + " by " +
+           std::to_string(view_data::ICON_BOX) + " box, not 24 by 24: scale shapes drawn for 24 by 2/3. "
+           "A shape outside it makes the call raise, and a raise in `ready()` stops what comes after it there.\n"
+           "- `note.changed` comes up to every " + seconds_text(kChangeEventGap) +
+           " seconds while a note is typed in, not once a second: a handler that does much should wait with "
+           "`time::after` for the typing to stop.\n"
+           "- `view::caption` is drawn in capitals; `view::input` starts empty (show the current value "
+           "beside it or in its hint).\n"
+           "- Other entries now say what tavrik has always done: `files::read` and `files::read_bytes` give an "
+           "`Option`; `files::pick` gives `Some(#{ id, name, folder })` and the `picked` functions take that "
+           "`id`; `files::save(options, data)`, options first; `files::zip(entries)` takes the list of "
+           "`#{ name, data }`; `sound::tone(hz, ms)` takes a float and whole milliseconds; `time::format` and "
+           "`time::ago` take whole seconds; `log::info` and the other `log` functions take text; a panel's, "
+           "tab's, section's or board card's title may be an object of options, and `views::card` takes "
+           "`#{ on }`, not a title.\n"
+           "- `tavrik plugin check` refuses a call whose literal argument is of a kind the function doesn't "
+           "take (`settings::suggest(1, ...)`), with its line, as it does a call with the wrong number of "
+           "arguments.\n\n";
+}
+
 void lifecycle_text(std::string& out) {
     out += "## Lifecycle\n\n"
            "A script's `pub fn` of these names are called by tavrik, each when it happens: `ready()` once the "
@@ -295,6 +353,17 @@ void lifecycle_text(std::string& out) {
            "}\n"
            "```\n\n"
            "It needs `permissions = [\"ui\", \"notes.read\"]`.\n\n"
+           "## Icons\n\n"
+           "Where a view part, a panel, a tab or a status item takes an icon (\"Icon or "
+           "text\"), give an `Icon` (`Icon::File`) or its name as text (\"file\"). A name without a dot is first "
+           "looked for among the plugin's own `[[icons]]`, so `#{ icon: \"goal\" }` is its `goal` icon, from its "
+           "file or drawn with `icons::draw`; a name tavrik doesn't know shows the plugin icon.\n\n"
+           "## What tavrik writes in a note\n\n"
+           "A note made in the window gets `created` in its front matter, and each save from the editor sets "
+           "`updated`, both the local time (like 2027-01-04T09:30:00+01:00): these are the `created` and "
+           "`updated` properties of Settings › Properties, which the person can remove. A handler of "
+           "`note.saved` reading the note sees them, and a plugin that compares a note's text with what it wrote "
+           "should leave them out.\n\n"
            "## Where errors go\n\n"
            "A call that raises stops the handler it ran in. The error, with its line, goes to the plugin's "
            "log: tavrik's log (the `logs` folder of tavrik's settings folder, each line tagged with the "
@@ -315,6 +384,14 @@ void permissions_text(std::string& out) {
         const auto p = static_cast<Permission>(n);
         if (is_implied_only(p)) continue;
         out += "- `" + std::string(permission_name(p)) + "`: " + std::string(permission_description(p)) + "\n";
+    }
+    out += "\nThese four are never listed in `permissions`: plugin.toml's sections give them, and a module that "
+           "needs one names it (\"needs markdown\").\n\n";
+    for (std::size_t n = 0; n < kPermissionCount; ++n) {
+        const auto p = static_cast<Permission>(n);
+        if (!is_implied_only(p)) continue;
+        out += "- `" + std::string(permission_name(p)) + "`: " + std::string(permission_description(p)) + ". To have it, " +
+               std::string(implied_permission_how(p).value_or("")) + ".\n";
     }
     out += "\n";
 }
@@ -371,6 +448,7 @@ std::optional<std::string> api_reference(std::optional<std::string_view> module)
         "}\n"
         "```\n\n"
         "It needs `permissions = [\"commands\", \"notify\", \"ui\", \"notes.read\"]`.\n\n";
+    changes_text(out);
     manifest_text(out);
     permissions_text(out);
     events_text(out);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "script/api/api_signature.h"
 #include "script/api/api_support.h"
 #include "script/api/board_drawing_modules.h"
 #include "script/api/data_format_modules.h"
@@ -137,6 +138,7 @@ Result<std::vector<Module>> build_api(const PermissionSet& held) {
         if (!holds_any(held, row.gate)) continue;
         if (auto r = build_row(modules, row.name, row.install, held); !r) return std::move(r).take_error();
     }
+    lay_signatures(modules);
     return modules;
 }
 

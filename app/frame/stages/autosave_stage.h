@@ -7,12 +7,12 @@
 
 #include <optional>
 
+#include "plugin/events/event_hub.h"
+
 namespace tavrik {
 
 struct App;
 class GuiContext;
-
-inline constexpr double kChangeEventGap = 0.25;
 
 // Returns the seconds until the next document is due (a frame is wanted then), or none. In a
 // frame already `busy` (its other work long), a note due is saved in the next frame instead,

@@ -74,6 +74,8 @@ public:
         };
         script::CompileScriptResult compiled = script::compile_script(folder, manifest, manifest.permissions, api);
         if (!compiled.script) return {false, {}, compiled.errors};
+        // A call the reference refuses is an error here, as a compile error is.
+        if (!compiled.script->wrong_calls.empty()) return {false, {}, {compiled.script->wrong_calls}};
         return {true, compiled.script->warnings, {}};
     }
 

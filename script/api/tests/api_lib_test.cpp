@@ -114,6 +114,8 @@ void run_one(const fs::path& script, const fs::path& home) {
     if (e.value) {
         EXPECT_EQ(out.run.status, RunOutcome::Status::Value) << out.run.text;
         EXPECT_EQ(out.run.text, *e.value);
+        // A script that works calls nothing in a way the reference refuses.
+        EXPECT_EQ(out.run.warnings.find("(argument "), std::string::npos) << out.run.warnings;
     } else {
         EXPECT_NE(out.run.status, RunOutcome::Status::Value) << out.run.text;
         // A diagnostic's first line; the source lines under it aren't compared.

@@ -226,6 +226,16 @@ TEST(ApiReference, TheLimitsAreWrittenDownWithTheirNumbers) {
              "- Timers: `time::every` repeats at most once a second, and at most 32 timers wait at once;",
              "- `time::now()` is whole seconds since 1970, an integer;",
              "- `time::now()` → integer — every plugin. The time now, in whole seconds since 1970",
+             // From the constants the frame loop and the icon check use.
+             "`note.changed` comes while the person types, not per key: at most once every 0.25 seconds for each note.",
+             "The shapes are drawn in the icon's 16 by 16 box: each coordinate from -4 to 20,",
+             // The permissions plugin.toml's sections give, each with the section that gives it.
+             "- `net`: Connect to the internet, only to the sites it names. To have it, name the hosts it reaches in "
+             "plugin.toml's [net] hosts.\n",
+             "- `markdown`: Draw its own kinds of blocks in your notes",
+             "- `plugins.hear`: Hear what the plugins it names share.",
+             "- `ipc`: Talk to programs on this computer",
+             "## What changed for plugins\n",
          })
         EXPECT_NE(text.find(line), std::string::npos) << line;
 }

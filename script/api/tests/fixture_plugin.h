@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "plugin/installed_plugins.h"
 #include "script/api/install_api.h"
+#include "script/compile_script.h"
 #include "script/runtime/script_thread.h"
 #include "script/services/tests/loopback_server.h"
 
@@ -41,6 +43,16 @@ inline void reach_loopback(ScriptStart& start, const script::testing::LoopbackSe
     AccountSpec& account = start.manifest.accounts.at(0);
     account.authorize_url = server.at() + "/authorize";
     account.hosts = {site};
+}
+
+// The text as the main.rn of a plugin folder `dir`, compiled against the API these
+// permissions open, as `tavrik plugin check` compiles it.
+inline CompileScriptResult compile_main(const std::filesystem::path& dir, const std::string& text,
+                                        const PermissionSet& held) {
+    std::ofstream(dir / "main.rn", std::ios::trunc) << text;
+    PluginManifest manifest;
+    manifest.main = "main.rn";
+    return compile_script(dir, manifest, held, build_api);
 }
 
 }  // namespace tavrik::script::api::testing

@@ -9,6 +9,7 @@
 
 #include "script/api/install_api.h"
 #include "script/api/test_app_run.h"
+#include "script/api/tests/fixture_plugin.h"
 #include "script/compile_script.h"
 #include "script/compiler.h"
 #include "shared/private_temp_dir.h"
@@ -169,13 +170,10 @@ TEST(ApiGates, ACallLeftOutNamesThePermissionThatOpensIt) {
     };
     Result<fs::path> dir = private_temp_dir("tavrik-gates");
     ASSERT_TRUE(dir);
-    PluginManifest manifest;
-    manifest.main = "main.rn";
     for (const Case& c : cases) {
-        std::ofstream(*dir / "main.rn", std::ios::trunc) << c.script;
         PermissionSet held;
         for (Permission p : c.held) held.insert(p);
-        CompileScriptResult compiled = compile_script(*dir, manifest, held, build_api);
+        CompileScriptResult compiled = testing::compile_main(*dir, c.script, held);
         ASSERT_EQ(compiled.errors.size(), 1u) << c.script;
         EXPECT_EQ(compiled.errors[0].substr(0, compiled.errors[0].find('\n')), c.error) << c.script;
     }

@@ -44,7 +44,7 @@ TEST(ItemOptions, OptionsTitlesAndFlags) {
     EXPECT_EQ(read_flag_option(ValueMap{{"wide", PlainData("yes")}}, "wide").error(), "its wide is true or false");
 
     // read_options reads script values: a text is its title, keys are checked in byte order.
-    auto compiled = testing::compile_text(R"(pub fn main() { [ "Tasks", #{ zeta: 1, alpha: 2 }, 5, #{} ] })");
+    auto compiled = script::testing::compile_text(R"(pub fn main() { [ "Tasks", #{ zeta: 1, alpha: 2 }, 5, #{} ] })");
     Vm vm(compiled.unit, compiled.context);
     CallResult r = vm.call(*vm.function("main"), {});
     ASSERT_TRUE(r.ok);
