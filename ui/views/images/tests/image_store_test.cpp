@@ -6,8 +6,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 
 #include "fs/disk_fs.h"
 #include "shared/fault_seam.h"
@@ -203,8 +206,21 @@ TEST_F(ImageStoreTest, APictureStillOnTheServerKeepsItsPlaceUntilItLands) {
         if (path == "not whole.png" || path == "unknown.png") return "Couldn't fetch image: its bytes don't match";
         return std::nullopt;
     };
-    std::vector<double> repaints;
-    store.repaint_after = [&](double s) { repaints.push_back(s); };
+    // The decode workers ask for repaints too, and may still run as the test ends: what they
+    // record is held by them as well, behind a lock.
+    struct Repaints {
+        std::mutex lock;
+        std::vector<double> asked;
+        std::vector<double> taken() {
+            std::lock_guard held(lock);
+            return std::exchange(asked, {});
+        }
+    };
+    const auto repaints = std::make_shared<Repaints>();
+    store.repaint_after = [repaints](double s) {
+        std::lock_guard held(repaints->lock);
+        repaints->asked.push_back(s);
+    };
     struct Row {
         std::string source;
         PictureLook::Kind kind;
@@ -221,14 +237,14 @@ TEST_F(ImageStoreTest, APictureStillOnTheServerKeepsItsPlaceUntilItLands) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.source);
         asked.clear();
-        repaints.clear();
+        repaints->taken();
         const PictureLook look = ask(row.source);
         EXPECT_EQ(look.kind, row.kind);
         EXPECT_EQ(look.width, row.width);
         EXPECT_EQ(look.height, row.height);
         EXPECT_EQ(look.message, row.message);
         EXPECT_EQ(asked.size(), 1u);
-        EXPECT_EQ(repaints, row.asked_again ? std::vector<double>{0.5} : std::vector<double>{});
+        EXPECT_EQ(repaints->taken(), row.asked_again ? std::vector<double>{0.5} : std::vector<double>{});
     }
     EXPECT_TRUE(store.pictures.empty()) << "nothing is kept for a picture that isn't here";
     // A picture found here never asks.
