@@ -252,26 +252,10 @@ void GuiContext::remove_events_if(const std::function<bool(const InputEvent&)>& 
     std::erase_if(events_, pick);
 }
 
-namespace {
-
-bool from_keyboard(const InputEvent& e) {
-    switch (e.kind) {
-    case InputEvent::Kind::Copy:
-    case InputEvent::Kind::Cut:
-    case InputEvent::Kind::Paste:
-    case InputEvent::Kind::Text:
-    case InputEvent::Kind::Key:
-    case InputEvent::Kind::Ime: return true;
-    default: return false;
-    }
-}
-
-}  // namespace
-
 void GuiContext::hold_keyboard() {
     InputEvents left;
     for (InputEvent& e : events_) {
-        if (from_keyboard(e))
+        if (e.is_typing() || e.kind == InputEvent::Kind::Ime)
             keyboard_held_.emplace_back(left.size(), std::move(e));
         else
             left.push_back(std::move(e));
