@@ -122,7 +122,7 @@ void restore(App& app, const VersionCompare& request, const std::string& text, s
     set_status(app, std::move(said), frame_time);
 }
 
-std::string ordinal(std::size_t n) {
+std::string version_ordinal(std::size_t n) {
     const std::size_t tens = n % 100;
     const char* suffix = tens >= 11 && tens <= 13 ? "th" : n % 10 == 1 ? "st" : n % 10 == 2 ? "nd" : n % 10 == 3 ? "rd" : "th";
     return std::to_string(n) + suffix;
@@ -142,7 +142,7 @@ std::string restored_version_status(const std::vector<VersionEntry>& versions, s
     }
     if (same < 2) return "Back to the version from " + label;
     if (same == 2) return fmt::format("Back to the {} of the two versions from {}", newer == 0 ? "newer" : "older", label);
-    const std::string which = newer == 0 ? "newest" : newer + 1 == same ? "oldest" : ordinal(newer + 1) + " newest";
+    const std::string which = newer == 0 ? "newest" : newer + 1 == same ? "oldest" : version_ordinal(newer + 1) + " newest";
     return fmt::format("Back to the {} of the {} versions from {}", which, same, label);
 }
 
