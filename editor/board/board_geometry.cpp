@@ -137,7 +137,8 @@ BoardHit board_hit_test(const BoardView& view, const ImRect& screen, ImVec2 p) {
     };
     for (const BoardNode* card : candidates) {
         if (!card) continue;
-        if (const std::optional<std::uint8_t> s = handle_at(*card)) return {BoardHitKind::ConnectionHandle, *s, card->id};
+        if (const std::optional<std::uint8_t> s = handle_at(*card))
+            return {BoardHitKind::ConnectionHandle, *s, card->id};
     }
     // Then of the cards near it, topmost first, so a press that comes straight to a handle's
     // place (the card never hovered) starts the connection; a card above the point covers those

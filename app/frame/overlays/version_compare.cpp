@@ -124,7 +124,12 @@ void restore(App& app, const VersionCompare& request, const std::string& text, s
 
 std::string version_ordinal(std::size_t n) {
     const std::size_t tens = n % 100;
-    const char* suffix = tens >= 11 && tens <= 13 ? "th" : n % 10 == 1 ? "st" : n % 10 == 2 ? "nd" : n % 10 == 3 ? "rd" : "th";
+    const std::size_t ones = n % 10;
+    const char* suffix = tens >= 11 && tens <= 13 ? "th"
+                         : ones == 1              ? "st"
+                         : ones == 2              ? "nd"
+                         : ones == 3              ? "rd"
+                                                  : "th";
     return std::to_string(n) + suffix;
 }
 
@@ -141,8 +146,10 @@ std::string restored_version_status(const std::vector<VersionEntry>& versions, s
         if (i > index) ++newer;
     }
     if (same < 2) return "Back to the version from " + label;
-    if (same == 2) return fmt::format("Back to the {} of the two versions from {}", newer == 0 ? "newer" : "older", label);
-    const std::string which = newer == 0 ? "newest" : newer + 1 == same ? "oldest" : version_ordinal(newer + 1) + " newest";
+    if (same == 2)
+        return fmt::format("Back to the {} of the two versions from {}", newer == 0 ? "newer" : "older", label);
+    const std::string which =
+        newer == 0 ? "newest" : newer + 1 == same ? "oldest" : version_ordinal(newer + 1) + " newest";
     return fmt::format("Back to the {} of the {} versions from {}", which, same, label);
 }
 
@@ -345,7 +352,8 @@ std::optional<VersionCompare> version_compare_frame(App& app, VersionCompare req
         request.diff_key = key;
     }
     return answer_compare(
-        app, std::move(request), window, {versions.versions, *index, versions.versions.size(), shown.time, shown.outside},
+        app, std::move(request), window,
+        {versions.versions, *index, versions.versions.size(), shown.time, shown.outside},
         [&](VersionCompare& r, std::size_t i) {
             r.time = versions.versions[i].time;
             r.object = versions.versions[i].object;

@@ -308,7 +308,8 @@ void show_sidebar(App& app, const WindowRegions& r, std::vector<SidebarAction>& 
     // The tree's keys are taken inside the panel, only while the tree has the keyboard.
     sidebar_panel(*r.sidebar, sidebar, ctx, actions);
     // Escape closing the vault switcher gives the keys back to the note, as a dialog's does.
-    if (switcher_was_open && !sidebar.vault_popover_open && key_pressed_any(Key::Escape)) app.focus_editor_request = true;
+    if (switcher_was_open && !sidebar.vault_popover_open && key_pressed_any(Key::Escape))
+        app.focus_editor_request = true;
     // The commands act on the rows the person picked last, or cleared (a press outside the tree).
     if (sidebar.selected != selected_before)
         app.sidebar_selection = sidebar.selected ? std::optional<std::filesystem::path>(*sidebar.selected) : std::nullopt;

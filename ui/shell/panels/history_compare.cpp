@@ -92,7 +92,8 @@ struct QuietText {
 QuietText quiet_text(QuietChange quiet) {
     switch (quiet) {
     case QuietChange::Made:
-        return {IconKind::File, "The note was made", "This is the first version kept, before any text was written in it."};
+        return {IconKind::File, "The note was made",
+                "This is the first version kept, before any text was written in it."};
     case QuietChange::Properties:
         return {IconKind::Text, "Only its properties changed",
                 "This version changed the properties the note fills in itself, such as its dates; its text stayed."};
