@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks the #include lines of a checkout against the library order the README's Layout
+"""Checks the #include lines of a checkout against the library order docs/design.md's Layout
 states (LEVEL and LEAVES below hold it): fails (exit 1) on an include that goes up that order,
 and on a cycle between folders two levels deep (core/document, ui/kit/gui, ...).
 Inside app/ and ui/ the same holds between areas: each top folder of those libraries is an

@@ -6,6 +6,7 @@
 #include "app/notes/documents/keep_version.h"
 #include "app/process/record/app.h"
 #include "app/process/timing_seam.h"
+#include "fs/vault_path.h"
 #include "ui/kit/widgets/placed_panels.h"
 
 namespace tavrik {
@@ -64,15 +65,22 @@ std::vector<HistoryRow> history_rows(const HistoryViewState& state, std::string_
 
 void history_panel(App& app, const ImRect& region, std::size_t note_index, std::uint64_t now) {
     SpanGuard span("history_panel");
-    if (note_index >= app.notes.size() || !app.vault_path || !app.fs) return;
+    if (note_index >= app.notes.size()) return;
     const std::filesystem::path note = app.notes[note_index].path;
+    const KitContext kit{app.theme, app.face};
+    if (!app.vault_path || !app.fs || !vault_path_of(*app.vault_path, note)) {
+        // A file opened from outside the vault: its history is never kept, and the panel says so.
+        std::vector<VersionsAction> none;
+        scroll_panel(region, make_id("history-scroll"), 0.0f,
+                     [&] { versions_panel(kit, 0, {}, VersionSource::OutsideVault, now, std::nullopt, none); });
+        return;
+    }
     const HistoryStore store = HistoryStore::open(app.fs, app.device_id);
     std::optional<HistoryViewState> state = load_note_versions(app, store, note);
     if (!state) return;
     compute_version_changes(*state, store, automatic_property_keys(app));
     const std::optional<std::uint64_t> selected = shown_in_compare(app, *state, note);
 
-    const KitContext kit{app.theme, app.face};
     const std::string current_text = compared_text(app, app.notes[note_index].editor.doc.rope().to_string());
     std::vector<VersionsAction> actions;
     const bool remote = !state->remote.empty();

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A board in the real window: opened from the file tree, a card added with a double click and
 typed in (the status bar saying the change is not yet saved, then that it is), dragged, two
-cards joined by dragging from a card's edge, the arrow taken back with Ctrl+Z, a box selection
+cards joined by dragging from a card's edge, the arrow taken back with Ctrl+Z, joined again by
+a drag from a handle's place outside the card with the pointer never over it, a box selection
 and Ctrl+A each deleted; the board file on disk is read after each autosave (the other
 program's key kept) and the screenshot shows the cards where the board puts them.
 
@@ -145,6 +146,20 @@ def main():
         journey.check(undone, "Ctrl+Z did not take the arrow back on disk: %r" % board_on_disk(w))
         if undone:
             journey.check(any(n.get("text") == "Hello board" for n in undone["nodes"]), "undo took the card too")
+
+        # The pointer coming straight to the start card's right handle from empty space, pressed
+        # where the handle's outer half lies (6 px outside the card, never over it): the drag
+        # still joins the cards, and Ctrl+Z takes that arrow back too.
+        w.move_to(*screen(80, -200))
+        drag(w, screen(-34, 0), screen(205, 0))
+        joined = wait_for_board(w, lambda b: len(b.get("edges", [])) == 1)
+        if journey.check(joined, "a drag from outside the card at its handle made no arrow: %r" % board_on_disk(w)):
+            edge = joined["edges"][0]
+            journey.check((edge["fromNode"], edge.get("fromSide"), edge["toNode"]) == ("start", "right", "goal"),
+                          "the arrow from outside the card is not start right to goal: %r" % edge)
+            w.chord("ctrl+z", 0.3)
+            journey.check(wait_for_board(w, lambda b: len(b.get("edges", [])) == 0),
+                          "Ctrl+Z did not take the second arrow back: %r" % board_on_disk(w))
 
         # A box dragged over empty space selects the cards it meets; Delete takes only those.
         drag(w, screen(-200, 150), screen(130, 330))

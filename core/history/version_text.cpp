@@ -135,9 +135,8 @@ std::vector<std::string_view> lines_with_text(std::string_view text) {
 }  // namespace
 
 QuietChange quiet_change(std::optional<std::string_view> before, std::string_view version) {
-    const std::vector<std::string_view> now = lines_with_text(version);
-    if (!before) return now.empty() ? QuietChange::BeganEmpty : QuietChange::Properties;
-    return lines_with_text(*before) == now ? QuietChange::BlankLines : QuietChange::Properties;
+    if (!before) return QuietChange::Made;
+    return lines_with_text(*before) == lines_with_text(version) ? QuietChange::BlankLines : QuietChange::Properties;
 }
 
 }  // namespace tavrik

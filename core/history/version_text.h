@@ -24,9 +24,10 @@ std::string split_front_matter(std::string_view text, const std::vector<std::str
 std::string restored_text(std::string_view version, std::string_view current, const std::vector<std::string>& keys);
 
 // Why a version's own change shows no line added or taken away (its texts compared less the
-// saves' own properties): the first version kept, of a note without text yet; texts that differ
-// in blank lines alone; or in the properties the saves fill in, and perhaps blank lines too.
-enum class QuietChange : std::uint8_t { BlankLines = 0, BeganEmpty = 1, Properties = 2 };
+// saves' own properties): the first version kept, of a note just made (empty, or only the
+// properties its first save filled in); texts that differ in blank lines alone; or in the
+// properties the saves fill in, and perhaps blank lines too.
+enum class QuietChange : std::uint8_t { BlankLines = 0, Made = 1, Properties = 2 };
 // `before` is the version before it whole, none for the first version; `version` whole.
 QuietChange quiet_change(std::optional<std::string_view> before, std::string_view version);
 

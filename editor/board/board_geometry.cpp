@@ -129,14 +129,28 @@ BoardHit board_hit_test(const BoardView& view, const ImRect& screen, ImVec2 p) {
     std::vector<const BoardNode*> candidates;
     if (view.hovered_card) candidates.push_back(view_card(view, *view.hovered_card));
     for (const std::size_t at : view_selected_cards(view)) candidates.push_back(at == kNoCard ? nullptr : &cards[at]);
+    const auto handle_at = [&](const BoardNode& card) -> std::optional<std::uint8_t> {
+        const ImRect r = card_screen_rect(view, screen, card);
+        for (std::uint8_t s = 0; s < 4; ++s)
+            if (length_of(side_midpoint(r, static_cast<BoardSide>(s)) - p) <= 9.0f) return s;
+        return std::nullopt;
+    };
     for (const BoardNode* card : candidates) {
         if (!card) continue;
-        const ImRect r = card_screen_rect(view, screen, *card);
-        for (std::uint8_t s = 0; s < 4; ++s) {
-            if (length_of(side_midpoint(r, static_cast<BoardSide>(s)) - p) <= 9.0f) {
-                return {BoardHitKind::ConnectionHandle, s, card->id};
-            }
-        }
+        if (const std::optional<std::uint8_t> s = handle_at(*card))
+            return {BoardHitKind::ConnectionHandle, *s, card->id};
+    }
+    // Then of the cards near it, topmost first, so a press that comes straight to a handle's
+    // place (the card never hovered) starts the connection; a card above the point covers those
+    // below it.
+    const ImRect at_pointer(p, p);
+    std::vector<std::uint32_t> near;
+    view_plain_cards_near(view, world_box_under(view, screen, at_pointer, 9.0f), near);
+    for (auto i = near.rbegin(); i != near.rend(); ++i) {
+        const BoardNode& card = cards[*i];
+        if (is_group(card)) continue;
+        if (const std::optional<std::uint8_t> s = handle_at(card)) return {BoardHitKind::ConnectionHandle, *s, card.id};
+        if (inside(card_screen_rect(view, screen, card), p)) break;
     }
     // 2: resize handles of a card selected alone.
     if (view.selection.size() == 1) {
@@ -159,8 +173,6 @@ BoardHit board_hit_test(const BoardView& view, const ImRect& screen, ImVec2 p) {
         }
     }
     // 3: cards, topmost first.
-    const ImRect at_pointer(p, p);
-    std::vector<std::uint32_t> near;
     view_plain_cards_near(view, world_box_under(view, screen, at_pointer, 0.0f), near);
     for (auto i = near.rbegin(); i != near.rend(); ++i) {
         const BoardNode& card = cards[*i];

@@ -12,11 +12,15 @@
 
 namespace tavrik {
 
+bool modal_open(const App& app) {
+    return app.pending_dialog || !app.plugin_dialogs.empty() || app.board_export || app.version_compare ||
+           app.lightbox || app.new_vault || app.settings_window_open || app.replace_all || app.own_picker ||
+           app.context_menu;
+}
+
 bool keys_free(const App& app) {
     const bool tour_open = app.onboarding && app.onboarding->stage.tour;  // the hello screen and its tour
-    return !app.pending_dialog && app.plugin_dialogs.empty() && !app.board_export && !app.version_compare &&
-           !app.lightbox && !app.new_vault && !app.settings_window_open && !app.replace_all && !tour_open && !app.own_picker &&
-           !app.context_menu;
+    return !modal_open(app) && !tour_open;
 }
 
 std::optional<std::uint8_t> indent_step(bool indent_spaces, float indent_width) {

@@ -15,9 +15,11 @@ struct App;
 struct OpenNote;
 class WordChecker;
 
-// True only while nothing modal is open over the editors: no pending dialog, no plugin dialog
-// waiting, no board export, new-vault dialog, version compare, lightbox, settings window or
-// tag-rename / replace-in-all-notes dialog, and no welcome tour.
+// A dialog or overlay drawn over the window takes its keys: a pending dialog, a plugin dialog
+// waiting, the board export, new-vault dialog, version compare, lightbox, settings window,
+// tag-rename / replace-in-all-notes dialog, the app's file picker or a context menu.
+bool modal_open(const App& app);
+// True only while nothing modal is open over the editors, nor the welcome tour.
 bool keys_free(const App& app);
 
 // With spaces for indents: the width rounded to a whole number (halves away from zero) and kept

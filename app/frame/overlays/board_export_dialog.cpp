@@ -17,6 +17,7 @@ namespace tavrik {
 BoardExportAnswer board_export_dialog(const KitContext& kit, BoardExportDialog& request, bool has_picked) {
     BoardExportAnswer answer = BoardExportAnswer::Nothing;
     if (modal_backdrop("board-export-backdrop", kit.theme, Layer::Foreground, 0.92f)) answer = BoardExportAnswer::Close;
+    if (consume_key_pressed(Key::Escape)) answer = BoardExportAnswer::Close;
 
     const BoardExportRows rows = board_export_rows(request.format, has_picked);
     const float width = 470.0f;

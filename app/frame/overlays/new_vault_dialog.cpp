@@ -22,6 +22,7 @@ namespace tavrik {
 NewVaultFlags new_vault_dialog(const KitContext& kit, NewVaultDialog& request) {
     NewVaultFlags flags;
     flags.backdrop = modal_backdrop("new-vault-backdrop", kit.theme, Layer::Foreground, 0.92f);
+    if (consume_key_pressed(Key::Escape)) flags.close = true;
 
     const float width = kNewVaultWidth;
     const float height = new_vault_height(request.kind);

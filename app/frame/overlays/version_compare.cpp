@@ -91,7 +91,7 @@ std::vector<TextChange> line_edits(std::string_view now, std::string_view target
 // The note put back to the version as one undo step. The lines of the properties the saves
 // stamp stay the note's and out of the step: a save stamping them later would otherwise land
 // inside the step, and the step and all before it could no longer be undone.
-void restore(App& app, const VersionCompare& request, const std::string& text, std::uint64_t time, std::uint64_t now,
+void restore(App& app, const VersionCompare& request, const std::string& text, std::uint64_t now, std::string said,
              double frame_time) {
     // A note open only to read is not written over.
     if (refuse_read_only(app, request.note, frame_time)) return;
@@ -119,10 +119,39 @@ void restore(App& app, const VersionCompare& request, const std::string& text, s
         doc.apply_edit(std::move(changes), std::move(carried), StepKind::other);
     }
     note.preview = false;
-    set_status(app, "Back to the version from " + relative_time_text(time, now), frame_time);
+    set_status(app, std::move(said), frame_time);
+}
+
+std::string version_ordinal(std::size_t n) {
+    const std::size_t tens = n % 100;
+    const std::size_t ones = n % 10;
+    const char* suffix = tens >= 11 && tens <= 13 ? "th"
+                         : ones == 1              ? "st"
+                         : ones == 2              ? "nd"
+                         : ones == 3              ? "rd"
+                                                  : "th";
+    return std::to_string(n) + suffix;
 }
 
 }  // namespace
+
+std::string restored_version_status(const std::vector<VersionEntry>& versions, std::size_t index, std::uint64_t now) {
+    const DayLabels days = day_labels(now);
+    const std::string label = version_time_label(versions.at(index).time, days);
+    std::size_t same = 0;
+    std::size_t newer = 0;  // of those with the label, above it in the list
+    for (std::size_t i = 0; i < versions.size(); ++i) {
+        if (version_time_label(versions[i].time, days) != label) continue;
+        ++same;
+        if (i > index) ++newer;
+    }
+    if (same < 2) return "Back to the version from " + label;
+    if (same == 2)
+        return fmt::format("Back to the {} of the two versions from {}", newer == 0 ? "newer" : "older", label);
+    const std::string which =
+        newer == 0 ? "newest" : newer + 1 == same ? "oldest" : version_ordinal(newer + 1) + " newest";
+    return fmt::format("Back to the {} of the {} versions from {}", which, same, label);
+}
 
 CompareAction compare_action(std::uint8_t code) {
     switch (code) {
@@ -171,8 +200,9 @@ std::string compare_title(std::size_t index, std::size_t count, std::uint64_t ti
 
 namespace {
 
-// The version shown, by its place among `count` versions oldest first.
+// The version shown, by its place among the versions oldest first.
 struct ShownVersion {
+    const std::vector<VersionEntry>& versions;
     std::size_t index = 0;
     std::size_t count = 0;
     std::uint64_t time = 0;
@@ -216,7 +246,7 @@ std::optional<VersionCompare> answer_compare(App& app, VersionCompare request, c
         return request;
     case CompareAction::Restore: {
         const std::string whole = request.version_text;
-        restore(app, request, whole, shown.time, now, frame_time);
+        restore(app, request, whole, now, restored_version_status(shown.versions, shown.index, now), frame_time);
         return std::nullopt;
     }
     }
@@ -266,7 +296,7 @@ std::optional<VersionCompare> server_compare_frame(App& app, VersionCompare requ
             request.diff_key = key;
         }
     }
-    const ShownVersion shown{*index, entries.size(), entries[*index].time};
+    const ShownVersion shown{entries, *index, entries.size(), entries[*index].time};
     return answer_compare(
         app, std::move(request), window, shown,
         [&](VersionCompare& r, std::size_t i) {
@@ -322,7 +352,8 @@ std::optional<VersionCompare> version_compare_frame(App& app, VersionCompare req
         request.diff_key = key;
     }
     return answer_compare(
-        app, std::move(request), window, {*index, versions.versions.size(), shown.time, shown.outside},
+        app, std::move(request), window,
+        {versions.versions, *index, versions.versions.size(), shown.time, shown.outside},
         [&](VersionCompare& r, std::size_t i) {
             r.time = versions.versions[i].time;
             r.object = versions.versions[i].object;

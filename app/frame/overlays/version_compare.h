@@ -46,6 +46,10 @@ CompareWindow compare_window_view(const KitContext& kit);
 std::string compare_title(std::size_t index, std::size_t count, std::uint64_t time, std::uint64_t now,
                           bool outside = false);
 
+// The status line of a restore, naming the version (of `versions`, oldest first) by the label
+// the history list shows it with, and which of those sharing that label it is.
+std::string restored_version_status(const std::vector<VersionEntry>& versions, std::size_t index, std::uint64_t now);
+
 // One frame of the overlay with the request taken out of the record; the request to put back,
 // or none when the overlay closes. `now` is Unix seconds.
 std::optional<VersionCompare> version_compare_frame(App& app, VersionCompare request, const CompareWindow& window,

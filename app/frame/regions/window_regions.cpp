@@ -46,12 +46,14 @@
 #include "ui/shell/commands/key_chord.h"
 #include "ui/shell/commands/binding_edit.h"
 #include "ui/kit/gui/gui_context.h"
+#include "ui/kit/widgets/kit_support.h"
 #include "ui/shell/notices/notice_cards.h"
 #include "ui/kit/paint/layers.h"
 #include "ui/shell/sidebar/section_header.h"
 #include "ui/shell/sidebar/sidebar_panel.h"
 #include "ui/shell/sidebar/tree_rows.h"
 #include "ui/shell/status/status_bar.h"
+#include "ui/shell/status/status_texts.h"
 #include "remote/remote_vault.h"
 #include "remote/server_address.h"
 #include "app/plugins/plugin_table.h"
@@ -302,8 +304,12 @@ void show_sidebar(App& app, const WindowRegions& r, std::vector<SidebarAction>& 
         regions.multi_handed.clear();
     }
     const std::optional<std::string> selected_before = sidebar.selected;
+    const bool switcher_was_open = sidebar.vault_popover_open;
     // The tree's keys are taken inside the panel, only while the tree has the keyboard.
     sidebar_panel(*r.sidebar, sidebar, ctx, actions);
+    // Escape closing the vault switcher gives the keys back to the note, as a dialog's does.
+    if (switcher_was_open && !sidebar.vault_popover_open && key_pressed_any(Key::Escape))
+        app.focus_editor_request = true;
     // The commands act on the rows the person picked last, or cleared (a press outside the tree).
     if (sidebar.selected != selected_before)
         app.sidebar_selection = sidebar.selected ? std::optional<std::filesystem::path>(*sidebar.selected) : std::nullopt;
@@ -422,9 +428,13 @@ void status_stage(App& app, const WindowRegions& r, double now) {
         }
     }
     // Unsaved is what the dot of the tab in front shows, for a note, a board and a drawing alike.
+    info.nothing_open = true;
     if (!app.groups.groups.empty()) {
         if (const std::optional<TabId> front = focused_group(app.groups).current) {
-            if (const std::optional<TabLabel> label = tab_label(app, *front)) info.edited = label->changed;
+            if (const std::optional<TabLabel> label = tab_label(app, *front)) {
+                info.edited = label->changed;
+                info.nothing_open = false;
+            }
         }
     }
     // Unseen notices count on the button; showing the panel marks them seen.
@@ -497,6 +507,8 @@ void run_window_command(App& app, std::string_view id, double now) {
         g->set_zoom_factor(window.zoom);
         // Every galley and layout of the old scale is made again.
         app.layout_changed = true;
+        // The new level, said for a moment in the status line.
+        set_status(app, window_zoom_text(window.zoom), now);
     }
 }
 

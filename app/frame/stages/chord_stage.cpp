@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/area/editors/editor_params.h"
 #include "app/area/onboarding.h"
 #include "app/frame/regions/regions_state.h"
 #include "app/frame/regions/window_regions.h"
@@ -47,8 +48,7 @@ commands::KeyChord command_chord(const KeyChord& chord) {
 
 // Anything but the window's regions holds the keys: those take their own.
 bool keys_held_elsewhere(App& app) {
-    return app.settings_window_open || app.pending_dialog || app.context_menu || app.replace_all || app.board_export ||
-           app.own_picker || palette_open(app) || (app.regions && app.regions->sidebar.rename_target);
+    return modal_open(app) || palette_open(app) || (app.regions && app.regions->sidebar.rename_target);
 }
 
 // A field of a note's find bar holds the keyboard: the note's own chords are the field's keys

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "app/area/editors/editor_params.h"
 #include "app/frame/regions/palette_stage.h"
 #include "app/frame/regions/regions_state.h"
 #include "app/plugins/plugin_delivery.h"
@@ -20,8 +21,7 @@ namespace tavrik {
 namespace {
 
 bool overlay_holds_keys(const App& app) {
-    return app.settings_window_open || app.pending_dialog || app.context_menu || app.replace_all || app.board_export ||
-           app.own_picker || (app.regions && app.regions->sidebar.rename_target);
+    return modal_open(app) || (app.regions && app.regions->sidebar.rename_target);
 }
 
 bool board_in_front_focused(const App& app) {

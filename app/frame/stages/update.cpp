@@ -8,6 +8,7 @@
 #include "app/frame/followers/screen_reader_follower.h"
 #include "app/plugins/views/view_requests.h"
 #include "app/process/record/app.h"
+#include "app/area/editors/editor_params.h"
 #include "app/area/editors/spell_follower.h"
 #include "app/process/command_line/parse_cli.h"
 #include "app/process/record/dev_mode.h"
@@ -309,6 +310,10 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     // 17. The settings window's key capture, before plugins and chords see the keys.
     stage_ran(FrameStage::SettingsKeyCapture);
     run_settings_key_capture(app, gui);
+    // While a dialog or overlay is open its keys reach only it: what draws before it (plugins,
+    // chords, the sidebar, the editors) never sees them.
+    const bool modal = modal_open(app);
+    if (modal) gui.hold_keyboard();
     // 18. Keys for plugins.
     stage_ran(FrameStage::KeysForPlugins);
     {
@@ -360,6 +365,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     short_of_memory = toolkit_ran_short(app, now) || short_of_memory;
     if (short_of_memory) gui.request_repaint();
     else refresh_corpus_stage(app, now);
+    if (modal) gui.release_keyboard();
     stage_ran(FrameStage::Palette);
     run_palette_stage(app, now);
     run_panel_picker(app);
@@ -368,6 +374,9 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     stage_ran(FrameStage::Overlays);
     show_overlays(app, KitContext{app.theme, app.face}, &frame, now);
     show_welcome_overlay(app, gui, now, kTitleBarHeight);
+    // Escape (or any answer) closing it gives the keys back to the note, whose focus the
+    // Escape also took.
+    if (modal && !modal_open(app) && !regions_state(app).sidebar.rename_target) app.focus_editor_request = true;
     // 40. Autosave.
     stage_ran(FrameStage::Autosave);
     {

@@ -136,13 +136,27 @@ TEST(HistoryPanel, TheNewestVersionIsNowThoughTheSavesStampedIt) {
     EXPECT_EQ(painted_count(h, "Now"), 0u);
 }
 
-TEST(HistoryPanel, ANoteWithoutVersionsAndAVaultWithoutAFolder) {
+// A note without versions says how they come; a file outside the vault, or open with no vault,
+// says it has none.
+TEST(HistoryPanel, ANoteWithoutVersionsAndAFileOutsideTheVault) {
     PanelVault p(0);
     p.frame();
     EXPECT_TRUE(p.h.painted_rect("No versions yet"));
+    EXPECT_FALSE(p.h.painted_rect("No history for this file"));
+
+    const std::filesystem::path outside = p.v.root.parent_path() / (p.v.root.filename().string() + "-outside.md");
+    testing_app::write_file(outside, "# Loose\n");
+    open_document(p.v.app, outside, true, {}, 0);
+    ASSERT_TRUE(p.v.app.current_note);
+    p.front = *p.v.app.current_note;
+    p.frame();
+    EXPECT_TRUE(p.h.painted_rect("No history for this file"));
+    EXPECT_FALSE(p.h.painted_rect("No versions yet"));
+    std::filesystem::remove(outside);
+
     p.v.app.vault_path.reset();
     p.frame();
-    EXPECT_FALSE(p.h.painted_rect("No versions yet"));
+    EXPECT_TRUE(p.h.painted_rect("No history for this file"));
 }
 
 struct ServerVersions final : RemoteHost {

@@ -74,10 +74,10 @@ TEST(VersionText, QuietChangeSaysWhyNoLineChanged) {
         std::string_view version;
         QuietChange said;
     } cases[] = {
-        {"the first version of a new note", std::nullopt, "", QuietChange::BeganEmpty},
-        {"a first version of blank lines", std::nullopt, "\n \r\n\t\n", QuietChange::BeganEmpty},
-        {"a first version with only the saves' properties", std::nullopt, "---\ncreated: now\n---\n",
-         QuietChange::Properties},
+        {"the first version of a new note", std::nullopt, "", QuietChange::Made},
+        {"a first version of blank lines", std::nullopt, "\n \r\n\t\n", QuietChange::Made},
+        {"a new note's first version, only the saves' properties", std::nullopt, "---\ncreated: now\n---\n",
+         QuietChange::Made},
         {"blank lines added", "a\nb\n", "a\n\n\nb\n", QuietChange::BlankLines},
         {"blank lines taken away, line ends changed", "a\r\n\r\nb", "a\nb\n", QuietChange::BlankLines},
         {"a front matter added by the save", "", "---\ncreated: now\n---\n", QuietChange::Properties},

@@ -30,6 +30,7 @@ void GuiContext::begin_pass(FrameInput input) {
     pixels_per_point_ = input.pixels_per_point;
     screen_size_ = input.screen_size;
     window_focused_ = input.window_focused;
+    keyboard_held_.clear();
     if (held_events_.empty()) {
         events_ = std::move(input.events);
     } else {
@@ -249,6 +250,25 @@ bool GuiContext::consume_key(Key key, Modifiers mods) {
 
 void GuiContext::remove_events_if(const std::function<bool(const InputEvent&)>& pick) {
     std::erase_if(events_, pick);
+}
+
+void GuiContext::hold_keyboard() {
+    InputEvents left;
+    for (InputEvent& e : events_) {
+        if (e.is_typing() || e.kind == InputEvent::Kind::Ime)
+            keyboard_held_.emplace_back(left.size(), std::move(e));
+        else
+            left.push_back(std::move(e));
+    }
+    events_ = std::move(left);
+}
+
+void GuiContext::release_keyboard() {
+    // From the last, so each goes in before the events that followed it.
+    for (auto it = keyboard_held_.rbegin(); it != keyboard_held_.rend(); ++it)
+        events_.insert(events_.begin() + static_cast<std::ptrdiff_t>(std::min(it->first, events_.size())),
+                       std::move(it->second));
+    keyboard_held_.clear();
 }
 
 void GuiContext::surrender_focus(Id id) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -143,6 +144,11 @@ public:
     bool consume_key(Key key, Modifiers mods = {});
     // Takes every event the test picks out of events(), for a reader that keeps keys to itself.
     void remove_events_if(const std::function<bool(const InputEvent&)>& pick);
+    // Keeps the pass's keyboard events (keys, text, composition, the clipboard keys) out of
+    // events() until `release_keyboard` puts them back where they were: what is drawn before a
+    // modal never sees the keys meant for it. A new pass drops what was never released.
+    void hold_keyboard();
+    void release_keyboard();
     const Modifiers& modifiers() const { return modifiers_; }
 
     IdMemory& memory() { return memory_; }
@@ -201,6 +207,8 @@ private:
     bool window_focused_ = true;
     InputEvents events_;
     InputEvents held_events_;  // for the next pass
+    // hold_keyboard's events, each with its place among the events left.
+    std::vector<std::pair<std::size_t, InputEvent>> keyboard_held_;
     std::vector<Key> tapped_;  // pressed and let go in the pass before
     std::vector<PointerButton> tapped_buttons_;  // likewise
     bool one_press_per_pass_ = true;

@@ -122,6 +122,11 @@ struct InputEvent {
     }
 
     bool is_key_press(Key k) const { return kind == Kind::Key && pressed && key == k; }
+    // A key, typed text or a clipboard key (not a composition's step).
+    bool is_typing() const {
+        return kind == Kind::Copy || kind == Kind::Cut || kind == Kind::Paste || kind == Kind::Text ||
+               kind == Kind::Key;
+    }
 };
 
 using InputEvents = std::vector<InputEvent>;

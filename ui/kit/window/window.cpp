@@ -147,6 +147,9 @@ Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
     // it from trying. The desktop's own address, when there is one, is used as it is.
     const bool no_session_bus = std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr;
     if (no_session_bus) setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 1);
+    // Only drivers that show a window: without a display SDL would fall back to its off-screen
+    // driver and run on with nothing on any screen. A driver the person names still wins.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
     const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
     if (started == 0) SDL_StartTextInput();
     if (no_session_bus) unsetenv("DBUS_SESSION_BUS_ADDRESS");

@@ -63,18 +63,7 @@ RawKeyRead read_raw_key(GuiContext& gui) {
     if (ImGui::GetCurrentContext()) {
         out.super_held = ImGui::IsKeyDown(ImGuiKey_LeftSuper) || ImGui::IsKeyDown(ImGuiKey_RightSuper);
     }
-    gui.remove_events_if([](const InputEvent& e) {
-        switch (e.kind) {
-        case InputEvent::Kind::Copy:
-        case InputEvent::Kind::Cut:
-        case InputEvent::Kind::Paste:
-        case InputEvent::Kind::Text:
-        case InputEvent::Kind::Key:
-            return true;
-        default:
-            return false;
-        }
-    });
+    gui.remove_events_if([](const InputEvent& e) { return e.is_typing(); });
     return out;
 }
 

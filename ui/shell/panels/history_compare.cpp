@@ -91,8 +91,9 @@ struct QuietText {
 
 QuietText quiet_text(QuietChange quiet) {
     switch (quiet) {
-    case QuietChange::BeganEmpty:
-        return {IconKind::File, "The note began empty", "This is the first version kept: the note had no text yet."};
+    case QuietChange::Made:
+        return {IconKind::File, "The note was made",
+                "This is the first version kept, before any text was written in it."};
     case QuietChange::Properties:
         return {IconKind::Text, "Only its properties changed",
                 "This version changed the properties the note fills in itself, such as its dates; its text stayed."};

@@ -33,6 +33,10 @@ void empty_versions(const KitContext& kit, VersionSource source) {
         state.title = "No versions yet";
         state.description = "tavrik keeps one each time you leave the note, and every few minutes while you write.";
         break;
+    case VersionSource::OutsideVault:
+        state.title = "No history for this file";
+        state.description = "It is outside the vault: tavrik keeps versions only of the vault's own notes.";
+        break;
     }
     empty_state(state);
 }

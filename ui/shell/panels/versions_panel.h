@@ -27,7 +27,8 @@ struct HistoryRow {
     bool needs_text = false;  // a server version whose text is still on its way
 };
 
-enum class VersionSource : std::uint8_t { ServerFetched = 0, ServerFetching = 1, LocalHistory = 2 };
+// Where the versions come from; a file outside the vault has none.
+enum class VersionSource : std::uint8_t { ServerFetched = 0, ServerFetching = 1, LocalHistory = 2, OutsideVault = 3 };
 
 namespace versions_action {
 struct Select {

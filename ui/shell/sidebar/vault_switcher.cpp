@@ -40,11 +40,16 @@ void vault_switcher(const KitContext& kit, const VaultSwitcherInput& in,
     if (in.open && in.open->remote && in.open->remote->sync.state == RemoteSyncState::Fetching &&
         !in.open->remote->sync.waiting.empty())
         hint_text(kit, in.open->remote->sync.waiting, kit.theme.warning, builtin_icon("alert").value_or(Icon{}));
-    if (!in.recent.empty()) {
+    // The open vault is the row above, not one of the others.
+    std::vector<const std::filesystem::path*> others;
+    for (const std::filesystem::path& vault : in.recent)
+        if (!in.open || (vault / "").lexically_normal() != (in.open->root / "").lexically_normal())
+            others.push_back(&vault);
+    if (!others.empty()) {
         section_title(kit, "RECENT", 10.0f);
-        for (const std::filesystem::path& vault : in.recent)
-            if (vault_row(kit, vault, vault_location_text(vault), false).clicked)
-                chosen = sidebar_action::SwitchVault{vault.string()};
+        for (const std::filesystem::path* vault : others)
+            if (vault_row(kit, *vault, vault_location_text(*vault), false).clicked)
+                chosen = sidebar_action::SwitchVault{vault->string()};
     }
     divider(kit);
     section_title(kit, "OPEN", 10.0f);

@@ -96,9 +96,9 @@ std::optional<std::string> note_status_badge(const KitContext& kit, const ImRect
         fill(dl, ImRect(right - w, cy - 11.0f, right, cy + 11.0f), 6.0f, color);
     };
 
-    // Save state.
+    // Save state: a board's or a note's; with nothing open there is nothing to save.
     const bool note = !info->board;
-    {
+    if (!info->nothing_open) {
         const SaveStateText s = note ? save_state_text(info->read_only, info->saving, info->edited)
                                      : save_state_text(false, false, info->edited);
         StatusBarItem item;

@@ -58,6 +58,7 @@ struct StatusBarInfo {
     std::uint64_t notice_count = 0;
     Color32 notice_color;
     bool edited = false, saving = false, read_only = false;
+    bool nothing_open = false;  // no tab in front: no save state to show
 };
 
 struct StatusDot {

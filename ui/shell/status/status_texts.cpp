@@ -1,6 +1,7 @@
 #include "ui/shell/status/status_texts.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace tavrik {
 
@@ -69,6 +70,10 @@ std::string zoom_text(float zoom) {
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, percent);
     if (ec != std::errc()) return "%";
     return std::string(buf, end) + "%";
+}
+
+std::string window_zoom_text(float zoom) {
+    return "Zoom " + std::to_string(std::lround(static_cast<double>(zoom) * 100.0)) + "%";
 }
 
 std::vector<std::string> breadcrumb_segments(std::string_view path) {

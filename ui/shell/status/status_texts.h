@@ -38,6 +38,8 @@ std::string cursors_text(std::uint64_t count);
 std::string board_counts_text(std::uint64_t cards, std::uint64_t arrows);
 // zoom × 100 in 32-bit floats, the shortest text that reads back, then "%".
 std::string zoom_text(float zoom);
+// The window's zoom as the status line says it when it changes: "Zoom 110%", whole percents.
+std::string window_zoom_text(float zoom);
 
 // The path without a final ".md" or ".canvas", split at "/" and "\".
 std::vector<std::string> breadcrumb_segments(std::string_view path);

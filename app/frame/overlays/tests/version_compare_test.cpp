@@ -12,6 +12,7 @@
 #include "ui/kit/fonts/font_face.h"
 #include "ui/kit/harness/harness.h"
 #include "ui/kit/theme/theme.h"
+#include "ui/shell/panels/versions_panel.h"
 #include "ui/views/property_types/property_spec.h"
 
 namespace tavrik {
@@ -144,7 +145,7 @@ TEST(VersionCompare, RestoreIsOneUndoStepAndKeepsTheCurrentTextFirst) {
     ASSERT_TRUE(i);
     Document& doc = f.app.notes[*i].editor.doc;
     EXPECT_EQ(doc.rope().to_string(), "one\n");
-    EXPECT_TRUE(f.app.status.text->starts_with("Back to the version from "));
+    EXPECT_EQ(f.app.status.text, "Back to the version from " + version_time_label(1000, day_labels(5000)));
 
     // The text it replaced was kept, though the newest version is only seconds older.
     const HistoryStore store = HistoryStore::open(f.app.fs, f.app.device_id);
@@ -155,6 +156,32 @@ TEST(VersionCompare, RestoreIsOneUndoStepAndKeepsTheCurrentTextFirst) {
 
     ASSERT_TRUE(doc.undo());
     EXPECT_EQ(doc.rope().to_string(), "one\ntwo\nthree\nnow\n");
+}
+
+// The restore names the version as the history list labels it, and which of those sharing the
+// label (two kept in one minute) it is.
+TEST(VersionCompare, RestoreSaysTheVersionByItsListLabel) {
+    constexpr std::uint64_t t = 1699999980;  // the start of a minute
+    constexpr std::uint64_t now = t + 600;
+    const std::string label = version_time_label(t, day_labels(now));
+    const struct {
+        const char* name;
+        std::vector<std::uint64_t> times;  // oldest first
+        std::size_t index;
+        std::string said;
+    } cases[] = {
+        {"alone in its minute", {t - 120, t, t + 120}, 1, "Back to the version from " + label},
+        {"the older of two in a minute", {t, t + 30}, 0, "Back to the older of the two versions from " + label},
+        {"the newer of two in a minute", {t - 300, t, t + 30}, 2, "Back to the newer of the two versions from " + label},
+        {"the oldest of three", {t, t + 5, t + 10}, 0, "Back to the oldest of the 3 versions from " + label},
+        {"the middle of three", {t, t + 5, t + 10, t + 400}, 1, "Back to the 2nd newest of the 3 versions from " + label},
+        {"the newest of three", {t, t + 5, t + 10}, 2, "Back to the newest of the 3 versions from " + label},
+    };
+    for (const auto& c : cases) {
+        std::vector<VersionEntry> versions;
+        for (std::uint64_t time : c.times) versions.push_back(VersionEntry{.time = time});
+        EXPECT_EQ(restored_version_status(versions, c.index, now), c.said) << c.name;
+    }
 }
 
 // A note without front matter gets one from its first save; a restore of its first version

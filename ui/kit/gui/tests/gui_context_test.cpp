@@ -58,6 +58,35 @@ TEST(ConsumeKey, TakesOnePressWithExactlyTheModifiersAndLeavesTheRest) {
     h.frame([&] { EXPECT_FALSE(gui().consume_key(Key::ArrowUp)); });
 }
 
+// A modal's keys: held out of the pass for what draws before it, then back in their places.
+TEST(HoldKeyboard, KeepsKeysFromWhatDrawsBeforeAndGivesThemBackInOrder) {
+    Harness h;
+    h.pointer_move({10, 10});
+    h.type("a");
+    h.pointer_move({20, 20});
+    h.paste("b");
+    h.frame([&] {
+        GuiContext& g = gui();
+        g.hold_keyboard();
+        ASSERT_EQ(g.events().size(), 2u);
+        EXPECT_EQ(g.events()[0].kind, InputEvent::Kind::PointerMoved);
+        EXPECT_EQ(g.events()[1].kind, InputEvent::Kind::PointerMoved);
+        g.release_keyboard();
+        ASSERT_EQ(g.events().size(), 4u);
+        EXPECT_EQ(g.events()[0].kind, InputEvent::Kind::PointerMoved);
+        EXPECT_EQ(g.events()[1].text, "a");
+        EXPECT_EQ(g.events()[2].kind, InputEvent::Kind::PointerMoved);
+        EXPECT_EQ(g.events()[3].text, "b");
+    });
+    // Escape held and never given back is gone with its pass.
+    h.key(Key::Escape);
+    h.frame([&] { gui().hold_keyboard(); });
+    h.frame([&] {
+        gui().release_keyboard();
+        EXPECT_FALSE(gui().consume_key(Key::Escape));
+    });
+}
+
 TEST(PassCut, ASecondPressOfAKeyOrWhatFollowsAChordWaits) {
     using E = InputEvent;
     const E bs = E::key_event(Key::Backspace, true);

@@ -175,7 +175,7 @@ TEST_F(CompareWindowTest, EmptyBodiesSayWhyAndSwitchModes) {
     click(painted("See what it changed").GetCenter());
     EXPECT_EQ(mode, CompareMode::AgainstBefore);
     // The first version of a new note, and a save that only filled in properties, say so.
-    for (const auto& [quiet, said] : {std::pair{QuietChange::BeganEmpty, "The note began empty"},
+    for (const auto& [quiet, said] : {std::pair{QuietChange::Made, "The note was made"},
                                       std::pair{QuietChange::Properties, "Only its properties changed"}}) {
         data.quiet = quiet;
         frame();

@@ -160,6 +160,8 @@ TEST_F(VersionsPanelTest, EmptyListSaysWhereVersionsComeFrom) {
         {VersionSource::ServerFetching, "Fetching its history", "From the server, with who wrote each version."},
         {VersionSource::LocalHistory, "No versions yet",
          "tavrik keeps one each time you leave the note, and every few minutes while you write."},
+        {VersionSource::OutsideVault, "No history for this file",
+         "It is outside the vault: tavrik keeps versions only of the vault's own notes."},
     };
     for (const auto& c : cases) {
         source = c.source;

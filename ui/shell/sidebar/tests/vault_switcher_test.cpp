@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/vault/vault_tree.h"
 #include "ui/kit/fonts/font_face.h"
 #include "ui/kit/harness/harness.h"
@@ -73,6 +75,26 @@ TEST_F(VaultSwitcherTest, OpenVaultSummaryAndRows) {
     click("Work");
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(std::get<sidebar_action::SwitchVault>(actions[0]).vault, "/tmp/Work");
+}
+
+// The open vault is listed once, at the top, not again among the recent ones.
+TEST_F(VaultSwitcherTest, TheOpenVaultIsNotARecentOne) {
+    std::vector<VaultTreeNode> tree;
+    const auto rows_named = [&](std::string_view name) {
+        return std::count_if(h.gui().painted_text().begin(), h.gui().painted_text().end(),
+                             [&](const PaintedText& p) { return p.text == name; });
+    };
+    const std::vector<std::filesystem::path> recent = {"/tmp/Work", "/tmp/./Notes"};
+    input = {OpenVaultView{"/tmp/Notes", true, &tree, std::nullopt}, recent};
+    frame();
+    EXPECT_EQ(rows_named("Notes"), 1);
+    EXPECT_EQ(rows_named("Work"), 1);
+    EXPECT_TRUE(h.painted_rect("RECENT"));
+    const std::vector<std::filesystem::path> only_open = {"/tmp/Notes"};
+    input.recent = only_open;
+    frame();
+    EXPECT_EQ(rows_named("Notes"), 1);
+    EXPECT_FALSE(h.painted_rect("RECENT")) << "no heading over an empty list";
 }
 
 TEST_F(VaultSwitcherTest, RemoteAndSealedVaults) {

@@ -24,10 +24,12 @@ TEST_F(StatusBarTest, NothingInFrontIsOnlyTheBackground) {
     // With no note open, a status message shows but no count and no caret.
     StatusBarInfo info;
     info.message = "Reloaded the vault";
+    info.nothing_open = true;
     draw(info);
     EXPECT_TRUE(painted("Reloaded the vault"));
     EXPECT_FALSE(painted("0 words"));
     EXPECT_FALSE(painted("Ln 0, Col 0"));
+    EXPECT_FALSE(painted("Saved")) << "nothing is open to be saved";
 }
 
 TEST_F(StatusBarTest, NoteItems) {

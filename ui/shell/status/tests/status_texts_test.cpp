@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "ui/shell/status/log_texts.h"
 #include "ui/shell/status/status_texts.h"
 
@@ -46,6 +48,10 @@ TEST(StatusTexts, ZoomIsShortestFloatText) {
     // 0.15f × 100 in floats is 15.000000953…: no rounding to whole percents.
     EXPECT_EQ(zoom_text(0.15f), "15.000001%");
     EXPECT_EQ(zoom_text(0.333f), "33.3%");
+    // The window's zoom, said when it changes, in whole percents.
+    for (const auto& [zoom, said] : {std::pair{1.0f, "Zoom 100%"}, std::pair{1.1f, "Zoom 110%"},
+                                     std::pair{0.7f, "Zoom 70%"}, std::pair{1.2f + 0.1f, "Zoom 130%"}})
+        EXPECT_EQ(window_zoom_text(zoom), said) << zoom;
 }
 
 TEST(StatusTexts, Breadcrumb) {
