@@ -1,5 +1,7 @@
 #include "app/plugins/compile_errors.h"
 
+#include "core/markdown/lines.h"
+
 namespace tavrik {
 namespace {
 
@@ -24,14 +26,9 @@ bool is_headline(std::string_view line) {
 
 std::vector<std::string> compile_error_headlines(std::string_view diagnostics) {
     std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at < diagnostics.size()) {
-        std::size_t end = diagnostics.find('\n', at);
-        if (end == std::string_view::npos) end = diagnostics.size();
-        std::string_view line = diagnostics.substr(at, end - at);
-        if (line.ends_with('\r')) line.remove_suffix(1);
+    for (const LineRange& range : markdown::split_lines(diagnostics)) {
+        const std::string_view line = diagnostics.substr(range.start, range.end - range.start);
         if (is_headline(line)) out.emplace_back(line);
-        at = end + 1;
     }
     return out;
 }

@@ -39,12 +39,6 @@ SCRIPT = """pub fn load() {
 }
 """
 
-GRANTS = f"""[plugins."{PLUGIN_ID}"]
-version = "1.0.0"
-enabled = true
-permissions = ["ui"]
-"""
-
 SHOWN = ("Broken: main.rn:2:13: error: unknown name `nothing_here`\n"
          "main.rn:3:5: error: `tavrik::clipboard::copy` needs the clipboard.write permission: add it in plugin.toml, "
          "`permissions = [\"ui\", \"clipboard.write\"]`\n"
@@ -57,14 +51,7 @@ BROKEN_ROW = (500, 604)  # the one row under INSTALLED (1)
 
 
 def install(w):
-    folder = os.path.join(w.config, "tavrik", "plugins", PLUGIN_ID)
-    os.makedirs(folder)
-    with open(os.path.join(folder, "plugin.toml"), "w", encoding="utf-8") as f:
-        f.write(MANIFEST)
-    with open(os.path.join(folder, "main.rn"), "w", encoding="utf-8") as f:
-        f.write(SCRIPT)
-    with open(os.path.join(w.config, "tavrik", "plugins", "grants.toml"), "w", encoding="utf-8") as f:
-        f.write(GRANTS)
+    wd.approved_plugin(w, PLUGIN_ID, MANIFEST, SCRIPT, ["ui"])
 
 
 def main():

@@ -41,24 +41,11 @@ pub fn load() {
 }
 """
 
-GRANTS = f"""[plugins."{PLUGIN_ID}"]
-version = "1.0.0"
-enabled = true
-permissions = ["notes.read", "notes.write", "commands"]
-"""
-
 REFUSED = "Names can't contain \u201c/\u201d: a rename keeps the note in its folder"
 
 
 def install(w):
-    folder = os.path.join(w.config, "tavrik", "plugins", PLUGIN_ID)
-    os.makedirs(folder)
-    with open(os.path.join(folder, "plugin.toml"), "w", encoding="utf-8") as f:
-        f.write(MANIFEST)
-    with open(os.path.join(folder, "main.rn"), "w", encoding="utf-8") as f:
-        f.write(SCRIPT)
-    with open(os.path.join(w.config, "tavrik", "plugins", "grants.toml"), "w", encoding="utf-8") as f:
-        f.write(GRANTS)
+    wd.approved_plugin(w, PLUGIN_ID, MANIFEST, SCRIPT, ["notes.read", "notes.write", "commands"])
     with open(os.path.join(w.vault, "Scratch.md"), "w", encoding="utf-8") as f:
         f.write("# Scratch\n\nbits\n")
 
