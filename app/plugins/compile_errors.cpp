@@ -36,9 +36,15 @@ std::vector<std::string> compile_error_headlines(std::string_view diagnostics) {
 std::string compile_errors_text(const std::vector<std::string>& headlines) {
     std::string text;
     const std::size_t shown = headlines.size() > kShownCompileErrors ? kShownCompileErrors : headlines.size();
-    for (std::size_t i = 0; i < shown; ++i) text += (i > 0 ? "\n" : "") + headlines[i];
-    if (headlines.size() > shown)
-        text += "\n" + std::to_string(headlines.size() - shown) + " more. Run `tavrik plugin check` for the rest.";
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (i > 0) text += '\n';
+        text += headlines[i];
+    }
+    if (headlines.size() > shown) {
+        text += '\n';
+        text += std::to_string(headlines.size() - shown);
+        text += " more. Run `tavrik plugin check` for the rest.";
+    }
     return text;
 }
 
