@@ -114,15 +114,7 @@ public:
     // to be added.
     std::string text() const {
         if (added_.empty()) return {};
-        PermissionSet all = listed_;
-        for (Permission p : added_) all.insert(p);
-        std::string line;
-        for (Permission p : all.members()) {
-            if (implied_permission_how(p)) continue;
-            line += std::string(line.empty() ? "" : ", ") + "\"" + std::string(permission_name(p)) + "\"";
-        }
-        const char* what = choice_ ? "one" : added_.size() > 1 ? "them" : "it";
-        return std::string(": add ") + what + " in plugin.toml, `permissions = [" + line + "]`";
+        return ": " + permission_fix_text(listed_, added_, choice_ ? "one" : added_.size() > 1 ? "them" : "it");
     }
 
 private:
