@@ -95,6 +95,35 @@ std::string permission_words(const std::vector<Permission>& permissions) {
     return out;
 }
 
+// The permissions a fix adds to plugin.toml's list: for each call's permissions, the first,
+// unless the manifest asks for one of them already (the person didn't allow it) or it can't be
+// listed (its words say what asks for it).
+class PermissionFix {
+public:
+    PermissionFix(const PermissionSet& asked, const PermissionSet& held) : asked_(asked), listed_(asked) {
+        for (Permission p : held.members()) listed_.insert(p);
+    }
+    void need(const std::vector<Permission>& open) {
+        if (open.empty() || implied_permission_how(open[0])) return;
+        if (std::any_of(open.begin(), open.end(), [&](Permission p) { return asked_.contains(p); })) return;
+        if (std::find(added_.begin(), added_.end(), open[0]) == added_.end()) added_.push_back(open[0]);
+        choice_ = choice_ || open.size() > 1;
+    }
+    // ": add it in plugin.toml, `permissions = ["ui", "clipboard.write"]`", the list as the
+    // manifest asks (and the script holds) with the missing ones added; empty when nothing is
+    // to be added.
+    std::string text() const {
+        if (added_.empty()) return {};
+        return ": " + permission_fix_text(listed_, added_, choice_ ? "one" : added_.size() > 1 ? "them" : "it");
+    }
+
+private:
+    PermissionSet asked_;
+    PermissionSet listed_;
+    std::vector<Permission> added_;
+    bool choice_ = false;
+};
+
 bool ident_byte(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -114,7 +143,7 @@ std::optional<std::size_t> first_use(const std::string& text, const std::string&
 // A module the permissions leave out: what the source calls from it, each with the permission
 // that opens it ("`tavrik::notes::write` needs the notes.write permission"). Without a call to
 // find, the permissions that open the module itself.
-std::string missing_module_message(Openers& openers, const ApiIndex& all,
+std::string missing_module_message(Openers& openers, PermissionFix& fix, const ApiIndex& all,
                                    const std::string& module, const std::string& text) {
     const std::string last = module.substr(module.rfind(':') == std::string::npos ? 0 : module.rfind(':') + 1);
     std::vector<std::pair<std::size_t, std::string>> used;
@@ -130,18 +159,21 @@ std::string missing_module_message(Openers& openers, const ApiIndex& all,
         const std::string path = module + "::" + name;
         const std::vector<Permission> open = openers.of(path);
         if (open.empty()) continue;
+        fix.need(open);
         message += (message.empty() ? "" : "; ") + ("`" + path + "` needs the " + permission_words(open));
     }
     if (!message.empty()) return message;
     const std::vector<Permission> open = openers.of(module);
     if (open.empty()) return {};
+    fix.need(open);
     return "`" + module + "` needs the " + permission_words(open);
 }
 
 // A name the script's permissions leave out says which permission opens it: a function by its
-// own permission, also when its module is open but not that part of it.
+// own permission, also when its module is open but not that part of it; and, when the manifest
+// doesn't ask for it, the line plugin.toml then needs.
 void name_missing_permissions(std::vector<Diagnostic>& diagnostics, const Sources& sources, const PermissionSet& held,
-                              const InstallApi& install_api) {
+                              const PermissionSet& asked, const InstallApi& install_api) {
     PermissionSet every;
     for (std::size_t n = 0; n < kPermissionCount; ++n) every.insert(static_cast<Permission>(n));
     std::optional<ApiIndex> all;
@@ -155,13 +187,15 @@ void name_missing_permissions(std::vector<Diagnostic>& diagnostics, const Source
         if (!index_has(*all, path) && index_has(*all, "tavrik::" + written)) path = "tavrik::" + written;
         if (!index_has(*all, path)) continue;
         std::string message;
+        PermissionFix fix(asked, held);
         if (all->contains(path)) {
             const std::string& text = d.span.source < sources.size() ? sources[d.span.source].text : std::string();
-            message = missing_module_message(openers, *all, path, text);
+            message = missing_module_message(openers, fix, *all, path, text);
         } else if (const std::vector<Permission> open = openers.of(path); !open.empty()) {
+            fix.need(open);
             message = "`" + written + "` needs the " + permission_words(open);
         }
-        if (!message.empty()) d.message = std::move(message);
+        if (!message.empty()) d.message = std::move(message) + fix.text();
     }
 }
 
@@ -191,7 +225,7 @@ CompileScriptResult compile_script(const fs::path& folder, const PluginManifest&
     ScriptModuleLoader loader(folder);
     Source source{relative_path_text(path, folder), std::move(text).value(), path.string()};
     CompileOutput out = compile(std::move(source), *runtime, &loader);
-    if (!out.unit && install_api) name_missing_permissions(out.diagnostics, out.sources, permissions, install_api);
+    if (!out.unit && install_api) name_missing_permissions(out.diagnostics, out.sources, permissions, manifest.permissions, install_api);
 
     std::string rendered = render_diagnostics(out.sources, out.diagnostics);
     strip_all(rendered, folder.string() + "/");

@@ -15,6 +15,8 @@
 #include "shared/semver.h"
 #include "ui/shell/notices/notice_center.h"
 #include "plugin/plugin_folders.h"
+#include "plugin/manifest/plugin_id.h"
+#include "app/process/logging/log.h"
 
 namespace tavrik {
 
@@ -128,23 +130,48 @@ void start_plugin_scripts(App& app) {
     tell_waiting_plugins(app);
 }
 
+namespace {
+
+// The notice with Review for a plugin that waits for the person to allow it; none when it
+// doesn't wait.
+std::optional<Notice> waiting_notice(const PluginTable& table, const PluginManifest& manifest) {
+    const std::optional<PendingApproval> pending = pending_approval(table.grants, manifest);
+    if (!pending) return std::nullopt;
+    // Installed from the command line, it would otherwise wait unseen in Settings › Plugins.
+    const bool first = !table.grants.plugins.contains(manifest.id);
+    // It stays until closed: the plugin doesn't run until the person answers.
+    return Notice::warning(first ? manifest.name + " is installed and waits for you to allow it"
+                                 : manifest.name + " " + format_version(manifest.version) +
+                                       " asks for more than you allowed: it waits for you to allow it")
+        .with_action("Review", std::string(kReviewPluginCommand) + manifest.id)
+        .sticky();
+}
+
+}  // namespace
+
 void tell_waiting_plugins(App& app) {
     if (!app.plugins || app.preview_mode) return;
     PluginTable& table = plugin_table(app);
     for (const InstalledPlugin& installed : table.installed_plugins) {
         const auto* manifest = std::get_if<PluginManifest>(&installed.loaded);
         if (!manifest) continue;
-        const std::optional<PendingApproval> pending = pending_approval(table.grants, *manifest);
-        if (!pending) continue;
-        // Installed from the command line, it would otherwise wait unseen in Settings › Plugins.
-        const bool first = !table.grants.plugins.contains(manifest->id);
-        // It stays until closed: the plugin doesn't run until the person answers.
-        Notice notice = Notice::warning(first ? manifest->name + " is installed and waits for you to allow it"
-                                              : manifest->name + " " + format_version(manifest->version) +
-                                                    " asks for more than you allowed: it waits for you to allow it")
-                            .with_action("Review", std::string(kReviewPluginCommand) + manifest->id)
-                            .sticky();
-        post_notice(app.notices.sender, std::move(notice));
+        if (std::optional<Notice> notice = waiting_notice(table, *manifest)) post_notice(app.notices.sender, std::move(*notice));
+    }
+}
+
+void tell_installed_plugin(App& app, std::string_view plugin_id) {
+    if (!app.plugins || app.preview_mode || !check_plugin_id(plugin_id)) return;
+    refresh_plugins(app);
+    apply_plugin_looks(app);
+    PluginTable& table = plugin_table(app);
+    for (const InstalledPlugin& installed : table.installed_plugins) {
+        const auto* manifest = std::get_if<PluginManifest>(&installed.loaded);
+        if (!manifest || manifest->id != plugin_id) continue;
+        log_at(LogLevel::Info, "tavrik_app::plugins", "The command line installed " + manifest->id);
+        // A running one is stopped and asked about by the pump's watch of its files.
+        if (table.running_scripts.contains(manifest->id)) return;
+        if (std::optional<Notice> notice = waiting_notice(table, *manifest)) post_notice(app.notices.sender, std::move(*notice));
+        return;
     }
 }
 

@@ -34,6 +34,9 @@ inline constexpr std::string_view kReviewPluginCommand = "plugin.review.";
 // A notice with Review for each installed plugin that waits for the person to allow it (one
 // installed from the command line, or an update that asks for more); at start.
 void tell_waiting_plugins(App& app);
+// The command line installed this plugin while the window runs: the plugins are read again
+// at once and, when it waits for the person to allow it, a notice names it with Review.
+void tell_installed_plugin(App& app, std::string_view plugin_id);
 // Sends "app.ready".
 void emit_app_ready(App& app);
 // Shows the event to the App's `event_observer` when one is set (what plugins would hear, in

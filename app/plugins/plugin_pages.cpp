@@ -55,6 +55,7 @@ const PluginFacts& plugin_page_facts(App& app) {
         facts.grants = table.grants;
         facts.vaults = table.vaults;
         facts.stopped = table.stopped_plugins;
+        facts.stop_details = table.compile_errors;
         table.page_facts_generation = table.generation;
     }
     facts.vault_id.clear();

@@ -149,6 +149,9 @@ struct PluginTable {
     std::map<std::string, double, std::less<>> failure_noticed_at;
     // Plugins the application stopped since they were last started, with the reason.
     std::map<std::string, std::string, std::less<>> stopped_plugins;
+    // The errors of a script that didn't compile, as compile_errors_text gives them, until it
+    // starts again.
+    std::map<std::string, std::string, std::less<>> compile_errors;
     // The plugin the pump handed requests to last, so a frame's budget goes round in turn.
     std::string next_in_turn;
     // Sees every line written to a plugin's log, before the rate limit (tests).

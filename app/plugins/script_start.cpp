@@ -170,6 +170,7 @@ void tell_setting_changed(App& app, std::string_view plugin, std::string_view ke
 
 void start_plugin_script(App& app, const PluginManifest& manifest) {
     PluginTable& table = plugin_table(app);
+    table.compile_errors.erase(manifest.id);
     if (table.stopped_plugins.erase(manifest.id) > 0) {
         table.settings_pages_stale = true;
         ++table.generation;

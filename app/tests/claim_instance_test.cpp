@@ -150,6 +150,43 @@ TEST(ClaimInstance, AHomeThatCannotHoldTheLockIsUnclaimed) {
     EXPECT_FALSE(std::get<Unclaimed>(claim).held_elsewhere);
 }
 
+// The command line's tell reaches the running window through its checked listener, and is
+// never a claim: with nothing running it sends nothing and takes no lock.
+TEST(TellRunningInstance, ReachesTheListenerOnlyWhenOneRuns) {
+    testing_app::TempHomes homes;
+    std::filesystem::path home = homes.config_home();
+    const InstanceRequest told = plugin_installed_request("you.word-goal");
+    EXPECT_FALSE(tell_running_instance(home, told, kQuick)) << "no home, nothing running";
+    EXPECT_FALSE(std::filesystem::exists(home / "instance.lock"));
+    {
+        InstanceClaim ended = claim_instance(home, {});
+        ASSERT_TRUE(std::holds_alternative<Primary>(ended));
+    }
+    EXPECT_FALSE(tell_running_instance(home, told, kQuick)) << "a lock file nobody holds";
+    EXPECT_TRUE(std::holds_alternative<Primary>(claim_instance(home, {}))) << "the tell kept the lock";
+
+    InstanceClaim first = claim_instance(home, {});
+    ASSERT_TRUE(std::holds_alternative<Primary>(first));
+    Receiver<InstanceRequest> rx = start_instance_listener(std::move(std::get<Primary>(first).instance), nullptr);
+    EXPECT_TRUE(tell_running_instance(home, told, kQuick));
+    Received<InstanceRequest> got = rx.recv_for(2s);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(installed_plugin_of(*got.value), "you.word-goal");
+    // A wrong token is turned away as a second start's is.
+    const std::string address = testing_app::read_file(home / "instance");
+    testing_app::write_file(home / "instance", address.substr(0, address.find(' ')) + " " + std::string(32, '0') + "\n");
+    EXPECT_FALSE(tell_running_instance(home, told, kQuick));
+    EXPECT_FALSE(rx.recv_for(200ms).has_value());
+}
+
+TEST(InstanceRequest, OnlyTheInstalledPluginShapeNamesAPlugin) {
+    EXPECT_EQ(installed_plugin_of(plugin_installed_request("a.b")), "a.b");
+    for (const InstanceRequest& other : {InstanceRequest{}, InstanceRequest{"/", {"--plugin-installed"}},
+                                         InstanceRequest{"/", {"--plugin-installed", "a.b", "c"}},
+                                         InstanceRequest{"/", {"notes", "a.b"}}})
+        EXPECT_EQ(installed_plugin_of(other), std::nullopt) << ::testing::PrintToString(other.args);
+}
+
 TEST(LockInstance, WaitsForTheHolderToLetGo) {
     testing_app::TempHomes homes;
     std::filesystem::path home = homes.config_home();

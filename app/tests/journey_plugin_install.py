@@ -6,7 +6,9 @@ review says the key is new to tavrik; the person clicks Install, then Allow on t
 prompt; grants.toml (read with tomllib) holds the approval and the pinned key, and the plugin's
 magenta status item draws. Then Settings, Plugins, the plugin's row, "Remove…" and "Remove it
 and its data": its folder, its data folder (with the store that listed its secret) and its
-grant are gone. Quitting exits 0.
+grant are gone. Then `tavrik plugin install` of the same package in a terminal, the window
+open: it says the window was told, the window names Sync in a notice, its Review puts up the
+approval prompt and Allow runs it. Quitting exits 0.
 
     journey_plugin_install.py TAVRIK FIXTURE_VAULT PNG_OUT
 
@@ -139,6 +141,28 @@ def drop_files(w, paths, x, y, timeout=10.0):
     return outcome
 
 
+def cli_install(w, package):
+    """`tavrik plugin install PACKAGE` as the person types it in a terminal, with the window's
+    homes; what it printed."""
+    env = dict(os.environ, HOME=w.home, XDG_CONFIG_HOME=w.config)
+    env.pop("DISPLAY", None)
+    done = subprocess.run([w.tavrik_program, "plugin", "install", package], env=env, capture_output=True, text=True,
+                          timeout=60)
+    if done.returncode != 0:
+        raise RuntimeError(f"tavrik plugin install: {done.stderr}")
+    return done.stdout
+
+
+def NOTICES(w):
+    """The notices' corner, right and above the status bar."""
+    return (w.width - 360, w.height - 200, w.width, w.height - 28)
+
+
+def REVIEW(w):
+    """Review on the lowest notice card, under its text."""
+    return (w.width - 268, w.height - 64)
+
+
 def grants_of(w):
     path = os.path.join(w.config, "tavrik", "plugins", "grants.toml")
     try:
@@ -226,11 +250,37 @@ def main():
                       f"grants.toml still holds the plugin: {left!r}")
         journey.check(wd.wait_for(lambda: not magenta_rows(w.grab(), 0, w.height - 40, w.width // 2, w.height), 5.0),
                       "the status item stayed after the plugin was removed")
+        w.chord("Escape", 0.8)  # the settings window
+
+        # The same package installed from a terminal while the window runs: the command line
+        # says the window was told, and the window names Sync in a notice whose Review puts up
+        # its approval prompt; Allow, and it runs.
+        said = cli_install(w, packages[0])
+        journey.check("The open tavrik window was told: press Review on its notice to turn it on." in said,
+                      f"the command line did not say the window was told: {said!r}")
+        journey.check(wd.wait_for(lambda: log_has(w, "Sync is installed and waits for you to allow it"), 10.0),
+                      "no notice named Sync as installed and waiting")
+        journey.check(not log_has(w, "Another start handed over"), "the install was taken for a second start")
+        w.settled(region=NOTICES(w))
+        w.screenshot(png_out.replace(".png", "_told.png"))
+        w.click(*REVIEW(w), pause=1.0)
+        journey.check(wd.wait_for(lambda: any("Asking: " in line and f"plugin={PLUGIN_ID}" in line
+                                              for line in w.log_text().splitlines()), 10.0),
+                      "Review put up no approval prompt")
+        allow = wd.wait_for(lambda: lowest_button(w.settled(), accent), 5.0, 0.2)
+        journey.check(allow, "the approval prompt has no Allow button")
+        w.click(*middle(allow or (0, 0, 0, 0)), pause=1.0)
+        grants = wd.wait_for(lambda: (grants_of(w) or {}).get("plugins", {}).get(PLUGIN_ID), 10.0)
+        journey.check(grants and grants.get("enabled") is True, f"Allow did not record the approval: {grants_of(w)!r}")
+        journey.check(wd.wait_for(lambda: magenta_rows(w.grab(), 0, w.height - 40, w.width // 2, w.height), 10.0, 0.3),
+                      "Sync installed from the command line did not run once allowed")
         w.screenshot(png_out)
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
     return journey.finish("a signed package dropped on the window was reviewed as signed by a new key, installed, "
-                          "allowed and drawn; removed with its data it left no folder, no data and no grant")
+                          "allowed and drawn; removed with its data it left no folder, no data and no grant; installed "
+                          "again from the command line, the window was told, named it in a notice whose Review put "
+                          "up its prompt, and Allow ran it")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Plugins' looks in the window: "Looks", a plugin with no script in a temporary
-XDG_CONFIG_HOME, brings a kind of syntax ("!!" … "!!", drawn magenta and bold) and a language
-("ledger"). The Welcome note holds a stretch of that syntax, and the editor draws it magenta;
+XDG_CONFIG_HOME, brings a kind of syntax ("!!" … "!!", drawn magenta and bold), another ("@@" …
+"@@") in a green it declares in [[colors]], and a language ("ledger"). The Welcome note holds a
+stretch of each syntax, and the editor draws them magenta and, from the start, green;
 below it a ledger block's keywords are highlighted and the same words in a "plain" block are
 not. Its drawing library's stamp is offered in the drawing editor and, picked, is written into
 the drawing. Then the person
@@ -41,6 +42,18 @@ close = "!!"
 color = "#ff00ff"
 bold = true
 
+[[syntax]]
+name = "glow"
+open = "@@"
+close = "@@"
+color = "glow"
+
+[[colors]]
+name = "glow"
+label = "Glow"
+dark = "#00e676"
+light = "#00a050"
+
 [[languages]]
 names = ["ledger"]
 keywords = ["debit", "credit"]
@@ -55,6 +68,8 @@ SHAPES = ('{"type":"excalidrawlib","version":2,"libraryItems":[{"name":"Wide box
 SKETCH = '{"type":"excalidraw","version":2,"elements":[],"appState":{},"files":{}}'
 
 SHOUT = "Plugins may !!shout in magenta!! here."
+# A stretch drawn in a colour the plugin declares in [[colors]], which the theme holds.
+GLOW = "And @@glow in their own colour@@ too."
 # The same words in a block of the plugin's language and in one of a language nobody brings.
 LEDGER = "```ledger\ndebit credit debit\n```\n\n```plain\ndebit credit debit\n```\n"
 
@@ -67,6 +82,16 @@ def magenta(px):
 def magenta_points(shot, x0, y0, x1, y1):
     return [(x, y) for y in range(max(0, y0), min(shot.height, y1), 2)
             for x in range(max(0, x0), min(shot.width, x1), 2) if magenta(shot.pixel(x, y))]
+
+
+def glow_green(px):
+    r, g, b = px
+    return g > 170 and r < 90 and g - b > 50
+
+
+def green_points(shot, x0, y0, x1, y1):
+    return [(x, y) for y in range(max(0, y0), min(shot.height, y1), 2)
+            for x in range(max(0, x0), min(shot.width, x1), 2) if glow_green(shot.pixel(x, y))]
 
 
 def keyword_purple(px):
@@ -99,7 +124,7 @@ def install(w):
         f.write(SKETCH)
     welcome = os.path.join(w.vault, "Welcome.md")
     with open(welcome, "a", encoding="utf-8") as f:
-        f.write("\n" + SHOUT + "\n\n" + LEDGER)
+        f.write("\n" + SHOUT + "\n\n" + GLOW + "\n\n" + LEDGER)
 
 
 def read_setting(w, key):
@@ -124,6 +149,10 @@ def main():
         w.settled()
         points = wd.wait_for(lambda: magenta_points(w.grab(), 260, 40, w.width, w.height - 40), 10.0, 0.3)
         journey.check(points, "the plugin's syntax kind is not drawn in its colour in the editor")
+        # The kind whose colour the plugin declares in [[colors]] has it from the first frames,
+        # with no switch of theme or of light and dark.
+        journey.check(wd.wait_for(lambda: green_points(w.grab(), 260, 40, w.width, w.height - 40), 5.0, 0.3),
+                      "the syntax kind coloured by the plugin's [[colors]] entry is drawn without its colour")
         # Its language reaches the code highlighter: the ledger block's keywords take the
         # theme's keyword colour, while the same words in the other block stay plain.
         if points:
@@ -184,7 +213,8 @@ def main():
         w.chord("Escape", 0.5)
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
-    return journey.finish("a plugin's syntax kind was drawn in its colour in the editor and its language highlighted "
+    return journey.finish("a plugin's syntax kinds were drawn in their colours in the editor, its declared one from the "
+                          "start, and its language highlighted "
                           "a code block, its stamp was placed in a drawing, and New pack in the theme "
                           "studio made my-icons and then my-icons-2, each with its pack.toml and in use")
 

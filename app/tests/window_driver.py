@@ -774,6 +774,21 @@ def danger(px):
     return r > 200 and g < 150 and b < 150 and r - g > 80
 
 
+def approved_plugin(w, plugin_id, manifest, script, permissions):
+    """Puts a plugin in the window's plugins folder (its plugin.toml and main.rn) and grants.toml
+    with its approval of `permissions`, as the approval prompt's Allow keeps it; version 1.0.0."""
+    plugins = os.path.join(w.config, "tavrik", "plugins")
+    folder = os.path.join(plugins, plugin_id)
+    os.makedirs(folder)
+    with open(os.path.join(folder, "plugin.toml"), "w", encoding="utf-8") as f:
+        f.write(manifest)
+    with open(os.path.join(folder, "main.rn"), "w", encoding="utf-8") as f:
+        f.write(script)
+    listed = ", ".join(f'"{p}"' for p in permissions)
+    with open(os.path.join(plugins, "grants.toml"), "w", encoding="utf-8") as f:
+        f.write(f'[plugins."{plugin_id}"]\nversion = "1.0.0"\nenabled = true\npermissions = [{listed}]\n')
+
+
 def lowest_button(shot, colour):
     """The box (x0, y0, x1, y1) of the lowest patch of the colour: a dialog's buttons sit at
     its bottom."""

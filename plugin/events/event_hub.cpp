@@ -88,7 +88,8 @@ Result<void> pattern_allowed(const std::string& pattern, const PermissionSet& he
     for (auto name : names) {
         auto needed = event_by_name(name);
         if (needed && !held.contains(*needed))
-            return make_error("hearing “" + pattern + "” takes the " + std::string(permission_name(*needed)) + " permission");
+            return make_error("hearing “" + pattern + "” takes the " + std::string(permission_name(*needed)) +
+                              " permission; " + permission_fix_text(held, {*needed}));
     }
     return {};
 }

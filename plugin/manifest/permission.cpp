@@ -84,4 +84,23 @@ bool PermissionSet::any_reads_whats_yours() const {
     return false;
 }
 
+std::string permission_fix_text(const PermissionSet& held, const std::vector<Permission>& added, std::string_view which) {
+    PermissionSet all = held;
+    for (Permission p : added) all.insert(p);
+    std::string line;
+    for (Permission p : all.members()) {
+        if (implied_permission_how(p)) continue;
+        if (!line.empty()) line += ", ";
+        line += '"';
+        line += permission_name(p);
+        line += '"';
+    }
+    std::string text = "add ";
+    text += which;
+    text += " in plugin.toml, `permissions = [";
+    text += line;
+    text += "]`";
+    return text;
+}
+
 }  // namespace tavrik

@@ -47,4 +47,10 @@ private:
     std::uint32_t bits_ = 0;
 };
 
+// The words that add `added` to plugin.toml, the list written whole from the permissions it
+// holds: "add it in plugin.toml, `permissions = [\"ui\", \"clipboard.write\"]`". Permissions
+// plugin.toml can't list are left out of the line.
+std::string permission_fix_text(const PermissionSet& held, const std::vector<Permission>& added,
+                                std::string_view which = "it");
+
 }  // namespace tavrik

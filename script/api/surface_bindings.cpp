@@ -129,7 +129,11 @@ NativeBody add_command() {
         if (!snippet) return raise(vm, snippet.error());
         if (*snippet && (*snippet)->empty()) snippet = std::optional<std::string>();
         if (*snippet && !with_host([](ScriptHost& h) { return may_use_editor(h); }))
-            return raise(vm, "a command's snippet types into the note: it takes the editor permission");
+            return raise(vm, with_host([](ScriptHost& h) {
+                             return refused_for_permission(
+                                 h, "a command's snippet types into the note: it takes the editor permission",
+                                 Permission::Editor);
+                         }));
         Result<std::string> title = read_title(*options, "a command");
         if (!title) return raise(vm, title.error());
         req::AddCommand spec;
@@ -408,7 +412,11 @@ NativeBody add_card_kind() {
         std::string_view key;
         if (!vm.arg_string(args, 0, key) || !arg_function(vm, args, 2)) return false;
         if (!with_host([](ScriptHost& h) { return may_read_notes(h); }))
-            return raise(vm, "views::card takes the notes.read permission too: a card is about what's in the vault");
+            return raise(vm, with_host([](ScriptHost& h) {
+                             return refused_for_permission(
+                                 h, "views::card takes the notes.read permission too: a card is about what's in the vault",
+                                 Permission::NotesRead);
+                         }));
         if (!raise_if(vm, check_item_key(key))) return false;
         static constexpr std::array<std::string_view, 1> kOptions{"on"};
         Result<ValueMap> options = read_options(vm, "a card", args[1], kOptions);
@@ -630,7 +638,11 @@ NativeBody add_board_card_kind() {
         std::string_view name;
         if (!vm.arg_string(args, 0, name) || !arg_function(vm, args, 2)) return false;
         if (!with_host([](ScriptHost& h) { return may_read_notes(h); }))
-            return raise(vm, "boards::card takes the notes.read permission too: a card is on a board in the vault");
+            return raise(vm, with_host([](ScriptHost& h) {
+                             return refused_for_permission(
+                                 h, "boards::card takes the notes.read permission too: a card is on a board in the vault",
+                                 Permission::NotesRead);
+                         }));
         if (!raise_if(vm, check_item_key(name))) return false;
         static constexpr std::array<std::string_view, 5> kOptions{"title", "icon", "width", "height", "data"};
         Result<ValueMap> options = read_options(vm, "a board card", args[1], kOptions);

@@ -70,6 +70,13 @@ bool holds_permission(const EffectiveGrant& grant, Permission permission) {
 }
 bool may_read_notes(const ScriptHost& host) { return holds_permission(host.grant, Permission::NotesRead); }
 bool may_use_editor(const ScriptHost& host) { return holds_permission(host.grant, Permission::Editor); }
+std::string refused_for_permission(const ScriptHost& host, std::string refusal, Permission missing) {
+    PermissionSet asked = host.grant.permissions;
+    for (Permission p : host.grant.withheld.members()) asked.insert(p);
+    if (asked.contains(missing)) return refusal;
+    return refusal + "; " + permission_fix_text(asked, {missing});
+}
+
 bool may_hear_notes(const ScriptHost& host) { return may_read_notes(host) || may_use_editor(host); }
 Result<void> may_open_links(const ScriptHost& host) {
     return host.services.check_permission(host.grant, Permission::LinksOpen);

@@ -348,6 +348,10 @@ bool hears_plugin(const ScriptHost& host, std::string_view plugin);
 bool holds_permission(const EffectiveGrant& grant, Permission permission);
 bool may_read_notes(const ScriptHost& host);
 bool may_use_editor(const ScriptHost& host);
+// A refusal for want of a permission, followed by what to write in plugin.toml for it
+// ("…; add it in plugin.toml, `permissions = [\"ui\", \"editor\"]`"); alone when the
+// manifest asks for it already and it was held back.
+std::string refused_for_permission(const ScriptHost& host, std::string refusal, Permission missing);
 bool may_hear_notes(const ScriptHost& host);
 Result<void> may_open_links(const ScriptHost& host);
 

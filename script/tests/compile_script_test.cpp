@@ -75,10 +75,13 @@ TEST_F(PluginFolder, ModulesThePermissionsLeaveOutDontExist) {
     };
     const Row rows[] = {
         {"use tavrik::views;\npub fn main() { views::refresh() }\n",
-         "main.rn:1:5: error: `tavrik::views::refresh` needs the ui permission"},
+         "main.rn:1:5: error: `tavrik::views::refresh` needs the ui permission: add it in plugin.toml, "
+         "`permissions = [\"ui\"]`"},
         {"pub fn main() { tavrik::views::refresh() }\n",
-         "main.rn:1:17: error: `tavrik::views::refresh` needs the ui permission"},
-        {"use tavrik::views;\npub fn main() { 1 }\n", "main.rn:1:5: error: `tavrik::views` needs the ui permission"},
+         "main.rn:1:17: error: `tavrik::views::refresh` needs the ui permission: add it in plugin.toml, "
+         "`permissions = [\"ui\"]`"},
+        {"use tavrik::views;\npub fn main() { 1 }\n",
+         "main.rn:1:5: error: `tavrik::views` needs the ui permission: add it in plugin.toml, `permissions = [\"ui\"]`"},
         {"use tavrik::nowhere;\npub fn main() { nowhere::x() }\n",
          "main.rn:1:5: error: `tavrik::nowhere` doesn't exist for this script (is its module installed?)"},
     };

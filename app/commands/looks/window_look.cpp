@@ -41,6 +41,14 @@ float two_decimals(float v) { return static_cast<float>(std::round(static_cast<d
 
 bool studio_open(const App& app) { return app.theme_studio || app.icon_studio; }
 
+// Whether the plugins declare other colours than the applied theme holds, looked at once per
+// change of the plugin table.
+bool plugin_colours_moved(App& app) {
+    if (!app.plugins || app.theme_plugins_generation == app.plugins->generation) return false;
+    app.theme_plugins_generation = app.plugins->generation;
+    return declared_plugin_colours(app.config_home) != app.theme.declared;
+}
+
 }  // namespace
 
 std::optional<std::string> icon_pack_problems_text(const IconPack& pack) {
@@ -136,7 +144,10 @@ void tell_theme_changed(App& app) {
     emit_event(app, app_events::ThemeChanged{static_cast<std::uint8_t>(mode), wanted_theme(app.settings, light), dark});
 }
 
-void apply_theme(App& app, ImGuiStyle& style, double now) {
+namespace {
+
+// apply_theme without telling the plugins.
+void put_theme_in_place(App& app, ImGuiStyle& style, double now) {
     std::vector<std::string> gone;
     if (!theme_exists(app.settings.dark_theme, app.config_home)) {
         gone.push_back(app.settings.dark_theme);
@@ -167,6 +178,12 @@ void apply_theme(App& app, ImGuiStyle& style, double now) {
     app.theme_name = id;
     app.applied_icon_pack = app.settings.icon_pack;
     app.theme_unsaved = false;
+}
+
+}  // namespace
+
+void apply_theme(App& app, ImGuiStyle& style, double now) {
+    put_theme_in_place(app, style, now);
     tell_theme_changed(app);
 }
 
@@ -182,6 +199,13 @@ void focus_look(App& app, ImGuiStyle& style, double now) {
 
 void keep_look_current(App& app, ImGuiStyle& style, double now) {
     if (studio_open(app)) return;
+    if (plugin_colours_moved(app)) {
+        // A plugin's colours came (at start, or installed) or went: the theme is put in place
+        // again as a switch would, the theme itself unchanged for the plugins; unsaved colour
+        // edits keep theirs and take the new list.
+        if (app.theme_unsaved) app.theme.declared = declared_plugin_colours(app.config_home);
+        else put_theme_in_place(app, style, now);
+    }
     const std::optional<bool> light = system_light(app);
     const std::string wanted = wanted_theme(app.settings, light);
     if (wanted != app.theme_name) {

@@ -5,6 +5,7 @@
 
 #include "app/commands/runner/note_commands.h"
 #include "app/frame/plugin_bridge/board_asks.h"
+#include "app/plugins/compile_errors.h"
 #include "app/frame/plugin_bridge/clipboard_paste.h"
 #include "app/frame/plugin_bridge/file_pickers.h"
 #include "app/frame/plugin_bridge/own_files.h"
@@ -136,6 +137,18 @@ Result<void> set_tool_item(App& app, std::string_view plugin, const req::SetTool
     return {};
 }
 
+// An error line as the notice shows it. The compiler's diagnostics (headlines, each with a
+// drawing of its line) become their headlines, the first few of many, which the plugin's page
+// also shows while it is stopped.
+std::string shown_error_text(PluginTable& table, std::string_view plugin, const std::string& text) {
+    const std::vector<std::string> headlines = compile_error_headlines(text);
+    if (headlines.empty() || std::count(text.begin(), text.end(), '\n') < static_cast<std::ptrdiff_t>(headlines.size()))
+        return text;
+    std::string shown = compile_errors_text(headlines);
+    table.compile_errors.insert_or_assign(std::string(plugin), shown);
+    return shown;
+}
+
 Result<void> sign_in(App& app, std::string_view plugin, const req::SignIn& sign) {
     if (!plugin_has_permission(app, plugin, Permission::Accounts)) return {};
     if (url_scheme(sign.address) != "http" && url_scheme(sign.address) != "https")
@@ -165,7 +178,7 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                 plugin_log(app, plugin, 3 - static_cast<int>(r.level), r.text);
             } else if constexpr (std::is_same_v<R, req::ErrorLine>) {
                 plugin_log(app, plugin, 0, r.text);
-                notice_plugin_failure(app, plugin, r.text, now);
+                notice_plugin_failure(app, plugin, shown_error_text(table, plugin, r.text), now);
             } else if constexpr (std::is_same_v<R, req::Stopped>) {
                 if (table.running_scripts.contains(plugin)) stop_plugin_for(app, plugin, r.reason, now);
                 // A stopped script's math macros go with it.

@@ -174,13 +174,21 @@ AskAnswer show_note(App& app, std::string_view plugin, std::string_view as_writt
 }
 
 // The name is the note's new name in its folder, as a rename in the file tree takes it; that
-// rename's refusals go to the status line, not to the script.
+// rename's refusals go to the status line, not to the script, and the plugin's log says the
+// rename didn't happen. A name holding a folder separator is refused as those are: made safe
+// for a file name, "a/b" would quietly become "ab".
 AskAnswer rename_note(App& app, std::string_view plugin, const ask::RenameNote& q, double now) {
     Result<std::filesystem::path> from = plugin_note_path(app, q.path);
     if (!from) return answer::Failed{from.error()};
     if (std::optional<std::string> why = not_a_note(app, *from, q.path, no_note(q.path))) return answer::Failed{*why};
-    sidebar_item_action(app, *from, q.new_path, now);
-    plugin_log(app, plugin, 2, "Renamed " + q.path + " to " + q.new_path);
+    if (std::size_t slash = q.new_path.find_first_of("/\\"); slash != std::string::npos) {
+        set_status(app, "Names can't contain \u201c" + q.new_path.substr(slash, 1) + "\u201d: a rename keeps the note in its folder",
+                   now);
+    } else if (sidebar_item_action(app, *from, q.new_path, now)) {
+        plugin_log(app, plugin, 2, "Renamed " + q.path + " to " + q.new_path);
+        return answer::Done{};
+    }
+    plugin_log(app, plugin, 1, "Didn't rename " + q.path + " to " + q.new_path + ": " + app.status.text.value_or("it couldn't be renamed"));
     return answer::Done{};
 }
 

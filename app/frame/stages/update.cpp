@@ -108,7 +108,9 @@ void take_handovers(App& app, GuiContext& gui, WindowFrame& frame, double now) {
         for (;;) {
             Received<InstanceRequest> got = app.handover_rx->try_recv();
             if (!got.has_value()) break;
-            app.held_handovers.push_back(std::move(*got.value));
+            // The command line installed a plugin: no launch, the window stays where it is.
+            if (std::optional<std::string> plugin = installed_plugin_of(*got.value)) tell_installed_plugin(app, *plugin);
+            else app.held_handovers.push_back(std::move(*got.value));
         }
     }
     if (app.held_handovers.empty() && app.pending_opens.empty()) return;

@@ -12,6 +12,7 @@
 
 #include "app/process/command_line/cli_output.h"
 #include "app/process/command_line/plugin_signers.h"
+#include "app/process/instance/claim_instance.h"
 #include "core/secrets/secret_store.h"
 #include "fs/disk_fs.h"
 #include "plugin/grants.h"
@@ -341,8 +342,14 @@ Result<void> run_install(const PluginCommand::Install& c, const PluginTools& too
         if (!had_copy) (void)tools.delete_installed_plugin(*home, id, true);
         return saved;
     }
+    // A window open on this home is told through its single-instance listener, and shows it.
+    const bool known = grants.plugins.contains(id);
+    std::string then = ". Open tavrik to turn it on.\n";
+    if (tell_running_instance(*home, plugin_installed_request(id)))
+        then = known ? ". The open tavrik window was told.\n"
+                     : ". The open tavrik window was told: press Review on its notice to turn it on.\n";
     print(stdout, "Installed " + package.plugin.name + " " + package.plugin.version + " (" + signed_text(package) + ") in " +
-                      folder->string() + ". Open tavrik to turn it on.\n");
+                      folder->string() + then);
     return {};
 }
 

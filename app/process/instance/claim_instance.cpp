@@ -185,6 +185,22 @@ InstanceClaim claim_instance(const stdfs::path& config_home, const InstanceReque
     return instance_claim::Unclaimed{true};
 }
 
+bool tell_running_instance(const stdfs::path& config_home, const InstanceRequest& request, const HandOverTiming& timing) {
+    const stdfs::path path = config_home / "instance.lock";
+    OwnedFd lock(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+    if (!lock.valid()) return false;
+    if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
+        ::flock(lock.get(), LOCK_UN);
+        return false;
+    }
+    if (errno != EWOULDBLOCK) return false;
+    for (int attempt = 0; attempt < timing.attempts; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(timing.pause);
+        if (hand_over_once(config_home, request, timing)) return true;
+    }
+    return false;
+}
+
 void lock_instance(const stdfs::path& config_home, std::chrono::milliseconds wait) {
     const stdfs::path path = config_home / "instance.lock";
     OwnedFd lock(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));

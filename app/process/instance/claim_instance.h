@@ -66,6 +66,12 @@ struct HandOverTiming {
 InstanceClaim claim_instance(const std::filesystem::path& config_home, const InstanceRequest& request,
                              const HandOverTiming& timing = {});
 
+// Hands `request` to the tavrik running on this home, through the same listener and token a
+// second start uses; true when it answered "ok". Nothing is sent when none runs (the lock is
+// free), and this process never becomes the running one.
+bool tell_running_instance(const std::filesystem::path& config_home, const InstanceRequest& request,
+                           const HandOverTiming& timing = {3});
+
 // Waits until "instance.lock" can be locked, at most `wait`, without keeping the lock.
 void lock_instance(const std::filesystem::path& config_home, std::chrono::milliseconds wait);
 

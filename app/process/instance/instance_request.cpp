@@ -33,6 +33,15 @@ InstanceRequest build_instance_request() {
     return request;
 }
 
+InstanceRequest plugin_installed_request(std::string_view plugin_id) {
+    return InstanceRequest{{}, {std::string(kPluginInstalledArg), std::string(plugin_id)}};
+}
+
+std::optional<std::string> installed_plugin_of(const InstanceRequest& request) {
+    if (request.args.size() != 2 || request.args[0] != kPluginInstalledArg) return std::nullopt;
+    return request.args[1];
+}
+
 std::string escape_instance_line(std::string_view text) {
     std::string out;
     out.reserve(text.size());

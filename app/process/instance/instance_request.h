@@ -19,6 +19,13 @@ struct InstanceRequest {
 
 // This process's request.
 InstanceRequest build_instance_request();
+
+// What `tavrik plugin install` hands the running window: the plugin it installed. A launch
+// never has these arguments (the command line refuses them).
+inline constexpr std::string_view kPluginInstalledArg = "--plugin-installed";
+InstanceRequest plugin_installed_request(std::string_view plugin_id);
+// The plugin id such a request names; none for any other request.
+std::optional<std::string> installed_plugin_of(const InstanceRequest& request);
 // This process's arguments without its program path, as text.
 std::vector<std::string> launch_arguments();
 

@@ -278,6 +278,9 @@ struct App {
     std::string applied_icon_pack = "builtin";
     // What went wrong reading the pack in use, for the settings pages; none when it read cleanly.
     std::optional<std::string> icon_pack_problems;
+    // The plugin table's generation when the applied theme's plugin colours were last compared
+    // with the plugins' (the theme is first applied before the plugins are read).
+    std::optional<std::uint64_t> theme_plugins_generation;
     // The theme studio holds colour edits that are not saved.
     bool theme_unsaved = false;
     // The theme and icon-pack editors are open; the look then stays as they set it.

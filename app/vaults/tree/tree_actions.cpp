@@ -24,7 +24,7 @@ bool run_tree_action(App& app, const SidebarAction& action, double now) {
     if (const auto* rename = std::get_if<Rename>(&action)) {
         const std::filesystem::path path(rename->path);
         if (in_vault(app, path) && !vault::same_components(path, *app.vault_path))
-            sidebar_item_action(app, path, rename->name, now);
+            (void)sidebar_item_action(app, path, rename->name, now);
         app.focus_editor_request = true;  // the typing goes back to the note
     } else if (const auto* move = std::get_if<MoveInto>(&action)) {
         const std::filesystem::path item(move->dragged), folder(move->folder);

@@ -98,8 +98,8 @@ std::optional<RewriteCounts> rename_from_tree(App& app, const std::filesystem::p
 
 }  // namespace
 
-void sidebar_item_action(App& app, const std::filesystem::path& old_path, std::string_view title, double now) {
-    (void)rename_from_tree(app, old_path, title, now);
+bool sidebar_item_action(App& app, const std::filesystem::path& old_path, std::string_view title, double now) {
+    return rename_from_tree(app, old_path, title, now).has_value();
 }
 
 }  // namespace tavrik

@@ -26,6 +26,7 @@ std::string rewrite_outcome_text(const RewriteCounts& counts);
 std::optional<std::filesystem::path> renamed_path(const std::filesystem::path& old_path, bool folder,
                                                   std::string_view title);
 
-void sidebar_item_action(App& app, const std::filesystem::path& old_path, std::string_view title, double now);
+// True when it renamed; a refusal or failure is on the status line.
+bool sidebar_item_action(App& app, const std::filesystem::path& old_path, std::string_view title, double now);
 
 }  // namespace tavrik

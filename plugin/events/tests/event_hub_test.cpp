@@ -46,10 +46,14 @@ TEST(EventHub, SubscriptionRules) {
     EventHub hub;
     struct Row { std::string pattern; PermissionSet held; std::string problem; };
     const Row rows[] = {
-        {"note.*", {}, "hearing “note.*” takes the notes.read permission"},
-        {"key.*", {}, "hearing “key.*” takes the keys permission"},
-        {"sound.*", {}, "hearing “sound.*” takes the sound permission"},
-        {"app.*", {}, "hearing “app.*” takes the notes.read permission"},
+        {"note.*", {},
+         "hearing “note.*” takes the notes.read permission; add it in plugin.toml, `permissions = [\"notes.read\"]`"},
+        {"key.*", with({Permission::Ui}),
+         "hearing “key.*” takes the keys permission; add it in plugin.toml, `permissions = [\"keys\", \"ui\"]`"},
+        {"sound.*", {},
+         "hearing “sound.*” takes the sound permission; add it in plugin.toml, `permissions = [\"sound\"]`"},
+        {"app.*", {},
+         "hearing “app.*” takes the notes.read permission; add it in plugin.toml, `permissions = [\"notes.read\"]`"},
         {"plugin.*", {}, "what happens to a plugin itself comes without subscribing"},
         {"plugin.loaded", {}, "what happens to a plugin itself comes without subscribing"},
         {"plugin.ready", {}, "there's no event “plugin.ready”"},

@@ -140,26 +140,34 @@ TEST(ApiGates, ACallLeftOutNamesThePermissionThatOpensIt) {
     };
     const Case cases[] = {
         {"use tavrik::notes;\npub fn main() { notes::write(\"a.md\", \"x\") }\n", {P::Notify},
-         "main.rn:1:5: error: `tavrik::notes::write` needs the notes.write permission"},
+         "main.rn:1:5: error: `tavrik::notes::write` needs the notes.write permission: add it in plugin.toml, "
+         "`permissions = [\"notes.write\", \"notify\"]`"},
         {"use tavrik::notes;\npub fn main() { notes::write(\"a.md\", \"x\") }\n", {P::NotesRead},
-         "main.rn:2:17: error: `notes::write` needs the notes.write permission"},
+         "main.rn:2:17: error: `notes::write` needs the notes.write permission: add it in plugin.toml, "
+         "`permissions = [\"notes.read\", \"notes.write\"]`"},
         {"use tavrik::notes;\npub fn main() { notes::read(\"a.md\") }\n", {P::NotesWrite},
-         "main.rn:2:17: error: `notes::read` needs the notes.read permission"},
+         "main.rn:2:17: error: `notes::read` needs the notes.read permission: add it in plugin.toml, "
+         "`permissions = [\"notes.read\", \"notes.write\"]`"},
         {"use tavrik::{clipboard, log};\npub fn main() { clipboard::copy(\"x\"); log::info(1) }\n", {},
-         "main.rn:1:14: error: `tavrik::clipboard::copy` needs the clipboard.write permission"},
+         "main.rn:1:14: error: `tavrik::clipboard::copy` needs the clipboard.write permission: add it in plugin.toml, "
+         "`permissions = [\"clipboard.write\"]`"},
         {"pub fn main() { tavrik::clipboard::paste() }\n", {},
-         "main.rn:1:17: error: `tavrik::clipboard::paste` needs the clipboard.read permission"},
+         "main.rn:1:17: error: `tavrik::clipboard::paste` needs the clipboard.read permission: add it in plugin.toml, "
+         "`permissions = [\"clipboard.read\"]`"},
         {"pub fn main() { tavrik::clipboard::paste() }\n", {P::ClipboardWrite},
-         "main.rn:1:17: error: `tavrik::clipboard::paste` needs the clipboard.read permission"},
-        // Two calls, each with its own permission.
+         "main.rn:1:17: error: `tavrik::clipboard::paste` needs the clipboard.read permission: add it in plugin.toml, "
+         "`permissions = [\"clipboard.read\", \"clipboard.write\"]`"},
+        // Two calls, each with its own permission, and one line that adds both.
         {"use tavrik::notes;\npub fn main() { notes::read(\"a\"); notes::write(\"a\", \"b\") }\n", {},
          "main.rn:1:5: error: `tavrik::notes::read` needs the notes.read permission; `tavrik::notes::write` needs the "
-         "notes.write permission"},
+         "notes.write permission: add them in plugin.toml, `permissions = [\"notes.read\", \"notes.write\"]`"},
         // A module opened by either of two, used for nothing the script names.
         {"use tavrik::notes;\npub fn main() { 1 }\n", {},
-         "main.rn:1:5: error: `tavrik::notes` needs the notes.read or notes.write permission"},
+         "main.rn:1:5: error: `tavrik::notes` needs the notes.read or notes.write permission: add one in plugin.toml, "
+         "`permissions = [\"notes.read\"]`"},
         {"use tavrik::views;\npub fn main() { views::panel(\"p\") }\n", {},
-         "main.rn:1:5: error: `tavrik::views::panel` needs the ui permission"},
+         "main.rn:1:5: error: `tavrik::views::panel` needs the ui permission: add it in plugin.toml, "
+         "`permissions = [\"ui\"]`"},
         // A permission plugin.toml can't list says what to write there instead.
         {"pub fn main() { tavrik::net::fetch(\"https://a.example/\", #{}) }\n", {},
          "main.rn:1:17: error: `tavrik::net::fetch` needs the net permission: name the hosts it reaches in "
@@ -170,6 +178,18 @@ TEST(ApiGates, ACallLeftOutNamesThePermissionThatOpensIt) {
     };
     Result<fs::path> dir = private_temp_dir("tavrik-gates");
     ASSERT_TRUE(dir);
+    PluginManifest manifest;
+    manifest.main = "main.rn";
+    // Asked for in plugin.toml but not allowed: there's nothing to add there.
+    {
+        std::ofstream(*dir / "main.rn", std::ios::trunc) << "pub fn main() { tavrik::clipboard::copy(\"x\") }\n";
+        PluginManifest asking = manifest;
+        asking.permissions.insert(P::ClipboardWrite);
+        CompileScriptResult compiled = compile_script(*dir, asking, PermissionSet{}, build_api);
+        ASSERT_EQ(compiled.errors.size(), 1u);
+        EXPECT_EQ(compiled.errors[0].substr(0, compiled.errors[0].find('\n')),
+                  "main.rn:1:17: error: `tavrik::clipboard::copy` needs the clipboard.write permission");
+    }
     for (const Case& c : cases) {
         PermissionSet held;
         for (Permission p : c.held) held.insert(p);

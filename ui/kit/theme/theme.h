@@ -40,6 +40,7 @@ struct DeclaredColor {
     std::optional<std::string> follows;
     std::optional<Color32> dark;
     std::optional<Color32> light;
+    friend bool operator==(const DeclaredColor&, const DeclaredColor&) = default;
 };
 
 // The standard colour keys in table order: the order theme files are written in.

@@ -106,24 +106,7 @@ float luminance(Color32 c) {
 }
 
 void set_declared_colours(Theme& theme, const std::optional<fs::path>& home) {
-    theme.declared.clear();
-    const InstalledPlugins plugins = installed_plugins(home);
-    for (const ThemePlugin& plugin : *plugins) {
-        for (const PluginColorDecl& c : plugin.colors) {
-            DeclaredColor d;
-            d.name = plugin.id + "/" + c.name;
-            d.label = c.label;
-            d.plugin_name = plugin.name;
-            if (c.follows) {
-                bool own = false;
-                for (const PluginColorDecl& other : plugin.colors) own = own || other.name == *c.follows;
-                d.follows = own ? plugin.id + "/" + *c.follows : *c.follows;
-            }
-            if (c.dark) d.dark = colour_of(*c.dark);
-            if (c.light) d.light = colour_of(*c.light);
-            theme.declared.push_back(std::move(d));
-        }
-    }
+    theme.declared = declared_plugin_colours(home);
 }
 
 OpenedTheme fixed(const std::optional<fs::path>& home, Theme theme, std::optional<std::string> problem) {
@@ -150,6 +133,28 @@ std::string float_text(float v) {
 }
 
 }  // namespace
+
+std::vector<DeclaredColor> declared_plugin_colours(const std::optional<fs::path>& home) {
+    std::vector<DeclaredColor> declared;
+    const InstalledPlugins plugins = installed_plugins(home);
+    for (const ThemePlugin& plugin : *plugins) {
+        for (const PluginColorDecl& c : plugin.colors) {
+            DeclaredColor d;
+            d.name = plugin.id + "/" + c.name;
+            d.label = c.label;
+            d.plugin_name = plugin.name;
+            if (c.follows) {
+                bool own = false;
+                for (const PluginColorDecl& other : plugin.colors) own = own || other.name == *c.follows;
+                d.follows = own ? plugin.id + "/" + *c.follows : *c.follows;
+            }
+            if (c.dark) d.dark = colour_of(*c.dark);
+            if (c.light) d.light = colour_of(*c.light);
+            declared.push_back(std::move(d));
+        }
+    }
+    return declared;
+}
 
 bool is_builtin_theme_id(std::string_view id) {
     if (id == "dark" || id == "light") return true;

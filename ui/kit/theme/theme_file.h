@@ -59,6 +59,10 @@ OpenedTheme read_theme_file(std::string_view id, const std::optional<std::filesy
 OpenedTheme theme_from_text(std::string_view id, std::string_view text,
                             const std::optional<std::filesystem::path>& home);
 
+// The colours the installed plugins declare, each named "{plugin id}/{name}", as a theme read
+// now holds them.
+std::vector<DeclaredColor> declared_plugin_colours(const std::optional<std::filesystem::path>& home);
+
 // The file stem a theme of this name is saved under.
 std::string theme_file_id(std::string_view name);
 inline std::string theme_file_stem(std::string_view name) { return theme_file_id(name); }

@@ -32,6 +32,8 @@ struct PluginFacts {
     std::map<std::string, PluginScriptStats, std::less<>> scripts;  // by plugin id
     // Plugins tavrik stopped since they last started (a loop, a flood, failing calls): the reason.
     std::map<std::string, std::string, std::less<>> stopped;
+    // What a stopped plugin's page shows under the reason: its script's compile errors.
+    std::map<std::string, std::string, std::less<>> stop_details;
 };
 
 // The key every action carries: the plugin folder's name.

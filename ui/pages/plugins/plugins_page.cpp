@@ -145,7 +145,9 @@ void plugin_view(PluginsPageState& state, PageContext& context, const InstalledP
     plugin_actions(context, plugin, narrow, control_left - 16.0f, free.GetCenter().y);
 
     if (auto stopped = facts.stopped.find(m.id); stopped != facts.stopped.end()) {
-        alert_callout(kit, "Stopped: " + stopped->second + ". Start it again when it's fixed, or turn it off.", t.danger);
+        std::string text = "Stopped: " + stopped->second + ". Start it again when it's fixed, or turn it off.";
+        if (auto details = facts.stop_details.find(m.id); details != facts.stop_details.end()) text += "\n" + details->second;
+        alert_callout(kit, text, t.danger);
         allocate_rect(width, 6.0f);
     }
     const std::vector<std::string> risks = risk_sentences(m);

@@ -12,6 +12,7 @@
 #include "app/frame/plugin_bridge/tests/plugin_bridge_fixture.h"
 #include "app/frame/regions/window_regions.h"
 #include "app/plugins/plugin_lifecycle.h"
+#include "app/tests/log_capture.h"
 #include "app/notes/documents/note_names.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/plugins/script_start.h"
@@ -130,16 +131,27 @@ TEST_F(PluginBridgeTest, RenamingKeepsTheNoteInItsFolderAndATakenNameGoesToTheSt
     struct Row {
         std::string name, status;
     };
+    capture_log_for_tests(true);
+    // A name is no path: a folder separator is refused, never dropped to give "ab.md".
     for (const Row& row : std::vector<Row>{{"Taken", "“Taken.md” already exists"},
-                                           {"B#1", "Names can't contain “#”: links to the note would break"}}) {
+                                           {"B#1", "Names can't contain “#”: links to the note would break"},
+                                           {"a/b", "Names can't contain “/”: a rename keeps the note in its folder"},
+                                           {"a\\b", "Names can't contain “\\”: a rename keeps the note in its folder"}}) {
         app->status.text.reset();
         EXPECT_TRUE(std::holds_alternative<script::answer::Done>(
             ask_once("a.writer", writer, ask::RenameNote{"Work/A", row.name})));
         ASSERT_TRUE(app->status.text) << row.name;
         EXPECT_EQ(*app->status.text, row.status);
         EXPECT_TRUE(std::filesystem::exists(vault / "Work" / "A.md")) << row.name;
+        const std::string logged = take_captured_log();
+        EXPECT_NE(logged.find("Didn't rename Work/A to " + row.name + ": " + row.status), std::string::npos) << logged;
+        EXPECT_EQ(logged.find("Renamed "), std::string::npos) << logged;
     }
+    EXPECT_FALSE(std::filesystem::exists(vault / "Work" / "ab.md"));
+    EXPECT_FALSE(std::filesystem::exists(vault / "a"));
     EXPECT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.writer", writer, ask::RenameNote{"Work/A", "B"})));
+    EXPECT_NE(take_captured_log().find("Renamed Work/A to B"), std::string::npos);
+    capture_log_for_tests(false);
     EXPECT_EQ(testing_app::read_file(vault / "Work" / "B.md"), "# A\n");
     EXPECT_FALSE(std::filesystem::exists(vault / "B.md")) << "the name is a name, not a path from the top";
 }

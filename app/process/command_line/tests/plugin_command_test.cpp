@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/process/command_line/package_plugin_tools.h"
+#include "app/process/instance/instance_listener.h"
 #include "app/tests/app_test_util.h"
 #include "plugin/package/tests/package_test_util.h"
 #include "plugin/grants_file.h"
@@ -164,6 +165,32 @@ TEST_F(PluginCommands, PackWritesThePackageAndItsSizeInKiB) {
     Ran signed_ = run(PluginCommand{PluginCommand::Pack{std::nullopt, out, false}}, tools);
     ::unsetenv("TAVRIK_SIGNING_KEY");
     EXPECT_TRUE(signed_.out.ends_with("KiB), signed by key 21fe 31df a154 a261\n")) << signed_.out;
+}
+
+// With tavrik open on the same home, the install is handed to its window, which shows it.
+TEST_F(PluginCommands, InstallTellsTheOpenWindow) {
+    const stdfs::path package = homes.root / "p.tavrik-plugin";
+    write_file(package, "bytes");
+    InstanceClaim claim = claim_instance(homes.config_home(), {});
+    ASSERT_TRUE(std::holds_alternative<instance_claim::Primary>(claim));
+    Receiver<InstanceRequest> window =
+        start_instance_listener(std::move(std::get<instance_claim::Primary>(claim).instance), nullptr);
+    const std::string folder = (homes.config_home() / "plugins" / "you.word-goal").string();
+    PluginCommand install{PluginCommand::Install{package, false}};
+    Ran first = run(install, tools);
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(first.out, "Installed Word goal 1.2.0 (unsigned) in " + folder +
+                             ". The open tavrik window was told: press Review on its notice to turn it on.\n");
+    Received<InstanceRequest> told = window.recv_for(std::chrono::seconds(2));
+    ASSERT_TRUE(told.has_value());
+    EXPECT_EQ(installed_plugin_of(*told.value), "you.word-goal");
+    // Once allowed, an update needs no Review.
+    const stdfs::path grants_path = grants_toml_path(homes.config_home());
+    toml::ReadResult<Grants> grants = parse_grants(read_file(grants_path));
+    ASSERT_TRUE(grants);
+    grants->plugins["you.word-goal"] = Grant{};
+    write_file(grants_path, grants_text(grants.value()).value());
+    EXPECT_EQ(run(install, tools).out, "Installed Word goal 1.2.0 (unsigned) in " + folder + ". The open tavrik window was told.\n");
 }
 
 TEST_F(PluginCommands, InstallPinsTheSignersInAGrantsFileWrittenWhole) {
