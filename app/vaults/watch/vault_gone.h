@@ -27,8 +27,14 @@ void locate_gone_vault(App& app, double now);
 // name), and that folder opened as the vault.
 void save_open_notes_elsewhere(App& app, double now);
 
+// "Save them elsewhere" for the notes whose save failed (their file or folder unwritable, a
+// full disk): each written into the folder the person picks, at its place in the vault (a note
+// outside it under its name), beside what is there as above, and its tab follows it there.
+void save_unwritten_notes_elsewhere(App& app, double now);
+
 // The quit dialog's "Find the folder" and "Save them elsewhere" (shown while the folder is
-// gone): carried out here, the dialog taken away first. False for any other answer or dialog.
+// gone), and its "Save them elsewhere" for notes that couldn't be written: carried out here,
+// the dialog taken away first. False for any other answer or dialog.
 bool answer_quit_with_gone_folder(App& app, std::size_t answer, double now);
 
 // The gone folder back at its own place (moved back, or a drive mounted again): the vault opens
