@@ -82,6 +82,8 @@ void take_state_write_failures_of(App& app, double now) {
         std::string& told = state.failed_state_writes[failure.path];
         if (told == failure.message) continue;
         told = failure.message;
+        // The folder's going was told, and that nothing is written while it is gone.
+        if (vault_folder_gone(app)) continue;
         std::string name = failure.path.filename().string();
         if (app.vault_path)
             if (std::optional<std::filesystem::path> inside = vault::strip_root(failure.path, *app.vault_path))
