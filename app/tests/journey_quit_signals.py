@@ -6,8 +6,11 @@ its folder made read-only while it is typed into, and after the vault's folder w
 away. The program ends by itself, cleanly; every word typed is in the note's file or in the
 text kept under the configuration home (owner-only), which the next start offers back in a
 notice whose "Open them" puts it back into its note (closing that window saves it there). A
-second SIGINT right after the first may end the program at once, with every word kept. A SIGKILL
-after the folder went loses nothing typed more than the keeping's half second before it.
+second SIGINT right after the first may end the program at once, with every word kept. Where the
+text can't be kept either, the program's status says so. A SIGKILL after the folder went loses
+nothing typed more than the keeping's half second before it; after one with the folder moved
+away, the next start's "Find the folder" (the folder picked) or "Save them elsewhere" puts
+every word into that folder.
 
 Run as root, tavrik runs without the right to write past a file's mode (setpriv drops it), so
 that a read-only note is one for it.
@@ -33,6 +36,7 @@ import window_driver as wd  # noqa: E402
 CASES = tuple((sig, place, "quits") for place in ("kept", "read-only note", "read-only folder")
               for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)) + (
     (signal.SIGINT, "read-only note", "interrupted twice"),
+    (signal.SIGTERM, "read-only note", "nowhere to keep"),
     (signal.SIGTERM, "renamed", "quits"),
     (signal.SIGHUP, "renamed", "quits"),
     (signal.SIGKILL, "renamed", "killed"),
@@ -45,21 +49,6 @@ SETTINGS = {"welcome_seen": "true", "autosave_delay": "30"}
 
 def kept_files(w, name):
     return glob.glob(os.path.join(w.config, "tavrik", "unsaved", "vault *", name))
-
-
-def without_override(tavrik, folder):
-    """tavrik itself when not run as root; as root, tavrik started without the rights to write
-    past a file's mode, through a script that becomes it (the same process)."""
-    if os.geteuid() != 0:
-        return tavrik
-    setpriv = shutil.which("setpriv")
-    if not setpriv:
-        return None
-    script = os.path.join(folder, "tavrik-as-owner")
-    with open(script, "w", encoding="utf-8") as f:
-        f.write(f"#!/bin/sh\nexec '{setpriv}' --bounding-set=-dac_override,-dac_read_search '{tavrik}' \"$@\"\n")
-    os.chmod(script, 0o755)
-    return script
 
 
 def make_read_only(w, place):
@@ -103,6 +92,10 @@ def run_case(journey, tavrik, fixture, sig, folder, end):
             w.app.send_signal(sig)
             w.app.wait(timeout=10)
         else:
+            if end == "nowhere to keep":
+                # A file where the kept texts' folder goes.
+                with open(os.path.join(w.config, "tavrik", "unsaved"), "w", encoding="utf-8") as f:
+                    f.write("in the way\n")
             # Drawn once more, so the words are in the tab when the signal comes.
             w.settled()
             sent = time.monotonic()
@@ -116,7 +109,7 @@ def run_case(journey, tavrik, fixture, sig, folder, end):
             except Exception:
                 status = None
             took = time.monotonic() - sent
-            ends = (0, INTERRUPTED) if end == "interrupted twice" else (0,)
+            ends = {"interrupted twice": (0, INTERRUPTED), "nowhere to keep": (1,)}.get(end, (0,))
             journey.check(status in ends, f"{label}: exit status {status} ({w.stderr_text()[-2000:]})")
             print(f"{label}: ended {took:.2f} s after the signal, status {status}", flush=True)
             log = w.log_text()
@@ -124,6 +117,9 @@ def run_case(journey, tavrik, fixture, sig, folder, end):
             if status == 0:
                 journey.check("Quit in " in log or "Quitting took " in log, f"{label}: the exit hook didn't run")
 
+        if end == "nowhere to keep":
+            journey.check("neither saved nor kept" in w.log_text(), f"{label}: the loss wasn't told")
+            return
         if folder != "renamed":
             make_writable(w)
             text = wd.read_text(w.path("Welcome.md")) or ""
@@ -200,11 +196,7 @@ def run_next_start(journey, tavrik, fixture, choice):
                                   "isn't there: it was renamed" in w.log_text(), 10.0, 0.2)
             journey.check(offered, f"{label}: the next start didn't offer the kept text and the folder's choices")
             # The kept notice's "Open them", above the gone folder's notice at the bottom.
-            w.settled()
-            w.click(w.width - 261, w.height - 222)
-            opened = wd.wait_for(lambda: "Opened 1 kept note" in w.log_text(), 10.0, 0.2)
-            journey.check(opened, f"{label}: \"Open them\" opened no kept note")
-            w.settled()
+            open_kept(journey, label, w, 222)
             # "Find the folder" on the left, "Save them elsewhere" on the right.
             w.click(w.width - 261 if choice == "found" else w.width - 120, w.height - 64)
             reopened = wd.wait_for(lambda: f"Opened vault {os.path.basename(into)}" in w.log_text(), 10.0, 0.2)
@@ -219,6 +211,16 @@ def run_next_start(journey, tavrik, fixture, choice):
             journey.check(not os.path.exists(w.vault), f"{label}: the vault's folder was made again")
     finally:
         w.stop()
+
+
+def open_kept(journey, label, w, above_bottom):
+    """Presses the kept notice's "Open them" (its left-hand button, `above_bottom` pixels over
+    the window's foot) and waits for the kept note to open."""
+    w.settled()
+    w.click(w.width - 261, w.height - above_bottom)
+    opened = wd.wait_for(lambda: "Opened 1 kept note" in w.log_text(), 10.0, 0.2)
+    journey.check(opened, f"{label}: \"Open them\" opened no kept note")
+    w.settled()
 
 
 def check_kept(journey, label, kept, typed, original):
@@ -244,11 +246,7 @@ def put_back(journey, label, tavrik, w, typed):
         offered = wd.wait_for(lambda: "Notes kept from last time" in w.log_text(), 10.0, 0.2)
         journey.check(offered, f"{label}: the next start didn't offer the kept text")
         # The notice's "Open them", its left-hand button.
-        w.settled()
-        w.click(w.width - 261, w.height - 64)
-        opened = wd.wait_for(lambda: "Opened 1 kept note" in w.log_text(), 10.0, 0.2)
-        journey.check(opened, f"{label}: \"Open them\" opened no kept note")
-        w.settled()
+        open_kept(journey, label, w, 64)
         status = w.close()
         journey.check(status == 0, f"{label}: the second window's exit status {status}")
         text = wd.read_text(w.path("Welcome.md")) or ""
@@ -264,7 +262,7 @@ def main():
     tavrik, fixture = sys.argv[1:]
     journey = wd.Journey("journey_quit_signals")
     scripts = tempfile.mkdtemp(prefix="tavrik-signals-")
-    runs = without_override(tavrik, scripts)
+    runs = wd.bound_by_file_modes(tavrik, scripts)
     journey.check(runs is not None, "run as root, but no setpriv to run tavrik without its override rights")
     if runs:
         for sig, folder, end in CASES:

@@ -142,14 +142,14 @@ std::string quit_signal_name(int signal) {
 void quit_on_signal(App& app, WindowFrame& frame, int signal, double now) {
     log_at(LogLevel::Info, "tavrik_app::app", "Quitting on " + quit_signal_name(signal) + ": saving everything");
     // Kept before any save, which may wait on a slow disk: nothing typed waits on it.
-    keep_gone_vault_texts(app, now, true, KeepWhich::every_unsaved);
+    keep_unsaved_texts(app, now, true, KeepWhich::every_unsaved);
     if (!texts_left_unkept(app, KeepWhich::every_unsaved)) texts_kept_for_quit.store(true);
     const std::vector<SaveFailure> failures = save_all(app, now);
     for (const SaveFailure& f : failures)
         log_at(LogLevel::Error, "tavrik_app::app",
                "Couldn't save " + f.path.string() + " while quitting on a signal: " + f.error);
     // The saved notes' kept texts go; the others' are brought up to date.
-    keep_gone_vault_texts(app, now, true);
+    keep_unsaved_texts(app, now, true);
     quit_now(app, frame);
 }
 

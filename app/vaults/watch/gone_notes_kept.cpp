@@ -98,7 +98,7 @@ void drop_kept_folder(App& app) {
     state.kept_taken_back = false;
 }
 
-std::optional<std::string> text_of(const stdfs::path& file) {
+std::optional<std::string> kept_file_text(const stdfs::path& file) {
     FsResult<std::string> read = read_text_file(file);
     if (!read) return std::nullopt;
     return std::move(*read);
@@ -195,7 +195,7 @@ stdfs::path kept_texts_folder(const stdfs::path& config_home, const stdfs::path&
     return kept_texts_root(config_home) / (name + " " + key);
 }
 
-void keep_gone_vault_texts(App& app, double now, bool at_once, KeepWhich which) {
+void keep_unsaved_texts(App& app, double now, bool at_once, KeepWhich which) {
     VaultState& state = app.vault_state;
     take_away_saved(app);
     // The texts went into the tabs of an open vault: once those are saved, nothing needs them.
@@ -209,10 +209,10 @@ void keep_gone_vault_texts(App& app, double now, bool at_once, KeepWhich which) 
         return (kept == state.kept_versions.end() || kept->second != note.edit_version()) &&
                needs_keeping(app, note, which);
     };
-    if (!at_once && state.last_keep >= 0.0 && now - state.last_keep < kKeepGoneTextsEvery) {
+    if (!at_once && state.last_keep >= 0.0 && now - state.last_keep < kKeepTextsEvery) {
         // A frame when it is due, even if nothing else draws.
         if (app.waker && std::any_of(app.notes.begin(), app.notes.end(), unkept))
-            app.waker->wake_after(kKeepGoneTextsEvery - (now - state.last_keep));
+            app.waker->wake_after(kKeepTextsEvery - (now - state.last_keep));
         return;
     }
     const stdfs::path root = kept_texts_root(*app.config_home);
@@ -259,7 +259,7 @@ bool texts_left_unkept(const App& app, KeepWhich which) {
 std::optional<KeptFolderOf> kept_folder_of(const stdfs::path& kept) {
     std::error_code ec;
     if (!stdfs::is_regular_file(stdfs::symlink_status(kept / kFolderOfName, ec))) return std::nullopt;
-    const std::optional<std::string> text = text_of(kept / kFolderOfName);
+    const std::optional<std::string> text = kept_file_text(kept / kFolderOfName);
     if (!text) return std::nullopt;
     KeptFolderOf of;
     std::string_view rest = *text;
@@ -298,9 +298,9 @@ std::vector<KeptTexts> kept_texts_to_offer(const stdfs::path& config_home) {
             // Its words already in its note (saved there since, by this program or another).
             if (kept.of) {
                 const std::optional<std::string> inside = vault_path_of(folder, text);
-                const std::optional<std::string> there = inside ? text_of(disk_path_of(kept.of->folder, *inside))
+                const std::optional<std::string> there = inside ? kept_file_text(disk_path_of(kept.of->folder, *inside))
                                                                 : std::nullopt;
-                const std::optional<std::string> words = text_of(text);
+                const std::optional<std::string> words = kept_file_text(text);
                 if (there && words && without_byte_order_mark(*there) == *words) {
                     remove_kept_text(root, text);
                     continue;
@@ -354,7 +354,7 @@ void open_kept_texts(App& app, const std::vector<std::string>& notes, double now
         const stdfs::path folder = root / *stdfs::path(*under_root).begin();
         const std::optional<KeptFolderOf> of = kept_folder_of(folder);
         const std::optional<std::string> inside = vault_path_of(folder, path);
-        const std::optional<std::string> words = text_of(path);
+        const std::optional<std::string> words = kept_file_text(path);
         // Back into its own note when that is in the vault open here.
         if (of && inside && words && app.vault_path && *app.vault_path == of->folder && !vault_folder_gone(app) &&
             stdfs::is_regular_file(disk_path_of(of->folder, *inside), ec)) {
@@ -392,7 +392,7 @@ std::vector<std::pair<std::string, std::string>> kept_texts_of(const App& app, c
     for (const stdfs::path& file : texts_in(folder)) {
         std::optional<std::string> inside = vault_path_of(folder, file);
         if (!inside || listed(*inside)) continue;
-        if (std::optional<std::string> words = text_of(file)) out.emplace_back(std::move(*inside), std::move(*words));
+        if (std::optional<std::string> words = kept_file_text(file)) out.emplace_back(std::move(*inside), std::move(*words));
     }
     return out;
 }

@@ -20,7 +20,7 @@ namespace tavrik {
 
 struct App;
 
-inline constexpr double kKeepGoneTextsEvery = 0.5;  // seconds
+inline constexpr double kKeepTextsEvery = 0.5;  // seconds
 
 // Where the texts are kept: "{config home}/unsaved".
 std::filesystem::path kept_texts_root(const std::filesystem::path& config_home);
@@ -34,11 +34,11 @@ enum class KeepWhich {
 };
 
 // Writes each tab that needs keeping whose text changed since it was last kept (at most every
-// kKeepGoneTextsEvery unless `at_once`; a wake is asked for while some text waits), and takes
+// kKeepTextsEvery unless `at_once`; a wake is asked for while some text waits), and takes
 // away the kept texts of tabs saved since. With the vault back and none of its notes unsaved,
 // the gone vault's kept folder is removed. Failures are logged once per note and tried again at
 // the next change.
-void keep_gone_vault_texts(App& app, double now, bool at_once = false, KeepWhich which = KeepWhich::unwritten);
+void keep_unsaved_texts(App& app, double now, bool at_once = false, KeepWhich which = KeepWhich::unwritten);
 
 // A tab that needed keeping couldn't be kept (or wasn't yet): its words are only in the window.
 bool texts_left_unkept(const App& app, KeepWhich which = KeepWhich::unwritten);

@@ -1,5 +1,5 @@
-// SIGTERM and SIGHUP reach the frame loop as one quit; a hang-up ignored at start (nohup)
-// stays ignored, and the handling before comes back afterwards.
+// SIGTERM, SIGHUP and SIGINT reach the frame loop as one quit; a hang-up ignored at start
+// (nohup) stays ignored, and the handling before comes back afterwards.
 #include "app/launch/hooks/quit_signals.h"
 
 #include <signal.h>
@@ -21,10 +21,12 @@ void (*handler_of(int signal))(int) {
 TEST(QuitSignals, ATermIsTakenOnceAndAnIgnoredHangUpStaysIgnored) {
     ::signal(SIGHUP, SIG_IGN);
     ::signal(SIGTERM, SIG_DFL);
+    ::signal(SIGINT, SIG_DFL);
     {
         QuitSignals signals;
         EXPECT_EQ(handler_of(SIGHUP), SIG_IGN) << "started under nohup";
         EXPECT_NE(handler_of(SIGTERM), SIG_DFL);
+        EXPECT_NE(handler_of(SIGINT), SIG_DFL) << "Ctrl+C in the terminal";
         EXPECT_EQ(take_quit_signal(), std::nullopt);
         ASSERT_EQ(::raise(SIGTERM), 0);
         std::optional<int> taken;
@@ -39,7 +41,9 @@ TEST(QuitSignals, ATermIsTakenOnceAndAnIgnoredHangUpStaysIgnored) {
         EXPECT_EQ(take_quit_signal(), std::nullopt);
     }
     EXPECT_EQ(handler_of(SIGTERM), SIG_DFL);
+    EXPECT_EQ(handler_of(SIGINT), SIG_DFL);
     EXPECT_EQ(handler_of(SIGHUP), SIG_IGN);
+    EXPECT_EQ(quit_signal_name(SIGINT), "SIGINT");
     ::signal(SIGHUP, SIG_DFL);
 }
 

@@ -70,7 +70,7 @@ TEST(GoneNotesKept, EveryOpenNoteIsKeptOutsideTheVaultOwnerOnly) {
     v.type(0, " before");
     v.take_away();
     v.type(0, " after");
-    keep_gone_vault_texts(v.app, v.now);
+    keep_unsaved_texts(v.app, v.now);
     EXPECT_EQ(testing_app::read_file(v.kept() / "Plans.md"), "plans\n before after");
     EXPECT_EQ(testing_app::read_file(v.kept() / "Sub" / "Deep.md"), "deep\n");
     EXPECT_EQ(v.kept().parent_path(), kept_texts_root(*v.app.config_home));
@@ -85,15 +85,15 @@ TEST(GoneNotesKept, EveryOpenNoteIsKeptOutsideTheVaultOwnerOnly) {
     // Typed again: kept at the next look half a second on, not before; an unchanged note is
     // not written again.
     v.type(0, " more");
-    keep_gone_vault_texts(v.app, v.now + 0.2);
+    keep_unsaved_texts(v.app, v.now + 0.2);
     EXPECT_EQ(testing_app::read_file(v.kept() / "Plans.md"), "plans\n before after");
     stdfs::remove(v.kept() / "Sub" / "Deep.md");
-    keep_gone_vault_texts(v.app, v.now + kKeepGoneTextsEvery);
+    keep_unsaved_texts(v.app, v.now + kKeepTextsEvery);
     EXPECT_EQ(testing_app::read_file(v.kept() / "Plans.md"), "plans\n before after more");
     EXPECT_FALSE(stdfs::exists(v.kept() / "Sub" / "Deep.md"));
     // However the quit goes, at once.
     v.type(1, "!");
-    keep_gone_vault_texts(v.app, v.now + kKeepGoneTextsEvery + 0.1, true);
+    keep_unsaved_texts(v.app, v.now + kKeepTextsEvery + 0.1, true);
     EXPECT_EQ(testing_app::read_file(v.kept() / "Sub" / "Deep.md"), "deep\n!");
 }
 
@@ -125,15 +125,15 @@ TEST(GoneNotesKept, KeptUntilTheWordsAreSavedInAVault) {
         GoneVault v;
         v.take_away();
         v.type(0, " typed");
-        keep_gone_vault_texts(v.app, v.now);
+        keep_unsaved_texts(v.app, v.now);
         ASSERT_TRUE(stdfs::exists(v.kept() / "Plans.md"));
         c.leave(v);
         // While the tab is unsaved the kept text stays.
-        keep_gone_vault_texts(v.app, v.now + 2.0);
+        keep_unsaved_texts(v.app, v.now + 2.0);
         EXPECT_TRUE(stdfs::exists(v.kept() / "Plans.md"));
         EXPECT_TRUE(save_all(v.app, v.now + 2.0).empty());
         wait_for_state_writes();
-        keep_gone_vault_texts(v.app, v.now + 3.0);
+        keep_unsaved_texts(v.app, v.now + 3.0);
         EXPECT_EQ(stdfs::exists(v.kept()), c.kept_after);
     }
 }
@@ -142,7 +142,7 @@ TEST(GoneNotesKept, EveryStartOffersThemUntilTheWordsAreInTheirNotes) {
     GoneVault v;
     v.take_away();
     v.type(0, " typed");
-    keep_gone_vault_texts(v.app, v.now, true);
+    keep_unsaved_texts(v.app, v.now, true);
 
     // What the folder was is kept beside the texts, and is no text itself.
     const std::optional<KeptFolderOf> of = kept_folder_of(v.kept());
@@ -228,7 +228,7 @@ TEST(GoneNotesKept, ANoteThatCantBeWrittenIsKeptUntilASaveLands) {
     type(1, " writable");
     EXPECT_FALSE(save_note_tab(app, 0, true, 1.0));
     EXPECT_TRUE(app.notes[0].save_failed);
-    keep_gone_vault_texts(app, 1.0);
+    keep_unsaved_texts(app, 1.0);
     EXPECT_EQ(testing_app::read_file(kept / "Plans.md"), "plans\n refused");
     EXPECT_FALSE(stdfs::exists(kept / "Free.md")) << "a note not yet refused waits for its save";
     EXPECT_EQ(mode_of(kept / "Plans.md"), 0600u);
@@ -236,11 +236,11 @@ TEST(GoneNotesKept, ANoteThatCantBeWrittenIsKeptUntilASaveLands) {
     EXPECT_TRUE(texts_left_unkept(app, KeepWhich::every_unsaved));
 
     // A signal's quit: every unsaved text first, then the saves; the one saved goes.
-    keep_gone_vault_texts(app, 1.1, true, KeepWhich::every_unsaved);
+    keep_unsaved_texts(app, 1.1, true, KeepWhich::every_unsaved);
     EXPECT_EQ(testing_app::read_file(kept / "Free.md"), "free\n writable");
     EXPECT_FALSE(texts_left_unkept(app, KeepWhich::every_unsaved));
     EXPECT_EQ(save_all(app, 1.2).size(), 1u);
-    keep_gone_vault_texts(app, 1.2, true);
+    keep_unsaved_texts(app, 1.2, true);
     EXPECT_FALSE(stdfs::exists(kept / "Free.md"));
     EXPECT_EQ(testing_app::read_file(kept / "Plans.md"), "plans\n refused");
 
@@ -258,14 +258,14 @@ TEST(GoneNotesKept, ANoteThatCantBeWrittenIsKeptUntilASaveLands) {
 
     // Typed on: kept again; then the file takes writes again and the save lands.
     type(0, " more");
-    keep_gone_vault_texts(app, 1.3);
+    keep_unsaved_texts(app, 1.3);
     EXPECT_EQ(testing_app::read_file(kept / "Plans.md"), "plans\n refused") << "not before the half second";
-    keep_gone_vault_texts(app, 1.0 + kKeepGoneTextsEvery + 0.2);
+    keep_unsaved_texts(app, 1.0 + kKeepTextsEvery + 0.2);
     EXPECT_EQ(testing_app::read_file(kept / "Plans.md"), "plans\n refused more");
     fs->refused_write.reset();
     EXPECT_TRUE(save_note_tab(app, 0, true, 3.0));
     EXPECT_FALSE(app.notes[0].save_failed);
-    keep_gone_vault_texts(app, 3.0);
+    keep_unsaved_texts(app, 3.0);
     EXPECT_EQ(testing_app::read_file(root / "Plans.md"), "plans\n refused more");
     EXPECT_FALSE(stdfs::exists(kept)) << "the words are in their note";
     wait_for_state_writes();
@@ -277,7 +277,7 @@ TEST(GoneNotesKept, AKeptTextGoesBackIntoItsNote) {
     GoneVault v;
     v.type(0, " typed away");
     v.take_away();
-    keep_gone_vault_texts(v.app, v.now, true);
+    keep_unsaved_texts(v.app, v.now, true);
     stdfs::rename(v.away, v.root);
 
     App next;
@@ -292,10 +292,10 @@ TEST(GoneNotesKept, AKeptTextGoesBackIntoItsNote) {
     const std::optional<std::size_t> plans = note_index_of_path(next, v.root / "Plans.md");
     ASSERT_TRUE(plans);
     EXPECT_EQ(next.notes[*plans].editor.doc.rope().to_string(), "plans\n typed away");
-    keep_gone_vault_texts(next, 1.0);
+    keep_unsaved_texts(next, 1.0);
     EXPECT_TRUE(stdfs::exists(v.kept() / "Plans.md")) << "kept while unsaved";
     EXPECT_TRUE(save_all(next, 2.0).empty());
-    keep_gone_vault_texts(next, 2.0);
+    keep_unsaved_texts(next, 2.0);
     EXPECT_EQ(testing_app::read_file(v.root / "Plans.md"), "plans\n typed away");
     EXPECT_FALSE(stdfs::exists(v.kept()));
     wait_for_state_writes();

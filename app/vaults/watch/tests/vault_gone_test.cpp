@@ -335,7 +335,7 @@ TEST(VaultGone, AFolderGoneBeforeTheStartIsKnownByItsKeptTexts) {
         v.check();
         v.type(0, " and after");
         v.type(1, " deep words");
-        keep_gone_vault_texts(v.app, v.now, true);
+        keep_unsaved_texts(v.app, v.now, true);
 
         App next;
         next.persists = true;
@@ -366,7 +366,7 @@ TEST(VaultGone, AFolderGoneBeforeTheStartIsKnownByItsKeptTexts) {
         }
         ASSERT_EQ(next.vault_path, std::optional<stdfs::path>(into));
         EXPECT_TRUE(save_all(next, 3.0).empty());
-        keep_gone_vault_texts(next, 3.0);
+        keep_unsaved_texts(next, 3.0);
         EXPECT_EQ(testing_app::read_file(into / "Plans.md"), "plans\n typed before and after");
         EXPECT_EQ(testing_app::read_file(into / "Sub" / "Deep.md"), "deep\n deep words");
         EXPECT_FALSE(stdfs::exists(kept[0].folder)) << "the words are in their notes";
