@@ -13,6 +13,8 @@
 #include "app/process/record/app.h"
 #include "app/process/repaint_waker.h"
 #include "app/process/vault/vault_folder.h"
+#include "core/dates/dates.h"
+#include "core/history/history_store.h"
 #include "core/vault/text_file.h"
 #include "fs/private_file.h"
 #include "fs/vault_path.h"
@@ -153,11 +155,19 @@ void write_folder_of(const App& app, const stdfs::path& kept, const stdfs::path&
     (void)write_private_file(kept / kFolderOfName, text);
 }
 
+// The tab's text is nowhere else: its vault's folder is gone, or its save failed (or, for a
+// signal's quit, it isn't saved yet).
+bool unwritten(const App& app, const OpenNote& note, KeepWhich which) {
+    if (app.vault_state.gone_folder && vault_path_of(*app.vault_state.gone_folder, note.path)) return true;
+    return note.unsaved() && (note.save_failed || which == KeepWhich::every_unsaved);
+}
+
 bool needs_keeping(const App& app, const OpenNote& note, KeepWhich which) {
     // A kept text open in its own tab is saved where it is kept.
     if (app.config_home && vault_path_of(kept_texts_root(*app.config_home), note.path)) return false;
-    if (app.vault_state.gone_folder && vault_path_of(*app.vault_state.gone_folder, note.path)) return true;
-    return note.unsaved() && (note.save_failed || which == KeepWhich::every_unsaved);
+    // An encrypted vault's notes are never written out in the clear.
+    if (app.fs && app.fs->as_sealed() && app.vault_path && vault_path_of(*app.vault_path, note.path)) return false;
+    return unwritten(app, note, which);
 }
 
 // The kept texts of tabs saved since go: their words are in their notes.
@@ -250,7 +260,7 @@ void keep_unsaved_texts(App& app, double now, bool at_once, KeepWhich which) {
 bool texts_left_unkept(const App& app, KeepWhich which) {
     const VaultState& state = app.vault_state;
     return std::any_of(app.notes.begin(), app.notes.end(), [&](const OpenNote& note) {
-        if (!needs_keeping(app, note, which)) return false;
+        if (!unwritten(app, note, which)) return false;
         const auto kept = state.kept_versions.find(note.tab_id);
         return !app.config_home || kept == state.kept_versions.end() || kept->second != note.edit_version();
     });
@@ -363,7 +373,11 @@ void open_kept_texts(App& app, const std::vector<std::string>& notes, double now
             if (const std::optional<std::size_t> index = note_index_of_path(app, own)) {
                 OpenNote& tab = app.notes[*index];
                 Document& doc = tab.editor.doc;
-                if (doc.rope().to_string() != *words) {
+                if (const std::string there = doc.rope().to_string(); there != *words) {
+                    // What the note holds now (another program may have written it since) is
+                    // a version first.
+                    if (app.fs && !app.device_id.empty())
+                        (void)HistoryStore::open(app.fs, app.device_id).save_version(*inside, there, unix_now(), true);
                     (void)doc.replace_range(CharIdx(0), doc.len_chars(), *words);
                     tab.last_edit = now;
                 }

@@ -15,10 +15,12 @@
 #include "app/process/vault/tests/shown_notices.h"
 #include "app/process/vault/vault_folder.h"
 #include "app/tests/app_test_util.h"
+#include "app/tests/cheap_kdf.h"
 #include "app/vaults/opening/open_vault.h"
 #include "app/vaults/watch/vault_gone.h"
 #include "core/vault/state_writer.h"
 #include "fs/disk_fs.h"
+#include "fs/sealed_fs.h"
 
 namespace tavrik {
 namespace {
@@ -299,6 +301,28 @@ TEST(GoneNotesKept, AKeptTextGoesBackIntoItsNote) {
     EXPECT_EQ(testing_app::read_file(v.root / "Plans.md"), "plans\n typed away");
     EXPECT_FALSE(stdfs::exists(v.kept()));
     wait_for_state_writes();
+}
+
+// An encrypted vault's note is never written out in the clear, whatever its save did.
+TEST(GoneNotesKept, AnEncryptedVaultsNoteIsNotKeptInTheClear) {
+    testing_app::TempHomes homes;
+    const stdfs::path file = homes.root / "Work.tvault";
+    auto vault = create_vault_file(file, "pw", testing_app::kCheapKdf);
+    ASSERT_TRUE(vault) << vault.error();
+    App app;
+    app.config_home = homes.config / "tavrik";
+    app.vault_path = file;
+    app.fs = std::make_shared<SealedFs>(*vault);
+    ASSERT_TRUE(app.fs->write("Plan.md", "plan\n"));
+    open_document(app, file / "Plan.md", true, {}, 0);
+    ASSERT_EQ(app.notes.size(), 1u);
+    Document& doc = app.notes[0].editor.doc;
+    doc.set_selection(Selection::caret(doc.len_chars()));
+    doc.insert_text("secret words");
+    app.notes[0].save_failed = true;
+    keep_unsaved_texts(app, 1.0, true, KeepWhich::every_unsaved);
+    EXPECT_FALSE(stdfs::exists(kept_texts_root(*app.config_home)));
+    EXPECT_TRUE(texts_left_unkept(app)) << "its words are only in the window";
 }
 
 }  // namespace
