@@ -162,12 +162,13 @@ bool unwritten(const App& app, const OpenNote& note, KeepWhich which) {
     return note.unsaved() && (note.save_failed || which == KeepWhich::every_unsaved);
 }
 
+// Looked at every frame: the cheap look first.
 bool needs_keeping(const App& app, const OpenNote& note, KeepWhich which) {
+    if (!unwritten(app, note, which)) return false;
     // A kept text open in its own tab is saved where it is kept.
     if (app.config_home && vault_path_of(kept_texts_root(*app.config_home), note.path)) return false;
     // An encrypted vault's notes are never written out in the clear.
-    if (app.fs && app.fs->as_sealed() && app.vault_path && vault_path_of(*app.vault_path, note.path)) return false;
-    return unwritten(app, note, which);
+    return !(app.fs && app.fs->as_sealed() && app.vault_path && vault_path_of(*app.vault_path, note.path));
 }
 
 // The kept texts of tabs saved since go: their words are in their notes.
