@@ -248,7 +248,7 @@ def put_back(journey, label, tavrik, w, typed):
         # The notice's "Open them", its left-hand button.
         open_kept(journey, label, w, 64)
         status = w.close()
-        journey.check(status == 0, f"{label}: the second window's exit status {status}")
+        journey.check(status == 0, f"{label}: the second window's exit status {status}: {w.stderr_text()[-3000:]}")
         text = wd.read_text(w.path("Welcome.md")) or ""
         journey.check(typed in text, f"{label}: the kept words didn't reach the note: {text!r}")
         left = glob.glob(os.path.join(w.config, "tavrik", "unsaved", "*"))
@@ -261,6 +261,8 @@ def main():
         return 2
     tavrik, fixture = sys.argv[1:]
     journey = wd.Journey("journey_quit_signals")
+    # A SIGINT ignored here (a background job of a shell) would stay ignored in tavrik too.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     scripts = tempfile.mkdtemp(prefix="tavrik-signals-")
     runs = wd.bound_by_file_modes(tavrik, scripts)
     journey.check(runs is not None, "run as root, but no setpriv to run tavrik without its override rights")

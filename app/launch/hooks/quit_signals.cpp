@@ -92,8 +92,8 @@ QuitSignals::QuitSignals() : held_(std::make_unique<Held>()) {
     for (std::size_t k = 0; k < std::size(kHandled); ++k) {
         struct sigaction now{};
         if (::sigaction(kHandled[k], nullptr, &now) != 0) continue;
-        // nohup asked for the hang-up to be ignored.
-        if (kHandled[k] == SIGHUP && now.sa_handler == SIG_IGN) continue;
+        // nohup asked for the hang-up to be ignored, a shell's background job for Ctrl+C.
+        if ((kHandled[k] == SIGHUP || kHandled[k] == SIGINT) && now.sa_handler == SIG_IGN) continue;
         struct sigaction wanted{};
         wanted.sa_handler = on_quit_signal;
         sigemptyset(&wanted.sa_mask);

@@ -4,7 +4,8 @@
 // this file reads it, keeps it for the frame loop and wakes the window, whose next frame keeps
 // every unsaved text, saves every tab and quits (quit_on_signal). A second SIGINT within
 // kSecondInterruptWithin of the first ends the program at once, once the texts are kept. SIGHUP
-// that was ignored when the program started (nohup) stays ignored.
+// or SIGINT that was ignored when the program started (nohup, a shell's background job) stays
+// ignored.
 
 #include <memory>
 #include <optional>

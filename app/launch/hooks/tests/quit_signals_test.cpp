@@ -18,7 +18,7 @@ void (*handler_of(int signal))(int) {
     return now.sa_handler;
 }
 
-TEST(QuitSignals, ATermIsTakenOnceAndAnIgnoredHangUpStaysIgnored) {
+TEST(QuitSignals, ATermIsTakenOnceAndAnIgnoredHangUpOrInterruptStaysIgnored) {
     ::signal(SIGHUP, SIG_IGN);
     ::signal(SIGTERM, SIG_DFL);
     ::signal(SIGINT, SIG_DFL);
@@ -45,6 +45,13 @@ TEST(QuitSignals, ATermIsTakenOnceAndAnIgnoredHangUpStaysIgnored) {
     EXPECT_EQ(handler_of(SIGHUP), SIG_IGN);
     EXPECT_EQ(quit_signal_name(SIGINT), "SIGINT");
     ::signal(SIGHUP, SIG_DFL);
+    // A background job's Ctrl+C belongs to the terminal's foreground.
+    ::signal(SIGINT, SIG_IGN);
+    {
+        QuitSignals signals;
+        EXPECT_EQ(handler_of(SIGINT), SIG_IGN);
+    }
+    ::signal(SIGINT, SIG_DFL);
 }
 
 }  // namespace
