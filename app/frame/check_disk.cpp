@@ -82,6 +82,8 @@ void take_state_write_failures_of(App& app, double now) {
         std::string& told = state.failed_state_writes[failure.path];
         if (told == failure.message) continue;
         told = failure.message;
+        // The folder's going was told, and that nothing is written while it is gone.
+        if (vault_folder_gone(app)) continue;
         std::string name = failure.path.filename().string();
         if (app.vault_path)
             if (std::optional<std::filesystem::path> inside = vault::strip_root(failure.path, *app.vault_path))
@@ -186,7 +188,7 @@ void follow_remote_vault(App& app, RemoteVaultOps& remote, double now) {
 void take_outside_changes(App& app, GuiContext& gui, double now) {
     note_vault_moved_on(app, now);
     if (check_vault_folder(app, now)) (void)take_back_returned_vault(app, now);
-    keep_gone_vault_texts(app, now);
+    keep_unsaved_texts(app, now);
     (void)check_remote_copy(app, now);
     take_state_write_failures_of(app, now);
     if (app.vault_state.vault_open_rx || app.vault_state.passphrase_rx) gui.request_repaint();

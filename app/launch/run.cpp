@@ -212,6 +212,10 @@ int run(RunOptions options) {
         std::fprintf(stderr, "Error: %s\n", ran.error().c_str());
         return 1;
     }
+    if (words_lost_at_exit()) {
+        std::fprintf(stderr, "Error: some typing was neither saved nor kept\n");
+        return 1;
+    }
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "app/notes/quit.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -73,7 +74,11 @@ std::vector<std::string> failure_texts(const std::vector<SaveFailure>& failures)
 
 void refuse_quit(App& app, const std::vector<SaveFailure>& failures) {
     log_save_failures(failures);
-    app.pending_dialog = dialog_kind::CouldntSaveBeforeQuit{failure_texts(failures), vault_folder_gone(app)};
+    // A note's text can go elsewhere; a board's, a drawing's or a sealed vault's can't.
+    const bool notes = std::any_of(failures.begin(), failures.end(), [&](const SaveFailure& f) {
+        return std::any_of(app.notes.begin(), app.notes.end(), [&](const OpenNote& n) { return n.path == f.path; });
+    });
+    app.pending_dialog = dialog_kind::CouldntSaveBeforeQuit{failure_texts(failures), vault_folder_gone(app), notes};
 }
 
 QuitReport quit_report(const std::vector<QuitStep>& steps) {

@@ -837,6 +837,23 @@ def tree_rows(shot, x0=8, x1=250, top=84):
     return kept
 
 
+def bound_by_file_modes(tavrik, folder):
+    """A command that runs tavrik so that a file's or folder's mode stops its writes: tavrik
+    itself when not run as root; as root, a script in `folder` that becomes tavrik (the same
+    process) through setpriv, without the rights to write past a mode. None when root has no
+    setpriv."""
+    if os.geteuid() != 0:
+        return tavrik
+    setpriv = shutil.which("setpriv")
+    if not setpriv:
+        return None
+    script = os.path.join(folder, "tavrik-bound-by-modes")
+    with open(script, "w", encoding="utf-8") as f:
+        f.write(f"#!/bin/sh\nexec '{setpriv}' --bounding-set=-dac_override,-dac_read_search '{tavrik}' \"$@\"\n")
+    os.chmod(script, 0o755)
+    return script
+
+
 def stand_in_zenity(folder, answer):
     """A zenity that answers every file dialog with `answer`; gives the environment that finds it."""
     bin_dir = os.path.join(folder, "bin")

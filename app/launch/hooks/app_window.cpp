@@ -29,9 +29,15 @@ void AppWindow::update(GuiContext& gui, WindowFrame& frame) {
 }
 
 void AppWindow::on_exit() {
-    // However the quit was decided, the texts of a gone vault are kept as they stand.
-    keep_gone_vault_texts(*app_, 0.0, true);
+    // However the quit was decided, the texts no save could write are kept as they stand,
+    // before and after the exit's own save.
+    keep_unsaved_texts(*app_, 0.0, true);
     tavrik::on_exit(*app_, quit_on_signal_ ? kSignalQuitSendWait : kQuitSendWait);
+    keep_unsaved_texts(*app_, 0.0, true);
+    if (texts_left_unkept(*app_)) {
+        log_at(LogLevel::Error, "tavrik_app::app", "Some typing was neither saved nor kept");
+        set_words_lost_at_exit();
+    }
     leave_vault_tables_to_the_system(*app_);
 }
 

@@ -65,6 +65,11 @@ struct SpecOf {
                         fmt::format(kCouldntSaveBody, joined(d.errors, "\n")),
                         {button("Find the folder", ButtonStyle::Primary), button("Quit anyway", ButtonStyle::Danger),
                          button("Save them elsewhere", ButtonStyle::Plain), button("Cancel", ButtonStyle::Plain)});
+        if (d.notes_unwritten)
+            return base(IconKind::Info, "Couldn't save before quitting",
+                        fmt::format(kCouldntSaveBody, joined(d.errors, "\n")),
+                        {button("Try again", ButtonStyle::Primary), button("Quit anyway", ButtonStyle::Danger),
+                         button("Save them elsewhere", ButtonStyle::Plain), button("Cancel", ButtonStyle::Plain)});
         return base(IconKind::Info, "Couldn't save before quitting", fmt::format(kCouldntSaveBody, joined(d.errors, "\n")),
                     {button("Try again", ButtonStyle::Primary), button("Quit anyway", ButtonStyle::Danger),
                      button("Cancel", ButtonStyle::Plain)});

@@ -185,8 +185,11 @@ void take_write_results(App& app, double now) {
             const std::string name = note ? note->title : stem_or_name(result.path);
             set_status(app, "Couldn't save " + name + ": " + *error, now);
             if (note && result.stamp) take_back_stamp(*note, *result.stamp);
-            // The autosave tries again a whole delay later.
-            if (note) note->last_edit = now;
+            // The autosave tries again a whole delay later; meanwhile the text is kept elsewhere.
+            if (note) {
+                note->last_edit = now;
+                note->save_failed = true;
+            }
             continue;
         }
         std::optional<std::optional<std::string>> old_title;
@@ -203,6 +206,7 @@ void take_write_results(App& app, double now) {
             app.search.put_entry(result.path.string(), std::move(*result.search_entry));
         if (note) {
             note->saved_version = version;
+            note->save_failed = false;
             note->file_stamp = std::get<std::optional<FileStamp>>(result.outcome);
             note->file_digest = result.digest;
             note->disk_text = std::move(result.text);

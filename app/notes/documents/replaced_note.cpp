@@ -82,23 +82,6 @@ FsResult<std::filesystem::path> write_own_copy(const App& app, const std::filesy
     return write_under_free_name(note, bytes, [&](int n) { return own_copy_path(note, n); });
 }
 
-// The tab now stands for the file its text was written to.
-void follow_to(App& app, OpenNote& note, const std::filesystem::path& to, std::string_view bytes, double now) {
-    note.path = to;
-    note.title = file_stem_text(to);
-    note.file_stamp = modified_time(app, to);
-    note.file_digest = blake3(bytes);
-    note.saved_version = note.edit_version();
-    note.replaced_told = false;
-    note.gone_told = false;
-    // Read again at once, so the sidebar lists the copy the tab now shows.
-    if (path_in_vault(app, to)) {
-        rescan_vault(app, std::nullopt, std::nullopt, now);
-        save_workspace(app);
-    }
-    after_note_saved(app, to);
-}
-
 std::string tab_bytes(const OpenNote& note, std::string& room) {
     const std::string text = note.editor.doc.rope().to_string();
     return std::string(note_file_bytes(text, note.byte_order_mark, room));
@@ -111,6 +94,23 @@ OpenNote* note_at(App& app, const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+void follow_tab_to(App& app, OpenNote& note, const std::filesystem::path& to, std::string_view bytes, double now) {
+    note.path = to;
+    note.title = file_stem_text(to);
+    note.file_stamp = modified_time(app, to);
+    note.file_digest = blake3(bytes);
+    note.saved_version = note.edit_version();
+    note.save_failed = false;
+    note.replaced_told = false;
+    note.gone_told = false;
+    // Read again at once, so the sidebar lists the copy the tab now shows.
+    if (path_in_vault(app, to)) {
+        rescan_vault(app, std::nullopt, std::nullopt, now);
+        save_workspace(app);
+    }
+    after_note_saved(app, to);
+}
 
 AtPath what_is_at(const App& app, const std::filesystem::path& path) {
     if (std::optional<std::string> inside = path_in_vault(app, path)) {
@@ -179,7 +179,7 @@ std::optional<SaveResult> save_beside_replacement(App& app, OpenNote& note, doub
         return failed;
     }
     const std::string copy_name = curly_quoted(path_component_text(copy->filename()));
-    follow_to(app, note, *copy, bytes, now);
+    follow_tab_to(app, note, *copy, bytes, now);
     set_status(app, name + " was replaced by another program: yours is saved beside it, as " + copy_name, now);
     post_notice(app.notices.sender,
                 Notice::warning(name + " was replaced by " + *what + " while you were writing in it. That is left "
@@ -214,7 +214,7 @@ void save_note_as(App& app, const std::filesystem::path& path, double now) {
                          set_status(app, "Couldn't save " + note->title + ": " + written.error(), now);
                          return;
                      }
-                     follow_to(app, *note, picked, bytes, now);
+                     follow_tab_to(app, *note, picked, bytes, now);
                      set_status(app, "Saved as " + curly_quoted(note->title), now);
                  },
                  now);

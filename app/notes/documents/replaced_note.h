@@ -40,6 +40,9 @@ FsResult<std::filesystem::path> write_under_free_name(const std::filesystem::pat
 // the save keeps as a version; else the save's outcome, the tab's text saved beside or not.
 std::optional<SaveResult> save_beside_replacement(App& app, OpenNote& note, double now);
 
+// The tab now stands for the file `bytes` were just written to, saved.
+void follow_tab_to(App& app, OpenNote& note, const std::filesystem::path& to, std::string_view bytes, double now);
+
 // "Save as…": the tab's text written where the person picks, the tab following it there.
 void save_note_as(App& app, const std::filesystem::path& note, double now);
 

@@ -445,9 +445,7 @@ std::optional<std::string> update_entries(App& app, const SaveRun& run) {
     return old_title;
 }
 
-}  // namespace
-
-SaveResult save_note_tab(App& app, std::size_t index, bool force, double now) {
+SaveResult save_note_tab_once(App& app, std::size_t index, bool force, double now) {
     if (index >= app.notes.size() || app.notes[index].read_only) return {};
     const bool immediate = force || app.notes[index].name_from_title;
     if (SaveResult waited = wait_for_earlier_write(app, index, immediate, now); !waited) return waited;
@@ -513,6 +511,16 @@ SaveResult save_note_tab(App& app, std::size_t index, bool force, double now) {
     if (indexed_now) waypoints_after_save(app, app.notes[index].path, old_title, now);
     if (!run.background) after_note_saved(app, written_to);
     return {};
+}
+
+}  // namespace
+
+SaveResult save_note_tab(App& app, std::size_t index, bool force, double now) {
+    SaveResult saved = save_note_tab_once(app, index, force, now);
+    // A write queued reports later (take_write_results); one that failed here marks the tab.
+    if (!saved && index < app.notes.size()) app.notes[index].save_failed = true;
+    else if (index < app.notes.size() && !app.notes[index].unsaved()) app.notes[index].save_failed = false;
+    return saved;
 }
 
 std::optional<std::string> save_document(App& app, std::size_t index, bool force, double now) {

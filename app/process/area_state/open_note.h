@@ -70,6 +70,10 @@ struct OpenNote {
     // Another program put in its file's place something a save can't write over, nothing could
     // be written beside it, and the person was offered "Save as…".
     bool replaced_told = false;
+    // The last save of it failed (the file or its folder unwritable, a full disk, an earlier
+    // write still under way); cleared by the next save that lands. While set and unsaved, its
+    // text is kept under the configuration home (app/vaults/watch/gone_notes_kept.h).
+    bool save_failed = false;
     // The index generation last looked through for where its gone file went.
     std::optional<std::uint64_t> gone_looked_up;
     std::optional<std::pair<CharIdx, CharIdx>> live_caret;

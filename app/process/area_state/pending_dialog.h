@@ -52,6 +52,9 @@ struct CouldntSaveBeforeQuit {
     // The open vault's folder is gone: the choices are "Find the folder" (0), "Quit anyway" (1),
     // "Save them elsewhere" (2) and "Cancel" (3) instead of "Try again", "Quit anyway", "Cancel".
     bool folder_gone = false;
+    // Else some open note couldn't be written: "Try again" (0), "Quit anyway" (1), "Save them
+    // elsewhere" (2), "Cancel" (3).
+    bool notes_unwritten = false;
 };
 
 struct CouldntSaveBeforeSwitch {

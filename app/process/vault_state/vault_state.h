@@ -118,11 +118,13 @@ struct VaultState {
     // The vault's folder, once it was found gone (told once); its notes stay in their tabs.
     std::optional<std::filesystem::path> gone_folder;
     std::optional<std::uint64_t> gone_notice;  // the notice that says so, while it offers its choices
-    // The open notes' texts kept outside the gone vault (app/vaults/watch/gone_notes_kept.h):
-    // their folder, each tab's edit version as kept, the tabs whose keeping failed (told once),
-    // when they were last kept, and whether the texts went into an open vault's tabs since.
+    // The texts kept under the configuration home (app/vaults/watch/gone_notes_kept.h): the gone
+    // vault's kept folder, each tab's edit version as kept and its kept file, the tabs whose
+    // keeping failed (told once), when they were last kept, and whether the gone vault's texts
+    // went into an open vault's tabs since.
     std::optional<std::filesystem::path> kept_folder;
     std::map<std::uint64_t, std::uint64_t> kept_versions;
+    std::map<std::uint64_t, std::filesystem::path> kept_paths;
     std::set<std::uint64_t> keep_failed;
     double last_keep = -1.0;
     bool kept_taken_back = false;

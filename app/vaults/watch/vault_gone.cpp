@@ -1,14 +1,18 @@
 #include "app/vaults/watch/vault_gone.h"
 
+#include <algorithm>
 #include <system_error>
 
+#include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/replaced_note.h"
 #include "app/process/file_dialogs.h"
 #include "app/process/logging/log.h"
 #include "app/process/record/app.h"
 #include "app/process/record/note_targets.h"
 #include "app/process/vault/vault_folder.h"
 #include "app/vaults/opening/open_vault.h"
+#include "app/vaults/watch/gone_notes_kept.h"
 #include "core/vault/text_file.h"
 #include "core/vault/vault_tree.h"
 #include "fs/disk_fs.h"
@@ -22,11 +26,21 @@ namespace {
 constexpr std::size_t kFoldersLookedAtBeside = 10'000;
 
 // Whether `folder` is the vault that was open: its state folder, or the folder itself, has
-// the number the open vault's had.
+// the number the open vault's had (as this run saw it, else as its kept texts say, for a
+// folder gone before it opened here).
 bool is_the_vault(const App& app, const std::filesystem::path& folder) {
     const VaultState& state = app.vault_state;
-    if (state.state_folder_number && folder_number_pair(folder / ".tavrik") == state.state_folder_number) return true;
-    return state.vault_folder_number && folder_number_pair(folder) == state.vault_folder_number;
+    auto state_number = state.state_folder_number;
+    auto number = state.vault_folder_number;
+    if (!state_number && !number && app.config_home && state.gone_folder) {
+        if (std::optional<KeptFolderOf> of = kept_folder_of(kept_texts_folder(*app.config_home, *state.gone_folder));
+            of && of->folder == *state.gone_folder) {
+            state_number = of->state_folder_number;
+            number = of->folder_number;
+        }
+    }
+    if (state_number && folder_number_pair(folder / ".tavrik") == state_number) return true;
+    return number && folder_number_pair(folder) == number;
 }
 
 struct KeptNote {
@@ -34,11 +48,17 @@ struct KeptNote {
     std::string text;
 };
 
+// The open notes under `root`, then the texts kept for it (in tabs of their own, or only on
+// disk) that no open note stands for.
 std::vector<KeptNote> open_notes_of(const App& app, const std::filesystem::path& root) {
     std::vector<KeptNote> out;
     for (const OpenNote& note : app.notes) {
         if (std::optional<std::string> inside = vault_path_of(root, note.path))
             out.push_back({std::move(*inside), note.editor.doc.rope().to_string()});
+    }
+    for (auto& [inside, text] : kept_texts_of(app, root)) {
+        if (std::none_of(out.begin(), out.end(), [&](const KeptNote& k) { return k.inside == inside; }))
+            out.push_back({std::move(inside), std::move(text)});
     }
     return out;
 }
@@ -60,8 +80,10 @@ void reopen_with(App& app, const std::filesystem::path& folder, const std::vecto
         // A note the folder lacks (deleted with it, or never written) is written there first.
         if (!there.exists(note.inside)) (void)write_vault_file(there, note.inside, note.text);
     }
+    const std::optional<std::filesystem::path> gone = app.vault_state.gone_folder;
     open_vault(app, folder, std::make_shared<DiskFs>(folder), now);
     // The tabs hold the texts again, in a vault that writes: the kept copies go once they're saved.
+    if (gone && app.config_home) app.vault_state.kept_folder = kept_texts_folder(*app.config_home, *gone);
     app.vault_state.kept_taken_back = true;
     for (const KeptNote& note : kept) {
         const std::filesystem::path path = disk_path_of(folder, note.inside);
@@ -171,11 +193,55 @@ void locate_gone_vault(App& app, double now) {
 bool answer_quit_with_gone_folder(App& app, std::size_t answer, double now) {
     if (!app.pending_dialog) return false;
     const auto* quit = std::get_if<dialog_kind::CouldntSaveBeforeQuit>(&*app.pending_dialog);
-    if (!quit || !quit->folder_gone || (answer != 0 && answer != 2)) return false;
+    if (!quit) return false;
+    if (!quit->folder_gone) {
+        if (!quit->notes_unwritten || answer != 2) return false;
+        app.pending_dialog.reset();
+        save_unwritten_notes_elsewhere(app, now);
+        return true;
+    }
+    if (answer != 0 && answer != 2) return false;
     app.pending_dialog.reset();
     if (answer == 0) locate_gone_vault(app, now);
     else save_open_notes_elsewhere(app, now);
     return true;
+}
+
+void save_unwritten_notes_elsewhere(App& app, double now) {
+    std::vector<std::size_t> unwritten;
+    for (std::size_t i = 0; i < app.notes.size(); ++i)
+        if (app.notes[i].unsaved() && app.notes[i].save_failed) unwritten.push_back(i);
+    if (unwritten.empty()) return;
+    FileDialogRequest request;
+    request.title = "Save the notes that couldn't be saved into a folder";
+    request.folder = existing_above(app.notes[unwritten.front()].path);
+    std::optional<std::filesystem::path> picked = dialogs_of(app).pick_folder(request);
+    if (!picked) return;
+    DiskFs folder(*picked);
+    std::size_t saved = 0;
+    for (std::size_t i : unwritten) {
+        OpenNote& note = app.notes[i];
+        KeptNote kept{path_in_vault(app, note.path).value_or(note.path.filename().string()),
+                      note.editor.doc.rope().to_string()};
+        std::string room;
+        const std::string bytes(note_file_bytes(kept.text, note.byte_order_mark, room));
+        std::optional<std::string> place = free_place(folder, kept);
+        FsResult<void> written = place ? write_vault_file(folder, *place, bytes)
+                                       : FsResult<void>(fs_other("every name near it is taken"));
+        if (!written) {
+            // The tab keeps its text, kept outside as before; the person may pick again.
+            set_status(app, "Couldn't save " + kept.inside + " into " + curly_quoted(vault_folder_name(*picked)) + ": " +
+                                written.error(),
+                       now);
+            return;
+        }
+        // The tab follows its text there: nothing of it waits to be written any more.
+        follow_tab_to(app, note, disk_path_of(*picked, *place), bytes, now);
+        ++saved;
+    }
+    set_status(app, "Saved " + std::to_string(saved) + (saved == 1 ? " note" : " notes") + " into " +
+                        curly_quoted(vault_folder_name(*picked)),
+               now);
 }
 
 void save_open_notes_elsewhere(App& app, double now) {

@@ -1,5 +1,5 @@
-// SIGTERM and SIGHUP reach the frame loop as one quit; a hang-up ignored at start (nohup)
-// stays ignored, and the handling before comes back afterwards.
+// SIGTERM, SIGHUP and SIGINT reach the frame loop as one quit; a hang-up ignored at start
+// (nohup) stays ignored, and the handling before comes back afterwards.
 #include "app/launch/hooks/quit_signals.h"
 
 #include <signal.h>
@@ -18,13 +18,15 @@ void (*handler_of(int signal))(int) {
     return now.sa_handler;
 }
 
-TEST(QuitSignals, ATermIsTakenOnceAndAnIgnoredHangUpStaysIgnored) {
+TEST(QuitSignals, ATermIsTakenOnceAndAnIgnoredHangUpOrInterruptStaysIgnored) {
     ::signal(SIGHUP, SIG_IGN);
     ::signal(SIGTERM, SIG_DFL);
+    ::signal(SIGINT, SIG_DFL);
     {
         QuitSignals signals;
         EXPECT_EQ(handler_of(SIGHUP), SIG_IGN) << "started under nohup";
         EXPECT_NE(handler_of(SIGTERM), SIG_DFL);
+        EXPECT_NE(handler_of(SIGINT), SIG_DFL) << "Ctrl+C in the terminal";
         EXPECT_EQ(take_quit_signal(), std::nullopt);
         ASSERT_EQ(::raise(SIGTERM), 0);
         std::optional<int> taken;
@@ -39,8 +41,17 @@ TEST(QuitSignals, ATermIsTakenOnceAndAnIgnoredHangUpStaysIgnored) {
         EXPECT_EQ(take_quit_signal(), std::nullopt);
     }
     EXPECT_EQ(handler_of(SIGTERM), SIG_DFL);
+    EXPECT_EQ(handler_of(SIGINT), SIG_DFL);
     EXPECT_EQ(handler_of(SIGHUP), SIG_IGN);
+    EXPECT_EQ(quit_signal_name(SIGINT), "SIGINT");
     ::signal(SIGHUP, SIG_DFL);
+    // A background job's Ctrl+C belongs to the terminal's foreground.
+    ::signal(SIGINT, SIG_IGN);
+    {
+        QuitSignals signals;
+        EXPECT_EQ(handler_of(SIGINT), SIG_IGN);
+    }
+    ::signal(SIGINT, SIG_DFL);
 }
 
 }  // namespace

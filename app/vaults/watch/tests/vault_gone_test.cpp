@@ -21,7 +21,9 @@
 #include "app/process/vault/switch_vault.h"
 #include "app/process/vault/tests/shown_notices.h"
 #include "app/tests/app_test_util.h"
+#include "app/process/vault/tests/hooked_fs.h"
 #include "app/vaults/opening/open_vault.h"
+#include "app/vaults/watch/gone_notes_kept.h"
 #include "core/vault/state_writer.h"
 #include "fs/disk_fs.h"
 #include "ui/shell/palette/palette_body.h"
@@ -317,6 +319,104 @@ TEST(VaultGone, TheQuitDialogOffersFindingTheFolderAndSavingElsewhere) {
     v.app.pending_dialog = dialog_kind::CouldntSaveBeforeQuit{{"x"}};
     EXPECT_FALSE(answer_quit_with_gone_folder(v.app, 0, v.now));
     EXPECT_EQ(dialog_spec(*v.app.pending_dialog)->buttons.front().label, "Try again");
+}
+
+// The folder renamed away and the program ended before anything else: the next start finds
+// it gone from the start, yet knows it by what was kept beside its texts, and "Find the
+// folder" and "Save them elsewhere" both take the kept texts, open in tabs or not.
+TEST(VaultGone, AFolderGoneBeforeTheStartIsKnownByItsKeptTexts) {
+    for (const bool elsewhere : {false, true}) {
+        SCOPED_TRACE(elsewhere ? "saved elsewhere" : "found");
+        OpenVault v;
+        v.app.config_home = v.homes.config / "tavrik";
+        v.type(0, " typed before");
+        const stdfs::path away = v.root.parent_path() / "away";
+        stdfs::rename(v.root, away);
+        v.check();
+        v.type(0, " and after");
+        v.type(1, " deep words");
+        keep_unsaved_texts(v.app, v.now, true);
+
+        App next;
+        next.persists = true;
+        next.dialogs = v.dialogs;
+        next.config_home = v.app.config_home;
+        open_vault(next, v.root, std::make_shared<DiskFs>(v.root), 0.0);
+        ASSERT_TRUE(check_vault_folder(next, 1.0, true));
+        const std::vector<KeptTexts> kept = kept_texts_to_offer(*next.config_home);
+        ASSERT_EQ(kept.size(), 1u);
+        ASSERT_EQ(kept[0].notes.size(), 2u);
+        // One kept text opened in a tab, the other left on disk.
+        open_kept_texts(next, {kept[0].notes[0].string()}, 1.0);
+        ASSERT_EQ(next.notes.size(), 1u);
+        stdfs::path into = away;
+        if (elsewhere) {
+            into = v.homes.root / "Rescue";
+            stdfs::create_directories(into);
+            v.dialogs->answer({into});
+            save_open_notes_elsewhere(next, 2.0);
+        } else {
+            EXPECT_EQ(find_moved_vault(next), std::optional<stdfs::path>(away));
+            // Picked by hand, it is taken too.
+            stdfs::create_directories(v.homes.root / "Deeper");
+            stdfs::rename(away, v.homes.root / "Deeper" / "away");
+            into = v.homes.root / "Deeper" / "away";
+            v.dialogs->answer({into});
+            locate_gone_vault(next, 2.0);
+        }
+        ASSERT_EQ(next.vault_path, std::optional<stdfs::path>(into));
+        EXPECT_TRUE(save_all(next, 3.0).empty());
+        keep_unsaved_texts(next, 3.0);
+        EXPECT_EQ(testing_app::read_file(into / "Plans.md"), "plans\n typed before and after");
+        EXPECT_EQ(testing_app::read_file(into / "Sub" / "Deep.md"), "deep\n deep words");
+        EXPECT_FALSE(stdfs::exists(kept[0].folder)) << "the words are in their notes";
+        EXPECT_FALSE(stdfs::exists(v.root));
+        wait_for_state_writes();
+    }
+}
+
+// Notes that can't be written while the vault is there: the quit dialog offers "Save them
+// elsewhere", which writes each into the folder picked and has its tab follow it there.
+TEST(VaultGone, TheQuitDialogSavesUnwritableNotesElsewhere) {
+    OpenVault v;
+    auto fs = std::make_shared<testing_app::HookedFs>(v.root);
+    open_vault(v.app, v.root, fs, v.now);
+    wait_for_state_writes();
+    open_document(v.app, v.root / "Sub" / "Deep.md", true, {}, v.now);
+    open_document(v.app, v.root / "Plans.md", true, {}, v.now);
+    ASSERT_EQ(v.app.notes.size(), 2u);
+    const std::size_t deep = note_index_of_path(v.app, v.root / "Sub" / "Deep.md").value_or(0);
+    fs->refused_write = "Sub/Deep.md";
+    v.type(deep, " unwritable");
+    v.type(1 - deep, " writable");
+    std::vector<SaveFailure> failures = save_all(v.app, v.now);
+    ASSERT_EQ(failures.size(), 1u);
+    refuse_quit(v.app, failures);
+    ASSERT_TRUE(v.app.pending_dialog);
+    const auto* quit = std::get_if<dialog_kind::CouldntSaveBeforeQuit>(&*v.app.pending_dialog);
+    ASSERT_TRUE(quit);
+    EXPECT_FALSE(quit->folder_gone);
+    EXPECT_TRUE(quit->notes_unwritten);
+    const std::optional<DialogSpec> spec = dialog_spec(*v.app.pending_dialog);
+    ASSERT_TRUE(spec);
+    std::vector<std::string> labels;
+    for (const DialogButton& b : spec->buttons) labels.push_back(b.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Try again", "Quit anyway", "Save them elsewhere", "Cancel"}));
+    EXPECT_FALSE(answer_quit_with_gone_folder(v.app, 0, v.now)) << "try again is the dialog's own";
+    EXPECT_FALSE(answer_quit_with_gone_folder(v.app, 3, v.now)) << "cancel";
+
+    const stdfs::path picked = v.homes.root / "Rescue";
+    stdfs::create_directories(picked / "Sub");
+    testing_app::write_file(picked / "Sub" / "Deep.md", "the folder's own\n");
+    v.dialogs->answer({picked});
+    EXPECT_TRUE(answer_quit_with_gone_folder(v.app, 2, v.now));
+    EXPECT_FALSE(v.app.pending_dialog);
+    EXPECT_EQ(testing_app::read_file(picked / "Sub" / "Deep 2.md"), "deep\n unwritable");
+    EXPECT_EQ(testing_app::read_file(picked / "Sub" / "Deep.md"), "the folder's own\n");
+    EXPECT_EQ(v.app.notes[deep].path, picked / "Sub" / "Deep 2.md");
+    EXPECT_FALSE(v.app.notes[deep].unsaved());
+    EXPECT_EQ(v.app.vault_path, std::optional<stdfs::path>(v.root)) << "the vault stays open";
+    EXPECT_TRUE(save_all(v.app, v.now).empty()) << "nothing stops the quit now";
 }
 
 }  // namespace
