@@ -11,7 +11,7 @@
 #include "core/dates/time_pattern.h"
 #include "core/export/html_page.h"
 #include "core/link_title/page_title.h"
-#include "core/search/search_query.h"
+#include "core/search/search_run.h"
 #include "core/templates/template_fill.h"
 #include "core/waypoints/waypoint.h"
 

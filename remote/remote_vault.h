@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "crdt/page_doc.h"
-#include "fs/disk_fs.h"
 #include "remote/client.h"
 #include "remote/live_pages.h"
 #include "remote/state_records.h"

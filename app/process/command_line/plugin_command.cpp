@@ -11,21 +11,22 @@
 #include <string>
 
 #include "app/process/command_line/cli_output.h"
+#include "app/process/command_line/package_plugin_tools.h"
 #include "app/process/command_line/plugin_signers.h"
 #include "core/secrets/secret_store.h"
-#include "fs/disk_fs.h"
+#include "fs/atomic_write.h"
+#include "fs/disk_file.h"
+#include "fs/private_file.h"
 #include "plugin/grants.h"
 #include "plugin/grants_file.h"
-#include "plugin/plugin_folders.h"
-#include "plugin/plugin_secrets.h"
-#include "shared/semver.h"
-#include "fs/private_file.h"
 #include "plugin/manifest/plugin_id.h"
 #include "plugin/package/package_file.h"
-#include "app/process/command_line/package_plugin_tools.h"
+#include "plugin/plugin_folders.h"
+#include "plugin/plugin_secrets.h"
 #include "plugin/tools_seam/plugin_tools.h"
 #include "script/api/api_reference.h"
 #include "shared/config_dir.h"
+#include "shared/semver.h"
 #include "shared/utf8.h"
 
 namespace tavrik {

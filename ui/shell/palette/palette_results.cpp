@@ -9,7 +9,7 @@
 
 #include "core/markdown/unicode_text.h"
 #include "core/search/search_index.h"
-#include "core/search/search_query.h"
+#include "core/search/search_run.h"
 #include "core/vault/index_queries.h"
 #include "core/vault/vault_index.h"
 #include "perf/clock.h"

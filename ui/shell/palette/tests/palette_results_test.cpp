@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/search/search_index.h"
-#include "core/search/search_query.h"
+#include "core/search/search_run.h"
 #include "core/vault/vault_index.h"
 #include "perf/clock.h"
 #include "shared/fault_seam.h"
