@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "crdt/page_doc.h"
+#include "fs/fs.h"
 #include "remote/client.h"
 #include "remote/live_pages.h"
 #include "remote/state_records.h"
