@@ -355,13 +355,15 @@ PdfPageState request_pdf(ImageStore& store, std::string_view source,
                                    const std::optional<std::filesystem::path>& vault_root, std::uint64_t page,
                                    float width) {
     PdfPages& pdf = store.pdf;
-    std::optional<std::string> path = is_remote_source(source) ? std::nullopt : picture_path(store, source, base, vault_root);
-    if (!path) {
-        PdfPageState failed;
-        failed.kind = PdfPageState::Kind::Failed;
-        failed.message = std::string(picture_outside_vault(store, source, base) ? pdf_not_in_vault : couldnt_read_pdf);
-        return failed;
-    }
+    const auto failed = [](std::string_view message) {
+        PdfPageState state;
+        state.kind = PdfPageState::Kind::Failed;
+        state.message = std::string(message);
+        return state;
+    };
+    if (is_remote_source(source)) return failed(remote_pdfs_not_loaded);
+    std::optional<std::string> path = picture_path(store, source, base, vault_root);
+    if (!path) return failed(picture_outside_vault(store, source, base) ? pdf_not_in_vault : pdf_not_found);
     if (!pdf.jobs_out && store.repaint_after)
         pdf.settings.repaint = [repaint = store.repaint_after] { repaint(0.0); };
     return request_pdf_page(pdf, *path, [&] { return picture_file_source(store, std::filesystem::path(*path)); }, page,
