@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Commands act on the note in front, and the palette opens the note named: starts tavrik under a
-virtual X server on a temporary vault, clicks Inbox's row in the file tree (which opens it),
-makes a new note with Ctrl+N (the note in front) and renames it with the palette's "Rename note"
-and then with F2 typed in its editor: each time the new note gets the name and Inbox keeps its
-own, though the tree's selection stayed on Inbox. The tree's own menu on Inbox's row renames
+virtual X server on a temporary vault, makes a new note with Ctrl+N, clicks Inbox's row in the
+file tree (which opens it), brings the new note back to the front from the palette and renames
+it with the palette's "Rename note", and again with F2 typed in its editor: each time the note
+in front gets the name and Inbox keeps its own, though the tree's selection stayed on Inbox. The tree's own menu on Inbox's row renames
 Inbox. Then "Note 777" typed in the palette with Return opens "Folder 77/Note 777", not "Folder
 0/Note 77700" listed first in the tree. Last, the graph opened from the palette shows the tab a
 note named "Graph" shows, pixel for pixel but for its icon: its title is "Graph", not its id.
@@ -40,29 +40,31 @@ def exists(w, rel, timeout=5.0):
     return wd.wait_for(lambda: os.path.isfile(w.path(rel)), wd.scaled(timeout))
 
 
-def tree_rows(w):
-    """The middle heights of the tree's top-level rows, once the tree has settled."""
-    shot = w.settled(wd.scaled(3.0), (0, 80, 260, w.height - 40))
-    rows = wd.tree_rows(shot)
-    return [y for y, left in rows if rows and left <= rows[-1][1] + 4]
+def tree_rows(w, count=5):
+    """The middle heights of the tree's top-level rows once the tree shows `count` of them (or
+    what it shows when it doesn't within the time)."""
+    def rows():
+        shot = w.settled(wd.scaled(3.0), (0, 80, 260, w.height - 40))
+        found = wd.tree_rows(shot)
+        return [y for y, left in found if left <= found[-1][1] + 4]
+
+    return wd.wait_for(lambda: (lambda r: r if len(r) == count else None)(rows()), wd.scaled(5.0)) or rows()
 
 
-def menu_top(before, after, x):
-    """The top of the menu opened right of x: the first line that changed nearly all across it."""
-    xs = range(x + 5, x + 255, 3)
-    for y in range(after.height):
-        changed = sum(1 for c in xs if sum(abs(p - q) for p, q in zip(before.pixel(c, y), after.pixel(c, y))) > 9)
-        if changed >= 0.9 * len(xs):
-            return y
-    return None
-
-
-def rename_field(w, row_y, press):
-    """Does what opens a row's name field (press()), waits for the row to change, then types."""
+def rename(journey, w, row_y, press, how, old, new):
+    """Does what opens a row's name field (press()), waits for the row to change, types the new
+    name over the old one and checks the files: the old note renamed, Inbox (or, when Inbox is
+    the one renamed, Fresher) left as it was."""
     row = (ROW_X - 40, row_y - 10, ROW_X + 120, row_y + 10)
     before = w.settled(wd.scaled(3.0))
     press()
-    return w.wait_for_change(before, wd.scaled(5.0), row) is not None
+    journey.check(w.wait_for_change(before, wd.scaled(5.0), row) is not None, f"{how} opened no name field on {old}'s row")
+    w.chord("ctrl+a", 0.1)
+    w.type_text(new, pause=0.05)
+    w.chord("Return", 0.3)
+    journey.check(exists(w, new + ".md"), f"{how} didn't rename {old}: {sorted(w.notes())}")
+    other = "Fresher.md" if old == "Inbox" else "Inbox.md"
+    journey.check(os.path.isfile(w.path(other)), f"{how} renamed {other} too: {sorted(w.notes())}")
 
 
 def tabs_differ_only_at_an_icon(a, b, right):
@@ -82,38 +84,36 @@ def main():
     if not w:
         return journey.finish("")
     with w:
-        # The tree's rows: Folder 0, Folder 77, Graph, Inbox.
-        rows = tree_rows(w)
-        journey.check(len(rows) == 4, f"the tree shows {len(rows)} top-level rows, not 4")
-        inbox = rows[-1] if rows else 0
-        w.click(ROW_X, inbox, pause=0.5)
-        # A new note in front; Inbox's row stays the tree's selection.
+        # A new note, then Inbox clicked in the tree (its row the tree's selection), then the new
+        # note brought back to the front from the palette, with no click outside the tree.
         w.click(int(w.width * 0.6), int(w.height * 0.5), pause=0.3)
         w.chord("ctrl+n", 0.8)
         journey.check(exists(w, "Untitled.md"), f"Ctrl+N made no Untitled.md: {sorted(w.notes())}")
+        # The tree's rows: Folder 0, Folder 77, Graph, Inbox, Untitled.
         rows = tree_rows(w)
-        untitled = rows[-1] if rows else 0  # Untitled sorts after Inbox
+        journey.check(len(rows) == 5, f"the tree shows {len(rows)} top-level rows, not 5")
+        palette = (w.width // 2 - 250, 30, w.width // 2 + 250, 240)
+
+        def to_front(name):
+            """Clicks Inbox's row, then opens the note from the palette: Inbox stays selected."""
+            rows = tree_rows(w)
+            w.click(ROW_X, rows[3] if len(rows) == 5 else 0, pause=0.5)
+            journey.check(w.shown_after("ctrl+p", palette) is not None, "Ctrl+P showed no palette")
+            w.type_text(name, pause=0.05)
+            w.settled(wd.scaled(3.0), palette)
+            w.after_key("Return")
 
         # The palette's Rename note names the note in front.
-        opened = rename_field(w, untitled, lambda: w.run_palette_command("Rename note"))
-        journey.check(opened, "the palette's Rename note opened no name field on the new note's row")
-        w.chord("ctrl+a", 0.1)
-        w.type_text("Fresh", pause=0.05)
-        w.chord("Return", 0.3)
-        journey.check(exists(w, "Fresh.md"), f"Rename note from the palette didn't rename Untitled: {sorted(w.notes())}")
-        journey.check(os.path.isfile(w.path("Inbox.md")), f"Rename note from the palette renamed Inbox: {sorted(w.notes())}")
+        to_front("Untitled")
+        rows = tree_rows(w)
+        rename(journey, w, rows[-1] if rows else 0, lambda: w.run_palette_command("Rename note"),
+               "the palette's Rename note", "Untitled", "Fresh")
 
         # F2 in the editor names the note in front too.
+        to_front("Fresh")
         rows = tree_rows(w)
         fresh = rows[2] if len(rows) == 5 else 0  # Folder 0, Folder 77, Fresh, Graph, Inbox
-        w.click(int(w.width * 0.6), int(w.height * 0.5), pause=0.3)
-        opened = rename_field(w, fresh, lambda: w.chord("F2", 0.05))
-        journey.check(opened, "F2 in the editor opened no name field on the note in front's row")
-        w.chord("ctrl+a", 0.1)
-        w.type_text("Fresher", pause=0.05)
-        w.chord("Return", 0.3)
-        journey.check(exists(w, "Fresher.md"), f"F2 didn't rename the note in front: {sorted(w.notes())}")
-        journey.check(os.path.isfile(w.path("Inbox.md")), f"F2 renamed Inbox: {sorted(w.notes())}")
+        rename(journey, w, fresh, lambda: w.chord("F2", 0.05), "F2 in the editor", "Fresh", "Fresher")
 
         # The tree's menu on Inbox's row renames Inbox.
         rows = tree_rows(w)
@@ -121,22 +121,15 @@ def main():
         before = w.settled(wd.scaled(3.0))
         w.click(ROW_X, inbox, button=3, pause=0.2)
         top = None
-        if wd.wait_for(lambda: menu_top(before, w.screenshot(), ROW_X) is not None, wd.scaled(5.0)):
-            top = menu_top(before, w.settled(wd.scaled(3.0)), ROW_X)
+        if wd.wait_for(lambda: wd.menu_top(before, w.screenshot(), ROW_X) is not None, wd.scaled(5.0)):
+            top = wd.menu_top(before, w.settled(wd.scaled(3.0)), ROW_X)
         journey.check(top is not None, "no menu opened on Inbox's row")
         if top is not None:
-            opened = rename_field(w, inbox, lambda: w.click(MENU_RENAME[0], top + MENU_RENAME[1], pause=0.05))
-            journey.check(opened, "the row menu's Rename opened no name field on Inbox's row")
-            w.chord("ctrl+a", 0.1)
-            w.type_text("Mailbox", pause=0.05)
-            w.chord("Return", 0.3)
-            journey.check(exists(w, "Mailbox.md"), f"the row menu's Rename didn't rename Inbox: {sorted(w.notes())}")
-            journey.check(os.path.isfile(w.path("Fresher.md")), f"the row menu's Rename renamed another note: "
-                                                                f"{sorted(w.notes())}")
+            rename(journey, w, inbox, lambda: w.click(MENU_RENAME[0], top + MENU_RENAME[1], pause=0.05),
+                   "the row menu's Rename", "Inbox", "Mailbox")
 
         # The note named exactly opens, though a longer name comes first in the tree.
         w.click(int(w.width * 0.6), int(w.height * 0.5), pause=0.3)
-        palette = (w.width // 2 - 250, 30, w.width // 2 + 250, 240)
         journey.check(w.shown_after("ctrl+p", palette) is not None, "Ctrl+P showed no palette")
         w.type_text("Note 777", pause=0.05)
         w.settled(wd.scaled(3.0), palette)
