@@ -129,7 +129,7 @@ Resolved resolve_uncached(ImageStore& store, std::string_view source, const std:
         const std::filesystem::path name = d.filename();
         if (!vault_root || name.empty() || name == "." || name == "..") return {std::nullopt, outside};
         if (!store.name_index)
-            store.name_index = store.fs ? index_vault_files_by_name(*store.fs) : index_disk_files_by_name(*vault_root);
+            store.name_index = store.fs ? file_name_index(*store.fs) : folder_file_name_index(*vault_root);
         auto hit = store.name_index->find(name.string());
         if (hit == store.name_index->end()) return {std::nullopt, outside};
         // The index names links too; one that leads out is refused like any other way out.
@@ -150,7 +150,7 @@ Resolved resolve_uncached(ImageStore& store, std::string_view source, const std:
     const std::filesystem::path name = d.filename();
     if (name.empty() || name == "." || name == "..") return {};
     if (!store.name_index)
-        store.name_index = store.fs ? index_vault_files_by_name(*store.fs) : index_disk_files_by_name(*vault_root);
+        store.name_index = store.fs ? file_name_index(*store.fs) : folder_file_name_index(*vault_root);
     auto hit = store.name_index->find(name.string());
     if (hit == store.name_index->end()) return {};
     return {hit->second.string(), false};
