@@ -94,13 +94,14 @@ void score_slice(const PaletteCandidates& candidates, std::size_t from, std::siz
             if (matched) matched->push_back(i);
             // Trimmed now and then, so `best` stays small while the order of the ten is exact.
             if (best.size() >= 4 * max_rows) {
-                std::partial_sort(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(max_rows), best.end(), ranked_before);
+                std::partial_sort(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(max_rows), best.end(),
+                                  note_ranked_before);
                 best.resize(max_rows);
             }
         }
     }
     const std::size_t n = std::min(max_rows, best.size());
-    std::partial_sort(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(n), best.end(), ranked_before);
+    std::partial_sort(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(n), best.end(), note_ranked_before);
     best.resize(n);
 }
 

@@ -232,7 +232,7 @@ NameMatch name_match(const NoteScoring& s, const PreparedNote& prepared) {
     return name.starts_with(s.query_name) ? NameMatch::prefix : NameMatch::none;
 }
 
-bool ranked_before(const RankedNote& a, const RankedNote& b) {
+bool note_ranked_before(const RankedNote& a, const RankedNote& b) {
     if (a.score != b.score) return a.score > b.score;
     if (a.name != b.name) return a.name > b.name;
     return a.note < b.note;

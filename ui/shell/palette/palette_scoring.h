@@ -91,7 +91,7 @@ struct RankedNote {
     NameMatch name = NameMatch::none;
     std::size_t note = 0;  // in the tree's order
 };
-bool ranked_before(const RankedNote& a, const RankedNote& b);
+bool note_ranked_before(const RankedNote& a, const RankedNote& b);
 
 // A command as the palette lists it.
 struct PaletteCommandEntry {
