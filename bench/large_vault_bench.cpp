@@ -39,7 +39,7 @@
 #include "bench/large_vault.h"
 #include "core/vault/chunk_pool.h"
 #include "core/vault/state_writer.h"
-#include "core/search/search_query.h"
+#include "core/search/search_run.h"
 #include "fs/disk_fs.h"
 #include "shared/alloc_counts.h"
 #include "ui/kit/harness/harness.h"

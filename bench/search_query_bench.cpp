@@ -14,7 +14,7 @@
 
 #include "core/search/search_index.h"
 #include "core/search/text_store.h"
-#include "core/search/search_query.h"
+#include "core/search/search_run.h"
 #include "core/vault/vault_scan.h"
 #include "core/vault/vault_tree.h"
 #include "fs/disk_fs.h"

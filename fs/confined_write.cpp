@@ -1,5 +1,7 @@
 #include "fs/confined_write.h"
 
+#include "fs/atomic_write.h"
+#include "fs/disk_file.h"
 #include "fs/disk_fs.h"
 #include "fs/vault_path.h"
 

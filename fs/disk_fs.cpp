@@ -2,12 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <linux/openat2.h>
-#include <sys/random.h>
 #include <sys/syscall.h>
 
 #include <ext/stdio_filebuf.h>
@@ -18,8 +16,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "fs/atomic_write.h"
+#include "fs/disk_file.h"
 #include "fs/vault_path.h"
-#include "shared/hex.h"
 
 namespace tavrik {
 namespace {
@@ -42,8 +41,6 @@ FsMeta meta_of(const struct statx& sx) {
     return meta;
 }
 
-FsError errno_error(const stdfs::path& path) { return fs_system_error(errno, path.string()); }
-
 bool is_folder(const stdfs::path& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -58,28 +55,6 @@ FsResult<void> make_folders(const stdfs::path& folder) {
     stdfs::create_directories(folder, ec);
     if (ec) return fs_system_error(ec, folder.string());
     return {};
-}
-
-FsResult<void> write_all(int fd, std::string_view bytes, const stdfs::path& path) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno_error(path);
-        }
-        if (n == 0) return fs_other(curly_quoted(path.string()) + ": the write took no bytes");
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return {};
-}
-
-// Opens with the flags, writes everything and closes.
-FsResult<void> write_with_flags(const stdfs::path& path, int flags, std::string_view bytes) {
-    int fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0) return errno_error(path);
-    auto written = write_all(fd, bytes, path);
-    if (::close(fd) != 0 && written) return errno_error(path);
-    return written;
 }
 
 bool in_state_folder(std::string_view path) {
@@ -231,8 +206,6 @@ struct OwnedFd {
     bool ok() const { return fd >= 0; }
 };
 
-
-
 // Opens a vault path ("" for the root) with flags (O_PATH and the like), every folder on the
 // way and a link at the end followed only while it stays beneath root. -1 with errno: EXDEV
 // for a path that leads out. openat2's RESOLVE_BENEATH judges relative links at once; an
@@ -301,7 +274,7 @@ FsResult<FolderAndName> folder_beneath(const stdfs::path& root, std::string_view
     if (fd < 0) {
         const auto disk = folder.empty() ? root : disk_path_of(root, folder);
         if (errno == EXDEV) return outside_error(disk_path_of(root, path));
-        return errno_error(disk);
+        return disk_errno_error(disk);
     }
     return FolderAndName{OwnedFd(fd), std::move(name)};
 }
@@ -337,55 +310,6 @@ int remove_tree_at(int parent, const std::string& name) {
     return 0;
 }
 
-// Reads an open file whole: only a regular file, and at most max_bytes of it.
-FsResult<std::string> read_open_file(int fd, const stdfs::path& disk, std::uint64_t max_bytes) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        auto err = errno_error(disk);
-        ::close(fd);
-        return err;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        if (S_ISDIR(st.st_mode)) return fs_system_error(EISDIR, disk.string());
-        return not_a_regular_file(disk);
-    }
-    if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
-        ::close(fd);
-        return larger_than(disk.native(), max_bytes);
-    }
-    // The size it had is read straight into the result; what a file that grows meanwhile adds
-    // comes through the buffer.
-    std::string out(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t have = 0;
-    char buf[65536];
-    while (true) {
-        const bool direct = have < out.size();
-        char* into = direct ? out.data() + have : buf;
-        const std::size_t room = direct ? out.size() - have : sizeof buf;
-        ssize_t n = ::read(fd, into, room);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            auto err = errno_error(disk);
-            ::close(fd);
-            return err;
-        }
-        if (n == 0) break;
-        if (!direct) {
-            // A file that grows while it is read still stops at the limit.
-            if (out.size() + static_cast<std::size_t>(n) > max_bytes) {
-                ::close(fd);
-                return larger_than(disk.native(), max_bytes);
-            }
-            out.append(buf, static_cast<std::size_t>(n));
-        }
-        have += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    out.resize(have);  // a file that shrank meanwhile
-    return out;
-}
-
 // A stream that owns the descriptor it reads.
 class DescriptorStream final : public std::istream {
 public:
@@ -398,10 +322,6 @@ private:
 };
 
 }  // namespace
-
-FsError not_a_regular_file(const std::filesystem::path& path) {
-    return fs_error(FsErrorKind::invalid_data, curly_quoted(path.string()) + " isn't a regular file");
-}
 
 std::optional<WatchSpec> DiskFs::watch_spec() const { return WatchSpec{root_, std::nullopt, true}; }
 
@@ -487,7 +407,7 @@ FsResult<std::unique_ptr<std::istream>> DiskFs::open_read(std::string_view path)
     if (auto bad = check_fs_path(path); !bad) return std::move(bad).take_fs_error();
     auto disk = disk_path_of(root_, path);
     int fd = open_for_reading(path, disk);
-    if (fd < 0) return errno == EXDEV ? outside_error(disk) : errno_error(disk);
+    if (fd < 0) return errno == EXDEV ? outside_error(disk) : disk_errno_error(disk);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const bool is_dir = S_ISDIR(st.st_mode);
@@ -502,8 +422,8 @@ FsResult<std::string> DiskFs::read(std::string_view path) {
     if (auto bad = check_fs_path(path); !bad) return std::move(bad).take_fs_error();
     auto disk = disk_path_of(root_, path);
     int fd = open_for_reading(path, disk);
-    if (fd < 0) return errno == EXDEV ? outside_error(disk) : errno_error(disk);
-    return read_open_file(fd, disk, kMaxFileReadBytes);
+    if (fd < 0) return errno == EXDEV ? outside_error(disk) : disk_errno_error(disk);
+    return read_open_disk_file(fd, disk, kMaxFileReadBytes);
 }
 
 FsResult<FsMeta> DiskFs::read_with_meta(std::string_view path, std::string& bytes, std::uint64_t max_bytes, bool) {
@@ -511,7 +431,7 @@ FsResult<FsMeta> DiskFs::read_with_meta(std::string_view path, std::string& byte
     if (auto bad = check_fs_path(path); !bad) return std::move(bad).take_fs_error();
     auto disk = disk_path_of(root_, path);
     int fd = open_for_reading(path, disk);
-    if (fd < 0) return errno == EXDEV ? outside_error(disk) : errno_error(disk);
+    if (fd < 0) return errno == EXDEV ? outside_error(disk) : disk_errno_error(disk);
     return read_open_with_meta(fd, [&]() -> const stdfs::path& { return disk; }, bytes, max_bytes);
 }
 
@@ -543,7 +463,7 @@ void DiskFs::read_each_with_meta(std::span<const std::string_view> paths, std::u
             const int failed = errno;
             const stdfs::path disk = disk_of();
             errno = failed;
-            take(i, failed == EXDEV ? outside_error(disk) : errno_error(disk), bytes);
+            take(i, failed == EXDEV ? outside_error(disk) : disk_errno_error(disk), bytes);
             continue;
         }
         take(i, read_open_with_meta(fd, disk_of, bytes, max_bytes), bytes);
@@ -575,7 +495,7 @@ FsResult<void> DiskFs::write(std::string_view path, std::string_view bytes) {
 FsResult<void> DiskFs::create_new(std::string_view path, std::string_view bytes) {
     auto prepared = prepare_write(path, false);
     if (!prepared) return prepared;
-    return write_with_flags(disk_path_of(root_, path), O_CREAT | O_EXCL, bytes);
+    return write_disk_with_flags(disk_path_of(root_, path), O_CREAT | O_EXCL, bytes);
 }
 
 FsResult<void> DiskFs::append(std::string_view path, std::string_view bytes) {
@@ -592,12 +512,12 @@ FsResult<std::vector<ListEntry>> DiskFs::list(std::optional<std::string_view> fo
     const int flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK;
     int fd = outside_ == OutsideLinks::followed ? ::open(dir.c_str(), flags | O_CLOEXEC)
                                                 : open_path_beneath(root_, folder.value_or(""), flags);
-    if (fd < 0) return errno == EXDEV ? outside_error(dir) : errno_error(dir);
+    if (fd < 0) return errno == EXDEV ? outside_error(dir) : disk_errno_error(dir);
     // A listing (a vault's scan lists its root) shows the root is there.
     if (!root_seen_.load(std::memory_order_relaxed)) root_seen_.store(true, std::memory_order_relaxed);
     DIR* d = ::fdopendir(fd);
     if (!d) {
-        auto err = errno_error(dir);
+        auto err = disk_errno_error(dir);
         ::close(fd);
         return err;
     }
@@ -607,7 +527,7 @@ FsResult<std::vector<ListEntry>> DiskFs::list(std::optional<std::string_view> fo
         dirent* entry = ::readdir(d);
         if (!entry) {
             if (errno != 0) {
-                auto err = errno_error(dir);
+                auto err = disk_errno_error(dir);
                 ::closedir(d);
                 return err;
             }
@@ -644,10 +564,10 @@ FsResult<FsMeta> DiskFs::metadata(std::string_view path) {
     auto disk = disk_path_of(root_, path);
     OwnedFd fd(outside_ == OutsideLinks::followed ? ::open(disk.c_str(), O_PATH | O_CLOEXEC)
                                                   : open_path_beneath(root_, path, O_PATH));
-    if (!fd.ok()) return errno == EXDEV ? outside_error(disk) : errno_error(disk);
+    if (!fd.ok()) return errno == EXDEV ? outside_error(disk) : disk_errno_error(disk);
     struct statx sx;
     if (::statx(fd.fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
-        return errno_error(disk);
+        return disk_errno_error(disk);
     return meta_of(sx);
 }
 
@@ -703,7 +623,7 @@ FsResult<void> DiskFs::create_dir(std::string_view path) {
     auto disk = disk_path_of(root_, path);
     auto at = folder_beneath(root_, path, outside_ == OutsideLinks::followed);
     if (!at) return std::move(at).take_fs_error();
-    if (::mkdirat(at->folder.fd, at->name.c_str(), 0777) != 0) return errno_error(disk);
+    if (::mkdirat(at->folder.fd, at->name.c_str(), 0777) != 0) return disk_errno_error(disk);
     return {};
 }
 
@@ -748,12 +668,12 @@ FsResult<void> DiskFs::make_folders_beneath(std::string_view path) {
         auto at = folder_beneath(root_, prefix, false);
         if (!at) return std::move(at).take_fs_error();
         if (::mkdirat(at->folder.fd, at->name.c_str(), 0777) != 0 && errno != EEXIST)
-            return errno_error(disk_path_of(root_, prefix));
+            return disk_errno_error(disk_path_of(root_, prefix));
     }
     OwnedFd made(open_path_beneath(root_, path, O_PATH | O_DIRECTORY));
     if (!made.ok()) {
         auto disk = disk_path_of(root_, path);
-        return errno == EXDEV ? outside_error(disk) : errno_error(disk);
+        return errno == EXDEV ? outside_error(disk) : disk_errno_error(disk);
     }
     return {};
 }
@@ -776,20 +696,20 @@ FsResult<void> DiskFs::rename(std::string_view from, std::string_view to) {
     auto target = folder_beneath(root_, to, outside_ == OutsideLinks::followed);
     if (!target) return std::move(target).take_fs_error();
     if (::renameat(source->folder.fd, source->name.c_str(), target->folder.fd, target->name.c_str()) != 0)
-        return errno_error(disk_path_of(root_, from));
+        return disk_errno_error(disk_path_of(root_, from));
     return {};
 }
 
 FsResult<void> rename_no_replace(const stdfs::path& source, const stdfs::path& target) {
     if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return {};
-    if (errno != EINVAL && errno != ENOSYS) return errno == EEXIST ? errno_error(target) : errno_error(source);
+    if (errno != EINVAL && errno != ENOSYS) return errno == EEXIST ? disk_errno_error(target) : disk_errno_error(source);
     // A file system without the flag: a file moves by a new hard link (which never replaces)
     // and the removal of the old name; a folder is refused.
     struct stat info {};
-    if (::lstat(source.c_str(), &info) != 0) return errno_error(source);
+    if (::lstat(source.c_str(), &info) != 0) return disk_errno_error(source);
     if (S_ISDIR(info.st_mode)) return fs_other("can't move the folder " + source.string() + " safely on this file system");
-    if (::link(source.c_str(), target.c_str()) != 0) return errno == EEXIST ? errno_error(target) : errno_error(source);
-    if (::unlink(source.c_str()) != 0) return errno_error(source);
+    if (::link(source.c_str(), target.c_str()) != 0) return errno == EEXIST ? disk_errno_error(target) : disk_errno_error(source);
+    if (::unlink(source.c_str()) != 0) return disk_errno_error(source);
     return {};
 }
 
@@ -804,15 +724,15 @@ FsResult<void> DiskFs::rename_new(std::string_view from, std::string_view to) {
     const char* tn = target->name.c_str();
     if (::renameat2(sf, sn, tf, tn, RENAME_NOREPLACE) == 0) return {};
     const auto source_disk = disk_path_of(root_, from), target_disk = disk_path_of(root_, to);
-    if (errno != EINVAL && errno != ENOSYS) return errno == EEXIST ? errno_error(target_disk) : errno_error(source_disk);
+    if (errno != EINVAL && errno != ENOSYS) return errno == EEXIST ? disk_errno_error(target_disk) : disk_errno_error(source_disk);
     // A file system without the flag: a file moves by a new hard link (which never replaces)
     // and the removal of the old name; a folder is refused.
     struct stat info {};
-    if (::fstatat(sf, sn, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno_error(source_disk);
+    if (::fstatat(sf, sn, &info, AT_SYMLINK_NOFOLLOW) != 0) return disk_errno_error(source_disk);
     if (S_ISDIR(info.st_mode))
         return fs_other("can't move the folder " + source_disk.string() + " safely on this file system");
-    if (::linkat(sf, sn, tf, tn, 0) != 0) return errno == EEXIST ? errno_error(target_disk) : errno_error(source_disk);
-    if (::unlinkat(sf, sn, 0) != 0) return errno_error(source_disk);
+    if (::linkat(sf, sn, tf, tn, 0) != 0) return errno == EEXIST ? disk_errno_error(target_disk) : disk_errno_error(source_disk);
+    if (::unlinkat(sf, sn, 0) != 0) return disk_errno_error(source_disk);
     return {};
 }
 
@@ -829,9 +749,9 @@ FsResult<void> DiskFs::remove(std::string_view path) {
     auto at = folder_beneath(root_, path, outside_ == OutsideLinks::followed);
     if (!at) return std::move(at).take_fs_error();
     struct stat st;
-    if (::fstatat(at->folder.fd, at->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno_error(disk);
+    if (::fstatat(at->folder.fd, at->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return disk_errno_error(disk);
     if (!S_ISDIR(st.st_mode)) {
-        if (::unlinkat(at->folder.fd, at->name.c_str(), 0) != 0) return errno_error(disk);
+        if (::unlinkat(at->folder.fd, at->name.c_str(), 0) != 0) return disk_errno_error(disk);
         return {};
     }
     if (int err = remove_tree_at(at->folder.fd, at->name); err != 0) return fs_system_error(err, disk.string());
@@ -848,180 +768,17 @@ FsResult<void> prepare_confined(const std::filesystem::path& root, const std::fi
     // Each folder is made in the one above it as opened, from the root down: a root moved away
     // or deleted meanwhile is not made again.
     OwnedFd at(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!at.ok()) return errno == ENOENT || errno == ENOTDIR ? root_gone(root) : errno_error(root);
+    if (!at.ok()) return errno == ENOENT || errno == ENOTDIR ? root_gone(root) : disk_errno_error(root);
     stdfs::path made = root;
     for (std::size_t i = 0; i + 1 < below->size(); ++i) {
         const stdfs::path& part = (*below)[i];
         made /= part;
-        if (::mkdirat(at.fd, part.c_str(), 0777) != 0 && errno != EEXIST) return errno_error(made);
+        if (::mkdirat(at.fd, part.c_str(), 0777) != 0 && errno != EEXIST) return disk_errno_error(made);
         OwnedFd next(::openat(at.fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next.ok()) return errno_error(made);
+        if (!next.ok()) return disk_errno_error(made);
         at = std::move(next);
     }
     return {};
-}
-
-FsResult<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        std::error_code ec;
-        auto target = stdfs::canonical(path, ec);
-        if (ec) return fs_system_error(ec, path.string());
-        return atomic_write(target, bytes);
-    }
-    return atomic_write(path, bytes);
-}
-
-FsResult<void> atomic_write(const std::filesystem::path& target, std::string_view bytes) {
-    stdfs::path folder = target.has_parent_path() ? target.parent_path() : stdfs::path(".");
-    struct stat target_st;
-    const bool target_exists = ::stat(target.c_str(), &target_st) == 0;
-    const mode_t mode = target_exists ? (target_st.st_mode & 07777) : 0666;
-    // The rename below replaces the file whatever its mode: one that nobody may write (made
-    // read-only, which binds an administrator's editor too) or that this process may not is
-    // left as it is.
-    if (target_exists && S_ISREG(target_st.st_mode)) {
-        if ((target_st.st_mode & 0222) == 0) return fs_system_error(EACCES, target.string());
-        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return errno_error(target);
-    }
-
-    // A fresh name per write, so two writers of one path never share a temporary file.
-    stdfs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        temp = folder / write_temporary_name();
-        fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST) return errno_error(folder);
-    }
-    if (fd < 0) return errno_error(folder);
-    // Held until the rename: a clean-up never removes a temporary a live writer holds.
-    (void)::flock(fd, LOCK_EX | LOCK_NB);
-    auto fail = [&](FsError err) -> FsResult<void> {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return err;
-    };
-    // Failures name the folder: the temporary file's name means nothing to the person told.
-    auto written = write_all(fd, bytes, folder);
-    if (!written) return fail(std::move(written).take_fs_error());
-    // The creation mode passed through the umask; the target's bits are set as they were.
-    if (target_exists && ::fchmod(fd, mode) != 0) return fail(errno_error(folder));
-    if (::fsync(fd) != 0) return fail(errno_error(folder));
-    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno_error(target));
-    ::close(fd);
-    // The rename itself reaches the disk with the folder's flush; the file is in place either way.
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        (void)::fsync(dir);
-        ::close(dir);
-    }
-    return {};
-}
-
-bool is_write_temporary_name(std::string_view name) {
-    if (name.starts_with(kWriteTemporaryPrefix)) {
-        // Exactly the 16 hex digits write_temporary_name gives: a user's ".tavrik-tmp-notes.md" is a note.
-        std::string_view rest = name.substr(kWriteTemporaryPrefix.size());
-        return rest.size() == 16 && rest.find_first_not_of("0123456789abcdef") == std::string_view::npos;
-    }
-    // The per-target name of earlier builds: ".{name}.tavrik-tmp".
-    return name.size() > 12 && name.starts_with('.') && name.ends_with(".tavrik-tmp");
-}
-
-std::string write_temporary_name() {
-    std::uint8_t random[8];
-    std::size_t got = 0;
-    while (got < sizeof random) {
-        ssize_t n = ::getrandom(random + got, sizeof random - got, 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    if (got < sizeof random) {
-        // No system randomness: the process id and a clock still make the name unlikely to repeat.
-        static std::atomic<std::uint64_t> counter{0};
-        std::uint64_t v = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^
-                          static_cast<std::uint64_t>(
-                              std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                          counter.fetch_add(1) * 0xBF58476D1CE4E5B9ull;
-        std::memcpy(random, &v, sizeof random);
-    }
-    return std::string(kWriteTemporaryPrefix) + hex_encode(std::string_view(reinterpret_cast<const char*>(random), sizeof random));
-}
-
-namespace {
-
-// Removes a temporary no writer holds (a live atomic_write keeps its lock until the rename).
-bool remove_if_abandoned(const stdfs::path& path, stdfs::file_time_type now, std::chrono::seconds min_age) {
-    std::error_code ec;
-    const auto written = stdfs::last_write_time(path, ec);
-    if (ec || now - written < min_age) return false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    const bool removed = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                         ::unlink(path.c_str()) == 0;
-    ::close(fd);
-    return removed;
-}
-
-}  // namespace
-
-std::size_t remove_stale_write_temporaries(const std::filesystem::path& root, std::chrono::seconds min_age) {
-    std::size_t removed = 0;
-    const auto now = stdfs::file_time_type::clock::now();
-    std::error_code ec;
-    // Links are neither followed nor entered: only what lies in the vault is touched.
-    stdfs::recursive_directory_iterator it(root, stdfs::directory_options::skip_permission_denied, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        std::error_code entry_ec;
-        if (!it->is_regular_file(entry_ec) || it->is_symlink(entry_ec)) continue;
-        if (!is_write_temporary_name(it->path().filename().native())) continue;
-        if (remove_if_abandoned(it->path(), now, min_age)) ++removed;
-    }
-    return removed;
-}
-
-std::size_t remove_stale_temporaries_beside(const std::filesystem::path& file, std::chrono::seconds min_age) {
-    std::size_t removed = 0;
-    const auto now = stdfs::file_time_type::clock::now();
-    const stdfs::path folder = file.has_parent_path() ? file.parent_path() : stdfs::path(".");
-    std::error_code ec;
-    for (stdfs::directory_iterator it(folder, stdfs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec)) {
-        std::error_code entry_ec;
-        if (!it->is_regular_file(entry_ec) || it->is_symlink(entry_ec)) continue;
-        if (!is_write_temporary_name(it->path().filename().native())) continue;
-        if (remove_if_abandoned(it->path(), now, min_age)) ++removed;
-    }
-    return removed;
-}
-
-FsResult<std::string> read_disk_file(const std::filesystem::path& disk, std::uint64_t max_bytes) {
-    int fd = ::open(disk.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return errno_error(disk);
-    return read_open_file(fd, disk, max_bytes);
-}
-
-FsResult<void> append_disk_file(const std::filesystem::path& path, std::string_view bytes) {
-    return write_with_flags(path, O_CREAT | O_APPEND, bytes);
-}
-
-std::optional<std::pair<std::uint64_t, std::uint64_t>> modified_and_size(const std::filesystem::path& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || st.st_mtim.tv_sec < 0) return std::nullopt;
-    std::uint64_t ns = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1'000'000'000ull +
-                       static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
-    return std::pair{ns, static_cast<std::uint64_t>(st.st_size)};
-}
-
-bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
-    std::error_code ea, eb;
-    auto ca = stdfs::canonical(a, ea);
-    auto cb = stdfs::canonical(b, eb);
-    return !ea && !eb && ca == cb;
 }
 
 }  // namespace tavrik

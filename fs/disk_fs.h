@@ -1,6 +1,6 @@
 #pragma once
-// The vault file system over a folder on disk, and the disk functions that keep writes
-// atomic and inside the vault. No handles, no caches: one DiskFs is shared between threads.
+// The vault file system over a folder on disk, and the checks that keep a disk path inside
+// the vault. No handles, no caches: one DiskFs is shared between threads.
 
 #include <atomic>
 #include <utility>
@@ -91,51 +91,5 @@ FsResult<void> check_confined(const std::filesystem::path& root, const std::file
 // check_confined, then makes the path's parent folders below the root. The root must be a
 // folder: a vault folder moved away or deleted is not made again ("the folder {} is gone").
 FsResult<void> prepare_confined(const std::filesystem::path& root, const std::filesystem::path& path);
-
-// Follows a link at path to its final target, then atomic_write of the target.
-FsResult<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
-
-// Writes a new temporary file beside the target (exclusively created, with the target's
-// permission bits), flushes it, renames it over the target and flushes the folder: a reader
-// sees the old content or the new, never a mix or nothing. Concurrent writers of one target
-// each write whole files; the last rename wins. A failed write removes its temporary file, and
-// its error names the folder (or the target, for the rename), never the temporary file.
-FsResult<void> atomic_write(const std::filesystem::path& target, std::string_view bytes);
-
-// Temporary names are this hidden prefix and 16 random hex digits, whatever the target's
-// length, so a 255-byte name can still be written.
-inline constexpr std::string_view kWriteTemporaryPrefix = ".tavrik-tmp-";
-std::string write_temporary_name();
-// A name atomic_write may leave behind after a crash (also the older ".{name}.tavrik-tmp").
-bool is_write_temporary_name(std::string_view name);
-
-// The most one read of a whole file takes; readers with a lower limit pass their own.
-inline constexpr std::uint64_t kMaxFileReadBytes = 1024ull * 1024 * 1024;
-
-// The whole file, or the system's error. Only a regular file is read (a pipe or a device is
-// refused without blocking), and never more than max_bytes.
-FsResult<std::string> read_disk_file(const std::filesystem::path& path, std::uint64_t max_bytes = kMaxFileReadBytes);
-// "“path” isn't a regular file" and "“path” is larger than N MB", both invalid_data.
-FsError not_a_regular_file(const std::filesystem::path& path);
-// Appends the bytes, creating the file when missing (not atomic, not flushed).
-FsResult<void> append_disk_file(const std::filesystem::path& path, std::string_view bytes);
-
-// Last write time in nanoseconds since 1970 and the length; none when unreadable or
-// older than 1970.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> modified_and_size(const std::filesystem::path& path);
-
-// Whether two paths name one file once links are resolved; false when either fails.
-bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
-
-// Removes what crashed writes left anywhere below the vault folder (links are not entered):
-// temporaries no writer holds (atomic_write holds a lock on its own until the rename) and at
-// least min_age old, so one just made and not yet locked stays. Called when a vault opens;
-// the number removed.
-std::size_t remove_stale_write_temporaries(const std::filesystem::path& root,
-                                           std::chrono::seconds min_age = std::chrono::seconds(2));
-// The same for the folder of one file, not below it: the whole copies an encrypted vault's
-// crashed seals left beside its file.
-std::size_t remove_stale_temporaries_beside(const std::filesystem::path& file,
-                                            std::chrono::seconds min_age = std::chrono::seconds(2));
 
 }  // namespace tavrik

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "fs/disk_fs.h"
+#include "fs/atomic_write.h"
 
 namespace tavrik {
 

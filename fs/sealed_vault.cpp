@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "fs/disk_fs.h"
+#include "fs/atomic_write.h"
 
 namespace tavrik {
 namespace {

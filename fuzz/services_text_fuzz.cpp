@@ -11,7 +11,7 @@
 #include "core/dates/time_pattern.h"
 #include "core/export/html_page.h"
 #include "core/link_title/page_title.h"
-#include "core/search/search_query.h"
+#include "core/search/search_run.h"
 #include "core/templates/template_fill.h"
 #include "core/waypoints/waypoint.h"
 
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)template_questions(parts);
     (void)fill_template(parts, context, {"a"}, {std::string("b")});
     (void)strip_template_for(text);
-    (void)template_folder(text);
+    (void)template_folders(text);
 
     SearchIndex index;
     index.update_note("/v/note.md", body, false);

@@ -4,7 +4,7 @@
 
 #include "core/markdown/unicode_text.h"
 #include "core/vault/text_file.h"
-#include "fs/disk_fs.h"
+#include "fs/atomic_write.h"
 #include "shared/semver.h"
 
 namespace tavrik {

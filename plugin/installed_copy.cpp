@@ -1,6 +1,6 @@
 #include "plugin/installed_copy.h"
 
-#include "fs/disk_fs.h"
+#include "fs/disk_file.h"
 #include "plugin/package_list.h"
 #include "plugin/package_signatures.h"
 #include "plugin/reach/reach_rules.h"

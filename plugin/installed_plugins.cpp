@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "fs/disk_fs.h"
+#include "core/markdown/unicode_text.h"
+#include "fs/disk_file.h"
 #include "plugin/installed_copy.h"
 #include "plugin/manifest/manifest_check.h"
-#include "core/markdown/unicode_text.h"
 #include "shared/quote.h"
 #include "shared/utf8.h"
 

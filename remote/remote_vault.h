@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "crdt/page_doc.h"
-#include "fs/disk_fs.h"
+#include "fs/fs.h"
 #include "remote/client.h"
 #include "remote/live_pages.h"
 #include "remote/state_records.h"

@@ -4,6 +4,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "fs/atomic_write.h"
+#include "fs/disk_file.h"
 #include "shared/blake3.h"
 
 namespace tavrik::remote {

@@ -31,7 +31,7 @@ std::string data_to_text(const PlainData& data) {
         }
         return out;
     }
-    case ValueKind::Map: return data_to_json_or_null(data).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    case ValueKind::Map: return {};
     }
     return {};
 }

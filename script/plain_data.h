@@ -35,7 +35,7 @@ Result<Value> data_to_value(Vm& vm, const PlainData& data, int depth = 0);
 Result<Value> json_to_value(Vm& vm, const nlohmann::json& json, int depth = 0);
 
 // Plain data as text: a text as it is, booleans as "true" or "false", numbers in decimal, a
-// list's items the same way joined with ", " (an object as its JSON).
+// list's items the same way joined with ", ", an object as the empty text.
 std::string data_to_text(const PlainData& data);
 
 // The refusal of the unit value.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "fs/disk_fs.h"
+#include "fs/disk_file.h"
 #include "shared/utf8.h"
 
 namespace tavrik::script {

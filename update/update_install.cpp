@@ -9,7 +9,8 @@
 #include <system_error>
 #include <vector>
 
-#include "fs/disk_fs.h"
+#include "fs/atomic_write.h"
+#include "fs/disk_file.h"
 #include "shared/json_string.h"
 #include "shared/record_read.h"
 #include "shared/utf8.h"

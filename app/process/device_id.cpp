@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "fs/atomic_write.h"
+#include "fs/disk_file.h"
 #include "fs/disk_fs.h"
 #include "shared/sip_hash.h"
 #include "ui/pages/settings/config_file.h"

@@ -164,6 +164,44 @@ def second_ink_problems(shot):
     return out
 
 
+# A quote typed in an item (Return, then "> "), and in items nested one and two levels in with Tab.
+QUOTES = ["- one", "- > quoted", "\t- > nested", "\t\t- > deep"]
+
+
+def quote_problems(body):
+    lines = [l for l in body.split("\n") if l.strip()]
+    return [] if lines == QUOTES else [f"the quotes read {lines!r}, not {QUOTES!r}"]
+
+
+def quote_ink_problems(shot):
+    """Each quoted item shows its bullet, one step (24) in per level, then a quote's bar, then its
+    text: a quote's step (20) further right than an item's text stands from its bullet."""
+    rows = ink_rows(shot, int(shot.width * 0.25), shot.width - 80, 140, shot.height - 40)
+    if len(rows) != len(QUOTES):
+        return [f"{len(rows)} rows of ink, not {len(QUOTES)}: {[(t, c[:3]) for t, _, c in rows]}"]
+    ground = shot.pixel(shot.width - 100, rows[0][0])
+    out = []
+    bullets = []
+    for name, (top, bottom, clusters) in zip(["quoted", "nested", "deep"], rows[1:]):
+        if len(clusters) < 2:
+            return [f"the row of {name!r} shows no bullet before its text: {clusters}"]
+        bullet, text = clusters[0][1], clusters[1][0]
+        bullets.append(clusters[0][0])
+        if not 28 <= text - bullet <= 44:
+            out.append(f"{name!r} starts {text - bullet} pixels right of its bullet, not past a quote's bar (28-44)")
+
+        def bar(x):
+            lit = sum(1 for y in range(top, bottom) if sum(abs(a - b) for a, b in zip(shot.pixel(x, y), ground)) > 20)
+            return lit >= 0.8 * (bottom - top)
+
+        if not any(bar(x) for x in range(bullet + 4, text - 4)):
+            out.append(f"no quote bar between {name!r}'s bullet and its text")
+    steps = [b - a for a, b in zip(bullets, bullets[1:])]
+    if any(not 20 <= s <= 28 for s in steps):
+        out.append(f"the quoted items' bullets step {steps} pixels in, not one nesting step (24) each")
+    return out
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -237,11 +275,39 @@ def main():
         shot[0].save(png_out.replace(".png", "-blocks.png"))
         found = second_ink_problems(shot[0])
         journey.check(not found, "; ".join(found))
+
+        # Over the whole note: a quote typed in an item, then in items one and two levels in.
+        w.chord("ctrl+a", 0.2)
+        w.type_text("- one\n> quoted\n", pause=0.08)
+        w.chord("Tab", 0.1)
+        w.type_text("> nested\n", pause=0.08)
+        w.chord("Tab", 0.1)
+        w.type_text("> deep", pause=0.08)
+        # The caret to the first item, so that the quoted ones show rendered.
+        w.chord("ctrl+Home", 0.2)
+        w.chord("ctrl+s", 0.1)
+
+        def saved_quotes():
+            body[0] = wd.note_body(wd.read_text(path))
+            return body[0] is not None and body[0].rstrip().endswith("> deep")
+
+        wd.wait_for(saved_quotes, timeout=10.0, interval=0.1)
+        found = quote_problems(body[0] or "")
+        journey.check(not found, f"the quotes were saved as {body[0]!r}: {'; '.join(found)}")
+
+        def drawn_quotes():
+            shot[0] = w.screenshot()
+            return not quote_ink_problems(shot[0])
+
+        wd.wait_for(drawn_quotes, timeout=5.0, interval=0.2)
+        shot[0].save(png_out.replace(".png", "-quotes.png"))
+        found = quote_ink_problems(shot[0])
+        journey.check(not found, "; ".join(found))
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-3000:]}")
     return journey.finish("a table typed row by row and fences and text typed in nested list items were saved as typed "
-                          "and drawn under their items' text; a table in an item stood under the item's text, and Up "
-                          "kept the drawn column")
+                          "and drawn under their items' text; a table in an item stood under the item's text, Up "
+                          "kept the drawn column, and a quote typed in an item was drawn as one at each depth")
 
 
 if __name__ == "__main__":

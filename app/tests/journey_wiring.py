@@ -269,15 +269,7 @@ def row_box(row_y):
     return (ROW_X - 40, row_y - 10, ROW_X + 100, row_y + 10)
 
 
-def menu_top(before, after, x):
-    """The top of the menu opened right of x: the first line that changed nearly all across the
-    menu's width (a hovered row changes only the sidebar's part of it)."""
-    xs = range(x + 5, x + 255, 3)
-    for y in range(after.height):
-        changed = sum(1 for c in xs if sum(abs(p - q) for p, q in zip(before.pixel(c, y), after.pixel(c, y))) > 9)
-        if changed >= 0.9 * len(xs):
-            return y
-    return None
+menu_top = wd.menu_top
 
 
 def tree_menu(w, row_y, entry, opens, failures):

@@ -804,6 +804,17 @@ def middle(box):
     return (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
 
 
+def menu_top(before, after, x):
+    """The top of a menu opened right of x, from shots before and after: the first line that
+    changed nearly all across the menu's width (a hovered row changes only the sidebar's part)."""
+    xs = range(x + 5, x + 255, 3)
+    for y in range(after.height):
+        changed = sum(1 for c in xs if sum(abs(p - q) for p, q in zip(before.pixel(c, y), after.pixel(c, y))) > 9)
+        if changed >= 0.9 * len(xs):
+            return y
+    return None
+
+
 def tree_rows(shot, x0=8, x1=250, top=84):
     """The file tree's rows in a screenshot, top to bottom, as (middle y, left x) pairs: the bands
     of text and icons in the sidebar between x0 and x1 below `top` after the first (the Notes

@@ -668,12 +668,13 @@ TEST_F(TreeRenameFixture, RowsPickedTogetherReachTheCommands) {
     click(alpha->GetCenter());
     EXPECT_TRUE(app->sidebar_multi_selection.empty());
 
-    // A command's pick (show in sidebar, a move) moves the highlight too, and F2 goes with it.
+    // A command's pick (show in sidebar, a move) moves the highlight too; F2 pressed while the
+    // tree doesn't hold the keys still renames the note in front.
     app->sidebar_selection = vault / "Cedar.md";
     run_frame();
     EXPECT_EQ(regions_state(*app).sidebar.selected, (vault / "Cedar.md").string());
     press(Key::F2);
-    EXPECT_EQ(regions_state(*app).sidebar.rename_target, (vault / "Cedar.md").string());
+    EXPECT_EQ(regions_state(*app).sidebar.rename_target, (vault / "Alpha.md").string());
 }
 
 // The Return that confirms a rename is the field's: the note in front gets no line from it,

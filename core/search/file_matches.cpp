@@ -4,7 +4,7 @@
 
 #include "core/vault/path_compare.h"
 #include "core/vault/text_file.h"
-#include "fs/disk_fs.h"
+#include "fs/disk_file.h"
 #include "fs/fs.h"
 #include "fs/vault_path.h"
 

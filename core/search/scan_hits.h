@@ -17,7 +17,9 @@
 
 #include "core/search/search_chunks.h"
 #include "core/search/search_index.h"
+#include "core/search/entry_score.h"
 #include "core/search/search_query.h"
+#include "core/search/snippets.h"
 #include "core/vault/path_compare.h"
 
 namespace tavrik {

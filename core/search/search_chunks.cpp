@@ -45,4 +45,21 @@ void run_search_chunks(std::size_t count, std::size_t threads, const std::functi
     if (fault) std::rethrow_exception(fault);
 }
 
+std::size_t search_threads(std::size_t candidates, std::size_t processors, std::size_t least) {
+    return candidates > std::max<std::size_t>(least, 1) ? std::clamp<std::size_t>(processors, 1, 8) : 1;
+}
+
+std::vector<std::size_t> search_chunks(std::size_t candidates, std::size_t processors, std::size_t least) {
+    const std::size_t threads = search_threads(candidates, processors, least);
+    std::size_t chunk = std::max<std::size_t>(candidates, 1);
+    if (threads > 1) {
+        const std::size_t pieces = threads * kChunksPerThread;
+        chunk = std::max((least + kChunksPerThread - 1) / kChunksPerThread, (candidates + pieces - 1) / pieces);
+    }
+    std::vector<std::size_t> sizes;
+    for (std::size_t done = 0; done < candidates; done += chunk)
+        sizes.push_back(std::min(chunk, candidates - done));
+    return sizes;
+}
+
 }  // namespace tavrik

@@ -16,7 +16,7 @@
 #include "core/vault/note_path.h"
 #include "core/vault/text_file.h"
 #include "core/vault/vault_tree.h"
-#include "fs/disk_fs.h"
+#include "fs/disk_file.h"
 #include "fs/fs.h"
 #include "fs/vault_path.h"
 

@@ -170,7 +170,7 @@ std::optional<std::pair<std::size_t, std::vector<std::string_view>>> templates::
     return std::nullopt;
 }
 
-std::optional<std::string> template_folder(std::string_view text) {
+std::optional<std::string> template_folders(std::string_view text) {
     const auto front = templates::front_matter_lines(text);
     if (!front) return std::nullopt;
     for (std::string_view line : front->second) {

@@ -61,7 +61,7 @@ std::optional<std::pair<std::size_t, std::vector<std::string_view>>> front_matte
     std::string_view text);
 }  // namespace templates
 
-std::optional<std::string> template_folder(std::string_view text);
+std::optional<std::string> template_folders(std::string_view text);
 std::string strip_template_for(std::string_view text);
 
 std::vector<TemplatePart> parse_template(std::string_view text);

@@ -12,8 +12,8 @@
 #include "core/markdown/tags_and_links.h"
 #include "core/markdown/waypoint_range.h"
 #include "core/vault/text_file.h"
+#include "fs/disk_file.h"
 #include "shared/text_case.h"
-#include "fs/disk_fs.h"
 
 namespace tavrik {
 namespace {

@@ -3,10 +3,10 @@
 #include "core/vault/note_path.h"
 #include "core/vault/vault_tree.h"
 #include "fs/confined_write.h"
-#include "fs/disk_fs.h"
+#include "fs/disk_file.h"
 #include "fs/state_writes.h"
-#include "shared/utf8.h"
 #include "fs/vault_path.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 

@@ -432,7 +432,7 @@ const std::vector<VaultTreeNode>* tree_folder_children(const std::vector<VaultTr
     return level;
 }
 
-FileNameIndex index_disk_files_by_name(const std::filesystem::path& root) {
+FileNameIndex folder_file_name_index(const std::filesystem::path& root) {
     FileNameIndex index;
     std::vector<std::filesystem::path> stack{root};
     while (!stack.empty()) {
@@ -456,7 +456,7 @@ FileNameIndex index_disk_files_by_name(const std::filesystem::path& root) {
     return index;
 }
 
-FileNameIndex index_vault_files_by_name(Fs& fs) {
+FileNameIndex file_name_index(Fs& fs) {
     FileNameIndex index;
     std::vector<std::optional<std::string>> stack{std::nullopt};
     while (!stack.empty()) {

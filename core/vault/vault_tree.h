@@ -98,8 +98,8 @@ const std::vector<VaultTreeNode>* tree_folder_children(const std::vector<VaultTr
                                                        const std::filesystem::path& root,
                                                        const std::filesystem::path& folder);
 
-FileNameIndex index_disk_files_by_name(const std::filesystem::path& root);
-FileNameIndex index_vault_files_by_name(Fs& fs);
+FileNameIndex folder_file_name_index(const std::filesystem::path& root);
+FileNameIndex file_name_index(Fs& fs);
 
 namespace vault {
 

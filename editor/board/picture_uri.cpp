@@ -122,7 +122,7 @@ std::optional<std::string> picture_data_uri(std::string_view target, Fs& fs,
     if (!found) {
         const std::string name = wanted.filename().string();
         if (name.empty() || name == "." || name == "..") return std::nullopt;
-        if (!names) names = index_vault_files_by_name(fs);
+        if (!names) names = file_name_index(fs);
         auto hit = names->find(name);
         if (hit == names->end()) return std::nullopt;
         found = inside_vault(*vault_root, hit->second);

@@ -149,6 +149,9 @@ struct LineLayout {
     float row_height = 0.0f;
     float text_height = 0.0f;
     float indent = 0.0f;
+    // Where the text of a quote's outermost level starts, from the column's left: 0, or past
+    // the text of the list item holding the quote; its bars stand left of it as at 0.
+    float quote_left = 0.0f;
     std::uint8_t kind = 0;
     std::uint8_t level = 0;
     std::uint8_t role = 2;

@@ -219,11 +219,13 @@ std::size_t indent_bytes_within(std::string_view text, std::size_t columns) {
 
 // Where the text of the item holding a line (a line of it other than its own) starts as the
 // item's rendered line draws it: its depth's step in, then its bullet's or box's room, or its
-// number. None outside items, inside quotes, or for an item's own line.
+// number. None outside items, for an item's own line, and for blocks inside a quote but the
+// quote's own lines.
 std::optional<float> item_text_x(const LayoutContext& ctx, const Rope& rope, const std::vector<ParsedLine>& lines,
                                  std::uint64_t line, const ParsedLine& parsed) {
-    if (parsed.list_depth == 0 || parsed.kind == LineKind::ListItem || parsed.quote.depth != 0 ||
-        parsed.item_above == 0 || parsed.item_above > line)
+    if (parsed.list_depth == 0 || parsed.kind == LineKind::ListItem ||
+        (parsed.quote.depth != 0 && parsed.kind != LineKind::Quote) || parsed.item_above == 0 ||
+        parsed.item_above > line)
         return std::nullopt;
     const std::uint64_t at = line - parsed.item_above;
     if (at >= lines.size() || at >= rope.len_lines() || lines[at].kind != LineKind::ListItem) return std::nullopt;
@@ -352,6 +354,8 @@ struct LineLook {
     std::uint8_t callout_type = NO_CALLOUT;
     bool callout_title = false;
     float depth_indent = 0.0f;
+    float quote_left = 0.0f;  // LineLayout::quote_left
+    float past_marker = 0.0f;  // room between the marker's and the text: an item's quote's
     float wrap = 1.0f;
     // A nested item's own indentation, hidden: its depth indents it instead, whatever blanks
     // or tabs it was written with.
@@ -408,22 +412,36 @@ LineLook look_of_line(const LayoutContext& ctx, std::string_view text, const Par
     look.depth_indent = depth >= 1 ? static_cast<float>(depth - 1) * 20.0f * ctx.zoom : 0.0f;
     // A line of a list item stands under the item's text, rendered or not: rendered, its
     // leading blanks hidden, as a paragraph drops them; as source, and as code always, only the
-    // item's indentation, the rest being the line's own.
+    // item's indentation, the rest being the line's own. A quote inside an item, rendered,
+    // stands a quote's step past the item's text, its bars left of it as a quote's stand left
+    // of the column.
+    const float quote_step = 20.0f * ctx.zoom;
     if (item_x && depth == 0) {
         look.item_indent_end = look.hide && !is_verbatim_kind(parsed.kind)
                                    ? std::min(text.find_first_not_of(" \t"), text.size())
                                    : indent_bytes_within(text, parsed.item_column);
         look.depth_indent = *item_x;
+    } else if (item_x && look.hide) {
+        look.item_indent_end = std::min(text.find_first_not_of(" \t"), text.size());
+        look.quote_left = *item_x + quote_step;
+        look.depth_indent += look.quote_left;
     } else if (parsed.lazy_columns > 0) {
         look.depth_indent += lazy_indent(ctx, look, parsed.lazy_columns);
     }
-    if (parsed.kind == LineKind::ListItem && parsed.list_depth > 1 && depth == 0) {
+    if (parsed.kind == LineKind::ListItem && parsed.list_depth > 1) {
         look.item_indent_end = std::min(text.find_first_not_of(" \t"), text.size());
         look.depth_indent += static_cast<float>(parsed.list_depth - 1) * 24.0f * ctx.zoom;
     }
     // The bullet's or box's room stands left of the text, so that every row the text wraps into
     // starts under its first.
     look.depth_indent += look.marker_room;
+    // An item whose text is a quote ("- > a"): the quote starts where the item's text would.
+    if (parsed.kind == LineKind::ListItem && depth > 0 && look.hide) {
+        const float nested = static_cast<float>(depth - 1) * 20.0f * ctx.zoom;
+        look.past_marker = nested + quote_step;
+        look.quote_left = look.depth_indent - nested + quote_step;
+        look.depth_indent += quote_step;
+    }
     look.wrap = std::max(ctx.available_width - look.depth_indent, 1.0f);
 
     // A line that is one PDF page, one wiki embed or one sound or video file: its part below
@@ -706,7 +724,8 @@ void place_marker(const LayoutContext& ctx, const ParsedLine& parsed, const Line
     const float c = row_top + out.row_height * 0.5f;
     if (look.prefix) {
         // In the room left of the text, which the indentation holds.
-        const float x0 = (g.char_count > 0 ? g.pos_from_char(CharIdx(0)).Min.x : 0.0f) - look.marker_room;
+        const float x0 =
+            (g.char_count > 0 ? g.pos_from_char(CharIdx(0)).Min.x : 0.0f) - look.marker_room - look.past_marker;
         if (look.prefix->task) {
             out.marker.kind = MarkerKind::TaskBox;
             out.marker.left = x0 + 0.5f;
@@ -749,6 +768,7 @@ void align_and_indent(const ParsedLine& parsed, const LineLook& look, bool align
         align_offset = std::round(parsed.align == 3 ? f : f * 0.5f);
     }
     out.indent = (align_line ? hint_width : 0.0f) + look.depth_indent + align_offset;
+    out.quote_left = look.quote_left;
 }
 
 LineLayout lay_out_line(const LayoutContext& ctx, std::string_view text, const ParsedLine& parsed,

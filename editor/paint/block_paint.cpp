@@ -39,6 +39,11 @@ bool is_code(const ParsedLine* p) {
     return p && (p->kind == LineKind::Fence || p->kind == LineKind::Code || p->kind == LineKind::FrontMatterLine);
 }
 
+// A line a quote's bars run along: the quote's own, or an item's whose text is a quote.
+bool is_quoted(const ParsedLine* p) {
+    return p && (p->kind == LineKind::Quote || (p->kind == LineKind::ListItem && p->quote.depth > 0));
+}
+
 }  // namespace
 
 CalloutLook callout_look(std::uint8_t kind) {
@@ -89,16 +94,19 @@ void paint_block_backgrounds(const NoteEditor& e, ImDrawList* dl, const std::vec
             ++i;
             continue;
         }
-        // Quote and callout runs.
-        if (p && p->kind == LineKind::Quote) {
+        // Quote and callout runs; a run inside a list item ("- > a") stands past the item's
+        // text, and ends where the quote's place changes.
+        if (is_quoted(p)) {
+            const float quote_left = b.layout.quote_left;
             std::size_t j = i;
             std::uint8_t depth = 0;
             while (j < blocks.size()) {
                 const ParsedLine* q = parsed_of(e, blocks[j].line);
-                if (!q || q->kind != LineKind::Quote) break;
+                if (!is_quoted(q) || blocks[j].layout.quote_left != quote_left) break;
                 depth = std::max(depth, q->quote.depth);
                 ++j;
             }
+            const float quote_x = col.left + quote_left;
             const float fs = e.body_font_size;
             // Callout tints first, so the bars stay on top.
             for (std::size_t k = i; k < j; ++k) {
@@ -106,14 +114,14 @@ void paint_block_backgrounds(const NoteEditor& e, ImDrawList* dl, const std::vec
                 const std::uint8_t d = q->quote.depth;
                 if (d == 0 || q->quote.callouts[d - 1] == NO_CALLOUT) continue;
                 const Color32 tint = th.bg.mix(note_layout::callout_colour(th, q->quote.callouts[d - 1]), 0.1f);
-                const float x = std::floor(col.left - e.block_outset + fs * 1.25f * static_cast<float>(d - 1));
+                const float x = std::floor(quote_x - e.block_outset + fs * 1.25f * static_cast<float>(d - 1));
                 const float top = blocks[k].y + blocks[k].layout.top_space;
                 fill(dl, ImRect(x, top, right + e.block_outset - 6.0f * static_cast<float>(d - 1),
                                 top + extra_height(blocks[k].layout)),
                      0.0f, tint);
             }
             for (std::uint8_t d = 0; d < depth && d < 4; ++d) {
-                const float x = std::floor(col.left - e.block_outset + fs * 1.25f * static_cast<float>(d));
+                const float x = std::floor(quote_x - e.block_outset + fs * 1.25f * static_cast<float>(d));
                 std::size_t k = i;
                 while (k < j) {
                     const ParsedLine* q = parsed_of(e, blocks[k].line);

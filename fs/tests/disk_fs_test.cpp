@@ -1,3 +1,5 @@
+#include "fs/atomic_write.h"
+#include "fs/disk_file.h"
 #include "fs/disk_fs.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <utility>
 
-#include "fs/disk_fs.h"
+#include "fs/disk_file.h"
 #include "plugin/keys/signing_key.h"
 #include "plugin/manifest/manifest_check.h"
 #include "plugin/manifest/plugin_id.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/zip/zip_writer.h"
-#include "fs/disk_fs.h"
+#include "fs/disk_file.h"
 #include "plugin/installed_plugins.h"
 #include "plugin/keys/signing_key.h"
 #include "plugin/package/package_check.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "fs/disk_fs.h"
+#include "fs/disk_file.h"
 #include "script/api/api_support.h"
 #include "script/plain_data.h"
 #include "script/runtime/host_requests.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/vault/text_file.h"
-#include "fs/disk_fs.h"
+#include "fs/atomic_write.h"
 #include "plugin/plugin_store.h"
 #include "shared/overloaded.h"
 

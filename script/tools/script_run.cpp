@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <string>
 
-#include "fs/disk_fs.h"
+#include "fs/disk_file.h"
 #include "plugin/installed_plugins.h"
 #include "script/api/test_app_run.h"
 #include "shared/private_temp_dir.h"

@@ -4,7 +4,7 @@
 
 #include "app/process/record/app.h"
 #include "app/process/record/note_targets.h"
-#include "fs/disk_fs.h"
+#include "fs/atomic_write.h"
 #include "shared/text_case.h"
 #include "ui/kit/paint/icon_names.h"
 #include "ui/looks/icons/icon_pack_folders.h"

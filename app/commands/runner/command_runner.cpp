@@ -74,13 +74,13 @@ bool exists_in_vault(const App& app, const std::filesystem::path& path) {
 }
 
 // The file "Rename note", "Delete note" and "Delete note permanently…" act on: the sidebar's item
-// while it still exists (for deleting, only while the file tree holds the keys), else the
-// focused document. Renaming and moving to the trash have none, after "This is only to read",
-// when an open read-only tab shows it.
+// while the file tree holds the keys and the item still exists, else the focused document. A
+// selection left from an earlier visit to the tree never counts: from the palette or a chord in
+// the editor, the command acts on the note in front. Renaming and moving to the trash have
+// none, after "This is only to read", when an open read-only tab shows it.
 std::optional<std::filesystem::path> file_command_target(App& app, const CommandGui& gui, Command command, double now) {
-    const bool tree_only = command != Command::RenameNote;
     std::optional<std::filesystem::path> target;
-    if (app.sidebar_selection && (!tree_only || gui.tree_has_focus) && exists_in_vault(app, *app.sidebar_selection))
+    if (app.sidebar_selection && gui.tree_has_focus && exists_in_vault(app, *app.sidebar_selection))
         target = app.sidebar_selection;
     if (!target) target = focused_path(app);
     if (target && command != Command::NoteDeleteForever && refuse_read_only(app, *target, now)) return std::nullopt;

@@ -117,10 +117,12 @@ void pick_recently_deleted(App& app, bool forget, double now) {
 }
 
 void pick_template(App& app, std::string_view purpose, std::string_view title, double now) {
-    (void)title;  // every template picker is titled "Templates"
     const std::vector<std::filesystem::path> templates = template_notes(app);
     if (templates.empty()) {
-        set_status(app, "No templates yet: put notes in “" + templates_folder_setting(app.settings) + "”", now);
+        set_status(app,
+                   "No templates yet: put notes in “" + app.settings.templates_folder +
+                       "” (Settings, Daily notes, says where)",
+                   now);
         return;
     }
     const auto read = [&app](const std::filesystem::path& path) -> std::optional<std::string> {
@@ -128,7 +130,7 @@ void pick_template(App& app, std::string_view purpose, std::string_view title, d
         return text ? std::optional<std::string>(std::move(*text)) : std::nullopt;
     };
     std::vector<PickerItem> items = template_rows(templates, templates_folder_path(app).value_or(""), read);
-    open_picker(app, purpose, "Templates", "Pick a template…", IconKind::File, std::move(items));
+    open_picker(app, purpose, title, "Pick a template…", IconKind::File, std::move(items));
 }
 
 void pick_icon_pack(App& app) {

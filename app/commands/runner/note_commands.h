@@ -42,7 +42,8 @@ void show_in_folder(App& app, const std::filesystem::path& path, double now);
 void pick_move_destination(App& app, std::vector<std::filesystem::path> paths, double now);
 // Recently deleted, to put back ("deleted") or to delete for good ("deleted-forget").
 void pick_recently_deleted(App& app, bool forget, double now);
-// The templates; "No templates yet: put notes in “{}”" without any.
+// The templates in a picker of that id and title; without any, the status "No templates yet:
+// put notes in “{}” (Settings, Daily notes, says where)".
 void pick_template(App& app, std::string_view purpose, std::string_view title, double now);
 void pick_icon_pack(App& app);
 

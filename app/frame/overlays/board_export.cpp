@@ -6,7 +6,7 @@
 #include "app/process/file_dialogs.h"
 #include "app/process/record/app.h"
 #include "app/process/record/note_targets.h"
-#include "fs/disk_fs.h"
+#include "fs/atomic_write.h"
 #include "shared/quote.h"
 #include "shared/utf8.h"
 

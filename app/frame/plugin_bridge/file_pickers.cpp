@@ -7,7 +7,7 @@
 #include "app/process/jobs/named_thread.h"
 #include "app/process/record/app.h"
 #include "app/process/record/note_targets.h"
-#include "fs/disk_fs.h"
+#include "fs/atomic_write.h"
 #include "script/runtime/script_thread.h"
 
 namespace tavrik {

@@ -10,7 +10,7 @@
 #include "core/markdown/rules.h"
 #include "editor/code/code_highlighter.h"
 #include "editor/drawing/drawing_ui.h"
-#include "fs/disk_fs.h"
+#include "fs/disk_file.h"
 #include "shared/ascii_trim.h"
 #include "shared/utf8.h"
 #include "ui/kit/gui/gui_context.h"

@@ -9,7 +9,7 @@
 #include "app/plugins/plugin_ui.h"
 #include "app/process/record/app.h"
 #include "app/process/sound/sound_request.h"
-#include "fs/disk_fs.h"
+#include "fs/disk_file.h"
 
 namespace tavrik {
 

@@ -11,7 +11,7 @@
 #include "core/value/plain_json.h"
 #include "core/markdown/unicode_text.h"
 #include "core/search/search_index.h"
-#include "core/search/search_query.h"
+#include "core/search/search_run.h"
 #include "core/vault/index_queries.h"
 #include "core/vault/note_path.h"
 #include "core/vault/text_file.h"

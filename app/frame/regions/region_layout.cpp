@@ -119,8 +119,13 @@ std::optional<TabLabel> tab_label(const App& app, TabId tab) {
         if (p.tab_id != tab) continue;
         TabLabel l;
         l.tab = tab;
-        const std::string title = p.view ? p.view->tab_title() : std::string();
-        l.title = title.empty() ? p.view_id : title;
+        l.title = p.view ? p.view->tab_title() : std::string();
+        // A view without a title of its own reads as its kind was registered; never its id
+        // but for a kind registered without a title.
+        if (l.title.empty()) {
+            const ViewKind* kind = find_view_kind(app.view_kinds, p.view_id);
+            l.title = kind && !kind->title.empty() ? kind->title : p.view_id;
+        }
         l.icon = (p.view ? p.view->tab_icon() : std::nullopt).value_or(Icon(IconKind::Plugin));
         return l;
     }

@@ -7,6 +7,7 @@
 #include "core/excalidraw/drawing_file.h"
 #include "core/excalidraw/element_edits.h"
 #include "core/history/history_store.h"
+#include "fs/atomic_write.h"
 #include "fs/disk_fs.h"
 #include "shared/embedded_file.h"
 

@@ -3,19 +3,20 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/notes/documents/document_files.h"
 #include "app/notes/documents/after_save.h"
+#include "app/notes/documents/document_files.h"
 #include "app/notes/documents/keep_version.h"
-#include "app/process/vault/tag_names.h"
 #include "app/process/record/app.h"
+#include "app/process/vault/switch_vault.h"
+#include "app/process/vault/tag_names.h"
 #include "core/dates/dates.h"
 #include "core/document/remote_edit.h"
-#include "app/process/vault/switch_vault.h"
 #include "core/history/history_store.h"
 #include "core/search/search_index.h"
 #include "core/vault/text_file.h"
 #include "editor/view/scroll_anchor.h"
-#include "fs/disk_fs.h"
+#include "fs/atomic_write.h"
+#include "fs/disk_file.h"
 #include "shared/utf8.h"
 
 namespace tavrik {

@@ -15,6 +15,7 @@
 #include "app/process/vault/rescan.h"
 #include "app/process/vault/switch_vault.h"
 #include "core/vault/text_file.h"
+#include "fs/atomic_write.h"
 #include "fs/disk_fs.h"
 #include "fs/vault_path.h"
 #include "shared/blake3.h"

@@ -45,7 +45,7 @@ bool acceptable_folder(std::string_view name) {
 std::optional<std::string> template_folder_of_file(const App& app, const std::filesystem::path& path) {
     FsResult<std::string> text = read_text_anywhere(app, path);
     if (!text) return std::nullopt;
-    return template_folder(*text);
+    return template_folders(*text);
 }
 
 void collect_folder_paths(const std::vector<VaultTreeNode>& nodes, std::vector<std::filesystem::path>& out) {

@@ -6,7 +6,7 @@
 #include "app/process/logging/log.h"
 #include "app/process/record/app.h"
 #include "editor/spelling/spell_pass.h"
-#include "fs/disk_fs.h"
+#include "fs/atomic_write.h"
 #include "spell/spell_service.h"
 
 namespace tavrik {

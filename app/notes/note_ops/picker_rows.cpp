@@ -66,7 +66,7 @@ std::vector<PickerItem> template_rows(const std::vector<std::filesystem::path>& 
         }
         std::string named;
         if (std::optional<std::string> text = read(path))
-            if (std::optional<std::string> folder = template_folder(*text)) named = "for " + *folder;
+            if (std::optional<std::string> folder = template_folders(*text)) named = "for " + *folder;
         row.subtitle = joined({joined(folders, " \u203a "), named}, " \u00b7 ");
         rows.push_back(std::move(row));
     }

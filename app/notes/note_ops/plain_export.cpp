@@ -10,7 +10,7 @@
 #include "app/notes/documents/document_files.h"
 #include "app/process/record/app.h"
 #include "core/vault/text_file.h"
-#include "fs/disk_fs.h"
+#include "fs/disk_file.h"
 #include "core/vault/link_lookup.h"
 #include "fs/vault_path.h"
 

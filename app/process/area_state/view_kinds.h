@@ -28,7 +28,7 @@ class PluginView {
 public:
     virtual ~PluginView() = default;
     virtual ViewWidth width() const { return {}; }
-    // What its tab shows; empty or none: the view's id and the plugin icon.
+    // What its tab shows; empty or none: its kind's title and the plugin icon.
     virtual std::string tab_title() const { return {}; }
     virtual std::optional<Icon> tab_icon() const { return std::nullopt; }
     // Draws the view into the context's column and appends what the user asked of it.

@@ -5,7 +5,7 @@
 
 #include "app/process/command_line/cli_output.h"
 #include "app/process/command_line/plugin_command.h"
-#include "fs/disk_fs.h"
+#include "fs/atomic_write.h"
 #include "plugin/keys/signing_key.h"
 #include "plugin/signers_log.h"
 

@@ -1,7 +1,8 @@
 #include "app/process/crash/crash_reports.h"
 
 #include "core/markdown/unicode_text.h"
-#include "fs/disk_fs.h"
+#include "fs/atomic_write.h"
+#include "fs/disk_file.h"
 
 namespace tavrik {
 namespace {

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "core/markdown/unicode_text.h"
-#include "fs/disk_fs.h"
+#include "fs/disk_file.h"
 #include "shared/hex.h"
 
 namespace tavrik {

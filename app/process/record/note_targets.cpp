@@ -10,7 +10,7 @@
 #include "core/vault/note_path.h"
 #include "core/vault/text_file.h"
 #include "core/vault/vault_index.h"
-#include "fs/disk_fs.h"
+#include "fs/atomic_write.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {

@@ -1,7 +1,7 @@
 #include "app/process/vault/ignored_path.h"
 
 #include "core/vault/path_compare.h"
-#include "fs/disk_fs.h"
+#include "fs/atomic_write.h"
 #include "shared/utf8.h"
 
 namespace tavrik {

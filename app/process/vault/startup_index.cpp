@@ -8,12 +8,13 @@
 #include <new>
 #include <thread>
 
-#include "app/process/vault/index_copy.h"
 #include "app/process/logging/log.h"
+#include "app/process/vault/index_copy.h"
 #include "app/process/vault/rescan.h"
 #include "core/vault/note_path.h"
 #include "core/vault/path_compare.h"
 #include "core/vault/vault_scan.h"
+#include "fs/atomic_write.h"
 #include "fs/disk_fs.h"
 #include "shared/processors.h"
 

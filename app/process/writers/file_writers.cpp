@@ -6,7 +6,6 @@
 #include "core/dates/dates.h"
 #include "core/history/history_store.h"
 #include "core/vault/text_file.h"
-#include "fs/disk_fs.h"
 
 namespace tavrik {
 void PathWriters::submit(std::string key, Job job) {

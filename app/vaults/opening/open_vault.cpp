@@ -4,21 +4,21 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/area/workspace.h"
+#include "app/commands/vault_choice/vault_folders.h"
+#include "app/desktop/recycle_bin.h"
+#include "app/notes/documents/note_writes.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/process/jobs/history_jobs.h"
 #include "app/process/logging/log.h"
-#include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
-#include "app/desktop/recycle_bin.h"
 #include "app/process/vault/index_copy.h"
 #include "app/process/vault/rescan.h"
+#include "app/process/vault/sealed_ops.h"
 #include "app/process/vault/startup_index.h"
 #include "app/process/vault/switch_vault.h"
-#include "app/process/vault/sealed_ops.h"
-#include "app/commands/vault_choice/vault_folders.h"
 #include "app/vaults/opening/damaged_state.h"
 #include "app/vaults/opening/vault_target.h"
-#include "app/area/workspace.h"
-#include "app/notes/documents/note_writes.h"
 #include "core/dates/dates.h"
 #include "core/history/history_store.h"
 #include "core/history/kept_undo.h"
@@ -26,7 +26,7 @@
 #include "core/vault/note_path.h"
 #include "core/vault/state_writer.h"
 #include "core/vault/trash.h"
-#include "fs/disk_fs.h"
+#include "fs/atomic_write.h"
 
 namespace tavrik {
 namespace {

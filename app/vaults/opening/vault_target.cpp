@@ -10,10 +10,11 @@
 
 #include "app/process/record/app.h"
 #include "app/process/vault/secret_store_choice.h"
-#include "app/vaults/opening/open_vault.h"
-#include "app/process/vault_state/remote_host.h"
 #include "app/process/vault/vault_notice.h"
+#include "app/process/vault_state/remote_host.h"
+#include "app/vaults/opening/open_vault.h"
 #include "core/vault/note_path.h"
+#include "fs/disk_file.h"
 #include "fs/disk_fs.h"
 
 namespace tavrik {

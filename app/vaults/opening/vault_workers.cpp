@@ -7,10 +7,10 @@
 
 #include "app/process/logging/log.h"
 #include "app/process/record/app.h"
-#include "app/vaults/opening/open_vault.h"
 #include "app/process/vault/sealed_ops.h"
 #include "app/process/vault/vault_notice.h"
-#include "fs/disk_fs.h"
+#include "app/vaults/opening/open_vault.h"
+#include "fs/disk_file.h"
 #include "fs/sealed_fs.h"
 
 namespace tavrik {

@@ -6,22 +6,21 @@
 #include <system_error>
 #include <thread>
 
+#include "app/notes/dialogs/connect_dialog.h"
 #include "app/process/device_id.h"
 #include "app/process/logging/log.h"
 #include "app/process/record/app.h"
-#include "app/process/vault/vault_notice.h"
 #include "app/process/vault/secret_store_choice.h"
-#include "shared/version.h"
-#include "app/notes/dialogs/connect_dialog.h"
 #include "app/process/vault/switch_vault.h"
-#include "ui/kit/gui/gui_context.h"
+#include "app/process/vault/vault_notice.h"
 #include "core/markdown/unicode_text.h"
-#include "fs/disk_fs.h"
 #include "remote/remote_vault.h"
 #include "remote/server_address.h"
 #include "remote/state_records.h"
 #include "shared/config_dir.h"
 #include "shared/utf8.h"
+#include "shared/version.h"
+#include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
 namespace {

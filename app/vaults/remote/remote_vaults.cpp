@@ -4,7 +4,6 @@
 #include "app/process/logging/log.h"
 #include "app/process/record/app.h"
 #include "app/vaults/remote/remote_servers.h"
-#include "fs/disk_fs.h"
 #include "remote/remote_vault.h"
 #include "remote/server_address.h"
 #include "remote/state_records.h"

@@ -14,7 +14,8 @@
 
 #include "core/board/canvas_read.h"
 #include "core/board/canvas_write.h"
-#include "fs/disk_fs.h"
+#include "fs/atomic_write.h"
+#include "fs/disk_file.h"
 #include "shared/private_temp_dir.h"
 
 namespace tavrik {

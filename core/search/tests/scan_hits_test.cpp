@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/search/search_run.h"
+
 namespace tavrik {
 namespace {
 

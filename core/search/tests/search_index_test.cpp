@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "core/search/picture_sizes.h"
-#include "core/search/search_query.h"
+#include "core/search/search_run.h"
 #include "core/search/search_section.h"
 #include "core/vault/vault_tree.h"
 #include "fs/disk_fs.h"

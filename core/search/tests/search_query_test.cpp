@@ -1,4 +1,7 @@
-#include "core/search/search_query.h"
+#include "core/search/entry_score.h"
+#include "core/search/search_chunks.h"
+#include "core/search/search_run.h"
+#include "core/search/term_counts.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "core/search/search_index.h"
-#include "core/search/search_query.h"
+#include "core/search/search_run.h"
 #include "core/vault/vault_tree.h"
 #include "fs/disk_fs.h"
 

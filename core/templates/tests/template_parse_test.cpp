@@ -113,7 +113,7 @@ TEST(TemplateFolder, FrontMatterProperty) {
         {"Plain", std::nullopt, "Plain"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(template_folder(c.text), c.folder) << c.text;
+        EXPECT_EQ(template_folders(c.text), c.folder) << c.text;
         EXPECT_EQ(strip_template_for(c.text), c.stripped) << c.text;
     }
 }

@@ -245,7 +245,7 @@ TEST(VaultTree, LinkLookupTables) {
 TEST(VaultTree, FileNameIndexes) {
     KnobFs fs;
     put(fs, {"pic.png", "z/pic.png", "z/only.png", ".tavrik/pic2.png"});
-    FileNameIndex index = index_vault_files_by_name(fs);
+    FileNameIndex index = file_name_index(fs);
     EXPECT_EQ(index.at("pic.png"), std::filesystem::path("/v/pic.png"));
     EXPECT_EQ(index.at("only.png"), std::filesystem::path("/v/z/only.png"));
     EXPECT_EQ(index.count("pic2.png"), 0u);
@@ -258,7 +258,7 @@ TEST(VaultTree, FileNameIndexes) {
     std::ofstream(dir / "sub" / "pic.png") << "b";
     std::ofstream(dir / "sub" / "deep.png") << "c";
     std::ofstream(dir / ".git" / "x.png") << "d";
-    FileNameIndex disk = index_disk_files_by_name(dir);
+    FileNameIndex disk = folder_file_name_index(dir);
     EXPECT_EQ(disk.at("pic.png"), dir / "pic.png");
     EXPECT_EQ(disk.at("deep.png"), dir / "sub" / "deep.png");
     EXPECT_EQ(disk.count("x.png"), 0u);

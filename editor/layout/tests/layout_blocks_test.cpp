@@ -518,6 +518,51 @@ TEST(LayoutBlocks, ItemLinesStandUnderTheirItemsText) {
     }
 }
 
+// A quote that CommonMark reads inside a list item, as typed (Return in an item, then "> "), or
+// on a later line of the item: its bullet stays where its depth puts it, and the quote stands a
+// quote's step (20) past the item's text, at every depth, its text where its bars' room ends.
+TEST(LayoutBlocks, AQuoteInAnItemStandsUnderTheItemsText) {
+    test::LayoutFixture fx;
+    const struct {
+        const char* name;
+        const char* note;
+        int depth;    // of the item holding the quote
+        bool own;     // the quote is the item's own text ("- > q"), else a later line's
+    } cases[] = {
+        {"depth 1, typed", "- a\n- > quoted", 1, true},
+        {"depth 2, typed", "- a\n\t- > quoted", 2, true},
+        {"depth 3, typed", "- a\n\t- b\n\t\t- > quoted", 3, true},
+        {"depth 1, a later line", "- a\n  > quoted", 1, false},
+        {"depth 2, a later line", "- a\n\t- b\n\t  > quoted", 2, false},
+        {"depth 3, a later line", "- a\n  - b\n    - c\n      > quoted", 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<ParsedLine> parsed = parse_markdown(c.note, default_parse_options());
+        const std::uint64_t line = parsed.size() - 1;
+        ASSERT_EQ(parsed[line].quote.depth, 1);
+        EXPECT_EQ(parsed[line].kind, c.own ? LineKind::ListItem : LineKind::Quote);
+        const float item_text = 24.0f * static_cast<float>(c.depth - 1) + 18.0f;
+        const LineLayout laid = fx.lay(c.note, line);
+        EXPECT_EQ(test::shown_text(laid), "quoted");
+        EXPECT_NEAR(laid.quote_left, item_text + 20.0f, 0.01f);
+        EXPECT_NEAR(laid.indent + test::shown_x(laid, 0), laid.quote_left, 0.01f);
+        if (c.own) {
+            // The item's bullet where its depth's bullets stand (6 points into its room).
+            ASSERT_EQ(laid.marker.kind, MarkerKind::Bullet);
+            EXPECT_NEAR(laid.indent + laid.marker.x, 24.0f * static_cast<float>(c.depth - 1) + 6.0f, 0.01f);
+        }
+        // Its source, shown while the caret is on it, is a quote like any other.
+        EXPECT_EQ(fx.lay(c.note, line, false).quote_left, 0.0f);
+    }
+    // A quote nested in the item's quote stands a quote's step further in.
+    const LineLayout nested = fx.lay("- a\n- > > deeper", 1);
+    EXPECT_NEAR(nested.quote_left, 38.0f, 0.01f);
+    EXPECT_NEAR(nested.indent + test::shown_x(nested, 0), 58.0f, 0.01f);
+    // Outside items nothing moves.
+    EXPECT_EQ(fx.lay("x\n> plain", 1).quote_left, 0.0f);
+}
+
 // Code in an item keeps the indentation it has beyond the item's, and its source, shown while
 // the caret is in it, stands where the rendered block does.
 TEST(LayoutBlocks, CodeInAnItemKeepsItsOwnIndentation) {

@@ -16,7 +16,7 @@
 #include "editor/model/note_editor.h"
 #include "editor/parse/parse_note.h"
 #include "editor/view/char_at_point.h"
-#include "fs/disk_fs.h"
+#include "fs/disk_file.h"
 #include "shared/tests/bounded_child.h"
 #include "shared/utf8.h"
 

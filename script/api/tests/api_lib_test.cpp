@@ -17,7 +17,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "fs/disk_fs.h"
+#include "fs/disk_file.h"
 #include "script/api/test_app_run.h"
 #include "shared/private_temp_dir.h"
 

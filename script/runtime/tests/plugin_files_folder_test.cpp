@@ -13,7 +13,7 @@
 #include <atomic>
 #include <thread>
 
-#include "fs/disk_fs.h"
+#include "fs/disk_file.h"
 #include "script/runtime/files_folder.h"
 #include "shared/private_temp_dir.h"
 

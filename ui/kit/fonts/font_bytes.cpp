@@ -3,7 +3,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "fs/disk_fs.h"
+#include "fs/disk_file.h"
 
 namespace tavrik {
 namespace {

@@ -3,7 +3,8 @@
 #include <charconv>
 #include <mutex>
 
-#include "fs/disk_fs.h"
+#include "fs/atomic_write.h"
+#include "fs/disk_file.h"
 
 namespace tavrik {
 namespace {

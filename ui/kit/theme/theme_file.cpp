@@ -8,7 +8,8 @@
 #include <system_error>
 
 #include "core/markdown/unicode_text.h"
-#include "fs/disk_fs.h"
+#include "fs/atomic_write.h"
+#include "fs/disk_file.h"
 #include "plugin/toml/number_literal.h"
 #include "plugin/toml/parser.h"
 #include "plugin/toml/writer.h"

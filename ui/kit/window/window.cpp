@@ -17,19 +17,19 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl2.h>
 
-#include "shared/utf8.h"
-#include "fs/disk_fs.h"
+#include "fs/atomic_write.h"
 #include "perf/collector.h"
+#include "shared/utf8.h"
 #include "ui/kit/gui/imgui_input.h"
 #include "ui/kit/gui/root_window.h"
 #include "ui/kit/paint/layers.h"
 #include "ui/kit/paint/paint_count.h"
 #include "ui/kit/paint/png_encode.h"
 #include "ui/kit/paint/textures_held.h"
-#include "ui/kit/window/sdl_window_chrome.h"
-#include "ui/kit/window/x_resources.h"
 #include "ui/kit/window/cursors.h"
 #include "ui/kit/window/key_translation.h"
+#include "ui/kit/window/sdl_window_chrome.h"
+#include "ui/kit/window/x_resources.h"
 
 namespace tavrik {
 namespace {

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "fs/disk_fs.h"
-#include "ui/looks/icons/plugin_icons.h"
+#include "fs/disk_file.h"
 #include "ui/kit/paint/icon_names.h"
+#include "ui/looks/icons/plugin_icons.h"
 
 namespace tavrik {
 namespace {

@@ -3,7 +3,7 @@
 #include <span>
 #include <system_error>
 
-#include "fs/disk_fs.h"
+#include "fs/atomic_write.h"
 #include "ui/looks/mark/app_mark.h"
 
 namespace tavrik {

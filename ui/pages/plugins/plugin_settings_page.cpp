@@ -6,15 +6,14 @@
 
 #include <fmt/format.h>
 
-#include "fs/disk_fs.h"
+#include "fs/atomic_write.h"
+#include "fs/disk_file.h"
 #include "plugin/plugin_store.h"
 #include "shared/ascii_trim.h"
 #include "shared/color.h"
 #include "shared/number.h"
 #include "shared/text_case.h"
 #include "ui/kit/paint/icon_names.h"
-#include "ui/pages/plugins/detail_section.h"
-#include "ui/views/view_parts/show_view_part.h"
 #include "ui/kit/widgets/buttons.h"
 #include "ui/kit/widgets/chips_field.h"
 #include "ui/kit/widgets/color_picker.h"
@@ -24,6 +23,8 @@
 #include "ui/kit/widgets/placed_panels.h"
 #include "ui/kit/widgets/setting_rows.h"
 #include "ui/kit/widgets/text_fields.h"
+#include "ui/pages/plugins/detail_section.h"
+#include "ui/views/view_parts/show_view_part.h"
 
 namespace tavrik {
 namespace {

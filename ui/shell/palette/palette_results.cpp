@@ -9,7 +9,7 @@
 
 #include "core/markdown/unicode_text.h"
 #include "core/search/search_index.h"
-#include "core/search/search_query.h"
+#include "core/search/search_run.h"
 #include "core/vault/index_queries.h"
 #include "core/vault/vault_index.h"
 #include "perf/clock.h"
@@ -81,36 +81,34 @@ constexpr std::size_t scored_per_frame = 10'000;
 constexpr double scoring_budget_ms = 3.0;
 constexpr std::size_t scored_per_piece = 500;
 
-bool better(const std::pair<int, std::size_t>& a, const std::pair<int, std::size_t>& b) {
-    return a.first != b.first ? a.first > b.first : a.second < b.second;
-}
-
 // Scores candidates [from, to) of the list into `best` (kept to the ten best, best first) and,
 // when given, every match into `matched`.
 void score_slice(const PaletteCandidates& candidates, std::size_t from, std::size_t to, NoteScoring& scoring,
-                 PaletteState& state, const PaletteSources& s, std::vector<std::pair<int, std::size_t>>& best,
+                 PaletteState& state, const PaletteSources& s, std::vector<RankedNote>& best,
                  std::vector<std::size_t>* matched) {
     for (std::size_t k = from; k < to; ++k) {
         const std::size_t i = candidates[k];
-        if (auto score = palette_score(scoring, s.notes[i], prepared_note(state.prepared, s, i))) {
-            best.emplace_back(*score, i);
+        const PreparedNote& prepared = prepared_note(state.prepared, s, i);
+        if (auto score = palette_score(scoring, s.notes[i], prepared)) {
+            best.push_back({*score, name_match(scoring, prepared), i});
             if (matched) matched->push_back(i);
             // Trimmed now and then, so `best` stays small while the order of the ten is exact.
             if (best.size() >= 4 * max_rows) {
-                std::partial_sort(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(max_rows), best.end(), better);
+                std::partial_sort(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(max_rows), best.end(),
+                                  note_ranked_before);
                 best.resize(max_rows);
             }
         }
     }
     const std::size_t n = std::min(max_rows, best.size());
-    std::partial_sort(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(n), best.end(), better);
+    std::partial_sort(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(n), best.end(), note_ranked_before);
     best.resize(n);
 }
 
-std::vector<PaletteItem> rows_of(const std::vector<std::pair<int, std::size_t>>& best, const PaletteSources& s) {
+std::vector<PaletteItem> rows_of(const std::vector<RankedNote>& best, const PaletteSources& s) {
     std::vector<PaletteItem> rows;
     rows.reserve(best.size() + 1);
-    for (const auto& entry : best) rows.emplace_back(palette_note_entry(s.notes[entry.second], s));
+    for (const RankedNote& entry : best) rows.emplace_back(palette_note_entry(s.notes[entry.note], s));
     return rows;
 }
 

@@ -186,6 +186,7 @@ NoteScoring::NoteScoring(std::string_view query,
       index(vault_index) {
     append_lower_chars(query_typed, query, false);
     append_lower_chars(query_chars, query, true);
+    append_lower_chars(query_name, trim_query(query), false);
 }
 
 void prepare_note(PreparedNote& out, const PaletteNote& note,
@@ -221,6 +222,20 @@ std::optional<int> palette_score(NoteScoring& s, const PaletteNote& note,
     const std::u32string_view name =
         candidate.substr(prepared.name_start, prepared.name_end - prepared.name_start);
     return *fuzzy + (contains(name, s.query_typed) ? 40 : 0);
+}
+
+NameMatch name_match(const NoteScoring& s, const PreparedNote& prepared) {
+    if (s.query_name.empty()) return NameMatch::none;
+    const std::u32string_view name =
+        std::u32string_view(prepared.candidate).substr(prepared.name_start, prepared.name_end - prepared.name_start);
+    if (name == s.query_name) return NameMatch::exact;
+    return name.starts_with(s.query_name) ? NameMatch::prefix : NameMatch::none;
+}
+
+bool note_ranked_before(const RankedNote& a, const RankedNote& b) {
+    if (a.score != b.score) return a.score > b.score;
+    if (a.name != b.name) return a.name > b.name;
+    return a.note < b.note;
 }
 
 std::optional<int> palette_score(NoteScoring& s, const PaletteNote& note) {

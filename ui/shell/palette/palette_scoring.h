@@ -2,6 +2,7 @@
 // Matching and ranking in the command palette: the fuzzy score shared by every mode, the
 // note and command scorers, and the name and folder a note row shows.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -62,6 +63,7 @@ struct NoteScoring {
     const VaultIndex& index;
     std::u32string query_typed;  // lower-cased, blanks kept
     std::u32string query_chars;  // lower-cased, white space removed
+    std::u32string query_name;   // lower-cased, blanks at either end dropped: as a name is typed
     PreparedNote prepared_buffer;
 };
 
@@ -77,6 +79,19 @@ std::optional<int> palette_score(NoteScoring& scoring, const PaletteNote& note,
                                  const PreparedNote& prepared);
 void prepare_note(PreparedNote& out, const PaletteNote& note, const std::filesystem::path& vault_folder,
                   const VaultIndex& index);
+
+// How a note's name meets the query, which orders notes of equal score: the name is the query
+// (ignoring case), starts with it, or neither.
+enum class NameMatch : std::uint8_t { none, prefix, exact };
+NameMatch name_match(const NoteScoring& scoring, const PreparedNote& prepared);
+
+// A scored note of the palette's list: score first, then the name's match, then the tree's order.
+struct RankedNote {
+    int score = 0;
+    NameMatch name = NameMatch::none;
+    std::size_t note = 0;  // in the tree's order
+};
+bool note_ranked_before(const RankedNote& a, const RankedNote& b);
 
 // A command as the palette lists it.
 struct PaletteCommandEntry {

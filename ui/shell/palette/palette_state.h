@@ -183,7 +183,7 @@ struct PaletteScoringRun {
     bool offers_create = false;       // a Notes query: a "create" row follows the notes
     PaletteCandidates candidates;
     std::size_t next = 0;             // candidates before this one are scored
-    std::vector<std::pair<int, std::size_t>> best;  // (score, note), best first, at most ten
+    std::vector<RankedNote> best;     // best first, at most ten
     std::vector<std::size_t> matched;  // every scored candidate that matched, in order
 };
 

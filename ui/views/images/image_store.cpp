@@ -129,7 +129,7 @@ Resolved resolve_uncached(ImageStore& store, std::string_view source, const std:
         const std::filesystem::path name = d.filename();
         if (!vault_root || name.empty() || name == "." || name == "..") return {std::nullopt, outside};
         if (!store.name_index)
-            store.name_index = store.fs ? index_vault_files_by_name(*store.fs) : index_disk_files_by_name(*vault_root);
+            store.name_index = store.fs ? file_name_index(*store.fs) : folder_file_name_index(*vault_root);
         auto hit = store.name_index->find(name.string());
         if (hit == store.name_index->end()) return {std::nullopt, outside};
         // The index names links too; one that leads out is refused like any other way out.
@@ -150,7 +150,7 @@ Resolved resolve_uncached(ImageStore& store, std::string_view source, const std:
     const std::filesystem::path name = d.filename();
     if (name.empty() || name == "." || name == "..") return {};
     if (!store.name_index)
-        store.name_index = store.fs ? index_vault_files_by_name(*store.fs) : index_disk_files_by_name(*vault_root);
+        store.name_index = store.fs ? file_name_index(*store.fs) : folder_file_name_index(*vault_root);
     auto hit = store.name_index->find(name.string());
     if (hit == store.name_index->end()) return {};
     return {hit->second.string(), false};
@@ -355,13 +355,15 @@ PdfPageState request_pdf(ImageStore& store, std::string_view source,
                                    const std::optional<std::filesystem::path>& vault_root, std::uint64_t page,
                                    float width) {
     PdfPages& pdf = store.pdf;
-    std::optional<std::string> path = is_remote_source(source) ? std::nullopt : picture_path(store, source, base, vault_root);
-    if (!path) {
-        PdfPageState failed;
-        failed.kind = PdfPageState::Kind::Failed;
-        failed.message = std::string(picture_outside_vault(store, source, base) ? pdf_not_in_vault : couldnt_read_pdf);
-        return failed;
-    }
+    const auto failed = [](std::string_view message) {
+        PdfPageState state;
+        state.kind = PdfPageState::Kind::Failed;
+        state.message = std::string(message);
+        return state;
+    };
+    if (is_remote_source(source)) return failed(remote_pdfs_not_loaded);
+    std::optional<std::string> path = picture_path(store, source, base, vault_root);
+    if (!path) return failed(picture_outside_vault(store, source, base) ? pdf_not_in_vault : pdf_not_found);
     if (!pdf.jobs_out && store.repaint_after)
         pdf.settings.repaint = [repaint = store.repaint_after] { repaint(0.0); };
     return request_pdf_page(pdf, *path, [&] { return picture_file_source(store, std::filesystem::path(*path)); }, page,

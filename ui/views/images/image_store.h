@@ -41,6 +41,8 @@ inline constexpr std::string_view remote_images_not_loaded = "Remote images aren
 // the vault that leads out): it is neither read nor shown.
 inline constexpr std::string_view image_not_in_vault = "Image isn't in the vault";
 inline constexpr std::string_view pdf_not_in_vault = "PDF isn't in the vault";
+inline constexpr std::string_view remote_pdfs_not_loaded = "Remote PDFs aren't loaded";
+inline constexpr std::string_view pdf_not_found = "PDF not found";
 
 // Whose picture a source names: a note's is found beneath the vault root (beneath its own
 // folder when no vault is open) or not at all; the user's own (the window's backdrop, picked
@@ -173,7 +175,8 @@ void hover_picture(ImageStore& store, std::string_view source, const std::option
                    const std::optional<std::filesystem::path>& vault_root);
 
 // One page of a PDF a note names, `width` pixels wide: found like a picture, then drawn by the
-// PDF worker; remote and missing files fail with "Couldn't read PDF".
+// PDF worker; a remote source fails with remote_pdfs_not_loaded, one that names no file with
+// pdf_not_found.
 PdfPageState request_pdf(ImageStore& store, std::string_view source,
                                    const std::optional<std::filesystem::path>& base,
                                    const std::optional<std::filesystem::path>& vault_root, std::uint64_t page,

@@ -36,6 +36,9 @@ TEST_F(GraphTabTest, TheOpenCommandShowsTheVaultsNotesAndLinksInATab) {
     EXPECT_EQ(app->plugin_view_tabs[0].view_id, "tavrik.graph");
     for (int i = 0; i < 3; ++i) run_frame();
     EXPECT_TRUE(painted("3 notes, 2 links")) << painted_texts();
+    // The tab reads as the view is named, not by its id.
+    EXPECT_TRUE(painted("Graph")) << painted_texts();
+    EXPECT_FALSE(painted("tavrik.graph")) << painted_texts();
 }
 
 TEST_F(GraphTabTest, AClickedDotOpensItsNote) {

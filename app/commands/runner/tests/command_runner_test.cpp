@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
+#include "app/commands/runner/note_actions.h"
 #include "app/process/record/note_targets.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/note_ops/tests/ops_vault.h"
@@ -275,6 +277,71 @@ TEST(CommandRunner, DeletingAsksFirstAndSparesReadOnlyNotes) {
 
     f.run(Command::NoteEmptyDeleted);
     EXPECT_EQ(f.status(), "Nothing's been deleted lately");
+}
+
+// What a note command acts on, by where it is run from: the palette and a chord in the editor
+// act on the note in front, even with an old selection left in the sidebar; a chord while the
+// tree holds the keys, and a sidebar row's menu, act on that row.
+TEST(CommandRunner, ANoteCommandActsOnTheNoteInFrontOrTheRowItWasAskedOf) {
+    namespace na = note_action;
+    enum class From { palette, editor_chord, tree_chord, row_menu };
+    using Path = std::filesystem::path;
+    // What each command did, as the path it named, or none.
+    struct Case {
+        const char* name;
+        Command command;
+        std::function<ItemAction(const Path&)> row_action;  // the row menu's entry
+        std::function<std::optional<Path>(App&)> acted_on;
+        bool tree_keys_count;  // a chord while the tree has the keys acts on the tree's row
+    };
+    const auto dialog_path = [](App& app) -> std::optional<Path> {
+        if (!app.pending_dialog) return std::nullopt;
+        if (auto* d = std::get_if<dialog_kind::MoveToTrash>(&*app.pending_dialog)) return d->path;
+        if (auto* d = std::get_if<dialog_kind::DeletePermanently>(&*app.pending_dialog))
+            return d->paths.empty() ? std::nullopt : std::optional<Path>(d->paths[0]);
+        return std::nullopt;
+    };
+    const Case cases[] = {
+        {"rename", Command::RenameNote, [](const Path& p) { return ItemAction(na::Rename{p}); },
+         [](App& app) { return app.sidebar_rename; }, true},
+        {"move to the trash", Command::TrashNote, [](const Path& p) { return ItemAction(na::AskMoveToTrash{p}); },
+         dialog_path, true},
+        {"delete permanently", Command::NoteDeleteForever,
+         [](const Path& p) { return ItemAction(na::AskDeletePermanently{p}); }, dialog_path, true},
+        {"favourite", Command::NoteFavourite, [](const Path& p) { return ItemAction(na::SetFavourite{p, true}); },
+         [](App& app) -> std::optional<Path> {
+             if (app.vault_state.favourite_paths.empty()) return std::nullopt;
+             const Path& kept = *app.vault_state.favourite_paths.begin();
+             return kept.is_absolute() || !app.vault_path ? kept : *app.vault_path / kept;
+         },
+         false},
+        {"move to a folder", Command::NoteMove, [](const Path& p) { return ItemAction(na::MoveTo{p}); },
+         [](App& app) -> std::optional<Path> {
+             if (!app.palette || !app.palette->picker) return std::nullopt;
+             const std::string& heading = app.palette->picker->heading;
+             if (heading.find("\u201cIdeas\u201d") != std::string::npos) return app.vault_path.value() / "Ideas.md";
+             if (heading.find("\u201cOld\u201d") != std::string::npos) return app.vault_path.value() / "Old.md";
+             return std::nullopt;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        for (From from : {From::palette, From::editor_chord, From::tree_chord, From::row_menu}) {
+            RunnerVault f;
+            // "Old" was clicked in the sidebar earlier; "Ideas" is in front now.
+            f.v.app.sidebar_selection = f.v.root / "Old.md";
+            f.open("Ideas.md");
+            f.gui.tree_has_focus = from == From::tree_chord;
+            if (from == From::row_menu)
+                run_item_action(f.v.app, f.gui, c.row_action(f.v.root / "Old.md"), 1.0);
+            else
+                f.run(c.command);
+            const bool on_row = from == From::row_menu || (from == From::tree_chord && c.tree_keys_count);
+            const Path wanted = f.v.root / (on_row ? "Old.md" : "Ideas.md");
+            EXPECT_EQ(c.acted_on(f.v.app), std::optional<Path>(wanted))
+                << c.name << " from " << static_cast<int>(from) << "; status: " << f.status();
+        }
+    }
 }
 
 TEST(CommandRunner, CommandIdsAndRunTimeCommands) {

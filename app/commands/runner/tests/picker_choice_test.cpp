@@ -88,7 +88,7 @@ TEST(Pickers, TemplatesAndRecentlyDeleted) {
     OpsVault v(Files{{"Templates/Day.md", "day {{title}}\n"}, {"Folder/x.md", ""}});
     pick_template(v.app, "template-new", "New note from template", 0);
     ASSERT_TRUE(v.app.palette);
-    EXPECT_EQ(picker(v.app).heading, "Templates");
+    EXPECT_EQ(picker(v.app).heading, "New note from template");
     ASSERT_EQ(picker(v.app).items.size(), 1u);
     v.app.template_new_folder = v.root / "Folder";
     take_picker_choice(v.app, "template-new", picker(v.app).items[0].key, 0);
@@ -96,7 +96,10 @@ TEST(Pickers, TemplatesAndRecentlyDeleted) {
 
     OpsVault w(Files{{"x.md", ""}});
     pick_template(w.app, "template-new", "New note from template", 0);
-    EXPECT_EQ(w.app.status.text, "No templates yet: put notes in “Templates”");
+    EXPECT_EQ(w.app.status.text, "No templates yet: put notes in “Templates” (Settings, Daily notes, says where)");
+    w.app.settings.templates_folder = " Kept/ ";
+    pick_template(w.app, "template-insert", "Insert template", 0);
+    EXPECT_EQ(w.app.status.text, "No templates yet: put notes in “ Kept/ ” (Settings, Daily notes, says where)");
     pick_recently_deleted(w.app, false, 0);
     EXPECT_EQ(w.app.status.text, "Nothing's been deleted lately");
 }

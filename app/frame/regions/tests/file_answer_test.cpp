@@ -11,7 +11,7 @@
 
 #include "app/frame/regions/search_corpus.h"
 #include "app/process/vault/tests/hooked_fs.h"
-#include "core/search/search_query.h"
+#include "core/search/search_run.h"
 #include "core/search/tests/given_link_counts.h"
 #include "fs/disk_fs.h"
 #include "fs/vault_path.h"

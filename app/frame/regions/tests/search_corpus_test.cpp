@@ -19,7 +19,7 @@
 #include "core/vault/tests/index_rows_check.h"
 #include "core/vault/state_writer.h"
 #include "core/vault/vault_tree.h"
-#include "core/search/search_query.h"
+#include "core/search/search_run.h"
 #include "core/search/search_section.h"
 #include "fs/disk_fs.h"
 #include "fs/mem_fs.h"

@@ -210,7 +210,7 @@ TEST_F(DemoVault, TheMeetingTemplateAsksItsTwoQuestions) {
     const WrittenFiles files = write_template_files(dir);
     ASSERT_EQ(files.size(), 2u);
     const std::string text = read(files[1]);
-    EXPECT_EQ(template_folder(text), std::optional<std::string>("Meetings"));
+    EXPECT_EQ(template_folders(text), std::optional<std::string>("Meetings"));
     const std::vector<TemplateQuestion> questions = template_questions(parse_template(strip_template_for(text)));
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[0].prompt, "What's it about?");

@@ -18,15 +18,14 @@
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/link_titles.h"
 #include "app/notes/documents/save_document.h"
-#include "app/process/record/app.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/notes/note_ops/new_files.h"
+#include "app/process/record/app.h"
 #include "app/process/vault/switch_vault.h"
 #include "app/tests/app_test_util.h"
 #include "core/history/history_store.h"
 #include "core/history/kept_undo.h"
 #include "core/vault/vault_tree.h"
-#include "fs/disk_fs.h"
 #include "fs/mem_fs.h"
 
 namespace tavrik {

@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "app/notes/documents/note_tabs.h"
-#include "app/process/record/app.h"
 #include "app/notes/documents/tests/temp_vault.h"
+#include "app/process/record/app.h"
 #include "app/tests/app_test_util.h"
-#include "core/vault/index_queries.h"
 #include "core/history/history_store.h"
+#include "core/vault/index_queries.h"
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_tree.h"
 #include "editor/find/find_match.h"
-#include "fs/disk_fs.h"
 
 namespace tavrik {
 namespace {

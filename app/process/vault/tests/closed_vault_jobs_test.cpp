@@ -20,7 +20,7 @@
 #include "app/process/vault/tests/hooked_fs.h"
 #include "app/tests/app_test_util.h"
 #include "app/vaults/opening/open_vault.h"
-#include "core/search/search_query.h"
+#include "core/search/search_run.h"
 #include "core/vault/state_writer.h"
 #include "core/vault/vault_index.h"
 #include "fs/disk_fs.h"

@@ -8,19 +8,20 @@
 #include <set>
 #include <thread>
 
-#include "app/process/vault/tests/shown_notices.h"
-#include "app/process/record/app.h"
-#include "app/tests/app_test_util.h"
 #include "app/notes/quit.h"
-#include "app/vaults/opening/open_vault.h"
+#include "app/process/record/app.h"
 #include "app/process/vault/rescan.h"
 #include "app/process/vault/switch_vault.h"
+#include "app/process/vault/tests/shown_notices.h"
+#include "app/tests/app_test_util.h"
+#include "app/vaults/opening/open_vault.h"
 #include "core/search/search_section.h"
-#include "core/vault/vault_scan.h"
 #include "core/vault/state_writer.h"
+#include "core/vault/tests/index_texts.h"
+#include "core/vault/vault_scan.h"
+#include "fs/atomic_write.h"
 #include "fs/disk_fs.h"
 #include "fs/sealed_fs.h"
-#include "core/vault/tests/index_texts.h"
 
 namespace tavrik {
 namespace {

@@ -20,7 +20,6 @@
 #include "core/vault/chunk_pool.h"
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_tree.h"
-#include "fs/disk_fs.h"
 #include "shared/fault_seam.h"
 
 namespace tavrik {

@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "fs/disk_fs.h"
+#include "fs/disk_file.h"
 #include "ui/kit/fonts/font_bytes.h"
 #include "ui/kit/fonts/font_registry.h"
 #include "ui/kit/text/galley.h"

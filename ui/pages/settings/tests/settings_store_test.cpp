@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "fs/disk_file.h"
 #include "fs/disk_fs.h"
 #include "shared/private_temp_dir.h"
 #include "ui/pages/settings/config_file.h"

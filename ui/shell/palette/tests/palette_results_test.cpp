@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/search/search_index.h"
-#include "core/search/search_query.h"
+#include "core/search/search_run.h"
 #include "core/vault/vault_index.h"
 #include "perf/clock.h"
 #include "shared/fault_seam.h"
@@ -161,6 +161,43 @@ TEST_F(PaletteResultsTest, NotesRecentFirstThenTreeOrderAndCreateRow) {
     EXPECT_EQ(titles("ALPHA"), (Titles{"alpha"}));  // names the note: no create row
     EXPECT_EQ(titles("alp"), (Titles{"alpha", "+alp"}));
     EXPECT_EQ(titles("zzz"), (Titles{"+zzz"}));
+}
+
+// Notes of equal score: one whose name is the query (in any case) first, then one whose name
+// starts with it, then the tree's order. Each row's notes score alike, so only the name decides.
+TEST_F(PaletteResultsTest, AmongEqualScoresTheExactNameThenThePrefixComeFirst) {
+    const struct {
+        const char* name;
+        std::vector<std::string> notes;  // in the tree's order
+        std::string query;
+        Titles first;
+    } rows[] = {
+        {"exact after a longer name", {"Folder 0/Note 77700.md", "Folder 77/Note 777.md"}, "Note 777",
+         {"Note 777", "Note 77700"}},
+        {"exact in another case", {"Folder 0/Note 77700.md", "Folder 77/Note 777.md"}, "nOTE 777",
+         {"Note 777", "Note 77700"}},
+        {"exact with blanks around the query", {"Folder 0/Note 77700.md", "Folder 77/Note 777.md"}, " Note 777 ",
+         {"Note 777", "Note 77700"}},
+        {"prefix before a name holding it later", {"a/Old plans.md", "b/Plans old.md"}, "plans",
+         {"Plans old", "Old plans"}},
+        {"tie keeps the tree's order", {"x/Plan.md", "y/Plan.md"}, "plan", {"Plan", "Plan"}},
+        {"prefix tie keeps the tree's order", {"x/Plan b.md", "y/Plan a.md"}, "plan", {"Plan b", "Plan a"}},
+    };
+    for (const auto& row : rows) {
+        notes.clear();
+        index = VaultIndex();
+        ++notes_stamp;
+        state = PaletteState();
+        for (const std::string& n : row.notes) add(n);
+        NoteScoring scoring(row.query, recent, folder, index);
+        const std::optional<int> a = palette_score(scoring, notes[0]);
+        const std::optional<int> b = palette_score(scoring, notes[1]);
+        ASSERT_TRUE(a && b) << row.name;
+        EXPECT_EQ(*a, *b) << row.name << ": the notes should score alike";
+        Titles got = titles(row.query);
+        got.resize(std::min(got.size(), row.first.size()));
+        EXPECT_EQ(got, row.first) << row.name;
+    }
 }
 
 TEST_F(PaletteResultsTest, NotesAreCappedAtTen) {

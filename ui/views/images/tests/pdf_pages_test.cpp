@@ -385,9 +385,17 @@ TEST_F(PdfTest, NotesFindTheirPdfThroughThePictureStore) {
         s = request_pdf(store, "two.pdf", std::nullopt, dir, 0, 256.0f);
     }
     EXPECT_EQ(s.kind, PdfPageState::Kind::Ready) << s.message;
-    EXPECT_EQ(request_pdf(store, "https://example.com/a.pdf", std::nullopt, dir, 0, 256.0f).message,
-              couldnt_read_pdf);
-    EXPECT_EQ(request_pdf(store, "nothing.pdf", std::nullopt, dir, 0, 256.0f).message, couldnt_read_pdf);
+    struct Row {
+        const char* source;
+        std::string_view message;
+    };
+    for (const Row& r : {Row{"https://example.com/a.pdf", "Remote PDFs aren't loaded"},
+                         Row{"http://example.com/two.pdf", "Remote PDFs aren't loaded"},
+                         Row{"nothing.pdf", "PDF not found"}}) {
+        const PdfPageState failed = request_pdf(store, r.source, std::nullopt, dir, 0, 256.0f);
+        EXPECT_EQ(failed.kind, PdfPageState::Kind::Failed) << r.source;
+        EXPECT_EQ(failed.message, r.message) << r.source;
+    }
 }
 
 }  // namespace pdf_pages_test
