@@ -45,6 +45,7 @@ inline std::string lower_full(std::string_view text) { return lower_text(text); 
 
 // ASCII A-Z only.
 std::string lower_ascii(std::string_view text);
+inline char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
 bool starts_with_ignore_ascii_case(std::string_view text, std::string_view prefix);
 

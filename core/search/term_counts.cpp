@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/markdown/unicode_text.h"
+
 namespace tavrik {
 
 namespace {
 
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
+using mdtext::lower_ascii;
 
 // Whether the line holding `at` starts with "#" and has only "#" and spaces before it. Walks
 // back from `at`, so most places are ruled out at the first byte before them.
@@ -109,9 +109,9 @@ public:
     ForwardFinder(std::string_view text, std::string_view needle) : text_(text), needle_(needle) {
         if (!needle.empty()) {
             if (needle.size() <= sizeof(lowered_)) {
-                for (std::size_t k = 0; k < needle.size(); ++k) lowered_[k] = ascii_lower(needle[k]);
+                for (std::size_t k = 0; k < needle.size(); ++k) lowered_[k] = lower_ascii(needle[k]);
             }
-            lower_ = ascii_lower(needle[0]);
+            lower_ = lower_ascii(needle[0]);
             upper_ = lower_ >= 'a' && lower_ <= 'z' ? static_cast<char>(lower_ - 32) : lower_;
         }
     }
@@ -163,7 +163,7 @@ public:
             i = std::min(a, b);
             if (i > last) return std::nullopt;
             std::size_t k = 1;
-            while (k < needle_.size() && ascii_lower(text_[i + k]) == ascii_lower(needle_[k])) ++k;
+            while (k < needle_.size() && lower_ascii(text_[i + k]) == lower_ascii(needle_[k])) ++k;
             if (k == needle_.size()) return i;
             ++i;
         }
@@ -173,7 +173,7 @@ public:
 private:
     bool matches_at(std::size_t at) const {
         for (std::size_t k = 0; k < needle_.size(); ++k) {
-            if (ascii_lower(text_[at + k]) != ascii_lower(needle_[k])) return false;
+            if (lower_ascii(text_[at + k]) != lower_ascii(needle_[k])) return false;
         }
         return true;
     }

@@ -14,16 +14,16 @@ bool plain_link(std::string_view link) {
                         [](char c) { return c == '%' || static_cast<unsigned char>(c) >= 0x80; });
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+using mdtext::lower_ascii;
 
 // Sets the bit of every three-byte and every four-byte piece of text, ASCII lowered (the rest as
 // it is).
 void add_pieces(std::string_view text, LinkDigest& digest) {
     if (text.size() < 3) return;
-    std::uint64_t piece = (static_cast<std::uint64_t>(static_cast<unsigned char>(ascii_lower(text[0]))) << 8) |
-                          static_cast<unsigned char>(ascii_lower(text[1]));
+    std::uint64_t piece = (static_cast<std::uint64_t>(static_cast<unsigned char>(lower_ascii(text[0]))) << 8) |
+                          static_cast<unsigned char>(lower_ascii(text[1]));
     for (std::size_t at = 2; at < text.size(); ++at) {
-        piece = ((piece << 8) | static_cast<unsigned char>(ascii_lower(text[at]))) & 0xFFFFFFFFu;
+        piece = ((piece << 8) | static_cast<unsigned char>(lower_ascii(text[at]))) & 0xFFFFFFFFu;
         const std::uint64_t three = ((piece & 0xFFFFFFu) * 0x9E3779B97F4A7C15ull) >> 57;  // 0..127
         digest.bits[three >> 6] |= std::uint64_t{1} << (three & 63);
         if (at < 3) continue;
@@ -57,14 +57,14 @@ bool ascii_decoded_lower(std::string_view link, std::string& out) {
                     if (std::any_of(link.begin(), link.end(), [](char k) { return static_cast<unsigned char>(k) >= 0x80; }))
                         return false;
                     out.assign(link);
-                    for (char& k : out) k = ascii_lower(k);
+                    for (char& k : out) k = lower_ascii(k);
                     return true;
                 }
                 c = static_cast<char>(byte);
                 i += 2;
             }
         }
-        out += ascii_lower(c);
+        out += lower_ascii(c);
     }
     return true;
 }
@@ -82,7 +82,7 @@ bool link_mentions(std::string_view link, std::string_view needle) {
     if (needle.size() > link.size()) return false;
     if (needle.empty()) return true;
     // Most places are passed over on their first byte.
-    const char first = ascii_lower(needle[0]);
+    const char first = lower_ascii(needle[0]);
     const char capital = first >= 'a' && first <= 'z' ? static_cast<char>(first - 32) : first;
     for (std::size_t at = 0; at + needle.size() <= link.size(); ++at) {
         if (link[at] != first && link[at] != capital) continue;
