@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,9 +21,29 @@ public:
     std::function<void(std::string_view)> before_read;
     // Called with both vault paths before every rename.
     std::function<void(std::string_view, std::string_view)> before_rename;
-    // Writes of this vault path are refused, as a disk that won't take them would; cleared
-    // only while no write is under way.
-    std::optional<std::string> refused_write;
+    // Writes of this vault path are refused, as a disk that won't take them would. A test sets
+    // and clears it while the vault's writer threads may be writing, so it is held behind a lock.
+    class RefusedPath {
+    public:
+        RefusedPath& operator=(std::string path) {
+            std::lock_guard held(lock_);
+            path_ = std::move(path);
+            return *this;
+        }
+        void reset() {
+            std::lock_guard held(lock_);
+            path_.reset();
+        }
+        bool refuses(std::string_view path) const {
+            std::lock_guard held(lock_);
+            return path_ == path;
+        }
+
+    private:
+        mutable std::mutex lock_;
+        std::optional<std::string> path_;
+    };
+    RefusedPath refused_write;
 
     const std::filesystem::path& root() const override { return disk_.root(); }
     bool is_on_disk() const override { return true; }
@@ -41,11 +62,11 @@ public:
         return disk_.read_with_meta(path, bytes, max_bytes, read_offline);
     }
     FsResult<void> write(std::string_view p, std::string_view b) override {
-        if (refused_write == p) return fs_error(FsErrorKind::permission_denied, "permission denied");
+        if (refused_write.refuses(p)) return fs_error(FsErrorKind::permission_denied, "permission denied");
         return disk_.write(p, b);
     }
     FsResult<void> create_new(std::string_view p, std::string_view b) override {
-        if (refused_write == p) return fs_error(FsErrorKind::permission_denied, "permission denied");
+        if (refused_write.refuses(p)) return fs_error(FsErrorKind::permission_denied, "permission denied");
         return disk_.create_new(p, b);
     }
     FsResult<void> append(std::string_view p, std::string_view b) override { return disk_.append(p, b); }
