@@ -299,6 +299,24 @@ void paint_drawing_cache(const KitContext& kit, ImDrawList* dl, DrawingView& vie
     }
 }
 
+void paint_drawing_layer(const KitContext& kit, ImDrawList* dl, DrawingView& view, bool dark, ImVec2 offset,
+                         Color32 canvas) {
+    const ImRect area(dl->GetClipRectMin(), dl->GetClipRectMax());
+    // Kept only at rest: not while the zoom moves, nor while a gesture other than a pan changes
+    // the shapes every frame (a frame that keeps the layer is painted whole).
+    const bool zooming = view.meshes.last_zoom != 0 && view.meshes.last_zoom != view.zoom;
+    const bool shaping = view.gesture && !std::holds_alternative<drawing_gesture::Pan>(*view.gesture);
+    const KeptLayerKey key{view.cache_key, view.zoom, canvas.to_imgui(), dark};
+    const KeptLayerPlan plan = view.layer.plan(area, offset, key, !zooming && !shaping);
+    view.layer.paint_kept(dl, plan);
+    for (const ImRect& part : plan.fresh) {
+        dl->PushClipRect(part.Min, part.Max, true);
+        paint_drawing_cache(kit, dl, view, dark, offset);
+        dl->PopClipRect();
+    }
+    if (plan.capture) view.layer.capture(dl, area, offset, key);
+}
+
 Color32 display_color(std::string_view color, bool dark) {
     if (color == "transparent") return Color32::transparent();
     const std::string shown = dark ? dark_color(color) : std::string(color);
