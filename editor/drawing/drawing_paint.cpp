@@ -13,6 +13,8 @@
 #include "editor/drawing/drawing_gestures.h"
 #include "shared/color.h"
 #include "ui/kit/basics/kit_text.h"
+#include "ui/kit/fonts/font_registry.h"
+#include "ui/kit/gui/gui_context.h"
 #include "ui/kit/widgets/kit_support.h"
 
 namespace tavrik {
@@ -306,7 +308,10 @@ void paint_drawing_layer(const KitContext& kit, ImDrawList* dl, DrawingView& vie
     // the shapes every frame (a frame that keeps the layer is painted whole).
     const bool zooming = view.meshes.last_zoom != 0 && view.meshes.last_zoom != view.zoom;
     const bool shaping = view.gesture && !std::holds_alternative<drawing_gesture::Pan>(*view.gesture);
-    const KeptLayerKey key{view.cache_key, view.zoom, canvas.to_imgui(), dark};
+    // Texts are laid out in the window's fonts: other families (or a new atlas) paint them anew.
+    std::uint64_t content = view.cache_key;
+    mix_word(content, gui().fonts ? gui().fonts->generation() : 0);
+    const KeptLayerKey key{content, view.zoom, canvas.to_imgui(), dark};
     const KeptLayerPlan plan = view.layer.plan(area, offset, key, !zooming && !shaping);
     view.layer.paint_kept(dl, plan);
     for (const ImRect& part : plan.fresh) {
