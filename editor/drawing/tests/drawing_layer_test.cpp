@@ -52,7 +52,15 @@ protected:
         bool kept = false;  // the kept pixels were drawn
         int vertices = 0;
         int copies = 0;  // captures the frame's painting ran
+        friend std::ostream& operator<<(std::ostream& os, const Seen& s) {
+            return os << "kept " << s.kept << ", copies " << s.copies << ", vertices " << s.vertices;
+        }
     };
+    // Whether a frame drew the kept pixels and how often it kept them.
+    static ::testing::AssertionResult did(const Seen& seen, bool kept, int copies) {
+        if (seen.kept == kept && seen.copies == copies) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << seen;
+    }
     // A frame, then its paint callbacks run as the renderer would.
     Seen frame() {
         h.frame([&] { drawing_ui(view, canvas, kit, extras); });
@@ -81,16 +89,14 @@ protected:
 
 TEST_F(DrawingLayerTest, APanMovesTheKeptShapesAndAChangePaintsThemAnew) {
     const Seen first = frame();
-    EXPECT_FALSE(first.kept);
-    EXPECT_EQ(first.copies, 1);  // painted whole and kept at once
+    EXPECT_TRUE(did(first, false, 1));  // painted whole and kept at once
     EXPECT_EQ(maker->last_size, (std::pair{1160, 760}));
     const int whole = first.vertices;
     ASSERT_GT(whole, 3000);
 
     // At rest the kept pixels stand for the shapes, and are not copied again.
     const Seen rest = frame();
-    EXPECT_TRUE(rest.kept);
-    EXPECT_EQ(rest.copies, 0);
+    EXPECT_TRUE(did(rest, true, 0));
     EXPECT_LT(rest.vertices, whole / 4);
 
     // A pan by the wheel: the kept pixels moved, only the strip newly shown painted, kept again.
@@ -98,21 +104,17 @@ TEST_F(DrawingLayerTest, APanMovesTheKeptShapesAndAChangePaintsThemAnew) {
     frame();
     h.push(InputEvent::scroll({0, -50}));
     const Seen pan = frame();
-    EXPECT_TRUE(pan.kept);
-    EXPECT_EQ(pan.copies, 1);
+    EXPECT_TRUE(did(pan, true, 1));
     EXPECT_LT(pan.vertices, whole / 2);
     h.push(InputEvent::scroll({-50, 50}));
     const Seen diagonal = frame();
-    EXPECT_TRUE(diagonal.kept);
-    EXPECT_EQ(diagonal.copies, 1);
+    EXPECT_TRUE(did(diagonal, true, 1));
     EXPECT_LT(diagonal.vertices, whole / 2);
     EXPECT_EQ(maker->made, 1);  // the same texture throughout
 
     // A pan past the whole canvas has nothing to keep.
     h.push(InputEvent::scroll({0, 2000}));
-    const Seen jump = frame();
-    EXPECT_FALSE(jump.kept);
-    EXPECT_EQ(jump.copies, 1);
+    EXPECT_TRUE(did(frame(), false, 1));
     h.push(InputEvent::scroll({0, -2000}));
     frame();
 
@@ -120,35 +122,26 @@ TEST_F(DrawingLayerTest, APanMovesTheKeptShapesAndAChangePaintsThemAnew) {
     view.drawing.elements[0].x += 7;
     ++view.edits;
     const Seen edited = frame();
-    EXPECT_FALSE(edited.kept);
-    EXPECT_EQ(edited.copies, 1);
+    EXPECT_TRUE(did(edited, false, 1));
     EXPECT_GT(edited.vertices, whole / 2);
-    EXPECT_TRUE(frame().kept);
+    EXPECT_TRUE(did(frame(), true, 0));
 
     // The zoom moving: painted anew each frame and not kept until it rests.
     view.zoom = 1.25f;
-    const Seen zooming = frame();
-    EXPECT_FALSE(zooming.kept);
-    EXPECT_EQ(zooming.copies, 0);
-    const Seen zoomed = frame();
-    EXPECT_FALSE(zoomed.kept);
-    EXPECT_EQ(zoomed.copies, 1);
-    EXPECT_TRUE(frame().kept);
+    EXPECT_TRUE(did(frame(), false, 0));
+    EXPECT_TRUE(did(frame(), false, 1));
+    EXPECT_TRUE(did(frame(), true, 0));
 
     // The theme turned dark: painted anew in its colours.
     theme = Theme::base_dark();
-    const Seen dark = frame();
-    EXPECT_FALSE(dark.kept);
-    EXPECT_EQ(dark.copies, 1);
-    const Seen dark_rest = frame();
-    EXPECT_TRUE(dark_rest.kept);
-    EXPECT_EQ(dark_rest.copies, 0);
+    EXPECT_TRUE(did(frame(), false, 1));
+    EXPECT_TRUE(did(frame(), true, 0));
 }
 
 TEST_F(DrawingLayerTest, AGestureThatChangesShapesIsNotKeptUntilItEnds) {
     frame();
     ASSERT_TRUE(frame().kept);
-    // Dragging the first rectangle: its frames paint the shapes and copy nothing.
+    // Dragging a rectangle: its frames paint the shapes and copy nothing; kept once it ends.
     const DrawingElement& e = view.drawing.elements[210];  // amid the canvas
     const DrawingPoint at = to_screen(view, {e.x + e.width / 2, e.y}, {canvas.Min.x, canvas.Min.y});
     const ImVec2 on = {at.x, at.y};
