@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <utility>
+#include <variant>
+#include <vector>
+
 #include "core/excalidraw/element_edits.h"
 #include "editor/drawing/drawing_gestures.h"
 #include "editor/drawing/drawing_paint.h"

@@ -1,5 +1,6 @@
 #include "ui/kit/paint/kept_layer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
