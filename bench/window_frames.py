@@ -154,14 +154,14 @@ class Run:
     """One tavrik on a hard-linked copy of a generated vault (its saves replace files whole, so
     the originals are never written)."""
 
-    def __init__(self, tavrik, vault, settings=None, before=None):
+    def __init__(self, tavrik, vault, settings=None, before=None, env=None):
         def prepare(w):
             os.rmdir(w.vault)
             subprocess.run(["cp", "-al", str(vault), w.vault], check=True)
             if before:
                 before(w)
         self.w = wd.start(tavrik, None, settings=dict(SETTINGS, **(settings or {})),
-                          env={"TAVRIK_PERF": "0"}, prepare=prepare)
+                          env=dict({"TAVRIK_PERF": "0"}, **(env or {})), prepare=prepare)
         self.w.tavrik_path = tavrik
         self.mark = 0
         self.lines = []
@@ -613,6 +613,24 @@ def document_steps(tavrik, vault, out, wanted):
         run.close()
 
 
+def drawing_pan_steps(tavrik, vault, out):
+    """A 10,000-element drawing's first pan by the wheel once it is open and settled, Mesa's
+    software renderer on 2 threads as on a machine without a GPU: no whole frame over 16 ms."""
+    run = Run(tavrik, vault, env={"LP_NUM_THREADS": "2"})
+    try:
+        run.quiet()
+        run.open_from_sidebar(1)  # the rows: Big board, Big drawing, Big note
+        run.quiet(0.7)
+        run.start_mark()
+        run.wheel(5, 20, run.w.width // 2, run.w.height // 2)
+        run.wheel(4, 20, run.w.width // 2, run.w.height // 2)
+        run.quiet(0.5)
+        step(run, out, "drawing_pan_10000", run.frames_since_mark(), 16.0,
+             "the first pan of a 10,000-element drawing, the software renderer on 2 threads")
+    finally:
+        run.close()
+
+
 def board_steps(tavrik, vault, out, wanted):
     run = Run(tavrik, vault)
     try:
@@ -828,6 +846,8 @@ def main():
     out = {}
     if any(wanted(s) for s in ("note_1mb", "board", "drawing")):
         group(out, "documents", lambda: document_steps(args.tavrik, make_documents_vault(keep / "documents"), out, wanted))
+    if wanted("drawing_pan_10000"):
+        group(out, "drawing_pan", lambda: drawing_pan_steps(args.tavrik, make_documents_vault(keep / "documents"), out))
     if any(wanted(s) for s in ("board_200000", "nested_groups")):
         group(out, "boards", lambda: board_steps(args.tavrik, make_boards_vault(keep / "boards"), out, wanted))
     if wanted("plugin_refresh_chain"):

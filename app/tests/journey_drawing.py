@@ -215,6 +215,19 @@ def main():
         share = canvas_matches_svg(shot, every_path, svg_tool, work)
         if share is None or share < 0.99:
             failures.append(f"the canvas doesn't show the drawing's SVG: {share} of its ink matched")
+        # Panned by the wheel and back, the drawing at rest shows the pixels it showed: what a
+        # pan moves as a whole is put back where it was painted.
+        canvas = (300, 150, w.width - 40, w.height - 60)
+        w.move(cx, cy)
+        time.sleep(0.5)
+        still = w.region(*canvas)
+        for button, times in ((5, 3), (7, 2), (4, 3), (6, 2)):
+            w.wheel(button, times)
+        def off(now):  # bytes off by more than antialiasing's rounding
+            return sum(1 for a, b in zip(now, still) if abs(a - b) > 2)
+        if not wait_for(lambda: off(w.region(*canvas)) == 0, seconds=10.0):
+            w.shot(png.replace(".png", "_panned_back.png"))
+            failures.append(f"panned and back, the drawing shows other pixels: {off(w.region(*canvas))} bytes off")
         time.sleep(1.5)
         if read(every_path) != every_before:
             failures.append("opening the drawing of every kind wrote it over")

@@ -104,6 +104,14 @@ class Window:
         self.disp.sync()
         time.sleep(0.5)
 
+    def wheel(self, button, times=1):
+        """Wheel clicks where the pointer is: 4 up, 5 down, 6 left, 7 right."""
+        for _ in range(times):
+            xtest.fake_input(self.disp, X.ButtonPress, button)
+            xtest.fake_input(self.disp, X.ButtonRelease, button)
+            self.disp.sync()
+            time.sleep(0.05)
+
     def key(self, name, mods=()):
         codes = [self.disp.keysym_to_keycode(XK.string_to_keysym(m)) for m in mods]
         code = self.disp.keysym_to_keycode(XK.string_to_keysym(name))

@@ -13,6 +13,8 @@
 #include "editor/drawing/drawing_gestures.h"
 #include "shared/color.h"
 #include "ui/kit/basics/kit_text.h"
+#include "ui/kit/fonts/font_registry.h"
+#include "ui/kit/gui/gui_context.h"
 #include "ui/kit/widgets/kit_support.h"
 
 namespace tavrik {
@@ -297,6 +299,27 @@ void paint_drawing_cache(const KitContext& kit, ImDrawList* dl, DrawingView& vie
         dl->_IdxWritePtr += piece.idx_count;
         dl->_VtxCurrentIdx += piece.vtx_count;
     }
+}
+
+void paint_drawing_layer(const KitContext& kit, ImDrawList* dl, DrawingView& view, bool dark, ImVec2 offset,
+                         Color32 canvas) {
+    const ImRect area(dl->GetClipRectMin(), dl->GetClipRectMax());
+    // Kept only at rest: not while the zoom moves, nor while a gesture other than a pan changes
+    // the shapes every frame (a frame that keeps the layer is painted whole).
+    const bool zooming = view.meshes.last_zoom != 0 && view.meshes.last_zoom != view.zoom;
+    const bool shaping = view.gesture && !std::holds_alternative<drawing_gesture::Pan>(*view.gesture);
+    // Texts are laid out in the window's fonts: other families (or a new atlas) paint them anew.
+    std::uint64_t content = view.cache_key;
+    mix_word(content, gui().fonts ? gui().fonts->generation() : 0);
+    const KeptLayerKey key{content, view.zoom, canvas.to_imgui(), dark};
+    const KeptLayerPlan plan = view.layer.plan(area, offset, key, !zooming && !shaping);
+    view.layer.paint_kept(dl, plan);
+    for (const ImRect& part : plan.fresh) {
+        dl->PushClipRect(part.Min, part.Max, true);
+        paint_drawing_cache(kit, dl, view, dark, offset);
+        dl->PopClipRect();
+    }
+    if (plan.capture) view.layer.capture(dl, area, offset, key);
 }
 
 Color32 display_color(std::string_view color, bool dark) {

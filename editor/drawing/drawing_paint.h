@@ -24,6 +24,11 @@ void paint_drawing_shape(const KitContext& kit, ImDrawList* painter, const Drawi
 // Paints the cache's shapes in order at the offset and the view's zoom, through its meshes,
 // made again first when they no longer fit the painter, the zoom or the darkness.
 void paint_drawing_cache(const KitContext& kit, ImDrawList* painter, DrawingView& view, bool dark, ImVec2 offset);
+// The cache's shapes over the painter's clip, on a canvas of one opaque colour: through the
+// view's kept layer, which a pan moves as a whole, painting anew only what it newly shows; the
+// layer is painted anew when the shapes, the zoom, the darkness or the canvas colour change.
+void paint_drawing_layer(const KitContext& kit, ImDrawList* painter, DrawingView& view, bool dark, ImVec2 offset,
+                         Color32 canvas);
 
 // A hash of the editing state and of every visible element's painted fields.
 std::uint64_t drawing_cache_key(const DrawingView& view);

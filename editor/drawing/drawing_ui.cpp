@@ -291,7 +291,8 @@ DrawingResponse drawing_ui(DrawingView& view, const ImRect& rect, const KitConte
     refresh_drawing_cache(view);
     dl->PushClipRect(rect.Min, rect.Max, true);
     const ImVec2 offset{rect.Min.x + view.pan.x, rect.Min.y + view.pan.y};
-    paint_drawing_cache(kit, dl, view, dark, offset);
+    if (shown.a == 255) paint_drawing_layer(kit, dl, view, dark, offset, shown);
+    else paint_drawing_cache(kit, dl, view, dark, offset);
     paint_selection(view, dl, rect, theme, canvas);
     if (view.gesture && pointer) {
         if (const auto* box = std::get_if<drawing_gesture::BoxSelect>(&*view.gesture)) {

@@ -17,6 +17,7 @@
 #include "core/excalidraw/drawing.h"
 #include "core/excalidraw/drawing_shapes.h"
 #include "ui/kit/gui/id.h"
+#include "ui/kit/paint/kept_layer.h"
 
 namespace tavrik {
 
@@ -120,6 +121,7 @@ struct DrawingView {
     // or now, and the same element being typed into keeps it without walking every element.
     CacheMoment cache_moment;
     DrawingMeshes meshes;
+    KeptLayer layer;  // the painted shapes, which a pan moves as a whole
     std::optional<std::pair<std::string, std::string>> editing;  // element id, text typed so far
     std::optional<DrawingGesture> gesture;
     Id canvas_id = 0;

@@ -31,6 +31,11 @@ public:
     // Null when no texture could be made.
     virtual ImTextureID make(std::string_view name, const RgbaPixels& pixels) = 0;
     virtual void release(ImTextureID texture) = 0;
+    // A texture of the window's pixels, nearest filtered and opaque, filled by copy_screen; null
+    // where the renderer can't copy its back buffer.
+    virtual ImTextureID make_screen_copy(int /*width*/, int /*height*/) { return nullptr; }
+    // While a frame is painted: the back buffer's pixels from (x, y), the top left's, into it.
+    virtual void copy_screen(ImTextureID /*texture*/, int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
 };
 
 // Installed by the renderer; null: none.
