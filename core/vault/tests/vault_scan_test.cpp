@@ -18,6 +18,7 @@
 #include "fs/tests/mem_fs_access.h"
 #include "core/vault/text_file.h"
 #include "shared/tests/bounded_child.h"
+#include "core/vault/tests/index_rows_check.h"
 #include "core/vault/tests/index_texts.h"
 
 #include <sys/stat.h>
@@ -608,7 +609,8 @@ TEST(VaultScan, ScanEqualsEntriesBuiltOneByOne) {
 }
 
 // A first scan on several threads fills the empty index on two: ids, keys shared with their
-// entries, tag names and lists, and the counters are those of a scan on one thread.
+// entries, tag names and lists, and the counters are those of a scan on one thread. Both count
+// each note's links as a walk of their entries does.
 TEST(VaultScan, AFirstScanOnManyThreadsFillsTheIndexAsOneThreadDoes) {
     ScanFs fs;
     for (int i = 0; i < 5000; ++i) {
@@ -642,6 +644,9 @@ TEST(VaultScan, AFirstScanOnManyThreadsFillsTheIndexAsOneThreadDoes) {
     EXPECT_EQ(many.next_id, one.next_id);
     EXPECT_EQ(many.generation, one.generation);
     EXPECT_EQ(many.dirty, one.dirty);
+    EXPECT_EQ(inbound_disagreement(one), "");
+    EXPECT_EQ(inbound_disagreement(many), "");
+    EXPECT_EQ(one.inbound.links().count("n7"), 2u);
 }
 
 // The one pass that finds tags and links gives each note's entry the tags of the editor's full
