@@ -194,6 +194,17 @@ public:
     std::set<std::string> unheld_loops;  // those of them whose folders lead back to themselves
     // The front matter keys the application stamps on every save (under the lock).
     std::vector<std::string> stamp_keys;
+    // What another program changed in the mirror, waiting for the send thread to take it in:
+    // vault paths, or the whole mirror (under the lock).
+    std::set<std::string> outside_paths;
+    bool outside_all = false;
+    // Per page open in an editor, the text its file held when last written or read here (under
+    // the lock): what another program's change of the file is made from.
+    std::map<std::string, std::string> file_texts;
+    // The nodes whose files this opening saw in the mirror, read or written (under the lock):
+    // only such a file gone from it was removed here. One that was never there (a copy deleted
+    // whole, a download still to come) is fetched instead.
+    std::set<std::string> in_mirror;
 
     // Counts the changes of the nodes (under the lock): a copy of the paths taken at one count
     // is stale once it moves on.
@@ -322,6 +333,19 @@ public:
     // The node and everything below it dropped here and from the records (the caller holds the lock).
     void forget_node(const std::string& id);
     void forget_nodes(const std::vector<std::string>& ids);
+
+    // ---- another program's changes in the mirror (the caller holds the lock) ----
+    // The file or folder at the path as it is on disk now, taken in as this computer's change:
+    // a changed note is edited here (an open one's editor gets the change as others' edits), a
+    // new file is a new node, a removed one a deletion. Whether a change waits for an editor.
+    bool take_in_path(const std::string& path);
+    // Every node's file and every file in the mirror, looked at again.
+    void take_in_whole_mirror();
+    // What `outside_paths` and `outside_all` hold, taken in (send thread; takes the lock).
+    void take_in_outside();
+    // Whether the page's file holds a change another program made that isn't taken in yet:
+    // it differs from the text last written or read here.
+    bool changed_outside(const Local& l, const std::string& path, std::string* bytes = nullptr);
 
     // ---- page documents (the caller holds the lock) ----
     // The page's document, read back from its file when set aside; none when it has none (or

@@ -229,11 +229,15 @@ void RemoteState::load_outgoing() {
         auto p = paths.find(id);
         if (p == paths.end() || l.gone) continue;
         known.insert(p->second);
-        if (l.kind == NodeKind::Folder || (l.edited && l.kind == NodeKind::File)) continue;
+        if (l.kind == NodeKind::Folder || (l.edited && l.kind == NodeKind::File)) {
+            if (disk.metadata(p->second)) in_mirror.insert(id);
+            continue;
+        }
         // A file gone from the mirror while the vault was closed comes back with the first
         // pass: only a deletion made through the vault is sent.
         FsResult<std::string> bytes = disk.read(p->second);
         if (!bytes) continue;
+        in_mirror.insert(id);
         if (l.kind == NodeKind::Page) {
             catch_up_page(disk, doc_of(id), l, p->second, *bytes);
             (void)set_aside_doc(id);

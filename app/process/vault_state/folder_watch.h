@@ -14,6 +14,8 @@
 
 namespace tavrik {
 
+class RemoteVaultOps;
+
 // The paths a watcher saw change since the frame last took them. `all` when they were too many
 // to list or the system dropped events: anything may have changed.
 struct ChangedPaths {
@@ -32,9 +34,18 @@ struct VaultWatcher {
     std::shared_ptr<void> handle;  // keeps the watching thread's resources alive
 };
 
+// Where an open remote vault's watched mirror folder hands what changed in it, as the noted
+// changes are taken: another program's writes there are the vault's to send.
+struct MirrorChanges {
+    RemoteVaultOps* remote = nullptr;
+    std::filesystem::path folder;
+};
+// The caller holds the paths' lock.
+void hand_noted_changes(const ChangedPaths& seen, const MirrorChanges& to);
+
 // Forgets what the watcher noted so far, for a scan about to start: each of those changes was
 // made before it reads the vault. True when there was something to forget.
-bool forget_noted_changes(VaultWatcher& watcher);
+bool forget_noted_changes(VaultWatcher& watcher, const MirrorChanges& to = {});
 // Signals that anything may have changed: what was forgotten for a scan that then didn't start.
 void note_anything_changed(VaultWatcher& watcher);
 

@@ -48,6 +48,12 @@ Written who_wrote(const App& app, const std::filesystem::path& path) {
     return modified_time(app, path) == note->file_stamp ? Written::by_this_app : Written::elsewhere;
 }
 
+// What changed in a remote vault's mirror is the vault's to take in, whoever wrote it.
+MirrorChanges mirror_changes(const App& app) {
+    if (!app.fs || !app.folder_watch.watch_key) return {};
+    return {app.fs->as_remote(), app.folder_watch.watch_key->spec.folder};
+}
+
 // What the frame does with the changes noted since it last looked.
 enum class Followup { nothing, wait, rescan };
 
@@ -69,6 +75,7 @@ std::optional<Followup> take_changes(const App& app, const VaultWatcher& watcher
     if (followup == Followup::wait) {
         watcher.changed->store(true);
     } else {
+        hand_noted_changes(seen, mirror_changes(app));
         seen.paths.clear();
         seen.all = false;
     }
