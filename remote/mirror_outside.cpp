@@ -3,6 +3,9 @@
 
 #include "remote/remote_state.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -11,9 +14,17 @@
 #include "shared/blake3.h"
 
 namespace tavrik::remote {
-namespace {
 
-}  // namespace
+void walk_synced(DiskFs& disk, const std::string& folder,
+                 const std::function<bool(const std::string& path, bool is_dir)>& visit) {
+    auto listed = disk.list(folder.empty() ? std::nullopt : std::optional<std::string_view>(folder));
+    if (!listed) return;
+    for (const ListEntry& e : *listed) {
+        if (e.is_link || e.is_unreadable || e.name.starts_with(".")) continue;
+        const std::string path = folder.empty() ? e.name : folder + "/" + e.name;
+        if (visit(path, e.is_dir) && e.is_dir) walk_synced(disk, path, visit);
+    }
+}
 
 bool RemoteState::changed_outside(const Local& l, const std::string& path, std::string* bytes) {
     if (l.kind != NodeKind::Page || !l.text_hash) return false;
@@ -23,22 +34,27 @@ bool RemoteState::changed_outside(const Local& l, const std::string& path, std::
     return true;
 }
 
-bool RemoteState::take_in_path(const std::string& path) {
+std::optional<std::pair<std::uint64_t, std::int64_t>> folder_identity(const std::filesystem::path& folder) {
+    struct statx sx{};
+    if (::statx(AT_FDCWD, folder.c_str(), 0, STATX_INO | STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_INO))
+        return std::nullopt;
+    const std::int64_t born = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec * 1'000'000'000 + sx.stx_btime.tv_nsec : 0;
+    return std::pair<std::uint64_t, std::int64_t>{sx.stx_ino, born};
+}
+
+bool RemoteState::take_in_path(const std::string& path, bool removals) {
     // A vault this computer only reads sends nothing: the server's text stands.
     if (path.empty() || has_hidden_component(path) || !role_writes(saved.role)) return false;
     FsResult<FsMeta> meta = disk.metadata(path);
     const std::optional<std::string> id = node_at(path);
     if (!meta) {
-        if (meta.kind() != FsErrorKind::not_found || !id) return false;
+        if (!removals || meta.kind() != FsErrorKind::not_found || !id) return false;
         // Gone with the folder above it, or with the whole copy: the folder's own removal says
-        // which, and a copy deleted whole is fetched again.
-        const std::optional<std::string> parent = parent_of(path);
-        std::error_code ec;
-        if (parent) {
+        // which, and a copy deleted whole (or made anew) is fetched again.
+        if (!mirror_identity || folder_identity(disk.root()) != mirror_identity) return false;
+        if (const std::optional<std::string> parent = parent_of(path)) {
             FsResult<FsMeta> above = disk.metadata(*parent);
             if (!above || !above->is_dir) return false;
-        } else if (!std::filesystem::is_directory(disk.root(), ec)) {
-            return false;
         }
         // Removed here: a deletion, sent with what this computer last saw of it, as a delete
         // made in the window is.
@@ -51,7 +67,7 @@ bool RemoteState::take_in_path(const std::string& path) {
         bool waiting = false;
         if (auto listed = disk.list(path)) {
             for (const ListEntry& e : *listed)
-                if (!e.is_link && !e.name.starts_with(".")) waiting = take_in_path(path + "/" + e.name) || waiting;
+                if (!e.is_link && !e.name.starts_with(".")) waiting = take_in_path(path + "/" + e.name, removals) || waiting;
         }
         mark_unsaved();
         return waiting;
@@ -106,18 +122,12 @@ void RemoteState::take_in_whole_mirror() {
     std::vector<std::string> known;
     for (const auto& [id, path] : paths())
         if (auto it = saved.nodes.find(id); it != saved.nodes.end() && !it->second.gone) known.push_back(path);
-    for (const std::string& path : known) (void)take_in_path(path);
-    std::function<void(const std::string&)> walk = [&](const std::string& folder) {
-        auto listed = disk.list(folder.empty() ? std::nullopt : std::optional<std::string_view>(folder));
-        if (!listed) return;
-        for (const ListEntry& e : *listed) {
-            if (e.is_link || e.is_unreadable || e.name.starts_with(".")) continue;
-            const std::string path = folder.empty() ? e.name : folder + "/" + e.name;
-            if (!node_at(path)) (void)take_in_path(path);
-            else if (e.is_dir) walk(path);
-        }
-    };
-    walk("");
+    for (const std::string& path : known) (void)take_in_path(path, false);
+    walk_synced(disk, "", [&](const std::string& path, bool is_dir) {
+        if (node_at(path)) return is_dir;
+        (void)take_in_path(path, false);  // new, with everything in it
+        return false;
+    });
 }
 
 void RemoteState::take_in_outside() {
@@ -128,7 +138,7 @@ void RemoteState::take_in_outside() {
         take_in_whole_mirror();
         return;
     }
-    for (const std::string& path : std::exchange(outside_paths, {})) (void)take_in_path(path);
+    for (const std::string& path : std::exchange(outside_paths, {})) (void)take_in_path(path, false);
 }
 
 }  // namespace tavrik::remote

@@ -245,21 +245,12 @@ void RemoteState::load_outgoing() {
             l.edited = true;
         }
     }
-    std::function<void(const std::string&)> walk = [&](const std::string& folder) {
-        auto listed = disk.list(folder.empty() ? std::nullopt : std::optional<std::string_view>(folder));
-        if (!listed) return;
-        for (const ListEntry& e : *listed) {
-            if (e.is_link || e.is_unreadable || e.name.starts_with(".")) continue;
-            const std::string path = folder.empty() ? e.name : folder + "/" + e.name;
-            if (e.is_dir) {
-                if (!known.count(path)) (void)record_folder(path);
-                walk(path);
-            } else if (!known.count(path)) {
-                record_tree(path);
-            }
-        }
-    };
-    walk("");
+    walk_synced(disk, "", [&](const std::string& path, bool is_dir) {
+        if (known.count(path)) return is_dir;
+        if (is_dir) (void)record_folder(path);
+        else record_tree(path);
+        return is_dir;
+    });
 }
 
 

@@ -73,7 +73,7 @@ public:
     std::vector<std::pair<std::string, std::string>> moves;
     std::vector<std::pair<std::string, std::string>> take_moves() override { return std::exchange(moves, {}); }
     void mirror_changed(std::vector<std::string>, bool) override {}
-    bool take_in_file(std::string_view) override { return false; }
+    std::optional<bool> take_in_file(std::string_view) override { return std::nullopt; }
     bool can_write(std::string_view path) const override { return writable || path.starts_with("."); }
     const std::string& server() const override { return server_; }
     bool wait_sent(std::chrono::milliseconds most) override {

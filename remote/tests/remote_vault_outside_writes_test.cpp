@@ -109,7 +109,10 @@ TEST_F(RemoteVault, AnotherProgramsWritesInTheMirrorReachTheServerAndAreNeverWri
         for (const std::string& name : made)
             EXPECT_TRUE(waiter->until([&] { return node_named(server, name).has_value(); }, 10s)) << name;
         if (c.told || c.told_all) {
-            EXPECT_TRUE(waiter->until([&] { return !node_named(server, "Old.md"); }, 10s));
+            // Told as a removal, it is a deletion; among changes too many to list, a missing
+            // file may be the whole copy going, and the server keeps it.
+            if (c.told) EXPECT_TRUE(waiter->until([&] { return !node_named(server, "Old.md"); }, 10s));
+            else EXPECT_TRUE(node_named(server, "Old.md").has_value());
             EXPECT_TRUE(waiter->until([&] { return ops.status().kind == SyncStatus::Kind::UpToDate && ops.unsent_count() == 0; }));
             // Each line once, on the server as in the file.
             const std::string text = server_text(server, "Log.md");
@@ -183,7 +186,7 @@ TEST_F(RemoteVault, AnotherProgramsChangeOfAnOpenNoteReachesItsEditor) {
     sync(true);
     ASSERT_TRUE((*fs)->write("Open.md", editor).ok());
     std::ofstream(mirror / "Open.md", std::ios::app) << "outside\n";
-    EXPECT_TRUE(ops.take_in_file("Open.md"));
+    EXPECT_EQ(ops.take_in_file("Open.md"), std::optional(true));
     sync(false);
     EXPECT_EQ(editor, "one\ntyped\noutside\n");
     ASSERT_TRUE((*fs)->write("Open.md", editor).ok());
@@ -191,8 +194,9 @@ TEST_F(RemoteVault, AnotherProgramsChangeOfAnOpenNoteReachesItsEditor) {
         sync(false);
         return server_text(server, "Open.md") == "one\ntyped\noutside\n";
     }, 15s)) << server_text(server, "Open.md");
-    EXPECT_FALSE(ops.take_in_file("Open.md"));  // nothing new in it
+    EXPECT_EQ(ops.take_in_file("Open.md"), std::optional(false));  // nothing new in it
     ops.page_closed("Open.md");
+    EXPECT_EQ(ops.take_in_file("Open.md"), std::nullopt);
 }
 
 }  // namespace

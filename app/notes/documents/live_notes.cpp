@@ -25,7 +25,7 @@ std::uint32_t caret_colour(const std::string& text, std::uint32_t otherwise) {
 void write_mirror(App& app, OpenNote& note, const std::string& inside) {
     if (const std::optional<FileStamp> stamp = modified_time(app, note.path); stamp && stamp != note.file_stamp) {
         RemoteVaultOps* remote = app.fs->as_remote();
-        if (remote && remote->take_in_file(inside)) {
+        if (remote && remote->take_in_file(inside).value_or(false)) {
             note.mirror_owed = true;
             return;
         }

@@ -252,8 +252,7 @@ bool reload_note(App& app, OpenNote& note, std::optional<FileStamp> stamp) {
 // edits. Read again whole, the file would take theirs back out. True when it was such a note.
 bool take_in_live_note(App& app, OpenNote& note, const FileStamp& stamp) {
     RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr;
-    if (!remote || !note.live_path || note.read_only) return false;
-    (void)remote->take_in_file(*note.live_path);
+    if (!remote || !note.live_path || note.read_only || !remote->take_in_file(*note.live_path)) return false;
     note.file_stamp = stamp;
     if (FsResult<std::string> text = read_text_anywhere(app, note.path)) note.file_digest = blake3(*text);
     return true;

@@ -23,6 +23,10 @@ struct ChangedPaths {
     std::mutex lock;
     std::vector<std::filesystem::path> paths;
     bool all = false;
+    // The same changes for a remote vault's mirror, kept apart from `paths`, which a rescan
+    // that has to wait folds into `all`: each goes to the vault once.
+    std::vector<std::filesystem::path> mirror;
+    bool mirror_all = false;
 };
 
 // A running watcher: its thread only notes the paths, sets `changed` (and asks for a repaint);
@@ -40,8 +44,9 @@ struct MirrorChanges {
     RemoteVaultOps* remote = nullptr;
     std::filesystem::path folder;
 };
-// The caller holds the paths' lock.
-void hand_noted_changes(const ChangedPaths& seen, const MirrorChanges& to);
+// The changes noted for the mirror go to the vault, and are forgotten (the caller holds the
+// paths' lock).
+void hand_noted_changes(ChangedPaths& seen, const MirrorChanges& to);
 
 // Forgets what the watcher noted so far, for a scan about to start: each of those changes was
 // made before it reads the vault. True when there was something to forget.

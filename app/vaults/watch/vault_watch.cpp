@@ -26,6 +26,12 @@ bool same_optional_path(const std::optional<std::filesystem::path>& a, const std
 
 // Called with the paths' lock held.
 void note_change(ChangedPaths& seen, const FolderEvent& event) {
+    if (event.error || seen.mirror.size() >= ChangedPaths::kListed) {
+        seen.mirror_all = true;
+        seen.mirror.clear();
+    } else if (!seen.mirror_all && std::find(seen.mirror.begin(), seen.mirror.end(), event.path) == seen.mirror.end()) {
+        seen.mirror.push_back(event.path);
+    }
     if (seen.all) return;
     if (event.error || seen.paths.size() >= ChangedPaths::kListed) {
         seen.all = true;
@@ -64,6 +70,7 @@ std::optional<Followup> take_changes(const App& app, const VaultWatcher& watcher
     ChangedPaths& seen = *watcher.paths;
     std::lock_guard hold(seen.lock);
     if (!watcher.changed->exchange(false)) return std::nullopt;
+    hand_noted_changes(seen, mirror_changes(app));
     Followup followup = Followup::nothing;
     // A signal without paths (a watcher that lists none) may be anything.
     if (seen.all || seen.paths.empty() || !app.fs->is_on_disk()) followup = Followup::rescan;
@@ -75,7 +82,6 @@ std::optional<Followup> take_changes(const App& app, const VaultWatcher& watcher
     if (followup == Followup::wait) {
         watcher.changed->store(true);
     } else {
-        hand_noted_changes(seen, mirror_changes(app));
         seen.paths.clear();
         seen.all = false;
     }
