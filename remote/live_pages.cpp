@@ -50,6 +50,8 @@ struct LivePage {
     // Typing went out on this connection, which nothing confirms: should the connection break,
     // the send thread sends the page, so no frame lost with it loses the typing.
     bool sent_live = false;
+    // Another program's change of the page's file: the text it was made from, and the file's.
+    std::optional<std::pair<std::string, std::string>> outside;
 };
 
 // A text message (an Up) or a binary one (an update frame).
@@ -195,6 +197,20 @@ public:
 
     bool holds_text(const std::string& page) override { return pages_.count(page) > 0; }
 
+    bool take_outside(const std::string& page, std::string base, std::string text) override {
+        auto it = pages_.find(page);
+        if (it == pages_.end()) return false;
+        // Changed again before the editor synced: made from the first change's base still.
+        if (it->second.outside) base = std::move(it->second.outside->first);
+        it->second.outside.emplace(std::move(base), std::move(text));
+        return true;
+    }
+
+    bool outside_waiting(const std::string& page) override {
+        auto it = pages_.find(page);
+        return it != pages_.end() && it->second.outside;
+    }
+
     std::vector<std::string> open_paths() override {
         std::vector<std::string> out;
         for (const auto& [path, count] : open_) out.push_back(path);
@@ -242,15 +258,25 @@ public:
                 live.sent_live = true;
             }
         };
-        if (text || !live.incoming.empty()) {
+        if (text || !live.incoming.empty() || live.outside) {
             if (write_page_text(doc, merged ? *merged : live.last_text, host->stamps(), timings_.diff_deadline))
                 send_change();
             // Both sides' stamps, side by side after a merge, become one.
             if (merged && drop_merged_stamps(doc, host->stamps())) send_change();
+            // Another program's change of the file is this computer's edit, made in the text
+            // as it now stands.
+            bool outside_in = false;
+            if (live.outside) {
+                const auto [from, file] = *std::exchange(live.outside, std::nullopt);
+                const std::string into = merge_own_edits(from, file, crdt::page_text(doc), host->stamps(),
+                                                         host->now() + timings_.diff_deadline);
+                outside_in = write_page_text(doc, into, host->stamps(), timings_.diff_deadline);
+                if (outside_in) send_change();
+            }
             std::vector<Bytes> updates = std::exchange(live.incoming, {});
             for (const Bytes& u : updates) (void)crdt::import_update(doc, u);
             if (!updates.empty() && drop_merged_stamps(doc, host->stamps())) send_change();
-            if (merged || !updates.empty()) {
+            if (merged || outside_in || !updates.empty()) {
                 std::string now = crdt::page_text(doc);
                 if (now != live.last_text) {
                     out.changes = live_text_changes(live.last_text, now, host->now() + timings_.diff_deadline);

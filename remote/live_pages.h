@@ -117,6 +117,12 @@ public:
     // Locked: an editor has the page open, and each frame puts its text into the page's
     // document: the document is newer than the mirror file, which holds only the last save.
     virtual bool holds_text(const std::string& page) = 0;
+    // Locked: another program changed the open page's file from `base` to `text`. The change
+    // goes into the document with the editor's next sync, merged with what was typed and what
+    // others typed meanwhile, and reaches the editor as others' edits. Whether the page is open.
+    virtual bool take_outside(const std::string& page, std::string base, std::string text) = 0;
+    // Locked: such a change waits for the editor's next sync.
+    virtual bool outside_waiting(const std::string& page) = 0;
     // Locked: the paths open in an editor.
     virtual std::vector<std::string> open_paths() = 0;
     // Locked: the page goes on under a new id (the server deleted the old one): an editor's

@@ -181,6 +181,7 @@ std::optional<std::string> RemoteState::record_folder(const std::optional<std::s
             id = new_node_id();
             saved.nodes[*id] = Local{.parent = above, .name = std::string(file_name_of(prefix)), .kind = NodeKind::Folder};
             node_made(*id, prefix);
+            in_mirror.insert(*id);
         }
         above = id;
         if (slash == std::string::npos) return above;
@@ -207,12 +208,14 @@ void RemoteState::record_local_change(std::string_view path, std::string_view by
     Local& l = saved.nodes.at(*id);
     l.stuck = false;
     written_at[*id] = mirror_changes++;
+    in_mirror.insert(*id);
     if (*kind == NodeKind::Page) {
         const crdt::PageDoc* doc = doc_of(*id);
         const bool held = doc && crdt::page_text(*doc) == bytes;
         if (!l.on_server || !held) l.edited = true;
         // An open page's file is saved from the editor, whose text the document takes live.
         if (held || live->holds_text(*id)) l.text_hash = blake3_hex(bytes);
+        if (live->holds_text(*id)) file_texts[*id] = std::string(bytes);
     } else if (const std::string digest = blake3_hex(bytes); l.hash != digest || !l.on_server) {
         l.hash = digest;
         l.size = picture_header_size(bytes);
@@ -339,6 +342,7 @@ void RemoteState::forget_nodes(const std::vector<std::string>& ids) {
         saved.nodes.erase(id);
         drop_doc(id);
         written_at.erase(id);
+        in_mirror.erase(id);
         fetched_at.erase(id);
         written_seq.erase(id);
         queued.pages.erase(id);

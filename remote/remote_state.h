@@ -53,6 +53,14 @@ struct MovedSave {
 // A picture's width and height from its header; none when it isn't one or either is 0.
 std::optional<std::array<std::uint32_t, 2>> picture_header_size(std::string_view bytes);
 
+// Every entry under the mirror folder ("" for the top) that the vault syncs, no link, nothing
+// unreadable or hidden, by vault path; a folder is walked into when `visit` says so.
+void walk_synced(DiskFs& disk, const std::string& folder,
+                 const std::function<bool(const std::string& path, bool is_dir)>& visit);
+// A folder's inode and birth time (0 where the file system keeps none); none when it can't be
+// looked at.
+std::optional<std::pair<std::uint64_t, std::int64_t>> folder_identity(const std::filesystem::path& folder);
+
 // Per sync folder, the number of its newest opening in this process: only the newest opening
 // writes the sync state. A new number waits for a state being written under the older one.
 std::uint64_t next_generation(const std::filesystem::path& sync);
@@ -194,6 +202,20 @@ public:
     std::set<std::string> unheld_loops;  // those of them whose folders lead back to themselves
     // The front matter keys the application stamps on every save (under the lock).
     std::vector<std::string> stamp_keys;
+    // What another program changed in the mirror, waiting for the send thread to take it in:
+    // vault paths, or the whole mirror (under the lock).
+    std::set<std::string> outside_paths;
+    bool outside_all = false;
+    // Per page open in an editor, the text its file held when last written or read here (under
+    // the lock): what another program's change of the file is made from.
+    std::map<std::string, std::string> file_texts;
+    // The nodes whose files this opening saw in the mirror, read or written (under the lock):
+    // only such a file gone from it was removed here. One that was never there (a copy deleted
+    // whole, a download still to come) is fetched instead.
+    std::set<std::string> in_mirror;
+    // The mirror folder as this opening found it (its inode and birth time): a folder made
+    // anew in its place is a copy to fetch again, where nothing was removed.
+    std::optional<std::pair<std::uint64_t, std::int64_t>> mirror_identity;
 
     // Counts the changes of the nodes (under the lock): a copy of the paths taken at one count
     // is stale once it moves on.
@@ -322,6 +344,21 @@ public:
     // The node and everything below it dropped here and from the records (the caller holds the lock).
     void forget_node(const std::string& id);
     void forget_nodes(const std::vector<std::string>& ids);
+
+    // ---- another program's changes in the mirror (the caller holds the lock) ----
+    // The file or folder at the path as it is on disk now, taken in as this computer's change:
+    // a changed note is edited here (an open one's editor gets the change as others' edits), a
+    // new file is a new node, a removed one a deletion. Whether a change waits for an editor.
+    // `removals`: a file missing is taken as removed, which only a look made as its removal is
+    // told does (later, it may be the whole copy going).
+    bool take_in_path(const std::string& path, bool removals);
+    // Every node's file and every file in the mirror, looked at again.
+    void take_in_whole_mirror();
+    // What `outside_paths` and `outside_all` hold, taken in (send thread; takes the lock).
+    void take_in_outside();
+    // Whether the page's file holds a change another program made that isn't taken in yet:
+    // it differs from the text last written or read here.
+    bool changed_outside(const Local& l, const std::string& path, std::string* bytes = nullptr);
 
     // ---- page documents (the caller holds the lock) ----
     // The page's document, read back from its file when set aside; none when it has none (or

@@ -227,8 +227,41 @@ public:
         return state_->path_state(name);
     }
     std::optional<std::string> fetch_failure(std::string_view name) override { return state_->fetch_failure(name); }
-    void page_opened(std::string_view path) override { state_->live->page_opened(path); }
-    void page_closed(std::string_view path) override { state_->live->page_closed(path); }
+    // What an open page's file holds is what another program's change of it is made from.
+    void page_opened(std::string_view path) override {
+        state_->live->page_opened(path);
+        std::lock_guard g(state_->lock);
+        const std::optional<std::string> page = state_->page_at(path);
+        if (!page || !state_->live->holds_text(*page) || state_->file_texts.count(*page)) return;
+        if (FsResult<std::string> bytes = state_->disk.read(path)) state_->file_texts[*page] = std::move(*bytes);
+    }
+    void page_closed(std::string_view path) override {
+        state_->live->page_closed(path);
+        std::lock_guard g(state_->lock);
+        if (const std::optional<std::string> page = state_->page_at(path); page && !state_->live->holds_text(*page))
+            state_->file_texts.erase(*page);
+    }
+    // A removal is taken in as it is told: looked at later, a missing file may be the whole
+    // copy going. The rest waits for the send thread, which reads the files.
+    void mirror_changed(std::vector<std::string> paths, bool all) override {
+        std::lock_guard g(state_->lock);
+        state_->outside_all = state_->outside_all || all;
+        for (std::string& p : paths) {
+            if (FsResult<FsMeta> meta = state_->disk.metadata(p); !meta && meta.kind() == FsErrorKind::not_found)
+                (void)state_->take_in_path(p, true);
+            else
+                state_->outside_paths.insert(std::move(p));
+        }
+        state_->mark_unsaved();
+    }
+    std::optional<bool> take_in_file(std::string_view path) override {
+        std::lock_guard g(state_->lock);
+        const std::optional<std::string> page = state_->page_at(path);
+        const bool live = page && state_->live->holds_text(*page);
+        const bool waiting = state_->take_in_path(std::string(path), false);
+        if (!live) return std::nullopt;
+        return waiting;
+    }
     std::optional<LiveSync> sync_page(std::string_view path, std::optional<std::string> text,
                                       std::optional<std::string> base) override {
         return state_->live->sync_page(path, std::move(text), std::move(base));
@@ -441,6 +474,7 @@ Result<std::shared_ptr<Fs>> open_remote(const std::filesystem::path& descriptor,
         if (ec) return make_error(ec.message());
     }
     auto state = std::make_shared<RemoteState>(std::move(*remote), folder, std::move(client), timings);
+    state->mirror_identity = folder_identity(folder / "vault");
     state->generation = next_generation(state->sync_dir());
     state->live = make_live_pages(std::weak_ptr<LiveHost>(state), timings.live);
     state->load();

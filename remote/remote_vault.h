@@ -95,6 +95,13 @@ public:
     // thread): its file goes where the sync moves it meanwhile, whether or not a tab still
     // shows it by then. None where every write goes to the path it names.
     virtual std::shared_ptr<Fs> saving_fs() { return nullptr; }
+    // Another program changed these vault paths in the mirror (`all`: anything in it may have
+    // changed): taken in on the send thread as this computer's changes.
+    virtual void mirror_changed(std::vector<std::string> paths, bool all) = 0;
+    // The file at the vault path taken in now, before the window writes it or reads it again.
+    // For a note open live here, whether another program's change of it waits to reach the
+    // editor as others' edits; none for any other path, which the window reads as it would.
+    virtual std::optional<bool> take_in_file(std::string_view path) = 0;
     // Whether a note at the path may be changed here.
     virtual bool can_write(std::string_view path) const = 0;
     virtual const std::string& server() const = 0;

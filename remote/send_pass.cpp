@@ -266,6 +266,7 @@ bool RemoteState::push_changes(bool& sent_any) {
 void RemoteState::send_loop() {
     std::chrono::milliseconds backoff = timings.first_backoff;
     while (!stop) {
+        take_in_outside();
         if (is_stopped()) {
             nap(std::chrono::seconds(60), Pause::Stopped);
             continue;

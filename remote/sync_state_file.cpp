@@ -229,11 +229,15 @@ void RemoteState::load_outgoing() {
         auto p = paths.find(id);
         if (p == paths.end() || l.gone) continue;
         known.insert(p->second);
-        if (l.kind == NodeKind::Folder || (l.edited && l.kind == NodeKind::File)) continue;
+        if (l.kind == NodeKind::Folder || (l.edited && l.kind == NodeKind::File)) {
+            if (disk.metadata(p->second)) in_mirror.insert(id);
+            continue;
+        }
         // A file gone from the mirror while the vault was closed comes back with the first
         // pass: only a deletion made through the vault is sent.
         FsResult<std::string> bytes = disk.read(p->second);
         if (!bytes) continue;
+        in_mirror.insert(id);
         if (l.kind == NodeKind::Page) {
             catch_up_page(disk, doc_of(id), l, p->second, *bytes);
             (void)set_aside_doc(id);
@@ -241,21 +245,12 @@ void RemoteState::load_outgoing() {
             l.edited = true;
         }
     }
-    std::function<void(const std::string&)> walk = [&](const std::string& folder) {
-        auto listed = disk.list(folder.empty() ? std::nullopt : std::optional<std::string_view>(folder));
-        if (!listed) return;
-        for (const ListEntry& e : *listed) {
-            if (e.is_link || e.is_unreadable || e.name.starts_with(".")) continue;
-            const std::string path = folder.empty() ? e.name : folder + "/" + e.name;
-            if (e.is_dir) {
-                if (!known.count(path)) (void)record_folder(path);
-                walk(path);
-            } else if (!known.count(path)) {
-                record_tree(path);
-            }
-        }
-    };
-    walk("");
+    walk_synced(disk, "", [&](const std::string& path, bool is_dir) {
+        if (known.count(path)) return is_dir;
+        if (is_dir) (void)record_folder(path);
+        else record_tree(path);
+        return is_dir;
+    });
 }
 
 

@@ -488,7 +488,7 @@ void RemoteState::arrange_mirror(const std::map<std::string, std::string>& befor
     std::lock_guard g(lock);
     for (const auto& [id, path] : after)
         if (auto it = saved.nodes.find(id); it != saved.nodes.end() && it->second.kind == NodeKind::Folder)
-            (void)disk.create_dir_all(path);
+            if (disk.create_dir_all(path)) in_mirror.insert(id);
 }
 
 
@@ -524,10 +524,17 @@ bool RemoteState::download_page(const std::string& id, const std::map<std::strin
     std::lock_guard g(lock);
     if (stop || !saved.nodes.count(id)) return true;
     crdt::PageDoc& doc = doc_or_new(id);
-    // Typing here not yet in the document goes in first, so the two merge.
+    // Typing here not yet in the document goes in first, so the two merge; so does what
+    // another program wrote into the file, taken in now if it wasn't yet.
     auto at = paths.find(id);
-    if (at != paths.end() && saved.nodes.count(id) && saved.nodes.at(id).edited) {
-        if (auto local = disk.read(at->second)) write_page_text(doc, *local, stamps());
+    if (at != paths.end() && saved.nodes.count(id)) {
+        Local& l = saved.nodes.at(id);
+        if (!l.edited && changed_outside(l, at->second)) {
+            l.edited = true;
+            mark_unsaved();
+        }
+        if (l.edited)
+            if (auto local = disk.read(at->second)) write_page_text(doc, *local, stamps());
     }
     if (!crdt::import_update(doc, bytes_of(*update))) {
         spdlog::warn("A page the server sent couldn't be read: {}", id);
@@ -585,8 +592,13 @@ bool RemoteState::download_file(const std::string& id, const std::map<std::strin
     if (!bytes) spdlog::warn("A file couldn't be fetched: {} ({})", id, bytes.error().message);
     std::lock_guard g(lock);
     auto it = saved.nodes.find(id);
-    // Changed here while it came, or the server moved on meanwhile: the bytes are not written,
-    // and the newer content is the next reply's to fetch.
+    // Changed here while it came (by another program too), or the server moved on meanwhile:
+    // the bytes are not written, and the newer content is the next reply's to fetch.
+    if (it != saved.nodes.end() && !it->second.edited && it->second.hash) {
+        if (auto at = paths.find(id); at != paths.end())
+            if (auto here = disk.read(at->second); here && blake3_hex(*here) != *it->second.hash)
+                record_local_change(at->second, *here);
+    }
     if (stop || it == saved.nodes.end() || it->second.edited || (it->second.theirs && *it->second.theirs != *want)) {
         wanted.erase(id);
         return true;
@@ -721,6 +733,7 @@ bool RemoteState::write_mirror_file(const std::string& id, const std::map<std::s
     }
     if (auto n = saved.nodes.find(id); n != saved.nodes.end() && n->second.kind == NodeKind::Page)
         n->second.text_hash = blake3_hex(bytes);
+    in_mirror.insert(id);
     return true;
 }
 

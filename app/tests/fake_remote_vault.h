@@ -72,6 +72,8 @@ public:
     // What the sync moved in the mirror: (from, to) vault paths, taken once.
     std::vector<std::pair<std::string, std::string>> moves;
     std::vector<std::pair<std::string, std::string>> take_moves() override { return std::exchange(moves, {}); }
+    void mirror_changed(std::vector<std::string>, bool) override {}
+    std::optional<bool> take_in_file(std::string_view) override { return std::nullopt; }
     bool can_write(std::string_view path) const override { return writable || path.starts_with("."); }
     const std::string& server() const override { return server_; }
     bool wait_sent(std::chrono::milliseconds most) override {

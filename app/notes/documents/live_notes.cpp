@@ -19,8 +19,17 @@ std::uint32_t caret_colour(const std::string& text, std::uint32_t otherwise) {
     return (std::uint32_t{c->r} << 24) | (std::uint32_t{c->g} << 16) | (std::uint32_t{c->b} << 8) | 0xffu;
 }
 
-// The note's text written to its mirror file, as the tab then knows the file.
+// The note's text written to its mirror file, as the tab then knows the file. A file another
+// program changed since the tab last read or wrote it is taken in first: its change reaches
+// the tab as others' edits, and the file is written once it has.
 void write_mirror(App& app, OpenNote& note, const std::string& inside) {
+    if (const std::optional<FileStamp> stamp = modified_time(app, note.path); stamp && stamp != note.file_stamp) {
+        RemoteVaultOps* remote = app.fs->as_remote();
+        if (remote && remote->take_in_file(inside).value_or(false)) {
+            note.mirror_owed = true;
+            return;
+        }
+    }
     const std::string text = note.editor.doc.rope().to_string();
     std::string room;
     const std::string_view bytes = note_file_bytes(text, note.byte_order_mark, room);

@@ -247,6 +247,17 @@ bool reload_note(App& app, OpenNote& note, std::optional<FileStamp> stamp) {
     return true;
 }
 
+// A remote vault's open note whose file another program changed: the vault takes the change
+// in and merges it with what was typed here and by others since, and the tab gets it as others'
+// edits. Read again whole, the file would take theirs back out. True when it was such a note.
+bool take_in_live_note(App& app, OpenNote& note, const FileStamp& stamp) {
+    RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr;
+    if (!remote || !note.live_path || note.read_only || !remote->take_in_file(*note.live_path)) return false;
+    note.file_stamp = stamp;
+    if (FsResult<std::string> text = read_text_anywhere(app, note.path)) note.file_digest = blake3(*text);
+    return true;
+}
+
 // What the tab does with the file read again: an unreadable one keeps what is shown, read-only;
 // a replaced one is saved as it now is and named among the boards read again.
 template <typename Record>
@@ -400,6 +411,7 @@ void reload_changed_documents(App& app, bool force, double now) {
         if (stamp) note.gone_looked_up.reset();
         tell_if_gone(app, note.path, note.file_stamp, stamp, note.gone_told, note.title, now);
         if (!stamp || note.file_stamp == stamp) continue;
+        if (take_in_live_note(app, note, *stamp)) continue;
         if (note.unsaved()) {
             if (merge_outside_change(app, note, *stamp) == OutsideMerge::merged) merged.push_back(note.path);
             continue;

@@ -264,6 +264,11 @@ void keep_disk_versions(App& app, SaveRun& run) {
     // A background write leaves the file alone when it no longer holds this.
     run.disk_digest = read ? read_digest : run.note.file_digest;
     if (changed_outside) {
+        // A remote vault's open note takes the other program's change in before the save
+        // writes over it: merged with the tab's text, it comes back to the tab as others'
+        // edits, and nothing of it is lost to tell.
+        if (RemoteVaultOps* remote = app.fs->as_remote(); remote && run.note.live_path && remote->take_in_file(*run.inside))
+            return;
         // Kept as what it is, even when it is the note's first version.
         run.outside = run.store ? keep_outside_version(run, *on_disk()) : OutsideText::lost;
         if (run.outside == OutsideText::lost && move_to_trash(*app.fs, *run.inside, unix_now())) {

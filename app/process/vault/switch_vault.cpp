@@ -104,7 +104,10 @@ bool spawn_vault_scan(App& app) {
     // vault: it finds them, so they call for no scan of their own (a rename's moves and
     // rewritten links would bring a second pass over every note). Those noted from now on stay.
     VaultWatcher* watcher = app.folder_watch.watcher ? &*app.folder_watch.watcher : nullptr;
-    const bool forgot = watcher && forget_noted_changes(*watcher);
+    MirrorChanges mirror;
+    if (watcher && app.folder_watch.watch_key)
+        mirror = {app.fs ? app.fs->as_remote() : nullptr, app.folder_watch.watch_key->spec.folder};
+    const bool forgot = watcher && forget_noted_changes(*watcher, mirror);
     try {
         // A tree read as the one the lookup was built from keeps the lookup: at a million notes
         // building it again is seconds of work and a second lookup's heap.

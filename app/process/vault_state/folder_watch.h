@@ -14,6 +14,8 @@
 
 namespace tavrik {
 
+class RemoteVaultOps;
+
 // The paths a watcher saw change since the frame last took them. `all` when they were too many
 // to list or the system dropped events: anything may have changed.
 struct ChangedPaths {
@@ -21,6 +23,10 @@ struct ChangedPaths {
     std::mutex lock;
     std::vector<std::filesystem::path> paths;
     bool all = false;
+    // The same changes for a remote vault's mirror, kept apart from `paths`, which a rescan
+    // that has to wait folds into `all`: each goes to the vault once.
+    std::vector<std::filesystem::path> mirror;
+    bool mirror_all = false;
 };
 
 // A running watcher: its thread only notes the paths, sets `changed` (and asks for a repaint);
@@ -32,9 +38,19 @@ struct VaultWatcher {
     std::shared_ptr<void> handle;  // keeps the watching thread's resources alive
 };
 
+// Where an open remote vault's watched mirror folder hands what changed in it, as the noted
+// changes are taken: another program's writes there are the vault's to send.
+struct MirrorChanges {
+    RemoteVaultOps* remote = nullptr;
+    std::filesystem::path folder;
+};
+// The changes noted for the mirror go to the vault, and are forgotten (the caller holds the
+// paths' lock).
+void hand_noted_changes(ChangedPaths& seen, const MirrorChanges& to);
+
 // Forgets what the watcher noted so far, for a scan about to start: each of those changes was
 // made before it reads the vault. True when there was something to forget.
-bool forget_noted_changes(VaultWatcher& watcher);
+bool forget_noted_changes(VaultWatcher& watcher, const MirrorChanges& to = {});
 // Signals that anything may have changed: what was forgotten for a scan that then didn't start.
 void note_anything_changed(VaultWatcher& watcher);
 

@@ -26,6 +26,12 @@ bool same_optional_path(const std::optional<std::filesystem::path>& a, const std
 
 // Called with the paths' lock held.
 void note_change(ChangedPaths& seen, const FolderEvent& event) {
+    if (event.error || seen.mirror.size() >= ChangedPaths::kListed) {
+        seen.mirror_all = true;
+        seen.mirror.clear();
+    } else if (!seen.mirror_all && std::find(seen.mirror.begin(), seen.mirror.end(), event.path) == seen.mirror.end()) {
+        seen.mirror.push_back(event.path);
+    }
     if (seen.all) return;
     if (event.error || seen.paths.size() >= ChangedPaths::kListed) {
         seen.all = true;
@@ -48,6 +54,12 @@ Written who_wrote(const App& app, const std::filesystem::path& path) {
     return modified_time(app, path) == note->file_stamp ? Written::by_this_app : Written::elsewhere;
 }
 
+// What changed in a remote vault's mirror is the vault's to take in, whoever wrote it.
+MirrorChanges mirror_changes(const App& app) {
+    if (!app.fs || !app.folder_watch.watch_key) return {};
+    return {app.fs->as_remote(), app.folder_watch.watch_key->spec.folder};
+}
+
 // What the frame does with the changes noted since it last looked.
 enum class Followup { nothing, wait, rescan };
 
@@ -58,6 +70,7 @@ std::optional<Followup> take_changes(const App& app, const VaultWatcher& watcher
     ChangedPaths& seen = *watcher.paths;
     std::lock_guard hold(seen.lock);
     if (!watcher.changed->exchange(false)) return std::nullopt;
+    hand_noted_changes(seen, mirror_changes(app));
     Followup followup = Followup::nothing;
     // A signal without paths (a watcher that lists none) may be anything.
     if (seen.all || seen.paths.empty() || !app.fs->is_on_disk()) followup = Followup::rescan;

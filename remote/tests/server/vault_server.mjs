@@ -16,7 +16,8 @@
 //   {"cmd":"forget"}                                      every session forgotten (a server set up anew)
 //   {"cmd":"put","vault":"v1","as":"bob","id":..,"parent":..,"name":..,"kind":..,"text":..,"bytes_hex":..,"hash":..,
 //    "width":..,"height":..}
-//                                                         a change made as another device
+//                                                         a change made as another device; "append":..
+//                                                         instead of "text" adds to a page's end
 //   {"cmd":"many","vault":"v1","as":"bob","count":N,"prefix":"Page ","text":"page"}
 //                                                         N pages at the top, "Page 0.md" holding "page 0" …
 //   {"cmd":"delete","vault":"v1","as":"bob","id":".."}
@@ -245,10 +246,11 @@ function control(msg) {
                                                base: old?.hash, size: msg.size ?? 0,
                                                width: msg.width, height: msg.height }, msg.as ?? 'server');
       if (status !== 200) return { ok: false, status, body };
-      if (msg.kind === 'page' && msg.text !== undefined) {
+      if (msg.kind === 'page' && (msg.text !== undefined || msg.append !== undefined)) {
         const doc = docOf(v, id);
         const t = doc.getText('text');
-        doc.transact(() => { t.delete(0, t.length); t.insert(0, msg.text); });
+        if (msg.append !== undefined) doc.transact(() => { t.insert(t.length, msg.append); });
+        else doc.transact(() => { t.delete(0, t.length); t.insert(0, msg.text); });
         noteVersion(v, id, user(msg.as ?? 'server'));
         bump(v, v.nodes.get(id), msg.as ?? 'server');
       }
