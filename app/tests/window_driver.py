@@ -347,7 +347,13 @@ class Window:
     def _ended(self):
         code = self.app.poll() if self.app else None
         self._err.flush()
-        tail = (read_text(os.path.join(self.work, "stderr.txt")) or "")[-2000:]
+        text = read_text(os.path.join(self.work, "stderr.txt")) or ""
+        tail = text[-2000:]
+        # A sanitizer's report names the faulting stack first: keep its head, however long the tail.
+        found = [i for i in (text.find(m) for m in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")) if i >= 0]
+        at = min(found) if found else -1
+        if 0 <= at < len(text) - 2000:
+            tail = text[at:at + 6000] + "\n...\n" + tail
         return f"status {code}: {tail}" if code is not None else "still running"
 
     # Paths.
