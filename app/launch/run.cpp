@@ -183,10 +183,6 @@ int run(RunOptions options) {
         see_through_flag().set(true);
         set_window_made_see_through(true);
     }
-    TimingClock::time_point marking = TimingClock::now();
-    // Drawn off this thread while the window opens; the first frames hand it to the window.
-    start_window_mark();
-    record_startup_step_since("draw the window's mark", marking);
     if (std::optional<SessionWindow> saved = read_session_file().window) apply_session_window(window, *saved);
     // OpenGL through SDL: there are no GPU preferences to choose.
     TimingClock::time_point picking = TimingClock::now();
@@ -197,7 +193,16 @@ int run(RunOptions options) {
     // Heard from before the window opens; taken by its first frame.
     QuitSignals quit_signals;
     window_asked_at = TimingClock::now();
-    Result<void> ran = run_window_app(window, [&](CreationContext& context) { return create_app(context, options, claim); });
+    Result<void> ran = run_window_app(window, [&](CreationContext& context) {
+        // Drawn off this thread while the app is built; the first frames hand it to the window.
+        // Not before the window system has started: SDL sets the process's locale and puts it
+        // back as it opens the input method, freeing the locale names the mark's text renderer
+        // reads on its own thread.
+        TimingClock::time_point marking = TimingClock::now();
+        start_window_mark();
+        record_startup_step_since("draw the window's mark", marking);
+        return create_app(context, options, claim);
+    });
     // A remote vault whose file system is still held past its record (a write kept to be tried
     // again) stops syncing here, before the objects its threads read go with the process.
     remote::close_remote_vaults();
