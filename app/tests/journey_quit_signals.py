@@ -202,7 +202,7 @@ def run_next_start(journey, tavrik, fixture, choice):
             reopened = wd.wait_for(lambda: f"Opened vault {os.path.basename(into)}" in w.log_text(), 10.0, 0.2)
             journey.check(reopened, f"{label}: {into} didn't open as the vault: {w.log_text()[-1500:]}")
             status = w.close()
-            journey.check(status == 0, f"{label}: the second window's exit status {status}")
+            journey.check(status == 0, f"{label}: the second window's exit status {status}: {wd.error_tail(w.stderr_text())}")
             text = wd.read_text(os.path.join(into, "Welcome.md")) or ""
             journey.check(typed in text, f"{label}: the words didn't reach {into}: {text!r}")
             journey.check("Saved 0 notes" not in w.log_text(), f"{label}: nothing was saved")
@@ -216,10 +216,16 @@ def run_next_start(journey, tavrik, fixture, choice):
 def open_kept(journey, label, w, above_bottom):
     """Presses the kept notice's "Open them" (its left-hand button, `above_bottom` pixels over
     the window's foot) and waits for the kept note to open."""
-    w.settled()
-    w.click(w.width - 261, w.height - above_bottom)
-    opened = wd.wait_for(lambda: "Opened 1 kept note" in w.log_text(), 10.0, 0.2)
-    journey.check(opened, f"{label}: \"Open them\" opened no kept note")
+    # A busy machine may draw the notice after the window first settles: a press that found
+    # no button yet is made again.
+    opened = False
+    for _ in range(3):
+        w.settled()
+        w.click(w.width - 261, w.height - above_bottom)
+        opened = wd.wait_for(lambda: "Opened 1 kept note" in w.log_text(), wd.scaled(4.0), 0.2)
+        if opened:
+            break
+    journey.check(opened, f"{label}: \"Open them\" opened no kept note: {w.log_text()[-1500:]}")
     w.settled()
 
 
@@ -248,7 +254,7 @@ def put_back(journey, label, tavrik, w, typed):
         # The notice's "Open them", its left-hand button.
         open_kept(journey, label, w, 64)
         status = w.close()
-        journey.check(status == 0, f"{label}: the second window's exit status {status}: {w.stderr_text()[-3000:]}")
+        journey.check(status == 0, f"{label}: the second window's exit status {status}: {wd.error_tail(w.stderr_text(), 3000)}")
         text = wd.read_text(w.path("Welcome.md")) or ""
         journey.check(typed in text, f"{label}: the kept words didn't reach the note: {text!r}")
         left = glob.glob(os.path.join(w.config, "tavrik", "unsaved", "*"))

@@ -267,6 +267,17 @@ KEY_NAMES = {
 }
 
 
+def error_tail(text, size=2000):
+    """The end of a program's error output; a sanitizer's report, which names the faulting stack
+    first, keeps its head however long the rest."""
+    tail = text[-size:]
+    found = [i for i in (text.find(m) for m in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"))
+             if i >= 0]
+    if found and min(found) < len(text) - size:
+        tail = text[min(found):min(found) + 6000] + "\n...\n" + tail
+    return tail
+
+
 class Window:
     """A running tavrik on a private copy of a vault, its X display and its window."""
 
@@ -347,13 +358,7 @@ class Window:
     def _ended(self):
         code = self.app.poll() if self.app else None
         self._err.flush()
-        text = read_text(os.path.join(self.work, "stderr.txt")) or ""
-        tail = text[-2000:]
-        # A sanitizer's report names the faulting stack first: keep its head, however long the tail.
-        found = [i for i in (text.find(m) for m in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")) if i >= 0]
-        at = min(found) if found else -1
-        if 0 <= at < len(text) - 2000:
-            tail = text[at:at + 6000] + "\n...\n" + tail
+        tail = error_tail(read_text(os.path.join(self.work, "stderr.txt")) or "")
         return f"status {code}: {tail}" if code is not None else "still running"
 
     # Paths.
