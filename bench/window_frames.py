@@ -230,10 +230,11 @@ class Run:
             self.w.disp.sync()
             time.sleep(0.05)
 
-    def relaunch(self, while_closed=None):
+    def relaunch(self, while_closed=None, cpus=None):
         """Quits tavrik (its index file is written as it quits), calls `while_closed`, and starts
-        it again on the same vault, configuration and display: a warm start. Returns the seconds
-        from the launch to the window's first frame, as tavrik measured it."""
+        it again on the same vault, configuration and display (pinned to the last `cpus`
+        processors this process may use, when given): a warm start. Returns the seconds from the
+        launch to the window's first frame, as tavrik measured it."""
         self.w.close(60.0)
         if while_closed:
             while_closed()
@@ -244,7 +245,9 @@ class Run:
         environ = dict(os.environ, DISPLAY=w.disp.get_display_name(), HOME=w.home, XDG_CONFIG_HOME=w.config,
                        LIBGL_ALWAYS_SOFTWARE="1", TAVRIK_PERF="0")
         environ.pop("APPDATA", None)
-        w.app = subprocess.Popen([w.tavrik_path, w.vault], env=environ, stdout=subprocess.DEVNULL, stderr=w._err)
+        pinned = sorted(os.sched_getaffinity(0))[-cpus:] if cpus else None
+        w.app = subprocess.Popen([w.tavrik_path, w.vault], env=environ, stdout=subprocess.DEVNULL, stderr=w._err,
+                                 preexec_fn=(lambda: os.sched_setaffinity(0, pinned)) if pinned else None)
         w.win = wd.wait_for(w._shown, 60.0, 0.2)
         if not w.win:
             raise RuntimeError("no tavrik window was drawn on the warm start")
@@ -470,6 +473,21 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
                  heap_most_mb=max(heaps) if heaps else None,
                  heap_settled_mb=settled[-1] if settled else None,
                  heap_settled_goal_mb=1536.0 if count >= 1_000_000 else None, rss_settled_mb=resident)
+        if count >= 1_000_000 and wanted("warm_start_2cpus"):
+            # The same warm start with tavrik on 2 processors: its index file's entries are
+            # decoded after the folder listing, and the first frame waits for the listing alone.
+            to_content = run.relaunch(cpus=2)
+            wd.wait_for(lambda: "rescan: taken in" in run.w.stderr_text(), 120.0, 0.2)
+            run.quiet(0.7)
+            frames, drawn, first_drawn = run.start_frames()
+            heaps = [float(m.group(1)) for m in map(HEAP.search, run.lines) if m]
+            started_heap = run.started_heap
+            step(run, out, f"warm_start_2cpus_{label}", frames, 16.0,
+                 "a warm start with tavrik pinned to 2 processors: the frames after the first until its "
+                 "scan has landed", drawn=drawn, first_frame_drawn_ms=first_drawn,
+                 to_content_s=with_first_frame(to_content, first_drawn), to_content_goal_s=2.0,
+                 started=run.started, heap_content_mb=float(started_heap.group(1)) if started_heap else None,
+                 heap_landed_mb=heaps[-1] if heaps else None, heap_most_mb=max(heaps) if heaps else None)
         if count >= 100_000 and wanted("warm_start_changed"):
             # The same with 20 notes changed while tavrik was closed: the scan finds them and
             # the index file is saved again. Files are replaced whole: the copy's notes are
@@ -860,7 +878,8 @@ def main():
     for count in (10_000, 100_000) + ((1_000_000,) if args.million else ()):
         names = ("autosave",) if count == 10_000 else ("first_start", "palette", "search_common", "search",
                                                          "autosave", "rename",
-                                                         "warm_start", "settle", "warm_start_changed", "close")
+                                                         "warm_start", "settle", "warm_start_2cpus",
+                                                         "warm_start_changed", "close")
         if any(wanted(s) or wanted(f"{s}_{count // 1000}k") for s in names):
             folders = 6 if count == 1_000_000 else 100
             group(out, f"vault_{count // 1000}k", lambda: large_vault_steps(

@@ -19,6 +19,7 @@
 #include "app/vaults/opening/vault_workers.h"
 #include "app/vaults/watch/gone_notes_kept.h"
 #include "app/vaults/watch/vault_gone.h"
+#include "app/process/vault/index_behind.h"
 #include "app/process/vault/switch_vault.h"
 #include "app/process/vault/vault_notice.h"
 #include "app/process/vault/place_names.h"
@@ -153,6 +154,7 @@ void follow_remote_role(App& app, const RemoteVaultOps& remote) {
 
 void take_worker_results(App& app, double now) {
     take_write_results(app, now);
+    take_index_behind(app, now);
     take_scan_result(app, now);
     take_vault_worker_results(app, now);
     take_connect_answers(app);

@@ -11,6 +11,7 @@
 #include "app/notes/documents/save_all.h"
 #include "app/process/jobs/history_jobs.h"
 #include "app/plugins/plugin_lifecycle.h"
+#include "app/process/vault/index_behind.h"
 #include "app/process/vault/sealed_ops.h"
 #include "app/process/record/app_settings.h"
 #include "app/process/process_cells.h"
@@ -104,6 +105,8 @@ void on_exit(App& app, std::chrono::milliseconds send_wait) {
         save_workspace(app);
     });
     // Handed to the state-file writer whole: "finish writing" waits for the file.
+    // The index file's entries, when the start-up reader still decodes them, go into the save.
+    timed(steps, "take the index file's entries", [&] { settle_index_behind(app, kQuitIndexBehindWait); });
     timed(steps, "save the index", [&] { save_index(app, IndexSave::last); });
     timed(steps, "finish writing", [&] {
         wait_for_state_writes();

@@ -33,6 +33,8 @@ inline constexpr std::chrono::milliseconds kQuitSendWait{3000};
 inline constexpr std::chrono::milliseconds kSignalQuitSendWait{1500};
 // How long quitting lets a version clean-up still running finish.
 inline constexpr std::chrono::milliseconds kQuitPruneWait{500};
+// The most quitting waits for the index file's entries the start-up reader still decodes.
+inline constexpr std::chrono::milliseconds kQuitIndexBehindWait{10'000};
 
 // "Quit in {total} ms: {name} {ms} ms, ..." at info, or "Quitting took ..." at warn above 250 ms.
 QuitReport quit_report(const std::vector<QuitStep>& steps);

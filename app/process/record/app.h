@@ -93,6 +93,7 @@ class SystemLook;
 class WordChecker;
 struct RegionsState;
 struct HistoryViews;
+struct IndexBehind;
 struct FontChoice;
 struct FontSet;
 
@@ -233,6 +234,9 @@ struct App {
     // the index stored nothing meanwhile and only the notes the scan did not find are looked at.
     std::uint64_t scan_index_generation = 0;
     std::optional<Receiver<ScanResult>> scan_rx;
+    // A large vault's index file entries, still decoded by the start-up reader: until they land
+    // (take_index_behind) the index holds only what was stored since, and nothing scans or saves.
+    std::shared_ptr<IndexBehind> index_behind;
     std::uint64_t scan_vault = 0;  // the vault_serial the running scan was started for
     // How far the running scan has come, when it began and whether it reads every note (an
     // index built anew): the status line shows it once the scan takes long (scan_progress_text).

@@ -154,19 +154,49 @@ VaultIndex index_from_bytes(std::string_view bytes, std::string_view root_text, 
     return index_of_decoded(*decoded, vault, fs);
 }
 
+namespace {
+
+// The sizes and the filters kept inside the file, and what reads those kept apart.
+void take_parts_but_entries(IndexFileParts& parts, const DecodedIndex& decoded, std::string_view root_text,
+                            const std::filesystem::path& vault, Fs* fs) {
+    parts.picture_sizes = decode_picture_sizes(decoded, root_text);
+    parts.stored_filters = decode_search_section(decoded, root_text);
+    parts.stored_filters_reader = outside_filters_reader(decoded, root_text, vault, fs);
+}
+
+}  // namespace
+
 IndexFileParts index_parts_from_bytes(std::string_view bytes, std::string_view root_text,
                                       const std::filesystem::path& vault, Fs* fs) {
     IndexFileParts parts;
     if (bytes.empty()) return parts;
     std::optional<DecodedIndex> decoded = decode_index(bytes, root_text);
     if (!decoded) return parts;
-    // The sizes and the filters kept inside the file, before the entries' body is taken in.
-    parts.picture_sizes = decode_picture_sizes(*decoded, root_text);
-    parts.stored_filters = decode_search_section(*decoded, root_text);
-    parts.stored_filters_reader = outside_filters_reader(*decoded, root_text, vault, fs);
+    // The other parts before the entries' body is taken in.
+    take_parts_but_entries(parts, *decoded, root_text, vault, fs);
     parts.index = index_of_decoded(*decoded, vault, fs);
     return parts;
 }
+
+IndexFileParts index_parts_but_entries(std::unique_ptr<const std::string> bytes, std::string_view root_text,
+                                       const std::filesystem::path& vault, std::optional<IndexEntriesLater>& later) {
+    later.reset();
+    IndexFileParts parts;
+    if (!bytes || bytes->empty()) return parts;
+    std::optional<DecodedIndex> decoded = decode_index(*bytes, root_text);
+    if (!decoded) return parts;
+    take_parts_but_entries(parts, *decoded, root_text, vault, nullptr);
+    later.emplace(IndexEntriesLater{std::move(bytes), std::move(*decoded), vault});
+    return parts;
+}
+
+std::uint64_t entries_body_length(const IndexEntriesLater& later) {
+    for (const IndexRecord& record : later.decoded.records)
+        if (record.id == kIndexEntriesRecord) return record.length;
+    return 0;
+}
+
+VaultIndex index_entries_later(IndexEntriesLater later) { return index_of_decoded(later.decoded, later.vault, nullptr); }
 
 EncodedIndexFile encode_index_snapshot(IndexFileSnapshot snapshot, const std::vector<std::uint64_t>& written_before,
                                        const std::vector<IndexRecord>& records_before) {
@@ -270,6 +300,9 @@ void save_index(App& app, IndexSave how, IndexFrameShare share) {
     // the configuration home.
     std::shared_ptr<PreparedIndexEntries> prepared = std::exchange(app.vault_state.prepared_index_entries, nullptr);
     if (!app.persists || app.preview_mode || !app.vault_path || !app.fs) return;
+    // Until the file's own entries land, the index holds only what was stored since: the file
+    // stays as it is.
+    if (app.index_behind) return;
     const bool on_disk = app.fs->is_on_disk();
     // Picture sizes are kept for folder vaults, where their keys are disk paths under the root.
     const std::uint64_t sizes_now = known_sizes_changes(*app.images);

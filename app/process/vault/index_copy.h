@@ -70,6 +70,22 @@ struct IndexFileParts {
 IndexFileParts index_parts_from_bytes(std::string_view bytes, std::string_view root_text,
                                       const std::filesystem::path& vault, Fs* fs = nullptr);
 
+// The entries of a folder vault's index file, decoded after its other parts: the file's bytes
+// and its table of records, kept until then.
+struct IndexEntriesLater {
+    std::unique_ptr<const std::string> bytes;
+    DecodedIndex decoded;  // views into *bytes
+    std::filesystem::path vault;
+};
+// As index_parts_from_bytes less the index, whose entries `later` holds when the file has
+// them: a large vault's first frame does without them.
+IndexFileParts index_parts_but_entries(std::unique_ptr<const std::string> bytes, std::string_view root_text,
+                                       const std::filesystem::path& vault, std::optional<IndexEntriesLater>& later);
+// The bytes of the entries' body the file's record gives; 0 when it has none.
+std::uint64_t entries_body_length(const IndexEntriesLater& later);
+// The index of those entries, as index_parts_from_bytes would give it.
+VaultIndex index_entries_later(IndexEntriesLater later);
+
 // The keys of the bodies the last encoding kept outside the file, and the file's records of
 // them; read and replaced by the writer thread that encodes the next one. No records until a
 // file was written this session: the one on disk then tells.

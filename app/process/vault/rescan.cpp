@@ -11,7 +11,6 @@
 #include "core/vault/vault_scan.h"
 
 namespace tavrik {
-namespace {
 
 void mark_links_panel_stale(App& app) {
     LinksPanelCache& cache = app.vault_state.links_panel;
@@ -19,6 +18,8 @@ void mark_links_panel_stale(App& app) {
     cache.backlinks_stale = true;
     cache.mentions_stale = true;
 }
+
+namespace {
 
 std::string first_names_text(const std::vector<std::filesystem::path>& paths) {
     std::string text;
@@ -91,7 +92,11 @@ void rescan_vault(App& app, std::optional<VaultTree> tree, std::optional<LinkLoo
     const bool scanned = tree.has_value() && !app.index.entries.empty();
     const bool in_background = app.fs->is_on_disk() &&
                                (scanned || (app.index.entries.empty() && first_scan_in_background(app.tree.nodes)));
-    if (!in_background) {
+    // While the index file's entries are still decoded, the scan waits for them
+    // (take_index_behind).
+    const bool behind = app.index_behind != nullptr;
+    if (behind) {
+    } else if (!in_background) {
         SpanGuard span("rescan: tags");
         scan_vault(app.index, *app.fs, app.tree.nodes);
         app.tags = tag_names_of(app.index);
@@ -99,7 +104,7 @@ void rescan_vault(App& app, std::optional<VaultTree> tree, std::optional<LinkLoo
         app.tags = tag_names_of(app.index);
     }
     app.index_generation += 1;
-    if (in_background) {
+    if (in_background && !behind) {
         app.last_scan_at.reset();
         if (!spawn_vault_scan(app)) {
             SpanGuard span("rescan: tags");

@@ -25,6 +25,8 @@ bool first_scan_in_background(const std::vector<VaultTreeNode>& nodes);
 // a vault of kBackgroundFirstScanNotes or more with an empty index is scanned on a worker
 // instead (its result is taken in like any background scan's).
 void rescan_vault(App& app, std::optional<VaultTree> tree, std::optional<LinkLookup> links, double now);
+// The links panel reads its note's backlinks and mentions again.
+void mark_links_panel_stale(App& app);
 // What every rescan ends with: the manual order, the report of unusable names, the index file.
 void rescan_tail(App& app, std::vector<std::filesystem::path> unusable, double now);
 

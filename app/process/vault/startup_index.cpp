@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <memory>
 #include <new>
 #include <thread>
 
@@ -87,7 +88,7 @@ void store_startup_index(StartupIndex result) {
 // for each processor the index decode leaves beside them, up to eight.
 unsigned tree_readers() { return std::clamp(logical_processors(), 6u, 11u) - 3; }
 
-void startup_index_job(std::filesystem::path vault) {
+void startup_index_job(std::filesystem::path vault, std::uint64_t entries_behind) {
     const std::filesystem::path path = vault;
     DiskFs fs(path);
     // The folders are listed and their link lookup built (its keys made as they are listed) on a
@@ -108,11 +109,18 @@ void startup_index_job(std::filesystem::path vault) {
         });
     } catch (const std::system_error&) {
     }
-    std::string bytes;
-    if (std::optional<std::filesystem::path> file = index_file_path(path)) bytes = read_index_bytes(*file);
+    auto bytes = std::make_unique<std::string>();
+    if (std::optional<std::filesystem::path> file = index_file_path(path)) *bytes = read_index_bytes(*file);
     const std::string display = vault::lossy_utf8(path.native());
-    IndexFileParts parts = index_parts_from_bytes(bytes, display, path);
-    bytes = std::string();
+    std::optional<IndexEntriesLater> later;
+    IndexFileParts parts = index_parts_but_entries(std::move(bytes), display, path, later);
+    // A small body's entries are decoded beside the listing; a large one's after it, once the
+    // result is stored, so that on few processors the listing has them to itself and the first
+    // frame waits for the tree alone.
+    if (later && entries_body_length(*later) < entries_behind) {
+        parts.index = index_entries_later(std::move(*later));
+        later.reset();
+    }
     if (lister.joinable()) {
         lister.join();
         if (lister_ran_out) throw std::bad_alloc();
@@ -125,11 +133,22 @@ void startup_index_job(std::filesystem::path vault) {
     // A kept index is shown as it is and checked against the notes by the background scan that
     // follows every opening with one. A vault with no index yet has its notes read here when it
     // is small; a large one is read after it opens, in the background (rescan_vault).
-    if (parts.index.entries.empty() && !first_scan_in_background(tree.nodes))
+    if (!later && parts.index.entries.empty() && !first_scan_in_background(tree.nodes))
         scan_vault(parts.index, fs, tree.nodes);
+    std::shared_ptr<IndexBehind> behind = later ? std::make_shared<IndexBehind>() : nullptr;
     store_startup_index(StartupIndex{path, std::move(parts.index), std::move(tree), std::move(links),
                                      std::move(parts.picture_sizes), std::move(parts.stored_filters),
-                                     std::move(parts.stored_filters_reader), true});
+                                     std::move(parts.stored_filters_reader), true, behind});
+    if (behind) {
+        std::optional<VaultIndex> index;
+        try {
+            index = index_entries_later(std::move(*later));
+        } catch (const std::bad_alloc&) {
+            // The opening scans every note instead, as on a first start.
+        }
+        later.reset();
+        finish_index_behind(*behind, std::move(index));
+    }
     // Off the start: the opening no longer waits for this walk of the whole vault.
     remove_write_temporaries_of(path);
 }

@@ -2,18 +2,22 @@
 // The start-up index reader: while the window is being made, one detached thread decodes the
 // first vault's kept index copy while a second lists its folder tree, then builds the link
 // lookup (and reads the notes of a small vault with no index yet), and leaves the result in a
-// process-wide slot tagged with the vault's path. Opening that vault waits for the reader
+// process-wide slot tagged with the vault's path. A large index's entries are decoded after the
+// listing instead, and handed over after the result (IndexBehind). Opening that vault waits for the reader
 // rather than doing the same work again beside it.
 //
 // Once the first disk vault has been opened the slot closes: whatever it holds is dropped and
 // a result stored later is dropped too, so a stale start-up scan is never taken by a later
 // opening of the same folder.
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "app/process/vault/index_behind.h"
 #include "core/search/picture_sizes.h"
 #include "core/search/search_index.h"
 #include "core/vault/link_lookup.h"
@@ -33,6 +37,9 @@ struct StartupIndex {
     // The reader removes unfinished writes (remove_stale_write_temporaries) once it stored its
     // result; false when it will not, and the opening has them removed itself.
     bool removes_write_temporaries = false;
+    // For an index file whose entries' body is large: `index` is empty and the entries come
+    // here once decoded, after this result was stored.
+    std::shared_ptr<IndexBehind> index_behind;
 };
 
 // Threads that list a folder vault's root folders at once (read_vault_tree_in_parallel).
@@ -40,8 +47,9 @@ unsigned tree_readers();
 
 // Starts the reader for an existing folder (links followed); does nothing otherwise.
 void spawn_startup_index(std::filesystem::path vault);
-// The thread's body; its only effect is the slot.
-void startup_index_job(std::filesystem::path vault);
+// The thread's body; its only effect is the slot. An index file whose entries' body has
+// `entries_behind` bytes or more has them decoded after the result is stored.
+void startup_index_job(std::filesystem::path vault, std::uint64_t entries_behind = kEntriesBehindBytes);
 
 // Moves the result out when its path equals `vault` component by component ("/" or "\",
 // doubled and trailing separators make no difference; letter case does). Never waits.

@@ -84,7 +84,10 @@ std::string scan_progress_text(bool reads_all, std::size_t notes, std::size_t lo
 
 bool spawn_vault_scan(App& app) {
     // A vault whose folder is gone keeps the tree it had: a scan would find nothing.
-    if (!app.vault_path || !app.fs || !app.fs->is_on_disk() || app.scan_rx || app.vault_state.gone_folder) return false;
+    // Before the index file's entries land, a scan would find every note new.
+    if (!app.vault_path || !app.fs || !app.fs->is_on_disk() || app.scan_rx || app.vault_state.gone_folder ||
+        app.index_behind)
+        return false;
     if (app.last_scan_at && std::chrono::steady_clock::now() - *app.last_scan_at <
                                 std::chrono::duration<double>(kRescanPause)) {
         return false;

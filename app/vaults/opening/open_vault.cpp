@@ -12,6 +12,7 @@
 #include "app/process/jobs/history_jobs.h"
 #include "app/process/logging/log.h"
 #include "app/process/record/app.h"
+#include "app/process/vault/index_behind.h"
 #include "app/process/vault/index_copy.h"
 #include "app/process/vault/rescan.h"
 #include "app/process/vault/sealed_ops.h"
@@ -72,6 +73,10 @@ LoadedIndex load_index(App& app, const std::filesystem::path& location, Fs& fs) 
             sizes = std::move(early->picture_sizes);
             app.search.set_stored_filters(std::move(early->stored_filters));
             app.search.set_stored_filters_reader(std::move(early->stored_filters_reader));
+            if (early->index_behind) {
+                app.index_behind = std::move(early->index_behind);
+                wake_on_index_behind(*app.index_behind, app.waker);
+            }
         } else {
             std::string bytes;
             if (std::optional<std::filesystem::path> file = index_file_path(location)) bytes = read_index_bytes(*file);
@@ -156,6 +161,7 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     app.scan_rx.reset();
     app.last_scan_at.reset();
     save_index(app);
+    app.index_behind.reset();
     seal_after_save(app, now);
     if (app.fs && app.fs != fs) {
         // The closed vault's state files get their moment to land; jobs still waiting or kept

@@ -163,7 +163,7 @@ void watch_the_folder(App& app, double /*now*/) {
     if (*followup == Followup::nothing) return;
     // A scan already running may have read past the change, and scans rest a moment after
     // one lands: the change stays noted and is looked at again then, never dropped.
-    if (*followup == Followup::wait || (!spawn_vault_scan(app) && (app.scan_rx || app.last_scan_at))) {
+    if (*followup == Followup::wait || (!spawn_vault_scan(app) && (app.scan_rx || app.last_scan_at || app.index_behind))) {
         std::lock_guard hold(watch.watcher->paths->lock);
         if (*followup == Followup::rescan) watch.watcher->paths->all = true;
         watch.watcher->changed->store(true);
