@@ -8,9 +8,11 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
+#include "app/notes/documents/rename_entry.h"
 #include "app/process/vault/index_behind.h"
 #include "app/process/vault/index_copy.h"
 #include "app/tests/app_fixture.h"
@@ -55,7 +57,24 @@ struct IndexBehindTest : AppFixture {
         reset_startup_index_for_tests();
         ASSERT_TRUE(std::filesystem::exists(index_file_path(vault).value()));
     }
+    // Opens the window on the start-up reader's result with the entries held back, as while
+    // the reader still decodes them; they are in `held`.
+    std::shared_ptr<IndexBehind> open_with_entries_held() {
+        startup_index_job(vault, 0);
+        std::optional<StartupIndex> early = take_startup_index(vault);
+        if (!early || !early->index_behind) return nullptr;
+        std::shared_ptr<IndexBehind> behind = early->index_behind;
+        {
+            std::lock_guard guard(behind->lock);
+            held = std::exchange(behind->index, std::nullopt);
+            behind->done = false;
+        }
+        store_startup_index(std::move(*early));
+        build();
+        return behind;
+    }
     std::map<std::string, EntrySummary> kept;
+    std::optional<VaultIndex> held;
 };
 
 TEST_F(IndexBehindTest, TheEntriesLandAfterTheRestAsAWholeLoadGivesThem) {
@@ -85,25 +104,14 @@ TEST_F(IndexBehindTest, TheEntriesLandAfterTheRestAsAWholeLoadGivesThem) {
 TEST_F(IndexBehindTest, TheWindowScansOnlyOnceTheEntriesLandAndEndsAsAfterAWholeLoad) {
     keep_an_index_file();
     testing_app::write_file(vault / "Welcome.md", "# Welcome\n\nHello #fresh\n");
-    startup_index_job(vault, 0);
-    std::optional<StartupIndex> early = take_startup_index(vault);
-    ASSERT_TRUE(early && early->index_behind);
-    // The reader has not handed the entries over yet.
-    std::shared_ptr<IndexBehind> behind = early->index_behind;
-    std::optional<VaultIndex> decoded;
-    {
-        std::lock_guard guard(behind->lock);
-        decoded = std::exchange(behind->index, std::nullopt);
-        behind->done = false;
-    }
-    store_startup_index(std::move(*early));
-    build();
+    std::shared_ptr<IndexBehind> behind = open_with_entries_held();
+    ASSERT_TRUE(behind);
     EXPECT_EQ(app->index_behind, behind);
     EXPECT_EQ(note_nodes(app->tree.nodes).size(), 42u) << "the tree is there at once";
     run_frame();
     run_frame();
     EXPECT_FALSE(app->scan_rx) << "no scan before the entries land: it would find every note new";
-    finish_index_behind(*behind, std::move(decoded));
+    finish_index_behind(*behind, std::move(held));
     settle();
     EXPECT_FALSE(app->index_behind);
     std::map<std::string, EntrySummary> now = summary_of(app->index);
@@ -114,6 +122,26 @@ TEST_F(IndexBehindTest, TheWindowScansOnlyOnceTheEntriesLandAndEndsAsAfterAWhole
     const std::set<std::string> tags(app->tags.begin(), app->tags.end());
     EXPECT_TRUE(tags.count("topic0") && tags.count("topic4") && tags.count("fresh") && tags.count("work"))
         << tags.size() << " tags";
+}
+
+// A rename before the entries land waits for them: the notes linking to the renamed one are
+// found from every note's links, and their links follow it.
+TEST_F(IndexBehindTest, ARenameBeforeTheEntriesLandRewritesTheLinksToIt) {
+    keep_an_index_file();
+    std::shared_ptr<IndexBehind> behind = open_with_entries_held();
+    ASSERT_TRUE(behind);
+    run_frame();
+    // The reader hands them over while the rename may already wait.
+    std::thread reader([&] { finish_index_behind(*behind, std::move(held)); });
+    const std::filesystem::path from = vault / "Folder 1" / "Note 1.md";
+    FsResult<RewriteCounts> renamed = rename_entry(*app, from, vault / "Folder 1" / "Renamed 1.md", 0.0);
+    reader.join();
+    ASSERT_TRUE(renamed) << renamed.error();
+    std::ifstream in(vault / "Folder 0" / "Note 0.md");
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("[[Renamed 1]]"), std::string::npos) << text;
+    EXPECT_FALSE(app->index_behind);
+    settle();
 }
 
 TEST_F(IndexBehindTest, WhatIsStoredMeanwhileIsNewerThanTheFile) {

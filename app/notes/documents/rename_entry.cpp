@@ -17,6 +17,7 @@
 #include "app/notes/documents/note_names.h"
 #include "app/notes/documents/note_writes.h"
 #include "app/plugins/plugin_lifecycle.h"
+#include "app/process/vault/index_behind.h"
 #include "app/process/record/app_settings.h"
 #include "app/process/record/app.h"
 #include "app/process/timing_seam.h"
@@ -686,6 +687,8 @@ void move_kept_undo(App& app, std::string_view old_note, std::string_view new_no
 
 FsResult<RewriteCounts> rename_entry(App& app, const std::filesystem::path& old_path,
                                      const std::filesystem::path& new_path, double now) {
+    // The notes that link to it are found from every note's links.
+    wait_for_index_behind(app, now);
     const Repoint repoint = repoint_through(old_path, new_path);
     std::vector<std::filesystem::path> writing;
     for (const auto& [path, flight] : app.writes_in_flight) {

@@ -14,6 +14,7 @@
 #include "app/notes/documents/reload_changed.h"
 #include "app/notes/documents/rename_entry.h"
 #include "app/notes/documents/replaced_note.h"
+#include "app/process/vault/index_behind.h"
 #include "app/process/vault/tag_names.h"
 #include "app/process/record/app.h"
 #include "app/process/timing_seam.h"
@@ -121,6 +122,8 @@ void rename_to_title(App& app, OpenNote& note, std::string_view text, bool force
         note.name_from_title = false;
         return;
     }
+    // The notes that link to it are found from every note's links.
+    wait_for_index_behind(app, now);
     std::filesystem::path target;
     FsResult<void> moved = fs_other("every name near it is taken");
     for (int attempt = 0; attempt < 3; ++attempt) {

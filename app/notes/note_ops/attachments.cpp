@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "app/notes/documents/document_files.h"
+#include "app/process/vault/index_behind.h"
 #include "app/process/file_dialogs.h"
 #include "app/process/record/note_targets.h"
 #include "app/desktop/program_output.h"
@@ -452,6 +453,8 @@ void insert_picture(App& app, double now) {
 
 void find_unused_attachments(App& app, double now) {
     if (!app.fs) return;
+    // An attachment is unused only when no note's links name it.
+    wait_for_index_behind(app, now);
     std::vector<std::string> boards;
     std::function<void(const std::vector<VaultTreeNode>&)> walk = [&](const std::vector<VaultTreeNode>& nodes) {
         for (const VaultTreeNode& node : nodes) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/process/vault/index_behind.h"
 #include "app/process/record/note_targets.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_names.h"
@@ -78,6 +79,8 @@ void pick_merge_target(App& app, double now) {
 }
 
 void merge_notes(App& app, const std::filesystem::path& source, const std::filesystem::path& target, double now) {
+    // The notes that link to it are found from every note's links.
+    wait_for_index_behind(app, now);
     const std::optional<std::string> text = read_note_text(app, source);
     if (!text) {
         set_status(app, "Couldn't read " + quoted_name(app, source), now);

@@ -78,6 +78,15 @@ void settle_index_behind(App& app, std::chrono::milliseconds wait) {
     take_in_landed(app, std::move(landed));
 }
 
+void wait_for_index_behind(App& app, double now) {
+    if (!app.index_behind) return;
+    {
+        std::unique_lock guard(app.index_behind->lock);
+        app.index_behind->landed.wait_for(guard, kIndexBehindWait, [&] { return app.index_behind->done; });
+    }
+    take_index_behind(app, now);
+}
+
 void take_index_behind(App& app, double now) {
     if (!app.index_behind) return;
     std::optional<VaultIndex> landed;

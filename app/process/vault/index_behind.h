@@ -39,6 +39,10 @@ void take_in_index_behind(VaultIndex& index, VaultIndex landed);
 // Once the entries landed: takes them in, with the tag names, and starts the scan for what
 // changed since the file was written. Nothing until then.
 void take_index_behind(App& app, double now);
+// Before work that must see every note's links (a rename's link rewrites, the unused
+// attachments): waits up to kIndexBehindWait for the entries, then takes them in.
+inline constexpr std::chrono::milliseconds kIndexBehindWait{10'000};
+void wait_for_index_behind(App& app, double now);
 // Quitting: waits up to `wait` for the entries and takes them in without a scan, so that the
 // last save holds them with what was stored meanwhile; after the wait the file stays as it is.
 void settle_index_behind(App& app, std::chrono::milliseconds wait);
