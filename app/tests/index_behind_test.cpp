@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/notes/documents/rename_entry.h"
+#include "app/notes/quit.h"
 #include "app/process/vault/index_behind.h"
 #include "app/process/vault/index_copy.h"
 #include "app/tests/app_fixture.h"
@@ -142,6 +143,27 @@ TEST_F(IndexBehindTest, ARenameBeforeTheEntriesLandRewritesTheLinksToIt) {
     EXPECT_NE(text.find("[[Renamed 1]]"), std::string::npos) << text;
     EXPECT_FALSE(app->index_behind);
     settle();
+}
+
+// Quitting before the entries land waits for them: the file the last save writes holds every
+// note, and what was stored meanwhile.
+TEST_F(IndexBehindTest, QuittingBeforeTheEntriesLandKeepsThemInTheFile) {
+    keep_an_index_file();
+    std::shared_ptr<IndexBehind> behind = open_with_entries_held();
+    ASSERT_TRUE(behind);
+    const std::string text = "# Welcome\n\nHello #fresh\n";
+    testing_app::write_file(vault / "Welcome.md", text);
+    update_note_entry(app->index, vault / "Welcome.md", text);
+    std::thread reader([&] { finish_index_behind(*behind, std::move(held)); });
+    on_exit(*app, std::chrono::milliseconds(0));
+    reader.join();
+    app.reset();
+    wait_for_state_writes();
+    const std::string bytes = read_index_bytes(index_file_path(vault).value());
+    const VaultIndex saved = index_parts_from_bytes(bytes, vault::lossy_utf8(vault.native()), vault).index;
+    EXPECT_EQ(saved.entries.size(), 42u);
+    EXPECT_TRUE(note_has_tag(saved, vault / "Welcome.md", "fresh"));
+    EXPECT_TRUE(note_has_tag(saved, vault / "Folder 3" / "Note 3.md", "topic3"));
 }
 
 TEST_F(IndexBehindTest, WhatIsStoredMeanwhileIsNewerThanTheFile) {
