@@ -139,7 +139,8 @@ void startup_index_job(std::filesystem::path vault, std::uint64_t entries_behind
     store_startup_index(StartupIndex{path, std::move(parts.index), std::move(tree), std::move(links),
                                      std::move(parts.picture_sizes), std::move(parts.stored_filters),
                                      std::move(parts.stored_filters_reader), true, behind});
-    if (behind) {
+    // Not decoded for nobody: a result the slot dropped, or an opening that let go of it.
+    if (behind && behind.use_count() > 1) {
         std::optional<VaultIndex> index;
         try {
             index = index_entries_later(std::move(*later));
