@@ -92,10 +92,10 @@ void rescan_vault(App& app, std::optional<VaultTree> tree, std::optional<LinkLoo
     const bool scanned = tree.has_value() && !app.index.entries.empty();
     const bool in_background = app.fs->is_on_disk() &&
                                (scanned || (app.index.entries.empty() && first_scan_in_background(app.tree.nodes)));
-    // While the index file's entries are still decoded, the scan waits for them
-    // (take_index_behind).
     const bool behind = app.index_behind != nullptr;
     if (behind) {
+        // The index file's entries are still being decoded: the scan follows them
+        // (take_index_behind), and so do the tag names.
     } else if (!in_background) {
         SpanGuard span("rescan: tags");
         scan_vault(app.index, *app.fs, app.tree.nodes);
