@@ -285,13 +285,19 @@ void Window::hide() {
 }
 
 void Window::wait(double max_wait) {
+    quiet_ = false;
     if (close_asked_) return;
     const double deadline = now() + max_wait;
     // A repaint waits out the display's frame; input ends the wait at once.
-    double until = std::min(deadline, paced_repaint(pace_, next_repaint_));
+    const double wanted = paced_repaint(pace_, next_repaint_);
+    double until = std::min(deadline, wanted);
+    bool woken = wanted <= deadline;
     for (;;) {
         const double at = now();
-        if (until <= at) return;
+        if (until <= at) {
+            quiet_ = !woken;
+            return;
+        }
         const int ms = static_cast<int>(std::ceil((until - at) * 1000.0));
         // Wakes on the first event and leaves it queued for the frame.
         if (SDL_WaitEventTimeout(nullptr, std::max(ms, 1)) == 0) continue;
@@ -300,6 +306,7 @@ void Window::wait(double max_wait) {
         if (queued > wakes) return;
         // Only wakes from other threads: each asks for a repaint, paced as the frame's own.
         SDL_FlushEvent(wake_event_type());
+        woken = true;
         until = std::min(until, paced_repaint(pace_, at));
     }
 }
@@ -495,6 +502,7 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
     ImGui::SetCurrentContext(context_);
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(gl_));
     take_events();
+    const bool quiet = std::exchange(quiet_, false) && pending_.empty();
     if (fonts_.rebuild_due()) {
         if (fonts_.rebuild()) use_fonts();
     }
@@ -552,7 +560,6 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
                                  .read_back = capture_,
                                  .exposed = std::exchange(exposed_, false)});
     texture_uploads_seen_ = uploads;
-    PaintCountPlugin{}.after_paint(draw);
     if (capture_ && fbw > 0 && fbh > 0) {
         last_frame_.width = fbw;
         last_frame_.height = fbh;
@@ -571,6 +578,8 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
     }
     last_frame_cpu_ = cpu_seconds() - cpu_start;
     const Repainter::Shown shown = repainter_.show();
+    // A check that changed nothing on the screen drew no frame.
+    if (!quiet || shown != Repainter::Shown::Nothing) PaintCountPlugin{}.after_paint(draw);
 
     PlatformOutput out = gui_.end_pass();
     apply(out);

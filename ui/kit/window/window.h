@@ -68,7 +68,9 @@ public:
 
     // Runs one frame with the events gathered since the last one.
     PlatformOutput frame(const std::function<void()>& body);
-    // Sleeps until input arrives, a repaint is due or `max_wait` seconds pass.
+    // Sleeps until input arrives, a repaint is due or `max_wait` seconds pass. The frame after a
+    // wait that only ran out checks on the application: it is drawn, and reported as a frame,
+    // only when what it shows changed.
     void wait(double max_wait);
     // Frames until the window is closed, sleeping while nothing needs painting.
     void run(const std::function<void()>& body);
@@ -159,6 +161,7 @@ private:
     Repainter repainter_;
     std::uint64_t texture_uploads_seen_ = 0;
     bool exposed_ = false;  // the window system may have lost the window's pixels
+    bool quiet_ = false;    // the last wait ran out with no input, repaint or wake
     bool vsync_ = true;
 };
 
