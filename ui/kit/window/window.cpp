@@ -3,10 +3,14 @@
 #include "ui/kit/window/frame_pace.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <limits>
+#include <string_view>
 #include <utility>
 #include <dlfcn.h>
 #include <link.h>
@@ -33,6 +37,43 @@
 
 namespace tavrik {
 namespace {
+
+// What a frame puts on the screen, in one number: its size, clear colour, and its lists'
+// vertices, indices and commands.
+std::uint64_t drawn_frame_hash(const FrameDrawData& frame, int width, int height, const std::array<float, 4>& clear) {
+    std::uint64_t h = 0;
+    const auto add = [&h](const void* data, std::size_t size) {
+        const std::uint64_t part = std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(data), size));
+        h ^= part + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    };
+    add(&width, sizeof width);
+    add(&height, sizeof height);
+    add(clear.data(), sizeof clear);
+    for (const ImDrawList* list : frame.lists) {
+        if (!list) continue;
+        add(list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.size_in_bytes()));
+        add(list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.size_in_bytes()));
+        for (const ImDrawCmd& c : list->CmdBuffer) {
+            add(&c.ClipRect, sizeof c.ClipRect);
+            add(&c.TexRef, sizeof c.TexRef);
+            add(&c.VtxOffset, sizeof c.VtxOffset);
+            add(&c.IdxOffset, sizeof c.IdxOffset);
+            add(&c.ElemCount, sizeof c.ElemCount);
+            const bool callback = c.UserCallback != nullptr;
+            add(&callback, sizeof callback);
+        }
+    }
+    return h;
+}
+
+// A paint callback may draw what no vertex shows: such a frame is never taken for the last one.
+bool draws_callbacks(const FrameDrawData& frame) {
+    for (const ImDrawList* list : frame.lists)
+        if (list)
+            for (const ImDrawCmd& c : list->CmdBuffer)
+                if (c.UserCallback) return true;
+    return false;
+}
 
 Modifiers modifiers_from_sdl(Uint16 mods) {
     Modifiers m;
@@ -553,33 +594,40 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
     glViewport(0, 0, fbw, fbh);
     std::array<float, 4> clear = clear_color_ ? clear_color_() : std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f};
     const std::uint64_t uploads = texture_uploads_made();
-    repainter_.paint(draw.data, {.clear = clear,
-                                 .width = fbw,
-                                 .height = fbh,
-                                 .textures_changed = uploads != texture_uploads_seen_,
-                                 .read_back = capture_,
-                                 .exposed = std::exchange(exposed_, false)});
-    texture_uploads_seen_ = uploads;
-    if (capture_ && fbw > 0 && fbh > 0) {
-        last_frame_.width = fbw;
-        last_frame_.height = fbh;
-        last_frame_.rgba.assign(static_cast<std::size_t>(fbw) * fbh * 4, 0);
-        std::vector<std::uint8_t> flipped(last_frame_.rgba.size());
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, fbw, fbh, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-        const std::size_t row = static_cast<std::size_t>(fbw) * 4;
-        for (int y = 0; y < fbh; ++y) {
-            std::copy_n(flipped.data() + (fbh - 1 - y) * row, row, last_frame_.rgba.data() + y * row);
+    // A check on the application that leaves the screen as it was draws nothing.
+    const std::uint64_t drawn = drawn_frame_hash(draw, fbw, fbh, clear);
+    const bool unchanged =
+        quiet && drawn == last_drawn_ && uploads == texture_uploads_seen_ && !exposed_ && !capture_ && !draws_callbacks(draw);
+    last_drawn_ = drawn;
+    Repainter::Shown shown = Repainter::Shown::Nothing;
+    if (!unchanged) {
+        repainter_.paint(draw.data, {.clear = clear,
+                                     .width = fbw,
+                                     .height = fbh,
+                                     .textures_changed = uploads != texture_uploads_seen_,
+                                     .read_back = capture_,
+                                     .exposed = std::exchange(exposed_, false)});
+        texture_uploads_seen_ = uploads;
+        if (capture_ && fbw > 0 && fbh > 0) {
+            last_frame_.width = fbw;
+            last_frame_.height = fbh;
+            last_frame_.rgba.assign(static_cast<std::size_t>(fbw) * fbh * 4, 0);
+            std::vector<std::uint8_t> flipped(last_frame_.rgba.size());
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, fbw, fbh, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+            const std::size_t row = static_cast<std::size_t>(fbw) * 4;
+            for (int y = 0; y < fbh; ++y) {
+                std::copy_n(flipped.data() + (fbh - 1 - y) * row, row, last_frame_.rgba.data() + y * row);
+            }
+            if (screenshot_wanted_) {
+                screenshot_wanted_ = false;
+                delivered_.push_back(std::make_shared<const Screenshot>(last_frame_));
+            }
         }
-        if (screenshot_wanted_) {
-            screenshot_wanted_ = false;
-            delivered_.push_back(std::make_shared<const Screenshot>(last_frame_));
-        }
+        shown = repainter_.show();
+        PaintCountPlugin{}.after_paint(draw);
     }
     last_frame_cpu_ = cpu_seconds() - cpu_start;
-    const Repainter::Shown shown = repainter_.show();
-    // A check that changed nothing on the screen drew no frame.
-    if (!quiet || shown != Repainter::Shown::Nothing) PaintCountPlugin{}.after_paint(draw);
 
     PlatformOutput out = gui_.end_pass();
     apply(out);
