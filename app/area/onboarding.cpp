@@ -32,6 +32,9 @@ void show_welcome_overlay(App& app, GuiContext& g, double now, float top) {
         open_welcome_tour(o.stage, now);
         app.welcome_tour_started.reset();
     }
+    // The open tour has the keyboard: what held it behind (the note, on a first start) lets go,
+    // and has it back once the tour closes.
+    if (o.stage.tour && g.focused()) g.surrender_focus(*g.focused());
     const ChordSource chords = command_chord_source(app.settings.bindings, o.commands);
     if (show_welcome_tour(o.stage, app.settings, app.preview_mode, chords, g, KitContext{app.theme, app.face}, now,
                           settings_saver(app), top))
