@@ -59,20 +59,15 @@ std::uint64_t drawn_frame_hash(const FrameDrawData& frame, int width, int height
             add(&c.VtxOffset, sizeof c.VtxOffset);
             add(&c.IdxOffset, sizeof c.IdxOffset);
             add(&c.ElemCount, sizeof c.ElemCount);
-            const bool callback = c.UserCallback != nullptr;
-            add(&callback, sizeof callback);
+            // A callback draws from what it is handed: its data is part of the frame.
+            add(&c.UserCallback, sizeof c.UserCallback);
+            if (c.UserCallback && c.UserCallbackDataSize > 0)
+                add(c.UserCallbackData, static_cast<std::size_t>(c.UserCallbackDataSize));
+            else
+                add(&c.UserCallbackData, sizeof c.UserCallbackData);
         }
     }
     return h;
-}
-
-// A paint callback may draw what no vertex shows: such a frame is never taken for the last one.
-bool draws_callbacks(const FrameDrawData& frame) {
-    for (const ImDrawList* list : frame.lists)
-        if (list)
-            for (const ImDrawCmd& c : list->CmdBuffer)
-                if (c.UserCallback) return true;
-    return false;
 }
 
 Modifiers modifiers_from_sdl(Uint16 mods) {
@@ -597,7 +592,7 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
     // A check on the application that leaves the screen as it was draws nothing.
     const std::uint64_t drawn = drawn_frame_hash(draw, fbw, fbh, clear);
     const bool unchanged =
-        quiet && drawn == last_drawn_ && uploads == texture_uploads_seen_ && !exposed_ && !capture_ && !draws_callbacks(draw);
+        quiet && drawn == last_drawn_ && uploads == texture_uploads_seen_ && !exposed_ && !capture_;
     last_drawn_ = drawn;
     Repainter::Shown shown = Repainter::Shown::Nothing;
     if (!unchanged) {

@@ -84,7 +84,10 @@ void welcome_overlay(TourFrame& f) {
     SlideTimer timer;
     if (f.deck.armed) {
         timer.hint = "Space";
-        timer.progress = static_cast<float>(std::clamp(elapsed / f.spec.page_seconds, 0.0, 1.0));
+        // The time fills the dot while the page moves; standing still, the page draws nothing
+        // until it moves on, and the dot stays where the page stopped.
+        const double shown = std::min(elapsed, page_animation_end(page));
+        timer.progress = static_cast<float>(std::clamp(shown / f.spec.page_seconds, 0.0, 1.0));
         timer.state = f.deck.state.paused ? 1 : 0;
     }
     const auto [action, dot] =
