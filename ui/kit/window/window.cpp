@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <dlfcn.h>
@@ -68,6 +69,16 @@ std::uint64_t drawn_frame_hash(const FrameDrawData& frame, int width, int height
         }
     }
     return h;
+}
+
+constexpr std::size_t kHashedFrameBytes = std::size_t{4} << 20;
+
+std::size_t drawn_bytes(const FrameDrawData& frame) {
+    std::size_t bytes = 0;
+    for (const ImDrawList* list : frame.lists)
+        if (list)
+            bytes += static_cast<std::size_t>(list->VtxBuffer.size_in_bytes() + list->IdxBuffer.size_in_bytes());
+    return bytes;
 }
 
 Modifiers modifiers_from_sdl(Uint16 mods) {
@@ -590,9 +601,14 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
     std::array<float, 4> clear = clear_color_ ? clear_color_() : std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f};
     const std::uint64_t uploads = texture_uploads_made();
     // A check on the application that leaves the screen as it was draws nothing.
-    const std::uint64_t drawn = drawn_frame_hash(draw, fbw, fbh, clear);
+    // A busy frame's lists are hashed only up to a size (some 0.5 ms of hashing): a screen of
+    // more than that paints once more when it goes quiet.
+    const std::optional<std::uint64_t> drawn =
+        quiet || drawn_bytes(draw) <= kHashedFrameBytes
+            ? std::optional<std::uint64_t>(drawn_frame_hash(draw, fbw, fbh, clear))
+            : std::nullopt;
     const bool unchanged =
-        quiet && drawn == last_drawn_ && uploads == texture_uploads_seen_ && !exposed_ && !capture_;
+        drawn && drawn == last_drawn_ && uploads == texture_uploads_seen_ && !exposed_ && !capture_;
     last_drawn_ = drawn;
     Repainter::Shown shown = Repainter::Shown::Nothing;
     if (!unchanged) {

@@ -162,7 +162,7 @@ private:
     std::uint64_t texture_uploads_seen_ = 0;
     bool exposed_ = false;  // the window system may have lost the window's pixels
     bool quiet_ = false;    // the last wait ran out with no input, repaint or wake
-    std::uint64_t last_drawn_ = 0;  // what the last frame put on the screen (drawn_frame_hash)
+    std::optional<std::uint64_t> last_drawn_;  // what the last quiet frame put on the screen (drawn_frame_hash)
     bool vsync_ = true;
 };
 
