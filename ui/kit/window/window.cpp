@@ -608,7 +608,7 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
             ? std::optional<std::uint64_t>(drawn_frame_hash(draw, fbw, fbh, clear))
             : std::nullopt;
     const bool unchanged =
-        drawn && drawn == last_drawn_ && uploads == texture_uploads_seen_ && !exposed_ && !capture_;
+        quiet && drawn && drawn == last_drawn_ && uploads == texture_uploads_seen_ && !exposed_ && !capture_;
     last_drawn_ = drawn;
     Repainter::Shown shown = Repainter::Shown::Nothing;
     if (!unchanged) {
