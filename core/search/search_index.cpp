@@ -477,30 +477,65 @@ std::size_t SearchIndex::apply_scan(SearchScanResult result) {
     return intake.changed;
 }
 
-void prepare_whole_index(SearchScanResult& result) {
+namespace {
+
+// Sorts `items` in `parts` pieces on as many threads, then merges them: the same order a sort
+// on one thread gives, as no two items are equal.
+template <typename T>
+void sort_in_parts(std::vector<T>& items, std::size_t parts) {
+    parts = std::clamp<std::size_t>(parts, 1, std::max<std::size_t>(items.size(), 1));
+    const std::size_t piece = (items.size() + parts - 1) / parts;
+    const auto at = [&](std::size_t i) { return items.begin() + static_cast<std::ptrdiff_t>(std::min(i, items.size())); };
+    run_search_chunks(parts, parts, [&](std::size_t p) { std::sort(at(p * piece), at((p + 1) * piece)); });
+    for (std::size_t width = piece; width < items.size(); width *= 2) {
+        const std::size_t pairs = (items.size() + 2 * width - 1) / (2 * width);
+        run_search_chunks(pairs, pairs, [&](std::size_t q) {
+            std::inplace_merge(at(2 * q * width), at((2 * q + 1) * width), at((2 * q + 2) * width));
+        });
+    }
+}
+
+}  // namespace
+
+void prepare_whole_index(SearchScanResult& result, std::size_t processors) {
     auto prepared = std::make_shared<PreparedEntries>();
     auto& entries = result.entries;
+    // A million entries' keys, their sort and their times took seconds on one thread: each of
+    // those is shared out among the threads.
+    const std::size_t threads = std::clamp<std::size_t>(processors, 1, kScanThreads);
+    const std::size_t parts = entries.size() < 4 * kScanPart ? 1 : threads;
+    const std::size_t piece = (entries.size() + parts - 1) / parts;
     // Each entry's key, a view of its path where that is its key already (most are): a copy of
     // a million paths is a hundred MB more while the table is made.
+    std::vector<std::vector<std::pair<std::size_t, std::string>>> part_owned(parts);
+    run_search_chunks(parts, parts, [&](std::size_t p) {
+        const std::size_t end = std::min(entries.size(), (p + 1) * piece);
+        for (std::size_t i = p * piece; i < end; ++i) {
+            std::string key = path_key(entries[i].first);
+            if (key != entries[i].first) part_owned[p].emplace_back(i, std::move(key));
+        }
+    });
     std::vector<std::string> own_keys;
-    std::vector<std::pair<std::string_view, std::size_t>> keys;
-    keys.reserve(entries.size());
     std::vector<std::size_t> own_of;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::string key = path_key(entries[i].first);
-        if (key != entries[i].first) {
+    for (auto& owned : part_owned) {
+        for (auto& [i, key] : owned) {
             own_of.push_back(i);
             own_keys.push_back(std::move(key));
         }
+        owned = {};
     }
+    std::vector<std::pair<std::string_view, std::size_t>> keys;
+    keys.reserve(entries.size());
     for (std::size_t i = 0, own = 0; i < entries.size(); ++i) {
         const bool owned = own < own_of.size() && own_of[own] == i;
         keys.emplace_back(owned ? std::string_view(own_keys[own++]) : std::string_view(entries[i].first), i);
     }
     // By key; of a key read twice, the first read, as the take-in one at a time keeps.
-    std::sort(keys.begin(), keys.end());
+    sort_in_parts(keys, parts);
     std::vector<bool> repeated(keys.size(), false);
     for (std::size_t k = 1; k < keys.size(); ++k) repeated[k] = keys[k - 1].first == keys[k].first;
+    std::vector<EntryTimes::KeyTime> timed;
+    timed.reserve(keys.size());
     for (std::size_t k = 0; k < keys.size(); ++k) {
         if (repeated[k]) continue;
         auto& [path, entry] = entries[keys[k].second];
@@ -511,8 +546,9 @@ void prepare_whole_index(SearchScanResult& result) {
         const std::optional<EntryTime> time = entry.time;
         const auto at = prepared->entries.emplace_hint(prepared->entries.end(), std::move(key),
                                                         SearchIndex::Slot{std::move(shared), std::move(entry)});
-        prepared->times.set(at->first, time);
+        timed.emplace_back(&at->first, time);
     }
+    prepared->times.set_all(timed, parts);
     std::vector<std::pair<std::string, SearchEntry>>().swap(entries);
     result.prepared = std::move(prepared);
 }

@@ -474,7 +474,7 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
         start.links = {};
         // A first corpus becomes the index's table here rather than a note at a time in the
         // window's frames (seconds of them at a million notes).
-        if (start.whole_index) prepare_whole_index(corpus);
+        if (start.whole_index) prepare_whole_index(corpus, logical_processors());
 #if defined(__GLIBC__)
         // The read's and the table's leftovers, freed by now, go back to the system rather
         // than stay this process's memory.
