@@ -624,7 +624,7 @@ def first_search_step(run, out, name, vault, word, what):
     after_work = run.rss_mb()
     most = max(most, after_work or 0.0)
     frames = run.frames_since_mark()
-    drawn = run.drawn()
+    drawn, lines = run.drawn(), run.lines
     run.w.chord("Escape", 0.1)
     closed = time.monotonic()
     wd.wait_for(lambda: (run.rss_mb() or 0.0) <= before + SEARCH_KEPT_GOAL_MB, 10.0, 0.2)
@@ -632,6 +632,8 @@ def first_search_step(run, out, name, vault, word, what):
     after = run.rss_mb()
     heap_after = heap_now_mb(run)
     run.frames_since_mark()
+    # The slowest frame's line is the search's own.
+    run.lines = lines
     step(run, out, name, frames, 16.0, what,
          drawn=drawn, first_hits_s=first_s, first_hits_goal_s=FIRST_HITS_GOAL_S, answered_s=answered_s,
          whole_work_s=whole_s, whole_work_goal_s=round(rg_s + WHOLE_WORK_MARGIN_S, 2),
