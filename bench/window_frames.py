@@ -960,8 +960,8 @@ def main():
     if wanted("stack_100000"):
         group(out, "stack", lambda: stack_steps(args.tavrik, make_stack_vault(keep / "stack"), out, wanted))
     for count in (10_000, 100_000) + ((1_000_000,) if args.million else ()):
-        names = ("autosave",) if count == 10_000 else ("first_start", "palette", "search_common", "search_rare", "search",
-                                                         "autosave", "rename",
+        names = ("autosave",) if count == 10_000 else ("first_start", "palette", "search_common", "search",
+                                                         "search_rare", "autosave", "rename",
                                                          "warm_start", "settle", "warm_start_2cpus",
                                                          "warm_start_changed", "close")
         if any(wanted(s) or wanted(f"{s}_{count // 1000}k") for s in names):
