@@ -534,8 +534,6 @@ void prepare_whole_index(SearchScanResult& result, std::size_t processors) {
     sort_in_parts(keys, parts);
     std::vector<bool> repeated(keys.size(), false);
     for (std::size_t k = 1; k < keys.size(); ++k) repeated[k] = keys[k - 1].first == keys[k].first;
-    std::vector<EntryTimes::KeyTime> timed;
-    timed.reserve(keys.size());
     for (std::size_t k = 0; k < keys.size(); ++k) {
         if (repeated[k]) continue;
         auto& [path, entry] = entries[keys[k].second];
@@ -543,13 +541,19 @@ void prepare_whole_index(SearchScanResult& result, std::size_t processors) {
         SharedPath key = own ? std::make_shared<const std::string>(keys[k].first) : nullptr;
         SharedPath shared = std::make_shared<const std::string>(std::move(path));
         if (!own) key = shared;
-        const std::optional<EntryTime> time = entry.time;
-        const auto at = prepared->entries.emplace_hint(prepared->entries.end(), std::move(key),
-                                                        SearchIndex::Slot{std::move(shared), std::move(entry)});
-        timed.emplace_back(&at->first, time);
+        prepared->entries.emplace_hint(prepared->entries.end(), std::move(key),
+                                       SearchIndex::Slot{std::move(shared), std::move(entry)});
     }
-    prepared->times.set_all(timed, parts);
+    // The read's list and the keys are let go of before the times are kept: the heap holds one
+    // or the other, not both.
     std::vector<std::pair<std::string, SearchEntry>>().swap(entries);
+    std::vector<std::pair<std::string_view, std::size_t>>().swap(keys);
+    std::vector<bool>().swap(repeated);
+    std::vector<std::string>().swap(own_keys);
+    std::vector<EntryTimes::KeyTime> timed;
+    timed.reserve(prepared->entries.size());
+    for (const auto& [key, slot] : prepared->entries) timed.emplace_back(&key, slot.entry.time);
+    prepared->times.set_all(timed, parts);
     result.prepared = std::move(prepared);
 }
 
