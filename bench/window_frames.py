@@ -514,18 +514,32 @@ def large_vault_steps(tavrik, vault, count, folders, out, wanted_anywhere):
             out[f"close_{label}"] = dict(frames=[], goal_ms=3000.0, ended_goal_s=3.0,
                                         what="closing the window: until it leaves the screen, and until tavrik ended",
                                         **closed)
+    # A rare word's first search, in a window of its own started after this one closed.
+    if count >= 100_000 and wanted("search_rare"):
+        rare_word_step(tavrik, vault, out, label)
 
 
-# The word most notes hold (realistic_vault.py puts it in 97 %), and the marks the window's
-# timing line carries while a text search shows its hits and once it is answered.
+# The word most notes hold (realistic_vault.py puts it in 97 %), one in 0.1 % of them, and the
+# marks the window's timing line carries while a text search shows its hits, once it is
+# answered, and in the frame that takes the search's corpus in.
 COMMON_WORD = "budget"
+RARE_WORD = "xylograph"
 HITS_SO_FAR = "show_palette: text hits so far"
 HITS_ANSWERED = "show_palette: text hits answered"
+TAKEN_IN = "refresh_corpus: taken in"
 # Resident memory a search may add while it runs, and what it may keep 10 s after its palette
 # closed (the corpus's entries stay, as every search after the first starts from them).
 SEARCH_RESIDENT_GOAL_MB = 1024.0
 SEARCH_KEPT_GOAL_MB = 512.0
 FIRST_HITS_GOAL_S = 0.5
+# The search's whole work (until its last work frame) may take this much beyond `rg -l`.
+WHOLE_WORK_MARGIN_S = 0.5
+# What the heap may hold 10 s after the palette closed above the heap before the query.
+SEARCH_HEAP_KEPT_GOAL_MB = 16.0
+# The search's work is over once the process used less than this share of a processor for
+# QUIET_CPU_S seconds (its window, with the palette open, draws now and then).
+QUIET_CPU_SHARE = 0.05
+QUIET_CPU_S = 1.5
 
 
 def ripgrep_files_s(vault, word):
@@ -535,48 +549,118 @@ def ripgrep_files_s(vault, word):
     return time.monotonic() - began, found.stdout.count(b"\n")
 
 
-def common_word_step(run, out, label, vault):
-    """The first text search since the start, for a word most notes hold: the seconds from the
-    word's last key to its first hits and to its whole answer, beside `rg -l` on the same files
-    from the same page cache (run just before, so that both find the files read); the most
-    resident memory above the settled window while it runs, and what is left 10 s after
-    closing."""
+def last_heap_mb(text):
+    heaps = HEAP.findall(text)
+    return float(heaps[-1]) if heaps else None
+
+
+def heap_now_mb(run):
+    """The heap in a frame drawn now: the pointer moved over the window so that one is."""
+    seen = len(run.w.stderr_text())
+    for x in (300, 320, 300):
+        run.w.move_to(x, 300)
+        if wd.wait_for(lambda: HEAP.search(run.w.stderr_text()[seen:]), 1.5, 0.05):
+            break
+    return last_heap_mb(run.w.stderr_text()[seen:])
+
+
+def first_search_step(run, out, name, vault, word, what):
+    """The first text search since the start: the seconds from the word's last key to its first
+    hits, to its whole answer, and to the search's last work frame (the first frame that shows
+    the answer once the search's corpus is taken in, or once the process is quiet when it takes
+    none in), beside `rg -l` on the same files from the same page cache (run just before, so that
+    both find the files read); the most resident memory above the settled window until 10 s
+    after that last frame, what is left then and 10 s after closing, and the heap before the
+    query and 10 s after closing."""
     run.quiet(0.5)
-    rg_s, rg_files = ripgrep_files_s(run.w.vault, COMMON_WORD)
+    rg_s, rg_files = ripgrep_files_s(run.w.vault, word)
     run.quiet(0.5)
     before = run.rss_mb()
+    heap_before = heap_now_mb(run)
     run.start_mark()
     run.w.chord("ctrl+shift+f", 0.3)
-    run.w.type_text(COMMON_WORD, 0.05)
+    run.w.type_text(word, 0.05)
     typed = time.monotonic()
     seen, first_s, answered_s, most = len(run.w.stderr_text()), None, None, before
+    taken_in_s, whole_s = None, None
+    pid = run.w.app.pid
+    cpu = [(time.monotonic(), cpu_seconds(pid))]
+    pending = ""
     while time.monotonic() - typed < 300.0:
         text = run.w.stderr_text()
-        fresh, seen = text[seen:], len(text)
+        fresh, seen = pending + text[seen:], len(text)
+        # Only whole lines: a line being written is looked at once it ends.
+        cut = fresh.rfind("\n") + 1
+        fresh, pending = fresh[:cut], fresh[cut:]
         now = time.monotonic() - typed
-        if first_s is None and (HITS_SO_FAR in fresh or HITS_ANSWERED in fresh):
-            first_s = now
-        if HITS_ANSWERED in fresh:
-            answered_s = now
-            break
+        for line in fresh.splitlines():
+            if not FRAME.match(line):
+                continue
+            if first_s is None and (HITS_SO_FAR in line or HITS_ANSWERED in line):
+                first_s = now
+            if answered_s is None and HITS_ANSWERED in line:
+                answered_s = now
+            if TAKEN_IN in line and taken_in_s is None:
+                taken_in_s = now
+            if taken_in_s is not None and whole_s is None and HITS_ANSWERED in line:
+                whole_s = now
         most = max(most, run.rss_mb() or 0.0)
+        if whole_s is not None:
+            break
+        cpu.append((time.monotonic(), cpu_seconds(pid)))
+        # Answered and quiet with no corpus taken in: the work ended as the quiet began.
+        quiet_from = next((t for t, c in cpu if cpu[-1][0] - t >= QUIET_CPU_S and
+                           cpu[-1][1] - c <= QUIET_CPU_SHARE * (cpu[-1][0] - t)), None)
+        if answered_s is not None and taken_in_s is None and quiet_from is not None:
+            whole_s = max(answered_s, quiet_from - typed)
+            break
+        cpu = [(t, c) for t, c in cpu if cpu[-1][0] - t <= 2 * QUIET_CPU_S]
         time.sleep(0.02)
-    run.quiet(0.7, 60.0)
-    most = max(most, run.rss_mb() or 0.0)
+    # The resident size 10 s after the last work frame, the palette still open.
+    settled_at = typed + (whole_s if whole_s is not None else time.monotonic() - typed)
+    while time.monotonic() < settled_at + 10.0:
+        most = max(most, run.rss_mb() or 0.0)
+        time.sleep(0.1)
+    after_work = run.rss_mb()
+    most = max(most, after_work or 0.0)
     frames = run.frames_since_mark()
-    drawn = run.drawn()
+    drawn, lines = run.drawn(), run.lines
     run.w.chord("Escape", 0.1)
     closed = time.monotonic()
     wd.wait_for(lambda: (run.rss_mb() or 0.0) <= before + SEARCH_KEPT_GOAL_MB, 10.0, 0.2)
     time.sleep(max(0.0, 10.0 - (time.monotonic() - closed)))
     after = run.rss_mb()
+    heap_after = heap_now_mb(run)
     run.frames_since_mark()
-    step(run, out, f"search_common_{label}", frames, 16.0,
-         f"a word in 97 % of the notes searched for the first time: from its last key to its first hits and "
-         f"to its whole answer, beside rg -l on the same files",
+    # The slowest frame's line is the search's own.
+    run.lines = lines
+    step(run, out, name, frames, 16.0, what,
          drawn=drawn, first_hits_s=first_s, first_hits_goal_s=FIRST_HITS_GOAL_S, answered_s=answered_s,
+         whole_work_s=whole_s, whole_work_goal_s=round(rg_s + WHOLE_WORK_MARGIN_S, 2),
          ripgrep_s=round(rg_s, 2), ripgrep_files=rg_files, rss_mb=[before, most, after],
-         rss_during_goal_mb=SEARCH_RESIDENT_GOAL_MB, rss_kept_goal_mb=SEARCH_KEPT_GOAL_MB)
+         rss_after_work_mb=after_work,
+         rss_during_goal_mb=SEARCH_RESIDENT_GOAL_MB, rss_kept_goal_mb=SEARCH_KEPT_GOAL_MB,
+         heap_mb=[heap_before, heap_after], heap_kept_goal_mb=SEARCH_HEAP_KEPT_GOAL_MB)
+
+
+def common_word_step(run, out, label, vault):
+    first_search_step(run, out, f"search_common_{label}", vault, COMMON_WORD,
+                      "a word in 97 % of the notes searched for the first time: from its last key to its first "
+                      "hits, to its whole answer and to the search's last work frame, beside rg -l on the same files")
+
+
+def rare_word_step(tavrik, vault, out, label):
+    """The same for a word in 0.1 % of the notes, the first search of a window of its own."""
+    run = Run(tavrik, vault)
+    try:
+        wd.wait_for(lambda: "rescan: taken in" in run.w.stderr_text(), 300.0, 0.5)
+        run.quiet(0.7)
+        first_search_step(run, out, f"search_rare_{label}", vault, RARE_WORD,
+                          "a word in 0.1 % of the notes searched for the first time: from its last key to its "
+                          "first page of hits, to its whole answer and to the search's last work frame, beside "
+                          "rg -l on the same files")
+    finally:
+        run.close()
 
 
 def blank_line_step(run, out, name, where):
@@ -877,7 +961,7 @@ def main():
         group(out, "stack", lambda: stack_steps(args.tavrik, make_stack_vault(keep / "stack"), out, wanted))
     for count in (10_000, 100_000) + ((1_000_000,) if args.million else ()):
         names = ("autosave",) if count == 10_000 else ("first_start", "palette", "search_common", "search",
-                                                         "autosave", "rename",
+                                                         "search_rare", "autosave", "rename",
                                                          "warm_start", "settle", "warm_start_2cpus",
                                                          "warm_start_changed", "close")
         if any(wanted(s) or wanted(f"{s}_{count // 1000}k") for s in names):

@@ -1,7 +1,11 @@
 #include "core/search/entry_times.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include "core/search/search_chunks.h"
 
 namespace tavrik {
 namespace {
@@ -62,7 +66,11 @@ const std::optional<EntryTime>* EntryTimes::find(std::string_view key) const {
 
 EntryTimes::Times& EntryTimes::own(std::string_view key) {
     if (!shards_) shards_ = std::make_unique<Table>();
-    Shard*& shard = (*shards_)[shard_of(key, kShards)];
+    return own_shard(shard_of(key, kShards));
+}
+
+EntryTimes::Times& EntryTimes::own_shard(std::size_t at) {
+    Shard*& shard = (*shards_)[at];
     if (!shard) {
         shard = new Shard;
     } else if (shard->holders.load(std::memory_order_acquire) > 1) {
@@ -85,6 +93,28 @@ void EntryTimes::set(std::string_view key, std::optional<EntryTime> time) {
     Times& times = own(key);
     if (auto it = times.find(key); it != times.end()) it->second = time;
     else times.emplace(std::make_shared<const std::string>(key), time);
+}
+
+void EntryTimes::set_all(std::span<const KeyTime> items, std::size_t threads) {
+    if (items.empty()) return;
+    if (!shards_) shards_ = std::make_unique<Table>();
+    const std::size_t parts = std::min(std::clamp<std::size_t>(threads, 1, 8), items.size());
+    const std::size_t chunk = (items.size() + parts - 1) / parts;
+    static_assert(kShards <= 65536);
+    std::vector<std::uint16_t> shard_at(items.size());
+    run_search_chunks(parts, parts, [&](std::size_t p) {
+        const std::size_t end = std::min(items.size(), (p + 1) * chunk);
+        for (std::size_t i = p * chunk; i < end; ++i)
+            shard_at[i] = static_cast<std::uint16_t>(shard_of(**items[i].first, kShards));
+    });
+    // Each thread its own shards, every key of them in the given order.
+    run_search_chunks(parts, parts, [&](std::size_t p) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (shard_at[i] % parts != p) continue;
+            auto [it, added] = own_shard(shard_at[i]).try_emplace(*items[i].first, items[i].second);
+            if (!added) it->second = items[i].second;
+        }
+    });
 }
 
 void EntryTimes::erase(std::string_view key) {

@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "core/vault/path_compare.h"
 
@@ -42,6 +44,11 @@ public:
     // A key not kept yet is kept as this text itself.
     void set(const SharedPath& key, std::optional<EntryTime> time);
     void set(std::string_view key, std::optional<EntryTime> time);
+    // set() of each key in turn (the last time of a key given twice stays), on up to `threads`
+    // threads, each filling shards of its own: a million notes' times took most of a second on
+    // one thread.
+    using KeyTime = std::pair<const SharedPath*, std::optional<EntryTime>>;
+    void set_all(std::span<const KeyTime> items, std::size_t threads);
     void erase(std::string_view key);
     std::size_t size() const;
     // Lets go of the shards another copy holds too, so that a change there copies nothing; the
@@ -78,6 +85,7 @@ private:
     static void let_go(Shard* shard);
     void let_go_all();
     Times& own(std::string_view key);
+    Times& own_shard(std::size_t at);
 
     // None until a time is kept: a moved-from or empty one holds no table.
     std::unique_ptr<Table> shards_;

@@ -7,6 +7,8 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <utility>
 
@@ -276,20 +278,91 @@ struct ScanPart {
     std::vector<std::string> keys;
 };
 
-// One part's notes read in their order, their texts put in the store a batch at a time.
-void scan_part(Fs& fs, std::span<const std::filesystem::path> notes, const ScanBasis& basis, ScanPart& out) {
+// Where a part's texts and filter words lie from their read until the store keeps its copies,
+// handed from part to part: a text and a filter allocated for every note and freed once the
+// store took them were a million allocations of new memory for the system to zero.
+struct ReadRoom {
+    std::string texts;
+    std::vector<std::uint64_t> words;
+};
+
+// The rooms of a scan's parts, each taken by one part at a time.
+class ReadRooms {
+public:
+    std::unique_ptr<ReadRoom> take() {
+        std::lock_guard hold(lock_);
+        if (free_.empty()) return std::make_unique<ReadRoom>();
+        std::unique_ptr<ReadRoom> room = std::move(free_.back());
+        free_.pop_back();
+        return room;
+    }
+    void give(std::unique_ptr<ReadRoom> room) {
+        std::lock_guard hold(lock_);
+        free_.push_back(std::move(room));
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::unique_ptr<ReadRoom>> free_;
+};
+
+// One part's notes read in their order, their texts put in the store a batch at a time. With a
+// store, each text and its filter words go into `room` until their batch is kept.
+void scan_part(Fs& fs, std::span<const std::filesystem::path> notes, const ScanBasis& basis, ScanPart& out,
+               ReadRoom& room) {
     out.keys.reserve(notes.size());
+    out.entries.reserve(notes.size());
+    room.texts.clear();
+    room.words.clear();
     std::size_t batch_from = 0, batch_bytes = 0;
     auto keep_batch = [&] {
         if (basis.store && batch_from < out.entries.size()) {
             std::vector<SearchEntry*> batch;
             batch.reserve(out.entries.size() - batch_from);
             for (std::size_t i = batch_from; i < out.entries.size(); ++i) batch.push_back(&out.entries[i].second);
-            // A store that could not take them keeps none after: the texts stay in the entries.
-            (void)basis.store->keep(batch);
+            // A store that could not take them keeps none after: the texts stay in the entries,
+            // which then hold their own copies of what lay in the room.
+            if (!basis.store->keep(batch)) {
+                for (SearchEntry* e : batch) {
+                    e->text = EntryText(std::string(e->text.view()));
+                    if (e->filter.words.empty()) {
+                        e->filter.words.assign(e->filter.stored.begin(), e->filter.stored.end());
+                        e->filter.stored = {};
+                    }
+                }
+            }
         }
+        room.texts.clear();
+        room.words.clear();
         batch_from = out.entries.size();
         batch_bytes = 0;
+    };
+    // The note's entry, its text and words in the room (kept before they would outgrow it).
+    const auto roomed_entry = [&](const std::string& full, std::string_view text, std::optional<EntryTime> time,
+                                  const std::vector<std::uint64_t>* given_words) {
+        const std::size_t word_count = given_words ? 0 : trigram_word_count(text.size());
+        if (room.texts.size() + text.size() > room.texts.capacity() ||
+            room.words.size() + word_count > room.words.capacity()) {
+            keep_batch();
+            room.texts.reserve(std::max(kStoreBatchBytes + kStoreBatchBytes / 4, text.size()));
+            room.words.reserve(std::max(kStoreBatchBytes / 16, word_count));
+        }
+        SearchEntry e;
+        e.stem = search_stem(full);
+        e.time = time;
+        const std::size_t text_at = room.texts.size();
+        room.texts.append(text);
+        e.text.keep_in_store(std::string_view(room.texts).substr(text_at, text.size()));
+        if (given_words) {
+            e.filter.words = *given_words;
+        } else {
+            const std::size_t words_at = room.words.size();
+            room.words.resize(words_at + word_count, 0);
+            const std::span<std::uint64_t> words(room.words.data() + words_at, word_count);
+            set_trigram_filter(words, text, e.stem);
+            e.filter.stored = words;
+        }
+        return e;
     };
     // The notes to read, in their order, read a run at a time through one opening of the root.
     struct Pending {
@@ -319,7 +392,9 @@ void scan_part(Fs& fs, std::span<const std::filesystem::path> notes, const ScanB
             }
             out.keys.push_back(std::move(p.key));
             batch_bytes += text.size();
-            out.entries.emplace_back(*p.full, build_search_entry(*p.full, std::move(text), time, words));
+            // With a store the read's buffer is read into again for the next note.
+            out.entries.emplace_back(*p.full, basis.store ? roomed_entry(*p.full, text, time, words)
+                                                          : build_search_entry(*p.full, std::move(text), time, words));
             if (batch_bytes >= kStoreBatchBytes) keep_batch();
         });
         pending.clear();
@@ -361,10 +436,13 @@ SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::
     std::vector<ScanPart> parts(count);
     std::vector<std::exception_ptr> faults(count);
     const std::span<const std::filesystem::path> all(notes);
+    ReadRooms rooms;
     run_search_chunks(count, std::clamp<std::size_t>(processors, 1, kScanThreads), [&](std::size_t p) {
         try {
+            std::unique_ptr<ReadRoom> room = rooms.take();
             scan_part(fs, all.subspan(p * kScanPart, std::min(kScanPart, notes.size() - p * kScanPart)), basis,
-                      parts[p]);
+                      parts[p], *room);
+            rooms.give(std::move(room));
             if (each_part && !parts[p].entries.empty()) each_part(p, parts[p].entries);
         } catch (...) {
             faults[p] = std::current_exception();
@@ -399,28 +477,61 @@ std::size_t SearchIndex::apply_scan(SearchScanResult result) {
     return intake.changed;
 }
 
-void prepare_whole_index(SearchScanResult& result) {
+namespace {
+
+// Sorts `items` in `parts` pieces on as many threads, then merges them: the same order a sort
+// on one thread gives, as no two items are equal.
+template <typename T>
+void sort_in_parts(std::vector<T>& items, std::size_t parts) {
+    parts = std::clamp<std::size_t>(parts, 1, std::max<std::size_t>(items.size(), 1));
+    const std::size_t piece = (items.size() + parts - 1) / parts;
+    const auto at = [&](std::size_t i) { return items.begin() + static_cast<std::ptrdiff_t>(std::min(i, items.size())); };
+    run_search_chunks(parts, parts, [&](std::size_t p) { std::sort(at(p * piece), at((p + 1) * piece)); });
+    for (std::size_t width = piece; width < items.size(); width *= 2) {
+        const std::size_t pairs = (items.size() + 2 * width - 1) / (2 * width);
+        run_search_chunks(pairs, pairs, [&](std::size_t q) {
+            std::inplace_merge(at(2 * q * width), at((2 * q + 1) * width), at((2 * q + 2) * width));
+        });
+    }
+}
+
+}  // namespace
+
+void prepare_whole_index(SearchScanResult& result, std::size_t processors) {
     auto prepared = std::make_shared<PreparedEntries>();
     auto& entries = result.entries;
+    // A million entries' keys, their sort and their times took seconds on one thread: each of
+    // those is shared out among the threads.
+    const std::size_t threads = std::clamp<std::size_t>(processors, 1, kScanThreads);
+    const std::size_t parts = entries.size() < 4 * kScanPart ? 1 : threads;
+    const std::size_t piece = (entries.size() + parts - 1) / parts;
     // Each entry's key, a view of its path where that is its key already (most are): a copy of
     // a million paths is a hundred MB more while the table is made.
+    std::vector<std::vector<std::pair<std::size_t, std::string>>> part_owned(parts);
+    run_search_chunks(parts, parts, [&](std::size_t p) {
+        const std::size_t end = std::min(entries.size(), (p + 1) * piece);
+        for (std::size_t i = p * piece; i < end; ++i) {
+            std::string key = path_key(entries[i].first);
+            if (key != entries[i].first) part_owned[p].emplace_back(i, std::move(key));
+        }
+    });
     std::vector<std::string> own_keys;
-    std::vector<std::pair<std::string_view, std::size_t>> keys;
-    keys.reserve(entries.size());
     std::vector<std::size_t> own_of;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::string key = path_key(entries[i].first);
-        if (key != entries[i].first) {
+    for (auto& owned : part_owned) {
+        for (auto& [i, key] : owned) {
             own_of.push_back(i);
             own_keys.push_back(std::move(key));
         }
+        owned = {};
     }
+    std::vector<std::pair<std::string_view, std::size_t>> keys;
+    keys.reserve(entries.size());
     for (std::size_t i = 0, own = 0; i < entries.size(); ++i) {
         const bool owned = own < own_of.size() && own_of[own] == i;
         keys.emplace_back(owned ? std::string_view(own_keys[own++]) : std::string_view(entries[i].first), i);
     }
     // By key; of a key read twice, the first read, as the take-in one at a time keeps.
-    std::sort(keys.begin(), keys.end());
+    sort_in_parts(keys, parts);
     std::vector<bool> repeated(keys.size(), false);
     for (std::size_t k = 1; k < keys.size(); ++k) repeated[k] = keys[k - 1].first == keys[k].first;
     for (std::size_t k = 0; k < keys.size(); ++k) {
@@ -430,12 +541,19 @@ void prepare_whole_index(SearchScanResult& result) {
         SharedPath key = own ? std::make_shared<const std::string>(keys[k].first) : nullptr;
         SharedPath shared = std::make_shared<const std::string>(std::move(path));
         if (!own) key = shared;
-        const std::optional<EntryTime> time = entry.time;
-        const auto at = prepared->entries.emplace_hint(prepared->entries.end(), std::move(key),
-                                                        SearchIndex::Slot{std::move(shared), std::move(entry)});
-        prepared->times.set(at->first, time);
+        prepared->entries.emplace_hint(prepared->entries.end(), std::move(key),
+                                       SearchIndex::Slot{std::move(shared), std::move(entry)});
     }
+    // The read's list and the keys are let go of before the times are kept: the heap holds one
+    // or the other, not both.
     std::vector<std::pair<std::string, SearchEntry>>().swap(entries);
+    std::vector<std::pair<std::string_view, std::size_t>>().swap(keys);
+    std::vector<bool>().swap(repeated);
+    std::vector<std::string>().swap(own_keys);
+    std::vector<EntryTimes::KeyTime> timed;
+    timed.reserve(prepared->entries.size());
+    for (const auto& [key, slot] : prepared->entries) timed.emplace_back(&key, slot.entry.time);
+    prepared->times.set_all(timed, parts);
     result.prepared = std::move(prepared);
 }
 

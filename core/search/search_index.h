@@ -311,6 +311,7 @@ struct PreparedEntries {
 // take seconds of frames to put in one at a time): taken in by an index that had no entries
 // when the scan began, the table becomes its own whole, the entries put in since keeping their
 // newer texts. The entries move into it; of a path read twice, the first read is kept.
-void prepare_whole_index(SearchScanResult& result);
+// The keys, their order and their times are made on up to `processors` threads.
+void prepare_whole_index(SearchScanResult& result, std::size_t processors = 1);
 
 }  // namespace tavrik

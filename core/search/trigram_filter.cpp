@@ -27,14 +27,14 @@ std::uint64_t fold_eight(std::uint64_t x) {
     return x | upper >> 2;
 }
 
-void set_run(std::vector<std::uint64_t>& words, std::size_t mask, std::uint32_t folded) {
+void set_run(std::span<std::uint64_t> words, std::size_t mask, std::uint32_t folded) {
     const std::uint32_t h = trigram_hash_of_folded(folded);
     words[(h >> 14) & mask] |= std::uint64_t{1} << ((h >> 8) & 63);
 }
 
 // Each run of three bytes sets its bit. Eight bytes folded at once give the six runs that begin
 // in their first six, with no chain from one byte to the next; the last few roll along.
-void add_runs(std::vector<std::uint64_t>& words, std::string_view bytes) {
+void add_runs(std::span<std::uint64_t> words, std::string_view bytes) {
     if (bytes.size() < 3) return;
     const std::size_t mask = words.size() - 1;
     const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
@@ -62,9 +62,13 @@ std::size_t trigram_word_count(std::size_t text_bytes) {
 TrigramFilter compute_trigram_filter(std::string_view text, std::string_view stem) {
     TrigramFilter f;
     f.words.assign(trigram_word_count(text.size()), 0);
-    add_runs(f.words, text);
-    add_runs(f.words, stem);
+    set_trigram_filter(f.words, text, stem);
     return f;
+}
+
+void set_trigram_filter(std::span<std::uint64_t> words, std::string_view text, std::string_view stem) {
+    add_runs(words, text);
+    add_runs(words, stem);
 }
 
 }  // namespace tavrik

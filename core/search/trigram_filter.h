@@ -30,5 +30,8 @@ struct TrigramFilter {
 std::size_t trigram_word_count(std::size_t text_bytes);
 
 TrigramFilter compute_trigram_filter(std::string_view text, std::string_view stem);
+// The same filter's bits set in `words` (zeroed, trigram_word_count(text.size()) of them), room
+// the caller reuses.
+void set_trigram_filter(std::span<std::uint64_t> words, std::string_view text, std::string_view stem);
 
 }  // namespace tavrik

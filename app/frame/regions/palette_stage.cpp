@@ -127,6 +127,22 @@ ListedNotes palette_notes(App& app) {
     return {kNone, ~app.index_generation};
 }
 
+// A large value let go of on a thread of its own, then the heap it and what was freed before it
+// held given back to the system, there too.
+template <typename T>
+void let_go_and_give_back(T held) {
+    try {
+        auto gone = std::make_shared<T>(std::move(held));
+        std::thread([gone = std::move(gone)]() mutable {
+            gone.reset();
+#if defined(__GLIBC__)
+            malloc_trim(0);
+#endif
+        }).detach();
+    } catch (const std::exception&) {  // no thread, or no memory to start one: freed here
+    }
+}
+
 // Once the search closes: its cached hits go, and the heap its reading freed goes back to the
 // system, off the UI thread.
 void release_closed_search(App& app, RegionsState& state) {
@@ -135,16 +151,7 @@ void release_closed_search(App& app, RegionsState& state) {
     // The texts the search read stay in the system's cache, not in this process's memory.
     app.search.let_go_of_text_pages();
     // The hits (a path each, shared) are let go of on that thread too.
-    auto hits = std::make_shared<std::optional<CachedResult>>(app.search.take_cached_result());
-    try {
-        std::thread([hits = std::move(hits)]() mutable {
-            hits.reset();
-#if defined(__GLIBC__)
-            malloc_trim(0);
-#endif
-        }).detach();
-    } catch (const std::exception&) {  // no thread, or no memory to start one: freed here
-    }
+    let_go_and_give_back(app.search.take_cached_result());
 }
 
 
@@ -431,11 +438,13 @@ void refresh_corpus_stage(App& app, double now) {
             until, kCorpusTakeInPart, [&](std::size_t part) { return app.search.take_in_scan(*state.corpus_intake, part); });
         state.corpus_search_stamp = app.search.stamp();
         if (!all_in) return;
-        let_go_off_thread(std::move(*state.corpus_intake));
-        state.corpus_intake.reset();
         // Every note's filter is in its entry now.
         let_go_off_thread(app.search.stored_filters());
         app.search.drop_stored_filters();
+        // What the read left (a key for every note listed) goes, and with it the heap the read
+        // used and freed goes back to the system, the search still open.
+        let_go_and_give_back(std::move(*state.corpus_intake));
+        state.corpus_intake.reset();
         // The counts of the notes' index as it is now, when a change since the read started
         // moved them.
         follow_link_counts(app, state);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -15,6 +16,10 @@
 #include "fs/fs.h"
 #include "shared/processors.h"
 #include "shared/fault_seam.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace tavrik {
 namespace {
@@ -151,6 +156,11 @@ bool answer_from_files(Fs& fs, std::span<const std::filesystem::path> notes, Sea
     std::atomic<bool> stopped{false};
     // The ask whose first hits a part has taken on: one part ranks them, not every part at once.
     std::atomic<std::uint64_t> first_hits_of{0};
+    // The matches of the parts checked so far for one ask: a rare word's first hits come once
+    // those parts hold as many as the ask wants, not once one part alone does.
+    std::mutex gathered_lock;
+    std::uint64_t gathered_of = 0;
+    std::vector<ScanMatch> gathered;
     // A part's matches for the ask as it is now.
     const auto check_part = [&](std::size_t p, const SearchAhead::Ask& ask, std::uint64_t serial,
                                 const SearchQuery& query) {
@@ -169,12 +179,22 @@ bool answer_from_files(Fs& fs, std::span<const std::filesystem::path> notes, Sea
         const auto [ask, serial] = ahead.asked();
         const SearchQuery query = parse_query(ask.query);
         check_part(p, ask, serial, query);
-        // A common word shows some hits long before every note is read.
-        if (ask.limit == 0 || read[p].matches.size() < ask.limit || ahead.answered_once(serial) ||
-            first_hits_of.exchange(serial) == serial)
-            return;
+        // A common word shows some hits long before every note is read, a rare one once the
+        // parts read so far hold enough.
+        if (ask.limit == 0 || ahead.answered_once(serial) || first_hits_of.load() == serial) return;
+        std::vector<ScanMatch> first;
+        {
+            std::lock_guard hold(gathered_lock);
+            if (gathered_of != serial) {
+                gathered_of = serial;
+                gathered.clear();
+            }
+            gathered.insert(gathered.end(), read[p].matches.begin(), read[p].matches.end());
+            if (gathered.size() < ask.limit || first_hits_of.exchange(serial) == serial) return;
+            first = std::exchange(gathered, {});
+        }
         static const LinkCounts kNoLinks;
-        ScanHits hits = rank_file_matches(fs, notes, query, read[p].matches, kNoLinks, ask.limit, 1);
+        ScanHits hits = rank_file_matches(fs, notes, query, std::move(first), kNoLinks, ask.limit, 1);
         if (hits.hits.size() == ask.limit && ahead.answer_once(serial, {ask.query, std::move(hits), false}) && answered)
             answered();
     });
@@ -454,7 +474,12 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
         start.links = {};
         // A first corpus becomes the index's table here rather than a note at a time in the
         // window's frames (seconds of them at a million notes).
-        if (start.whole_index) prepare_whole_index(corpus);
+        if (start.whole_index) prepare_whole_index(corpus, logical_processors());
+#if defined(__GLIBC__)
+        // The read's and the table's leftovers, freed by now, go back to the system rather
+        // than stay this process's memory.
+        malloc_trim(0);
+#endif
         (void)sender.send(std::move(corpus));
     } catch (const std::bad_alloc&) {
         sender = {};

@@ -592,6 +592,73 @@ TEST(EntryTimesTest, LettingGoOfSharedShardsKeepsOnlyWhatTheCopyAloneHolds) {
     EXPECT_EQ(times.size(), 2047u);
 }
 
+// Times kept all at once on several threads are those kept one at a time: a key given twice
+// keeps its last time and its first text, one kept before takes the new time, and a copy
+// holding the shards keeps what it saw.
+TEST(EntryTimesTest, TimesKeptAllAtOnceOnThreadsAreThoseKeptInTurn) {
+    std::vector<SharedPath> keys;
+    for (int i = 0; i < 6000; ++i) keys.push_back(std::make_shared<const std::string>("k" + std::to_string(i % 5000)));
+    std::vector<EntryTimes::KeyTime> items;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        std::optional<EntryTime> time;
+        if (i % 11 != 0) time = EntryTime{i, 3};
+        items.emplace_back(&keys[i], time);
+    }
+    for (const std::size_t threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        EntryTimes in_turn, at_once;
+        for (EntryTimes* times : {&in_turn, &at_once}) times->set("k7", EntryTime{1, 1});
+        const EntryTimes copy = at_once;
+        for (const auto& [key, time] : items) in_turn.set(*key, time);
+        at_once.set_all(items, threads);
+        ASSERT_EQ(at_once.size(), in_turn.size());
+        for (int i = 0; i < 5000; ++i) {
+            const std::string key = "k" + std::to_string(i);
+            ASSERT_NE(at_once.find(key), nullptr) << key;
+            EXPECT_EQ(*at_once.find(key), *in_turn.find(key)) << key;
+        }
+        ASSERT_NE(copy.find("k7"), nullptr);
+        EXPECT_EQ(*copy.find("k7"), (EntryTime{1, 1}));
+        EXPECT_EQ(copy.size(), 1u);
+    }
+}
+
+// A whole index prepared on several threads, its keys made, sorted and timed in shares, is the
+// one prepared on one: every key in order, of a key read twice the first read, the same times.
+TEST(SearchIndex, AWholeIndexPreparedOnThreadsIsTheOnePreparedOnOne) {
+    const auto scanned = [] {
+        SearchScanResult scan;
+        for (int i = 0; i < 5000; ++i) {
+            // One in seven spelled with a "." of its own, a key other than its path; one in
+            // thirteen read again later.
+            const int n = i % 13 == 12 ? i - 6 : i;
+            const std::string path = "/v/" + std::string(n % 7 == 0 ? "./" : "") + "f" + std::to_string(n % 9) +
+                                     "/note " + std::to_string(n) + ".md";
+            std::optional<EntryTime> time;
+            if (i % 5 != 0) time = EntryTime{static_cast<std::uint64_t>(i), 10};
+            scan.entries.emplace_back(path, build_search_entry(path, "text " + std::to_string(i), time, nullptr));
+        }
+        return scan;
+    };
+    SearchScanResult one = scanned(), four = scanned();
+    prepare_whole_index(one, 1);
+    prepare_whole_index(four, 4);
+    ASSERT_TRUE(one.prepared && four.prepared);
+    ASSERT_EQ(four.prepared->entries.size(), one.prepared->entries.size());
+    EXPECT_LT(one.prepared->entries.size(), 5000u);
+    auto a = one.prepared->entries.begin();
+    for (auto b = four.prepared->entries.begin(); b != four.prepared->entries.end(); ++a, ++b) {
+        ASSERT_EQ(*b->first, *a->first);
+        EXPECT_EQ(*b->second.key, *a->second.key);
+        EXPECT_EQ(b->second.entry.text.view(), a->second.entry.text.view()) << *a->first;
+        const auto* time_one = one.prepared->times.find(*a->first);
+        const auto* time_four = four.prepared->times.find(*b->first);
+        ASSERT_TRUE(time_one && time_four) << *a->first;
+        EXPECT_EQ(*time_four, *time_one) << *a->first;
+    }
+    EXPECT_EQ(four.prepared->times.size(), one.prepared->times.size());
+}
+
 // A save while a search's read still holds a copy copies the times of its own shard only: the
 // copy, once it lets go of what it shares, holds just the old shard, a sliver of the whole.
 TEST(EntryTimesTest, AChangeUnderAHeldCopyCopiesOnlyASliverOfTheTimes) {

@@ -85,6 +85,44 @@ TEST_F(TextStoreTest, ScannedTextsAreKeptInTheStoreAndReadFromIt) {
     EXPECT_EQ(hits(stored, "typed"), 1u);
 }
 
+// A part's texts, read through one room that the store's batches empty in turn (several here,
+// of notes large and small, one larger than the room), each end up with its own text and
+// filter, as a scan with no store makes them.
+TEST_F(TextStoreTest, TextsReadThroughTheReusedRoomKeepTheirOwnBytes) {
+    std::vector<std::string> notes;
+    for (int i = 0; i < 12; ++i) {
+        const std::size_t size = i == 5 ? (std::size_t{3} << 20) : i % 3 == 0 ? 700'000 : 40 + i;
+        std::string text(size, static_cast<char>('a' + i));
+        text += " word" + std::to_string(i);
+        write("Notes/n" + std::to_string(i) + ".md", text);
+        notes.push_back(path("Notes/n" + std::to_string(i) + ".md"));
+    }
+    const std::vector<std::filesystem::path> paths(notes.begin(), notes.end());
+    SearchScanResult heap = scan_search_entries(*fs, paths, ScanBasis{}, 1);
+    SearchScanResult stored = scan_search_entries(*fs, paths, ScanBasis{.store = store()}, 1);
+    ASSERT_EQ(stored.entries.size(), notes.size());
+    ASSERT_EQ(heap.entries.size(), notes.size());
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stored.entries[i].first, heap.entries[i].first);
+        EXPECT_TRUE(stored.entries[i].second.text.stored());
+        EXPECT_TRUE(stored.entries[i].second.text.view() == heap.entries[i].second.text.view());
+        EXPECT_EQ(stored.entries[i].second.filter, heap.entries[i].second.filter);
+        EXPECT_EQ(stored.entries[i].second.stem, heap.entries[i].second.stem);
+    }
+    // A store that can take none: the entries hold copies of what lay in the room.
+    std::filesystem::remove_all(root / "store");
+    SearchScanResult refused = scan_search_entries(*fs, paths, ScanBasis{.store = store(64)}, 1);
+    ASSERT_EQ(refused.entries.size(), notes.size());
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(refused.entries[i].second.text.stored());
+        EXPECT_TRUE(refused.entries[i].second.text.view() == heap.entries[i].second.text.view());
+        EXPECT_FALSE(refused.entries[i].second.filter.words.empty());
+        EXPECT_EQ(refused.entries[i].second.filter, heap.entries[i].second.filter);
+    }
+}
+
 // A store that can't take a batch leaves the texts in their entries, and so do the scans after.
 TEST_F(TextStoreTest, AFullStoreLeavesTheTextsInTheEntries) {
     write("a.md", "alpha");

@@ -150,5 +150,38 @@ TEST(FileAnswer, NoQueryAClosedAskOrAGoneWindowAnswersNothing) {
     }
 }
 
+TEST(FileAnswer, ARareWordsFirstHitsComeFromThePartsReadSoFarBeforeEveryNoteIsRead) {
+    // "rare" in the first note of each of eight parts: no part holds the six the ask wants.
+    const stdfs::path root = testing_fs::make_temp_dir("tavrik-file-answer-rare");
+    std::vector<stdfs::path> notes;
+    for (std::size_t i = 0; i < 8 * kScanPart; ++i) {
+        const stdfs::path path = root / ("n" + std::to_string(i) + ".md");
+        std::ofstream(path, std::ios::binary) << (i % kScanPart == 0 ? "a rare word\n" : "common words\n");
+        notes.push_back(path);
+    }
+    testing_app::HookedFs fs(root);
+    SearchAhead ahead;
+    ahead.ask({"rare", root.string(), 6});
+    std::optional<SearchAhead::Answer> first;
+    int answered = 0;
+    const bool whole = answer_from_files(fs, notes, ahead, {}, 2, {}, std::chrono::seconds(10), [&] {
+        if (++answered == 1) first = ahead.take_answer();
+    });
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(answered, 2);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->whole);
+    ASSERT_EQ(first->hits.hits.size(), 6u);
+    for (const auto& hit : first->hits.hits) {
+        const std::size_t at = std::stoul(stdfs::path(hit.path).stem().string().substr(1));
+        EXPECT_EQ(at % kScanPart, 0u) << hit.path;
+    }
+    std::optional<SearchAhead::Answer> last = ahead.take_answer();
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->whole);
+    EXPECT_EQ(last->hits.hits.size(), 6u);
+    stdfs::remove_all(root);
+}
+
 }  // namespace
 }  // namespace tavrik
