@@ -194,14 +194,16 @@ int run(RunOptions options) {
     QuitSignals quit_signals;
     window_asked_at = TimingClock::now();
     Result<void> ran = run_window_app(window, [&](CreationContext& context) {
-        // Drawn off this thread while the app is built; the first frames hand it to the window.
+        std::unique_ptr<WindowApp> app = create_app(context, options, claim);
+        // Drawn off this thread while the first frames are made, which hand it to the window.
         // Not before the window system has started: SDL sets the process's locale and puts it
         // back as it opens the input method, freeing the locale names the mark's text renderer
-        // reads on its own thread.
+        // reads on its own thread. Nor while the app is built, which may end the process at
+        // once (a recording that can't be written), with the mark's thread still ending.
         TimingClock::time_point marking = TimingClock::now();
-        start_window_mark();
+        if (app) start_window_mark();
         record_startup_step_since("draw the window's mark", marking);
-        return create_app(context, options, claim);
+        return app;
     });
     // A remote vault whose file system is still held past its record (a write kept to be tried
     // again) stops syncing here, before the objects its threads read go with the process.
