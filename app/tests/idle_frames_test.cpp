@@ -11,7 +11,6 @@
 #include "app/frame/regions/settings_stage.h"
 #include "app/process/area_state/pending_dialog.h"
 #include "app/tests/app_fixture.h"
-#include "ui/looks/onboarding/welcome_tour.h"
 #include "ui/shell/notices/notice_center.h"
 
 namespace tavrik {
@@ -35,31 +34,29 @@ struct IdleFrames : AppFixture {
     }
 };
 
-TEST_F(IdleFrames, TheTourWithEveryOverlayOpenAsksForNoFrameForTwoSecondsOnceItStopsMoving) {
-    // The step whose automatic advance is pending, and the last one, which never advances.
-    for (const std::uint32_t page : {3u, 6u}) {
-        SCOPED_TRACE(page);
-        build();
-        settle();
-        app->settings.caret_blink = false;
-        open_settings_window(*app);
-        open_palette(*app);
-        (void)post_notice(app->notices.sender, Notice::info("Synced"));
-        app->pending_dialog = dialog_kind::CouldntSaveBeforeQuit{.errors = {"The disk is full."}};
-        app->welcome_tour_started = h.time();
-        run_frame();
-        ASSERT_TRUE(app->onboarding && app->onboarding->stage.tour);
-        app->onboarding->stage.tour->page = page;
+// The tour draws while its page moves and its automatic advance is pending, so that the dots
+// show the time; paused, it asks for nothing, and neither do the overlays over it.
+TEST_F(IdleFrames, ThePausedTourWithEveryOverlayOpenAsksForNoFrameForTwoSeconds) {
+    build();
+    settle();
+    app->settings.caret_blink = false;
+    open_settings_window(*app);
+    open_palette(*app);
+    (void)post_notice(app->notices.sender, Notice::info("Synced"));
+    app->pending_dialog = dialog_kind::CouldntSaveBeforeQuit{.errors = {"The disk is full."}};
+    app->welcome_tour_started = h.time();
+    run_frame();
+    ASSERT_TRUE(app->onboarding && app->onboarding->stage.tour);
+    app->onboarding->stage.tour->page = 3;
+    app->onboarding->stage.tour->paused = true;
 
-        const std::optional<double> still = run_until_still(2.0, 30.0);
-        ASSERT_TRUE(still.has_value()) << "the window kept asking for frames";
-        ASSERT_TRUE(app->onboarding->stage.tour.has_value());
-        EXPECT_EQ(app->onboarding->stage.tour->page, page);
-        EXPECT_GE(app->onboarding->stage.tour->elapsed, page_animation_end(page) - 0.02);
-        EXPECT_TRUE(app->palette.has_value());
-        EXPECT_TRUE(app->pending_dialog.has_value());
-        app.reset();
-    }
+    const std::optional<double> still = run_until_still(2.0, 30.0);
+    ASSERT_TRUE(still.has_value()) << "the window kept asking for frames";
+    ASSERT_TRUE(app->onboarding->stage.tour.has_value());
+    EXPECT_EQ(app->onboarding->stage.tour->page, 3u);
+    EXPECT_TRUE(app->onboarding->stage.tour->paused);
+    EXPECT_TRUE(app->palette.has_value());
+    EXPECT_TRUE(app->pending_dialog.has_value());
 }
 
 // The sidebar's rename field, whose keys the open overlays above would take.

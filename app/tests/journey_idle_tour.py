@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """A still window draws nothing, in the real window: on a first start the arrow key turns the
-welcome tour to its fourth step, "Boards and smart links"; once its animation ends, no frame is
-drawn until the step moves on by itself, at least 2 s later, and tavrik takes almost no processor
-meanwhile; on the last step, once its themes stop, no frame is drawn for 2 s either.
+welcome tour to its fourth step, "Boards and smart links", whose dots fill with the time to its
+automatic advance; Space pauses it, and then no frame is drawn for 2.5 s and more, tavrik takes
+almost no processor, and the step stays; Space again lets it run on to the next step.
 
     journey_idle_tour.py TAVRIK FIXTURE_VAULT
 
@@ -71,38 +71,33 @@ def main():
             w.chord("Right", 0.1)
             journey.check(w.wait_for_change(before, wd.scaled(3), card, 40) is not None,
                           f"Right did not turn the tour to step {step + 2}")
+        step_at = time.monotonic()
         shot = w.grab()
         journey.check(shot.differs(before, *card) > 0, "the tour is not open")
 
-        # Step 4 stays 8.5 s, its animation 6 s: the frames stop, then one frame turns the step.
+        # Step 4 runs its animation and fills its dots towards its advance: frames go on.
         samples = []
+        sample_until(samples, lambda: False, 1.0)
+        journey.check(samples[-1][2] - samples[0][2] >= 5, "step 4 drew no frames while its advance was pending")
 
-        def turned():
-            # A frame after a second drawn without one: the step moving on.
-            still = still_span(samples, 1.0)
-            return still is not None and samples[-1][2] > samples[0][2] and samples[-1][2] != samples[-2][2]
-
-        sample_until(samples, turned, 20)
-        span = still_span(samples, 2.0)
-        journey.check(span is not None, "step 4 of the tour drew frames with nothing moving: no 2 s without one")
+        # Paused, the tour and the window under it draw nothing, past the moment the step would
+        # have moved on (8.5 s after it opened): a turn would have drawn a frame.
+        w.chord("space", 0.1)
+        samples = []
+        sample_until(samples, lambda: time.monotonic() >= step_at + 10.0 and still_span(samples, 2.5) is not None, 30)
+        span = still_span(samples, 2.5)
+        journey.check(span is not None, "the paused tour drew frames with nothing moving: no 2.5 s without one")
         if span:
             journey.check(span[1] <= STILL_CPU_PERCENT,
-                          f"step 4 of the tour took {span[1]:.1f} % of a processor while still")
-        times = frame_times()
-        gaps = [b - a for a, b in zip(times, times[1:])]
-        journey.check(max(gaps, default=0.0) >= 2.0, f"no gap of 2 s between frames on step 4 (longest {max(gaps, default=0.0):.2f} s)")
+                          f"the paused tour took {span[1]:.1f} % of a processor while still")
+        journey.check(samples[-1][2] - samples[0][2] <= 3, "the paused tour went on drawing")
+        paused = w.grab()
 
-        # The last step never moves on: once its themes stop, nothing is drawn at all.
-        for _ in range(3):
-            w.chord("Right", 0.3)
-        samples = []
-        sample_until(samples, lambda: still_span(samples, 2.0) is not None, 30)
-        span = still_span(samples, 2.0)
-        journey.check(span is not None, "the last step of the tour kept drawing frames")
-        if span:
-            journey.check(span[1] <= STILL_CPU_PERCENT,
-                          f"the last step of the tour took {span[1]:.1f} % of a processor while still")
-    return journey.finish("the tour drew frames only while it moved, and none while it stood still")
+        # Space again: the clock runs and the step moves on by itself.
+        w.chord("space", 0.1)
+        journey.check(w.wait_for_change(paused, wd.scaled(12), card, 40) is not None,
+                      "the step didn't move on once the tour ran again")
+    return journey.finish("the tour drew frames while its page moved on, and none while paused")
 
 
 if __name__ == "__main__":

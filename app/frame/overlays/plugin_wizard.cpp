@@ -60,9 +60,10 @@ struct Card {
         ImGui::PopClipRect();
         ImGui::PopStyleVar();
 
-        // The page fades in; the deck wakes for the automatic advance. A plugin's own view asks
-        // for its frames itself.
-        if (f.state.elapsed < kFadeSeconds) f.motion = 0.0;
+        if (f.window_active && !spec.animations_off && !f.state.paused) {
+            if (f.state.elapsed < kFadeSeconds || f.armed) gui.request_repaint();
+            else gui.request_repaint_after(0.25);
+        }
 
         const float row = c.Max.y - 38.0f;
         SlideTimer timer;

@@ -21,23 +21,6 @@ bool pressed(const GuiContext& g, Key key) {
     return false;
 }
 
-// The next frame the running clock needs: at once while the contents move, else when they next
-// change or the automatic advance is due, whichever comes first.
-void ask_next_frame(SlideDeckState& state, GuiContext& g, std::optional<double> motion, bool armed, double duration) {
-    std::optional<double> wait = motion;
-    if (armed) {
-        const double left = std::max(0.0, duration - state.elapsed);
-        wait = wait ? std::min(*wait, left) : left;
-    }
-    if (!wait) return;
-    if (*wait <= 0.0) {
-        g.request_repaint();
-        return;
-    }
-    g.request_repaint_after(*wait);
-    state.wake = *wait;
-}
-
 }  // namespace
 
 WizardKeys wizard_keys(const GuiContext& g, bool keyboard_free) {
@@ -135,9 +118,8 @@ std::uint8_t play_slide_deck(SlideDeckState& state, GuiContext& g, const SlideDe
 
     const bool active = g.window_focused();
     if (active && !spec.hold && !state.paused)
-        state.elapsed += std::clamp(now - state.last_time, 0.0, state.wake + slide_clock_step);
+        state.elapsed += std::clamp(now - state.last_time, 0.0, slide_clock_step);
     state.last_time = now;
-    state.wake = 0.0;
 
     const bool armed = spec.autoplay && spec.advance && !spec.hold && state.index < last;
 
@@ -159,27 +141,19 @@ std::uint8_t play_slide_deck(SlideDeckState& state, GuiContext& g, const SlideDe
         spec.top);
     result = frame.result;
 
-    const bool was_paused = state.paused;
     if (armed && (frame.toggle_pause || keys.pause)) state.paused = !state.paused;
 
     std::optional<std::size_t> target = frame.target;
-    // The frame woken for the advance may fall short of it by a rounding of the clock.
-    constexpr double rounding = 1e-6;
-    if (!target && armed && result == deck_open && !state.paused && state.elapsed + rounding >= spec.duration)
+    if (!target && armed && result == deck_open && !state.paused && state.elapsed >= spec.duration)
         target = static_cast<std::size_t>(state.index) + 1;
 
     if (keys.close) result = deck_closed;
 
-    const bool turned = target && *target <= last && *target != state.index;
-    if (turned) {
+    if (target && *target <= last && *target != state.index) {
         state.index = *target;
         state.elapsed = 0.0;
         state.paused = false;
     }
-    // A new slide, or the pause changed: the next frame shows it.
-    if (turned || state.paused != was_paused) g.request_repaint();
-    else if (result == deck_open && active && !spec.hold && !state.paused)
-        ask_next_frame(state, g, frame.motion, armed, spec.duration);
     return result;
 }
 

@@ -20,8 +20,7 @@ namespace tavrik {
 
 inline constexpr float slide_design_width = 640.0f;
 inline constexpr float slide_design_height = 460.0f;
-// The largest step of a slide's clock in one frame beyond the wait the deck asked for, so a
-// stalled window never skips slides.
+// The largest step of a slide's clock in one frame, so a stalled window never skips slides.
 inline constexpr double slide_clock_step = 0.1;
 
 // Kept by the caller from frame to frame.
@@ -30,7 +29,6 @@ struct SlideDeckState {
     double elapsed = 0.0;    // seconds shown on the current slide
     double last_time = 0.0;  // the frame time seen last
     bool paused = false;
-    double wake = 0.0;  // the frame the deck asked for comes this many seconds after the last
 };
 
 // Built by the caller every frame.
@@ -74,9 +72,6 @@ struct SlideFrame {
     bool window_active = false;
     std::size_t last = 0;
     // Answers.
-    // Seconds of the slide's clock until what the contents draw next changes: 0 while it moves,
-    // none once it never will. The deck asks for frames by it and by the automatic advance.
-    std::optional<double> motion = std::nullopt;
     std::optional<std::size_t> target = std::nullopt;
     bool toggle_pause = false;
     std::uint8_t result = deck_open;
@@ -90,8 +85,6 @@ void centred_overlay(GuiContext& g, std::string_view name, float w, float h, con
                      LayerTransform transform, const std::function<void(const ImRect&)>& contents, float top = 0.0f);
 
 // One frame of the deck; returns deck_open, deck_closed on Escape, or what the contents set.
-// While the clock runs it asks for the next frame at once when the contents move, else for one
-// at the moment they next change or the slide moves on, and for none when neither comes.
 std::uint8_t play_slide_deck(SlideDeckState& state, GuiContext& g, const SlideDeckSpec& spec,
                              const Theme& theme, double now, const SlideContents& contents);
 

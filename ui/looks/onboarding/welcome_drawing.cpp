@@ -281,23 +281,13 @@ struct Cycle {
     float blend = 1.0f;
 };
 
-// The theme changes every 1.5 s from 1.3 s on, fading over 0.3 s, through every swatch and back
-// to the first, where it stays.
-constexpr double looks_cycle_start = 1.3;
-constexpr double looks_step_seconds = 1.5;
-constexpr double looks_fade_seconds = 0.3;
-constexpr double looks_picker_end = 0.5;  // the theme picker has opened
-
-long long looks_steps(std::size_t n) { return 2 * (static_cast<long long>(n) - 1); }
-
 Cycle theme_cycle(double t, std::size_t n) {
-    if (t < looks_cycle_start || n < 2) return {};
-    const double u = t - looks_cycle_start;
-    const double steps = std::floor(u / looks_step_seconds);
+    if (t < 1.3) return {};
+    const double u = t - 1.3;
+    const double steps = std::floor(u / 1.5);
     const auto k = static_cast<long long>(steps) + 1;
-    if (k > looks_steps(n)) return {};
-    const double w = u - looks_step_seconds * steps;
-    return {swatch_of_step(k - 1, n), swatch_of_step(k, n), smoothstep(static_cast<float>(w / looks_fade_seconds))};
+    const double w = u - 1.5 * steps;
+    return {swatch_of_step(k - 1, n), swatch_of_step(k, n), smoothstep(static_cast<float>(w / 0.3))};
 }
 
 Theme mixed_theme(const Theme& base, const WelcomeSwatch& a, const WelcomeSwatch& b, float f) {
@@ -333,22 +323,6 @@ void miniature_swatch(ImDrawList* dl, const WelcomeSwatch& sw, ImVec2 c, Color32
 }
 
 }  // namespace
-
-double looks_animation_end() {
-    const auto n = static_cast<double>(looks_steps(welcome_swatches().size()));
-    return looks_cycle_start + looks_step_seconds * (n - 1.0) + looks_fade_seconds;
-}
-
-std::optional<double> looks_motion_wait(double t) {
-    if (t < looks_picker_end) return 0.0;
-    const long long steps = looks_steps(welcome_swatches().size());
-    for (long long k = 0; k < steps; ++k) {
-        const double fade_start = looks_cycle_start + looks_step_seconds * static_cast<double>(k);
-        if (t < fade_start) return fade_start - t;
-        if (t < fade_start + looks_fade_seconds) return 0.0;
-    }
-    return std::nullopt;
-}
 
 void looks_scene(const KitContext& base, ImDrawList* dl, const ImRect& s, double t) {
     const auto& swatches = welcome_swatches();

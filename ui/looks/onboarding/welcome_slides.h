@@ -4,7 +4,6 @@
 // scene; a still tour shows every scene at its final moment.
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,10 +33,6 @@ void drawing_scene(const KitContext& kit, ImDrawList* dl, const ImRect& stage, d
                    const DrawingShapes& shapes = excalidraw_shapes());
 void together_scene(const KitContext& kit, ImDrawList* dl, const ImRect& stage, double t);
 void looks_scene(const KitContext& kit, ImDrawList* dl, const ImRect& stage, double t);
-// The looks scene opens its theme picker, then fades through every theme and back to the first
-// one, where it stays: seconds from t until it next changes (0 while it changes, none after).
-std::optional<double> looks_motion_wait(double t);
-double looks_animation_end();
 
 // The drawn mouse pointer with its tip at p.
 void paint_pointer(ImDrawList* dl, ImVec2 p);

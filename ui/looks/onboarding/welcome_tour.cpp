@@ -20,8 +20,7 @@ using commands::Command;
 constexpr std::uint32_t last_page = 6;
 constexpr std::array<double, 6> slide_seconds = {8.7, 8.9, 8.5, 11.1, 8.3, 0.0};
 constexpr std::array<bool, 6> slide_advances = {true, true, true, true, true, false};
-// The Looks slide's own schedule is `looks_motion_wait`.
-constexpr std::array<double, 6> slide_animation_ends = {6.2, 6.4, 6.0, 8.6, 5.8, 0.0};
+constexpr std::array<double, 6> slide_animation_ends = {6.2, 6.4, 6.0, 8.6, 5.8, -1.0};
 
 SlideRow typed(std::string_view text, std::string_view label) {
     return {.row_kind = SlideRow::Typed, .typed = text, .label = label};
@@ -43,6 +42,7 @@ struct TourFrame {
 Id control_id(std::string_view word) { return id_with(make_id("welcome"), word); }
 
 void welcome_overlay(TourFrame& f) {
+    GuiContext& g = gui();
     const KitContext& kit = f.kit;
     const Theme& theme = kit.theme;
     const ImRect r = f.deck.card;
@@ -63,7 +63,7 @@ void welcome_overlay(TourFrame& f) {
     const ImRect content(r.Min.x + 44.0f, r.Min.y + 44.0f, r.Max.x - 44.0f, r.Max.y - 76.0f);
     const int first_vertex = dl->VtxBuffer.Size;
     const double shown_at = f.spec.still ? hello_seconds : elapsed;
-    std::optional<double> motion;  // of the page's content
+    bool moving = false;
     if (page == 0) {
         const float w = std::min(0.62f * content.GetWidth(), 360.0f);
         const float h = 0.42f * w;
@@ -74,20 +74,26 @@ void welcome_overlay(TourFrame& f) {
         GalleyPtr sentence = text_galley(kit, std::span(&span, 1), 0, 15.0f, content.GetWidth());
         draw_text(dl, sentence, {content.GetCenter().x - width_of(sentence) / 2.0f, greeting.Max.y + 30.0f},
                   theme.text_muted);
+        moving = elapsed < hello_seconds;
     } else {
         welcome_slides(kit, content, welcome_slide_table()[page - 1], f.chords, f.spec.still, elapsed);
+        const std::optional<double> end = page_animation_end(page);
+        moving = !end || elapsed < *end;
     }
     fade_painted(dl, first_vertex, fade);
-    f.deck.motion = fade < 1.0f ? std::optional<double>(0.0) : page_motion_wait(page, elapsed);
+
+    if (f.deck.window_active && !f.spec.still && !f.deck.state.paused) {
+        if (fade < 1.0f || moving || f.deck.armed)
+            g.request_repaint();
+        else
+            g.request_repaint_after(0.25);
+    }
 
     const float bottom = r.Max.y - 38.0f;
     SlideTimer timer;
     if (f.deck.armed) {
         timer.hint = "Space";
-        // The time fills the dot while the page moves; standing still, the page draws nothing
-        // until it moves on, and the dot stays where the page stopped.
-        const double shown = std::min(elapsed, page_animation_end(page));
-        timer.progress = static_cast<float>(std::clamp(shown / f.spec.page_seconds, 0.0, 1.0));
+        timer.progress = static_cast<float>(std::clamp(elapsed / f.spec.page_seconds, 0.0, 1.0));
         timer.state = f.deck.state.paused ? 1 : 0;
     }
     const auto [action, dot] =
@@ -164,19 +170,12 @@ WizardSpec welcome_spec(std::uint32_t page, bool still) {
     return spec;
 }
 
-double page_animation_end(std::uint32_t page) {
+std::optional<double> page_animation_end(std::uint32_t page) {
     if (page == 0) return hello_seconds;
     if (page > last_page) return 0.0;
-    const SlideKind kind = welcome_slide_table()[page - 1].kind;
-    if (kind == SlideKind::Looks) return looks_animation_end();
-    return slide_animation_ends[static_cast<std::size_t>(kind)];
-}
-
-std::optional<double> page_motion_wait(std::uint32_t page, double elapsed) {
-    if (page > 0 && page <= last_page && welcome_slide_table()[page - 1].kind == SlideKind::Looks)
-        return looks_motion_wait(elapsed);
-    if (elapsed < page_animation_end(page)) return 0.0;
-    return std::nullopt;
+    const double end = slide_animation_ends[static_cast<std::size_t>(welcome_slide_table()[page - 1].kind)];
+    if (end < 0.0) return std::nullopt;
+    return end;
 }
 
 bool run_welcome_tour(TourState& state, GuiContext& g, const KitContext& kit, std::string_view greeting,
@@ -189,13 +188,13 @@ bool run_welcome_tour(TourState& state, GuiContext& g, const KitContext& kit, st
                              .advance = spec.can_advance,
                              .hold = spec.still,
                              .top = top};
-    SlideDeckState deck_state{state.page, state.elapsed, state.last_frame_time, state.paused, state.wake};
+    SlideDeckState deck_state{state.page, state.elapsed, state.last_frame_time, state.paused};
     const std::uint8_t outcome = play_slide_deck(deck_state, g, deck, kit.theme, now, [&](SlideFrame& frame) {
         TourFrame tour{frame, kit, spec, greeting, chords};
         welcome_overlay(tour);
     });
     state = TourState{static_cast<std::uint32_t>(deck_state.index), deck_state.elapsed, deck_state.last_time,
-                      deck_state.paused, deck_state.wake};
+                      deck_state.paused};
     return outcome == deck_open;
 }
 

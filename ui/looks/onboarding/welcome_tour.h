@@ -23,7 +23,6 @@ struct TourState {
     double elapsed = 0.0;  // on this page; 0 after every page change
     double last_frame_time = 0.0;
     bool paused = false;
-    double wake = 0.0;  // the frame the tour asked for comes this many seconds after the last
 };
 
 // The tour's description for its current page, built every frame.
@@ -65,11 +64,8 @@ using ChordSource = std::function<std::optional<std::string>(commands::Command)>
 
 WizardSpec welcome_spec(std::uint32_t page, bool still);
 
-// When a page's animation ends: after it the page stands still until it moves on.
-double page_animation_end(std::uint32_t page);
-// Seconds of the page's clock from `elapsed` until its content next changes: 0 while it moves,
-// none once it has ended.
-std::optional<double> page_motion_wait(std::uint32_t page, double elapsed);
+// When a page's animation ends (none: it never does); repaints are asked for until then.
+std::optional<double> page_animation_end(std::uint32_t page);
 
 // One frame of the tour, below the `top` points kept free for the window's title bar; true while
 // it stays open, false once finished or closed.

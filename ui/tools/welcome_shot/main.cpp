@@ -81,12 +81,12 @@ int ui_welcome_shot_main(int argc, char** argv) {
         if (auto w = shot->write_png(out + "/" + name); !w) std::fprintf(stderr, "ui_welcome_shot: %s\n", w.error().c_str());
 
     // Each slide's scene: it moves before its end and stands from then on (the looks slide
-    // comes back to its first theme at 9.1 s and stays there). The end frames are kept.
+    // comes round to the same theme every 9 s). The end frames are kept.
     struct SceneTimes {
         double moving, end, later;
     };
     const std::array<SceneTimes, 6> times = {{{2.0, 5.7, 6.7}, {3.0, 6.4, 7.4}, {3.4, 6.0, 7.0},
-                                              {2.0, 8.6, 9.6}, {2.0, 5.9, 6.9}, {8.95, 9.1, 20.0}}};
+                                              {2.0, 8.6, 9.6}, {2.0, 5.9, 6.9}, {1.45, 1.6, 10.6}}};
     const ImRect content(174, 120, 726, 460);
     for (std::size_t k = 0; k < times.size(); ++k) {
         auto slide_at = [&](double t) {

@@ -320,7 +320,9 @@ TEST(SearchCorpus, NotesListedASliceAtATimeAreTheTreesNotesInTreeOrder) {
 std::vector<std::pair<std::string, std::uint64_t>> hits(SearchIndex& index, std::string_view query);
 
 void run_until_ready(App& app) {
-    for (int i = 0; i < 500 && !app.corpus_ready; ++i) {
+    // A deadline, not a count of frames: a sanitized build on a busy machine reads slowly.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!app.corpus_ready && std::chrono::steady_clock::now() < deadline) {
         refresh_corpus_stage(app, 0.0);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

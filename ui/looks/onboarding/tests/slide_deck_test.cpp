@@ -51,13 +51,12 @@ protected:
 };
 
 TEST_F(SlideDeckTest, ClockRunsInSmallStepsOnlyWhileTheWindowIsInFront) {
-    const auto moving = [](SlideFrame& f) { f.motion = 0.0; };
-    play(0.0, moving);
-    play(0.05, moving);
+    play(0.0);
+    play(0.05);
     EXPECT_DOUBLE_EQ(state.elapsed, 0.05);
-    play(5.05, moving);  // the window slept: one frame moves the clock 0.1 s at most
+    play(5.05);  // the window slept: one frame moves the clock 0.1 s at most
     EXPECT_NEAR(state.elapsed, 0.15, 1e-9);
-    play(5.0, moving);  // a clock going back moves nothing
+    play(5.0);  // a clock going back moves nothing
     EXPECT_NEAR(state.elapsed, 0.15, 1e-9);
     h.set_window_focused(false);
     play(5.05);
@@ -68,53 +67,6 @@ TEST_F(SlideDeckTest, ClockRunsInSmallStepsOnlyWhileTheWindowIsInFront) {
     play(5.1);
     EXPECT_NEAR(state.elapsed, 0.15, 1e-9);
     EXPECT_FALSE(seen.back());  // holding disarms the automatic advance
-}
-
-// Frames are asked for while the contents move, else for the moment they next change or the
-// slide moves on; the clock takes the whole wait it asked for in one step, and no more.
-TEST_F(SlideDeckTest, AsksForFramesOnlyWhenSomethingChanges) {
-    const auto wants = [&] { return h.last_output().repaint_after; };
-    spec.count = 5;
-    play(0.0, [](SlideFrame& f) { f.motion = 0.0; });
-    EXPECT_EQ(wants(), 0.0);
-    play(0.1);  // still contents: the next frame is the advance's
-    EXPECT_NEAR(wants().value_or(-1.0), 2.9, 1e-9);
-    play(1.0, [](SlideFrame& f) { f.motion = 0.75; });  // they change again sooner
-    EXPECT_NEAR(state.elapsed, 1.0, 1e-9);
-    EXPECT_NEAR(wants().value_or(-1.0), 0.75, 1e-9);
-    play(1.75);
-    EXPECT_NEAR(state.elapsed, 1.75, 1e-9);
-    EXPECT_NEAR(wants().value_or(-1.0), 1.25, 1e-9);
-    play(3.0 + 0.02);  // the woken frame, a little late, moves on
-    EXPECT_EQ(state.index, 1u);
-    EXPECT_EQ(wants(), 0.0);  // the new slide's first frame
-    play(3.05);
-    play(30.0);  // asleep far past the wake: the clock takes the wait and a step, not the sleep
-    EXPECT_EQ(state.index, 2u);
-    EXPECT_EQ(state.elapsed, 0.0);
-
-    h.key(Key::Space);
-    play(30.1);
-    ASSERT_TRUE(state.paused);
-    EXPECT_EQ(wants(), 0.0);  // the paused dot is shown once
-    play(30.2);
-    EXPECT_FALSE(wants().has_value());
-    h.key(Key::Space);
-    play(30.3);
-    play(30.4);
-    h.set_window_focused(false);
-    play(30.5);
-    EXPECT_FALSE(wants().has_value());  // nothing while the window is away
-
-    h.set_window_focused(true);
-    state = SlideDeckState{.index = 4, .last_time = 40.0};  // the last slide, which stays
-    play(40.1);
-    EXPECT_FALSE(wants().has_value());
-    play(40.2, [](SlideFrame& f) { f.motion = 1.5; });
-    EXPECT_NEAR(wants().value_or(-1.0), 1.5, 1e-9);
-    spec.hold = true;
-    play(40.3, [](SlideFrame& f) { f.motion = 0.0; });
-    EXPECT_FALSE(wants().has_value());  // a held clock moves nothing
 }
 
 TEST_F(SlideDeckTest, MovesOnAfterItsTimeButNotPastTheLastSlide) {

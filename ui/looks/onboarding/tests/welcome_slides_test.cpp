@@ -60,16 +60,11 @@ TEST_F(WelcomeSlidesTest, ScenesMoveUntilTheirEndAndThenStandStill) {
     }
 }
 
-TEST_F(WelcomeSlidesTest, LooksSceneGoesThroughTheSwatchesOnceAndStaysOnTheFirst) {
-    // Steps visit swatches 1, 2, 3, 2, 1 and 0, one every 1.5 s; each cross-fade ends 0.3 s in.
+TEST_F(WelcomeSlidesTest, LooksSceneCyclesThroughTheSwatchesForever) {
+    // Steps visit swatches 1, 2, 3, 2, 1, 0 and back to 1 every 9 s; each cross-fade ends 0.3 s in.
+    EXPECT_TRUE(same(slide(SlideKind::Looks, 1.6), slide(SlideKind::Looks, 10.6)));
     EXPECT_FALSE(same(slide(SlideKind::Looks, 1.6), slide(SlideKind::Looks, 3.1)));
-    EXPECT_TRUE(same(slide(SlideKind::Looks, 1.6), slide(SlideKind::Looks, 7.6)));
     EXPECT_FALSE(same(slide(SlideKind::Looks, 1.45), slide(SlideKind::Looks, 1.6)));
-    EXPECT_FALSE(same(slide(SlideKind::Looks, 8.95), slide(SlideKind::Looks, 9.1)));
-    const Painted back = slide(SlideKind::Looks, 9.1);
-    EXPECT_TRUE(same(back, slide(SlideKind::Looks, 1.0)));
-    EXPECT_TRUE(same(back, slide(SlideKind::Looks, 10.6)));
-    EXPECT_TRUE(same(back, slide(SlideKind::Looks, 200.0)));
     const Painted still = slide(SlideKind::Looks, 40.0, true);
     EXPECT_TRUE(same(still, slide(SlideKind::Looks, 1.0)));
     EXPECT_TRUE(still.has_text("In use"));

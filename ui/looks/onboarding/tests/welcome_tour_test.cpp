@@ -71,28 +71,7 @@ TEST(WelcomeSpec, PagesHaveTheirTimes) {
     EXPECT_TRUE(welcome_spec(2, true).still);
     EXPECT_EQ(page_animation_end(0), 4.9);
     EXPECT_EQ(page_animation_end(5), 5.8);
-    // The last page's themes come back to the first one, and stay.
-    EXPECT_NEAR(page_animation_end(6), 9.1, 1e-9);
-}
-
-// The last page's themes change every 1.5 s: frames while they fade, a wake for the next fade
-// between them, none once they are back on the first.
-TEST(WelcomeSpec, TheLooksPageMovesOnlyWhileItsThemesFade) {
-    struct Case {
-        double t;
-        std::optional<double> wait;
-    };
-    for (const Case c : {Case{0.0, 0.0}, Case{0.4, 0.0}, Case{0.6, 0.7}, Case{1.3, 0.0}, Case{1.55, 0.0},
-                         Case{1.7, 1.1}, Case{8.79, 0.01}, Case{9.0, 0.0}, Case{9.2, std::nullopt},
-                         Case{60.0, std::nullopt}}) {
-        const std::optional<double> wait = page_motion_wait(6, c.t);
-        ASSERT_EQ(wait.has_value(), c.wait.has_value()) << c.t;
-        if (wait) {
-            EXPECT_NEAR(*wait, *c.wait, 1e-9) << c.t;
-        }
-    }
-    EXPECT_EQ(page_motion_wait(3, 5.9), 0.0);
-    EXPECT_FALSE(page_motion_wait(3, 6.0).has_value());
+    EXPECT_FALSE(page_animation_end(6).has_value());
 }
 
 TEST_F(WelcomeTourTest, FirstPageMovesOnAfterItsTime) {
@@ -191,32 +170,6 @@ TEST_F(WelcomeTourTest, CommandRowsShowTheirChordsOrThePalette) {
     EXPECT_TRUE(h.painted_rect("Ctrl").has_value());
     EXPECT_TRUE(h.painted_rect("palette").has_value());
     EXPECT_TRUE(h.painted_rect("Open a note").has_value());
-}
-
-// Every page draws at the frame rate while it moves, then asks only for the frame that turns
-// it, at that moment; the last page, once its themes stop, asks for nothing.
-TEST_F(WelcomeTourTest, EveryPageStandsStillOnceItsAnimationEnds) {
-    double t = 0.0;
-    for (std::uint32_t page = 0; page < 7; ++page) {
-        state = TourState{.page = page, .last_frame_time = t};
-        frame_at(t);
-        const double end = page_animation_end(page);
-        while (state.elapsed < end + 0.05) {
-            ASSERT_TRUE(frame_at(t += 1.0 / 60.0));
-            ASSERT_EQ(state.page, page);
-        }
-        const std::optional<double> wants = h.last_output().repaint_after;
-        const WizardSpec spec = welcome_spec(page, false);
-        if (!spec.auto_advance) {
-            EXPECT_FALSE(wants.has_value()) << page;
-            continue;
-        }
-        ASSERT_TRUE(wants.has_value()) << page;
-        EXPECT_NEAR(*wants, spec.page_seconds - state.elapsed, 1e-6) << page;
-        EXPECT_GT(*wants, 2.0) << page;
-        ASSERT_TRUE(frame_at(t += *wants));  // the one woken frame turns the page
-        EXPECT_EQ(state.page, page + 1) << page;
-    }
 }
 
 TEST_F(WelcomeTourTest, RepaintsWhileSomethingMovesOrTheWindowIsAway) {
