@@ -10,7 +10,7 @@
 #include "app/process/timing_seam.h"
 #include "app/process/vault/rescan.h"
 #include "app/process/vault/switch_vault.h"
-#include "core/vault/vault_scan.h"
+#include "core/vault/vault_index.h"
 
 namespace tavrik {
 
@@ -101,13 +101,7 @@ void take_index_behind(App& app, double now) {
     app.index_generation += 1;
     mark_links_panel_stale(app);
     // What changed since the file was written is looked for against its entries.
-    app.last_scan_at.reset();
-    if (!spawn_vault_scan(app)) {
-        SpanGuard scanning("rescan: tags");
-        scan_vault(app.index, *app.fs, app.tree.nodes);
-        app.tags = tag_names_of(app.index);
-        rescan_tail(app, app.tree.unaddressable, now);
-    }
+    if (scan_for_changes(app)) rescan_tail(app, app.tree.unaddressable, now);
 }
 
 }  // namespace tavrik

@@ -104,15 +104,17 @@ void rescan_vault(App& app, std::optional<VaultTree> tree, std::optional<LinkLoo
         app.tags = tag_names_of(app.index);
     }
     app.index_generation += 1;
-    if (in_background && !behind) {
-        app.last_scan_at.reset();
-        if (!spawn_vault_scan(app)) {
-            SpanGuard span("rescan: tags");
-            scan_vault(app.index, *app.fs, app.tree.nodes);
-            app.tags = tag_names_of(app.index);
-        }
-    }
+    if (in_background && !behind) scan_for_changes(app);
     rescan_tail(app, std::move(unusable), now);
+}
+
+bool scan_for_changes(App& app) {
+    app.last_scan_at.reset();
+    if (spawn_vault_scan(app)) return false;
+    SpanGuard span("rescan: tags");
+    scan_vault(app.index, *app.fs, app.tree.nodes);
+    app.tags = tag_names_of(app.index);
+    return true;
 }
 
 void rescan_tail(App& app, std::vector<std::filesystem::path> unusable, double now) {

@@ -29,6 +29,9 @@ void rescan_vault(App& app, std::optional<VaultTree> tree, std::optional<LinkLoo
 void mark_links_panel_stale(App& app);
 // What every rescan ends with: the manual order, the report of unusable names, the index file.
 void rescan_tail(App& app, std::vector<std::filesystem::path> unusable, double now);
+// Looks for what changed on disk against the index's entries: on a worker, or here when none
+// starts (then true, with the tag names made again).
+bool scan_for_changes(App& app);
 
 // The text of the notice about names a vault can't use.
 std::string unusable_names_text(const std::vector<std::filesystem::path>& paths);
