@@ -31,6 +31,8 @@ public:
     Result<std::uint64_t> append(std::string_view bytes);
     // The bytes appended at `offset`, in place while the file lives.
     const char* at(std::uint64_t offset) const { return base_ + offset; }
+    // Whether `p` points into the file's mapping.
+    bool holds(const char* p) const { return p >= base_ && p < base_ + capacity_; }
     std::uint64_t size() const;
 
 private:

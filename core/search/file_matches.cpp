@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/search/text_store.h"
 #include "core/vault/path_compare.h"
 #include "core/vault/text_file.h"
 #include "fs/disk_file.h"
@@ -49,16 +50,46 @@ void read_note_entries(Fs& fs, std::span<const std::filesystem::path> notes, std
     });
 }
 
+// As read_note_entries, each text also put in `room`, so that the texts are kept in the store
+// together once read, and its read in `reads` (one for each place, each unreadable until read).
+template <typename Take>
+void read_and_keep_note_entries(Fs& fs, std::span<const std::filesystem::path> notes,
+                                std::span<const std::size_t> places, std::span<KeptRead> reads, std::string& room,
+                                Take&& take) {
+    const NoteReads listed = note_reads(fs, notes, places);
+    std::vector<std::string_view> paths(listed.paths.begin(), listed.paths.end());
+    std::vector<std::size_t> offsets(reads.size(), 0);
+    SearchEntry entry;
+    read_texts_with_meta(fs, paths, kMaxFileReadBytes, [&](std::size_t i, FsResult<FsMeta> meta, std::string& text) {
+        if (!meta.ok()) return;
+        const std::size_t at = listed.places[i];
+        KeptRead& read = reads[at - places.front()];
+        read.state = KeptRead::State::kept;
+        read.time = meta_time(meta.value());
+        offsets[at - places.front()] = room.size();
+        room += text;
+        // Its size for now: a view of the room once the room is whole, as it moves as it grows.
+        read.text = std::string_view(room.data(), text.size());
+        entry.stem = search_stem(notes[at].native());
+        entry.text.keep_in_store(text);
+        take(at, entry);
+    });
+    for (std::size_t r = 0; r < reads.size(); ++r) {
+        if (reads[r].state == KeptRead::State::kept)
+            reads[r].text = std::string_view(room).substr(offsets[r], reads[r].text.size());
+    }
+}
+
 }  // namespace
 
 std::vector<ScanMatch> match_note_files(Fs& fs, std::span<const std::filesystem::path> notes, std::size_t first,
                                         std::size_t count, const SearchQuery& query,
-                                        const std::optional<std::string>& vault_root) {
+                                        const std::optional<std::string>& vault_root, KeptReads* kept) {
     std::vector<ScanMatch> found;
     if (query.terms.empty() && query.filters.empty()) return found;
     std::vector<std::size_t> places(std::min(count, notes.size() - std::min(first, notes.size())));
     for (std::size_t i = 0; i < places.size(); ++i) places[i] = first + i;
-    read_note_entries(fs, notes, places, [&](std::size_t at, const SearchEntry& entry) {
+    const auto check = [&](std::size_t at, const SearchEntry& entry) {
         if (!query.filters.empty()) {
             const std::string key = path_key(notes[at].native());
             const bool passes = std::all_of(query.filters.begin(), query.filters.end(), [&](const QueryFilter& f) {
@@ -67,7 +98,38 @@ std::vector<ScanMatch> match_note_files(Fs& fs, std::span<const std::filesystem:
             if (!passes) return;
         }
         if (auto s = score_unlinked(query.terms, entry)) found.push_back({s->score, s->matches, at});
-    });
+    };
+    const bool keeps = kept && kept->store && !places.empty() && first + places.size() <= kept->reads.size();
+    if (!keeps) {
+        read_note_entries(fs, notes, places, check);
+        return found;
+    }
+    const std::span<KeptRead> reads(kept->reads.data() + first, places.size());
+    if (reads.front().state != KeptRead::State::not_kept) {
+        // Kept whole when it was first read: checked in the store.
+        SearchEntry entry;
+        for (std::size_t i = 0; i < reads.size(); ++i) {
+            if (reads[i].state != KeptRead::State::kept) continue;
+            entry.stem = search_stem(notes[first + i].native());
+            entry.text.keep_in_store(reads[i].text);
+            check(first + i, entry);
+        }
+        return found;
+    }
+    std::vector<KeptRead> read(places.size(), KeptRead{.state = KeptRead::State::unreadable});
+    std::string room;
+    room.reserve(std::size_t{1} << 20);
+    read_and_keep_note_entries(fs, notes, places, read, room, check);
+    std::vector<std::string_view> texts;
+    texts.reserve(read.size());
+    for (const KeptRead& r : read)
+        if (r.state == KeptRead::State::kept) texts.push_back(r.text);
+    // A store that takes no more leaves the part to be read again for the corpus.
+    if (!kept->store->keep_texts(room, texts)) return found;
+    for (std::size_t i = 0, t = 0; i < read.size(); ++i) {
+        if (read[i].state == KeptRead::State::kept) read[i].text = texts[t++];
+        reads[i] = read[i];
+    }
     return found;
 }
 

@@ -29,6 +29,9 @@ namespace {
 constexpr std::size_t kStoreBatchBytes = std::size_t{1} << 20;
 // Notes read through one opening of the vault's root.
 constexpr std::size_t kReadsPerOpening = 64;
+// Parts made from texts kept in the store (about 25 MB of notes) before the pages read through
+// its mapping are let go of: a million notes' would be gigabytes more of this process's memory.
+constexpr std::size_t kKeptPartsPerLetGo = 32;
 
 std::vector<std::string_view> components(std::string_view path) {
     std::vector<std::string_view> out;
@@ -43,12 +46,12 @@ std::vector<std::string_view> components(std::string_view path) {
     return out;
 }
 
+}  // namespace
+
 std::optional<EntryTime> meta_time(const FsMeta& meta) {
     if (!meta.modified || meta.modified->time_since_epoch().count() < 0) return std::nullopt;
     return EntryTime{unix_nanos(*meta.modified), meta.len};
 }
-
-}  // namespace
 
 std::string path_key(std::string_view path) {
     std::string out;
@@ -308,8 +311,8 @@ private:
 
 // One part's notes read in their order, their texts put in the store a batch at a time. With a
 // store, each text and its filter words go into `room` until their batch is kept.
-void scan_part(Fs& fs, std::span<const std::filesystem::path> notes, const ScanBasis& basis, ScanPart& out,
-               ReadRoom& room) {
+void scan_part(Fs& fs, std::span<const std::filesystem::path> notes, std::size_t first, const ScanBasis& basis,
+               ScanPart& out, ReadRoom& room) {
     out.keys.reserve(notes.size());
     out.entries.reserve(notes.size());
     room.texts.clear();
@@ -337,22 +340,28 @@ void scan_part(Fs& fs, std::span<const std::filesystem::path> notes, const ScanB
         batch_from = out.entries.size();
         batch_bytes = 0;
     };
-    // The note's entry, its text and words in the room (kept before they would outgrow it).
+    // The note's entry, its text (unless the store holds it already) and words in the room
+    // (kept before they would outgrow it).
     const auto roomed_entry = [&](const std::string& full, std::string_view text, std::optional<EntryTime> time,
-                                  const std::vector<std::uint64_t>* given_words) {
+                                  const std::vector<std::uint64_t>* given_words, bool text_in_store = false) {
         const std::size_t word_count = given_words ? 0 : trigram_word_count(text.size());
-        if (room.texts.size() + text.size() > room.texts.capacity() ||
+        const std::size_t text_room = text_in_store ? 0 : text.size();
+        if (room.texts.size() + text_room > room.texts.capacity() ||
             room.words.size() + word_count > room.words.capacity()) {
             keep_batch();
-            room.texts.reserve(std::max(kStoreBatchBytes + kStoreBatchBytes / 4, text.size()));
+            room.texts.reserve(std::max(kStoreBatchBytes + kStoreBatchBytes / 4, text_room));
             room.words.reserve(std::max(kStoreBatchBytes / 16, word_count));
         }
         SearchEntry e;
         e.stem = search_stem(full);
         e.time = time;
-        const std::size_t text_at = room.texts.size();
-        room.texts.append(text);
-        e.text.keep_in_store(std::string_view(room.texts).substr(text_at, text.size()));
+        if (text_in_store) {
+            e.text.keep_in_store(text);
+        } else {
+            const std::size_t text_at = room.texts.size();
+            room.texts.append(text);
+            e.text.keep_in_store(std::string_view(room.texts).substr(text_at, text.size()));
+        }
         if (given_words) {
             e.filter.words = *given_words;
         } else {
@@ -363,6 +372,14 @@ void scan_part(Fs& fs, std::span<const std::filesystem::path> notes, const ScanB
             e.filter.stored = words;
         }
         return e;
+    };
+    // The filter the index file holds for the note as it is now, if any.
+    const auto stored_words = [&](const std::string& key,
+                                  std::optional<EntryTime> time) -> const std::vector<std::uint64_t>* {
+        if (!time || !basis.stored) return nullptr;
+        auto stored = basis.stored->find(key);
+        if (stored == basis.stored->end() || stored->second.time != time || stored->second.words.empty()) return nullptr;
+        return &stored->second.words;
     };
     // The notes to read, in their order, read a run at a time through one opening of the root.
     struct Pending {
@@ -383,13 +400,7 @@ void scan_part(Fs& fs, std::span<const std::filesystem::path> notes, const ScanB
             }
             // The time of the same opening the text was read from.
             const std::optional<EntryTime> time = meta_time(meta.value());
-            const std::vector<std::uint64_t>* words = nullptr;
-            if (time && basis.stored) {
-                auto stored = basis.stored->find(p.key);
-                if (stored != basis.stored->end() && stored->second.time == time && !stored->second.words.empty()) {
-                    words = &stored->second.words;
-                }
-            }
+            const std::vector<std::uint64_t>* words = stored_words(p.key, time);
             out.keys.push_back(std::move(p.key));
             batch_bytes += text.size();
             // With a store the read's buffer is read into again for the next note.
@@ -399,10 +410,23 @@ void scan_part(Fs& fs, std::span<const std::filesystem::path> notes, const ScanB
         });
         pending.clear();
     };
-    for (const std::filesystem::path& note : notes) {
-        const std::string& full = note.native();
+    const KeptRead* kept = basis.kept && basis.store && first + notes.size() <= basis.kept->reads.size()
+                               ? basis.kept->reads.data() + first
+                               : nullptr;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const std::string& full = notes[i].native();
         std::string key = path_key(full);
-        std::optional<std::string> vault_path = vault_path_of(fs.root(), note);
+        // Read already, its text in the store.
+        if (kept && kept[i].state != KeptRead::State::not_kept) {
+            const KeptRead& read = kept[i];
+            if (read.state == KeptRead::State::kept) {
+                out.entries.emplace_back(full, roomed_entry(full, read.text, read.time,
+                                                            stored_words(key, read.time), true));
+            }
+            out.keys.push_back(std::move(key));
+            continue;
+        }
+        std::optional<std::string> vault_path = vault_path_of(fs.root(), notes[i]);
         if (!vault_path) {
             out.keys.push_back(std::move(key));
             continue;
@@ -437,12 +461,17 @@ SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::
     std::vector<std::exception_ptr> faults(count);
     const std::span<const std::filesystem::path> all(notes);
     ReadRooms rooms;
+    std::atomic<std::size_t> made_from_kept{0};
     run_search_chunks(count, std::clamp<std::size_t>(processors, 1, kScanThreads), [&](std::size_t p) {
         try {
             std::unique_ptr<ReadRoom> room = rooms.take();
-            scan_part(fs, all.subspan(p * kScanPart, std::min(kScanPart, notes.size() - p * kScanPart)), basis,
-                      parts[p], *room);
+            scan_part(fs, all.subspan(p * kScanPart, std::min(kScanPart, notes.size() - p * kScanPart)),
+                      p * kScanPart, basis, parts[p], *room);
             rooms.give(std::move(room));
+            // The kept texts read through the store's mapping are let go of as the scan goes.
+            if (basis.kept && basis.store &&
+                (made_from_kept.fetch_add(1, std::memory_order_relaxed) + 1) % kKeptPartsPerLetGo == 0)
+                basis.store->let_go_of_pages();
             if (each_part && !parts[p].entries.empty()) each_part(p, parts[p].entries);
         } catch (...) {
             faults[p] = std::current_exception();
@@ -466,6 +495,7 @@ SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::
     // The stored filters are done with: those the reader read go here, on the scan's thread,
     // instead of with the result on the thread that takes it in.
     basis.stored.reset();
+    basis.kept.reset();
     result.basis = std::move(basis);
     return result;
 }

@@ -20,6 +20,7 @@
 
 #include "core/search/entry_text.h"
 #include "core/search/entry_times.h"
+#include "core/search/kept_reads.h"
 #include "core/search/trigram_filter.h"
 #include "core/vault/inbound_links.h"
 #include "core/vault/path_compare.h"
@@ -63,6 +64,10 @@ private:
 
 // How many notes link to the name: its count in `counts`, else 0.
 std::uint32_t link_count_in(const LinkCounts& counts, const std::string& name);
+
+struct FsMeta;
+// A file's time as an entry keeps it; none for a file with no usable time.
+std::optional<EntryTime> meta_time(const FsMeta& meta);
 
 struct SearchEntry {
     std::optional<EntryTime> time;
@@ -112,6 +117,9 @@ struct ScanBasis {
     std::shared_ptr<const StoredFiltersReader> read_stored;
     // Where the texts read go; none keeps them in the entries.
     std::shared_ptr<TextStore> store;
+    // Texts already read into `store` for the notes at the same places of the scan's list: their
+    // entries are made from those, their files not read again.
+    std::shared_ptr<const KeptReads> kept;
 };
 
 // A scan's entries already made into an index's table and times (prepare_whole_index).

@@ -31,38 +31,75 @@ std::uint64_t TextStore::bytes() const {
     return total;
 }
 
-bool TextStore::keep(std::span<SearchEntry* const> entries) {
-    if (entries.empty()) return true;
-    if (failed_.load(std::memory_order_relaxed)) return false;
-    // Each entry: its filter's words, then its text, padded to a multiple of 8 so that the next
-    // entry's words are aligned.
-    std::size_t total = 0;
-    for (const SearchEntry* e : entries) total += e->filter.bits().size_bytes() + (e->text.size() + 7) / 8 * 8;
-    std::string bytes;
-    bytes.reserve(total);
-    for (const SearchEntry* e : entries) {
-        const std::span<const std::uint64_t> words = e->filter.bits();
-        bytes.append(reinterpret_cast<const char*>(words.data()), words.size_bytes());
-        bytes += e->text.view();
-        bytes.resize((bytes.size() + 7) / 8 * 8, '\0');
-    }
+bool TextStore::holds(const char* p) const {
+    return std::any_of(files_.begin(), files_.end(), [&](const auto& file) { return file->holds(p); });
+}
+
+namespace {
+
+std::size_t padded(std::size_t size) { return (size + 7) / 8 * 8; }
+
+}  // namespace
+
+const char* TextStore::append(std::string_view bytes) {
     PagedFile& file = *files_[next_file_.fetch_add(1, std::memory_order_relaxed) % files_.size()];
     Result<std::uint64_t> at = file.append(bytes);
     if (!at) {
         if (!failed_.exchange(true, std::memory_order_relaxed))
             spdlog::warn("Search keeps the notes' texts it reads in memory from here on: {}", at.error());
-        return false;
+        return nullptr;
     }
-    const char* next = file.at(*at);
-    for (SearchEntry* e : entries) {
+    return file.at(*at);
+}
+
+bool TextStore::keep(std::span<SearchEntry* const> entries) {
+    if (entries.empty()) return true;
+    if (failed_.load(std::memory_order_relaxed)) return false;
+    // Each entry: its filter's words, then its text unless the store holds it already, padded to
+    // a multiple of 8 so that the next entry's words are aligned.
+    std::vector<bool> copied(entries.size());
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const SearchEntry* e = entries[i];
+        copied[i] = !e->text.stored() || e->text.empty() || !holds(e->text.data());
+        total += e->filter.bits().size_bytes() + (copied[i] ? padded(e->text.size()) : 0);
+    }
+    std::string bytes;
+    bytes.reserve(total);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const SearchEntry* e = entries[i];
+        const std::span<const std::uint64_t> words = e->filter.bits();
+        bytes.append(reinterpret_cast<const char*>(words.data()), words.size_bytes());
+        if (!copied[i]) continue;
+        bytes += e->text.view();
+        bytes.resize(padded(bytes.size()), '\0');
+    }
+    if (bytes.empty()) return true;
+    const char* next = append(bytes);
+    if (!next) return false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        SearchEntry* e = entries[i];
         const std::size_t count = e->filter.bits().size();
         e->filter.stored = {reinterpret_cast<const std::uint64_t*>(next), count};
         std::vector<std::uint64_t>().swap(e->filter.words);
         next += count * sizeof(std::uint64_t);
+        if (!copied[i]) continue;
         const std::size_t length = e->text.size();
         e->text.keep_in_store({next, length});
-        next += (length + 7) / 8 * 8;
+        next += padded(length);
     }
+    return true;
+}
+
+bool TextStore::keep_texts(std::string_view room, std::span<std::string_view> texts) {
+    if (failed_.load(std::memory_order_relaxed)) return false;
+    if (room.empty()) {
+        std::fill(texts.begin(), texts.end(), std::string_view());
+        return true;
+    }
+    const char* copy = append(room);
+    if (!copy) return false;
+    for (std::string_view& text : texts) text = {copy + (text.data() - room.data()), text.size()};
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "fs/paged_file.h"
@@ -35,9 +36,16 @@ public:
     explicit TextStore(std::vector<std::unique_ptr<PagedFile>> files) : files_(std::move(files)) {}
 
     // Copies each entry's text and filter into the store, then points the entry at the copies
-    // and frees its own. False, with every entry left as it was, when the store can't take
-    // them; it takes none after that. Safe from any thread; the entries are the caller's.
+    // and frees its own; a text the store holds already stays where it is. False, with every
+    // entry left as it was, when the store can't take them; it takes none after that. Safe from
+    // any thread; the entries are the caller's.
     bool keep(std::span<SearchEntry* const> entries);
+    // Copies `room` into the store in one append and points each of the texts, views of it, at
+    // its copy. False, with the views left as they were, when the store can't take them. Safe
+    // from any thread.
+    bool keep_texts(std::string_view room, std::span<std::string_view> texts);
+    // Whether the bytes at `p` lie in the store.
+    bool holds(const char* p) const;
     std::uint64_t bytes() const;
     // Unmaps the pages a search read in: they stay in the system's cache and come back, from
     // there, when read again, but no longer count as this process's memory. Safe from any thread.
@@ -48,6 +56,10 @@ public:
     void read_ahead() const;
 
 private:
+    // Where the bytes now lie in the next file; none when it can't take them, and the store
+    // takes nothing after that.
+    const char* append(std::string_view bytes);
+
     std::vector<std::unique_ptr<PagedFile>> files_;
     // The file the next batch goes to: batches kept at once go to different files.
     std::atomic<std::size_t> next_file_{0};

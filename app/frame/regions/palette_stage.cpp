@@ -127,8 +127,13 @@ ListedNotes palette_notes(App& app) {
     return {kNone, ~app.index_generation};
 }
 
+// How long the heap's give-back waits once a large value is let go of: the frames that follow
+// (the palette's rows shown anew) allocate meanwhile, and the trim holds each arena's lock while
+// it hands that arena's free pages back, which held a frame's allocations 9-11 ms.
+constexpr std::chrono::milliseconds kGiveBackAfter{1000};
+
 // A large value let go of on a thread of its own, then the heap it and what was freed before it
-// held given back to the system, there too.
+// held given back to the system, there too, once the frames after it are drawn.
 template <typename T>
 void let_go_and_give_back(T held) {
     try {
@@ -136,6 +141,7 @@ void let_go_and_give_back(T held) {
         std::thread([gone = std::move(gone)]() mutable {
             gone.reset();
 #if defined(__GLIBC__)
+            std::this_thread::sleep_for(kGiveBackAfter);
             malloc_trim(0);
 #endif
         }).detach();

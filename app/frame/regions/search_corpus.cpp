@@ -147,8 +147,10 @@ std::optional<SearchAhead::Answer> SearchAhead::take_answer() {
 
 bool answer_from_files(Fs& fs, std::span<const std::filesystem::path> notes, SearchAhead& ahead,
                        const LinkCounts& counts, std::size_t processors, const std::function<bool()>& gone,
-                       std::chrono::milliseconds wait, const std::function<void()>& answered) {
+                       std::chrono::milliseconds wait, const std::function<void()>& answered,
+                       KeptReads* kept) {
     if (!ahead.wait_for_query(wait, gone)) return false;
+    if (kept && kept->store) kept->reads.assign(notes.size(), KeptRead{});
     const auto stop = [&] { return ahead.closed() || (gone && gone()) || ahead.asked().first.query.empty(); };
     const std::size_t threads = std::clamp<std::size_t>(processors, 1, kScanThreads);
     const std::size_t parts = (notes.size() + kScanPart - 1) / kScanPart;
@@ -167,7 +169,7 @@ bool answer_from_files(Fs& fs, std::span<const std::filesystem::path> notes, Sea
         const std::size_t first = p * kScanPart;
         PartMatches& part = read[p];
         part.entries = std::min(kScanPart, notes.size() - first);
-        part.matches = match_note_files(fs, notes, first, part.entries, query, ask.vault_root);
+        part.matches = match_note_files(fs, notes, first, part.entries, query, ask.vault_root, kept);
         part.serial = serial;
     };
     run_search_chunks(parts, threads, [&](std::size_t p) {
@@ -210,6 +212,8 @@ bool answer_from_files(Fs& fs, std::span<const std::filesystem::path> notes, Sea
         run_search_chunks(left.size(), threads, [&](std::size_t c) {
             if (ahead.serial() == serial && !stop()) check_part(left[c], ask, serial, query);
         });
+        // Those checked in the store were read through its mapping.
+        if (kept && kept->store && !left.empty()) kept->store->let_go_of_pages();
         if (!std::all_of(read.begin(), read.end(), [&](const PartMatches& part) { return part.serial == serial; }))
             continue;
         std::size_t found = 0;
@@ -428,15 +432,20 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
         // the work of reading it. Only where the notes are plain files on this disk: an
         // encrypted or remote vault's reads cost more than a second pass of them saves. Memory
         // running out leaves the answer to the corpus.
+        // The texts it reads are kept in the store as they are read, so that the corpus is made
+        // from them without reading every note again.
         if (start.whole_index && start.ahead && start.fs->is_on_disk()) {
+            auto kept = std::make_shared<KeptReads>();
+            kept->store = start.entries.store;
             try {
                 (void)answer_from_files(*start.fs, notes, *start.ahead, start.links, logical_processors(),
                                         [&] { return sender.receiver_gone(); }, kQueryAwaited, [&] {
                                             if (waker) waker->wake();
-                                        });
+                                        }, kept.get());
             } catch (const std::bad_alloc&) {
             } catch (const std::system_error&) {
             }
+            if (kept->store && kept->reads.size() == notes.size()) start.entries.kept = std::move(kept);
         }
         SearchScanResult corpus = build_search_corpus(*start.fs, notes, std::move(start.entries),
                                                       corpus_read_threads(start.whole_index, logical_processors()), each_part);

@@ -9,6 +9,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "core/search/file_matches.h"
 #include "core/search/search_index.h"
 #include "core/search/search_run.h"
 #include "core/vault/vault_tree.h"
@@ -200,6 +201,53 @@ TEST_F(TextStoreTest, BatchesKeptAtOnceKeepTheirOwnTexts) {
         }
     }
     EXPECT_EQ(kept->bytes(), bytes);
+}
+
+// Texts kept in the store as a first search read them make the same entries a scan of the files
+// makes, from those copies: no file of a kept part is read again (one rewritten since still
+// gives the text that was read), no kept text is copied again, and a part not kept is read.
+TEST_F(TextStoreTest, TextsKeptAsReadMakeTheEntriesWithoutReadingTheFilesAgain) {
+    std::vector<std::filesystem::path> notes;
+    for (std::size_t i = 0; i < 2 * kScanPart + 10; ++i) {
+        const std::string rel = "Notes/n" + std::to_string(i) + ".md";
+        write(rel, i == 7 ? std::string("not \xff text") : "lantern " + std::string(i % 50, 'x') + std::to_string(i));
+        notes.emplace_back(path(rel));
+    }
+    notes.insert(notes.begin() + 3, "/elsewhere/outside.md");
+    const SearchScanResult want = scan_search_entries(*fs, notes, ScanBasis{}, 1);
+    const std::shared_ptr<TextStore> kept_in = store();
+    auto kept = std::make_shared<KeptReads>(KeptReads{kept_in, std::vector<KeptRead>(notes.size())});
+    const SearchQuery query = parse_query("lantern");
+    const std::string vault = (root / "vault").native();
+    // The first part kept as read; then checked in the store once its notes were rewritten.
+    const std::vector<ScanMatch> first = match_note_files(*fs, notes, 0, kScanPart, query, vault, kept.get());
+    EXPECT_EQ(first.size(), kScanPart - 2);
+    EXPECT_EQ(kept->reads[3].state, KeptRead::State::unreadable);
+    EXPECT_EQ(kept->reads[8].state, KeptRead::State::unreadable);  // n7, no UTF-8
+    write("Notes/n10.md", "rewritten");
+    write("Notes/n300.md", "rewritten too");
+    EXPECT_EQ(match_note_files(*fs, notes, 0, kScanPart, query, vault, kept.get()).size(), first.size());
+    const SearchScanResult made = scan_search_entries(*fs, notes, ScanBasis{.store = kept_in, .kept = kept}, 2);
+    ASSERT_EQ(made.entries.size(), want.entries.size());
+    EXPECT_EQ(made.paths, want.paths);
+    for (std::size_t i = 0, place = 0; i < made.entries.size(); ++i, ++place) {
+        SCOPED_TRACE(made.entries[i].first);
+        ASSERT_EQ(made.entries[i].first, want.entries[i].first);
+        while (notes[place].native() != made.entries[i].first) ++place;
+        const SearchEntry& entry = made.entries[i].second;
+        EXPECT_TRUE(entry.text.stored());
+        if (place < kScanPart) {
+            EXPECT_EQ(entry.text.view(), want.entries[i].second.text.view());
+            EXPECT_EQ(entry.filter, want.entries[i].second.filter);
+            EXPECT_EQ(entry.time, want.entries[i].second.time);
+            EXPECT_EQ(entry.text.data(), kept->reads[place].text.data());
+        } else if (made.entries[i].first == path("Notes/n300.md")) {
+            EXPECT_EQ(entry.text.view(), "rewritten too");
+        } else {
+            EXPECT_EQ(entry.text.view(), want.entries[i].second.text.view());
+        }
+        EXPECT_EQ(entry.stem, want.entries[i].second.stem);
+    }
 }
 
 // This process's resident pages of mapped files, in KB.

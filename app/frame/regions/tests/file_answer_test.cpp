@@ -12,6 +12,7 @@
 #include "app/frame/regions/search_corpus.h"
 #include "app/process/vault/tests/hooked_fs.h"
 #include "core/search/search_run.h"
+#include "core/search/text_store.h"
 #include "core/search/tests/given_link_counts.h"
 #include "fs/disk_fs.h"
 #include "fs/vault_path.h"
@@ -117,6 +118,56 @@ TEST(FileAnswer, TheFilesWholeAnswerIsTheIndexsForTheSameNotesWhateverTheAskDidM
             EXPECT_GT(reads.load(), inside + 6);
         } else {
             EXPECT_EQ(reads.load(), inside + 2 * 6);  // and the first and whole hits' notes again
+        }
+    }
+}
+
+// Its texts kept in the store as they are read, the parts read for an earlier ask are checked
+// there for the last rather than read again, and the corpus made after reads no note a second
+// time: the same entries a scan of the files makes.
+TEST(FileAnswer, TextsKeptAsReadAreNotReadAgainForALaterAskOrForTheCorpus) {
+    FileVault vault;
+    const SearchResults want = vault.index_answer("alpha");
+    DiskFs disk(vault.root);
+    const SearchScanResult scanned = scan_search_entries(disk, vault.notes, ScanBasis{}, 1);
+    for (const bool typed_while_read : {false, true}) {
+        SCOPED_TRACE(typed_while_read);
+        testing_app::HookedFs fs(vault.root);
+        auto made = TextStore::create(vault.root / ".store", kTextStoreCapacity, 0);
+        ASSERT_TRUE(made) << made.error();
+        KeptReads kept{made.value(), {}};
+        SearchAhead ahead;
+        ahead.ask({typed_while_read ? "bet" : "alpha", vault.root.string(), 6});
+        std::atomic<std::size_t> reads{0};
+        fs.before_read = [&](std::string_view) {
+            if (++reads == kScanPart + 10 && typed_while_read) ahead.ask({"alpha", vault.root.string(), 6});
+        };
+        ASSERT_TRUE(answer_from_files(fs, vault.notes, ahead, vault.counts, 3, {}, std::chrono::seconds(10), {}, &kept));
+        std::optional<SearchAhead::Answer> answer = ahead.take_answer();
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(answer->whole);
+        expect_same_hits(answer->hits.hits, want);
+        // Every note inside read once, and the first and whole hits' notes again for their lines
+        // (and the earlier ask's first hits'): no part read a second time.
+        const std::size_t inside = vault.notes.size() - 1;
+        if (typed_while_read) {
+            EXPECT_LT(reads.load(), inside + kScanPart);
+        } else {
+            EXPECT_EQ(reads.load(), inside + 2 * 6);
+        }
+        ASSERT_EQ(kept.reads.size(), vault.notes.size());
+        for (const KeptRead& read : kept.reads) EXPECT_NE(read.state, KeptRead::State::not_kept);
+        reads = 0;
+        const SearchScanResult corpus = scan_search_entries(
+            fs, vault.notes, ScanBasis{.store = kept.store, .kept = std::make_shared<KeptReads>(kept)}, 3);
+        EXPECT_EQ(reads.load(), 0u);
+        ASSERT_EQ(corpus.entries.size(), scanned.entries.size());
+        EXPECT_EQ(corpus.paths, scanned.paths);
+        for (std::size_t i = 0; i < corpus.entries.size(); ++i) {
+            EXPECT_EQ(corpus.entries[i].first, scanned.entries[i].first);
+            EXPECT_EQ(corpus.entries[i].second.text.view(), scanned.entries[i].second.text.view());
+            EXPECT_EQ(corpus.entries[i].second.filter, scanned.entries[i].second.filter);
+            EXPECT_EQ(corpus.entries[i].second.time, scanned.entries[i].second.time);
         }
     }
 }
