@@ -163,13 +163,16 @@ bool answer_from_files(Fs& fs, std::span<const std::filesystem::path> notes, Sea
     std::mutex gathered_lock;
     std::uint64_t gathered_of = 0;
     std::vector<ScanMatch> gathered;
-    // A part's matches for the ask as it is now.
+    // A part's matches for the ask as it is now; its texts kept as it is read when `keep` says
+    // so, and checked in the store when they were kept.
     const auto check_part = [&](std::size_t p, const SearchAhead::Ask& ask, std::uint64_t serial,
-                                const SearchQuery& query) {
+                                const SearchQuery& query, bool keep) {
         const std::size_t first = p * kScanPart;
         PartMatches& part = read[p];
         part.entries = std::min(kScanPart, notes.size() - first);
-        part.matches = match_note_files(fs, notes, first, part.entries, query, ask.vault_root, kept);
+        const bool kept_part = kept && kept->store && kept->reads[first].state != KeptRead::State::not_kept;
+        part.matches =
+            match_note_files(fs, notes, first, part.entries, query, ask.vault_root, keep || kept_part ? kept : nullptr);
         part.serial = serial;
     };
     run_search_chunks(parts, threads, [&](std::size_t p) {
@@ -180,7 +183,11 @@ bool answer_from_files(Fs& fs, std::span<const std::filesystem::path> notes, Sea
         }
         const auto [ask, serial] = ahead.asked();
         const SearchQuery query = parse_query(ask.query);
-        check_part(p, ask, serial, query);
+        // The parts read before the first hits are out are not kept: keeping the texts makes
+        // their read nearly half as long again, which a rare word's first hits would wait for.
+        // The corpus reads those few again.
+        check_part(p, ask, serial, query,
+                   ask.limit == 0 || first_hits_of.load() == serial || ahead.answered_once(serial));
         // A common word shows some hits long before every note is read, a rare one once the
         // parts read so far hold enough.
         if (ask.limit == 0 || ahead.answered_once(serial) || first_hits_of.load() == serial) return;
@@ -210,7 +217,7 @@ bool answer_from_files(Fs& fs, std::span<const std::filesystem::path> notes, Sea
         for (std::size_t p = 0; p < parts; ++p)
             if (read[p].serial != serial) left.push_back(p);
         run_search_chunks(left.size(), threads, [&](std::size_t c) {
-            if (ahead.serial() == serial && !stop()) check_part(left[c], ask, serial, query);
+            if (ahead.serial() == serial && !stop()) check_part(left[c], ask, serial, query, true);
         });
         // Those checked in the store were read through its mapping.
         if (kept && kept->store && !left.empty()) kept->store->let_go_of_pages();

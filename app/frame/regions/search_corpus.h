@@ -158,7 +158,8 @@ bool parts_matched_for(std::span<const PartMatches> parts, std::uint64_t serial)
 // for an earlier ask read again for the last; then the whole answer, ranked with `counts`. Waits
 // up to `wait` for a query; nothing once the ask is empty or closed or `gone()` says so. True
 // once it gave the whole answer. With `kept` (its store's), each part's texts are kept in the
-// store as it is first read, one read for each note, and a part read again is checked there.
+// store as it is read once the first hits are out, one read for each note, and a part read
+// again is checked there.
 bool answer_from_files(Fs& fs, std::span<const std::filesystem::path> notes, SearchAhead& ahead,
                        const LinkCounts& counts, std::size_t processors, const std::function<bool()>& gone,
                        std::chrono::milliseconds wait, const std::function<void()>& answered = {},

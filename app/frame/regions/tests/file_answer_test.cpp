@@ -28,8 +28,8 @@ struct FileVault {
     stdfs::path root = testing_fs::make_temp_dir("tavrik-file-answer");
     std::vector<stdfs::path> notes;
     LinkCounts counts = given_link_counts({{"n14", 3}, {"n700", 9}, {"n21", 1}});
-    FileVault() {
-        for (std::size_t i = 0; i < 3 * kScanPart + 40; ++i) {
+    explicit FileVault(std::size_t count = 3 * kScanPart + 40) {
+        for (std::size_t i = 0; i < count; ++i) {
             const stdfs::path path = root / ("n" + std::to_string(i) + ".md");
             std::string text = i % 7 == 0   ? "beta alpha alpha\nmore alpha\n"
                                : i % 3 == 0 ? "# Beta\nbeta only\n"
@@ -122,11 +122,12 @@ TEST(FileAnswer, TheFilesWholeAnswerIsTheIndexsForTheSameNotesWhateverTheAskDidM
     }
 }
 
-// Its texts kept in the store as they are read, the parts read for an earlier ask are checked
-// there for the last rather than read again, and the corpus made after reads no note a second
-// time: the same entries a scan of the files makes.
+// Its texts kept in the store as they are read once the first hits are out, the parts read for
+// an earlier ask are checked there for the last rather than read again, and the corpus made
+// after reads again only the parts read before those first hits: the same entries a scan of the
+// files makes.
 TEST(FileAnswer, TextsKeptAsReadAreNotReadAgainForALaterAskOrForTheCorpus) {
-    FileVault vault;
+    FileVault vault(12 * kScanPart);
     const SearchResults want = vault.index_answer("alpha");
     DiskFs disk(vault.root);
     const SearchScanResult scanned = scan_search_entries(disk, vault.notes, ScanBasis{}, 1);
@@ -147,20 +148,23 @@ TEST(FileAnswer, TextsKeptAsReadAreNotReadAgainForALaterAskOrForTheCorpus) {
         ASSERT_TRUE(answer);
         EXPECT_TRUE(answer->whole);
         expect_same_hits(answer->hits.hits, want);
-        // Every note inside read once, and the first and whole hits' notes again for their lines
-        // (and the earlier ask's first hits'): no part read a second time.
+        // Every note inside read once, and the first and whole hits' notes again for their lines;
+        // for the earlier ask, its first hits' too, and again only the parts read before those
+        // were out (one a thread at most, and one more).
         const std::size_t inside = vault.notes.size() - 1;
         if (typed_while_read) {
-            EXPECT_LT(reads.load(), inside + kScanPart);
+            EXPECT_LT(reads.load(), inside + 4 * kScanPart);
         } else {
             EXPECT_EQ(reads.load(), inside + 2 * 6);
         }
         ASSERT_EQ(kept.reads.size(), vault.notes.size());
-        for (const KeptRead& read : kept.reads) EXPECT_NE(read.state, KeptRead::State::not_kept);
+        std::size_t not_kept = 0;
+        for (const KeptRead& read : kept.reads) not_kept += read.state == KeptRead::State::not_kept;
+        EXPECT_LE(not_kept, 4 * kScanPart);
         reads = 0;
         const SearchScanResult corpus = scan_search_entries(
             fs, vault.notes, ScanBasis{.store = kept.store, .kept = std::make_shared<KeptReads>(kept)}, 3);
-        EXPECT_EQ(reads.load(), 0u);
+        EXPECT_EQ(reads.load(), not_kept);
         ASSERT_EQ(corpus.entries.size(), scanned.entries.size());
         EXPECT_EQ(corpus.paths, scanned.paths);
         for (std::size_t i = 0; i < corpus.entries.size(); ++i) {
