@@ -3,11 +3,14 @@
 vault with notes of its own under a virtual X server, searches the notes' text from the palette
 (Ctrl+Shift+F) for a word only one note holds and opens that hit with Return, types a new tag
 into it and saves. Another program then writes a new word into a second note while the window
-is open: a search for that word opens that note. The vault's folder moved away, a search still
-answers from the texts it read and makes no folder again; put back, the window takes it back.
-Once the window is closed, the vault's index
-file in the configuration home names the note and the tag typed just before quitting, and the
-search's texts left nothing else there.
+is open: a search for that word opens that note. The vault holds 1,500 more notes, so that the
+first search keeps most of their texts as it reads them and the corpus is made from those: a
+word in one of them is found and opened too, and so is the last word another program wrote,
+several times a second through the first searches, into another. The vault's folder moved
+away, a search still answers from the texts it read and makes no folder again; put back, the
+window takes it back. Once the window is closed, the vault's index file in the configuration
+home names the note and the tag typed just before quitting, and the search's texts left
+nothing else there.
 
     journey_text_search.py TAVRIK FIXTURE_VAULT PNG_OUT
 
@@ -17,6 +20,7 @@ Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, wh
 import glob
 import os
 import sys
+import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_driver as wd  # noqa: E402
@@ -31,11 +35,46 @@ NOTES = {
 }
 
 
+BULK = 1500
+BULK_WORD = "marigold"
+WRITTEN = "Bulk/n1300.md"
+LAST_WRITTEN_WORD = "peregrine"
+
+
 def prepare(w):
     os.makedirs(w.path("Search"), exist_ok=True)
     for rel, text in NOTES.items():
         with open(w.path(rel), "w", encoding="utf-8") as f:
             f.write(text)
+    os.makedirs(w.path("Bulk"), exist_ok=True)
+    for i in range(BULK):
+        with open(w.path(f"Bulk/n{i}.md"), "w", encoding="utf-8") as f:
+            f.write(f"# n{i}\n\nBulk note {i}{' with a ' + BULK_WORD if i == 1400 else ''}.\n")
+
+
+class Writer:
+    """Another program rewriting a note five times a second until stopped, the last time with
+    LAST_WRITTEN_WORD."""
+
+    def __init__(self, path):
+        self.path, self.stop, self.thread = path, threading.Event(), threading.Thread(target=self.run)
+
+    def run(self):
+        n = 0
+        while not self.stop.wait(0.2):
+            n += 1
+            with open(self.path, "w", encoding="utf-8") as f:
+                f.write(f"# Written\n\nRewritten {n} times.\n")
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop.set()
+        self.thread.join()
+        with open(self.path, "w", encoding="utf-8") as f:
+            f.write(f"# Written\n\nLast written with a {LAST_WRITTEN_WORD}.\n")
 
 
 def main():
@@ -66,8 +105,15 @@ def main():
             w.chord("Return", 0.8)
             return w.note_in_front(marker, timeout=6.0)
 
-        opened = search_and_open(WORD, TAG)
-        journey.check(opened == "Search/Harbour lights.md", f"the search's hit opened {opened!r}")
+        with Writer(w.path(WRITTEN)):
+            opened = search_and_open(WORD, TAG)
+            journey.check(opened == "Search/Harbour lights.md", f"the search's hit opened {opened!r}")
+            # A word in a note whose text the first search kept as it read it.
+            bulk = search_and_open(BULK_WORD, " #bulk")
+            journey.check(bulk == "Bulk/n1400.md", f"the search for a word in a bulk note opened {bulk!r}")
+        # The other program's last write is what the search finds.
+        written = search_and_open(LAST_WRITTEN_WORD, " #written")
+        journey.check(written == WRITTEN, f"the search for the word written last opened {written!r}")
 
         # Another program writes into a note the search has read: the new word is found there
         # once the window has seen the change.
