@@ -1,6 +1,7 @@
 #include "core/search/file_matches.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/search/text_store.h"
 #include "core/vault/path_compare.h"
@@ -116,16 +117,27 @@ std::vector<ScanMatch> match_note_files(Fs& fs, std::span<const std::filesystem:
         }
         return found;
     }
+    if (!kept->keeping.load(std::memory_order_relaxed)) {
+        read_note_entries(fs, notes, places, check);
+        return found;
+    }
     std::vector<KeptRead> read(places.size(), KeptRead{.state = KeptRead::State::unreadable});
     std::string room;
     room.reserve(std::size_t{1} << 20);
+    const auto began = std::chrono::steady_clock::now();
     read_and_keep_note_entries(fs, notes, places, read, room, check);
     std::vector<std::string_view> texts;
     texts.reserve(read.size());
     for (const KeptRead& r : read)
         if (r.state == KeptRead::State::kept) texts.push_back(r.text);
+    const auto was_read = std::chrono::steady_clock::now();
+    const bool stored = kept->store->keep_texts(room, texts);
+    // A keep slower than the read waited on the disk's writes: the parts after it are read
+    // again for the corpus instead.
+    if (std::chrono::steady_clock::now() - was_read > was_read - began)
+        kept->keeping.store(false, std::memory_order_relaxed);
     // A store that takes no more leaves the part to be read again for the corpus.
-    if (!kept->store->keep_texts(room, texts)) return found;
+    if (!stored) return found;
     for (std::size_t i = 0, t = 0; i < read.size(); ++i) {
         if (read[i].state == KeptRead::State::kept) read[i].text = texts[t++];
         reads[i] = read[i];

@@ -3,6 +3,7 @@
 // corpus's text store as they were read: the corpus is then built from those copies rather than
 // by opening and reading every note a second time.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,9 @@ struct KeptReads {
     std::shared_ptr<TextStore> store;
     // By the note's place in the list read; a part of kScanPart notes is kept whole or not at all.
     std::vector<KeptRead> reads;
+    // Cleared once a part's keep took longer than its read: the system holding the store's
+    // writes back (its cache full of pages not yet on the disk) would hold the answer back too.
+    std::atomic<bool> keeping{true};
 };
 
 }  // namespace tavrik

@@ -216,7 +216,9 @@ TEST_F(TextStoreTest, TextsKeptAsReadMakeTheEntriesWithoutReadingTheFilesAgain) 
     notes.insert(notes.begin() + 3, "/elsewhere/outside.md");
     const SearchScanResult want = scan_search_entries(*fs, notes, ScanBasis{}, 1);
     const std::shared_ptr<TextStore> kept_in = store();
-    auto kept = std::make_shared<KeptReads>(KeptReads{kept_in, std::vector<KeptRead>(notes.size())});
+    auto kept = std::make_shared<KeptReads>();
+    kept->store = kept_in;
+    kept->reads.resize(notes.size());
     const SearchQuery query = parse_query("lantern");
     const std::string vault = (root / "vault").native();
     // The first part kept as read; then checked in the store once its notes were rewritten.
@@ -248,6 +250,13 @@ TEST_F(TextStoreTest, TextsKeptAsReadMakeTheEntriesWithoutReadingTheFilesAgain) 
         }
         EXPECT_EQ(entry.stem, want.entries[i].second.stem);
     }
+    // Once keeping stopped (a keep that waited on the disk), a part is read as before, not kept.
+    KeptReads stopped;
+    stopped.store = kept_in;
+    stopped.reads.resize(notes.size());
+    stopped.keeping = false;
+    EXPECT_EQ(match_note_files(*fs, notes, kScanPart, kScanPart, query, vault, &stopped).size(), kScanPart - 1);
+    for (const KeptRead& read : stopped.reads) EXPECT_EQ(read.state, KeptRead::State::not_kept);
 }
 
 // This process's resident pages of mapped files, in KB.

@@ -136,7 +136,8 @@ TEST(FileAnswer, TextsKeptAsReadAreNotReadAgainForALaterAskOrForTheCorpus) {
         testing_app::HookedFs fs(vault.root);
         auto made = TextStore::create(vault.root / ".store", kTextStoreCapacity, 0);
         ASSERT_TRUE(made) << made.error();
-        KeptReads kept{made.value(), {}};
+        KeptReads kept;
+        kept.store = made.value();
         SearchAhead ahead;
         ahead.ask({typed_while_read ? "bet" : "alpha", vault.root.string(), 6});
         std::atomic<std::size_t> reads{0};
@@ -163,7 +164,7 @@ TEST(FileAnswer, TextsKeptAsReadAreNotReadAgainForALaterAskOrForTheCorpus) {
         EXPECT_LE(not_kept, 4 * kScanPart);
         reads = 0;
         const SearchScanResult corpus = scan_search_entries(
-            fs, vault.notes, ScanBasis{.store = kept.store, .kept = std::make_shared<KeptReads>(kept)}, 3);
+            fs, vault.notes, ScanBasis{.store = kept.store, .kept = std::shared_ptr<const KeptReads>(&kept, [](auto*) {})}, 3);
         EXPECT_EQ(reads.load(), not_kept);
         ASSERT_EQ(corpus.entries.size(), scanned.entries.size());
         EXPECT_EQ(corpus.paths, scanned.paths);
