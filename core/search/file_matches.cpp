@@ -33,8 +33,8 @@ NoteReads note_reads(const Fs& fs, std::span<const std::filesystem::path> notes,
     return reads;
 }
 
-// Each note of `places` read in turn, `take(place, entry)` called with an entry holding its
-// stem and, lent, its text.
+// Each note of `places` read in turn, `take(place, entry, meta)` called with an entry holding
+// its stem and, lent, its text, and the metadata of the opening it was read through.
 template <typename Take>
 void read_note_entries(Fs& fs, std::span<const std::filesystem::path> notes, std::span<const std::size_t> places,
                        Take&& take) {
@@ -47,45 +47,16 @@ void read_note_entries(Fs& fs, std::span<const std::filesystem::path> notes, std
         entry.stem = search_stem(notes[at].native());
         // A view of the read's own buffer: the entry is done with before the next read.
         entry.text.keep_in_store(text);
-        take(at, entry);
+        take(at, entry, meta.value());
     });
-}
-
-// As read_note_entries, each text also put in `room`, so that the texts are kept in the store
-// together once read, and its read in `reads` (one for each place, each unreadable until read).
-template <typename Take>
-void read_and_keep_note_entries(Fs& fs, std::span<const std::filesystem::path> notes,
-                                std::span<const std::size_t> places, std::span<KeptRead> reads, std::string& room,
-                                Take&& take) {
-    const NoteReads listed = note_reads(fs, notes, places);
-    std::vector<std::string_view> paths(listed.paths.begin(), listed.paths.end());
-    std::vector<std::size_t> offsets(reads.size(), 0);
-    SearchEntry entry;
-    read_texts_with_meta(fs, paths, kMaxFileReadBytes, [&](std::size_t i, FsResult<FsMeta> meta, std::string& text) {
-        if (!meta.ok()) return;
-        const std::size_t at = listed.places[i];
-        KeptRead& read = reads[at - places.front()];
-        read.state = KeptRead::State::kept;
-        read.time = meta_time(meta.value());
-        offsets[at - places.front()] = room.size();
-        room += text;
-        // Its size for now: a view of the room once the room is whole, as it moves as it grows.
-        read.text = std::string_view(room.data(), text.size());
-        entry.stem = search_stem(notes[at].native());
-        entry.text.keep_in_store(text);
-        take(at, entry);
-    });
-    for (std::size_t r = 0; r < reads.size(); ++r) {
-        if (reads[r].state == KeptRead::State::kept)
-            reads[r].text = std::string_view(room).substr(offsets[r], reads[r].text.size());
-    }
 }
 
 }  // namespace
 
 std::vector<ScanMatch> match_note_files(Fs& fs, std::span<const std::filesystem::path> notes, std::size_t first,
                                         std::size_t count, const SearchQuery& query,
-                                        const std::optional<std::string>& vault_root, KeptReads* kept) {
+                                        const std::optional<std::string>& vault_root, KeptReads* kept,
+                                        bool keep_new) {
     std::vector<ScanMatch> found;
     if (query.terms.empty() && query.filters.empty()) return found;
     std::vector<std::size_t> places(std::min(count, notes.size() - std::min(first, notes.size())));
@@ -100,13 +71,11 @@ std::vector<ScanMatch> match_note_files(Fs& fs, std::span<const std::filesystem:
         }
         if (auto s = score_unlinked(query.terms, entry)) found.push_back({s->score, s->matches, at});
     };
-    const bool keeps = kept && kept->store && !places.empty() && first + places.size() <= kept->reads.size();
-    if (!keeps) {
-        read_note_entries(fs, notes, places, check);
-        return found;
-    }
-    const std::span<KeptRead> reads(kept->reads.data() + first, places.size());
-    if (reads.front().state != KeptRead::State::not_kept) {
+    const auto check_read = [&](std::size_t at, const SearchEntry& entry, const FsMeta&) { check(at, entry); };
+    const bool in_store = kept && kept->store && !places.empty() && first + places.size() <= kept->reads.size();
+    const std::span<KeptRead> reads =
+        in_store ? std::span<KeptRead>(kept->reads.data() + first, places.size()) : std::span<KeptRead>();
+    if (in_store && reads.front().state != KeptRead::State::not_kept) {
         // Kept whole when it was first read: checked in the store.
         SearchEntry entry;
         for (std::size_t i = 0; i < reads.size(); ++i) {
@@ -117,19 +86,32 @@ std::vector<ScanMatch> match_note_files(Fs& fs, std::span<const std::filesystem:
         }
         return found;
     }
-    if (!kept->keeping.load(std::memory_order_relaxed)) {
-        read_note_entries(fs, notes, places, check);
+    if (!in_store || !keep_new || !kept->keeping.load(std::memory_order_relaxed)) {
+        read_note_entries(fs, notes, places, check_read);
         return found;
     }
+    // Each text also put in a room, kept in the store together once the part is read; a note
+    // not read is no entry.
     std::vector<KeptRead> read(places.size(), KeptRead{.state = KeptRead::State::unreadable});
+    // Where each text lies in the room.
+    std::vector<std::pair<std::size_t, std::size_t>> spans(places.size());
     std::string room;
     room.reserve(std::size_t{1} << 20);
     const auto began = std::chrono::steady_clock::now();
-    read_and_keep_note_entries(fs, notes, places, read, room, check);
+    read_note_entries(fs, notes, places, [&](std::size_t at, const SearchEntry& entry, const FsMeta& meta) {
+        KeptRead& r = read[at - first];
+        r.state = KeptRead::State::kept;
+        r.time = meta_time(meta);
+        spans[at - first] = {room.size(), entry.text.size()};
+        room += entry.text.view();
+        check(at, entry);
+    });
     std::vector<std::string_view> texts;
     texts.reserve(read.size());
-    for (const KeptRead& r : read)
-        if (r.state == KeptRead::State::kept) texts.push_back(r.text);
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        if (read[i].state == KeptRead::State::kept)
+            texts.push_back(std::string_view(room).substr(spans[i].first, spans[i].second));
+    }
     const auto was_read = std::chrono::steady_clock::now();
     const bool stored = kept->store->keep_texts(room, texts);
     // A keep slower than the read waited on the disk's writes: the parts after it are read
@@ -162,7 +144,7 @@ ScanHits rank_file_matches(Fs& fs, std::span<const std::filesystem::path> notes,
     std::vector<ScanMatch> best;
     best.reserve(head);
     std::size_t next = 0;
-    read_note_entries(fs, notes, places, [&](std::size_t at, const SearchEntry& entry) {
+    read_note_entries(fs, notes, places, [&](std::size_t at, const SearchEntry& entry, const FsMeta&) {
         while (next < matches.size() && matches[next].at != at) ++next;
         if (next == matches.size()) return;
         SearchEntry kept;

@@ -461,7 +461,7 @@ SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::
     std::vector<std::exception_ptr> faults(count);
     const std::span<const std::filesystem::path> all(notes);
     ReadRooms rooms;
-    std::atomic<std::size_t> made_from_kept{0};
+    std::atomic<std::size_t> parts_made{0};
     run_search_chunks(count, std::clamp<std::size_t>(processors, 1, kScanThreads), [&](std::size_t p) {
         try {
             std::unique_ptr<ReadRoom> room = rooms.take();
@@ -470,7 +470,7 @@ SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::
             rooms.give(std::move(room));
             // The kept texts read through the store's mapping are let go of as the scan goes.
             if (basis.kept && basis.store &&
-                (made_from_kept.fetch_add(1, std::memory_order_relaxed) + 1) % kKeptPartsPerLetGo == 0)
+                (parts_made.fetch_add(1, std::memory_order_relaxed) + 1) % kKeptPartsPerLetGo == 0)
                 basis.store->let_go_of_pages();
             if (each_part && !parts[p].entries.empty()) each_part(p, parts[p].entries);
         } catch (...) {

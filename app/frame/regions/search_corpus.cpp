@@ -170,9 +170,7 @@ bool answer_from_files(Fs& fs, std::span<const std::filesystem::path> notes, Sea
         const std::size_t first = p * kScanPart;
         PartMatches& part = read[p];
         part.entries = std::min(kScanPart, notes.size() - first);
-        const bool kept_part = kept && kept->store && kept->reads[first].state != KeptRead::State::not_kept;
-        part.matches =
-            match_note_files(fs, notes, first, part.entries, query, ask.vault_root, keep || kept_part ? kept : nullptr);
+        part.matches = match_note_files(fs, notes, first, part.entries, query, ask.vault_root, kept, keep);
         part.serial = serial;
     };
     run_search_chunks(parts, threads, [&](std::size_t p) {
@@ -435,12 +433,11 @@ void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shar
             };
         }
         // The first search of a session answers from the notes' files as a file search would,
-        // before its corpus is built: keeping each text with its word filter is several times
-        // the work of reading it. Only where the notes are plain files on this disk: an
-        // encrypted or remote vault's reads cost more than a second pass of them saves. Memory
-        // running out leaves the answer to the corpus.
-        // The texts it reads are kept in the store as they are read, so that the corpus is made
-        // from them without reading every note again.
+        // before its corpus is built: making each text's word filter is several times the work
+        // of reading it. The texts it reads are kept in the store as they are read, and the
+        // corpus is made from them without reading those notes again. Only where the notes are
+        // plain files on this disk: an encrypted or remote vault's reads cost more than a
+        // second pass of them saves. Memory running out leaves the answer to the corpus.
         if (start.whole_index && start.ahead && start.fs->is_on_disk()) {
             auto kept = std::make_shared<KeptReads>();
             kept->store = start.entries.store;
