@@ -134,11 +134,6 @@ SearchEntry build_search_entry(std::string_view path, EntryText text,
     return e;
 }
 
-std::uint64_t ChangeStamp::fresh() {
-    static std::atomic<std::uint64_t> next{1};
-    return next.fetch_add(1, std::memory_order_relaxed);
-}
-
 void SearchIndex::insert(std::string_view path, SearchEntry entry) {
     std::string key = path_key(path);
     auto it = entries_.find(key);

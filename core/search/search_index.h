@@ -18,8 +18,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/search/change_stamp.h"
 #include "core/search/entry_text.h"
 #include "core/search/entry_times.h"
+#include "core/search/kept_link_count.h"
 #include "core/search/kept_reads.h"
 #include "core/search/trigram_filter.h"
 #include "core/vault/inbound_links.h"
@@ -36,31 +38,6 @@ using SharedPath = std::shared_ptr<const std::string>;
 // How many notes link to each note name (its search stem): a snapshot of the notes' index's
 // counts, safe to read on any thread.
 using LinkCounts = InboundLinks;
-
-// How many notes link to an entry, as its index's link counts said when a search last asked:
-// one word read beside the entry rather than a look-up by name for every hit. `serial` names
-// the counts; a copy starts unread, as it may belong to another index.
-class KeptLinkCount {
-public:
-    KeptLinkCount() = default;
-    KeptLinkCount(const KeptLinkCount&) {}
-    KeptLinkCount& operator=(const KeptLinkCount&) {
-        word_.store(0, std::memory_order_relaxed);
-        return *this;
-    }
-    // Read and written by the threads that score the entry, one at a time for one entry.
-    std::optional<std::uint32_t> of(std::uint32_t serial) const {
-        const std::uint64_t word = word_.load(std::memory_order_relaxed);
-        if (word >> 32 != serial) return std::nullopt;
-        return static_cast<std::uint32_t>(word);
-    }
-    void keep(std::uint32_t serial, std::uint32_t count) const {
-        word_.store(std::uint64_t{serial} << 32 | count, std::memory_order_relaxed);
-    }
-
-private:
-    mutable std::atomic<std::uint64_t> word_{0};  // serial 0 is never given: unread
-};
 
 // How many notes link to the name: its count in `counts`, else 0.
 std::uint32_t link_count_in(const LinkCounts& counts, const std::string& name);
@@ -157,24 +134,6 @@ struct ScanIntake {
     std::optional<std::string> sweep_from;  // the key the dropping pass goes on from
     bool swept = false;                     // then what is left is let go of, a part at a time
     std::size_t changed = 0;
-};
-
-// A stamp that moves with every change it marks and that no copy shares: a copy or a move of
-// its holder gets a stamp of its own.
-class ChangeStamp {
-public:
-    ChangeStamp() : value_(fresh()) {}
-    ChangeStamp(const ChangeStamp&) : value_(fresh()) {}
-    ChangeStamp& operator=(const ChangeStamp&) {
-        value_ = fresh();
-        return *this;
-    }
-    void bump() { value_ = fresh(); }
-    std::uint64_t value() const { return value_; }
-
-private:
-    static std::uint64_t fresh();
-    std::uint64_t value_;
 };
 
 class SearchIndex {
