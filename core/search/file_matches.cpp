@@ -14,6 +14,10 @@ namespace tavrik {
 
 namespace {
 
+// A keep that took this long waited for the system to write what it holds back: a busy
+// processor's pauses are a scheduler tick or two.
+constexpr std::chrono::milliseconds kKeepWaitedOnTheDisk{10};
+
 // The vault paths of `notes`, with their places, leaving out any outside the vault.
 struct NoteReads {
     std::vector<std::string> paths;
@@ -114,9 +118,10 @@ std::vector<ScanMatch> match_note_files(Fs& fs, std::span<const std::filesystem:
     }
     const auto was_read = std::chrono::steady_clock::now();
     const bool stored = kept->store->keep_texts(room, texts);
-    // A keep slower than the read waited on the disk's writes: the parts after it are read
-    // again for the corpus instead.
-    if (std::chrono::steady_clock::now() - was_read > was_read - began)
+    // A keep slower than the read, and longer than a busy machine's pause, waited on the disk's
+    // writes: the parts after it are read again for the corpus instead.
+    const auto keeping_took = std::chrono::steady_clock::now() - was_read;
+    if (keeping_took > was_read - began && keeping_took > kKeepWaitedOnTheDisk)
         kept->keeping.store(false, std::memory_order_relaxed);
     // A store that takes no more leaves the part to be read again for the corpus.
     if (!stored) return found;

@@ -151,17 +151,21 @@ TEST(FileAnswer, TextsKeptAsReadAreNotReadAgainForALaterAskOrForTheCorpus) {
         expect_same_hits(answer->hits.hits, want);
         // Every note inside read once, and the first and whole hits' notes again for their lines;
         // for the earlier ask, its first hits' too, and again only the parts read before those
-        // were out (one a thread at most, and one more).
+        // were out (one a thread at most, and one more). A keep that waited (a busy machine)
+        // stops the keeping, and the parts after it are read as without it.
         const std::size_t inside = vault.notes.size() - 1;
-        if (typed_while_read) {
-            EXPECT_LT(reads.load(), inside + 4 * kScanPart);
-        } else {
+        const bool kept_throughout = kept.keeping.load();
+        if (!typed_while_read) {
             EXPECT_EQ(reads.load(), inside + 2 * 6);
+        } else if (kept_throughout) {
+            EXPECT_LT(reads.load(), inside + 4 * kScanPart);
         }
         ASSERT_EQ(kept.reads.size(), vault.notes.size());
-        std::size_t not_kept = 0;
-        for (const KeptRead& read : kept.reads) not_kept += read.state == KeptRead::State::not_kept;
-        EXPECT_LE(not_kept, 4 * kScanPart);
+        std::size_t not_kept = 0;  // of the notes inside, which the corpus reads
+        for (std::size_t i = 0; i < inside; ++i) not_kept += kept.reads[i].state == KeptRead::State::not_kept;
+        if (kept_throughout) {
+            EXPECT_LE(not_kept, 4 * kScanPart);
+        }
         reads = 0;
         const SearchScanResult corpus = scan_search_entries(
             fs, vault.notes, ScanBasis{.store = kept.store, .kept = std::shared_ptr<const KeptReads>(&kept, [](auto*) {})}, 3);
