@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <memory>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "app/notes/documents/document_files.h"
@@ -9,6 +11,7 @@
 #include "core/dates/dates.h"
 #include "core/document/remote_edit.h"
 #include "core/history/history_store.h"
+#include "core/history/line_diff.h"
 #include "core/history/line_merge.h"
 #include "core/vault/text_file.h"
 
@@ -24,6 +27,25 @@ const std::string* known_disk_text(const OpenNote& note) {
     std::string room;
     if (blake3(note_file_bytes(*note.disk_text, note.byte_order_mark, room)) != *note.file_digest) return nullptr;
     return note.disk_text.get();
+}
+
+// Whether `theirs` keeps any line of `base` that has words on it. A file emptied or begun anew
+// keeps none: another program midway through writing it (truncated, then written), or one that
+// put something else there, and merged, that would take every line of the note out of the tab.
+bool keeps_a_line_of(std::string_view base, std::string_view theirs) {
+    const auto without_end = [](std::string_view line) {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        return line;
+    };
+    std::unordered_set<std::string_view> lines;
+    for (const std::string_view line : split_lines(base)) {
+        if (line.find_first_not_of(" \t\r\n") != std::string_view::npos) lines.insert(without_end(line));
+    }
+    if (lines.empty()) return true;
+    for (const std::string_view line : split_lines(theirs)) {
+        if (lines.contains(without_end(line))) return true;
+    }
+    return false;
 }
 
 std::vector<RemoteEdit> as_remote_edits(const Rope& rope, std::vector<MergeEdit> edits) {
@@ -54,7 +76,7 @@ OutsideMerge merge_outside_change(App& app, OpenNote& note, const FileStamp& sta
         note.merge_refused = stamp;
         return OutsideMerge::refused;
     };
-    if (!base || byte_order_mark != note.byte_order_mark) return refuse();
+    if (!base || byte_order_mark != note.byte_order_mark || !keeps_a_line_of(*base, theirs)) return refuse();
     Document& doc = note.editor.doc;
     const std::string ours = doc.rope().to_string();
     std::optional<LineMerge> merge =

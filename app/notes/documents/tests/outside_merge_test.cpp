@@ -136,6 +136,26 @@ TEST(OutsideMerge, ChangesThatMeetTheTypingAreKeptAsVersionsAndToldOnOneCard) {
     EXPECT_EQ(v.app.notices.listed[0].id, v.app.notices.shown[0].id);
 }
 
+// Another program midway through writing the note (emptied, then written) or putting something
+// else there leaves none of its lines: that is no change to merge, and the tab keeps every line
+// and the typing; the save keeps the other text as a version, as for a clash.
+TEST(OutsideMerge, AFileThatKeepsNoneOfTheNotesLinesIsNotMergedIntoTheTab) {
+    const char* const outsides[] = {"", "the other program's head", "\n\n"};
+    for (const char* outside : outsides) {
+        SCOPED_TRACE(outside);
+        MergeVault v;
+        const std::filesystem::path path = v.root / "a.md";
+        OpenNote& n = v.open("a.md", "# Title\n\nfirst line\nlast line\n");
+        MergeVault::type_at_line_end(n, 4, " typed");  // a line of its own at the end
+        const std::string ours = n.editor.doc.rope().to_string();
+        rewrite(path, outside, 5);
+        v.check();
+        EXPECT_EQ(n.editor.doc.rope().to_string(), ours);
+        ASSERT_EQ(save_document(v.app, 0, false, v.clock), std::nullopt);
+        EXPECT_EQ(read_file(path), ours);
+    }
+}
+
 // A background write that finds the file changed since its save looked writes nothing: the tab
 // stays unsaved, and the next look merges, also when the change left the file's time and length
 // as they were.
