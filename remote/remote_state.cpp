@@ -130,10 +130,9 @@ bool RemoteState::note_sync_error(const ServerError& e) {
 }
 
 
-// A pause of at most the time given, ended early by any wake-up.
-void RemoteState::nap(std::chrono::milliseconds how_long, Pause why) {
+void RemoteState::nap(std::chrono::milliseconds how_long, Pause why, const std::function<bool()>& still) {
     std::unique_lock g(lock);
-    if (!stop) clock->nap(g, wake, how_long, why);
+    if (!stop && (!still || still())) clock->nap(g, wake, how_long, why);
 }
 
 std::optional<std::string> RemoteState::read_local(std::string_view path) {

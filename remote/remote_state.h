@@ -264,8 +264,9 @@ public:
     void stop_syncing(std::string_view why);
     // Whether syncing stopped.
     bool note_sync_error(const ServerError& e);
-    // A pause of at most the time given, ended early by any wake-up.
-    void nap(std::chrono::milliseconds how_long, Pause why);
+    // A pause of at most the time given, ended early by any wake-up. Taken only while `still`
+    // holds, asked under the lock: word that came before the nap began isn't slept through.
+    void nap(std::chrono::milliseconds how_long, Pause why, const std::function<bool()>& still = {});
     std::optional<std::string> read_local(std::string_view path) override;
     std::optional<std::string> page_at(std::string_view path) override;
     bool joinable(const std::string& page) override;

@@ -33,7 +33,11 @@ public:
 
     // Their server calls and their naps end at once from here on.
     void tell_stop() {
-        state_->stop = true;
+        {
+            // Under the lock: a thread between its look at the flag and its nap can't miss it.
+            std::lock_guard g(state_->lock);
+            state_->stop = true;
+        }
         state_->poll_cut = true;
         wake_calls_stopped_by(&state_->stop);
         wake_calls_stopped_by(&state_->poll_cut);

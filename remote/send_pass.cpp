@@ -268,7 +268,7 @@ void RemoteState::send_loop() {
     while (!stop) {
         take_in_outside();
         if (is_stopped()) {
-            nap(std::chrono::seconds(60), Pause::Stopped);
+            nap(std::chrono::seconds(60), Pause::Stopped, [&] { return status.stopped(); });
             continue;
         }
         if (!first_pass_done) {
@@ -284,7 +284,7 @@ void RemoteState::send_loop() {
             pull_failing = take_refused;
         }
         if (pull_failing) {
-            nap(std::chrono::seconds(60), Pause::PullFailing);
+            nap(std::chrono::seconds(60), Pause::PullFailing, [&] { return take_refused; });
             continue;
         }
         bool sent_any = false;

@@ -743,7 +743,7 @@ void RemoteState::take_loop() {
     bool first = true;
     while (!stop) {
         if (is_stopped()) {
-            nap(std::chrono::seconds(60), Pause::Stopped);
+            nap(std::chrono::seconds(60), Pause::Stopped, [&] { return status.stopped(); });
             continue;
         }
         std::optional<std::chrono::milliseconds> retry_in;
@@ -813,7 +813,8 @@ void RemoteState::take_loop() {
             if (!note_sync_error(changes.error())) {
                 // The server answered someone else meanwhile: it is back, pull again at once.
                 if (hurry) continue;
-                nap(backoff, Pause::TakeBackOff);
+                // Word may come while the failure is told, before the nap.
+                nap(backoff, Pause::TakeBackOff, [&] { return !pull_now; });
                 backoff = std::min(backoff * 2, timings.longest_backoff);
             }
             continue;

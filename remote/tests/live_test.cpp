@@ -992,6 +992,38 @@ TEST_F(LivePages, TheFirstGoodAnswerAfterABadChangeListBringsThePull) {
     EXPECT_TRUE(wait_until([&] { return ann.ops().status().kind == SyncStatus::Kind::UpToDate; }, 20s));
 }
 
+// The live socket's word comes while the failed poll is still being told, before the pull
+// rests: the back-off of a minute is cut all the same.
+TEST_F(LivePages, AWordFromTheServerBeforeThePullRestsStillCutsItsBackOff) {
+    const std::string page = page_with("before");
+    RemoteTimings t = timings();
+    t.first_backoff = t.longest_backoff = 60s;
+    t.live.ping_every = 1h;  // no pong: only the word sent below
+    Side ann = open_side("ann", "ann@example.org", t);
+    ASSERT_TRUE(ann.fs);
+    open_note(ann, "ann", "before");
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "live_count"}})["open"] == 1; }));
+    ASSERT_TRUE(wait_until([&] { return ann.ops().status().kind == SyncStatus::Kind::UpToDate; }));
+    // The pull thread tells "offline" through the window waker; it is held there until the live
+    // thread has read a word from the server, as a busy machine might hold it.
+    std::atomic<bool> armed{true};
+    std::atomic<bool> word_read{false};
+    const std::shared_ptr<void> put_back(nullptr, [&](void*) { ann.ops().set_remote_waker(Waiter::waker(waiter)); });
+    ann.ops().set_remote_waker([&, w = waiter] {
+        w->signal();
+        if (!armed || ann.ops().status().kind != SyncStatus::Kind::Offline || !armed.exchange(false)) return;
+        server.must({{"cmd", "live_send"}, {"vault", "v1"}, {"text", "not a message"}});
+        word_read = ann.turns(6);
+        w->signal();
+    });
+    server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "status"}, {"status", 503}, {"count", 1},
+                 {"body", R"({"error":"Busy."})"}});
+    ASSERT_TRUE(wait_until([&] { return word_read.load(); }, 20s));
+    EXPECT_TRUE(wait_until([&] { return ann.ops().status().kind == SyncStatus::Kind::UpToDate; }, 20s))
+        << ann.ops().status().message;
+    EXPECT_TRUE(ann.clock->naps(Pause::TakeBackOff).empty()) << "the pull never rested";
+}
+
 TEST_F(LivePages, APeersBadFramesAndMessagesLeaveThePageAlone) {
     const std::string page = page_with("safe");
     Side ann = open_side("ann", "ann@example.org");
