@@ -305,6 +305,9 @@ TEST(VaultGone, TheQuitDialogOffersFindingTheFolderAndSavingElsewhere) {
     EXPECT_EQ(v.app.vault_path, std::optional<stdfs::path>(renamed));
     EXPECT_EQ(v.tab_text(renamed / "Plans.md"), "plans\n typed");
 
+    // The state files the folder's opening queued are written before it goes, not into it
+    // as it is deleted.
+    wait_for_state_writes();
     stdfs::remove_all(renamed);
     v.check();
     ASSERT_TRUE(vault_folder_gone(v.app));
