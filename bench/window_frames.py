@@ -837,12 +837,8 @@ def settle_after_start(run, at_content, limit=60.0, window=2.0):
         start = next((i for i in range(len(samples) - 1, -1, -1) if last_t - samples[i][0] >= window), None)
         if start is not None and 100.0 * (last_c - samples[start][1]) / (last_t - samples[start][0]) <= IDLE_CPU_GOAL:
             done = samples[start][0]
-    mark = len(run.w.stderr_text())
-    heap = None
-    if done is not None:
-        wd.wait_for(lambda: HEAP.search(run.w.stderr_text(), mark), 5.0, 0.1)
-        found = HEAP.search(run.w.stderr_text(), mark)
-        heap = float(found.group(1)) if found else None
+    # A still window draws nothing: a frame is drawn for the heap by moving the pointer.
+    heap = heap_now_mb(run) if done is not None else None
     began_cpu, began = cpu_seconds(pid), time.monotonic()
     time.sleep(5.0)
     idle = 100.0 * (cpu_seconds(pid) - began_cpu) / (time.monotonic() - began)
