@@ -58,7 +58,7 @@ std::vector<RemoteEdit> as_remote_edits(const Rope& rope, std::vector<MergeEdit>
 
 }  // namespace
 
-OutsideMerge merge_outside_change(App& app, OpenNote& note, const FileStamp& stamp) {
+OutsideMerge merge_outside_change(App& app, OpenNote& note, const FileStamp& stamp, double now) {
     if (note.merge_refused == stamp) return OutsideMerge::refused;
     // A note grown past what tavrik edits, or a remote vault's mirror (its page has the merge).
     if (stamp.size > kNoteSizeLimit || note.read_only || !app.fs || app.fs->as_remote()) return OutsideMerge::refused;
@@ -76,7 +76,11 @@ OutsideMerge merge_outside_change(App& app, OpenNote& note, const FileStamp& sta
         note.merge_refused = stamp;
         return OutsideMerge::refused;
     };
-    if (!base || byte_order_mark != note.byte_order_mark || !keeps_a_line_of(*base, theirs)) return refuse();
+    if (base && !keeps_a_line_of(*base, theirs)) {
+        note.outside_write_awaited_until = now + kOutsideWriteAwaited;
+        return refuse();
+    }
+    if (!base || byte_order_mark != note.byte_order_mark) return refuse();
     Document& doc = note.editor.doc;
     const std::string ours = doc.rope().to_string();
     std::optional<LineMerge> merge =
@@ -88,6 +92,7 @@ OutsideMerge merge_outside_change(App& app, OpenNote& note, const FileStamp& sta
     note.file_stamp = stamp;
     note.file_digest = digest;
     note.merge_refused.reset();
+    note.outside_write_awaited_until.reset();
     auto disk = std::make_shared<const std::string>(std::move(theirs));
     note.disk_text = disk;
     // Every line of the other program's is in the tab and goes into the file with the save:
@@ -95,6 +100,10 @@ OutsideMerge merge_outside_change(App& app, OpenNote& note, const FileStamp& sta
     keep_outside_text(app, note, shown, *disk);
     note.outside_unkept = false;
     return OutsideMerge::merged;
+}
+
+bool outside_write_awaited(const OpenNote& note, const FileStamp& stamp, double now) {
+    return note.merge_refused == stamp && note.outside_write_awaited_until && now < *note.outside_write_awaited_until;
 }
 
 void keep_outside_text(const App& app, OpenNote& note, const std::string& shown, const std::string& text) {

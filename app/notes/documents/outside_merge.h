@@ -22,8 +22,17 @@ enum class OutsideMerge : std::uint8_t {
     unread,   // the file couldn't be read; the next look tries again
 };
 
-// `stamp` is the file's stamp now, differing from the tab's.
-OutsideMerge merge_outside_change(App& app, OpenNote& note, const FileStamp& stamp);
+// How long an autosave holds off after a file was found emptied or begun anew (none of the
+// tab's lines kept): another program is likely midway through writing it in place, and a save
+// then would put a new file in its place and leave that program's write in the old one.
+inline constexpr double kOutsideWriteAwaited = 2.0;  // seconds
+
+// `stamp` is the file's stamp now, differing from the tab's; `now` is the frame's time.
+OutsideMerge merge_outside_change(App& app, OpenNote& note, const FileStamp& stamp, double now);
+
+// An autosave now would replace the file, as `stamp` finds it, while another program is
+// likely still writing it.
+bool outside_write_awaited(const OpenNote& note, const FileStamp& stamp, double now);
 
 // Keeps another program's text, read into the tab, as its version at the pace of the person's
 // own (a note without versions first keeps `shown`, the text the tab showed). One not kept is

@@ -413,7 +413,7 @@ void reload_changed_documents(App& app, bool force, double now) {
         if (!stamp || note.file_stamp == stamp) continue;
         if (take_in_live_note(app, note, *stamp)) continue;
         if (note.unsaved()) {
-            if (merge_outside_change(app, note, *stamp) == OutsideMerge::merged) merged.push_back(note.path);
+            if (merge_outside_change(app, note, *stamp, now) == OutsideMerge::merged) merged.push_back(note.path);
             continue;
         }
         if (reload_note(app, note, stamp)) notes.emplace_back(note.path, note.title);

@@ -479,8 +479,11 @@ SaveResult save_note_tab_once(App& app, std::size_t index, bool force, double no
     if (note_file_gone(app, note, now) && !force) return {};
     // Another program's change to other lines than the typing comes in first: the save writes both.
     if (note.file_stamp && app.fs && app.fs->is_on_disk() && !app.writes_in_flight.contains(note.path)) {
-        if (const std::optional<FileStamp> stamp = modified_time(app, note.path); stamp && stamp != note.file_stamp)
-            (void)merge_outside_change(app, note, *stamp);
+        if (const std::optional<FileStamp> stamp = modified_time(app, note.path); stamp && stamp != note.file_stamp) {
+            (void)merge_outside_change(app, note, *stamp, now);
+            // A file another program is still writing isn't replaced under it by an autosave.
+            if (!force && outside_write_awaited(note, *stamp, now)) return {};
+        }
     }
 
     part.emplace("save: properties stamped");

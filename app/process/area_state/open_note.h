@@ -26,6 +26,9 @@ struct OpenNote {
     // The stamp of a change another program made that touched lines typed here: it waits for
     // the save, which keeps it as a version. Not merged again until the file changes again.
     std::optional<FileStamp> merge_refused;
+    // Until then an autosave leaves the file alone: the refused change emptied it or began it
+    // anew, as another program midway through writing it in place does.
+    std::optional<double> outside_write_awaited_until;
     // A text another program wrote was read into the tab and no version holds it: a save
     // keeps it before writing over it.
     bool outside_unkept = false;

@@ -138,22 +138,49 @@ TEST(OutsideMerge, ChangesThatMeetTheTypingAreKeptAsVersionsAndToldOnOneCard) {
 
 // Another program midway through writing the note (emptied, then written) or putting something
 // else there leaves none of its lines: that is no change to merge, and the tab keeps every line
-// and the typing; the save keeps the other text as a version, as for a clash.
+// and the typing. An autosave leaves that file alone for a while, as the program may still be
+// writing it; then it writes the tab, keeping the other text as a version, as for a clash. A
+// save asked for writes at once.
 TEST(OutsideMerge, AFileThatKeepsNoneOfTheNotesLinesIsNotMergedIntoTheTab) {
     const char* const outsides[] = {"", "the other program's head", "\n\n"};
-    for (const char* outside : outsides) {
-        SCOPED_TRACE(outside);
-        MergeVault v;
-        const std::filesystem::path path = v.root / "a.md";
-        OpenNote& n = v.open("a.md", "# Title\n\nfirst line\nlast line\n");
-        MergeVault::type_at_line_end(n, 4, " typed");  // a line of its own at the end
-        const std::string ours = n.editor.doc.rope().to_string();
-        rewrite(path, outside, 5);
-        v.check();
-        EXPECT_EQ(n.editor.doc.rope().to_string(), ours);
-        ASSERT_EQ(save_document(v.app, 0, false, v.clock), std::nullopt);
-        EXPECT_EQ(read_file(path), ours);
+    for (const bool asked : {false, true}) {
+        for (const char* outside : outsides) {
+            SCOPED_TRACE(std::string(asked ? "asked: " : "autosave: ") + outside);
+            MergeVault v;
+            const std::filesystem::path path = v.root / "a.md";
+            OpenNote& n = v.open("a.md", "# Title\n\nfirst line\nlast line\n");
+            MergeVault::type_at_line_end(n, 4, " typed");  // a line of its own at the end
+            const std::string ours = n.editor.doc.rope().to_string();
+            rewrite(path, outside, 5);
+            v.check();
+            EXPECT_EQ(n.editor.doc.rope().to_string(), ours);
+            if (!asked) {
+                ASSERT_EQ(save_document(v.app, 0, false, v.clock), std::nullopt);
+                EXPECT_EQ(read_file(path), outside) << "written over while the other program may still write";
+                EXPECT_TRUE(n.unsaved());
+                v.clock += kOutsideWriteAwaited;
+            }
+            ASSERT_EQ(save_document(v.app, 0, asked, v.clock), std::nullopt);
+            EXPECT_EQ(read_file(path), ours);
+        }
     }
+}
+
+// A program that writes the note in place empties it first: the autosave that comes meanwhile
+// waits, and the text the program then writes is merged with the typing, every line of both.
+TEST(OutsideMerge, AnAutosaveWhileAnotherProgramRewritesTheFileInPlaceWaitsForItsText) {
+    MergeVault v;
+    const std::filesystem::path path = v.root / "a.md";
+    OpenNote& n = v.open("a.md", "# Log\n\nwords\nend\n");
+    MergeVault::type_at_line_end(n, 2, " typed");
+    rewrite(path, "", 5);
+    v.check();
+    ASSERT_EQ(save_document(v.app, 0, false, v.clock), std::nullopt);
+    EXPECT_EQ(read_file(path), "");
+    rewrite(path, "# Log\n\nwords\nend\nthe program's line\n", 6);
+    v.check();
+    EXPECT_EQ(read_file(path), "# Log\n\nwords typed\nend\nthe program's line\n");
+    EXPECT_FALSE(n.unsaved());
 }
 
 // A background write that finds the file changed since its save looked writes nothing: the tab

@@ -10,6 +10,7 @@
 #include "app/process/vault/tests/hooked_fs.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/outside_merge.h"
 #include "app/notes/documents/save_document.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/panels/notice_actions.h"
@@ -49,6 +50,17 @@ struct SaveVault : TempVault {
         take_write_results(app, 0);
     }
 };
+
+// The save of the first tab after another program rewrote its file, keeping none of its lines.
+// An autosave leaves such a file alone a while, as the program may still be writing it: the
+// one after that wait writes.
+SaveResult save_after_outside_rewrite(App& app, bool force) {
+    if (!force) {
+        const SaveResult first = save_note_tab(app, 0, false, 0);
+        if (!first || !app.notes[0].unsaved()) return first;
+    }
+    return save_note_tab(app, 0, force, kOutsideWriteAwaited);
+}
 
 // Holds the writer of a path busy until released, so writes queued meanwhile wait.
 struct Gate {
@@ -441,7 +453,7 @@ TEST(SaveNote, AnOutsideRewriteDuringTypingKeepsBothTexts) {
         }
         testing_app::write_file(v.root / "Plans.md", "the other program's text");
         v.app.status.text.reset();
-        ASSERT_EQ(save_document(v.app, 0, c.force, 0), std::nullopt);
+        ASSERT_TRUE(save_after_outside_rewrite(v.app, c.force));
         v.settle();
         const std::string mine = "xyone";
         EXPECT_EQ(read_file(v.root / "Plans.md"), mine);
@@ -538,7 +550,7 @@ TEST(SaveNote, AnOutsideTextTheHistoryCantKeepGoesToRecentlyDeleted) {
         const std::string other = c.large ? std::string(kMaxVersionedBytes + 1, 'o') : "the other program's text";
         testing_app::write_file(v.root / "Plans.md", other);
         v.app.status.text.reset();
-        ASSERT_EQ(save_document(v.app, 0, false, 0), std::nullopt);
+        ASSERT_TRUE(save_after_outside_rewrite(v.app, false));
         v.settle();
         EXPECT_EQ(read_file(v.root / "Plans.md"), "xone");
         EXPECT_FALSE(v.app.notes[0].unsaved());
@@ -598,7 +610,7 @@ TEST(SaveNote, AnOutsideRewriteOfANoteOutsideTheVaultIsKeptBesideIt) {
         if (c.first_name_taken) testing_app::write_file(taken, "kept before");
         if (c.other) testing_app::write_file(loose, *c.other);
         else stdfs::last_write_time(loose, stdfs::last_write_time(loose) - std::chrono::hours(1));
-        ASSERT_EQ(save_document(v.app, 0, c.force, 0), std::nullopt);
+        ASSERT_TRUE(save_after_outside_rewrite(v.app, c.force));
         v.settle();
         EXPECT_EQ(read_file(loose), "one mine\n");
         EXPECT_FALSE(v.app.notes[0].unsaved());
@@ -660,7 +672,7 @@ TEST(SaveNote, AnOutsideRewriteThatCantBeKeptBesideRefusesTheSave) {
         doc.set_selection(Selection::caret(doc.len_chars() - 1));
         doc.insert_text(" mine");
         testing_app::write_file(loose, "the other program's text\n");
-        const SaveResult saved = save_note_tab(v.app, 0, force, 0);
+        const SaveResult saved = save_after_outside_rewrite(v.app, force);
         v.settle();
         ASSERT_FALSE(saved);
         EXPECT_TRUE(saved.error().starts_with("Couldn't save " + stem + ": another program changed it, and its text "
