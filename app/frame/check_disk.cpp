@@ -8,6 +8,7 @@
 #include "app/notes/documents/link_titles.h"
 #include "app/notes/documents/live_notes.h"
 #include "app/notes/documents/note_writes.h"
+#include "app/notes/documents/outside_merge.h"
 #include "app/notes/documents/reload_changed.h"
 #include "app/process/vault/vault_folder.h"
 #include "app/process/logging/log.h"
@@ -201,6 +202,8 @@ void take_outside_changes(App& app, GuiContext& gui, double now) {
         // A job waiting on a plugin goes on at its deadline even when nothing else draws.
         if (!app.template_jobs.empty()) gui.request_repaint_after(0.25);
     }
+    // A file a save replaced while another program was writing it in place gets that text.
+    if (look_at_replaced_files(app, now)) gui.request_repaint_after(0.1);
     reload_changed_documents(app, false, now);
 }
 

@@ -6,10 +6,11 @@ included (a change that meets the typing: no merge joins them); more typing foll
 autosave runs. The file then holds every word typed, the other program's text is kept in the
 note's History as another program's, and a notice naming the note says so.
 
-With --sync-tool, another program appends a line to the open note every second for 30 s, in
-place and every third time by a temporary file renamed over it, as sync tools write, while keys
-are typed in the note's third line: the file then holds every line of both, and at most one
-notice tells of a change by another program.
+With --sync-tool, another program appends a line to the open note every second for 30 s, as
+sync tools write: in place, by a temporary file renamed over it, emptied and written whole a
+moment later, or held open most of a second between its read and its write, while keys are typed
+in the note's third line: the file then holds every line of both, and at most one notice tells
+of a change by another program.
 
     journey_outside_rewrite.py TAVRIK FIXTURE_VAULT PNG_OUT [--sync-tool]
 
@@ -42,21 +43,41 @@ SYNC_LINES = 30
 
 
 def sync_tool(path, done):
-    """Appends "sync line N" once a second, every third time by a temporary file renamed over the
-    note (read, written whole, renamed at once), otherwise in place."""
+    """Appends "sync line N" once a second. Every other time the note is opened, read and
+    written whole in place most of a second later, as a tool that holds the file open does;
+    otherwise in turn by a temporary file renamed over the note (read, written whole, renamed at
+    once), by the note emptied in place and written whole a moment later, and by an append."""
     for n in range(1, SYNC_LINES + 1):
         started = time.monotonic()
         line = f"sync line {n}\n"
-        if n % 3 == 0:
+
+        def more(text):
+            return text + ("" if text.endswith("\n") else "\n") + line
+
+        if n % 4 == 0:
             with open(path, encoding="utf-8") as f:
                 text = f.read()
             temporary = path + ".sync-tmp"
             with open(temporary, "w", encoding="utf-8") as f:
-                f.write(text + ("" if text.endswith("\n") else "\n") + line)
+                f.write(more(text))
             os.replace(temporary, path)
-        else:
+        elif n % 8 == 2:
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            with open(path, "w", encoding="utf-8") as f:
+                f.flush()
+                time.sleep(0.08)
+                f.write(more(text))
+        elif n % 8 == 6:
             with open(path, "a", encoding="utf-8") as f:
                 f.write(line)
+        else:
+            with open(path, "r+", encoding="utf-8") as f:
+                text = f.read()
+                time.sleep(0.7)
+                f.seek(0)
+                f.truncate()
+                f.write(more(text))
         # The tool's own pace, not a wait for tavrik.
         time.sleep(max(0.0, 1.0 - (time.monotonic() - started)))
     done.set()

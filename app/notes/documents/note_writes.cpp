@@ -6,6 +6,7 @@
 #include "app/notes/documents/after_save.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/keep_version.h"
+#include "app/notes/documents/outside_merge.h"
 #include "app/process/record/app.h"
 #include "app/process/vault/switch_vault.h"
 #include "app/process/vault/tag_names.h"
@@ -42,6 +43,13 @@ void run_note_write(NoteWriteJob& job) {
             if (job.repaint) job.repaint();
             return;
         }
+    }
+    // Held from before the look below: a program that begins writing the file in place after
+    // it writes into this one once the new file has taken the name.
+    std::shared_ptr<const ReplacedFile> replaced;
+    if (!job.fs || !job.vault_path || (job.fs->is_on_disk() && !job.fs->as_remote())) {
+        if (std::optional<ReplacedFile> file = ReplacedFile::open(job.path))
+            replaced = std::make_shared<const ReplacedFile>(std::move(*file));
     }
     if (changed_since_seen(job)) {
         result.changed_on_disk = true;
@@ -81,6 +89,7 @@ void run_note_write(NoteWriteJob& job) {
             stamp = disk_stamp_of(job.path);
         }
         result.outcome = stamp;
+        result.replaced = std::move(replaced);
         result.digest = blake3(bytes);
         result.text = job.text;
         if (job.index_entry) {
@@ -206,6 +215,7 @@ void take_write_results(App& app, double now) {
         if (result.search_entry && !app.search.entries().empty())
             app.search.put_entry(result.path.string(), std::move(*result.search_entry));
         if (note) {
+            watch_replaced_file(*note, std::move(result.replaced), now);
             note->saved_version = version;
             note->save_failed = false;
             note->file_stamp = std::get<std::optional<FileStamp>>(result.outcome);

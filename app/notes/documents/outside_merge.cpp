@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "app/notes/documents/document_files.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/save_document.h"
+#include "app/process/logging/log.h"
 #include "app/process/record/app.h"
 #include "core/dates/dates.h"
 #include "core/document/remote_edit.h"
@@ -56,6 +59,14 @@ std::vector<RemoteEdit> as_remote_edits(const Rope& rope, std::vector<MergeEdit>
     return out;
 }
 
+// The lines `theirs` changed against `base` put into the tab beside the typing, outside the
+// undo history; false when the two meet or the merge takes too long.
+bool merge_into_tab(Document& doc, const std::string& base, const std::string& theirs) {
+    std::optional<LineMerge> merge = merge_lines(base, doc.rope().to_string(), theirs, DiffClock::now() + kMergeTime);
+    if (!merge) return false;
+    return merge->edits.empty() || doc.apply_remote_edits(as_remote_edits(doc.rope(), std::move(merge->edits)));
+}
+
 }  // namespace
 
 OutsideMerge merge_outside_change(App& app, OpenNote& note, const FileStamp& stamp, double now) {
@@ -81,14 +92,8 @@ OutsideMerge merge_outside_change(App& app, OpenNote& note, const FileStamp& sta
         return refuse();
     }
     if (!base || byte_order_mark != note.byte_order_mark) return refuse();
-    Document& doc = note.editor.doc;
-    const std::string ours = doc.rope().to_string();
-    std::optional<LineMerge> merge =
-        merge_lines(*base, ours, theirs, DiffClock::now() + kMergeTime);
-    if (!merge) return refuse();
     const std::string shown = *base;
-    if (!merge->edits.empty() && !doc.apply_remote_edits(as_remote_edits(doc.rope(), std::move(merge->edits))))
-        return refuse();
+    if (!merge_into_tab(note.editor.doc, shown, theirs)) return refuse();
     note.file_stamp = stamp;
     note.file_digest = digest;
     note.merge_refused.reset();
@@ -100,6 +105,78 @@ OutsideMerge merge_outside_change(App& app, OpenNote& note, const FileStamp& sta
     keep_outside_text(app, note, shown, *disk);
     note.outside_unkept = false;
     return OutsideMerge::merged;
+}
+
+std::shared_ptr<const ReplacedFile> open_replaced_file(const App& app, const std::filesystem::path& path) {
+    // A remote vault's mirror has its sync, and a sealed vault's files are not the text.
+    if (path_in_vault(app, path) && (!app.fs || !app.fs->is_on_disk() || app.fs->as_remote())) return nullptr;
+    std::optional<ReplacedFile> file = ReplacedFile::open(path);
+    return file ? std::make_shared<const ReplacedFile>(std::move(*file)) : nullptr;
+}
+
+void watch_replaced_file(OpenNote& note, std::shared_ptr<const ReplacedFile> file, double now) {
+    if (!file) return;
+    ReplacedWatch watch;
+    watch.seen = file->opened_as();
+    watch.file = std::move(file);
+    if (known_disk_text(note)) watch.base = note.disk_text;
+    watch.until = now + kOutsideWriteAwaited;
+    note.replaced_files.push_back(std::move(watch));
+}
+
+namespace {
+
+// One look at a file a save of the note replaced; false once it needs no more looks. `merged`
+// is set when that program's lines went into the tab.
+bool look_at_replaced_file(App& app, OpenNote& note, ReplacedWatch& watch, double now, bool& merged) {
+    // Still named somewhere (another link to it), its text is in a file.
+    if (now >= watch.until || !watch.file->nameless()) return false;
+    const auto stamp = watch.file->modified_and_size();
+    if (!stamp || stamp == watch.seen) return true;
+    watch.seen = stamp;
+    FsResult<std::string> read = watch.file->read(kNoteSizeLimit);
+    if (!read) return true;
+    std::string theirs = std::move(*read);
+    const bool byte_order_mark = take_byte_order_mark(theirs);
+    // Emptied: the program's write is still to come.
+    if (theirs.empty()) return true;
+    if (watch.base && theirs == *watch.base) return true;
+    if ((note.disk_text && theirs == *note.disk_text) || theirs == note.editor.doc.rope().to_string()) return true;
+    if (watch.base && byte_order_mark == note.byte_order_mark && keeps_a_line_of(*watch.base, theirs) &&
+        merge_into_tab(note.editor.doc, *watch.base, theirs)) {
+        // Its lines are in the tab, which is written at once: no version beyond the pace.
+        keep_outside_text(app, note, *watch.base, theirs);
+        note.outside_unkept = false;
+        log_at(LogLevel::Info, kAppLogTarget, "A write into the file a save replaced was merged into the tab");
+        merged = true;
+        return true;
+    }
+    log_at(LogLevel::Info, kAppLogTarget, "A write into the file a save replaced meets the typing: kept as a version");
+    keep_replaced_text(app, note, theirs, now);
+    return true;
+}
+
+}  // namespace
+
+bool look_at_replaced_files(App& app, double now) {
+    bool watching = false;
+    std::vector<std::filesystem::path> merged;
+    for (OpenNote& note : app.notes) {
+        bool took = false;
+        std::erase_if(note.replaced_files,
+                      [&](ReplacedWatch& watch) { return !look_at_replaced_file(app, note, watch, now, took); });
+        if (!note.replaced_files.empty()) watching = true;
+        if (took) merged.push_back(note.path);
+    }
+    // Written at once, as a merge of the file's own change is: the program, reading the file
+    // again, finds its lines there with the typing.
+    for (const std::filesystem::path& path : merged) {
+        if (const std::optional<std::size_t> at = note_index_of_path(app, path)) {
+            (void)save_note_tab(app, *at, false, now);
+            watching = true;
+        }
+    }
+    return watching;
 }
 
 bool outside_write_awaited(const OpenNote& note, const FileStamp& stamp, double now) {

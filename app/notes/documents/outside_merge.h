@@ -5,10 +5,13 @@
 // it, so the next save writes both. Changes that meet stay for the save, which keeps the other
 // text as a version and tells of it.
 
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/vault/note_entry.h"
+#include "fs/replaced_file.h"
 
 namespace tavrik {
 
@@ -33,6 +36,21 @@ OutsideMerge merge_outside_change(App& app, OpenNote& note, const FileStamp& sta
 // An autosave now would replace the file, as `stamp` finds it, while another program is
 // likely still writing it.
 bool outside_write_awaited(const OpenNote& note, const FileStamp& stamp, double now);
+
+// The file at `path` that a save on disk (not a remote vault's) is about to replace, held open
+// for watch_replaced_file; none when there is none.
+std::shared_ptr<const ReplacedFile> open_replaced_file(const App& app, const std::filesystem::path& path);
+
+// A save of the note just replaced `file`, whose text the tab knew as its last read or write
+// (called before the tab takes the written text as that): the file is looked at until
+// kOutsideWriteAwaited from now.
+void watch_replaced_file(OpenNote& note, std::shared_ptr<const ReplacedFile> file, double now);
+
+// Each file a note's save replaced that another program wrote into since (it had the file open to
+// write in place when the save's new file took its name): that text is merged into the tab as
+// merge_outside_change merges, and the next save writes both; one that can't be is kept as the
+// save keeps another program's text, and told. True while any file is still looked at.
+bool look_at_replaced_files(App& app, double now);
 
 // Keeps another program's text, read into the tab, as its version at the pace of the person's
 // own (a note without versions first keeps `shown`, the text the tab showed). One not kept is

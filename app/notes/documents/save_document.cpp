@@ -415,6 +415,7 @@ SaveResult write_now(App& app, const SaveRun& run, double now) {
     OpenNote& note = run.note;
     std::string room;
     const std::string_view bytes = note_file_bytes(*run.text, note.byte_order_mark, room);
+    std::shared_ptr<const ReplacedFile> replaced = open_replaced_file(app, note.path);
     FsResult<void> written = write_file(app, note.path, bytes);
     if (!written) {
         if (run.stamp) take_back_stamp(note, *run.stamp);
@@ -423,6 +424,7 @@ SaveResult write_now(App& app, const SaveRun& run, double now) {
         set_status(app, failed.error(), now);
         return failed;
     }
+    if (replaced) watch_replaced_file(note, std::move(replaced), now);
     note.file_stamp = modified_time(app, note.path);
     note.file_digest = blake3(bytes);
     note.disk_text = run.text;
@@ -525,6 +527,24 @@ SaveResult save_note_tab_once(App& app, std::size_t index, bool force, double no
 }
 
 }  // namespace
+
+void keep_replaced_text(App& app, OpenNote& note, const std::string& text, double now) {
+    if (app.recorder) return;
+    SaveRun run{.note = note};
+    run.inside = path_in_vault(app, note.path);
+    if (run.inside && !app.device_id.empty()) run.store.emplace(HistoryStore::open(app.fs, app.device_id));
+    if (run.store) {
+        run.outside = keep_outside_version(run, text);
+    } else if (run.inside) {
+        run.outside = OutsideText::lost;
+    } else {
+        std::string room;
+        FsResult<std::filesystem::path> kept = write_beside(note.path, note_file_bytes(text, note.byte_order_mark, room));
+        run.outside = kept ? OutsideText::beside : OutsideText::lost;
+        if (kept) run.outside_copy = std::move(*kept);
+    }
+    tell_outside_change(app, run, note.title, now);
+}
 
 SaveResult save_note_tab(App& app, std::size_t index, bool force, double now) {
     SaveResult saved = save_note_tab_once(app, index, force, now);

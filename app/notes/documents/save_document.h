@@ -20,6 +20,7 @@
 namespace tavrik {
 
 struct App;
+struct OpenNote;
 
 // The heading a new note's name follows: the first of the body's first 5 lines (after the
 // front matter) that starts with "# ", its line counted from the top of the whole text.
@@ -62,6 +63,11 @@ private:
 // A failure's sentence is also on the status line. A note outside the vault that another
 // program changed is not written while that program's text can't be kept beside it.
 SaveResult save_note_tab(App& app, std::size_t note, bool force, double now);
+
+// Another program's text that went into the file a save of the note replaced (it was writing
+// it in place meanwhile): kept as a save keeps another program's text it writes over, in the
+// History or beside a note outside the vault, and told the same way.
+void keep_replaced_text(App& app, OpenNote& note, const std::string& text, double now);
 
 // The same save, its failure as the sentence alone.
 std::optional<std::string> save_document(App& app, std::size_t note, bool force, double now);

@@ -6,14 +6,26 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/process/tabs/tab_groups.h"
 #include "core/vault/note_entry.h"
 #include "editor/model/note_editor.h"
+#include "fs/replaced_file.h"
 #include "shared/blake3.h"
 #include "ui/kit/paint/color32.h"
 
 namespace tavrik {
+
+// A file a save of a note replaced, looked at for a while after: another program writing it in
+// place at the time writes into it (app/notes/documents/outside_merge.h).
+struct ReplacedWatch {
+    std::shared_ptr<const ReplacedFile> file;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> seen;  // its time and length last looked at
+    std::shared_ptr<const std::string> base;  // what it held as the save saw it, when known
+    double until = 0.0;
+};
 
 struct OpenNote {
     NoteEditor editor;
@@ -29,6 +41,8 @@ struct OpenNote {
     // Until then an autosave leaves the file alone: the refused change emptied it or began it
     // anew, as another program midway through writing it in place does.
     std::optional<double> outside_write_awaited_until;
+    // The files its latest saves replaced, each for a while.
+    std::vector<ReplacedWatch> replaced_files;
     // A text another program wrote was read into the tab and no version holds it: a save
     // keeps it before writing over it.
     bool outside_unkept = false;

@@ -10,6 +10,7 @@
 
 #include "core/search/search_index.h"
 #include "core/vault/note_entry.h"
+#include "fs/replaced_file.h"
 #include "shared/blake3.h"
 #include "shared/units.h"
 
@@ -39,6 +40,8 @@ struct WriteResult {
     // The file no longer held what the save saw (another program wrote it meanwhile): nothing
     // was written, and the tab stays unsaved for the next look at the disk.
     bool changed_on_disk = false;
+    // The file the write replaced, still open: another program may have been writing it.
+    std::shared_ptr<const ReplacedFile> replaced;
 };
 
 }  // namespace tavrik

@@ -1,7 +1,10 @@
 #include "app/notes/documents/outside_merge.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <span>
 #include <string>
@@ -222,6 +225,82 @@ TEST(OutsideMerge, AWriteFindingTheFileChangedSinceLeavesItForTheMerge) {
         v.wait_for_writes(path);
         EXPECT_EQ(read_file(path), time_put_back ? "one mine\nTWO\n" : "one mine\ntwo\nthree\n");
         EXPECT_FALSE(n.unsaved());
+    }
+}
+
+// Another program that opened the note to write it in place (emptied, then written) before a
+// save renamed its new file into place writes into the file the save replaced, which no name
+// leads to. Its text is taken from there: lines apart from the typing are merged into the tab
+// and written at once; lines that meet it are kept as a version and told. The save asked for
+// and the background write alike.
+TEST(OutsideMerge, AProgramStillWritingTheFileASaveReplacedHasItsTextTakenIn) {
+    struct Case {
+        const char* name;
+        bool background;
+        std::string theirs;  // what the program writes into the file it holds
+        std::string tab;     // the tab once that is looked at
+    };
+    const std::string start = "# Log\n\nwords\nend\n";
+    const Case cases[] = {
+        {"its own line, the save asked for", false, "# Log\n\nwords\nend\nthe program's line\n",
+         "# Log\n\nwords typed\nend\nthe program's line\n"},
+        {"its own line, written in the background", true, "# Log\n\nwords\nend\nthe program's line\n",
+         "# Log\n\nwords typed\nend\nthe program's line\n"},
+        {"the typed line changed", false, "# Log\n\nWORDS\nend\n", "# Log\n\nwords typed\nend\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MergeVault v;
+        if (c.background) v.app.writers = PathWriters::make();
+        const std::filesystem::path path = v.root / "Log.md";
+        OpenNote& n = v.open("Log.md", start);
+        MergeVault::type_at_line_end(n, 2, " typed");
+        const std::string ours = n.editor.doc.rope().to_string();
+        const int held = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(save_document(v.app, 0, !c.background, v.clock), std::nullopt);
+        v.wait_for_writes(path);
+        ASSERT_EQ(read_file(path), ours);
+        ASSERT_FALSE(n.unsaved());
+        // Emptied first: nothing to take in yet, and still looked at.
+        ASSERT_EQ(::ftruncate(held, 0), 0);
+        EXPECT_TRUE(look_at_replaced_files(v.app, v.clock + 0.1));
+        EXPECT_EQ(n.editor.doc.rope().to_string(), ours);
+        ASSERT_EQ(::pwrite(held, c.theirs.data(), c.theirs.size(), 0), static_cast<ssize_t>(c.theirs.size()));
+        ::close(held);
+        EXPECT_TRUE(look_at_replaced_files(v.app, v.clock + 0.2));
+        EXPECT_EQ(n.editor.doc.rope().to_string(), c.tab);
+        // A merge is written at once, for the program to find when it reads the file again.
+        v.wait_for_writes(path);
+        EXPECT_EQ(read_file(path), c.tab);
+        EXPECT_FALSE(n.unsaved());
+        if (c.tab == ours) {
+            const auto kept = kept_versions(v.app, "Log.md");
+            EXPECT_NE(std::find(kept.begin(), kept.end(), std::pair{c.theirs, true}), kept.end());
+            EXPECT_EQ(v.app.status.text,
+                      "“Log” was changed outside tavrik too: yours is saved, and the other is in its History");
+        }
+        EXPECT_EQ(v.cards(), c.tab == ours ? 1u : 0u);
+        // The replaced file is let go once the program has had its time.
+        EXPECT_FALSE(look_at_replaced_files(v.app, v.clock + 0.4 + kOutsideWriteAwaited));
+        EXPECT_TRUE(n.replaced_files.empty());
+    }
+}
+
+// A file the save replaced that still has another name, or that nobody writes, needs no look.
+TEST(OutsideMerge, AReplacedFileNoProgramWritesIsLetGo) {
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "linked elsewhere" : "left alone");
+        MergeVault v;
+        const std::filesystem::path path = v.root / "a.md";
+        OpenNote& n = v.open("a.md", "one\ntwo\n");
+        if (linked) std::filesystem::create_hard_link(path, v.root / "other name.md");
+        MergeVault::type_at_line_end(n, 0, " mine");
+        ASSERT_EQ(save_document(v.app, 0, true, v.clock), std::nullopt);
+        EXPECT_EQ(look_at_replaced_files(v.app, v.clock + 0.1), !linked);
+        EXPECT_EQ(n.editor.doc.rope().to_string(), "one mine\ntwo\n");
+        EXPECT_FALSE(n.unsaved());
+        EXPECT_EQ(v.cards(), 0u);
     }
 }
 
