@@ -16,6 +16,7 @@
 #include "core/dates/dates.h"
 #include "core/history/history_store.h"
 #include "core/vault/text_file.h"
+#include "fs/atomic_write.h"
 #include "fs/private_file.h"
 #include "fs/vault_path.h"
 #include "shared/blake3.h"
@@ -58,6 +59,9 @@ std::string vault_name_of(const stdfs::path& kept) {
 bool is_kept_text(const stdfs::path& kept_folder, const stdfs::path& file) {
     if (file.parent_path() == kept_folder && (file.filename() == kFolderOfName || file.filename() == kOldOfferedMark))
         return false;
+    // What a write ended mid-way left (a second Ctrl+C ends the quit at once): the file it was
+    // to replace still holds the text.
+    if (is_write_temporary_name(file.filename().native())) return false;
     std::error_code k;
     return stdfs::is_regular_file(stdfs::symlink_status(file, k));
 }

@@ -19,6 +19,7 @@
 #include "app/vaults/opening/open_vault.h"
 #include "app/vaults/watch/vault_gone.h"
 #include "core/vault/state_writer.h"
+#include "fs/atomic_write.h"
 #include "fs/disk_fs.h"
 #include "fs/sealed_fs.h"
 
@@ -153,6 +154,9 @@ TEST(GoneNotesKept, EveryStartOffersThemUntilTheWordsAreInTheirNotes) {
     EXPECT_EQ(of->state_folder_number, folder_number_pair(v.away / ".tavrik"));
     EXPECT_EQ(of->folder_number, folder_number_pair(v.away));
     EXPECT_EQ(mode_of(v.kept() / ".vault"), 0600u);
+
+    // What a write ended mid-way left beside them (the process ended at once) is no text.
+    testing_app::write_file(v.kept() / (std::string(kWriteTemporaryPrefix) + "0123456789abcdef"), "number\t1 2\n");
 
     App next;
     next.config_home = v.app.config_home;
