@@ -4,10 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "fs/disk_file.h"
 
 namespace tavrik {
 namespace {
+
+// Each held file takes one of the process's descriptors: a save of many notes at once holds
+// this many at most, and the rest are not looked at again.
+constexpr int kMostHeld = 64;
+std::atomic<int> held{0};
 
 std::optional<std::pair<std::uint64_t, std::uint64_t>> time_and_size(const struct stat& st) {
     if (st.st_mtim.tv_sec < 0) return std::nullopt;
@@ -19,12 +26,16 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> time_and_size(const struc
 }  // namespace
 
 std::optional<ReplacedFile> ReplacedFile::open(const std::filesystem::path& path) {
+    if (held.fetch_add(1) >= kMostHeld) {
+        held.fetch_sub(1);
+        return std::nullopt;
+    }
     // Non-blocking: a pipe or device put in the note's place doesn't hold the opening.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        held.fetch_sub(1);
         return std::nullopt;
     }
     ReplacedFile file(fd, path);
@@ -39,7 +50,10 @@ ReplacedFile::ReplacedFile(ReplacedFile&& other) noexcept
 
 ReplacedFile& ReplacedFile::operator=(ReplacedFile&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0) {
+            ::close(fd_);
+            held.fetch_sub(1);
+        }
         fd_ = std::exchange(other.fd_, -1);
         path_ = std::move(other.path_);
         opened_as_ = other.opened_as_;
@@ -48,7 +62,9 @@ ReplacedFile& ReplacedFile::operator=(ReplacedFile&& other) noexcept {
 }
 
 ReplacedFile::~ReplacedFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    ::close(fd_);
+    held.fetch_sub(1);
 }
 
 std::optional<std::pair<std::uint64_t, std::uint64_t>> ReplacedFile::modified_and_size() const {

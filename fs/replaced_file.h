@@ -16,8 +16,8 @@ namespace tavrik {
 
 class ReplacedFile {
 public:
-    // The regular file at path now, links followed; none when there is none or it can't be
-    // opened for reading.
+    // The regular file at path now, links followed; none when there is none, it can't be
+    // opened for reading, or 64 are held already.
     static std::optional<ReplacedFile> open(const std::filesystem::path& path);
 
     ReplacedFile(ReplacedFile&& other) noexcept;

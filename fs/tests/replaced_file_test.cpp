@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "fs/atomic_write.h"
 #include "fs/tests/fs_test_util.h"
@@ -67,6 +68,21 @@ TEST(ReplacedFile, OnlyAPlainFileIsHeldAndOneWithAnotherNameIsNotLost) {
     EXPECT_FALSE(moved->nameless());
     ASSERT_TRUE(moved->read(100));
     EXPECT_EQ(*moved->read(100), "text\n");
+}
+
+// A save of many notes at once holds a bounded number of descriptors.
+TEST(ReplacedFile, AtMostSixtyFourAreHeldAtOnce) {
+    Folder f;
+    const stdfs::path note = f.dir / "a.md";
+    f.write(note, "text\n");
+    std::vector<ReplacedFile> held;
+    for (std::optional<ReplacedFile> file = ReplacedFile::open(note); file; file = ReplacedFile::open(note))
+        held.push_back(std::move(*file));
+    EXPECT_EQ(held.size(), 64u);
+    held.pop_back();
+    EXPECT_TRUE(ReplacedFile::open(note));
+    held.clear();
+    EXPECT_TRUE(ReplacedFile::open(note));
 }
 
 }  // namespace
