@@ -67,15 +67,10 @@ ReplacedFile::~ReplacedFile() {
     held.fetch_sub(1);
 }
 
-std::optional<std::pair<std::uint64_t, std::uint64_t>> ReplacedFile::modified_and_size() const {
+std::optional<ReplacedFile::Now> ReplacedFile::now() const {
     struct stat st;
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
-    return time_and_size(st);
-}
-
-bool ReplacedFile::nameless() const {
-    struct stat st;
-    return fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_nlink == 0;
+    return Now{time_and_size(st), st.st_nlink == 0};
 }
 
 FsResult<std::string> ReplacedFile::read(std::uint64_t max_bytes) const {

@@ -26,12 +26,16 @@ public:
     ReplacedFile& operator=(const ReplacedFile&) = delete;
     ~ReplacedFile();
 
-    // Its last write (nanoseconds since 1970) and length now; none when it can't be asked.
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> modified_and_size() const;
-    // As it was when opened.
+    struct Now {
+        // Its last write (nanoseconds since 1970) and length; none before 1970.
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> modified_and_size;
+        // No name leads to it any more: what is written into it is in no file.
+        bool nameless = false;
+    };
+    // Both from one look; none when it can't be asked.
+    std::optional<Now> now() const;
+    // Its last write and length as it was when opened.
     const std::optional<std::pair<std::uint64_t, std::uint64_t>>& opened_as() const { return opened_as_; }
-    // No name leads to it any more: what is written into it is in no file.
-    bool nameless() const;
     // Its whole content, from the start.
     FsResult<std::string> read(std::uint64_t max_bytes) const;
 

@@ -32,18 +32,18 @@ TEST(ReplacedFile, AWriteIntoTheFileAfterItsRenameIsSeenAndReadFromTheStart) {
     ASSERT_GE(program, 0);
     std::optional<ReplacedFile> held = ReplacedFile::open(note);
     ASSERT_TRUE(held);
-    EXPECT_FALSE(held->nameless());
+    EXPECT_FALSE(held->now()->nameless);
     ASSERT_TRUE(held->opened_as());
     EXPECT_EQ(held->opened_as()->second, 9u);
     f.write(note, "the save's text\n");
-    EXPECT_TRUE(held->nameless());
-    EXPECT_EQ(held->modified_and_size(), held->opened_as());
+    EXPECT_TRUE(held->now()->nameless);
+    EXPECT_EQ(held->now()->modified_and_size, held->opened_as());
     const std::string theirs = "the program's text\n";
     ASSERT_EQ(::ftruncate(program, 0), 0);
     ASSERT_EQ(::pwrite(program, theirs.data(), theirs.size(), 0), static_cast<ssize_t>(theirs.size()));
     ::close(program);
-    ASSERT_TRUE(held->modified_and_size());
-    EXPECT_EQ(held->modified_and_size()->second, theirs.size());
+    ASSERT_TRUE(held->now()->modified_and_size);
+    EXPECT_EQ(held->now()->modified_and_size->second, theirs.size());
     for (int twice = 0; twice < 2; ++twice) {
         FsResult<std::string> read = held->read(1 << 20);
         ASSERT_TRUE(read);
@@ -63,9 +63,9 @@ TEST(ReplacedFile, OnlyAPlainFileIsHeldAndOneWithAnotherNameIsNotLost) {
     std::optional<ReplacedFile> held = ReplacedFile::open(note);
     ASSERT_TRUE(held);
     f.write(note, "new\n");
-    EXPECT_FALSE(held->nameless());
+    EXPECT_FALSE(held->now()->nameless);
     std::optional<ReplacedFile> moved = std::move(held);
-    EXPECT_FALSE(moved->nameless());
+    EXPECT_FALSE(moved->now()->nameless);
     ASSERT_TRUE(moved->read(100));
     EXPECT_EQ(*moved->read(100), "text\n");
 }

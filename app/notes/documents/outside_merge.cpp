@@ -129,11 +129,12 @@ namespace {
 // One look at a file a save of the note replaced; false once it needs no more looks. `merged`
 // is set when that program's lines went into the tab.
 bool look_at_replaced_file(App& app, OpenNote& note, ReplacedWatch& watch, double now, bool& merged) {
+    if (now >= watch.until) return false;
+    const std::optional<ReplacedFile::Now> there = watch.file->now();
     // Still named somewhere (another link to it), its text is in a file.
-    if (now >= watch.until || !watch.file->nameless()) return false;
-    const auto stamp = watch.file->modified_and_size();
-    if (!stamp || stamp == watch.seen) return true;
-    watch.seen = stamp;
+    if (!there || !there->nameless) return false;
+    if (!there->modified_and_size || there->modified_and_size == watch.seen) return true;
+    watch.seen = there->modified_and_size;
     FsResult<std::string> read = watch.file->read(kNoteSizeLimit);
     if (!read) return true;
     std::string theirs = std::move(*read);
