@@ -78,6 +78,9 @@ def sync_tool(path, done):
                 f.seek(0)
                 f.truncate()
                 f.write(more(text))
+            # A write that went into the file an autosave replaced meanwhile is taken in and saved
+            # by the window; the tool reads again a second later, not sooner.
+            started += 0.7
         # The tool's own pace, not a wait for tavrik.
         time.sleep(max(0.0, 1.0 - (time.monotonic() - started)))
     done.set()
