@@ -305,11 +305,13 @@ void count_links_on_threads(VaultIndex& index, std::span<const NoteEntry> entrie
     fill.finish(threads);
 }
 
-// Fills an empty index on two threads, taking entry i's id as next_id + i: the path keys on
-// one, then the tags when their positions are given; the tags (otherwise) and the entries on
-// the other. Ids follow that order unless a path comes twice; then the work is undone and false
+// Fills an empty index on two threads (on this one alone without `second_thread`), taking entry
+// i's id as next_id + i: the path keys on one, then the tags when their positions are given; the
+// tags (otherwise), the link counts (`counted` finished, when given) and the entries on the
+// other. Ids follow that order unless a path comes twice; then the work is undone and false
 // returned, with the entries as they came.
-bool fill_empty_index(VaultIndex& index, std::vector<NoteEntry>& entries, const TagPositions* positions) {
+bool fill_empty_index(VaultIndex& index, std::vector<NoteEntry>& entries, const TagPositions* positions,
+                      InboundLinksFill* counted, bool second_thread) {
     index.stored_since.reset();
     const NoteId base = index.next_id;
     std::vector<SharedPath> keys;
@@ -331,7 +333,7 @@ bool fill_empty_index(VaultIndex& index, std::vector<NoteEntry>& entries, const 
             fault = std::current_exception();
         }
     };
-    std::optional<std::thread> paths_worker = spawn_thread(fill_paths);
+    std::optional<std::thread> paths_worker = second_thread ? spawn_thread(fill_paths) : std::nullopt;
     if (!paths_worker) fill_paths();
     std::exception_ptr own_fault;
     try {
@@ -340,7 +342,11 @@ bool fill_empty_index(VaultIndex& index, std::vector<NoteEntry>& entries, const 
                 index, entries.size(),
                 [&](std::size_t i) -> const std::vector<std::string>& { return entries[i].tags; }, base);
         }
-        count_links_on_threads(index, entries);
+        if (counted) {
+            counted->finish(std::clamp<std::size_t>(logical_processors(), 1, kMaxScanThreads));
+        } else {
+            count_links_on_threads(index, entries);
+        }
         index.entries.reserve(entries.size());
         index.rows = {};  // rows left from entries gone before may be held by a snapshot
         reserve_rows(index.rows, base, base + entries.size());
@@ -394,17 +400,21 @@ void index_insert_all(VaultIndex& index, std::vector<std::pair<std::string, Note
         [](std::pair<std::string, NoteEntry>& item) -> NoteEntry& { return item.second; });
 }
 
-void index_insert_all(VaultIndex& index, std::vector<NoteEntry> entries, const TagPositions* tags) {
+void index_insert_all(VaultIndex& index, std::vector<NoteEntry> entries, const TagPositions* tags,
+                      InboundLinksFill* counted) {
     if (tags && !positions_fit(*tags, entries)) tags = nullptr;
     if (std::any_of(entries.begin(), entries.end(), [](const NoteEntry& entry) { return !entry.path; })) {
         std::erase_if(entries, [](const NoteEntry& entry) { return !entry.path; });
         tags = nullptr;
+        counted = nullptr;  // it holds the links of entries left out
     }
     if (entries.empty()) return;
     // Below this a second thread costs more than it saves.
     constexpr std::size_t kTwoThreadFill = 4096;
     const bool empty = index.paths.empty() && index.entries.empty() && index.tags.empty();
-    if (empty && entries.size() >= kTwoThreadFill && fill_empty_index(index, entries, tags)) return;
+    // Links counted already are only finished: a fill of fewer entries stays on this thread.
+    const bool two_threads = entries.size() >= kTwoThreadFill;
+    if (empty && (two_threads || counted) && fill_empty_index(index, entries, tags, counted, two_threads)) return;
     insert_in_order(
         index, entries, [&](NoteEntry& entry) { return note_id_for_key(index, entry.path); },
         [](NoteEntry& entry) -> NoteEntry& { return entry; });

@@ -97,8 +97,11 @@ struct TagPositions {
 };
 // As above for entries that carry their path (entries without one are left out). An empty
 // index is filled on two threads; tags, when given and matching the entries, spare reading
-// the entries' tag texts.
-void index_insert_all(VaultIndex& index, std::vector<NoteEntry> entries, const TagPositions* tags = nullptr);
+// the entries' tag texts. `counted`, when given, is a fill of the empty index's link counts
+// that every entry was handed to already (as it was read): it is finished here, not counted
+// again, unless the entries go in one by one after all.
+void index_insert_all(VaultIndex& index, std::vector<NoteEntry> entries, const TagPositions* tags = nullptr,
+                      InboundLinksFill* counted = nullptr);
 // Fills an empty index from runs of entries made on several threads, each run stored by the
 // thread that made it while its entries are fresh in that processor's cache, in any order:
 // entry j of the run that starts at position `first` of the whole takes id next_id + first + j.

@@ -136,12 +136,17 @@ auto with_path(const NodePath& path, NoteEntry&& entry) {
     }
 }
 
+const NoteEntry& entry_of(const ScanRead& read) { return read.entry; }
+const NoteEntry& entry_of(const std::pair<std::string, NoteEntry>& read) { return read.second; }
+
 // The notes of the tree, each disk path entered into present (when given), checked and read on
 // the scan workers (in pieces, as read_scan_items does); results in tree order, with their
-// paths as kPaths places them.
+// paths as kPaths places them. Each piece's entries are handed to `links` (when given) on its
+// worker, while their links are at hand.
 template <ReadPaths kPaths, typename Reference>
 auto scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree, PathSet* present, bool skip_offline,
-                unsigned processors, const Reference& reference_stamp, ScanProgress* progress = nullptr) {
+                unsigned processors, const Reference& reference_stamp, ScanProgress* progress = nullptr,
+                InboundLinksFill* links = nullptr) {
     const std::filesystem::path root = fs.root();
     std::vector<const VaultTreeNode*> notes;
     collect_note_nodes(tree, notes);
@@ -181,6 +186,12 @@ auto scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree, PathSet* present
                 out.push_back(with_path<kPaths>(part[reads[r]]->path, std::move(entry)));
             },
             !skip_offline);
+        if (links && !out.empty()) {
+            std::vector<const NoteEntry*> read;
+            read.reserve(out.size());
+            for (const auto& item : out) read.push_back(&entry_of(item));
+            links->add(read);
+        }
         if (progress) progress->looked_at.fetch_add(part.size(), std::memory_order_relaxed);
         return out;
     };
@@ -197,13 +208,15 @@ std::vector<ScanRead> read_chunk(const std::filesystem::path& root, Fs& fs, std:
 }
 
 // The reads stored in an index that holds no entries, in order. With the entries' paths
-// shared (scan_notes), the index fills as index_insert_all fills an empty one, on two threads.
-void store_in_empty_index(VaultIndex& index, std::vector<ScanRead>& reads, bool paths_shared) {
+// shared (scan_notes), the index fills as index_insert_all fills an empty one, on two threads,
+// finishing the count of their links in `links` (every read handed to it) when given.
+void store_in_empty_index(VaultIndex& index, std::vector<ScanRead>& reads, bool paths_shared,
+                          InboundLinksFill* links = nullptr) {
     if (paths_shared) {
         std::vector<NoteEntry> entries;
         entries.reserve(reads.size());
         for (ScanRead& read : reads) entries.push_back(std::move(read.entry));
-        index_insert_all(index, std::move(entries));
+        index_insert_all(index, std::move(entries), nullptr, links);
         return;
     }
     std::vector<std::pair<std::string, NoteEntry>> entries;
@@ -291,9 +304,12 @@ std::size_t scan_vault(VaultIndex& index, Fs& fs, const std::vector<VaultTreeNod
     };
     std::size_t count = 0;
     if (share_paths) {
-        std::vector<ScanRead> reads = scan_notes<ReadPaths::shared>(fs, tree, listed, false, processors, reference);
+        // The links are counted by the workers as they read.
+        InboundLinksFill links(index.inbound.changing());
+        std::vector<ScanRead> reads =
+            scan_notes<ReadPaths::shared>(fs, tree, listed, false, processors, reference, nullptr, &links);
         count = reads.size();
-        store_in_empty_index(index, reads, true);
+        store_in_empty_index(index, reads, true, &links);
     } else {
         auto entries = scan_notes<ReadPaths::beside>(fs, tree, listed, false, processors, reference);
         count = entries.size();
@@ -363,16 +379,19 @@ ScanResult scan_vault_detached(Fs& fs, StampSnapshot snapshot, const DetachedSca
         auto it = snapshot.find(path);
         return it == snapshot.end() ? std::nullopt : it->second;
     };
+    if (build) result.built.emplace();
+    // A built index's links are counted by the workers as they read.
+    std::optional<InboundLinksFill> links;
+    if (share_paths) links.emplace(result.built->inbound.changing());
     result.reads =
         share_paths
             ? scan_notes<ReadPaths::shared>(fs, result.tree.nodes, &result.present, true, processors, reference,
-                                            options.progress)
+                                            options.progress, &*links)
             : scan_notes<ReadPaths::in_read>(fs, result.tree.nodes, &result.present, true, processors, reference,
                                              options.progress);
     result.snapshot = std::move(snapshot);
     if (build) {
-        result.built.emplace();
-        store_in_empty_index(*result.built, result.reads, share_paths);
+        store_in_empty_index(*result.built, result.reads, share_paths, links ? &*links : nullptr);
         result.reads.clear();
     }
     return result;

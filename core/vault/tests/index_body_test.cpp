@@ -346,6 +346,37 @@ TEST(IndexBody, BulkInsertIntoAFilledIndexMatchesOneAtATime) {
     EXPECT_EQ(inbound_disagreement(single), "");
 }
 
+// Entries whose links were handed to a fill of the empty index's counts as they were made (a
+// scan's workers do so) fill it as entries counted here do: counted once, also when a path
+// comes twice and they go in one by one after all, and when they are too few for two threads.
+TEST(IndexBody, EntriesCountedAsTheyWereMadeFillTheIndexAsInsertedInOrder) {
+    for (const bool repeats : {false, true}) {
+        for (const std::size_t count : {std::size_t{300}, std::size_t{7000}}) {
+            SCOPED_TRACE(std::string(repeats ? "repeats, " : "") + std::to_string(count) + " entries");
+            std::vector<Written> notes = many_notes(repeats);
+            if (!repeats) notes.resize(count);
+            std::vector<NoteEntry> entries;
+            for (const Written& w : notes) {
+                NoteEntry e = w.entry;
+                e.path = std::make_shared<const std::string>(w.raw_path);
+                entries.push_back(std::move(e));
+            }
+            VaultIndex filled;
+            InboundLinksFill links(filled.inbound.changing());
+            links.add(std::span<const NoteEntry>(entries).first(entries.size() / 2));
+            links.add(std::span<const NoteEntry>(entries).subspan(entries.size() / 2));
+            index_insert_all(filled, std::move(entries), nullptr, &links);
+            filled.dirty = false;
+            const VaultIndex expected = inserted_in_order(notes, notes.size());
+            EXPECT_EQ(dump(filled), dump(expected));
+            EXPECT_EQ(rows_disagreement(filled), "");
+            EXPECT_EQ(inbound_disagreement(filled), "");
+            EXPECT_EQ(filled.inbound.links().count("a3"), expected.inbound.links().count("a3"));
+            EXPECT_GT(filled.inbound.links().count("c"), 0u);
+        }
+    }
+}
+
 // Runs stored from several threads in any order come out as the entries inserted in order:
 // in place when the index was empty, else (a path twice, runs past the kept ones, notes there
 // already) through the in-order insert.

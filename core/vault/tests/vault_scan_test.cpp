@@ -647,6 +647,12 @@ TEST(VaultScan, AFirstScanOnManyThreadsFillsTheIndexAsOneThreadDoes) {
     EXPECT_EQ(inbound_disagreement(one), "");
     EXPECT_EQ(inbound_disagreement(many), "");
     EXPECT_EQ(one.inbound.links().count("n7"), 2u);
+    // The background scan's index, built as a first scan builds one.
+    ScanResult detached = scan_vault_detached(fs, {});
+    ASSERT_TRUE(detached.built);
+    EXPECT_EQ(entry_texts(*detached.built), entry_texts(one));
+    EXPECT_EQ(inbound_disagreement(*detached.built), "");
+    EXPECT_EQ(detached.built->inbound.links().count("n7"), 2u);
 }
 
 // The one pass that finds tags and links gives each note's entry the tags of the editor's full
