@@ -209,18 +209,20 @@ void insert_in_order(VaultIndex& index, std::vector<Item>& items, IdOf id_of, En
 }
 
 // Files entry i's tags (tags_of(i), i below count) under id base + i, each written form
-// lower-cased once.
+// lower-cased and looked up once: after that its ids' list is found by the form alone.
 template <typename TagsOf>
 void add_tags_from_texts(VaultIndex& index, std::size_t count, TagsOf tags_of, NoteId base) {
     std::unordered_map<std::string, std::vector<NoteId>> added;
-    std::unordered_map<std::string_view, std::string> keys;
+    std::unordered_map<std::string_view, std::vector<NoteId>*> ids_of_form;
     for (std::size_t i = 0; i < count; ++i) {
         for (const std::string& tag : tags_of(i)) {
-            auto [known, first] = keys.try_emplace(tag);
-            if (first) known->second = tag_key(tag);
-            auto [it, fresh] = added.try_emplace(known->second);
-            if (fresh) index.tags[known->second].name = tag;
-            it->second.push_back(base + i);
+            auto [known, first] = ids_of_form.try_emplace(tag);
+            if (first) {
+                auto [it, fresh] = added.try_emplace(tag_key(tag));
+                if (fresh) index.tags[it->first].name = tag;
+                known->second = &it->second;
+            }
+            known->second->push_back(base + i);
         }
     }
     for (auto& [key, ids] : added) index.tags[key].notes.insert_many(ids);
