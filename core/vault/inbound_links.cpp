@@ -160,19 +160,28 @@ void InboundLinksFill::add(std::span<const NoteEntry* const> notes) { add_notes(
 template <typename Notes>
 void InboundLinksFill::add_notes(const Notes& notes) {
     constexpr std::size_t kShardsPerGroup = InboundLinks::kShards / kGroups;
-    std::array<std::vector<std::uint64_t>, kGroups> by_group;
-    std::vector<std::uint64_t> keys;
+    // Kept by the thread from call to call: a scan hands its notes over a few at a time.
+    thread_local std::array<std::vector<std::uint64_t>, kGroups> by_group;
+    thread_local std::vector<std::uint64_t> keys;
+    // Empty before the notes, also after a call that ran out of memory midway.
+    for (std::vector<std::uint64_t>& group : by_group) group.clear();
     for (const auto& item : notes) {
         const NoteEntry& note = entry_of(item);
         if (note.links.empty()) continue;
         note_link_keys(note.links, keys);
         for (const std::uint64_t key : keys) by_group[InboundLinks::shard_of(key) / kShardsPerGroup].push_back(key);
     }
+    // A call of many notes doesn't leave its room held by the thread (at most 128 KB kept).
+    constexpr std::size_t kKeptKeys = 256;
     for (std::size_t g = 0; g < kGroups; ++g) {
-        if (by_group[g].empty()) continue;
-        std::lock_guard hold(locks_[g]);
-        gathered_[g].insert(gathered_[g].end(), by_group[g].begin(), by_group[g].end());
+        std::vector<std::uint64_t>& group = by_group[g];
+        if (!group.empty()) {
+            std::lock_guard hold(locks_[g]);
+            gathered_[g].insert(gathered_[g].end(), group.begin(), group.end());
+        }
+        if (group.capacity() > kKeptKeys) std::vector<std::uint64_t>().swap(group);
     }
+    if (keys.capacity() > kKeptKeys) std::vector<std::uint64_t>().swap(keys);
 }
 
 void InboundLinksFill::finish(std::size_t threads) {

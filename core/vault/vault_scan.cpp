@@ -136,13 +136,10 @@ auto with_path(const NodePath& path, NoteEntry&& entry) {
     }
 }
 
-const NoteEntry& entry_of(const ScanRead& read) { return read.entry; }
-const NoteEntry& entry_of(const std::pair<std::string, NoteEntry>& read) { return read.second; }
-
 // The notes of the tree, each disk path entered into present (when given), checked and read on
 // the scan workers (in pieces, as read_scan_items does); results in tree order, with their
-// paths as kPaths places them. Each piece's entries are handed to `links` (when given) on its
-// worker, while their links are at hand.
+// paths as kPaths places them. With shared paths each piece's entries are handed to `links`
+// (when given) on its worker, while their links are at hand.
 template <ReadPaths kPaths, typename Reference>
 auto scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree, PathSet* present, bool skip_offline,
                 unsigned processors, const Reference& reference_stamp, ScanProgress* progress = nullptr,
@@ -186,11 +183,13 @@ auto scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree, PathSet* present
                 out.push_back(with_path<kPaths>(part[reads[r]]->path, std::move(entry)));
             },
             !skip_offline);
-        if (links && !out.empty()) {
-            std::vector<const NoteEntry*> read;
-            read.reserve(out.size());
-            for (const auto& item : out) read.push_back(&entry_of(item));
-            links->add(read);
+        if constexpr (kPaths == ReadPaths::shared) {
+            if (links && !out.empty()) {
+                thread_local std::vector<const NoteEntry*> read;
+                read.clear();
+                for (const ScanRead& item : out) read.push_back(&item.entry);
+                links->add(read);
+            }
         }
         if (progress) progress->looked_at.fetch_add(part.size(), std::memory_order_relaxed);
         return out;
