@@ -185,8 +185,8 @@ auto scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree, PathSet* present
             !skip_offline);
         if constexpr (kPaths == ReadPaths::shared) {
             if (links && !out.empty()) {
-                thread_local std::vector<const NoteEntry*> read;
-                read.clear();
+                std::vector<const NoteEntry*> read;
+                read.reserve(out.size());
                 for (const ScanRead& item : out) read.push_back(&item.entry);
                 links->add(read);
             }
